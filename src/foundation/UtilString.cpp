@@ -1,0 +1,796 @@
+#include "foundation/UtilString.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <openssl/rand.h>
+#include <pcre2.h>
+#include <unicode/coll.h>
+#include <unicode/uchar.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace molvex {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendCodePoint(TString& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+    } else {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+}
+
+bool IsTrimChar(char16_t c) { return c <= 32; }
+
+TStringView TrimView(TStringView text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsTrimChar(text[b])) ++b;
+    while (e > b && IsTrimChar(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+template <typename Map>
+TString MapCase(TStringView text, Map map) {
+    TString out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        char16_t c = out[i];
+        if (c < 0x80) {
+            out[i] = static_cast<char16_t>(map(c));
+            continue;
+        }
+        if (IsHighSurrogate(c) && i + 1 < out.size() && IsLowSurrogate(out[i + 1])) {
+            char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(out[i + 1]) - 0xDC00);
+            char32_t mapped = static_cast<char32_t>(map(static_cast<UChar32>(cp)));
+            // Only a mapping that keeps the unit count is taken, so positions never move.
+            if (mapped >= 0x10000) {
+                mapped -= 0x10000;
+                out[i] = static_cast<char16_t>(0xD800 + (mapped >> 10));
+                out[i + 1] = static_cast<char16_t>(0xDC00 + (mapped & 0x3FF));
+            }
+            ++i;
+            continue;
+        }
+        UChar32 mapped = map(c);
+        if (mapped < 0x10000) out[i] = static_cast<char16_t>(mapped);
+    }
+    return out;
+}
+
+UChar32 UpperOf(UChar32 c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    return u_toupper(c);
+}
+
+UChar32 LowerOf(UChar32 c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return u_tolower(c);
+}
+
+const icu::Collator& TextCollator() {
+    static std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !c) throw std::runtime_error("ICU collator not available");
+        c->setStrength(icu::Collator::SECONDARY);
+        return c;
+    }();
+    return *collator;
+}
+
+bool IsAsciiDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsAsciiUpperAlnum(char16_t c) { return IsAsciiDigit(c) || (c >= 'A' && c <= 'Z'); }
+char16_t AsciiUpper(char16_t c) { return (c >= 'a' && c <= 'z') ? static_cast<char16_t>(c - 32) : c; }
+
+bool SameUpper(TStringView a, TStringView b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] < 0x80 && b[i] < 0x80) {
+            if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+            continue;
+        }
+        return StrUpper(a) == StrUpper(b);
+    }
+    return true;
+}
+
+TString FinishPart(TString part, bool trim, bool removeControl) {
+    if (trim) part = TString(TrimView(part));
+    if (removeControl) part = StrRemoveControl(part);
+    return part;
+}
+
+constexpr std::u16string_view kTrueWords[] = {u"TRUE", u"T", u"YES", u"Y", u"ON", u"1"};
+constexpr std::u16string_view kFalseWords[] = {u"FALSE", u"F", u"NO", u"N", u"OFF", u"0"};
+
+TString HexDigits(const unsigned char* bytes, size_t count) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    TString out;
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(kHex[bytes[i] >> 4]);
+        out.push_back(kHex[bytes[i] & 15]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- UTF-8 ---------------------------------------------------------------------------------
+
+TString Utf8ToStr(std::string_view text) {
+    TString out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        int len;
+        char32_t cp, min;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, cp = c & 0x1F, min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, cp = c & 0x0F, min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        int k = 1;
+        for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+        if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            // A broken sequence: one replacement for its lead byte, then go on after what was read.
+            out.push_back(kReplacement);
+            i += (k > 1 && k < len) ? k : 1;
+            continue;
+        }
+        AppendCodePoint(out, cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string StrToUtf8(TStringView text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = kReplacement;
+        }
+        if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    return out;
+}
+
+// ---- Numbers -------------------------------------------------------------------------------
+
+double SafeDivide(double a, double b) { return b == 0 ? 0 : a / b; }
+double SafeDivideDef(double a, double b, double def) { return b == 0 ? def : a / b; }
+double SafePercent(double a, double b) { return b == 0 ? 0 : a / b * 100; }
+double IntToDouble(int32_t i) { return static_cast<double>(i); }
+int32_t IntMod(int32_t a, int32_t b) {
+    if (b == 0) throw std::domain_error("Division by zero");
+    if (b == -1) return 0;  // INT32_MIN % -1 overflows in C++
+    return a % b;
+}
+
+std::string FloatToUtf8(double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (value == 0) return "0";
+    constexpr int kPrecision = 15;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*e", kPrecision - 1, value);
+    // buf: [-]d.dddddddddddddde[+-]XX
+    const char* p = buf;
+    std::string out;
+    if (*p == '-') out.push_back('-'), ++p;
+    std::string digits;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') digits.push_back(*p);
+    int exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    // The platform's general format: fixed while the point lies within the precision and the
+    // value is not below 1E-4, scientific otherwise.
+    const int point = exponent + 1;
+    if (point > kPrecision || point < -3) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+        return out;
+    }
+    if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-point), '0');
+        out += digits;
+    } else if (static_cast<size_t>(point) >= digits.size()) {
+        out += digits;
+        out.append(point - digits.size(), '0');
+    } else {
+        out += digits.substr(0, point) + "." + digits.substr(point);
+    }
+    return out;
+}
+
+TString FloatToStr(double value) { return Utf8ToStr(FloatToUtf8(value)); }
+
+TString IntToStr(int64_t value) { return Utf8ToStr(std::to_string(value)); }
+
+// ---- Case mapping and comparison -----------------------------------------------------------
+
+TString StrUpper(TStringView text) { return MapCase(text, UpperOf); }
+TString StrLower(TStringView text) { return MapCase(text, LowerOf); }
+
+char16_t CharUpper(char16_t ch) {
+    if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) return ch;
+    UChar32 m = UpperOf(ch);
+    return m < 0x10000 ? static_cast<char16_t>(m) : ch;
+}
+
+int StrCompareText(TStringView a, TStringView b) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = TextCollator().compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                static_cast<int32_t>(b.size()), status);
+    if (U_FAILURE(status)) return StrUpper(a).compare(StrUpper(b));
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+int StrCompareKey(TStringView a, TStringView b) {
+    int r = StrCompareText(a, b);
+    if (r != 0) return r;
+    int o = StrUpper(a).compare(StrUpper(b));
+    return o < 0 ? -1 : (o > 0 ? 1 : 0);
+}
+
+// ---- Characters and cleaning ---------------------------------------------------------------
+
+bool StrCharInSet(char16_t ch, const TCharSet& set) { return set.Contains(ch); }
+
+int StrCountChar(char16_t ch, TStringView text) {
+    int n = 0;
+    for (char16_t c : text) n += c == ch;
+    return n;
+}
+
+TString StrTrim(TStringView text) { return TString(TrimView(text)); }
+
+TString StrUpperTrim(TStringView text) { return StrUpper(TrimView(text)); }
+
+TString StrUpperAlnum(TStringView text) {
+    TString out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        c = AsciiUpper(c);
+        if (IsAsciiUpperAlnum(c)) out.push_back(c);
+    }
+    return out;
+}
+
+TString StrIdentChars(TStringView text) {
+    TString out;
+    for (char16_t c : text)
+        if (IsAsciiUpperAlnum(c) || c == '_' || (c >= 'a' && c <= 'z')) out.push_back(c);
+    return out;
+}
+
+TString StrRemoveControl(TStringView text) {
+    TString out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        if (c >= 32) out.push_back(c);
+    return out;
+}
+
+TString StrRemoveLineBreaks(TStringView text) {
+    TString out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        if (c != '\r' && c != '\n') out.push_back(c);
+    return out;
+}
+
+TString StrLineBreaksToBlank(TStringView text) {
+    TString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.push_back(' ');
+            ++i;
+        } else if (c != '\r' && c != '\n') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+TString StrLowerFirst(TStringView text) {
+    if (text.empty()) return TString();
+    TString out(text);
+    TString first = StrLower(text.substr(0, 1));
+    out[0] = first[0];
+    return out;
+}
+
+TString StrLowerHyphen(TStringView text) {
+    TString out = StrLower(text);
+    for (char16_t& c : out)
+        if (c == ' ') c = '-';
+    return out;
+}
+
+TString StrMinusFirst(TStringView text) {
+    if (!text.empty() && text.back() == '-') return u"-" + TString(text.substr(0, text.size() - 1));
+    return TString(text);
+}
+
+TString StrAlignRight(TStringView text, int width, char16_t fill) {
+    if (width < 0) width = 0;
+    const size_t w = static_cast<size_t>(width);
+    if (text.size() > w) return TString(text.substr(text.size() - w));
+    return TString(w - text.size(), fill) + TString(text);
+}
+
+TString StrBracket(TStringView text) { return u"[" + TString(text) + u"]"; }
+
+TString StrQuote(TStringView text) {
+    TString out = u"\"";
+    for (char16_t c : text) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+bool StrEndsWithEllipsis(TStringView text) { return text.size() >= 3 && text.substr(text.size() - 3) == u"..."; }
+
+TString StrEllipsis(TStringView text) {
+    if (StrEndsWithEllipsis(text)) return TString(text);
+    return TString(text) + u"...";
+}
+
+// ---- Comparisons ---------------------------------------------------------------------------
+
+bool StrSame(TStringView a, TStringView b) { return SameUpper(TrimView(a), TrimView(b)); }
+
+bool StrSameAny(TStringView text, const TStringList& array) {
+    for (const TString& s : array)
+        if (StrSame(text, s)) return true;
+    return false;
+}
+
+bool StrSameNoTrim(TStringView a, TStringView b) { return SameUpper(a, b); }
+bool StrDiffers(TStringView a, TStringView b) { return !SameUpper(a, b); }
+bool StrGreater(TStringView a, TStringView b) { return StrCompareText(a, b) > 0; }
+bool StrGreaterEqual(TStringView a, TStringView b) { return StrCompareText(a, b) >= 0; }
+bool StrLess(TStringView a, TStringView b) { return StrCompareText(a, b) < 0; }
+bool StrLessEqual(TStringView a, TStringView b) { return StrCompareText(a, b) <= 0; }
+bool StrContains(TStringView sub, TStringView text) { return StrFindText(sub, text) > 0; }
+bool StrNotContains(TStringView sub, TStringView text) { return StrFindText(sub, text) == 0; }
+
+bool StrStarts(TStringView prefix, TStringView text) {
+    return !prefix.empty() && prefix.size() <= text.size() && SameUpper(prefix, text.substr(0, prefix.size()));
+}
+
+bool StrStartsAny(const TStringList& prefixes, TStringView text) {
+    for (const TString& p : prefixes)
+        if (StrStarts(p, text)) return true;
+    return false;
+}
+
+bool StrEnds(TStringView suffix, TStringView text) {
+    return text.size() >= suffix.size() && SameUpper(suffix, text.substr(text.size() - suffix.size()));
+}
+
+bool StrAt(TStringView sub, TStringView text, int index) {
+    if (index < 1) return false;
+    const size_t start = static_cast<size_t>(index) - 1;
+    if (start + sub.size() > text.size()) return false;
+    return SameUpper(sub, text.substr(start, sub.size()));
+}
+
+bool StrIsBoolean(TStringView text) {
+    bool b;
+    return StrTryBoolean(text, b);
+}
+
+bool StrTryInteger(TStringView text, int32_t& value) {
+    // The run time's strict conversion: leading blanks, a sign, decimal digits or a hexadecimal
+    // number after "$" or "0x", and nothing after.
+    value = 0;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16, ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16, i += 2;
+    }
+    if (i >= text.size()) return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        char16_t c = text[i];
+        int d;
+        if (IsAsciiDigit(c)) {
+            d = c - '0';
+        } else if (base == 16 && AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'F') {
+            d = AsciiUpper(c) - 'A' + 10;
+        } else {
+            return false;
+        }
+        v = v * base + d;
+        if (v > int64_t(1) << 32) return false;
+    }
+    if (negative) v = -v;
+    if (base == 16 && !negative && v <= 0xFFFFFFFFLL && v > INT32_MAX) v -= int64_t(1) << 32;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool StrIsInteger(TStringView text) {
+    int32_t v;
+    return StrTryInteger(text, v);
+}
+
+bool StrTryNumber(TStringView text, double& value) {
+    // Strict reading in the fixed format: optional blanks around, a sign, digits with at most
+    // one "." and at least one digit, an optional exponent; no thousands separators.
+    value = 0;
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    std::string ascii;
+    ascii.reserve(e - b);
+    size_t i = b;
+    if (i < e && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') ascii.push_back('-');
+        ++i;
+    }
+    bool digits = false, point = false;
+    for (; i < e; ++i) {
+        char16_t c = text[i];
+        if (IsAsciiDigit(c)) {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        ascii.push_back(static_cast<char>(c));
+    }
+    if (!digits) return false;
+    if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+        ascii.push_back('e');
+        ++i;
+        if (i < e && (text[i] == '+' || text[i] == '-')) ascii.push_back(static_cast<char>(text[i++]));
+        bool expDigits = false;
+        for (; i < e && IsAsciiDigit(text[i]); ++i) {
+            ascii.push_back(static_cast<char>(text[i]));
+            expDigits = true;
+        }
+        if (!expDigits) return false;
+    }
+    if (i != e) return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ec != std::errc() || ptr != ascii.data() + ascii.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool StrIsNumber(TStringView text) {
+    double v;
+    return StrTryNumber(text, v);
+}
+
+// ---- Other results -------------------------------------------------------------------------
+
+int StrFindText(TStringView sub, TStringView text) {
+    if (sub.empty() || sub.size() > text.size()) return 0;
+    TString s = StrUpper(sub), t = StrUpper(text);
+    size_t pos = t.find(s);
+    return pos == TString::npos ? 0 : static_cast<int>(pos) + 1;
+}
+
+int StrIndex(TStringView text, const TStringList& array) {
+    for (size_t i = 0; i < array.size(); ++i)
+        if (SameUpper(text, array[i])) return static_cast<int>(i);
+    return -1;
+}
+
+TString StrBool(bool b) { return b ? u"True" : u"False"; }
+
+bool StrTryBoolean(TStringView text, bool& b) {
+    TStringView t = TrimView(text);
+    b = false;
+    for (auto w : kTrueWords)
+        if (SameUpper(t, w)) return b = true;
+    for (auto w : kFalseWords)
+        if (SameUpper(t, w)) return true;
+    return false;
+}
+
+bool StrToBoolean(TStringView text) {
+    bool b;
+    StrTryBoolean(text, b);
+    return b;
+}
+
+bool StrToBooleanDef(TStringView text, bool def) {
+    bool b;
+    return StrTryBoolean(text, b) ? b : def;
+}
+
+TString StrBooleanUpper(TStringView text) { return StrToBoolean(text) ? u"TRUE" : u"FALSE"; }
+
+TString StrKeyName(TStringView line) {
+    size_t eq = line.find(u'=');
+    return StrUpperAlnum(eq == TStringView::npos ? line : line.substr(0, eq));
+}
+
+TString StrValuePart(TStringView line) {
+    size_t eq = line.find(u'=');
+    return eq == TStringView::npos ? TString() : TString(line.substr(eq + 1));
+}
+
+TString StrReplaceName(TStringView line, TStringView name) { return TString(name) + u"=" + StrValuePart(line); }
+
+int32_t StrHash(TStringView text) {
+    uint32_t h = 5381;
+    for (char16_t c : text) h = h * 33 + c;
+    return static_cast<int32_t>(h);
+}
+
+TString StrHashText(TStringView text) { return IntToStr(StrHash(text)); }
+
+uint32_t StrHashBucket(TStringView text, uint32_t count) {
+    return count == 0 ? 0 : static_cast<uint32_t>(StrHash(text)) % count;
+}
+
+TString NewGuidId() {
+    unsigned char b[16];
+    if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("No random bytes for a GUID");
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return HexDigits(b, sizeof b);
+}
+
+TString NewGuidText() {
+    TString id = NewGuidId();
+    return u"{" + id.substr(0, 8) + u"-" + id.substr(8, 4) + u"-" + id.substr(12, 4) + u"-" + id.substr(16, 4) + u"-" +
+           id.substr(20) + u"}";
+}
+
+TString NewNumericId() {
+    TString id = NewGuidId();
+    for (char16_t& c : id)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>('0' + (c - 'A') % 10);
+    return id;
+}
+
+// ---- Lists ---------------------------------------------------------------------------------
+
+namespace {
+
+void SplitImpl(TStringView text, TStringList& list, TStringView separator, bool trim, bool removeControl,
+               bool skipEmpty, bool quoted) {
+    list.clear();
+    if (text.empty() || separator.empty()) return;
+    const TString upperText = StrUpper(text), upperSep = StrUpper(separator);
+    TString part;
+    bool inQuotes = false;
+    auto finish = [&] {
+        TString p = FinishPart(std::move(part), trim, removeControl);
+        if (!(p.empty() && skipEmpty)) list.push_back(std::move(p));
+        part.clear();
+    };
+    for (size_t i = 0; i < text.size();) {
+        char16_t c = text[i];
+        if (quoted && c == '"') {
+            if (!inQuotes) {
+                inQuotes = true;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                part.push_back('"');
+                ++i;
+            } else {
+                inQuotes = false;
+            }
+            ++i;
+            continue;
+        }
+        if (!inQuotes && TStringView(upperText).substr(i, upperSep.size()) == upperSep) {
+            finish();
+            i += upperSep.size();
+            continue;
+        }
+        part.push_back(c);
+        ++i;
+    }
+    if (!part.empty()) finish();
+}
+
+}  // namespace
+
+void StrSplitEx(TStringView text, TStringList& list, TStringView separator, bool trim, bool removeControl,
+                bool skipEmpty) {
+    SplitImpl(text, list, separator, trim, removeControl, skipEmpty, false);
+}
+
+void StrSplit(TStringView text, TStringList& list, TStringView separator, bool trim) {
+    StrSplitEx(text, list, separator, trim, false, false);
+}
+
+void StrSplitTab(TStringView text, TStringList& list) { StrSplitEx(text, list, u"\t", false, false, false); }
+
+void StrSplitQuoted(TStringView text, TStringList& list, TStringView separator, bool trim, bool removeControl,
+                    bool skipEmpty) {
+    SplitImpl(text, list, separator, trim, removeControl, skipEmpty, true);
+}
+
+TString StrJoin(const TStringList& list, TStringView separator, bool trim, bool removeControl, bool skipEmpty) {
+    TString out;
+    bool first = true;
+    for (const TString& line : list) {
+        TString l = FinishPart(line, trim, removeControl);
+        if (l.empty() && skipEmpty) continue;
+        if (!first) out += separator;
+        out += l;
+        first = false;
+    }
+    return out;
+}
+
+void StrInsertLines(TStringList& target, size_t index, const TStringList& source) {
+    if (index > target.size()) index = target.size();
+    target.insert(target.begin() + static_cast<std::ptrdiff_t>(index), source.begin(), source.end());
+}
+
+void StrAssignText(TStringList& target, const TStringList& source) {
+    if (&target != &source) target = source;
+}
+
+bool StrRegexGroups(TStringView subject, TStringView pattern, TStringView options, TStringList& list) {
+    list.clear();
+    uint32_t flags = 0;
+    if (TrimView(options).empty()) {
+        flags = PCRE2_MULTILINE | PCRE2_DOTALL | PCRE2_EXTENDED;
+    } else {
+        static const struct {
+            std::u16string_view Name;
+            uint32_t Flag;
+        } kOptions[] = {{u"CaseLess", PCRE2_CASELESS},
+                        {u"MultiLine", PCRE2_MULTILINE},
+                        {u"SingleLine", PCRE2_DOTALL},
+                        {u"Extended", PCRE2_EXTENDED},
+                        {u"Anchored", PCRE2_ANCHORED},
+                        {u"UnGreedy", PCRE2_UNGREEDY},
+                        {u"NoAutoCapture", PCRE2_NO_AUTO_CAPTURE}};
+        for (const auto& o : kOptions)
+            if (StrContains(o.Name, options)) flags |= o.Flag;
+    }
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error, &offset, nullptr),
+        &pcre2_code_free);
+    if (!code) return false;
+    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
+        pcre2_match_data_create_from_pattern(code.get(), nullptr), &pcre2_match_data_free);
+    if (!match) return false;
+    int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match.get(),
+                         nullptr);
+    if (rc < 0) return false;
+    const uint32_t count = pcre2_get_ovector_count(match.get());
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match.get());
+    uint32_t groups = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
+    for (uint32_t g = 0; g <= groups && g < count; ++g) {
+        if (ov[2 * g] == PCRE2_UNSET || ov[2 * g + 1] < ov[2 * g])
+            list.emplace_back();
+        else
+            list.emplace_back(subject.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]));
+    }
+    return true;
+}
+
+// ---- HTML character references ------------------------------------------------------------
+
+TString HtmlDecode(TStringView text) {
+    static const struct {
+        std::u16string_view Name;
+        char16_t Ch;
+    } kNamed[] = {{u"amp", u'&'},   {u"lt", u'<'},   {u"gt", u'>'},      {u"quot", u'"'},    {u"apos", u'\''},
+                  {u"nbsp", 0xA0},  {u"copy", 0xA9}, {u"reg", 0xAE},     {u"euro", 0x20AC},  {u"auml", 0xE4},
+                  {u"ouml", 0xF6},  {u"uuml", 0xFC}, {u"Auml", 0xC4},    {u"Ouml", 0xD6},    {u"Uuml", 0xDC},
+                  {u"szlig", 0xDF}, {u"deg", 0xB0},  {u"ndash", 0x2013}, {u"mdash", 0x2014}, {u"hellip", 0x2026}};
+    TString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out.push_back(text[i]);
+            continue;
+        }
+        size_t semi = text.find(u';', i + 1);
+        if (semi == TStringView::npos || semi - i > 12) {
+            out.push_back('&');
+            continue;
+        }
+        TStringView ref = text.substr(i + 1, semi - i - 1);
+        bool done = false;
+        if (ref.size() >= 2 && ref[0] == '#') {
+            char32_t cp = 0;
+            bool hex = ref[1] == 'x' || ref[1] == 'X';
+            size_t k = hex ? 2 : 1;
+            bool ok = k < ref.size();
+            for (; ok && k < ref.size(); ++k) {
+                char16_t c = ref[k];
+                int d = IsAsciiDigit(c)                                         ? c - '0'
+                        : (hex && AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'F') ? AsciiUpper(c) - 'A' + 10
+                                                                                : -1;
+                if (d < 0) ok = false;
+                cp = cp * (hex ? 16 : 10) + d;
+                if (cp > 0x10FFFF) ok = false;
+            }
+            if (ok && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0) {
+                AppendCodePoint(out, cp);
+                done = true;
+            }
+        } else {
+            for (const auto& n : kNamed)
+                if (ref == n.Name) {
+                    out.push_back(n.Ch);
+                    done = true;
+                    break;
+                }
+        }
+        if (done)
+            i = semi;
+        else
+            out.push_back('&');
+    }
+    return out;
+}
+
+}  // namespace molvex

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// ---- UTF-8 at the edges -------------------------------------------------------------------
+// Invalid UTF-8 becomes U+FFFD on the way in; a lone surrogate becomes U+FFFD on the way out.
+TString Utf8ToStr(std::string_view text);
+std::string StrToUtf8(TStringView text);
+// Convenience for ASCII/UTF-8 literals in code ("OK", "Error: ...").
+inline TString Str(std::string_view utf8) { return Utf8ToStr(utf8); }
+
+// ---- Numbers -------------------------------------------------------------------------------
+double SafeDivide(double a, double b);
+double SafeDivideDef(double a, double b, double def);
+double SafePercent(double a, double b);
+double IntToDouble(int32_t i);
+int32_t IntMod(int32_t a, int32_t b);
+
+// The one writer of numbers in the fixed format: general format with at most 15 significant
+// digits, "." as decimal separator, exponent as "1E20" / "1E-6". Not finite: "NAN", "INF", "-INF".
+TString FloatToStr(double value);
+std::string FloatToUtf8(double value);
+TString IntToStr(int64_t value);
+
+// ---- Case mapping and comparison -----------------------------------------------------------
+// Simple (one code point to one code point) case mapping, root locale: lengths never change.
+TString StrUpper(TStringView text);
+TString StrLower(TStringView text);
+char16_t CharUpper(char16_t ch);
+// Locale ordering ignoring case (collator at secondary strength): <0, 0, >0.
+int StrCompareText(TStringView a, TStringView b);
+// The ordering used by sorted name indexes: the collation, ties broken ordinally on the
+// upper-cased text, so only equal keys compare equal.
+int StrCompareKey(TStringView a, TStringView b);
+
+// ---- Characters and cleaning ---------------------------------------------------------------
+// A 256-bit set of code units below 256.
+struct TCharSet {
+    uint64_t Bits[4] = {0, 0, 0, 0};
+    constexpr TCharSet() = default;
+    constexpr TCharSet(std::string_view chars) {
+        for (unsigned char c : chars) Bits[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+    constexpr bool Contains(char16_t ch) const { return ch < 256 && (Bits[ch >> 6] >> (ch & 63)) & 1; }
+};
+
+bool StrCharInSet(char16_t ch, const TCharSet& set);
+int StrCountChar(char16_t ch, TStringView text);
+TString StrTrim(TStringView text);
+TString StrUpperTrim(TStringView text);
+TString StrUpperAlnum(TStringView text);
+TString StrIdentChars(TStringView text);
+TString StrRemoveControl(TStringView text);
+TString StrRemoveLineBreaks(TStringView text);
+TString StrLineBreaksToBlank(TStringView text);
+TString StrLowerFirst(TStringView text);
+TString StrLowerHyphen(TStringView text);
+TString StrMinusFirst(TStringView text);
+TString StrAlignRight(TStringView text, int width, char16_t fill);
+TString StrBracket(TStringView text);
+TString StrQuote(TStringView text);
+TString StrEllipsis(TStringView text);
+bool StrEndsWithEllipsis(TStringView text);
+
+// ---- Comparisons (all ignore case) ---------------------------------------------------------
+bool StrSame(TStringView a, TStringView b);
+bool StrSameAny(TStringView text, const TStringList& array);
+bool StrSameNoTrim(TStringView a, TStringView b);
+bool StrDiffers(TStringView a, TStringView b);
+bool StrGreater(TStringView a, TStringView b);
+bool StrGreaterEqual(TStringView a, TStringView b);
+bool StrLess(TStringView a, TStringView b);
+bool StrLessEqual(TStringView a, TStringView b);
+bool StrContains(TStringView sub, TStringView text);
+bool StrNotContains(TStringView sub, TStringView text);
+bool StrStarts(TStringView prefix, TStringView text);
+bool StrStartsAny(const TStringList& prefixes, TStringView text);
+bool StrEnds(TStringView suffix, TStringView text);
+bool StrAt(TStringView sub, TStringView text, int index);
+bool StrIsBoolean(TStringView text);
+bool StrIsInteger(TStringView text);
+bool StrIsNumber(TStringView text);
+
+// ---- Other results -------------------------------------------------------------------------
+// Positions count from 1; 0 is "not found"; an empty search text is never found.
+int StrFindText(TStringView sub, TStringView text);
+int StrIndex(TStringView text, const TStringList& array);
+TString StrBool(bool b);
+bool StrTryBoolean(TStringView text, bool& b);
+bool StrToBoolean(TStringView text);
+bool StrToBooleanDef(TStringView text, bool def);
+TString StrBooleanUpper(TStringView text);
+bool StrTryNumber(TStringView text, double& value);
+bool StrTryInteger(TStringView text, int32_t& value);
+TString StrKeyName(TStringView line);
+TString StrValuePart(TStringView line);
+TString StrReplaceName(TStringView line, TStringView name);
+int32_t StrHash(TStringView text);
+TString StrHashText(TStringView text);
+uint32_t StrHashBucket(TStringView text, uint32_t count);
+TString NewGuidText();
+TString NewGuidId();
+TString NewNumericId();
+
+// ---- Lists ---------------------------------------------------------------------------------
+void StrSplitEx(TStringView text, TStringList& list, TStringView separator, bool trim, bool removeControl,
+                bool skipEmpty);
+void StrSplit(TStringView text, TStringList& list, TStringView separator, bool trim);
+void StrSplitTab(TStringView text, TStringList& list);
+void StrSplitQuoted(TStringView text, TStringList& list, TStringView separator, bool trim, bool removeControl,
+                    bool skipEmpty);
+TString StrJoin(const TStringList& list, TStringView separator, bool trim, bool removeControl, bool skipEmpty);
+void StrInsertLines(TStringList& target, size_t index, const TStringList& source);
+void StrAssignText(TStringList& target, const TStringList& source);
+bool StrRegexGroups(TStringView subject, TStringView pattern, TStringView options, TStringList& list);
+
+// ---- HTML character references ------------------------------------------------------------
+// Numeric (&#N; &#xH;) and the common named references; unknown ones stay as they are.
+TString HtmlDecode(TStringView text);
+
+}  // namespace molvex

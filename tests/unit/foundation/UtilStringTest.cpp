@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+namespace {
+
+TEST(UtilString, Utf8RoundTripAndRepairs) {
+    const TString text = u"a\u00E9\u20AC\U0001F600z";  // é, €, an emoji outside the basic plane
+    EXPECT_EQ(text.size(), 6u);                        // the emoji counts two code units
+    EXPECT_EQ(StrToUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z");
+    EXPECT_EQ(Utf8ToStr(StrToUtf8(text)), text);
+
+    // Invalid UTF-8 in, U+FFFD out: stray continuation, truncated sequence, overlong, encoded surrogate.
+    EXPECT_EQ(Utf8ToStr("a\x80z"), u"a\uFFFDz");
+    EXPECT_EQ(Utf8ToStr("a\xE2\x82"), u"a\uFFFD");
+    EXPECT_EQ(Utf8ToStr("\xC0\xAF"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(Utf8ToStr("\xED\xA0\x80x").back(), u'x');
+    EXPECT_EQ(Utf8ToStr("\xED\xA0\x80x").find(u'\xD800'), TString::npos);
+
+    // A lone surrogate cannot travel as UTF-8.
+    EXPECT_EQ(StrToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(StrToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
+}
+
+TEST(UtilString, FloatToStrGeneralFormat) {
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {0.5, "0.5"},
+        {1.0 / 3, "0.333333333333333"},
+        {0, "0"},
+        {-0.0, "0"},
+        {1e20, "1E20"},
+        {1e-6, "1E-6"},
+        {1.5e-7, "1.5E-7"},
+        {-2.5e20, "-2.5E20"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {999999999999999.9, "1E15"},
+        {100, "100"},
+        {-12.25, "-12.25"},
+        {0.1 + 0.2, "0.3"},
+        {2.0 / 3, "0.666666666666667"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FloatToUtf8(c.Value), c.Text) << c.Value;
+    EXPECT_EQ(FloatToUtf8(std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(FloatToUtf8(std::numeric_limits<double>::infinity()), "INF");
+    EXPECT_EQ(FloatToUtf8(-std::numeric_limits<double>::infinity()), "-INF");
+    EXPECT_EQ(FloatToStr(0.5), u"0.5");
+}
+
+TEST(UtilString, SafeArithmetic) {
+    EXPECT_EQ(SafeDivide(1, 0), 0);
+    EXPECT_EQ(SafeDivide(1, 4), 0.25);
+    EXPECT_EQ(SafeDivideDef(1, 0, -1), -1);
+    EXPECT_EQ(SafePercent(1, 4), 25);
+    EXPECT_EQ(SafePercent(1, 0), 0);
+    EXPECT_EQ(IntMod(-7, 3), -1);
+    EXPECT_EQ(IntMod(7, -3), 1);
+    EXPECT_EQ(IntMod(INT32_MIN, -1), 0);
+}
+
+TEST(UtilString, CaseMappingKeepsLengths) {
+    EXPECT_EQ(StrUpper(u"stra\u00DFe"), u"STRA\u00DFE");  // ß has no one-letter capital
+    EXPECT_EQ(StrUpper(u"\u00E9t\u00E9"), u"\u00C9T\u00C9");
+    EXPECT_EQ(StrLower(u"\u00C4BC"), u"\u00E4bc");
+    EXPECT_EQ(StrUpper(u"\uFB01"), u"\uFB01");  // the ligature fi would become two letters
+    // Deseret letters lie outside the basic plane and have simple case pairs.
+    EXPECT_EQ(StrUpper(u"\U00010428x"), u"\U00010400X");
+    EXPECT_EQ(StrLower(u"\U00010400"), u"\U00010428");
+    EXPECT_EQ(StrUpper(u"a\xD800"), u"A\xD800");  // a lone surrogate is left alone
+    EXPECT_EQ(CharUpper(u'\u00FF'), u'\u0178');
+}
+
+TEST(UtilString, NameComparisons) {
+    EXPECT_TRUE(StrSame(u" abc ", u"ABC"));
+    EXPECT_FALSE(StrSameNoTrim(u" abc", u"ABC"));
+    EXPECT_TRUE(StrSameNoTrim(u"\u00E4bc", u"\u00C4BC"));
+    EXPECT_TRUE(StrDiffers(u"abc", u"abd"));
+    EXPECT_TRUE(StrSameAny(u"b", {u"a", u" B "}));
+    EXPECT_FALSE(StrSameAny(u"c", {u"a", u"b"}));
+    EXPECT_EQ(StrUpperTrim(u"\t x y \n"), u"X Y");
+
+    EXPECT_TRUE(StrLess(u"apple", u"Banana"));  // case is ignored in ordering
+    EXPECT_TRUE(StrGreater(u"b", u"A"));
+    EXPECT_TRUE(StrGreaterEqual(u"abc", u"ABC"));
+    EXPECT_TRUE(StrLessEqual(u"ABC", u"abc"));
+    EXPECT_EQ(StrCompareText(u"abc", u"ABC"), 0);
+    EXPECT_EQ(StrCompareKey(u"abc", u"ABC"), 0);
+    EXPECT_LT(StrCompareText(u"a", u"\u00E4"), 0);  // accents still count
+}
+
+TEST(UtilString, SearchFunctions) {
+    EXPECT_EQ(StrFindText(u"", u"abc"), 0);
+    EXPECT_EQ(StrFindText(u"BC", u"abc"), 2);
+    EXPECT_EQ(StrFindText(u"x", u"abc"), 0);
+    EXPECT_FALSE(StrContains(u"", u"abc"));
+    EXPECT_TRUE(StrNotContains(u"", u"abc"));
+    EXPECT_FALSE(StrStarts(u"", u"abc"));
+    EXPECT_TRUE(StrStarts(u"AB", u"abc"));
+    EXPECT_FALSE(StrStarts(u"bc", u"abc"));
+    EXPECT_TRUE(StrStartsAny({u"x", u"a"}, u"abc"));
+    EXPECT_TRUE(StrEnds(u"", u"abc"));
+    EXPECT_TRUE(StrEnds(u"BC", u"abc"));
+    EXPECT_FALSE(StrEnds(u"abcd", u"abc"));
+    EXPECT_TRUE(StrAt(u"B", u"abc", 2));
+    EXPECT_FALSE(StrAt(u"bcd", u"abc", 2));
+    EXPECT_FALSE(StrAt(u"a", u"abc", 0));
+    EXPECT_EQ(StrIndex(u"b", {u"a", u"B"}), 1);
+    EXPECT_EQ(StrIndex(u" b", {u"a", u"B"}), -1);
+    // Positions count UTF-16 units: the emoji takes two.
+    EXPECT_EQ(StrFindText(u"x", u"\U0001F600x"), 3);
+}
+
+TEST(UtilString, CleaningFunctions) {
+    EXPECT_EQ(StrUpperAlnum(u"Show Items"), u"SHOWITEMS");
+    EXPECT_EQ(StrUpperAlnum(u"\u00E9a-1"), u"A1");
+    EXPECT_EQ(StrIdentChars(u"a b_c-9\u00E9"), u"ab_c9");
+    EXPECT_EQ(StrRemoveControl(u"a\tb\x1F c"), u"ab c");
+    EXPECT_EQ(StrRemoveLineBreaks(u"a\r\nb\nc\r"), u"abc");
+    EXPECT_EQ(StrLineBreaksToBlank(u"a\r\nb\nc\rd"), u"a bcd");
+    EXPECT_EQ(StrLowerFirst(u""), u"");
+    EXPECT_EQ(StrLowerFirst(u"ABC"), u"aBC");
+    EXPECT_EQ(StrLowerHyphen(u"Show All Items"), u"show-all-items");
+    EXPECT_EQ(StrMinusFirst(u"12-"), u"-12");
+    EXPECT_EQ(StrMinusFirst(u"12"), u"12");
+    EXPECT_EQ(StrAlignRight(u"7", 3, u'0'), u"007");
+    EXPECT_EQ(StrAlignRight(u"12345", 3, u'0'), u"345");
+    EXPECT_EQ(StrAlignRight(u"123", 3, u'0'), u"123");
+    EXPECT_EQ(StrBracket(u"x"), u"[x]");
+    EXPECT_EQ(StrQuote(u"a\"b"), u"\"a\"\"b\"");
+    EXPECT_EQ(StrEllipsis(u"ab"), u"ab...");
+    EXPECT_EQ(StrEllipsis(u"ab..."), u"ab...");
+    EXPECT_EQ(StrEllipsis(u".."), u".....");
+    EXPECT_TRUE(StrEndsWithEllipsis(u"..."));
+    EXPECT_FALSE(StrEndsWithEllipsis(u".."));
+    EXPECT_EQ(StrCountChar(u'a', u"banana"), 3);
+    constexpr TCharSet digits("0123456789");
+    EXPECT_TRUE(StrCharInSet(u'5', digits));
+    EXPECT_FALSE(StrCharInSet(u'a', digits));
+    EXPECT_FALSE(StrCharInSet(u'\u0135', digits));  // 0x135 would alias '5' without the range check
+}
+
+TEST(UtilString, NameValueLines) {
+    EXPECT_EQ(StrKeyName(u"Max-Records = 5"), u"MAXRECORDS");
+    EXPECT_EQ(StrKeyName(u"dim"), u"DIM");
+    EXPECT_EQ(StrValuePart(u"a=b=c"), u"b=c");
+    EXPECT_EQ(StrValuePart(u"abc"), u"");
+    EXPECT_EQ(StrReplaceName(u"a=b=c", u"X"), u"X=b=c");
+    EXPECT_EQ(StrReplaceName(u"abc", u"X"), u"X=");
+}
+
+TEST(UtilString, BooleanWords) {
+    const struct {
+        const char16_t* Text;
+        bool IsWord;
+        bool Value;
+    } cases[] = {
+        {u" yes ", true, true}, {u"T", true, true},    {u"on", true, true},     {u"1", true, true},
+        {u"Y", true, true},     {u"TRUE", true, true}, {u"false", true, false}, {u"f", true, false},
+        {u"No", true, false},   {u"n", true, false},   {u"OFF", true, false},   {u"0", true, false},
+        {u"2", false, false},   {u"", false, false},   {u"yess", false, false},
+    };
+    for (const auto& c : cases) {
+        bool b = !c.Value;
+        EXPECT_EQ(StrTryBoolean(c.Text, b), c.IsWord) << StrToUtf8(c.Text);
+        EXPECT_EQ(b, c.Value) << StrToUtf8(c.Text);
+        EXPECT_EQ(StrIsBoolean(c.Text), c.IsWord);
+    }
+    EXPECT_TRUE(StrToBooleanDef(u"maybe", true));
+    EXPECT_FALSE(StrToBooleanDef(u"no", true));
+    EXPECT_EQ(StrBooleanUpper(u"y"), u"TRUE");
+    EXPECT_EQ(StrBooleanUpper(u"maybe"), u"FALSE");
+    EXPECT_EQ(StrBool(true), u"True");
+}
+
+TEST(UtilString, StrictNumbers) {
+    const struct {
+        const char16_t* Text;
+        bool Ok;
+        double Value;
+    } numbers[] = {
+        {u"1.5", true, 1.5}, {u"1,5", false, 0}, {u" -2e3 ", true, -2000}, {u".5", true, 0.5},
+        {u"5.", true, 5},    {u"+7", true, 7},   {u"1,000", false, 0},     {u"", false, 0},
+        {u"1e", false, 0},   {u"abc", false, 0}, {u"1.2.3", false, 0},     {u"1E400", false, 0},
+        {u"1.5x", false, 0}, {u"-", false, 0},   {u"NAN", false, 0},       {u"1.5E-2", true, 0.015},
+    };
+    for (const auto& c : numbers) {
+        double v = 99;
+        EXPECT_EQ(StrTryNumber(c.Text, v), c.Ok) << StrToUtf8(c.Text);
+        EXPECT_EQ(v, c.Value) << StrToUtf8(c.Text);
+        EXPECT_EQ(StrIsNumber(c.Text), c.Ok);
+    }
+    const struct {
+        const char16_t* Text;
+        bool Ok;
+        int32_t Value;
+    } integers[] = {
+        {u"42", true, 42},         {u"-2147483648", true, INT32_MIN},
+        {u"2147483648", false, 0}, {u" 7", true, 7},
+        {u"7 ", false, 0},         {u"$FF", true, 255},
+        {u"0x10", true, 16},       {u"1.0", false, 0},
+        {u"", false, 0},           {u"99999999999", false, 0},
+        {u"-", false, 0},
+    };
+    for (const auto& c : integers) {
+        int32_t v = 99;
+        EXPECT_EQ(StrTryInteger(c.Text, v), c.Ok) << StrToUtf8(c.Text);
+        if (c.Ok) {
+            EXPECT_EQ(v, c.Value) << StrToUtf8(c.Text);
+        }
+        EXPECT_EQ(StrIsInteger(c.Text), c.Ok);
+    }
+}
+
+TEST(UtilString, TextHash) {
+    EXPECT_EQ(StrHash(u""), 5381);
+    EXPECT_EQ(StrHash(u"a"), 5381 * 33 + 97);
+    // The hash of "Revenue" is 2685447135, above 2^31: its text is the signed 32-bit value.
+    EXPECT_EQ(StrHash(u"Revenue"), static_cast<int32_t>(2685447135u));
+    EXPECT_EQ(StrHashText(u"Revenue"), u"-1609520161");
+    EXPECT_EQ(StrHashBucket(u"anything", 1), 0u);
+    EXPECT_EQ(StrHashBucket(u"Revenue", 1000), 135u);
+}
+
+TEST(UtilString, GuidsAreRandomAndWellFormed) {
+    const TString text = NewGuidText();
+    ASSERT_EQ(text.size(), 38u);
+    EXPECT_EQ(text[0], u'{');
+    EXPECT_EQ(text[37], u'}');
+    for (size_t pos : {9u, 14u, 19u, 24u}) EXPECT_EQ(text[pos], u'-');
+    std::set<TString> ids;
+    for (int i = 0; i < 100; ++i) {
+        TString id = NewGuidId();
+        ASSERT_EQ(id.size(), 32u);
+        for (char16_t c : id) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+        ids.insert(id);
+        TString numeric = NewNumericId();
+        ASSERT_EQ(numeric.size(), 32u);
+        for (char16_t c : numeric) EXPECT_TRUE(c >= '0' && c <= '9');
+    }
+    EXPECT_EQ(ids.size(), 100u);
+}
+
+TEST(UtilString, Splitting) {
+    TStringList list{u"old"};
+    StrSplitEx(u"a,b,", list, u",", false, false, false);
+    EXPECT_EQ(list, (TStringList{u"a", u"b"}));
+    StrSplitEx(u"a,,b", list, u",", false, false, false);
+    EXPECT_EQ(list, (TStringList{u"a", u"", u"b"}));
+    StrSplitEx(u"a,,b", list, u",", false, false, true);
+    EXPECT_EQ(list, (TStringList{u"a", u"b"}));
+    StrSplitEx(u",a", list, u",", false, false, false);
+    EXPECT_EQ(list, (TStringList{u"", u"a"}));
+    StrSplitEx(u" a\t; b ", list, u";", true, false, false);
+    EXPECT_EQ(list, (TStringList{u"a", u"b"}));
+    StrSplitEx(u"a\x01x", list, u";", false, true, false);
+    EXPECT_EQ(list, (TStringList{u"ax"}));
+    // Separators match ignoring case and may be longer than one character.
+    StrSplitEx(u"1and2AND3", list, u"AND", false, false, false);
+    EXPECT_EQ(list, (TStringList{u"1", u"2", u"3"}));
+    StrSplitEx(u"", list, u",", false, false, false);
+    EXPECT_TRUE(list.empty());
+    StrSplitEx(u"abc", list, u"", false, false, false);
+    EXPECT_TRUE(list.empty());
+    // Plain splitting keeps quotes.
+    StrSplit(u"\"x;y\";z", list, u";", false);
+    EXPECT_EQ(list, (TStringList{u"\"x", u"y\"", u"z"}));
+    StrSplitTab(u"a\t\tb", list);
+    EXPECT_EQ(list, (TStringList{u"a", u"", u"b"}));
+}
+
+TEST(UtilString, QuotedSplitting) {
+    TStringList list;
+    StrSplitQuoted(u"\"x;y\";z", list, u";", false, false, false);
+    EXPECT_EQ(list, (TStringList{u"x;y", u"z"}));
+    StrSplitQuoted(u"\"say \"\"hi\"\"\";2", list, u";", false, false, false);
+    EXPECT_EQ(list, (TStringList{u"say \"hi\"", u"2"}));
+    StrSplitQuoted(u" \" a \" ;b", list, u";", true, false, false);
+    EXPECT_EQ(list, (TStringList{u"a", u"b"}));
+}
+
+TEST(UtilString, JoiningAndLists) {
+    const TStringList lines{u" a ", u"", u"b\x01"};
+    EXPECT_EQ(StrJoin(lines, u",", false, false, false), u" a ,,b\x01");
+    EXPECT_EQ(StrJoin(lines, u",", true, true, true), u"a,b");
+    EXPECT_EQ(StrJoin({}, u",", false, false, false), u"");
+    TStringList target{u"1", u"4"};
+    StrInsertLines(target, 1, {u"2", u"3"});
+    EXPECT_EQ(target, (TStringList{u"1", u"2", u"3", u"4"}));
+    StrAssignText(target, {u"x"});
+    EXPECT_EQ(target, (TStringList{u"x"}));
+}
+
+TEST(UtilString, RegexGroups) {
+    TStringList groups{u"stale"};
+    EXPECT_TRUE(StrRegexGroups(u"order 42-7", u"(\\d+)-(\\d+)", u"", groups));
+    EXPECT_EQ(groups, (TStringList{u"42-7", u"42", u"7"}));
+    EXPECT_TRUE(StrRegexGroups(u"hello", u"HEL+O", u"caseless", groups));
+    EXPECT_EQ(groups, (TStringList{u"hello"}));
+    EXPECT_FALSE(StrRegexGroups(u"hello", u"HEL+O", u"MultiLine", groups));
+    EXPECT_TRUE(groups.empty());
+    EXPECT_FALSE(StrRegexGroups(u"abc", u"(unclosed", u"", groups));
+    EXPECT_TRUE(groups.empty());
+    // The blank option set includes Extended, so blanks in the pattern are ignored.
+    EXPECT_TRUE(StrRegexGroups(u"ab", u"a b", u" ", groups));
+    // Unmatched optional groups still take their place.
+    EXPECT_TRUE(StrRegexGroups(u"b", u"(a)?(b)", u"", groups));
+    EXPECT_EQ(groups, (TStringList{u"b", u"", u"b"}));
+    // Matching works on UTF-16 units of text outside the basic plane.
+    EXPECT_TRUE(StrRegexGroups(u"x\U0001F600y", u"x(..)y", u"", groups));
+    EXPECT_EQ(groups[1], u"\U0001F600");
+}
+
+TEST(UtilString, HtmlCharacterReferences) {
+    EXPECT_EQ(HtmlDecode(u"a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;&nbsp;"), u"a & b <c> \"d\" 'e'\u00A0");
+    EXPECT_EQ(HtmlDecode(u"&#65;&#x42;&#X43;&#128512;"), u"ABC\U0001F600");
+    EXPECT_EQ(HtmlDecode(u"&unknown; & &#xZZ; &#55296; &#;"), u"&unknown; & &#xZZ; &#55296; &#;");
+    EXPECT_EQ(HtmlDecode(u"&amp"), u"&amp");
+}
+
+}  // namespace
+}  // namespace molvex
