@@ -218,7 +218,8 @@ std::string FloatToUtf8(double value) {
     if (value == 0) return "0";
     constexpr int kPrecision = 15;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*e", kPrecision - 1, value);
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, kPrecision - 1);
+    *res.ptr = 0;
     // buf: [-]d.dddddddddddddde[+-]XX
     const char* p = buf;
     std::string out;
@@ -576,6 +577,19 @@ TString StrValuePart(TStringView line) {
 }
 
 TString StrReplaceName(TStringView line, TStringView name) { return TString(name) + u"=" + StrValuePart(line); }
+
+TString StrReplaceAllText(TStringView text, TStringView pattern, TStringView replacement) {
+    if (pattern.empty() || pattern.size() > text.size()) return TString(text);
+    const TString upperText = StrUpper(text), upperPattern = StrUpper(pattern);
+    TString out;
+    size_t from = 0;
+    for (size_t pos; (pos = upperText.find(upperPattern, from)) != TString::npos; from = pos + pattern.size()) {
+        out.append(text.substr(from, pos - from));
+        out.append(replacement);
+    }
+    out.append(text.substr(from));
+    return out;
+}
 
 int32_t StrHash(TStringView text) {
     uint32_t h = 5381;

@@ -101,6 +101,8 @@ bool StrTryInteger(TStringView text, int32_t& value);
 TString StrKeyName(TStringView line);
 TString StrValuePart(TStringView line);
 TString StrReplaceName(TStringView line, TStringView name);
+// Every occurrence of the pattern, compared ignoring case, replaced; an empty pattern changes nothing.
+TString StrReplaceAllText(TStringView text, TStringView pattern, TStringView replacement);
 int32_t StrHash(TStringView text);
 TString StrHashText(TStringView text);
 uint32_t StrHashBucket(TStringView text, uint32_t count);

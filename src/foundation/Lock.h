@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <shared_mutex>
+
+namespace molvex {
+
+// The one lock type of the server: many readers or one writer, plus a stop flag. Once stopped it
+// turns every new entry away at once instead of letting the caller queue, so a stopping database
+// or server lets running requests finish while new ones give up.
+//
+// Every BeginRead/BeginWrite that answered true is paired with EndRead/EndWrite on the same thread;
+// a false answer holds nothing. Not re-entrant, and a reader cannot move up to writer.
+class TLock {
+public:
+    TLock() = default;
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+
+    // False at once when stopped; otherwise waits for the shared lock and takes it.
+    bool BeginRead();
+    void EndRead();
+    // False at once when stopped; otherwise waits for the exclusive lock and takes it.
+    bool BeginWrite();
+    void EndWrite();
+
+    // Waits until every current holder has left, then turns new entries away. Nothing when
+    // already stopped. Must not be called by a thread that holds this lock.
+    void Stop();
+    // Opens the lock again; takes no lock.
+    void Reset();
+
+    bool Stopped() const { return FStopped.load(std::memory_order_acquire); }
+
+private:
+    // Atomic because BeginRead/BeginWrite read it without holding the lock.
+    std::atomic<bool> FStopped{false};
+    std::shared_mutex FLock;
+};
+
+}  // namespace molvex

@@ -1,0 +1,115 @@
+#include "foundation/TextReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr size_t kBlockSize = 65536;
+
+}  // namespace
+
+TTextReader::~TTextReader() { Close(); }
+
+void TTextReader::Close() {
+    if (FFile >= 0) ::close(FFile);
+    FFile = -1;
+    FConverter.reset();
+    FBytes.clear();
+    FBytes.shrink_to_fit();
+    FText.clear();
+    FText.shrink_to_fit();
+    FPos = 0;
+    FEnd = true;
+    FSkipLineFeed = false;
+}
+
+// Appends to bytes until it holds at least minimum bytes or the file ends.
+bool TTextReader::ReadBytes(std::string& bytes, size_t minimum) {
+    while (bytes.size() < minimum) {
+        const size_t used = bytes.size();
+        bytes.resize(used + kBlockSize);
+        const ssize_t count = ::read(FFile, bytes.data() + used, kBlockSize);
+        if (count < 0 && errno == EINTR) {
+            bytes.resize(used);
+            continue;
+        }
+        bytes.resize(used + static_cast<size_t>(count > 0 ? count : 0));
+        if (count < 0) {
+            FFailed = true;
+            return false;
+        }
+        if (count == 0) return false;
+    }
+    return true;
+}
+
+bool TTextReader::Open(const TString& fileName, std::optional<TTextEncoding> encoding) {
+    Close();
+    FFailed = false;
+    FFile = ::open(StrToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (FFile < 0) return false;
+    struct stat info;
+    if (::fstat(FFile, &info) != 0 || S_ISDIR(info.st_mode)) {
+        Close();
+        return false;
+    }
+    // The longest byte order mark has three bytes.
+    ReadBytes(FBytes, 3);
+    if (FFailed) {
+        Close();
+        return false;
+    }
+    size_t bomLength = 0;
+    FEncoding = EncodingFromBom(FBytes, bomLength).value_or(encoding.value_or(TTextEncoding::teAnsi));
+    FBytes.erase(0, bomLength);
+    FConverter = NewEncodingConverter(FEncoding);
+    FEnd = false;
+    return true;
+}
+
+// Decodes the next block into FText, which the caller has used up. False at the end of the file.
+bool TTextReader::Fill() {
+    FText.clear();
+    FPos = 0;
+    while (FText.empty() && !FEnd) {
+        if (FBytes.empty()) FEnd = !ReadBytes(FBytes, 1);
+        DecodeAppend(*FConverter, FBytes, FEnd, FText);
+        FBytes.clear();
+    }
+    return !FText.empty();
+}
+
+bool TTextReader::ReadLine(TString& line) {
+    line.clear();
+    if (FFile < 0) return false;
+    if (FSkipLineFeed) {
+        if (FPos == FText.size()) Fill();
+        if (FPos < FText.size() && FText[FPos] == u'\n') ++FPos;
+        FSkipLineFeed = false;
+    }
+    bool found = false;
+    for (;;) {
+        if (FPos == FText.size() && !Fill()) return found;
+        found = true;
+        const size_t stop = FText.find_first_of(u"\r\n", FPos);
+        if (stop == TString::npos) {
+            line.append(FText, FPos);
+            FPos = FText.size();
+            continue;
+        }
+        line.append(FText, FPos, stop - FPos);
+        FSkipLineFeed = FText[stop] == u'\r';
+        FPos = stop + 1;
+        return true;
+    }
+}
+
+}  // namespace molvex

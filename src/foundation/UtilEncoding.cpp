@@ -1,0 +1,168 @@
+#include "foundation/UtilEncoding.h"
+
+#include <unicode/ucnv.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+struct TEncodingConverter {
+    UConverter* Converter = nullptr;
+    ~TEncodingConverter() {
+        if (Converter != nullptr) ucnv_close(Converter);
+    }
+};
+
+void TEncodingConverterFree::operator()(TEncodingConverter* converter) const noexcept {
+    std::default_delete<TEncodingConverter>()(converter);
+}
+
+namespace {
+
+constexpr std::string_view kBomUtf8 = "\xEF\xBB\xBF";
+constexpr std::string_view kBomUtf16LE = "\xFF\xFE";
+constexpr std::string_view kBomUtf16BE = "\xFE\xFF";
+
+const char* ConverterName(TTextEncoding encoding) {
+    switch (encoding) {
+        case TTextEncoding::teAnsi:
+            return "windows-1252";
+        case TTextEncoding::teAscii:
+            return "US-ASCII";
+        case TTextEncoding::teUtf7:
+            return "UTF-7";
+        case TTextEncoding::teUtf8:
+            return "UTF-8";
+        case TTextEncoding::teUtf16LE:
+            return "UTF-16LE";
+        case TTextEncoding::teUtf16BE:
+            return "UTF-16BE";
+    }
+    return "windows-1252";
+}
+
+std::string_view BomOf(TTextEncoding encoding) {
+    switch (encoding) {
+        case TTextEncoding::teUtf8:
+            return kBomUtf8;
+        case TTextEncoding::teUtf16LE:
+            return kBomUtf16LE;
+        case TTextEncoding::teUtf16BE:
+            return kBomUtf16BE;
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::optional<TTextEncoding> EncodingFromBom(std::string_view bytes, size_t& bomLength) {
+    for (TTextEncoding encoding : {TTextEncoding::teUtf8, TTextEncoding::teUtf16LE, TTextEncoding::teUtf16BE}) {
+        std::string_view bom = BomOf(encoding);
+        if (bytes.starts_with(bom)) {
+            bomLength = bom.size();
+            return encoding;
+        }
+    }
+    bomLength = 0;
+    return std::nullopt;
+}
+
+bool EncodingFromName(TStringView name, TTextEncoding& encoding) {
+    struct TWord {
+        std::u16string_view Word;
+        TTextEncoding Encoding;
+    };
+    static constexpr std::array<TWord, 10> kWords = {{
+        {u"ANSI", TTextEncoding::teAnsi},
+        {u"ASCII", TTextEncoding::teAscii},
+        {u"BIGENDIANUNICODE", TTextEncoding::teUtf16BE},
+        {u"UNICODE", TTextEncoding::teUtf16LE},
+        {u"UTF16", TTextEncoding::teUtf16LE},
+        {u"UTF-16", TTextEncoding::teUtf16LE},
+        {u"UTF7", TTextEncoding::teUtf7},
+        {u"UTF-7", TTextEncoding::teUtf7},
+        {u"UTF8", TTextEncoding::teUtf8},
+        {u"UTF-8", TTextEncoding::teUtf8},
+    }};
+    const TString key = StrUpperTrim(name);
+    for (const TWord& word : kWords) {
+        if (key == word.Word) {
+            encoding = word.Encoding;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEncodingConverterPtr NewEncodingConverter(TTextEncoding encoding) {
+    TEncodingConverterPtr result(std::make_unique<TEncodingConverter>().release());
+    UErrorCode error = U_ZERO_ERROR;
+    result->Converter = ucnv_open(ConverterName(encoding), &error);
+    if (U_FAILURE(error) || result->Converter == nullptr) {
+        // The converters are part of ICU's built-in data; without them nothing can be read or written.
+        throw std::runtime_error(std::string("Cannot open the text converter ") + ConverterName(encoding) + ": " +
+                                 u_errorName(error));
+    }
+    if (encoding == TTextEncoding::teAnsi || encoding == TTextEncoding::teAscii) {
+        // ICU's substitute for these is the control character SUB; a text file shows "?" instead,
+        // as other programs writing these codings do.
+        error = U_ZERO_ERROR;
+        ucnv_setSubstChars(result->Converter, "?", 1, &error);
+    }
+    return result;
+}
+
+void DecodeAppend(TEncodingConverter& converter, std::string_view bytes, bool flush, TString& text) {
+    const char* source = bytes.data();
+    const char* const sourceLimit = source + bytes.size();
+    size_t used = text.size();
+    for (;;) {
+        // Every coding here gives at most one code unit per byte, so one round is the rule; the
+        // margin covers a sequence held over from the previous piece.
+        text.resize(used + static_cast<size_t>(sourceLimit - source) + 16);
+        UChar* target = text.data() + used;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.Converter, &target, text.data() + text.size(), &source, sourceLimit, nullptr, flush,
+                       &error);
+        used = static_cast<size_t>(target - text.data());
+        if (error != U_BUFFER_OVERFLOW_ERROR) break;
+    }
+    text.resize(used);
+}
+
+void EncodeAppend(TEncodingConverter& converter, TStringView text, bool flush, std::string& bytes) {
+    const UChar* source = text.data();
+    const UChar* const sourceLimit = source + text.size();
+    size_t used = bytes.size();
+    const size_t maxCharSize = static_cast<size_t>(ucnv_getMaxCharSize(converter.Converter));
+    for (;;) {
+        bytes.resize(used + static_cast<size_t>(sourceLimit - source) * maxCharSize + 16);
+        char* target = bytes.data() + used;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_fromUnicode(converter.Converter, &target, bytes.data() + bytes.size(), &source, sourceLimit, nullptr,
+                         flush, &error);
+        used = static_cast<size_t>(target - bytes.data());
+        if (error != U_BUFFER_OVERFLOW_ERROR) break;
+    }
+    bytes.resize(used);
+}
+
+TString DecodeText(std::string_view bytes, TTextEncoding encoding) {
+    if (bytes.starts_with(BomOf(encoding))) bytes.remove_prefix(BomOf(encoding).size());
+    TString text;
+    DecodeAppend(*NewEncodingConverter(encoding), bytes, true, text);
+    return text;
+}
+
+std::string EncodeText(TStringView text, TTextEncoding encoding, bool withBom) {
+    std::string bytes;
+    if (withBom) bytes = BomOf(encoding);
+    EncodeAppend(*NewEncodingConverter(encoding), text, true, bytes);
+    return bytes;
+}
+
+}  // namespace molvex

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "foundation/Lock.h"
+
+namespace molvex {
+namespace {
+
+TEST(LockTest, OpenLockAdmitsReadersTogetherAndOneWriter) {
+    TLock lock;
+    EXPECT_FALSE(lock.Stopped());
+    ASSERT_TRUE(lock.BeginRead());
+    ASSERT_TRUE(lock.BeginRead());
+    lock.EndRead();
+    lock.EndRead();
+    ASSERT_TRUE(lock.BeginWrite());
+    lock.EndWrite();
+}
+
+TEST(LockTest, StoppedLockRefusesAtOnceAndResetReopens) {
+    TLock lock;
+    lock.Stop();
+    EXPECT_TRUE(lock.Stopped());
+    EXPECT_FALSE(lock.BeginRead());
+    EXPECT_FALSE(lock.BeginWrite());
+
+    // A second stop finds the flag set and leaves at once.
+    lock.Stop();
+    EXPECT_TRUE(lock.Stopped());
+
+    lock.Reset();
+    EXPECT_FALSE(lock.Stopped());
+    ASSERT_TRUE(lock.BeginRead());
+    lock.EndRead();
+    ASSERT_TRUE(lock.BeginWrite());
+    lock.EndWrite();
+}
+
+// A reader thread that holds the lock until told to leave; it counts itself out just before
+// EndRead, so whoever sees Stop return must also see both readers counted out.
+class THeldReader {
+public:
+    THeldReader(TLock& lock, std::atomic<int>& left) {
+        FThread = std::thread([this, &lock, &left, release = FRelease.get_future()]() mutable {
+            const bool entered = lock.BeginRead();
+            FEntered.set_value(entered);
+            if (!entered) return;
+            release.wait();
+            left.fetch_add(1);
+            lock.EndRead();
+        });
+    }
+    ~THeldReader() {
+        if (FThread.joinable()) {
+            Release();
+            FThread.join();
+        }
+    }
+    bool WaitEntered() { return FEntered.get_future().get(); }
+    void Release() {
+        if (!FReleased) FRelease.set_value();
+        FReleased = true;
+    }
+    void Join() { FThread.join(); }
+
+private:
+    std::promise<bool> FEntered;
+    std::promise<void> FRelease;
+    bool FReleased = false;
+    std::thread FThread;
+};
+
+TEST(LockTest, StopWaitsForBothReadersThenRefuses) {
+    TLock lock;
+    std::atomic<int> left{0};
+    THeldReader first(lock, left);
+    THeldReader second(lock, left);
+    ASSERT_TRUE(first.WaitEntered());
+    ASSERT_TRUE(second.WaitEntered());
+
+    std::atomic<bool> stopReturned{false};
+    int leftWhenStopReturned = -1;
+    std::thread stopper([&] {
+        lock.Stop();
+        leftWhenStopReturned = left.load();
+        stopReturned = true;
+    });
+
+    // Gives Stop the chance to run ahead; a Stop that did not wait would have returned by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(stopReturned.load());
+    EXPECT_FALSE(lock.Stopped());
+
+    first.Release();
+    first.Join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(stopReturned.load());
+    EXPECT_FALSE(lock.Stopped());
+
+    second.Release();
+    second.Join();
+    stopper.join();
+    EXPECT_EQ(leftWhenStopReturned, 2);
+    EXPECT_TRUE(lock.Stopped());
+    EXPECT_FALSE(lock.BeginWrite());
+    EXPECT_FALSE(lock.BeginRead());
+}
+
+TEST(LockTest, StopWaitsForWriter) {
+    TLock lock;
+    ASSERT_TRUE(lock.BeginWrite());
+    std::atomic<bool> writerLeft{false};
+    bool leftWhenStopReturned = false;
+    std::thread stopper([&] {
+        lock.Stop();
+        leftWhenStopReturned = writerLeft.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(lock.Stopped());
+    writerLeft = true;
+    lock.EndWrite();
+    stopper.join();
+    EXPECT_TRUE(leftWhenStopReturned);
+    EXPECT_TRUE(lock.Stopped());
+}
+
+}  // namespace
+}  // namespace molvex
