@@ -12,6 +12,7 @@
 #include "foundation/TextWriter.h"
 #include "foundation/UtilEncoding.h"
 #include "foundation/UtilString.h"
+#include "support/TempDir.h"
 
 namespace molvex {
 namespace {
@@ -119,14 +120,7 @@ TEST(UtilEncodingTest, InvalidInputBecomesReplacementAndUnmappableOutputAQuestio
 
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("MOLVEX_TEST_TMP");
-        const fs::path root = base != nullptr && *base != 0 ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(root);
-        std::string pattern = (root / "TextFileTest-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FRoot = pattern;
-    }
+    void SetUp() override { FRoot = test::MakeTempDir("TextFileTest"); }
     void TearDown() override {
         std::error_code error;
         fs::remove_all(FRoot, error);

@@ -11,6 +11,7 @@
 
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
+#include "support/TempDir.h"
 
 namespace molvex {
 namespace {
@@ -23,14 +24,7 @@ using namespace std::string_literals;
 
 class UtilFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("MOLVEX_TEST_TMP");
-        const fs::path root = base != nullptr && *base != 0 ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(root);
-        std::string pattern = (root / "UtilFileTest-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FRoot = pattern;
-    }
+    void SetUp() override { FRoot = test::MakeTempDir("UtilFileTest"); }
     void TearDown() override {
         std::error_code error;
         fs::remove_all(FRoot, error);

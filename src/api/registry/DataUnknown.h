@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/DataCommand.h"
+
+namespace molvex {
+
+// The answer to a request name that matches no command, or to an empty name.
+class TDataUnknown : public TDataCommand {
+public:
+    TDataUnknown(THttpServerContext* context, TString requestName);
+
+    TString Name() const override { return u"Unknown"; }
+    TString GroupName() const override { return u""; }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+    void Run() override;
+    bool IsUnknownCommand() const override { return true; }
+
+private:
+    TString FRequestName;
+};
+
+}  // namespace molvex

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/Lock.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// What the command core needs of the connected user: its name and the rights questions of the
+// check. The user objects of the security layer implement it.
+class TCommandUser {
+public:
+    virtual ~TCommandUser() = default;
+    virtual TString UserName() const = 0;
+    virtual bool IsSys() const = 0;
+    virtual bool IsSysTech() const = 0;
+    virtual bool IsSysTechOrAdmin() const = 0;
+    virtual bool IsAdmin() const = 0;
+    virtual bool IsDesigner() const = 0;
+    virtual bool IsImport() const = 0;
+    virtual bool IsIndividualLog() const = 0;
+};
+
+// What the command core needs of a database: its name, its command lock and its variables.
+class TCommandDatabase {
+public:
+    virtual ~TCommandDatabase() = default;
+    virtual TString DatabaseName() const = 0;
+    virtual TLock& CommandLock() = 0;
+    // The variables as (name, value), in the order of their list.
+    virtual std::vector<std::pair<TString, TString>> VariableValues() const = 0;
+};
+
+// A session, as its check reads it: the client it was made for and what it is connected to.
+struct TCommandSession {
+    uint32_t FClientUserAgentHash = 0;
+    uint32_t FClientIpHash = 0;
+    TString FServerHost;
+    int FServerPort = -1;
+    std::shared_ptr<TCommandDatabase> FDatabase;
+    std::shared_ptr<TCommandUser> FUser;
+    std::atomic<double> FLast{0};
+
+    virtual ~TCommandSession() = default;
+};
+
+// The process-wide services a command relies on: the server's stop state and settings and the
+// session list. The server implements it; until one is set, there are no sessions.
+class TCommandHost {
+public:
+    virtual ~TCommandHost() = default;
+    // The database list's lock has been stopped by the server's shutdown.
+    virtual bool ServerStopped() const { return false; }
+    virtual bool DynamicUserAgent() const { return false; }
+    virtual bool DynamicClientIp() const { return false; }
+    // The session list's lock: shared for lookups.
+    virtual TLock& SessionLock() { return FSessionLock; }
+    // The session of a Uid; the caller holds the session lock for reading.
+    virtual std::shared_ptr<TCommandSession> FindHashConnection(const TString& /*uid*/) { return nullptr; }
+    // Database name, user name and individual-log flag of a Uid's session; takes the lock itself.
+    virtual bool FindConnectionInfo(const TString& /*uid*/, TString& databaseName, TString& userName,
+                                    bool& individualLog) {
+        databaseName.clear();
+        userName.clear();
+        individualLog = false;
+        return false;
+    }
+    virtual void DeleteConnection(const TString& /*uid*/) {}
+
+private:
+    TLock FSessionLock;
+};
+
+TCommandHost& CommandHost();
+// For start-up and tests; nullptr restores the host without sessions.
+void SetCommandHost(std::shared_ptr<TCommandHost> host);
+
+}  // namespace molvex

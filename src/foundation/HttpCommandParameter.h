@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/TypeCommand.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// One declared parameter of a command: its long and short name, value kind and treatment, and
+// the texts the API documents show.
+class THttpCommandParameter {
+public:
+    THttpCommandParameter() = default;
+
+    const TString& Name() const { return FName; }
+    const TString& ShortName() const { return FShortName; }
+    THttpCommandParameterKind Kind() const { return FKind; }
+    // Number kinds are trimmed and upper-cased, strings trimmed; properties are only ever added.
+    void SetKind(THttpCommandParameterKind kind);
+    THttpCommandParameterPropertySet Properties() const { return FProperties; }
+    const char16_t* Default() const { return FDefault; }
+    const TStringList* AllowedArray() const { return FAllowedArray; }
+    const char16_t* Description() const { return FDescription; }
+    const char16_t* VersionInfo() const { return FVersionInfo; }
+    bool Found() const { return FFound; }
+    void SetFound(bool found) { FFound = found; }
+
+    int AllowedCount() const;
+    TString AllowedList() const;
+    TString Allowed(int index) const;
+
+    // Checks one normalised input line in place: on success the line becomes KEY=value with the
+    // value treated as declared; on failure the line stays and error holds the message.
+    bool CheckParameter(TString& text, TString& error) const;
+
+private:
+    friend class TDataCommand;
+    TString FName;
+    TString FShortName;
+    THttpCommandParameterKind FKind = THttpCommandParameterKind::pkString;
+    THttpCommandParameterPropertySet FProperties;
+    const char16_t* FDefault = nullptr;
+    const TStringList* FAllowedArray = nullptr;
+    const char16_t* FDescription = nullptr;
+    const char16_t* FVersionInfo = nullptr;
+    bool FFound = false;
+};
+
+using THttpCommandParameterArray = std::vector<THttpCommandParameter*>;
+
+// The declared parameters in declaration order, found by their exact names.
+class THttpCommandParameterList {
+public:
+    size_t Count() const { return FItems.size(); }
+    THttpCommandParameter& operator[](size_t index) const { return *FItems[index]; }
+    // A second parameter of the same exact name is a programming error.
+    THttpCommandParameter& AddParameter(std::unique_ptr<THttpCommandParameter> parameter);
+    THttpCommandParameter* FindParameter(const TString& name) const;
+
+private:
+    std::vector<std::unique_ptr<THttpCommandParameter>> FItems;
+    std::map<TString, THttpCommandParameter*> FList;
+};
+
+// The process-wide table of short parameter names.
+void LoadParameterAliases();
+// The short name of a long parameter name (ignoring case and surrounding blanks); "" when none.
+TString ParameterShortName(TStringView longName);
+
+}  // namespace molvex

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// One HTTP request and its response, as the command core sees them. The HTTP server implements
+// it; commands run internally have none.
+class THttpServerContext {
+public:
+    virtual ~THttpServerContext() = default;
+
+    // A request header's value ("" when absent); names ignore case.
+    virtual std::string RequestHeader(std::string_view name) const = 0;
+    virtual TString ClientAddress() const = 0;
+    virtual TString UriHost() const = 0;
+    virtual int UriPort() const = 0;
+    // The upper-case method name: "GET", "HEAD", "POST", ...
+    virtual TString Method() const = 0;
+
+    virtual void SetStatusCode(int status) = 0;
+    virtual int StatusCode() const = 0;
+    // Sets the content type and length and, unless the method is HEAD, the body. False when the
+    // response could not be sent.
+    virtual bool SendResponse(std::string_view contentType, std::string_view body) = 0;
+};
+
+// The client addresses that count as this machine.
+bool IsLocalhostIp(TStringView address);
+
+}  // namespace molvex

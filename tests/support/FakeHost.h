@@ -1,0 +1,65 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "foundation/CommandHost.h"
+
+namespace molvex::test {
+
+class TFakeUser : public TCommandUser {
+public:
+    TString Name = u"Admin";
+    bool Sys = false, SysTech = false, Admin = false, Designer = false, Import = false, IndividualLog = false;
+
+    TString UserName() const override { return Name; }
+    bool IsSys() const override { return Sys; }
+    bool IsSysTech() const override { return Sys || SysTech; }
+    bool IsSysTechOrAdmin() const override { return IsSysTech() || Admin; }
+    bool IsAdmin() const override { return Sys || Admin; }
+    bool IsDesigner() const override { return IsAdmin() || Designer; }
+    bool IsImport() const override { return IsAdmin() || Import; }
+    bool IsIndividualLog() const override { return IndividualLog; }
+};
+
+class TFakeDatabase : public TCommandDatabase {
+public:
+    TString Name = u"Demo";
+    TLock Lock;
+    std::vector<std::pair<TString, TString>> Variables;
+
+    TString DatabaseName() const override { return Name; }
+    TLock& CommandLock() override { return Lock; }
+    std::vector<std::pair<TString, TString>> VariableValues() const override { return Variables; }
+};
+
+// Sessions by Uid, with the settings the session check reads.
+class TFakeHost : public TCommandHost {
+public:
+    bool Stopped = false;
+    bool DynamicAgent = false;
+    bool DynamicIp = false;
+    std::map<TString, std::shared_ptr<TCommandSession>> Sessions;
+    TStringList Deleted;
+
+    bool ServerStopped() const override { return Stopped; }
+    bool DynamicUserAgent() const override { return DynamicAgent; }
+    bool DynamicClientIp() const override { return DynamicIp; }
+    std::shared_ptr<TCommandSession> FindHashConnection(const TString& uid) override {
+        auto it = Sessions.find(uid);
+        return it == Sessions.end() ? nullptr : it->second;
+    }
+    void DeleteConnection(const TString& uid) override {
+        Deleted.push_back(uid);
+        Sessions.erase(uid);
+    }
+};
+
+// Installs a host for one scope.
+class THostScope {
+public:
+    explicit THostScope(std::shared_ptr<TCommandHost> host) { SetCommandHost(std::move(host)); }
+    ~THostScope() { SetCommandHost(nullptr); }
+};
+
+}  // namespace molvex::test
