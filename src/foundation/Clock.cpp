@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/ProcessObject.h"
 #include "foundation/UtilDate.h"
 
 namespace molvex {
@@ -44,29 +45,18 @@ const TClock& SystemClock() {
     return clock;
 }
 
-struct TClockSlot {
-    std::atomic<const TClock*> Current{nullptr};
-    std::mutex Mutex;
-    std::vector<std::shared_ptr<const TClock>> Kept;
-};
-
-TClockSlot& Slot() {
-    static TClockSlot slot;
+TProcessObject<const TClock>& Slot() {
+    static TProcessObject<const TClock> slot;
     return slot;
 }
 
 }  // namespace
 
 const TClock& Clock() {
-    const TClock* clock = Slot().Current.load(std::memory_order_acquire);
+    const TClock* clock = Slot().Get();
     return clock != nullptr ? *clock : SystemClock();
 }
 
-void SetClock(std::shared_ptr<const TClock> clock) {
-    TClockSlot& slot = Slot();
-    std::lock_guard<std::mutex> guard(slot.Mutex);
-    slot.Current.store(clock.get(), std::memory_order_release);
-    if (clock) slot.Kept.push_back(std::move(clock));
-}
+void SetClock(std::shared_ptr<const TClock> clock) { Slot().Set(std::move(clock)); }
 
 }  // namespace molvex

@@ -1,33 +1,30 @@
 #include "foundation/CommandHost.h"
 
-#include <mutex>
-
 #include "foundation/HttpServerContext.h"
+#include "foundation/ProcessObject.h"
 
 namespace molvex {
 
 namespace {
 
-std::mutex gHostMutex;
-std::shared_ptr<TCommandHost> gHost;
+TProcessObject<TCommandHost>& Slot() {
+    static TProcessObject<TCommandHost> slot;
+    return slot;
+}
 
-std::shared_ptr<TCommandHost> DefaultHost() {
-    static std::shared_ptr<TCommandHost> host = std::make_shared<TCommandHost>();
+TCommandHost& DefaultHost() {
+    static TCommandHost host;
     return host;
 }
 
 }  // namespace
 
 TCommandHost& CommandHost() {
-    std::lock_guard<std::mutex> guard(gHostMutex);
-    if (!gHost) gHost = DefaultHost();
-    return *gHost;
+    TCommandHost* host = Slot().Get();
+    return host ? *host : DefaultHost();
 }
 
-void SetCommandHost(std::shared_ptr<TCommandHost> host) {
-    std::lock_guard<std::mutex> guard(gHostMutex);
-    gHost = host ? std::move(host) : DefaultHost();
-}
+void SetCommandHost(std::shared_ptr<TCommandHost> host) { Slot().Set(std::move(host)); }
 
 bool IsLocalhostIp(TStringView address) { return address == u"127.0.0.1" || address == u"::1"; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "foundation/Log.h"
 #include "foundation/UtilSecret.h"
 #include "foundation/UtilString.h"
 
@@ -275,6 +276,7 @@ void TDataCommand::Execute() {
     CommandMaskSecrets(FInput);
     SetStatusCode();
     AddStatistic();
+    LogCommand();
     FinishStream();
 }
 
@@ -296,6 +298,33 @@ void TDataCommand::AddStatistic() {
     FStatistic.Value(u"Server Milliseconds", ElapsedMilliseconds());
     if (IsStreamFormat()) FStatistic.Value(u"Stream Bytes", static_cast<int64_t>(FStream.Size()));
     FStatistic.Sort();
+}
+
+void TDataCommand::LogInfo(TString& databaseName, TString& userName, bool& individualLog) const {
+    databaseName.clear();
+    userName.clear();
+    individualLog = false;
+    // The unknown-command answer has no checked session; its entry goes to the log of the
+    // session its Uid names.
+    if (IsUnknownCommand()) {
+        CommandHost().FindConnectionInfo(FUid, databaseName, userName, individualLog);
+        return;
+    }
+    if (FDatabase) databaseName = FDatabase->DatabaseName();
+    if (FUser) {
+        userName = FUser->UserName();
+        individualLog = FUser->IsIndividualLog();
+    }
+}
+
+void TDataCommand::LogCommand() {
+    TLog& log = Log();
+    if (!log.Active()) return;
+    TString databaseName, userName;
+    bool individualLog = false;
+    LogInfo(databaseName, userName, individualLog);
+    log.AddData(FContext, FEndpoint, FKind, databaseName, userName, individualLog, &FText, &FInput, &FOutput,
+                &FStatistic);
 }
 
 void TDataCommand::FinishStream() {

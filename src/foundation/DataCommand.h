@@ -70,6 +70,8 @@ public:
     void SendStream();
     // The JSON body that SendJson sends.
     std::string JsonAnswer();
+    // Database name, user name and individual-log flag of the log entry.
+    void LogInfo(TString& databaseName, TString& userName, bool& individualLog) const;
 
     // Fields and records, in the answer format.
     void WriteFieldsPart();
@@ -108,6 +110,7 @@ private:
     bool CheckNeededParameters();
     void SetStatusCode();
     void AddStatistic();
+    void LogCommand();
     void FinishStream();
     // One JSON record value: appendText appends the value's text to the record buffer.
     template <typename F>

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/TypeString.h"
 
@@ -20,6 +22,11 @@ public:
     virtual int UriPort() const = 0;
     // The upper-case method name: "GET", "HEAD", "POST", ...
     virtual TString Method() const = 0;
+    // For the log: every request header as received (UTF-8), the absolute request URI and the
+    // reason text of the response's status.
+    virtual std::vector<std::pair<std::string, std::string>> RequestHeaders() const = 0;
+    virtual std::string RequestUrl() const = 0;
+    virtual std::string StatusReason() const = 0;
 
     virtual void SetStatusCode(int status) = 0;
     virtual int StatusCode() const = 0;

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/HttpServerContext.h"
 #include "foundation/UtilString.h"
@@ -11,7 +13,10 @@ namespace molvex::test {
 // An HTTP request and response held in memory.
 class TFakeContext : public THttpServerContext {
 public:
-    std::map<std::string, std::string> Headers;  // lower-case names
+    std::map<std::string, std::string> Headers;            // lower-case names
+    std::vector<std::pair<std::string, std::string>> Raw;  // as received, when a test sets them
+    std::string Url;
+    std::string Reason = "OK";
     TString Address = u"10.1.2.3";
     TString Host = u"localhost";
     int Port = 8700;
@@ -27,6 +32,18 @@ public:
         auto it = Headers.find(key);
         return it == Headers.end() ? std::string() : it->second;
     }
+    void AddHeader(const std::string& name, const std::string& value) {
+        Raw.emplace_back(name, value);
+        std::string key = name;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Headers[key] = value;
+    }
+    std::vector<std::pair<std::string, std::string>> RequestHeaders() const override {
+        if (!Raw.empty()) return Raw;
+        return {Headers.begin(), Headers.end()};
+    }
+    std::string RequestUrl() const override { return Url; }
+    std::string StatusReason() const override { return Reason; }
     TString ClientAddress() const override { return Address; }
     TString UriHost() const override { return Host; }
     int UriPort() const override { return Port; }

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "foundation/CommandHost.h"
+#include "foundation/UtilString.h"
+#include "support/FakeContext.h"
 
 namespace molvex::test {
 
@@ -54,6 +56,20 @@ public:
         Sessions.erase(uid);
     }
 };
+
+// A session made for the client of a context, as a connect through it would make it.
+inline std::shared_ptr<TCommandSession> MakeSession(const TFakeContext& context, std::string_view userAgent,
+                                                    std::shared_ptr<TCommandDatabase> database,
+                                                    std::shared_ptr<TCommandUser> user) {
+    auto session = std::make_shared<TCommandSession>();
+    session->FClientUserAgentHash = static_cast<uint32_t>(StrHash(Utf8ToStr(userAgent)));
+    session->FClientIpHash = static_cast<uint32_t>(StrHash(context.Address));
+    session->FServerHost = context.Host;
+    session->FServerPort = context.Port;
+    session->FDatabase = std::move(database);
+    session->FUser = std::move(user);
+    return session;
+}
 
 // Installs a host for one scope.
 class THostScope {

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "foundation/Clock.h"
-#include "unit/foundation/FixedClock.h"
+#include "support/FixedClock.h"
 
 namespace molvex {
 namespace {

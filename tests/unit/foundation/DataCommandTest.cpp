@@ -389,17 +389,11 @@ struct TSessionFixture {
     std::shared_ptr<TFakeHost> Host = std::make_shared<TFakeHost>();
     std::shared_ptr<TFakeDatabase> Database = std::make_shared<TFakeDatabase>();
     std::shared_ptr<TFakeUser> User = std::make_shared<TFakeUser>();
-    std::shared_ptr<TCommandSession> Session = std::make_shared<TCommandSession>();
     TFakeContext Context;
+    std::shared_ptr<TCommandSession> Session = test::MakeSession(Context, "curl/8", Database, User);
 
     TSessionFixture() {
         Context.Headers["user-agent"] = "curl/8";
-        Session->FClientUserAgentHash = static_cast<uint32_t>(StrHash(u"curl/8"));
-        Session->FClientIpHash = static_cast<uint32_t>(StrHash(Context.Address));
-        Session->FServerHost = Context.Host;
-        Session->FServerPort = Context.Port;
-        Session->FDatabase = Database;
-        Session->FUser = User;
         Host->Sessions[u"ABC"] = Session;
     }
 

@@ -1,0 +1,200 @@
+#include "foundation/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "foundation/ProcessObject.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+TString ErrorText(int error) { return Utf8ToStr(std::generic_category().message(error)); }
+
+TString FailureText(std::u16string_view what, TStringView path, int error) {
+    return TString(what) + u" \"" + FileToSlash(path) + u"\". " + ErrorText(error);
+}
+
+std::string OsPath(TStringView path) { return StrToUtf8(FileToSlash(path)); }
+
+class TPosixWritableFile : public TWritableFile {
+public:
+    explicit TPosixWritableFile(int fd) : FFd(fd) {}
+    ~TPosixWritableFile() override {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TPosixWritableFile(const TPosixWritableFile&) = delete;
+    TPosixWritableFile& operator=(const TPosixWritableFile&) = delete;
+
+    bool Append(std::string_view data, TString& error) override {
+        if (FFd < 0) return Closed(error);
+        while (!data.empty()) {
+            const ssize_t count = ::write(FFd, data.data(), data.size());
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) {
+                error = ErrorText(errno);
+                return false;
+            }
+            // write(2) gives 0 only for an empty request; guard the loop anyway.
+            if (count == 0) {
+                error = ErrorText(ENOSPC);
+                return false;
+            }
+            data.remove_prefix(static_cast<size_t>(count));
+        }
+        return true;
+    }
+
+    bool Sync(TString& error) override {
+        if (FFd < 0) return Closed(error);
+        if (::fdatasync(FFd) != 0) {
+            error = ErrorText(errno);
+            return false;
+        }
+        return true;
+    }
+
+    bool Close(TString& error) override {
+        if (FFd < 0) return Closed(error);
+        // Linux releases the descriptor even when close reports an error, so it is never retried.
+        const int result = ::close(std::exchange(FFd, -1));
+        if (result != 0) {
+            error = ErrorText(errno);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static bool Closed(TString& error) {
+        error = ErrorText(EBADF);
+        return false;
+    }
+
+    int FFd;
+};
+
+class TPosixReadableFile : public TReadableFile {
+public:
+    explicit TPosixReadableFile(int fd) : FFd(fd) {}
+    ~TPosixReadableFile() override { ::close(FFd); }
+    TPosixReadableFile(const TPosixReadableFile&) = delete;
+    TPosixReadableFile& operator=(const TPosixReadableFile&) = delete;
+
+    bool Read(char* buffer, size_t size, size_t& got, TString& error) override {
+        got = 0;
+        for (;;) {
+            const ssize_t count = ::read(FFd, buffer, size);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) {
+                error = ErrorText(errno);
+                return false;
+            }
+            got = static_cast<size_t>(count);
+            return true;
+        }
+    }
+
+private:
+    int FFd;
+};
+
+class TPosixFileSystem : public TFileSystem {
+public:
+    std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
+        // Truncated only once the lock is held, so a file another writer still has open is left alone.
+        const int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = FailureText(u"Cannot create file", path, errno);
+            return nullptr;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+            error = FailureText(u"Cannot create file", path, errno);
+            ::close(fd);
+            return nullptr;
+        }
+        return std::make_unique<TPosixWritableFile>(fd);
+    }
+
+    std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) override {
+        const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = FailureText(u"Cannot open file", path, errno);
+            return nullptr;
+        }
+        struct stat status;
+        int failure = 0;
+        if (::fstat(fd, &status) != 0) {
+            failure = errno;
+        } else if (S_ISDIR(status.st_mode)) {
+            failure = EISDIR;
+        } else if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            failure = errno;
+        }
+        if (failure != 0) {
+            error = FailureText(u"Cannot open file", path, failure);
+            ::close(fd);
+            return nullptr;
+        }
+        return std::make_unique<TPosixReadableFile>(fd);
+    }
+
+    bool FileExists(TStringView path) override {
+        struct stat status;
+        return ::stat(OsPath(path).c_str(), &status) == 0;
+    }
+
+    bool DeleteFile(TStringView path, TString& error) override {
+        if (::unlink(OsPath(path).c_str()) == 0 || errno == ENOENT) return true;
+        error = ErrorText(errno);
+        return false;
+    }
+
+    bool RenameFile(TStringView from, TStringView to, TString& error) override {
+        if (::rename(OsPath(from).c_str(), OsPath(to).c_str()) == 0) return true;
+        error = ErrorText(errno);
+        return false;
+    }
+
+    bool SyncDirectory(TStringView directory, TString& error) override {
+        const int fd = ::open(OsPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            error = ErrorText(errno);
+            return false;
+        }
+        const bool synced = ::fsync(fd) == 0;
+        if (!synced) error = ErrorText(errno);
+        ::close(fd);
+        return synced;
+    }
+};
+
+TProcessObject<TFileSystem>& Replacement() {
+    static TProcessObject<TFileSystem> slot;
+    return slot;
+}
+
+}  // namespace
+
+TFileSystem& PosixFileSystem() {
+    static TPosixFileSystem posix;
+    return posix;
+}
+
+TFileSystem& FileSystem() {
+    TFileSystem* replacement = Replacement().Get();
+    return replacement ? *replacement : PosixFileSystem();
+}
+
+void SetFileSystem(std::shared_ptr<TFileSystem> fileSystem) { Replacement().Set(std::move(fileSystem)); }
+
+}  // namespace molvex

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// Every object file and every step of a database save reaches the disk through these few calls,
+// so tests can put a file system in between that fails writes, syncs and closes on purpose or
+// forgets what was never synced, as a crash would. Paths use "/" ("\" is accepted too). Each
+// call that can fail answers false (or no file) and puts the reason into error.
+
+// A file being written from its start. Closing without Sync leaves the data to the operating
+// system's cache: only synced bytes survive a crash.
+class TWritableFile {
+public:
+    virtual ~TWritableFile() = default;
+    // All of data or false: a short write is a failure.
+    virtual bool Append(std::string_view data, TString& error) = 0;
+    virtual bool Sync(TString& error) = 0;
+    virtual bool Close(TString& error) = 0;
+};
+
+class TReadableFile {
+public:
+    virtual ~TReadableFile() = default;
+    // Up to size bytes into buffer; got is 0 only at the end of the file.
+    virtual bool Read(char* buffer, size_t size, size_t& got, TString& error) = 0;
+};
+
+class TFileSystem {
+public:
+    virtual ~TFileSystem() = default;
+    // Creates the file or truncates an existing one, for this writer alone. On failure the
+    // error reads: Cannot create file "<path>". <reason>
+    virtual std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) = 0;
+    // Opens the file for reading with writers kept out. On failure the error reads:
+    // Cannot open file "<path>". <reason>
+    virtual std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) = 0;
+    virtual bool FileExists(TStringView path) = 0;
+    // A file that is not there counts as deleted.
+    virtual bool DeleteFile(TStringView path, TString& error) = 0;
+    // Atomically replaces to when it exists. Durable only once the directory is synced.
+    virtual bool RenameFile(TStringView from, TStringView to, TString& error) = 0;
+    virtual bool SyncDirectory(TStringView directory, TString& error) = 0;
+};
+
+// The process-wide file system: the operating system's, unless a test set another.
+TFileSystem& FileSystem();
+// Only while no file is open; nullptr restores the operating system's.
+void SetFileSystem(std::shared_ptr<TFileSystem> fileSystem);
+// The operating system's file system, for wrappers that pass calls on to it.
+TFileSystem& PosixFileSystem();
+
+}  // namespace molvex

@@ -1,0 +1,152 @@
+#include "foundation/FileWriter.h"
+
+#include <bit>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr std::u16string_view kWriteError = u"Stream write error";
+
+bool IsAscii(TStringView text) {
+    for (char16_t ch : text) {
+        if (ch >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TFileWriter::TFileWriter(TWritableFile& file, size_t bufferSize) : FFile(file), FCapacity(bufferSize) {
+    if (FCapacity == 0) FCapacity = 1;
+    FBuffer.reserve(FCapacity);
+}
+
+void TFileWriter::Fail(TString message) {
+    if (FFailed) return;
+    FFailed = true;
+    FError = std::move(message);
+}
+
+void TFileWriter::Put(const char* data, size_t size) {
+    if (FFailed) return;
+    if (FClosed) return Fail(TString(kWriteError));
+    if (FBuffer.size() + size > FCapacity) {
+        if (!Flush()) return;
+        if (size > FCapacity) {
+            TString error;
+            if (!FFile.Append(std::string_view(data, size), error)) Fail(TString(kWriteError));
+            return;
+        }
+    }
+    FBuffer.append(data, size);
+}
+
+void TFileWriter::PutTag(TFileValueTag tag) {
+    const char byte = static_cast<char>(tag);
+    Put(&byte, 1);
+}
+
+template <typename T>
+void TFileWriter::PutLittleEndian(T value) {
+    using U = std::make_unsigned_t<T>;
+    U bits = static_cast<U>(value);
+    char bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        bytes[i] = static_cast<char>(bits & 0xFF);
+        bits = static_cast<U>(bits >> 8);
+    }
+    Put(bytes, sizeof(T));
+}
+
+void TFileWriter::WriteInteger(int32_t value) {
+    if (value >= -128 && value <= 127) {
+        PutTag(TFileValueTag::ftInt8);
+        PutLittleEndian(static_cast<int8_t>(value));
+    } else if (value >= -32768 && value <= 32767) {
+        PutTag(TFileValueTag::ftInt16);
+        PutLittleEndian(static_cast<int16_t>(value));
+    } else {
+        PutTag(TFileValueTag::ftInt32);
+        PutLittleEndian(value);
+    }
+}
+
+void TFileWriter::WriteInteger(int64_t value) {
+    if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+        WriteInteger(static_cast<int32_t>(value));
+        return;
+    }
+    PutTag(TFileValueTag::ftInt64);
+    PutLittleEndian(value);
+}
+
+void TFileWriter::WriteBoolean(bool value) { PutTag(value ? TFileValueTag::ftTrue : TFileValueTag::ftFalse); }
+
+void TFileWriter::WriteDouble(double value) {
+    PutTag(TFileValueTag::ftDouble);
+    PutLittleEndian(std::bit_cast<uint64_t>(value));
+}
+
+void TFileWriter::WriteString(TStringView value) {
+    const size_t units = value.size();
+    if (units > 0 && IsAscii(value)) {
+        // ASCII: the UTF-8 form has as many bytes as the text has units.
+        if (units > 255) {
+            PutTag(TFileValueTag::ftLString);
+            PutLittleEndian(static_cast<uint32_t>(units));
+        } else {
+            PutTag(TFileValueTag::ftString);
+            PutLittleEndian(static_cast<uint8_t>(units));
+        }
+        std::string bytes(units, '\0');
+        for (size_t i = 0; i < units; ++i) bytes[i] = static_cast<char>(value[i]);
+        Put(bytes.data(), bytes.size());
+        return;
+    }
+    if (units > 0) {
+        const std::string utf8 = StrToUtf8(value);
+        if (utf8.size() < 2 * units) {
+            PutTag(TFileValueTag::ftUtf8String);
+            PutLittleEndian(static_cast<uint32_t>(utf8.size()));
+            Put(utf8.data(), utf8.size());
+            return;
+        }
+    }
+    PutTag(TFileValueTag::ftWString);
+    PutLittleEndian(static_cast<uint32_t>(units));
+    std::string bytes(2 * units, '\0');
+    for (size_t i = 0; i < units; ++i) {
+        bytes[2 * i] = static_cast<char>(value[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(value[i] >> 8);
+    }
+    Put(bytes.data(), bytes.size());
+}
+
+bool TFileWriter::Flush() {
+    if (FFailed) return false;
+    if (FBuffer.empty()) return true;
+    TString error;
+    if (!FFile.Append(FBuffer, error)) {
+        Fail(TString(kWriteError));
+        return false;
+    }
+    FBuffer.clear();
+    return true;
+}
+
+bool TFileWriter::Close() {
+    if (FClosed) return !FFailed;
+    TString error;
+    if (Flush() && !FFile.Sync(error)) Fail(TString(kWriteError));
+    FClosed = true;
+    if (!FFile.Close(error)) Fail(TString(kWriteError));
+    return !FFailed;
+}
+
+}  // namespace molvex

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TypeAttribute.h"
+#include "foundation/TypeIdentifier.h"
+
+namespace molvex {
+
+class TFind;
+class TIdentifierList;
+
+// The base of every persistent object: number, free sort position, name, options, ten captions,
+// ten caption texts and attributes. A list owns it; a rename always goes through the list so the
+// list's name indexes stay right.
+class TIdentifier {
+public:
+    TIdentifier() = default;
+    virtual ~TIdentifier() = default;
+    TIdentifier(const TIdentifier&) = delete;
+    TIdentifier& operator=(const TIdentifier&) = delete;
+
+    TIdentifierList* Parent() const { return FParent; }
+    int32_t Number() const { return FNumber; }
+    // A number below 1000 marks a built-in object; the flag stays when the number changes later.
+    void SetNumber(int32_t number);
+    int32_t Sort() const { return FSort; }
+    void SetSort(int32_t sort) { FSort = sort; }
+    const TString& Name() const { return FName; }
+    // Nothing for an object with a fixed name or an identical text; uniqueness is the caller's.
+    void SetName(const TString& name);
+    TIdentifierOptionSet& Options() { return FOptions; }
+    const TIdentifierOptionSet& Options() const { return FOptions; }
+    bool IsFixed() const { return FOptions.Contains(TIdentifierOption::ioFixed); }
+    bool IsFixedName() const { return FOptions.Contains(TIdentifierOption::ioFixedName); }
+    size_t AttributeCount() const { return Attributes.size(); }
+
+    // Whether a listing filter accepts the object by its name or one of its captions.
+    bool CheckFind(const TFind* find) const;
+
+    void AddAttribute(const TString& name, const TString& value);
+    // Deletes the attributes named in names (sorted as StrCompareText sorts), all when names is empty.
+    bool DeleteAttribute(const TStringList& names);
+    int FindAttribute(TStringView name) const;
+    // The values of every attribute of that name, joined by ",".
+    TString GetAttribute(TStringView name) const;
+    void SetAttributes(const TAttributeArray& attributes);
+    bool CheckAttribute(const TAttribute& attribute) const;
+
+    // The display text of the object for a format word (NAME, DRILLDOWN, ATTRIBUTE=...) or a template.
+    TString Format(TStringView format, bool addName, bool nameWhenEmpty) const;
+
+    TCaptionArray Captions;
+    TCaptionTextArray CaptionTexts;
+    TAttributeArray Attributes;
+
+private:
+    friend class TIdentifierList;
+    TIdentifierList* FParent = nullptr;
+    int32_t FNumber = -1;
+    int32_t FSort = -1;
+    TString FName;
+    TIdentifierOptionSet FOptions;
+};
+
+}  // namespace molvex

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/Identifier.h"
+#include "foundation/NameHashList.h"
+#include "foundation/NameList.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// The base of every object list: owns its objects sorted by number (built-in objects below 1000
+// first), numbers new ones with the lowest free number from 1000 up, and finds them by number,
+// through a name hash and through a name-sorted index. Its key word ("Dimension", "User", ...)
+// names the command parameter of its objects and labels its messages.
+class TIdentifierList {
+public:
+    TIdentifierList(TIdentifier* parent, TString key, int32_t hashSize);
+    virtual ~TIdentifierList();
+    TIdentifierList(const TIdentifierList&) = delete;
+    TIdentifierList& operator=(const TIdentifierList&) = delete;
+
+    TIdentifier* Parent() const { return FParent; }
+    const TString& Key() const { return FKey; }
+    size_t Count() const { return FList.size(); }
+    TIdentifier& operator[](size_t index) const { return *FList[index]; }
+    const std::vector<std::unique_ptr<TIdentifier>>& List() const { return FList; }
+    // The objects numbered below 1000, which form the front of the list.
+    size_t FixedCount() const;
+    size_t UnfixedCount() const { return Count() - FixedCount(); }
+    const TNameHashList<TIdentifier>& NameHash() const { return FNameHash; }
+    const TNameList& Names() const { return FNames; }
+    bool Loading() const { return FLoading; }
+
+    // Lookups.
+    int FindIndex(int32_t number) const;
+    TIdentifier* FindIdentifier(int32_t number) const;
+    TIdentifier* FindIdentifier(int32_t number, size_t& index) const;
+    TIdentifier* FindNameHashIdentifier(TStringView name) const;
+    bool FindGap(int32_t& number, size_t& index) const;
+
+    // The name indexes (renames call these).
+    void AddName(TIdentifier* identifier);
+    void SetName(TIdentifier* identifier, size_t index);
+    void InsertName(TIdentifier* identifier, bool loading = false);
+    void DeleteName(TIdentifier* identifier, bool loading = false);
+
+    // Filling and emptying.
+    TIdentifier& InsertIdentifier(std::unique_ptr<TIdentifier> identifier, bool loading = false);
+    // Appends in number order (built-in objects, loaders that create objects themselves).
+    TIdentifier& AddIdentifier(std::unique_ptr<TIdentifier> identifier);
+    // Loading from a file: Init(n), SetIdentifier for each slot, then SortNames.
+    void Init(size_t count);
+    TIdentifier& SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index);
+    void SortNames();
+    void Sort();
+    void Clear();
+    void InitLoading() { FLoading = false; }
+    void CheckLoading();
+    void UpdateNameHash();
+    void UpdateNames();
+    bool DeleteIdentifier(TIdentifier* identifier);
+    // Deletes the objects of an array in ascending number order; the number deleted.
+    int DeleteIdentifiers(const TIdentifierArray& identifiers);
+
+    TIdentifierArray LoadSorted(TIdentifierSort sort, TIdentifierOrder order) const;
+    // The shared listing: FIND, MAXRECORDS and SORT from the input, the accepted objects written
+    // by writeRecord between the fields part and the records count, "Records" and "OK".
+    bool ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord) const;
+
+    // Parameters of create, edit and copy commands.
+    bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions, TCaptionTextArray& captionTexts,
+                     TAttributeArray& attributes, TStringList& standardAttributes) const;
+    bool ParseCreate(TDataCommand& command, TString& name) const;
+    bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions) const;
+    bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions, TAttributeArray& attributes) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TCaptionTextArray& captionTexts,
+                   TAttributeArray& attributes, TStringList& standardAttributes, TIdentifier*& identifier) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TIdentifier*& identifier) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TIdentifier*& identifier) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TAttributeArray& attributes,
+                   TIdentifier*& identifier) const;
+    bool ParseCopy(TDataCommand& command, TStringView copy, TIdentifier*& identifier) const;
+
+    // The object parsers; a list may replace them.
+    virtual bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const;
+    virtual bool ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const;
+    virtual bool ParseIdentifiersOutput(TDataCommand& command, TStringView text,
+                                        TIdentifierOutputArray& identifiers) const;
+
+    // A text literal must not pick the Boolean overloads above.
+    bool ParseIdentifier(TDataCommand& command, const char16_t* text, TIdentifier*& identifier) const {
+        return ParseIdentifier(command, TStringView(text), identifier);
+    }
+    bool ParseIdentifiers(TDataCommand& command, const char16_t* text, TIdentifierArray& identifiers) const {
+        return ParseIdentifiers(command, TStringView(text), identifiers);
+    }
+
+protected:
+    // The standard attributes an edit starts from; only dimensions have them.
+    virtual TStringList CurrentStandardAttributes(const TIdentifier&) const { return {}; }
+    // The value of the key-word parameter.
+    TString KeyValue(const TDataCommand& command) const;
+    bool NotFound(TDataCommand& command, TStringView value) const;
+    bool ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
+                           TAttributeArray& attributes, TStringList& standardAttributes) const;
+
+private:
+    void Adopt(TIdentifier& identifier) { identifier.FParent = this; }
+
+    TIdentifier* FParent;
+    bool FLoading = false;
+    std::vector<std::unique_ptr<TIdentifier>> FList;
+    TString FKey;
+    TNameHashList<TIdentifier> FNameHash;
+    TNameList FNames;
+};
+
+}  // namespace molvex

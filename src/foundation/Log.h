@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/HttpServerContext.h"
+#include "foundation/Lock.h"
+#include "foundation/TypeCommand.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// The log: one entry per API request, served web file and server start or stop, written to the
+// day's file in the log directory and, when switched on, to the standard output. Entries are
+// built by the calling thread; only the writing is done under the log's lock, each entry with one
+// append, so entries of concurrent requests never interleave. Writing never fails a request: an
+// entry that cannot be written is lost.
+class TLog {
+public:
+    TLog() = default;
+    TLog(const TLog&) = delete;
+    TLog& operator=(const TLog&) = delete;
+
+    // A log directory is set.
+    bool FileActive() const;
+    bool ConsoleActive() const { return FConsoleActive.load(std::memory_order_relaxed); }
+    void SetConsoleActive(bool active) { FConsoleActive.store(active, std::memory_order_relaxed); }
+    // Taken for writing around every file write, and by whoever deletes log files.
+    TLock& Lock() { return FLock; }
+    bool Active() const { return FileActive() || ConsoleActive(); }
+
+    // A data entry, to Data_<database>[@<user>]_YYYY_MM_DD.log when the settings log its kind.
+    void AddData(THttpServerContext* context, THttpCommandEndpoint endpoint, THttpCommandKind kind,
+                 TStringView database, TStringView user, bool individualLog, const THttpCommandStrings* text,
+                 const THttpCommandStrings* input, const THttpCommandStrings* output,
+                 const THttpCommandStrings* statistic);
+    void AddData(THttpCommandKind kind, TStringView database, TStringView user, bool individualLog,
+                 const TStringList& textLines, const std::vector<std::string>& jsonLines);
+    // A system entry, to System_YYYY_MM_DD.log when the settings log ckSystem.
+    void AddSystem(const THttpCommandStrings* input, const THttpCommandStrings* output,
+                   const THttpCommandStrings* statistic);
+    void AddSystem(const TStringList& textLines, const std::vector<std::string>& jsonLines);
+    // A web entry, to Web_YYYY_MM_DD.log when the settings log ckWeb.
+    void AddWeb(THttpServerContext* context, const THttpCommandStrings* output);
+    void AddWeb(const TStringList& textLines, const std::vector<std::string>& jsonLines);
+
+private:
+    // Whether an entry of this kind would go anywhere, so that none is built for nothing.
+    bool Wanted(THttpCommandKind kind) const;
+    // fileStart is the file name before the date; empty when the entry goes to no file.
+    void Write(const TString& fileStart, const TStringList& textLines, const std::vector<std::string>& jsonLines);
+
+    std::atomic<bool> FConsoleActive{false};
+    TLock FLock;
+};
+
+// The process's log; one without console output unless start-up set another. Safe to call from
+// any thread.
+TLog& Log();
+// For start-up and tests; nullptr restores the default log. A replaced log is kept alive until the
+// process ends, so a reference handed out earlier never dangles.
+void SetLog(std::shared_ptr<TLog> log);
+
+}  // namespace molvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "foundation/TypeEncoding.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// The option values shared by the text importers and exporters. Each parser writes one error line
+// and one value line named after its parameter when it refuses a value, and answers false. The
+// words are compared exactly as upper-case words: the commands upper-case these parameters.
+
+// The column codes of the words; each importer gives them their meaning.
+constexpr int32_t kColumnItem = 999995;
+constexpr int32_t kColumnSum = 999996;
+constexpr int32_t kColumnSerial = 999997;
+constexpr int32_t kColumnUid = 999998;
+constexpr int32_t kColumnFixed = 999999;
+
+// ITEM/I and SUM/S (with allowItem), SERIALNUMBER/SERIAL (allowSerial), UID (allowUid), FIXED
+// (allowFixed), or COLUMNn for the column n - 1 in 0 to 999999; the text is upper-cased first.
+// column is -1 when the text is refused.
+bool ParseColumn(TDataCommand& command, TStringView text, bool allowItem, bool allowSerial, bool allowUid,
+                 bool allowFixed, int32_t& column);
+// AUTOMATIC gives no coding: the reader then goes by the file's byte order mark.
+bool ParseCoding(TDataCommand& command, TStringView text, std::optional<TTextEncoding>& coding);
+bool ParseDecimalSeparator(TDataCommand& command, TStringView text, char16_t& separator);
+bool ParseFieldSeparator(TDataCommand& command, TStringView text, char16_t& separator);
+// The field separators plus the word EQUAL; the sign "=" itself is refused.
+bool ParseReplaceSeparator(TDataCommand& command, TStringView text, char16_t& separator);
+// NONE or the empty text give the character code 0, SPACE or "_" a blank.
+bool ParseThousandSeparator(TDataCommand& command, TStringView text, char16_t& separator);
+// An integer from -1 to 8; a text that is no integer counts as 0.
+bool ParseRound(TDataCommand& command, TStringView text, int32_t& round);
+
+// The text must be the importer's item word or its sum word (trimmed, ignoring case).
+bool ParseFormulaKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text);
+bool ParseTreeKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text);
+bool ParseSubtableKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text);
+
+}  // namespace molvex

@@ -1,0 +1,81 @@
+#include "foundation/UtilObjectFile.h"
+
+#include <memory>
+
+#include "foundation/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr std::u16string_view kEndSection = u"End";
+
+bool Report(TDataCommand& command, TStringView text, const TString& path, const TObjectFileObject* object,
+            TStringView message) {
+    THttpCommandStrings& output = command.Output();
+    output.Error(text);
+    output.Value(u"File", TStringView(path));
+    if (object != nullptr) {
+        output.Value(u"Number", object->Number);
+        output.Value(u"Name", TStringView(object->Name));
+    }
+    output.Value(u"Message", message);
+    return false;
+}
+
+}  // namespace
+
+TString ObjectFileName(TStringView folder, int32_t number, TStringView ext) {
+    return FileToSlash(folder) + u"/" + IntToStr(number) + u"." + TString(ext);
+}
+
+TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(folder) + u"/List." + TString(ext); }
+
+bool SaveObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+                    const TObjectFileSectionWriter& writeSections) {
+    TFileSystem& fileSystem = FileSystem();
+    const TString file = FileToSlash(path);
+    TString error;
+    if (fileSystem.FileExists(file) && !fileSystem.DeleteFile(file, error)) {
+        command.Output().Error(u"File not deleted.");
+        command.Output().Value(u"File", TStringView(file));
+        return false;
+    }
+    const std::unique_ptr<TWritableFile> stream = fileSystem.NewWritableFile(file, error);
+    if (!stream) return Report(command, u"Writing file.", file, object, error);
+    TFileWriter writer(*stream);
+    writer.WriteInteger(kObjectFileVersion);
+    if (writeSections) writeSections(writer);
+    writer.WriteString(kEndSection);
+    if (!writer.Close()) return Report(command, u"Writing file.", file, object, writer.Error());
+    return true;
+}
+
+bool LoadObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+                    const TObjectFileSectionReader& readSection) {
+    TFileSystem& fileSystem = FileSystem();
+    const TString file = FileToSlash(path);
+    if (!fileSystem.FileExists(file)) return true;
+    TString error;
+    const std::unique_ptr<TReadableFile> stream = fileSystem.NewReadableFile(file, error);
+    if (!stream) return Report(command, u"Reading file.", file, object, error);
+    TFileReader reader(*stream);
+    const auto failed = [&]() {
+        if (!reader.Failed()) reader.Fail(u"Invalid property value");
+        return Report(command, u"Reading file.", file, object, reader.Error());
+    };
+    int32_t version = 0;
+    if (!reader.ReadInteger(version)) return failed();
+    TString section;
+    for (;;) {
+        if (!reader.ReadString(section)) return failed();
+        if (section == kEndSection) return true;
+        // A section reader that ignored a failed read must not pass for a good load.
+        if (!readSection || !readSection(reader, version, section) || reader.Failed()) return failed();
+    }
+}
+
+}  // namespace molvex

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/FileReader.h"
+#include "foundation/FileWriter.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// The format version written at the start of every object file.
+constexpr int32_t kObjectFileVersion = 20;
+
+// The object that a per-object file belongs to, named in the error lines of a failed save or
+// load. List files pass none.
+struct TObjectFileObject {
+    int32_t Number = 0;
+    TString Name;
+};
+
+// <folder>/<number>.<ext> and <folder>/List.<ext>; ext without the dot ("temp", "tdat").
+TString ObjectFileName(TStringView folder, int32_t number, TStringView ext);
+TString ListFileName(TStringView folder, TStringView ext);
+
+// Writes the values of a kind's sections: each a section name (WriteString) and its values.
+// A writer may stop the save with its own message through TFileWriter::Fail.
+using TObjectFileSectionWriter = std::function<void(TFileWriter& writer)>;
+// Reads the values of the named section; false stops the load. The reader's error becomes the
+// message when it has one, else "Invalid property value" (an unknown section, for instance).
+using TObjectFileSectionReader = std::function<bool(TFileReader& reader, int32_t version, const TString& section)>;
+
+// Replaces the file by the version, the sections and "End", and answers true only once all of it
+// is synced to disk. An old file that cannot be deleted is "File not deleted." with File=; any
+// later failure is "Writing file." with File=, for an object Number= and Name=, and Message=.
+bool SaveObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+                    const TObjectFileSectionWriter& writeSections);
+
+// Reads the version and then section after section up to "End". A file that does not exist
+// loads as nothing, with true. A failure is "Reading file." with File=, for an object Number=
+// and Name=, and Message=; what was read before it stays loaded.
+bool LoadObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+                    const TObjectFileSectionReader& readSection);
+
+}  // namespace molvex

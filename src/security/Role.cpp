@@ -1,0 +1,27 @@
+#include "security/Role.h"
+
+#include <exception>
+
+#include "foundation/DataCommand.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+void TRole::ShowRole(TDataCommand& command) const {
+    try {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        command.WriteString(Name());
+        command.WriteBoolean(IsAdmin());
+        command.WriteBoolean(IsDesigner());
+        command.WriteBoolean(IsImport());
+        command.WriteString(FWorksheet);
+        command.WriteRecords(1);
+        command.Statistic().Value(u"Records", int32_t(1));
+        command.Output().Ok();
+    } catch (const std::exception& e) {
+        command.UnexpectedError(Utf8ToStr(e.what()), u"920F6C4E-D968-402E-833B-93065260CCAE");
+    }
+}
+
+}  // namespace molvex
