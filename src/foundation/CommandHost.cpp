@@ -26,6 +26,11 @@ TCommandHost& CommandHost() {
 
 void SetCommandHost(std::shared_ptr<TCommandHost> host) { Slot().Set(std::move(host)); }
 
+std::shared_mutex& CommandRightsMutex() {
+    static std::shared_mutex mutex;
+    return mutex;
+}
+
 bool IsLocalhostIp(TStringView address) { return address == u"127.0.0.1" || address == u"::1"; }
 
 }  // namespace molvex

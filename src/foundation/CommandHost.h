@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ class TCommandDatabase {
 public:
     virtual ~TCommandDatabase() = default;
     virtual TString DatabaseName() const = 0;
+    // The database directory, "/"-separated.
+    virtual TString DatabaseDirectory() const = 0;
     virtual TLock& CommandLock() = 0;
     // The variables as (name, value), in the order of their list.
     virtual std::vector<std::pair<TString, TString>> VariableValues() const = 0;
@@ -76,6 +79,10 @@ private:
 };
 
 TCommandHost& CommandHost();
+
+// Guards what the rights check reads of users and roles (their flags and a user's role): the check
+// runs before the database lock, so changes to those take this lock exclusively, the check shares it.
+std::shared_mutex& CommandRightsMutex();
 // For start-up and tests; nullptr restores the host without sessions.
 void SetCommandHost(std::shared_ptr<TCommandHost> host);
 

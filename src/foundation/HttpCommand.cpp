@@ -1,6 +1,7 @@
 #include "foundation/HttpCommand.h"
 
 #include <exception>
+#include <shared_mutex>
 
 #include "foundation/Clock.h"
 #include "foundation/UtilSecret.h"
@@ -121,6 +122,7 @@ bool THttpCommand::Check() {
         {N::cnDesigner, &TCommandUser::IsDesigner, u"User is not designer."},
         {N::cnImport, &TCommandUser::IsImport, u"User is not import."},
     };
+    std::shared_lock<std::shared_mutex> rights(CommandRightsMutex());
     for (const Right& r : kRights) {
         if (FNeeded.Contains(r.Need) && !(FUser && ((*FUser).*r.Test)())) {
             FOutput.Error(r.Message);

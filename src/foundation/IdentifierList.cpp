@@ -160,12 +160,16 @@ void TIdentifierList::UpdateNames() {
     FNames.Sort();
 }
 
-bool TIdentifierList::DeleteIdentifier(TIdentifier* identifier) {
+bool TIdentifierList::DeleteIdentifier(TIdentifier* identifier) { return ExtractIdentifier(identifier) != nullptr; }
+
+std::unique_ptr<TIdentifier> TIdentifierList::ExtractIdentifier(TIdentifier* identifier) {
     const int index = FindIndex(identifier->Number());
-    if (index < 0 || FList[static_cast<size_t>(index)].get() != identifier) return false;
+    if (index < 0 || FList[static_cast<size_t>(index)].get() != identifier) return nullptr;
     DeleteName(identifier);
+    std::unique_ptr<TIdentifier> owned = std::move(FList[static_cast<size_t>(index)]);
     FList.erase(FList.begin() + index);
-    return true;
+    owned->FParent = nullptr;
+    return owned;
 }
 
 int TIdentifierList::DeleteIdentifiers(const TIdentifierArray& identifiers) {

@@ -64,6 +64,8 @@ public:
     void UpdateNameHash();
     void UpdateNames();
     bool DeleteIdentifier(TIdentifier* identifier);
+    // Takes the object out of the list and its indexes and hands it over; nullptr when absent.
+    std::unique_ptr<TIdentifier> ExtractIdentifier(TIdentifier* identifier);
     // Deletes the objects of an array in ascending number order; the number deleted.
     int DeleteIdentifiers(const TIdentifierArray& identifiers);
 

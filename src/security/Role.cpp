@@ -11,17 +11,21 @@ void TRole::ShowRole(TDataCommand& command) const {
     try {
         command.WriteFieldsPart();
         command.InitRecords();
-        command.WriteString(Name());
-        command.WriteBoolean(IsAdmin());
-        command.WriteBoolean(IsDesigner());
-        command.WriteBoolean(IsImport());
-        command.WriteString(FWorksheet);
+        WriteRecord(command);
         command.WriteRecords(1);
         command.Statistic().Value(u"Records", int32_t(1));
         command.Output().Ok();
     } catch (const std::exception& e) {
         command.UnexpectedError(Utf8ToStr(e.what()), u"920F6C4E-D968-402E-833B-93065260CCAE");
     }
+}
+
+void TRole::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    command.WriteBoolean(IsAdmin());
+    command.WriteBoolean(IsDesigner());
+    command.WriteBoolean(IsImport());
+    command.WriteString(FWorksheet);
 }
 
 }  // namespace molvex

@@ -19,6 +19,8 @@ public:
 
     // The role record: Role, Admin, Designer, Import, Worksheet.
     void ShowRole(TDataCommand& command) const;
+    // The values of the role record, for listings.
+    void WriteRecord(TDataCommand& command) const;
 
 private:
     TString FWorksheet;

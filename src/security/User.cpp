@@ -53,22 +53,26 @@ void TUser::ShowUser(TDataCommand& command) const {
     try {
         command.WriteFieldsPart();
         command.InitRecords();
-        command.WriteString(Name());
-        command.WriteBoolean(IsActive());
-        command.WriteBoolean(Has(IO::ioAdmin));
-        command.WriteBoolean(Has(IO::ioDesigner));
-        command.WriteBoolean(Has(IO::ioImport));
-        command.WriteBoolean(IsFixed());
-        command.WriteString(FDomain);
-        command.WriteString(FRole ? FRole->Name() : TString());
-        command.WriteBoolean(IsIndividualLog());
-        command.WriteString(FWorksheet);
+        WriteRecord(command);
         command.WriteRecords(1);
         command.Statistic().Value(u"Records", int32_t(1));
         command.Output().Ok();
     } catch (const std::exception& e) {
         command.UnexpectedError(Utf8ToStr(e.what()), u"A710EC62-F8D7-45B8-B910-02E92F7F9FAD");
     }
+}
+
+void TUser::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    command.WriteBoolean(IsActive());
+    command.WriteBoolean(Has(IO::ioAdmin));
+    command.WriteBoolean(Has(IO::ioDesigner));
+    command.WriteBoolean(Has(IO::ioImport));
+    command.WriteBoolean(IsFixed());
+    command.WriteString(FDomain);
+    command.WriteString(FRole ? FRole->Name() : TString());
+    command.WriteBoolean(IsIndividualLog());
+    command.WriteString(FWorksheet);
 }
 
 void TUser::ShowUserHistory(TDataCommand& command) const {

@@ -57,6 +57,8 @@ public:
     // The user record: User, Active, Admin, Designer, Import, Fixed, Domain, Role, IndividualLog,
     // Worksheet, with the user's own flags.
     void ShowUser(TDataCommand& command) const;
+    // The values of the user record, for listings.
+    void WriteRecord(TDataCommand& command) const;
     void ShowUserHistory(TDataCommand& command) const;
 
 private:

@@ -30,7 +30,9 @@ public:
     TLock Lock;
     std::vector<std::pair<TString, TString>> Variables;
 
+    TString Directory;
     TString DatabaseName() const override { return Name; }
+    TString DatabaseDirectory() const override { return Directory; }
     TLock& CommandLock() override { return Lock; }
     std::vector<std::pair<TString, TString>> VariableValues() const override { return Variables; }
 };

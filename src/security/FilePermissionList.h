@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "security/FilePermission.h"
+
+namespace molvex {
+
+class TCommandUser;
+class TDataCommand;
+
+using TFilePermissionArray = std::vector<std::unique_ptr<TFilePermission>>;
+
+// The file permissions of a database: at most one entry per file of its file area, sorted by the
+// name as StrCompareKey orders it, so names that differ in case or in "\" against "/" address
+// the same entry. Stored in Permissions/Files.tdat under the database directory.
+//
+// A file without entry is open to everybody; an entry restricts its file to the users and roles
+// it lists and to administrators, also once it lists nobody. Deleting users or roles therefore
+// never opens a file; only InsertFile with two empty lists (the explicit "open it") removes an
+// entry. Callers ask HasPermission before they touch a file, so a refusal leaves nothing changed.
+class TFilePermissionList {
+public:
+    explicit TFilePermissionList(TSecurityDatabase& database) : FDatabase(&database) {}
+    TFilePermissionList(const TFilePermissionList&) = delete;
+    TFilePermissionList& operator=(const TFilePermissionList&) = delete;
+
+    TSecurityDatabase* Database() const { return FDatabase; }
+    size_t Count() const { return FList.size(); }
+    TFilePermission& operator[](size_t index) const { return *FList[index]; }
+    void Clear() { FList.clear(); }
+
+    // Found: its index; not found: the index where it would go.
+    bool FindFile(TStringView file, size_t& index) const;
+    TFilePermission* FindFilePermission(TStringView file) const;
+    // A new empty entry at the end, for the loader, which sorts the list once it is read.
+    TFilePermission& AddFile();
+    // Sets the file's users and roles; two empty lists remove its entry.
+    void InsertFile(TStringView file, const TUserArray& users, const TRoleArray& roles);
+    // Moves the entry of old to new, where it replaces an entry of its own. A directory takes the
+    // entries of the files inside it along: every "<old>/..." becomes "<new>/...".
+    void ChangeFile(TStringView oldFile, TStringView newFile);
+    void DeleteFile(TStringView file);
+    // Entries left without anybody stay and keep their files closed to all but administrators.
+    void DeleteUser(const TUserArray& users);
+    void DeleteRole(const TRoleArray& roles);
+    // Administrators always; a file without entry everybody; else a listed user or a user of a
+    // listed role. Without a user only a file without entry is open.
+    bool HasPermission(const TCommandUser* user, TStringView file) const;
+    // Users plus roles listed for the file; 0 without entry.
+    int32_t PermissionCount(TStringView file) const;
+    // Drops the entries whose file is not a plain file below <databaseDirectory>/Files any more.
+    void CheckFiles(TStringView databaseDirectory);
+
+    // Reads Permissions/Files.tdat; a missing file is no error. Entries are sorted afterwards and
+    // those whose file is gone are dropped.
+    bool LoadFile(TDataCommand& command);
+    // Writes Permissions/Files.temp, which the database's save renames.
+    bool SaveFile(TDataCommand& command);
+
+private:
+    bool ReadFiles(TFileReader& reader, int32_t version);
+    void SortFiles();
+    // Both names with "/" separators.
+    void MoveFile(const TString& oldFile, const TString& newFile);
+
+    TSecurityDatabase* FDatabase;
+    TFilePermissionArray FList;
+};
+
+}  // namespace molvex

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/IdentifierList.h"
+#include "security/Role.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TSecurityDatabase;
+
+// The roles of a database, stored in Roles/List.tdat; the handlers of the Permission/Role
+// commands.
+class TRoleList : public TIdentifierList {
+public:
+    TRoleList(TIdentifier* parent, TSecurityDatabase& database);
+
+    TRole& Role(size_t index) const { return static_cast<TRole&>((*this)[index]); }
+    TRole* FindRole(TStringView name) const { return static_cast<TRole*>(FindNameHashIdentifier(name)); }
+    TRole* FindRoleNumber(int32_t number) const { return static_cast<TRole*>(FindIdentifier(number)); }
+
+    void CreateRole(TDataCommand& command);
+    void CopyRole(TDataCommand& command);
+    void EditRole(TDataCommand& command);
+    void DeleteRole(TDataCommand& command);
+    void ShowRole(TDataCommand& command);
+    void ShowRoles(TDataCommand& command);
+
+    bool LoadFile(TDataCommand& command);
+    bool SaveFile(TDataCommand& command);
+
+private:
+    TSecurityDatabase& FDatabase;
+    // Deleted roles stay allocated until the list goes: a request may still read a user's role
+    // in its rights check, which runs before the database lock.
+    std::vector<std::unique_ptr<TIdentifier>> FRetired;
+};
+
+}  // namespace molvex

@@ -1,0 +1,42 @@
+#include "security/SecuritySettings.h"
+
+#include "foundation/Identifier.h"
+#include "foundation/ProcessObject.h"
+#include "security/UtilPassword.h"
+
+namespace molvex {
+
+namespace {
+
+TProcessObject<const TSecuritySettings>& Slot() {
+    static TProcessObject<const TSecuritySettings> slot;
+    return slot;
+}
+
+TString InitialHash(const char16_t* userName) {
+    TIdentifier user;
+    user.SetName(userName);
+    return HashPassword(kInitialBuiltInPassword, user);
+}
+
+}  // namespace
+
+TString TSecuritySettings::SysPasswordHash() const {
+    static const TString hash = InitialHash(u"Sys");
+    return hash;
+}
+
+TString TSecuritySettings::SysTechPasswordHash() const {
+    static const TString hash = InitialHash(u"SysTech");
+    return hash;
+}
+
+const TSecuritySettings& SecuritySettings() {
+    static const TSecuritySettings defaults;
+    const TSecuritySettings* settings = Slot().Get();
+    return settings ? *settings : defaults;
+}
+
+void SetSecuritySettings(std::shared_ptr<const TSecuritySettings> settings) { Slot().Set(std::move(settings)); }
+
+}  // namespace molvex

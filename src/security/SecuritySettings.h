@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// The server settings the security lists read: the password hashes of the built-in users Sys and
+// SysTech, which every new user list copies. The server's control file holds them; until the
+// server sets its own, both are the hashes of the initial built-in password.
+class TSecuritySettings {
+public:
+    virtual ~TSecuritySettings() = default;
+    virtual TString SysPasswordHash() const;
+    virtual TString SysTechPasswordHash() const;
+};
+
+const TSecuritySettings& SecuritySettings();
+// For start-up and tests; nullptr restores the defaults.
+void SetSecuritySettings(std::shared_ptr<const TSecuritySettings> settings);
+
+}  // namespace molvex

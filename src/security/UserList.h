@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/IdentifierList.h"
+#include "security/User.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TSecurityDatabase;
+
+// The users of a database: the built-in users Sys (100) and SysTech (101), never saved, and the
+// database's own users, stored in Users/List.tdat; the handlers of the Permission/User commands.
+class TUserList : public TIdentifierList {
+public:
+    TUserList(TIdentifier* parent, TSecurityDatabase& database);
+
+    TUser& Sys() const { return *FSys; }
+    TUser& SysTech() const { return *FSysTech; }
+    TUser& User(size_t index) const { return static_cast<TUser&>((*this)[index]); }
+    TUser* FindUser(TStringView name) const { return static_cast<TUser*>(FindNameHashIdentifier(name)); }
+    TUser* FindUserNumber(int32_t number) const { return static_cast<TUser*>(FindIdentifier(number)); }
+    size_t UnfixedActiveCount() const;
+
+    void CreateUser(TDataCommand& command);
+    void CopyUser(TDataCommand& command);
+    void EditUser(TDataCommand& command);
+    void EditUserPassword(TDataCommand& command);
+    void EditPassword(TDataCommand& command);
+    void DeleteUser(TDataCommand& command);
+    void ShowUser(TDataCommand& command);
+    void ShowUserHistory(TDataCommand& command);
+    void ShowUsers(TDataCommand& command);
+
+    // The users of deleted roles lose their role.
+    void DeleteRole(const TRoleArray& roles);
+
+    bool LoadFile(TDataCommand& command);
+    bool SaveFile(TDataCommand& command);
+
+private:
+    // The user named by USER that may be edited; reports "Invalid user." or "User is fixed.".
+    TUser* EditableUser(TDataCommand& command) const;
+
+    TSecurityDatabase& FDatabase;
+    TUser* FSys;
+    TUser* FSysTech;
+    // Deleted users stay allocated until the list goes: a request that found one through its
+    // session may still read it in its rights check, which runs before the database lock.
+    std::vector<std::unique_ptr<TIdentifier>> FRetired;
+};
+
+}  // namespace molvex

@@ -1,0 +1,191 @@
+#include "security/UtilFileArea.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/DataCommand.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+#include "security/FilePermissionList.h"
+#include "security/SecurityDatabase.h"
+
+namespace molvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::u16string_view kFilesDirectory = u"Files";
+
+TString DatabaseDirectoryOf(const TDataCommand& command) {
+    if (!command.Database()) return TString();
+    TString directory = FileToSlash(command.Database()->DatabaseDirectory());
+    while (directory.size() > 1 && directory.back() == u'/') directory.pop_back();
+    return directory;
+}
+
+TString FilesRoot(const TDataCommand& command) {
+    const TString directory = DatabaseDirectoryOf(command);
+    return directory.empty() ? TString() : directory + u"/" + TString(kFilesDirectory);
+}
+
+// The components of a relative name, without empty and "." ones.
+TStringList SplitName(TStringView name) {
+    TStringList parts;
+    StrSplitEx(FileToSlash(name), parts, u"/", false, false, true);
+    std::erase(parts, TString(u"."));
+    return parts;
+}
+
+fs::path OsPath(TStringView path) { return fs::path(StrToUtf8(path)); }
+
+bool IsInside(const fs::path& root, const fs::path& path) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        // A trailing separator of the root shows up as one empty last element.
+        if (r->empty() && std::next(r) == root.end()) break;
+        if (p == path.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+// Walks the components from the root as the system would, following every symbolic link, and
+// answers whether each step stays inside the root. What does not exist yet is taken as written.
+bool StaysInside(const TString& root, const TStringList& parts) {
+    std::error_code error;
+    fs::path base = fs::weakly_canonical(OsPath(root), error);
+    if (error) base = fs::absolute(OsPath(root), error).lexically_normal();
+    fs::path current = base;
+    bool missing = false;
+    for (const TString& part : parts) {
+        // Each part is a single plain name (no separator, no ".."), so "/" cannot leave current.
+        fs::path next = current / OsPath(part);
+        if (missing) {
+            current = std::move(next);
+            continue;
+        }
+        const fs::file_status status = fs::symlink_status(next, error);
+        if (error || !fs::exists(status)) {
+            missing = true;
+            current = std::move(next);
+            continue;
+        }
+        if (fs::is_symlink(status)) {
+            // A link that leads nowhere (or in a circle) could be made to lead anywhere later.
+            fs::path target = fs::canonical(next, error);
+            if (error) return false;
+            current = std::move(target);
+        } else {
+            current = std::move(next);
+        }
+        if (!IsInside(base, current)) return false;
+    }
+    return IsInside(base, current);
+}
+
+bool Refuse(TDataCommand& command, TStringView text, TStringView label, TStringView name) {
+    command.Output().Error(text);
+    command.Output().Value(label, name);
+    return false;
+}
+
+bool IsAbsolute(const TString& name) {
+    if (!name.empty() && name[0] == u'/') return true;
+    const bool letter =
+        name.size() >= 2 && ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'));
+    return letter && name[1] == u':';
+}
+
+}  // namespace
+
+TString GetFilesPath(const TDataCommand& command, TStringView name) {
+    return GetFilesPath(command, name, TStringView());
+}
+
+TString GetFilesPath(const TDataCommand& command, TStringView part1, TStringView part2) {
+    TString path = FilesRoot(command);
+    if (path.empty()) return path;
+    if (!part1.empty()) path += u"/" + FileToSlash(part1);
+    if (!part2.empty()) path += u"/" + FileToSlash(part2);
+    return path;
+}
+
+TString ExpandDatabaseFileName(const TDataCommand* command, TStringView fileName) {
+    if (command == nullptr || !command->Database()) return TString(fileName);
+    const TString directory = DatabaseDirectoryOf(*command);
+    const TString files = FilesRoot(*command);
+    TString result = StrReplaceAllText(fileName, u"<Database>", directory);
+    result = StrReplaceAllText(result, u"{Database}", directory);
+    result = StrReplaceAllText(result, u"<Files>", files);
+    result = StrReplaceAllText(result, u"{Files}", files);
+    return FileToSlash(result);
+}
+
+bool FileAreaPath(TDataCommand& command, TStringView name, TString& path, TStringView label, bool allowRoot) {
+    path.clear();
+    const TString slashed = FileToSlash(name);
+    if (slashed.find(u"..") != TString::npos) return Refuse(command, u"Directory up (..) not allowed.", label, name);
+    if (slashed.find(u'\0') != TString::npos) return Refuse(command, u"Invalid file name.", label, name);
+    if (IsAbsolute(slashed)) return Refuse(command, u"Absolute path not allowed.", label, name);
+    const TStringList parts = SplitName(slashed);
+    if (parts.empty() && !allowRoot) {
+        if (name.empty()) {
+            command.Output().Error(u"File is empty.");
+            return false;
+        }
+        return Refuse(command, u"File not found.", label, name);
+    }
+    const TString root = FilesRoot(command);
+    if (root.empty()) {
+        command.Output().Error(u"Database not found.");
+        return false;
+    }
+    if (!StaysInside(root, parts)) return Refuse(command, u"File not found.", label, name);
+    path = root;
+    for (const TString& part : parts) path += u"/" + part;
+    return true;
+}
+
+void ShowFile(TDataCommand& command) { ShowFileRecord(command, command.Input().ValueByName(u"FILE")); }
+
+void ShowFileRecord(TDataCommand& command, TStringView fileName) {
+    try {
+        if (fileName.empty()) return command.Output().Error(u"File is empty.");
+        TString path;
+        if (!FileAreaPath(command, fileName, path)) return;
+        const TStringList parts = SplitName(fileName);
+        std::error_code error;
+        const fs::path osPath = OsPath(path);
+        const fs::file_status status = fs::status(osPath, error);
+        if (error || !fs::exists(status) || parts.back().starts_with(u'.')) {
+            Refuse(command, u"File not found.", u"File", fileName);
+            return;
+        }
+        const bool directory = fs::is_directory(status);
+        int64_t size = 0;
+        if (!directory) {
+            const uintmax_t bytes = fs::file_size(osPath, error);
+            if (!error) size = static_cast<int64_t>(bytes);
+        }
+        int32_t permissions = 0;
+        if (TSecurityDatabase* database = SecurityDatabaseOf(command))
+            permissions = database->FilePermissions().PermissionCount(fileName);
+
+        command.WriteFieldsPart();
+        command.InitRecords();
+        command.WriteString(directory ? u"Directory" : u"File");
+        command.WriteString(Utf8ToStr(osPath.filename().string()));
+        command.WriteString(fileName);
+        command.WriteString(parts.size() >= 2 ? TStringView(parts[parts.size() - 2]) : TStringView());
+        command.WriteInt64(size);
+        command.WriteInteger(permissions);
+        command.WriteRecords(1);
+        command.Statistic().Value(u"Records", int32_t(1));
+        command.Output().Ok();
+    } catch (const std::exception& e) {
+        command.Output().Error(Utf8ToStr(e.what()));
+    }
+}
+
+}  // namespace molvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// The file area of a database is the directory Files under the database directory. Names in it
+// are relative to it and take "/" or "\" as separators; paths are built with "/".
+
+// <database directory>/Files/<name>, and the form that appends each part that is not empty (no
+// part: the area itself). The parts are joined as given, unchecked: a name from a request goes
+// through FileAreaPath. Empty without a database.
+TString GetFilesPath(const TDataCommand& command, TStringView name);
+TString GetFilesPath(const TDataCommand& command, TStringView part1, TStringView part2);
+
+// "<Database>" and "{Database}" become the database directory, then "<Files>" and "{Files}" the
+// file area, matched ignoring case; the result takes "/" separators. Unchanged without a command
+// or database.
+TString ExpandDatabaseFileName(const TDataCommand* command, TStringView fileName);
+
+// The full path of a name of the file area, for every name that comes from a request. Refuses,
+// with the error and the line <label>=<name>:
+// - "Directory up (..) not allowed." for a name containing ".." anywhere;
+// - "Absolute path not allowed." for a name starting with a separator or a drive ("C:");
+// - "Invalid file name." for a name holding a NUL character;
+// - "File not found." for a name that leads out of the area, through symbolic links too (a link
+//   that leads nowhere counts as leading out), and, unless allowRoot, for a name of the area's
+//   root itself, which no file command may delete or replace ("File is empty." when the name is
+//   empty);
+// - "Database not found." without a database.
+// The path keeps the name's own components ("." and empty ones dropped), so a link inside the
+// area is named, not followed.
+bool FileAreaPath(TDataCommand& command, TStringView name, TString& path, TStringView label = u"File",
+                  bool allowRoot = false);
+
+// Answers the record of the file or directory named by the input line FILE.
+void ShowFile(TDataCommand& command);
+// Writes the fields part and the one record Kind, Name, File, Parent, Size, Permissions of a file
+// or directory of the area, "Records" 1 and "OK"; hidden entries (a name starting with ".") are
+// not found. Failures as FileAreaPath gives them.
+void ShowFileRecord(TDataCommand& command, TStringView fileName);
+
+}  // namespace molvex

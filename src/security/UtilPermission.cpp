@@ -1,0 +1,63 @@
+#include "security/UtilPermission.h"
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+TString PermissionName(TPermission permission) {
+    switch (permission) {
+        case TPermission::pmRead:
+            return u"Read";
+        case TPermission::pmWrite:
+            return u"Write";
+        case TPermission::pmRun:
+            return u"Run";
+        default:
+            return u"None";
+    }
+}
+
+TPermission ParseReadWritePermission(TStringView text) {
+    if (StrSame(text, u"Write")) return TPermission::pmWrite;
+    if (StrSame(text, u"Read")) return TPermission::pmRead;
+    if (StrSame(text, u"None")) return TPermission::pmNone;
+    return TPermission::pmInvalid;
+}
+
+TPermission ParseRunPermission(TStringView text) {
+    if (StrSame(text, u"Run")) return TPermission::pmRun;
+    if (StrSame(text, u"None")) return TPermission::pmNone;
+    return TPermission::pmInvalid;
+}
+
+bool HasReadPermission(TPermission rolePermission, TPermission userPermission) {
+    return MaxReadWritePermission(rolePermission, userPermission) != TPermission::pmNone;
+}
+
+bool HasWritePermission(TPermission rolePermission, TPermission userPermission) {
+    return rolePermission == TPermission::pmWrite || userPermission == TPermission::pmWrite;
+}
+
+bool HasRunPermission(TPermission rolePermission, TPermission userPermission) {
+    return rolePermission == TPermission::pmRun || userPermission == TPermission::pmRun;
+}
+
+TPermission MaxReadWritePermission(TPermission a, TPermission b) {
+    if (a == TPermission::pmWrite || b == TPermission::pmWrite) return TPermission::pmWrite;
+    if (a == TPermission::pmRead || b == TPermission::pmRead) return TPermission::pmRead;
+    return TPermission::pmNone;
+}
+
+TPermission MaxRunPermission(TPermission a, TPermission b) {
+    return a == TPermission::pmRun || b == TPermission::pmRun ? TPermission::pmRun : TPermission::pmNone;
+}
+
+TString ReadWritePermissionName(TPermission rolePermission, TPermission userPermission) {
+    return PermissionName(MaxReadWritePermission(rolePermission, userPermission));
+}
+
+TString RunPermissionName(TPermission rolePermission, TPermission userPermission) {
+    return PermissionName(MaxRunPermission(rolePermission, userPermission));
+}
+
+}  // namespace molvex

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "foundation/FileSystem.h"
+#include "foundation/FileWriter.h"
+#include "foundation/UtilString.h"
+#include "security/FilePermissionList.h"
+#include "support/TempDir.h"
+#include "support/TestCommand.h"
+#include "support/TestSecurityDatabase.h"
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TTestDataCommand;
+using test::TTestSecurityDatabase;
+using IO = TIdentifierOption;
+
+// A database in a directory of its own with the files Docs/plan.txt, Docs/Sub/deep.txt and
+// top.txt in its file area, the roles Sales and Boss (admin) and the users ann (Sales), bob,
+// cat (admin) and dan (Boss).
+class FilePermissionTest : public ::testing::Test {
+protected:
+    fs::path Dir = test::MakeTempDir("FilePermissionTest");
+    std::unique_ptr<TTestSecurityDatabase> Db = NewDatabase();
+    TFilePermissionList& Files = Db->FilePermissions();
+    TRole& Sales = AddRole(*Db, u"Sales", false);
+    TRole& Boss = AddRole(*Db, u"Boss", true);
+    TUser& Ann = AddUser(*Db, u"ann", &Sales, false);
+    TUser& Bob = AddUser(*Db, u"bob", nullptr, false);
+    TUser& Cat = AddUser(*Db, u"cat", nullptr, true);
+    TUser& Dan = AddUser(*Db, u"dan", &Boss, false);
+
+    void SetUp() override {
+        fs::create_directories(Dir / "Permissions");
+        fs::create_directories(Dir / "Files" / "Docs" / "Sub");
+        for (const char* name : {"Docs/plan.txt", "Docs/Sub/deep.txt", "top.txt"}) std::ofstream(Dir / "Files" / name);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::unique_ptr<TTestSecurityDatabase> NewDatabase() const {
+        return std::make_unique<TTestSecurityDatabase>(Utf8ToStr(Dir.string()));
+    }
+    static TRole& AddRole(TTestSecurityDatabase& db, const TString& name, bool admin) {
+        auto role = std::make_unique<TRole>();
+        role->SetName(name);
+        if (admin) role->Options().Include(IO::ioAdmin);
+        return static_cast<TRole&>(db.Roles().InsertIdentifier(std::move(role)));
+    }
+    static TUser& AddUser(TTestSecurityDatabase& db, const TString& name, TRole* role, bool admin) {
+        auto user = std::make_unique<TUser>();
+        user->SetName(name);
+        user->SetRole(role);
+        if (admin) user->Options().Include(IO::ioAdmin);
+        return static_cast<TUser&>(db.Users().InsertIdentifier(std::move(user)));
+    }
+
+    // Saves the list and puts the file where the next load reads it, as the database's save does.
+    void Save() {
+        TTestDataCommand command;
+        ASSERT_TRUE(Files.SaveFile(command)) << StrToUtf8(StrJoin(command.Output().Lines(), u"|", false, false, false));
+        fs::rename(Dir / "Permissions" / "Files.temp", Dir / "Permissions" / "Files.tdat");
+    }
+    static TStringList Names(const TFilePermissionList& list) {
+        TStringList names;
+        for (size_t i = 0; i < list.Count(); ++i) names.push_back(list[i].FileName());
+        return names;
+    }
+};
+
+TEST_F(FilePermissionTest, EntryKeepsUsersAndRolesSortedAndUnique) {
+    TFilePermission entry(Db.get());
+    entry.SetFileName(u"Docs\\plan.txt");
+    EXPECT_EQ(entry.FileName(), u"Docs/plan.txt");
+    entry.InsertUserRole({&Dan, &Ann, nullptr, &Ann}, {&Boss, &Sales});
+    entry.InsertUser({&Bob});
+    ASSERT_EQ(entry.UserCount(), 3u);
+    EXPECT_EQ(entry.GetUser(0), &Ann);
+    EXPECT_EQ(entry.GetUser(1), &Bob);
+    EXPECT_EQ(entry.GetUser(2), &Dan);
+    EXPECT_EQ(entry.GetUser(3), nullptr);
+    EXPECT_EQ(entry.GetUser(-1), nullptr);
+    EXPECT_EQ(entry.GetRole(0), &Sales);
+    EXPECT_EQ(entry.GetRole(2), nullptr);
+    EXPECT_EQ(entry.Count(), 5u);
+    EXPECT_TRUE(entry.CheckUser(&Bob));
+    EXPECT_FALSE(entry.CheckUser(&Cat));
+    EXPECT_FALSE(entry.CheckRole(nullptr));
+
+    entry.DeleteUser({&Bob, &Cat});
+    entry.DeleteRole({&Sales});
+    EXPECT_FALSE(entry.CheckUser(&Bob));
+    EXPECT_TRUE(entry.CheckUser(&Dan));
+    EXPECT_FALSE(entry.CheckRole(&Sales));
+    EXPECT_TRUE(entry.CheckRole(&Boss));
+    entry.ClearUserRole();
+    EXPECT_EQ(entry.Count(), 0u);
+}
+
+TEST_F(FilePermissionTest, WhoMayUseAFile) {
+    // No entries at all: everybody.
+    EXPECT_TRUE(Files.HasPermission(&Bob, u"Docs/plan.txt"));
+    EXPECT_TRUE(Files.HasPermission(nullptr, u"Docs/plan.txt"));
+
+    Files.InsertFile(u"Docs/plan.txt", {&Bob}, {});
+    Files.InsertFile(u"top.txt", {}, {&Sales});
+    const struct {
+        const TUser* User;
+        const char16_t* File;
+        bool Allowed;
+    } cases[] = {
+        {&Bob, u"Docs/plan.txt", true},
+        {&Ann, u"Docs/plan.txt", false},
+        {&Cat, u"Docs/plan.txt", true},
+        {&Dan, u"Docs/plan.txt", true},  // admin through the role
+        {&Db->Users().Sys(), u"top.txt", true},
+        {nullptr, u"top.txt", false},
+        {&Ann, u"top.txt", true},
+        {&Bob, u"top.txt", false},  // only the role is listed
+        {&Bob, u"Docs/Sub/deep.txt", true},
+        {nullptr, u"Docs/Sub/deep.txt", true},  // no entry
+        {&Ann, u"DOCS\\PLAN.TXT", false},
+        {&Bob, u"docs\\plan.txt", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Files.HasPermission(c.User, c.File), c.Allowed)
+            << (c.User ? StrToUtf8(c.User->Name()) : "none") << " " << StrToUtf8(c.File);
+
+    // Two empty lists open the file again.
+    Files.InsertFile(u"top.txt", {}, {});
+    EXPECT_EQ(Files.FindFilePermission(u"top.txt"), nullptr);
+    EXPECT_TRUE(Files.HasPermission(&Bob, u"top.txt"));
+}
+
+TEST_F(FilePermissionTest, NamesDifferingInCaseOrSeparatorShareOneEntry) {
+    Files.InsertFile(u"Docs\\Plan.TXT", {&Ann}, {});
+    Files.InsertFile(u"docs/plan.txt", {&Bob}, {&Sales});
+    ASSERT_EQ(Files.Count(), 1u);
+    EXPECT_EQ(Files[0].FileName(), u"Docs/Plan.TXT");
+    EXPECT_EQ(Files.PermissionCount(u"DOCS\\PLAN.txt"), 2);
+    EXPECT_FALSE(Files.FindFilePermission(u"docs/plan.txt")->CheckUser(&Ann));
+    EXPECT_EQ(Files.PermissionCount(u"top.txt"), 0);
+
+    Files.DeleteFile(u"DOCS/plan.txt");
+    EXPECT_EQ(Files.Count(), 0u);
+    Files.DeleteFile(u"DOCS/plan.txt");  // nothing left to delete
+    EXPECT_EQ(Files.Count(), 0u);
+}
+
+TEST_F(FilePermissionTest, ChangeFileMovesTheEntry) {
+    Files.InsertFile(u"a.txt", {&Ann}, {});
+    Files.InsertFile(u"b.txt", {&Bob}, {&Sales});
+    Files.InsertFile(u"m.txt", {&Dan}, {});
+
+    // Onto a name with its own entry: one entry, the moved one.
+    Files.ChangeFile(u"a.txt", u"B.TXT");
+    EXPECT_EQ(Names(Files), (TStringList{u"B.TXT", u"m.txt"}));
+    EXPECT_TRUE(Files.FindFilePermission(u"b.txt")->CheckUser(&Ann));
+    EXPECT_EQ(Files.PermissionCount(u"b.txt"), 1);
+
+    // Into a directory and to the front of the order; the list stays searchable.
+    Files.ChangeFile(u"m.txt", u"Docs\\0.txt");
+    EXPECT_EQ(Names(Files), (TStringList{u"B.TXT", u"Docs/0.txt"}));
+    EXPECT_TRUE(Files.FindFilePermission(u"docs/0.TXT")->CheckUser(&Dan));
+
+    // A name without entry takes nothing from the new name's entry; the same name changes nothing.
+    Files.ChangeFile(u"none.txt", u"B.TXT");
+    Files.ChangeFile(u"Docs/0.txt", u"Docs\\0.txt");
+    EXPECT_EQ(Names(Files), (TStringList{u"B.TXT", u"Docs/0.txt"}));
+    EXPECT_EQ(Files.PermissionCount(u"b.txt"), 1);
+
+    // Letter case alone.
+    Files.ChangeFile(u"B.TXT", u"b.txt");
+    EXPECT_EQ(Names(Files), (TStringList{u"b.txt", u"Docs/0.txt"}));
+}
+
+TEST_F(FilePermissionTest, ChangeFileOfADirectoryTakesItsFilesAlong) {
+    for (const char16_t* name : {u"Docs/plan.txt", u"docs/Sub/deep.txt", u"Docsx/other.txt", u"Docs.txt", u"top.txt"})
+        Files.InsertFile(name, {&Ann}, {});
+    Files.InsertFile(u"Archive/2023/plan.txt", {&Bob}, {});  // stale: replaced by the moved entry
+
+    Files.ChangeFile(u"Docs\\", u"Archive\\2023");
+    EXPECT_EQ(Names(Files), (TStringList{u"Archive/2023/plan.txt", u"Archive/2023/Sub/deep.txt", u"Docs.txt",
+                                         u"Docsx/other.txt", u"top.txt"}));
+    EXPECT_TRUE(Files.FindFilePermission(u"archive/2023/PLAN.txt")->CheckUser(&Ann));
+    EXPECT_FALSE(Files.FindFilePermission(u"archive/2023/PLAN.txt")->CheckUser(&Bob));
+    EXPECT_NE(Files.FindFilePermission(u"Archive\\2023\\sub\\deep.txt"), nullptr);
+    EXPECT_EQ(Files.FindFilePermission(u"Docs/plan.txt"), nullptr);
+}
+
+TEST_F(FilePermissionTest, DeletingTheLastUserOrRoleKeepsTheFileClosed) {
+    Files.InsertFile(u"Docs/plan.txt", {&Ann}, {});
+    Files.InsertFile(u"top.txt", {}, {&Sales});
+    Files.InsertFile(u"Docs/Sub/deep.txt", {&Ann, &Bob}, {});
+    Files.DeleteUser({&Ann});
+    Files.DeleteRole({&Sales});
+
+    const auto check = [&](TTestSecurityDatabase& db, const TUser& bob, const TUser& cat) {
+        TFilePermissionList& files = db.FilePermissions();
+        ASSERT_EQ(files.Count(), 3u);
+        for (const char16_t* name : {u"Docs/plan.txt", u"top.txt"}) {
+            EXPECT_EQ(files.PermissionCount(name), 0);
+            EXPECT_FALSE(files.HasPermission(&bob, name)) << StrToUtf8(name);
+            EXPECT_FALSE(files.HasPermission(nullptr, name)) << StrToUtf8(name);
+            EXPECT_TRUE(files.HasPermission(&cat, name)) << StrToUtf8(name);
+        }
+        EXPECT_TRUE(files.HasPermission(&bob, u"Docs/Sub/deep.txt"));
+    };
+    check(*Db, Bob, Cat);
+
+    // The empty entries are written with no users and no roles and load back closed.
+    Save();
+    auto loaded = NewDatabase();
+    AddRole(*loaded, u"Sales", false);
+    AddRole(*loaded, u"Boss", true);
+    AddUser(*loaded, u"ann", nullptr, false);
+    TUser& bob = AddUser(*loaded, u"bob", nullptr, false);
+    TUser& cat = AddUser(*loaded, u"cat", nullptr, true);
+    TTestDataCommand command;
+    ASSERT_TRUE(loaded->FilePermissions().LoadFile(command));
+    check(*loaded, bob, cat);
+}
+
+TEST_F(FilePermissionTest, SaveWritesTheLayoutAndDropsEntriesOfVanishedFiles) {
+    Files.InsertFile(u"top.txt", {&Bob, &Ann}, {&Sales});
+    Files.InsertFile(u"Docs/plan.txt", {}, {});      // no entry at all
+    Files.InsertFile(u"Docs/Sub", {&Ann}, {});       // a directory is no file
+    Files.InsertFile(u"Docs/gone.txt", {&Ann}, {});  // never on disk
+    Save();
+    EXPECT_EQ(Names(Files), (TStringList{u"top.txt"}));
+
+    std::ifstream file(Dir / "Permissions" / "Files.tdat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    // Version 20, "Files", 1, then "top.txt", "Users" 2 1000 1001 (ann, bob), "Roles" 1 1000,
+    // "End" twice; integers as Int8 (2) or Int16 (3), short texts as String (6).
+    const std::string expected = std::string("\x02\x14", 2) +
+                                 "\x06\x05"
+                                 "Files" +
+                                 std::string("\x02\x01", 2) +
+                                 "\x06\x07"
+                                 "top.txt" +
+                                 "\x06\x05"
+                                 "Users" +
+                                 std::string("\x02\x02", 2) + std::string("\x03\xE8\x03\x03\xE9\x03", 6) +
+                                 "\x06\x05"
+                                 "Roles" +
+                                 std::string("\x02\x01\x03\xE8\x03", 5) +
+                                 "\x06\x03"
+                                 "End" +
+                                 "\x06\x03"
+                                 "End";
+    EXPECT_EQ(bytes, expected);
+
+    // A file deleted on disk loses its entry with the next save.
+    fs::remove(Dir / "Files" / "top.txt");
+    Save();
+    EXPECT_EQ(Files.Count(), 0u);
+}
+
+TEST_F(FilePermissionTest, LoadSortsSkipsUnknownNumbersAndDropsMissingFiles) {
+    {
+        TString error;
+        auto file = FileSystem().NewWritableFile(Utf8ToStr((Dir / "Permissions" / "Files.tdat").string()), error);
+        ASSERT_TRUE(file) << StrToUtf8(error);
+        TFileWriter writer(*file);
+        writer.WriteInteger(int32_t(20));
+        writer.WriteString(u"Files");
+        writer.WriteInteger(int32_t(4));
+        const auto entry = [&](const char16_t* name, std::vector<int32_t> users, std::vector<int32_t> roles) {
+            writer.WriteString(name);
+            writer.WriteString(u"Roles");  // either order
+            writer.WriteInteger(static_cast<int32_t>(roles.size()));
+            for (int32_t n : roles) writer.WriteInteger(n);
+            writer.WriteString(u"Users");
+            writer.WriteInteger(static_cast<int32_t>(users.size()));
+            for (int32_t n : users) writer.WriteInteger(n);
+            writer.WriteString(u"End");
+        };
+        entry(u"top.txt", {1003, 4711, 1001}, {999});
+        entry(u"Docs/plan.txt", {4711}, {});  // nobody left: closed
+        entry(u"Docs/missing.txt", {1001}, {});
+        entry(u"Docs/Sub/deep.txt", {}, {1001, 1000});
+        writer.WriteString(u"End");
+        ASSERT_TRUE(writer.Close());
+    }
+    TTestDataCommand command;
+    ASSERT_TRUE(Files.LoadFile(command));
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/plan.txt", u"Docs/Sub/deep.txt", u"top.txt"}));
+    const TFilePermission* top = Files.FindFilePermission(u"top.txt");
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->UserCount(), 2u);
+    EXPECT_EQ(top->GetUser(0), &Bob);
+    EXPECT_EQ(top->GetUser(1), &Dan);
+    EXPECT_EQ(top->RoleCount(), 0u);
+    EXPECT_EQ(Files.PermissionCount(u"Docs/plan.txt"), 0);
+    EXPECT_FALSE(Files.HasPermission(&Bob, u"Docs/plan.txt"));
+    const TFilePermission* deep = Files.FindFilePermission(u"Docs/Sub/deep.txt");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->GetRole(0), &Sales);
+    EXPECT_EQ(deep->GetRole(1), &Boss);
+}
+
+TEST_F(FilePermissionTest, LoadFailures) {
+    TTestDataCommand missing;
+    EXPECT_TRUE(Files.LoadFile(missing));  // no file: nothing to read
+    EXPECT_EQ(Files.Count(), 0u);
+
+    const fs::path path = Dir / "Permissions" / "Files.tdat";
+    // An entry with a section that does not exist.
+    std::ofstream(path, std::ios::binary) << "\x02\x14\x06\x05"
+                                             "Files\x02\x01\x06\x07"
+                                             "top.txt\x06\x04"
+                                             "Nope";
+    TTestDataCommand command;
+    EXPECT_FALSE(Files.LoadFile(command));
+    const TStringList& lines = command.Output().Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], u"Error: Reading file.");
+    EXPECT_EQ(lines[1], u"File=" + Utf8ToStr(path.string()));
+    EXPECT_EQ(lines[2], u"Message=Invalid property value");
+}
+
+}  // namespace
+}  // namespace molvex
