@@ -263,13 +263,7 @@ void TDataCommand::UnlockDatabase() {
 
 void TDataCommand::Execute() {
     if (Check() && LockDatabase()) {
-        try {
-            Run();
-        } catch (const std::exception& e) {
-            UnexpectedError(Utf8ToStr(e.what()), u"FEA533D4-4D75-4E37-9A7F-50997E7E8D65");
-        } catch (...) {
-            UnexpectedError(u"Unknown exception.", u"FEA533D4-4D75-4E37-9A7F-50997E7E8D65");
-        }
+        Guarded(u"FEA533D4-4D75-4E37-9A7F-50997E7E8D65", [&] { Run(); });
         UnlockDatabase();
     }
     CommandMaskSecrets(FText);

@@ -132,6 +132,8 @@ bool THttpCommand::Check() {
     return true;
 }
 
+TString THttpCommand::ExceptionText(const std::exception& e) { return Utf8ToStr(e.what()); }
+
 void THttpCommand::UnexpectedError(TStringView message, TStringView id) {
     auto keep = [](const TString& line) {
         return !StrSame(THttpCommandStrings::NameOf(line), u"Uid") && !IsSecretLine(line);

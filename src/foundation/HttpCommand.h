@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "foundation/CommandHost.h"
@@ -58,6 +59,18 @@ public:
     // Replaces the whole output by the block that describes an exception caught at the place
     // named by the identifier. Secret lines are left out.
     void UnexpectedError(TStringView message, TStringView id);
+    // Runs an object operation; an exception it raises becomes the unexpected-error block with
+    // the identifier of that operation.
+    template <typename F>
+    void Guarded(TStringView id, F&& body) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            UnexpectedError(ExceptionText(e), id);
+        } catch (...) {
+            UnexpectedError(u"Unknown exception.", id);
+        }
+    }
 
     // For the session list and the database layer, which give a command its session.
     void SetSession(std::shared_ptr<TCommandSession> connection);
@@ -92,6 +105,7 @@ protected:
     THttpCommandStrings FStatistic;
 
 private:
+    static TString ExceptionText(const std::exception& e);
     bool CheckSession();
 };
 

@@ -8,16 +8,14 @@
 namespace molvex {
 
 void TRole::ShowRole(TDataCommand& command) const {
-    try {
+    command.Guarded(u"920F6C4E-D968-402E-833B-93065260CCAE", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
         WriteRecord(command);
         command.WriteRecords(1);
         command.Statistic().Value(u"Records", int32_t(1));
         command.Output().Ok();
-    } catch (const std::exception& e) {
-        command.UnexpectedError(Utf8ToStr(e.what()), u"920F6C4E-D968-402E-833B-93065260CCAE");
-    }
+    });
 }
 
 void TRole::WriteRecord(TDataCommand& command) const {

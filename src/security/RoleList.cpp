@@ -19,15 +19,6 @@ using IO = TIdentifierOption;
 
 bool Flag(const TDataCommand& command, TStringView name) { return command.Input().ValueByName(name) == u"TRUE"; }
 
-template <typename F>
-void Guarded(TDataCommand& command, const char16_t* id, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        command.UnexpectedError(Utf8ToStr(e.what()), id);
-    }
-}
-
 void SetFlags(TRole& role, bool admin, bool designer, bool import) {
     auto set = [&](IO option, bool on) {
         if (on)
@@ -46,7 +37,7 @@ TRoleList::TRoleList(TIdentifier* parent, TSecurityDatabase& database)
     : TIdentifierList(parent, u"Role", 1024), FDatabase(database) {}
 
 void TRoleList::CreateRole(TDataCommand& command) {
-    Guarded(command, u"4373BC61-E8EA-4318-84F5-765E0C52544B", [&] {
+    command.Guarded(u"4373BC61-E8EA-4318-84F5-765E0C52544B", [&] {
         const TString name = command.Input().ValueByName(u"ROLE");
         const bool admin = Flag(command, u"ADMIN");
         const bool designer = admin || Flag(command, u"DESIGNER");
@@ -66,7 +57,7 @@ void TRoleList::CreateRole(TDataCommand& command) {
 }
 
 void TRoleList::CopyRole(TDataCommand& command) {
-    Guarded(command, u"64B33F3C-18E1-485D-8446-616A3E9D08CB", [&] {
+    command.Guarded(u"64B33F3C-18E1-485D-8446-616A3E9D08CB", [&] {
         const TString sourceName = command.Input().ValueByName(u"ROLE");
         const TString copyName = command.Input().ValueByName(u"COPY");
         TRole* source = FindRole(sourceName);
@@ -93,7 +84,7 @@ void TRoleList::CopyRole(TDataCommand& command) {
 }
 
 void TRoleList::EditRole(TDataCommand& command) {
-    Guarded(command, u"DB47C96C-A8B7-4D66-9A18-60E353DD8C37", [&] {
+    command.Guarded(u"DB47C96C-A8B7-4D66-9A18-60E353DD8C37", [&] {
         const TString name = command.Input().ValueByName(u"ROLE");
         TRole* role = FindRole(name);
         if (!role) {
@@ -131,7 +122,7 @@ void TRoleList::EditRole(TDataCommand& command) {
 }
 
 void TRoleList::DeleteRole(TDataCommand& command) {
-    Guarded(command, u"F513DE53-E742-4046-89C5-C86EEC0479FD", [&] {
+    command.Guarded(u"F513DE53-E742-4046-89C5-C86EEC0479FD", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
         TRoleArray roles;
@@ -152,15 +143,16 @@ void TRoleList::DeleteRole(TDataCommand& command) {
 }
 
 void TRoleList::ShowRole(TDataCommand& command) {
-    Guarded(command, u"6E929D01-D8CD-40AE-9AB6-FC6960A7B89B", [&] {
+    command.Guarded(u"6E929D01-D8CD-40AE-9AB6-FC6960A7B89B", [&] {
         TIdentifier* role;
         if (ParseIdentifier(command, false, role)) static_cast<TRole*>(role)->ShowRole(command);
     });
 }
 
 void TRoleList::ShowRoles(TDataCommand& command) {
-    Guarded(command, u"CFA81014-08B4-45CE-97F9-5C7384BD575C",
-            [&] { ShowListing(command, [&](TIdentifier& role) { static_cast<TRole&>(role).WriteRecord(command); }); });
+    command.Guarded(u"CFA81014-08B4-45CE-97F9-5C7384BD575C", [&] {
+        ShowListing(command, [&](TIdentifier& role) { static_cast<TRole&>(role).WriteRecord(command); });
+    });
 }
 
 bool TRoleList::LoadFile(TDataCommand& command) {

@@ -3,16 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/FileReader.h"
-#include "foundation/FileWriter.h"
-#include "foundation/Identifier.h"
+#include "security/PermissionList.h"
 #include "security/Role.h"
-#include "security/TypePermission.h"
 
 namespace molvex {
-
-class TItemPermissionOwner;
-class TSecurityDatabase;
 
 inline constexpr char16_t kRolePermissionsSection[] = u"RolePermissions";
 
@@ -23,62 +17,66 @@ struct TRolePermission {
 };
 using TRolePermissionArray = std::vector<TRolePermission>;
 
+struct TRolePermissionTraits {
+    using TObject = TRole;
+    using TEntry = TRolePermission;
+    static constexpr const char16_t* kSection = kRolePermissionsSection;
+    // A user is admin also through the role (TUser::IsAdmin), so the user side answers for it.
+    static constexpr bool kAdminHasEveryRight = false;
+    static TRole* Object(const TRolePermission& entry) { return entry.Role; }
+    static bool IsAdmin(const TRole& role) { return role.IsAdmin(); }
+    static TRole* FindNumber(TSecurityDatabase& database, int32_t number);
+    static void DeleteItemPermissions(TItemPermissionOwner& owner, const TRoleArray& roles);
+};
+
 // The permissions roles have on one object (dimension, table, text, script, calculation): at
 // most one entry per role, sorted by role number, never pmNone, never for an admin role.
-class TRolePermissionList {
+class TRolePermissionList : private TPermissionList<TRolePermissionTraits> {
 public:
     // itemOwner is the owning object when its items carry permissions of their own.
-    TRolePermissionList(TIdentifier& identifier, TSecurityDatabase& database,
-                        TItemPermissionOwner* itemOwner = nullptr);
-    TRolePermissionList(const TRolePermissionList&) = delete;
-    TRolePermissionList& operator=(const TRolePermissionList&) = delete;
+    TRolePermissionList(TIdentifier& identifier, TSecurityDatabase& database, TItemPermissionOwner* itemOwner = nullptr)
+        : TPermissionList(identifier, database, itemOwner) {}
 
-    TIdentifier& Identifier() const { return FIdentifier; }
-    size_t Count() const { return FList.size(); }
-    const TRolePermission& operator[](size_t index) const { return FList[index]; }
-    const TRolePermissionArray& List() const { return FList; }
+    using TPermissionList::Count;
+    using TPermissionList::Identifier;
+    using TPermissionList::List;
+    using TPermissionList::operator[];
 
     // Found: true and the entry's index; not found: false and the index where the role belongs;
     // no role: false and -1.
-    bool FindRole(const TRole* role, int& index) const;
+    bool FindRole(const TRole* role, int& index) const { return Find(role, index); }
     // The entry's index, or -1.
-    int FindRole(const TRole* role) const;
+    int FindRole(const TRole* role) const { return Find(role); }
     // The entry, or nullptr; valid until the list changes.
-    const TRolePermission* FindRolePermission(const TRole* role) const;
+    const TRolePermission* FindRolePermission(const TRole* role) const { return FindEntry(role); }
 
     // Loading: the role of that number gets the permission, at its sorted place (a later entry
     // of the same role replaces an earlier one). False, and nothing kept, for a number that
     // names no role of the database.
-    bool AddRole(int32_t roleNumber, TPermission permission);
+    bool AddRole(int32_t roleNumber, TPermission permission) { return Add(roleNumber, permission); }
     // The copy gets the role's permission; nothing changes when the role has no entry.
-    void CopyRole(const TRole& role, TRole& copy);
-    void DeleteIndex(size_t index);
-    void DeleteRole(const TRole& role);
-    void DeleteRole(const TRoleArray& roles);
-    void InsertRole(TRole& role, TPermission permission, size_t index);
+    void CopyRole(const TRole& role, TRole& copy) { Copy(role, copy); }
+    using TPermissionList::DeleteIndex;
+    void DeleteRole(const TRole& role) { Delete(role); }
+    void DeleteRole(const TRoleArray& roles) { Delete(roles); }
+    void InsertRole(TRole& role, TPermission permission, size_t index) { Insert(role, permission, index); }
     // Stores the permission for every role but the admin roles; pmNone deletes the entries.
     // Write permission also drops the roles' item permissions of the owning object.
-    void SetPermission(const TRoleArray& roles, TPermission permission);
+    using TPermissionList::SetPermission;
 
     // "Write" / "Run" for an admin role, else the entry's text, "None" without entry.
-    TString PermissionReadWriteName(const TRole* role) const;
-    TString PermissionRunName(const TRole* role) const;
+    using TPermissionList::PermissionReadWriteName;
+    using TPermissionList::PermissionRunName;
     // pmWrite or pmRead as the entry holds, else pmNone (also without a role).
-    TPermission ReadWritePermission(const TRole* role) const;
+    using TPermissionList::ReadWritePermission;
     // pmRun when the entry holds it, else pmNone (also without a role).
-    TPermission RunPermission(const TRole* role) const;
+    using TPermissionList::RunPermission;
 
     // "RolePermissions", the count, then number and permission text of every entry.
-    void SaveSection(TFileWriter& writer) const;
+    using TPermissionList::SaveSection;
     // The values of a "RolePermissions" section (its name already read). Entries for numbers
     // that name no role are read past and dropped.
-    bool LoadSection(TFileReader& reader, TPermissionParser parse);
-
-private:
-    TIdentifier& FIdentifier;
-    TSecurityDatabase& FDatabase;
-    TItemPermissionOwner* FItemOwner;
-    TRolePermissionArray FList;
+    using TPermissionList::LoadSection;
 };
 
 }  // namespace molvex

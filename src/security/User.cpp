@@ -50,16 +50,14 @@ void TUser::AddHistory(TStringView action) {
 }
 
 void TUser::ShowUser(TDataCommand& command) const {
-    try {
+    command.Guarded(u"A710EC62-F8D7-45B8-B910-02E92F7F9FAD", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
         WriteRecord(command);
         command.WriteRecords(1);
         command.Statistic().Value(u"Records", int32_t(1));
         command.Output().Ok();
-    } catch (const std::exception& e) {
-        command.UnexpectedError(Utf8ToStr(e.what()), u"A710EC62-F8D7-45B8-B910-02E92F7F9FAD");
-    }
+    });
 }
 
 void TUser::WriteRecord(TDataCommand& command) const {
@@ -76,7 +74,7 @@ void TUser::WriteRecord(TDataCommand& command) const {
 }
 
 void TUser::ShowUserHistory(TDataCommand& command) const {
-    try {
+    command.Guarded(u"3C41469F-7525-406C-82D4-D8521DB70ED6", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
         for (const THistory& h : FHistory) {
@@ -87,9 +85,7 @@ void TUser::ShowUserHistory(TDataCommand& command) const {
         command.WriteRecords(records);
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();
-    } catch (const std::exception& e) {
-        command.UnexpectedError(Utf8ToStr(e.what()), u"3C41469F-7525-406C-82D4-D8521DB70ED6");
-    }
+    });
 }
 
 }  // namespace molvex

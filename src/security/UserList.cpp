@@ -24,15 +24,6 @@ using IO = TIdentifierOption;
 TString Param(const TDataCommand& command, TStringView name) { return command.Input().ValueByName(name); }
 bool Flag(const TDataCommand& command, TStringView name) { return Param(command, name) == u"TRUE"; }
 
-template <typename F>
-void Guarded(TDataCommand& command, const char16_t* id, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        command.UnexpectedError(Utf8ToStr(e.what()), id);
-    }
-}
-
 void SetOption(TIdentifier& identifier, IO option, bool on) {
     if (on)
         identifier.Options().Include(option);
@@ -75,7 +66,7 @@ size_t TUserList::UnfixedActiveCount() const {
 }
 
 void TUserList::CreateUser(TDataCommand& command) {
-    Guarded(command, u"8460C305-7851-4C4F-B3C9-97451368E58A", [&] {
+    command.Guarded(u"8460C305-7851-4C4F-B3C9-97451368E58A", [&] {
         const TString name = Param(command, u"USER");
         const TString domain = Param(command, u"DOMAIN");
         const TString roleName = Param(command, u"ROLE");
@@ -124,7 +115,7 @@ void TUserList::CreateUser(TDataCommand& command) {
 }
 
 void TUserList::CopyUser(TDataCommand& command) {
-    Guarded(command, u"79BE5758-1014-4FD1-BB70-0B7D01C15D62", [&] {
+    command.Guarded(u"79BE5758-1014-4FD1-BB70-0B7D01C15D62", [&] {
         const TString sourceName = Param(command, u"USER");
         const TString copyName = Param(command, u"COPY");
         TString password = Param(command, u"PASSWORD");
@@ -179,7 +170,7 @@ TUser* TUserList::EditableUser(TDataCommand& command) const {
 }
 
 void TUserList::EditUser(TDataCommand& command) {
-    Guarded(command, u"5447986F-F6A2-4F98-9545-D37C9B473867", [&] {
+    command.Guarded(u"5447986F-F6A2-4F98-9545-D37C9B473867", [&] {
         TUser* user = EditableUser(command);
         if (!user) return;
         const bool wasAdmin = user->IsAdmin(), wasDesigner = user->IsDesigner(), wasImport = user->IsImport();
@@ -241,7 +232,7 @@ void TUserList::EditUser(TDataCommand& command) {
 }
 
 void TUserList::EditUserPassword(TDataCommand& command) {
-    Guarded(command, u"2016786F-60CA-40E3-BACF-36BBF87DEB3C", [&] {
+    command.Guarded(u"2016786F-60CA-40E3-BACF-36BBF87DEB3C", [&] {
         TUser* user = EditableUser(command);
         if (!user) return;
         const TString password = Param(command, u"PASSWORD");
@@ -256,7 +247,7 @@ void TUserList::EditUserPassword(TDataCommand& command) {
 }
 
 void TUserList::EditPassword(TDataCommand& command) {
-    Guarded(command, u"D7E9A9CD-64D3-4014-87C2-65BA72ECC841", [&] {
+    command.Guarded(u"D7E9A9CD-64D3-4014-87C2-65BA72ECC841", [&] {
         if (!command.Connection()) {
             command.Output().Error(u"Not connected.");
             return;
@@ -289,7 +280,7 @@ void TUserList::EditPassword(TDataCommand& command) {
 }
 
 void TUserList::DeleteUser(TDataCommand& command) {
-    Guarded(command, u"3A9EF7ED-798E-4B96-B24F-C3AFAEF08E2E", [&] {
+    command.Guarded(u"3A9EF7ED-798E-4B96-B24F-C3AFAEF08E2E", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
         const TCommandUser* self = command.User().get();
@@ -318,22 +309,23 @@ void TUserList::DeleteUser(TDataCommand& command) {
 }
 
 void TUserList::ShowUser(TDataCommand& command) {
-    Guarded(command, u"78C72231-E010-471C-9EBF-4EFFDEBD73FA", [&] {
+    command.Guarded(u"78C72231-E010-471C-9EBF-4EFFDEBD73FA", [&] {
         TIdentifier* user;
         if (ParseIdentifier(command, false, user)) static_cast<TUser*>(user)->ShowUser(command);
     });
 }
 
 void TUserList::ShowUserHistory(TDataCommand& command) {
-    Guarded(command, u"BC6C23A5-73C6-402B-A103-3F95BD2E938A", [&] {
+    command.Guarded(u"BC6C23A5-73C6-402B-A103-3F95BD2E938A", [&] {
         TIdentifier* user;
         if (ParseIdentifier(command, false, user)) static_cast<TUser*>(user)->ShowUserHistory(command);
     });
 }
 
 void TUserList::ShowUsers(TDataCommand& command) {
-    Guarded(command, u"8E1695B5-9408-4AB4-B06A-ADABB94C13E0",
-            [&] { ShowListing(command, [&](TIdentifier& user) { static_cast<TUser&>(user).WriteRecord(command); }); });
+    command.Guarded(u"8E1695B5-9408-4AB4-B06A-ADABB94C13E0", [&] {
+        ShowListing(command, [&](TIdentifier& user) { static_cast<TUser&>(user).WriteRecord(command); });
+    });
 }
 
 void TUserList::DeleteRole(const TRoleArray& roles) {

@@ -214,7 +214,12 @@ TEST_F(UserListTest, DeleteUsers) {
     EXPECT_EQ(remove({u"x", u"USER=SYS"}), (TStringList{u"Error: Fixed.", u"User=Sys"}));
     EXPECT_EQ(remove({u"x", u"USER=NOPE"}), (TStringList{u"Error: Not found.", u"User=NOPE"}));
     EXPECT_TRUE(Db->Holders.Calls.empty());
+    // A request that found a user before the delete may still read it; deleted users stay
+    // allocated while their list lives (AddressSanitizer would report a freed one).
+    const TUser* bob = Users.FindUser(u"bob");
     EXPECT_EQ(remove({u"x", u"USER=CID", u"USER=BOB,cid"}), (TStringList{u"OK"}));
+    EXPECT_EQ(bob->Name(), u"bob");
+    EXPECT_FALSE(bob->IsAdmin());
     EXPECT_EQ(Users.Count(), 3u);
     EXPECT_EQ(Db->Holders.Calls, (std::vector<std::string>{"DeleteUser bob cid"}));
     EXPECT_EQ(Db->DroppedSessions, (std::vector<std::string>{"bob", "cid"}));
