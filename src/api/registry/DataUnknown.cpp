@@ -2,19 +2,26 @@
 
 namespace molvex {
 
-TDataUnknown::TDataUnknown(THttpServerContext* context, TString requestName)
-    : TDataCommand(context), FRequestName(std::move(requestName)) {
-    FId = u"5C0D3B7E-2F41-4A8B-9E6D-7A1C2B3D4E5F";
+TDataUnknown::TDataUnknown(THttpServerContext* context) : TDataCommand(context) {
+    FDatabaseLock = TDatabaseLock::dlNone;
+    FDescription = u"Unknown data command.";
+    FId = u"9D3E8CB3-55E0-4B0D-B5BB-35F259F3C310";
+    FKind = THttpCommandKind::ckError;
+    FProperties = {THttpCommandProperty::cpCloseConnection, THttpCommandProperty::cpNoFields,
+                   THttpCommandProperty::cpNoParameters};
 }
 
 void TDataUnknown::Run() {
-    FErrorCode = -32601;
-    if (FRequestName.empty()) {
+    // The first line is the command name as the loader received it.
+    const TString name = FInput.Empty() ? TString() : FInput[0];
+    FInput.DeleteUid();
+    if (FInput.Empty()) {
         FOutput.Error(u"Empty command.");
         return;
     }
+    FErrorCode = -32601;
     FOutput.Error(u"Unknown command.");
-    FOutput.Value(u"Command", FRequestName);
+    FOutput.Value(u"Command", name);
 }
 
 }  // namespace molvex

@@ -7,7 +7,7 @@ namespace molvex {
 // The answer to a request name that matches no command, or to an empty name.
 class TDataUnknown : public TDataCommand {
 public:
-    TDataUnknown(THttpServerContext* context, TString requestName);
+    explicit TDataUnknown(THttpServerContext* context);
 
     TString Name() const override { return u"Unknown"; }
     TString GroupName() const override { return u""; }
@@ -15,9 +15,6 @@ public:
     void LoadFields(TDataCommand&) const override {}
     void Run() override;
     bool IsUnknownCommand() const override { return true; }
-
-private:
-    TString FRequestName;
 };
 
 }  // namespace molvex

@@ -325,7 +325,7 @@ TEST(DataCommand, UnexpectedErrorBlock) {
 TEST(DataCommand, UnknownCommandAnswers) {
     for (E endpoint : {E::ceApi, E::ceRpc}) {
         TFakeContext context;
-        TDataUnknown command(&context, u"Nothing Here");
+        TDataUnknown command(&context);
         command.SetEndpoint(endpoint);
         command.Input().Assign({u"Nothing Here", u"Uid=ABC", u"Whatever=1"});
         command.Execute();
@@ -335,10 +335,22 @@ TEST(DataCommand, UnknownCommandAnswers) {
         EXPECT_EQ(command.ErrorCode(), -32601);
         EXPECT_EQ(command.Output().Lines(), (TStringList{u"Error: Unknown command.", u"Command=Nothing Here"}));
     }
-    TDataUnknown empty(nullptr, u"");
-    empty.Input().Add(u"");
-    empty.Execute();
-    EXPECT_EQ(empty.Output()[0], u"Error: Empty command.");
+    const struct {
+        TStringList Input;
+        TStringList Output;
+        int Code;
+    } cases[] = {
+        {{u"uid=abc"}, {u"Error: Empty command."}, -32000},
+        {{}, {u"Error: Empty command."}, -32000},
+        {{u"", u"Uid=abc"}, {u"Error: Unknown command.", u"Command="}, -32601},
+    };
+    for (const auto& c : cases) {
+        TDataUnknown command(nullptr);
+        command.Input().Assign(c.Input);
+        command.Execute();
+        EXPECT_EQ(command.Output().Lines(), c.Output);
+        EXPECT_EQ(command.ErrorCode(), c.Code);
+    }
 }
 
 TEST(DataCommand, CommandNameAndDocumentationAddress) {

@@ -552,10 +552,10 @@ public:
 
 TEST_F(LogTest, UnknownCommandLogsUnderItsSession) {
     test::THostScope scope(std::make_shared<TInfoHost>());
-    Settings->Kinds = {K::ckNone};
+    Settings->Kinds = {K::ckError};  // the kind of the unknown-command answer
     Context.Reason = "Not Found";
     for (const char16_t* uid : {u"XYZ", u"OTHER"}) {
-        TDataUnknown command(&Context, u"Nothing Here");
+        TDataUnknown command(&Context);
         command.SetEndpoint(E::ceApi);
         command.Input().Assign({u"Nothing Here", u"Uid=" + TString(uid)});
         command.Execute();
@@ -565,8 +565,8 @@ TEST_F(LogTest, UnknownCommandLogsUnderItsSession) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(Section(entries[0], "  \"responsestatus\": {"),
               (Lines{"    \"code\": 404,", "    \"reason\": \"Not Found\""}));
-    EXPECT_EQ(Section(entries[0], "  \"input\": ["),
-              (Lines{"    \"Nothing Here\",", "    \"// *** Uid replaced in log ***\""}));
+    // The answer's run drops the Uid line before the entry is written.
+    EXPECT_EQ(Section(entries[0], "  \"input\": ["), (Lines{"    \"Nothing Here\""}));
 }
 
 }  // namespace

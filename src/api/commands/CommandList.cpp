@@ -1,0 +1,8 @@
+#include "api/registry/CommandRegistry.h"
+
+namespace molvex {
+
+// The declarations of every command that is built; the registry puts them in list order.
+std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() { return {}; }
+
+}  // namespace molvex

@@ -1,0 +1,47 @@
+#include "api/registry/CommandRegistry.h"
+#include "foundation/DataCommand.h"
+
+namespace molvex {
+
+namespace {
+
+// Answers a fixed record chosen by Do, through the whole command path.
+void RunTest(TDataCommand& command) {
+    const TString value = command.Input().ValueByName(u"DO");
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    if (value == u"1" || value == u"2" || value == u"3") {
+        command.WriteString(u"Do" + value);
+        records = 1;
+    }
+    command.WriteRecords(records);
+    command.Statistic().Value(u"Records", records);
+    command.Output().Ok();
+}
+
+}  // namespace
+
+const TCommandDeclaration& TestCommandDeclaration() {
+    using PP = THttpCommandParameterProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Test",
+        .Group = u"",
+        .Id = u"6F2A8C41-3D5B-4E97-A0C8-1B7E9D2F4A63",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckSystem,
+        .Needed = {THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnUid},
+        .Description = u"Test",
+        .Parameters = {{u"Do",
+                        THttpCommandParameterKind::pkString,
+                        {PP::ppNeeded, PP::ppUnique},
+                        nullptr,
+                        nullptr,
+                        u"Test number."}},
+        .Fields = {{u"Test", TFieldKind::fkString, {}, u"Test result."}},
+        .Run = RunTest,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/TypeCommand.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// One declared parameter of a command. The texts are constants of the program; a declaration
+// refers to them and never copies them.
+struct TParameterDeclaration {
+    const char16_t* Name;
+    THttpCommandParameterKind Kind;
+    THttpCommandParameterPropertySet Properties = {};
+    const char16_t* Default = nullptr;
+    const TStringList* Allowed = nullptr;
+    const char16_t* Description = nullptr;
+    const char16_t* VersionInfo = nullptr;
+};
+
+// One declared result field of a command.
+struct TFieldDeclaration {
+    const char16_t* Name;
+    TFieldKind Kind;
+    THttpCommandFieldPropertySet Properties = {};
+    const char16_t* Description = nullptr;
+    const char16_t* VersionInfo = nullptr;
+};
+
+// Everything a command is: its name and group, lock, kind, needs, properties, texts, parameters
+// and fields, and the one operation its run calls. The command core, the registry, the
+// self-description commands and the API documents all read this one declaration.
+struct TCommandDeclaration {
+    const char16_t* Name;
+    const char16_t* Group;
+    const char16_t* Id;
+    TDatabaseLock Lock = TDatabaseLock::dlNone;
+    THttpCommandKind Kind = THttpCommandKind::ckNone;
+    THttpCommandNeededSet Needed = {};
+    THttpCommandPropertySet Properties = {};
+    const char16_t* Description = u"";
+    const char16_t* VersionInfo = u"";
+    std::vector<TParameterDeclaration> Parameters;
+    std::vector<TFieldDeclaration> Fields;
+    // A command that answers with another command's record declares that command's fields.
+    const TCommandDeclaration* FieldsOf = nullptr;
+    void (*Run)(TDataCommand& command) = nullptr;
+
+    const std::vector<TFieldDeclaration>& DeclaredFields() const { return FieldsOf ? FieldsOf->Fields : Fields; }
+};
+
+}  // namespace molvex

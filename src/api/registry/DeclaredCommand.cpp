@@ -1,0 +1,32 @@
+#include "api/registry/DeclaredCommand.h"
+
+namespace molvex {
+
+TDeclaredCommand::TDeclaredCommand(THttpServerContext* context, const TCommandDeclaration& declaration)
+    : TDataCommand(context), FDeclaration(declaration) {
+    FDatabaseLock = declaration.Lock;
+    FDescription = declaration.Description;
+    FId = declaration.Id;
+    FKind = declaration.Kind;
+    SetNeeded(declaration.Needed);
+    FProperties = declaration.Properties;
+    FVersionInfo = declaration.VersionInfo;
+    LoadParameters();
+    LoadFields(*this);
+}
+
+void TDeclaredCommand::LoadParameters() {
+    for (const TParameterDeclaration& p : FDeclaration.Parameters)
+        AddParameter(p.Name, p.Kind, p.Properties, p.Default, p.Allowed, p.Description, p.VersionInfo);
+}
+
+void TDeclaredCommand::LoadFields(TDataCommand& command) const {
+    for (const TFieldDeclaration& f : FDeclaration.DeclaredFields())
+        command.AddField(f.Name, f.Kind, f.Properties, f.Description, f.VersionInfo);
+}
+
+void TDeclaredCommand::Run() {
+    if (FDeclaration.Run) FDeclaration.Run(*this);
+}
+
+}  // namespace molvex
