@@ -18,7 +18,7 @@ using PP = THttpCommandParameterProperty;
 
 constexpr TStringView kUnexpectedError =
     u"Error: Unexpected error. Please copy this message and send it to the support.";
-constexpr const char* kDocumentationBase = "https://docs.molvex.example/api/";
+constexpr const char* kDocumentationBase = "https://docs.molvex.example/database/api/commands/";
 
 // The answer as lines, joined with CR LF in the formatted formats and without separator
 // otherwise, which is what deleting every CR and LF from the joined lines gives.

@@ -27,6 +27,13 @@ public:
     virtual std::vector<std::pair<std::string, std::string>> RequestHeaders() const = 0;
     virtual std::string RequestUrl() const = 0;
     virtual std::string StatusReason() const = 0;
+    // The URI's path as received: percent escapes kept, no query.
+    virtual std::string RequestPath() const = 0;
+    // The request body as received; valid as long as the context.
+    virtual std::string_view RequestBody() const = 0;
+    // The path's segments, percent escapes decoded as UTF-8, empty segments skipped: "/api/Show%20Items"
+    // gives "api" and "Show Items".
+    TStringList PathSegments() const;
 
     virtual void SetStatusCode(int status) = 0;
     virtual int StatusCode() const = 0;

@@ -16,14 +16,16 @@ public:
     std::map<std::string, std::string> Headers;            // lower-case names
     std::vector<std::pair<std::string, std::string>> Raw;  // as received, when a test sets them
     std::string Url;
+    std::string Path = "/";
+    std::string RequestContent;  // the request body
     std::string Reason = "OK";
     TString Address = u"10.1.2.3";
     TString Host = u"localhost";
     int Port = 8700;
     TString HttpMethod = u"POST";
     int Status = 0;
-    std::string ContentType;
-    std::string Body;
+    std::string ContentType;  // of the response
+    std::string Body;         // of the response
     bool FailSend = false;
 
     std::string RequestHeader(std::string_view name) const override {
@@ -43,6 +45,8 @@ public:
         return {Headers.begin(), Headers.end()};
     }
     std::string RequestUrl() const override { return Url; }
+    std::string RequestPath() const override { return Path; }
+    std::string_view RequestBody() const override { return RequestContent; }
     std::string StatusReason() const override { return Reason; }
     TString ClientAddress() const override { return Address; }
     TString UriHost() const override { return Host; }

@@ -1,8 +1,16 @@
+#include "api/commands/Database/Command/DatabaseCommandCommands.h"
 #include "api/registry/CommandRegistry.h"
 
 namespace molvex {
 
 // The declarations of every command that is built; the registry puts them in list order.
-std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() { return {}; }
+std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
+    return {
+        &ShowDatabaseCommandDeclaration(),
+        &ShowDatabaseCommandFieldsDeclaration(),
+        &ShowDatabaseCommandParametersDeclaration(),
+        &ShowDatabaseCommandsDeclaration(),
+    };
+}
 
 }  // namespace molvex

@@ -43,8 +43,8 @@ struct TCommandDeclaration {
     THttpCommandPropertySet Properties = {};
     const char16_t* Description = u"";
     const char16_t* VersionInfo = u"";
-    std::vector<TParameterDeclaration> Parameters;
-    std::vector<TFieldDeclaration> Fields;
+    std::vector<TParameterDeclaration> Parameters = {};
+    std::vector<TFieldDeclaration> Fields = {};
     // A command that answers with another command's record declares that command's fields.
     const TCommandDeclaration* FieldsOf = nullptr;
     void (*Run)(TDataCommand& command) = nullptr;

@@ -180,14 +180,14 @@ struct TRegistry {
 
 [[noreturn]] void Refuse(const std::string& what) { throw std::logic_error("Command declarations: " + what); }
 
-TRegistry BuildRegistry() {
+TRegistry BuildRegistry(const std::vector<const TCommandDeclaration*>& declarations) {
     std::map<TString, std::pair<size_t, TString>> position;  // normalised name -> list index and group
     size_t index = 0;
     for (const auto& [group, names] : CommandList())
         for (const char16_t* name : names) position[StrUpperAlnum(name)] = {index++, group};
 
     TRegistry registry;
-    for (const TCommandDeclaration* declaration : BuiltCommandDeclarations()) {
+    for (const TCommandDeclaration* declaration : declarations) {
         const TString key = StrUpperAlnum(declaration->Name);
         auto it = position.find(key);
         if (it == position.end()) Refuse("not in the command list: " + StrToUtf8(declaration->Name));
@@ -216,13 +216,17 @@ TRegistry BuildRegistry() {
 }
 
 const TRegistry& Registry() {
-    static const TRegistry registry = BuildRegistry();
+    static const TRegistry registry = BuildRegistry(BuiltCommandDeclarations());
     return registry;
 }
 
 }  // namespace
 
 void CheckCommandDeclarations() { Registry(); }
+
+void CheckCommandDeclarations(const std::vector<const TCommandDeclaration*>& declarations) {
+    BuildRegistry(declarations);
+}
 
 const std::vector<const TCommandDeclaration*>& RegisteredCommands() { return Registry().Listed; }
 

@@ -29,6 +29,8 @@ std::unique_ptr<TDataCommand> CreateDataCommand(THttpServerContext* context, TSt
 // Builds the registry and checks the declarations: a name or parameter declared twice, or a
 // command outside the command list, stops the start-up with an exception.
 void CheckCommandDeclarations();
+// The same checks for a given set of declarations.
+void CheckCommandDeclarations(const std::vector<const TCommandDeclaration*>& declarations);
 
 // The commands that are built, each with its declaration; kept in the command folders.
 std::vector<const TCommandDeclaration*> BuiltCommandDeclarations();

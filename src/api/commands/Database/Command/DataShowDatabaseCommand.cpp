@@ -1,0 +1,51 @@
+#include "api/commands/Database/Command/DatabaseCommandCommands.h"
+#include "api/commands/Database/Command/UtilDatabaseCommand.h"
+
+namespace molvex {
+
+namespace {
+
+void RunShowDatabaseCommand(TDataCommand& command) {
+    command.Guarded(u"3BE320FE-A094-4DAC-B870-C4911F92E141", [&] {
+        const std::unique_ptr<TDataCommand> described = CreateDescribedCommand(command);
+        if (!described) return;
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteCommandDescription(command, *described);
+        command.WriteRecords(1);
+        command.Statistic().Value(u"Records", int32_t(1));
+        command.Output().Ok();
+    });
+}
+
+}  // namespace
+
+const TCommandDeclaration& ShowDatabaseCommandDeclaration() {
+    using PP = THttpCommandParameterProperty;
+    using FK = TFieldKind;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Database Command",
+        .Group = u"Database/Command",
+        .Id = u"BC49F4D5-4BA5-4F3C-9547-EFE48F26B02B",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {THttpCommandNeeded::cnUid},
+        .Description = u"Shows a database command.",
+        .Parameters = {{u"Command",
+                        THttpCommandParameterKind::pkString,
+                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                        nullptr,
+                        nullptr,
+                        kCommandParameterDescription}},
+        .Fields = {{u"Kind", FK::fkString, {}, kCommandKindDescription},
+                   {u"Needed", FK::fkString, {}, kCommandNeededDescription},
+                   {u"Properties", FK::fkString, {}, kCommandPropertiesDescription},
+                   {u"Description", FK::fkString, {}, kCommandDescriptionDescription},
+                   {u"DocumentationUrl", FK::fkString, {}, kCommandDocumentationUrlDescription, kAddedV512},
+                   {u"VersionInfo", FK::fkString, {}, kCommandVersionInfoDescription, kAddedV510}},
+        .Run = RunShowDatabaseCommand,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,67 @@
+#include "api/commands/Database/Command/DatabaseCommandCommands.h"
+#include "api/commands/Database/Command/UtilDatabaseCommand.h"
+
+namespace molvex {
+
+namespace {
+
+// A field declared without a kind reads "None", unlike in the answer's own field part.
+TString FieldTypeName(TFieldKind kind) { return kind == TFieldKind::fkNone ? TString(u"None") : FieldKindText(kind); }
+
+void RunShowDatabaseCommandFields(TDataCommand& command) {
+    command.Guarded(u"7052B487-A4DA-4B3D-9F59-E361F4FB17EF", [&] {
+        const std::unique_ptr<TDataCommand> described = CreateDescribedCommand(command);
+        if (!described) return;
+        command.WriteFieldsPart();
+        command.InitRecords();
+        int32_t records = 0;
+        const THttpCommandFieldList& fields = described->Fields();
+        for (size_t i = 0; i < fields.Count(); ++i) {
+            const THttpCommandField& field = fields[i];
+            command.WriteString(field.Name());
+            command.WriteString(FieldTypeName(field.Kind()));
+            command.WriteString(FieldPropertyText(field.Properties()));
+            command.WriteString(DeclaredText(field.Description()));
+            command.WriteString(DeclaredText(field.VersionInfo()));
+            ++records;
+        }
+        command.WriteRecords(records);
+        command.Statistic().Value(u"Records", records);
+        command.Output().Ok();
+    });
+}
+
+}  // namespace
+
+const TCommandDeclaration& ShowDatabaseCommandFieldsDeclaration() {
+    using PP = THttpCommandParameterProperty;
+    using FK = TFieldKind;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Database Command Fields",
+        .Group = u"Database/Command",
+        .Id = u"13AE52B6-42AD-42F3-9943-5E1B65E78AA8",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {THttpCommandNeeded::cnUid},
+        .Description = u"Shows the output fields of a database command.",
+        .Parameters = {{u"Command",
+                        THttpCommandParameterKind::pkString,
+                        {PP::ppBrackets, PP::ppNeeded, PP::ppUpper},
+                        nullptr,
+                        nullptr,
+                        kCommandParameterDescription}},
+        .Fields = {{u"Field", FK::fkString, {}, u"Name of the field."},
+                   {u"Kind", FK::fkString, {}, u"Kind of the field: Boolean, Double, Int64, Integer or String."},
+                   {u"Properties", FK::fkString, {}, u"Properties of the field: Deprecated."},
+                   {u"Description", FK::fkString, {}, u"Description of the field."},
+                   {u"VersionInfo",
+                    FK::fkString,
+                    {},
+                    u"Shows the server version number, indicating when the field was added or deprecated.",
+                    kAddedV510}},
+        .Run = RunShowDatabaseCommandFields,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,23 @@
+#include "api/registry/DataInvalidJson.h"
+
+namespace molvex {
+
+TDataInvalidJson::TDataInvalidJson(THttpServerContext* context) : TDataCommand(context) {
+    FDatabaseLock = TDatabaseLock::dlNone;
+    FDescription = u"Unknown data command.";
+    FId = u"2E80C8E5-C5D8-44EB-8600-C40FF49D3B99";
+    FKind = THttpCommandKind::ckError;
+    FProperties = {THttpCommandProperty::cpCloseConnection, THttpCommandProperty::cpNoFields,
+                   THttpCommandProperty::cpNoParameters};
+    LoadParameters();
+    LoadFields(*this);
+}
+
+void TDataInvalidJson::Run() {
+    FInput.DeleteUid();
+    FErrorCode = -32700;
+    FOutput.Error(u"Invalid Json.");
+    FOutput.Add(FJsonError);
+}
+
+}  // namespace molvex

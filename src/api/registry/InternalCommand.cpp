@@ -1,0 +1,207 @@
+#include "api/registry/InternalCommand.h"
+
+#include <algorithm>
+
+#include "api/registry/InternalCallDepth.h"
+#include "api/registry/UtilApiRequest.h"
+#include "api/registry/UtilRpcRequest.h"
+
+namespace molvex {
+
+namespace {
+
+using FT = TInternalFieldType;
+
+TInternalFieldType FieldTypeOfText(TStringView text) {
+    if (text == u"Boolean") return FT::ftBoolean;
+    if (text == u"Double") return FT::ftDouble;
+    if (text == u"Int64") return FT::ftInt64;
+    if (text == u"Integer") return FT::ftInteger;
+    if (text == u"String") return FT::ftString;
+    return FT::ftNone;
+}
+
+// The fewest bytes a value of the type takes in the stream (a string has at least its length).
+size_t ValueWidth(TInternalFieldType type) {
+    switch (type) {
+        case FT::ftBoolean:
+            return 1;
+        case FT::ftInteger:
+        case FT::ftString:
+            return 4;
+        case FT::ftDouble:
+        case FT::ftInt64:
+            return 8;
+        case FT::ftNone:
+            break;
+    }
+    return 0;
+}
+
+// A count of items that take at least itemWidth bytes each. A count that the whole stream could
+// not hold is impossible; so the readers below never loop or allocate beyond the stream's size,
+// even for records that take no bytes at all.
+bool ReadCount(THttpCommandStream& stream, size_t itemWidth, int32_t& count) {
+    if (!stream.ReadInteger(count) || count < 0) return false;
+    return static_cast<size_t>(count) <= stream.Size() / std::max<size_t>(itemWidth, 1);
+}
+
+bool ReadLines(THttpCommandStream& stream, THttpCommandStrings& lines) {
+    int32_t count = 0;
+    if (!ReadCount(stream, 4, count)) return false;
+    TString line;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!stream.ReadString(line)) return false;
+        lines.Add(std::move(line));
+    }
+    return true;
+}
+
+// A fields part starts a new field list: the records read before it belong to the old one.
+bool ReadFields(THttpCommandStream& stream, TInternalCommandTable& table) {
+    table.Clear();
+    int32_t count = 0;
+    if (!ReadCount(stream, 8, count)) return false;
+    TString name, kind;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!stream.ReadString(name) || !stream.ReadString(kind)) return false;
+        table.AddField({i, std::move(name), FieldTypeOfText(kind)});
+    }
+    return true;
+}
+
+bool ReadValue(THttpCommandStream& stream, TInternalFieldType type, TInternalValue& value) {
+    switch (type) {
+        case FT::ftBoolean: {
+            bool b = false;
+            if (!stream.ReadBoolean(b)) return false;
+            value = b;
+            return true;
+        }
+        case FT::ftDouble: {
+            double d = 0;
+            if (!stream.ReadDouble(d)) return false;
+            value = d;
+            return true;
+        }
+        case FT::ftInt64: {
+            int64_t i = 0;
+            if (!stream.ReadInt64(i)) return false;
+            value = i;
+            return true;
+        }
+        case FT::ftInteger: {
+            int32_t i = 0;
+            if (!stream.ReadInteger(i)) return false;
+            value = i;
+            return true;
+        }
+        case FT::ftString: {
+            TString s;
+            if (!stream.ReadString(s)) return false;
+            value = std::move(s);
+            return true;
+        }
+        case FT::ftNone:
+            break;
+    }
+    return true;
+}
+
+bool ReadRecords(THttpCommandStream& stream, TInternalCommandTable& table) {
+    const TInternalFieldArray& fields = table.Fields();
+    size_t recordWidth = 0;
+    for (const TInternalField& field : fields) recordWidth += ValueWidth(field.FieldType);
+    int32_t count = 0;
+    if (!ReadCount(stream, recordWidth, count)) return false;
+    for (int32_t r = 0; r < count; ++r) {
+        TInternalRecord record(fields.size());
+        for (size_t f = 0; f < fields.size(); ++f)
+            if (!ReadValue(stream, fields[f].FieldType, record[f])) return false;
+        table.AddRecord(std::move(record));
+    }
+    return true;
+}
+
+}  // namespace
+
+void TInternalCommand::Clear() {
+    FInput.Clear();
+    ClearResult();
+}
+
+void TInternalCommand::ClearResult() {
+    FOutput.Clear();
+    FStatistic.Clear();
+    FTable.Clear();
+}
+
+bool TInternalCommand::Success() {
+    if (FOutput.Empty()) {
+        FOutput.Add(u"Output is empty.");
+        return false;
+    }
+    return FOutput[0] == u"OK";
+}
+
+bool TInternalCommand::ExecuteCommand(const THttpCommandStrings& lines, std::unique_ptr<TDataCommand>& command) {
+    THttpServerContext* context = FDataCommand ? FDataCommand->Context() : nullptr;
+    return ExecuteRpcCommand(context, nullptr, lines, TString(), TJsonVariant(TString()), FCategory, command);
+}
+
+bool TInternalCommand::Run() {
+    // A Uid line of the input is used instead of the caller's session: the Uid parameter is unique,
+    // so a second line would fail the call.
+    THttpCommandStrings lines;
+    AssignLinesAsText(lines, FInput);
+    if (lines.IndexOfName(u"Uid") < 0) lines.Add(u"Uid=" + (FDataCommand ? FDataCommand->Uid() : TString()));
+
+    TInternalCallDepth depth;
+    if (!depth.Allowed()) {
+        ClearResult();
+        TInternalCallDepth::WriteError(FOutput);
+        return false;
+    }
+    std::unique_ptr<TDataCommand> command;
+    if (!ExecuteCommand(lines, command) || !command) return false;
+    ClearResult();
+    // Only the internal categories make the command answer in the plain stream format; otherwise
+    // its lines are taken as they are and there are no records.
+    bool read = true;
+    if (command->Format() == THttpCommandFormat::cfStream) {
+        read = ReadStream(command->Stream());
+    } else {
+        FOutput = command->Output();
+        FStatistic = command->Statistic();
+    }
+    return read && command->Success();
+}
+
+bool TInternalCommand::ReadStream(THttpCommandStream& stream) {
+    stream.Rewind();
+    TString part;
+    bool ok = true;
+    while (ok) {
+        if (!stream.ReadString(part)) {
+            part.clear();
+            ok = false;
+        } else if (part == u"End") {
+            return true;
+        } else if (part == u"Output") {
+            ok = ReadLines(stream, FOutput);
+        } else if (part == u"Statistic") {
+            ok = ReadLines(stream, FStatistic);
+        } else if (part == u"Fields") {
+            ok = ReadFields(stream, FTable);
+        } else if (part == u"Records") {
+            ok = ReadRecords(stream, FTable);
+        }
+    }
+    // What the command wrote cannot be told apart from what the broken stream suggests.
+    FOutput.Clear();
+    FOutput.Error(u"Invalid result stream.");
+    if (!part.empty()) FOutput.Value(u"Part", part);
+    return false;
+}
+
+}  // namespace molvex

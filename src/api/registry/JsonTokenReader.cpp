@@ -1,0 +1,146 @@
+#include "api/registry/JsonTokenReader.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+using boost::json::error_code;
+using boost::json::string_view;
+
+// An integer literal too large for 64 bits reaches the handler as a double; its digits are kept
+// so that the parameter line carries the number that was sent.
+bool IsIntegerLiteral(std::string_view text) {
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// Line and position (both from 1, positions in UTF-16 units) of a byte offset.
+TString ErrorPlace(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    const size_t position = Utf8ToStr(text.substr(lineStart, offset - lineStart)).size() + 1;
+    return u" at line " + IntToStr(static_cast<int64_t>(line)) + u", position " +
+           IntToStr(static_cast<int64_t>(position));
+}
+
+}  // namespace
+
+// The Boost.JSON handler: keeps the nesting depth and hands names and scalars to the reader.
+class TJsonTokenHandler {
+public:
+    static constexpr std::size_t max_object_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_array_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_key_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_string_size = std::numeric_limits<std::size_t>::max();
+
+    explicit TJsonTokenHandler(TJsonTokenReader& reader) : FReader(reader) {}
+
+    bool on_document_begin(error_code&) { return true; }
+    bool on_document_end(error_code&) { return true; }
+    bool on_array_begin(error_code&) { return Enter(); }
+    bool on_array_end(std::size_t, error_code&) { return Leave(); }
+    bool on_object_begin(error_code&) { return Enter(); }
+    bool on_object_end(std::size_t, error_code&) { return Leave(); }
+    bool on_string_part(string_view s, std::size_t, error_code&) { return Append(s); }
+    bool on_string(string_view s, std::size_t, error_code&) {
+        Append(s);
+        TJsonTokenReader::TScalar scalar;
+        scalar.Text = Utf8ToStr(FText);
+        scalar.Value = scalar.Text;
+        FText.clear();
+        FReader.OnValue(scalar);
+        return true;
+    }
+    bool on_key_part(string_view s, std::size_t, error_code&) { return Append(s); }
+    bool on_key(string_view s, std::size_t, error_code&) {
+        Append(s);
+        FReader.OnProperty(FDepth, Utf8ToStr(FText));
+        FText.clear();
+        return true;
+    }
+    bool on_number_part(string_view s, error_code&) { return Append(s); }
+    bool on_int64(int64_t i, string_view, error_code&) {
+        FText.clear();
+        return Scalar(i, IntToStr(i));
+    }
+    bool on_uint64(uint64_t u, string_view, error_code&) {
+        FText.clear();
+        if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            return Scalar(static_cast<int64_t>(u), IntToStr(static_cast<int64_t>(u)));
+        return Scalar(static_cast<double>(u), Utf8ToStr(std::to_string(u)));
+    }
+    bool on_double(double d, string_view s, error_code&) {
+        Append(s);
+        const TString text = IsIntegerLiteral(FText) ? Utf8ToStr(FText) : FloatToStr(d);
+        FText.clear();
+        return Scalar(d, text);
+    }
+    bool on_bool(bool b, error_code&) { return Scalar(b, StrBool(b)); }
+    bool on_null(error_code&) { return true; }
+    bool on_comment_part(string_view, error_code&) { return true; }
+    bool on_comment(string_view, error_code&) { return true; }
+
+private:
+    bool Enter() {
+        ++FDepth;
+        return true;
+    }
+    bool Leave() {
+        --FDepth;
+        return true;
+    }
+    bool Append(string_view s) {
+        FText.append(s.data(), s.size());
+        return true;
+    }
+    bool Scalar(TJsonVariant value, TString text) {
+        FReader.OnValue(TJsonTokenReader::TScalar{std::move(value), std::move(text)});
+        return true;
+    }
+
+    TJsonTokenReader& FReader;
+    size_t FDepth = 0;
+    // The parts of the string, key or number being read, in UTF-8.
+    std::string FText;
+};
+
+bool TJsonTokenReader::Read(std::string_view text, TString& error) {
+    error.clear();
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
+    boost::json::parse_options options;
+    options.allow_comments = true;
+    // The parser keeps its own stack, so a deep body costs memory, not the thread's stack.
+    options.max_depth = 1000;
+    boost::json::basic_parser<TJsonTokenHandler> parser(options, *this);
+    error_code ec;
+    size_t consumed = 0;
+    try {
+        consumed = parser.write_some(false, text.data(), text.size(), ec);
+    } catch (const std::exception& e) {
+        error = Utf8ToStr(e.what());
+        return false;
+    }
+    // The parser stops after the first value and the white space and comments behind it.
+    if (!ec && consumed < text.size()) ec = boost::json::error::extra_data;
+    if (!ec) return true;
+    error = Utf8ToStr(ec.message()) + ErrorPlace(text, consumed);
+    return false;
+}
+
+}  // namespace molvex

@@ -1,0 +1,416 @@
+#include "server/ServerSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "foundation/FileSystem.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilScramble.h"
+#include "foundation/UtilString.h"
+#include "security/UtilPassword.h"
+#include "server/UtilIp.h"
+#include "server/UtilServer.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr int32_t kDefaultDataServicePort = 8700;
+constexpr int32_t kDefaultWebServicePort = 80;
+constexpr int32_t kDefaultAutoDisconnect = 240;
+constexpr int32_t kDefaultIndyMaxConnections = 10000;
+// A control file without the line gets a tenth of the default limit.
+constexpr int32_t kLoadedIndyMaxConnections = 1000;
+constexpr int32_t kDefaultIndyThreadPool = 100;
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+bool IsPort(int32_t port) { return port >= 0 && port <= 65535; }
+
+// Inserts at its sorted place; false when an entry of the same text, case ignored, is there.
+bool AddSorted(TStringList& list, TStringView text) {
+    auto at = std::lower_bound(list.begin(), list.end(), text,
+                               [](const TString& entry, TStringView value) { return StrCompareKey(entry, value) < 0; });
+    if (at != list.end() && StrCompareKey(*at, text) == 0) return false;
+    list.insert(at, TString(text));
+    return true;
+}
+
+int32_t IntegerOr(const TString& value, int32_t def) {
+    int32_t number;
+    return StrTryInteger(value, number) ? number : def;
+}
+
+bool IsComment(TStringView line) {
+    return line.starts_with(u"#") || line.starts_with(u"//") || line.starts_with(u"--");
+}
+
+// A scrambled password from an older file, hashed as the built-in users' passwords are. A value
+// that does not unscramble is no password: taking it as the empty one would open the account.
+bool HashScrambledPassword(const TString& scrambled, bool sysTech, TString& hash) {
+    const TString password = UnscrambleString(scrambled);
+    if (password.empty()) return false;
+    hash = HashBuiltInPassword(sysTech, password);
+    return true;
+}
+
+TString SystemErrorText(int error) { return Utf8ToStr(std::generic_category().message(error)); }
+
+TString FileFailure(std::u16string_view what, const TString& path, int error) {
+    return TString(what) + u" \"" + path + u"\". " + SystemErrorText(error);
+}
+
+bool ReadWholeFile(const TString& path, std::string& bytes, TString& error) {
+    std::unique_ptr<TReadableFile> file = FileSystem().NewReadableFile(path, error);
+    if (!file) return false;
+    bytes.clear();
+    char buffer[16384];
+    for (;;) {
+        size_t got = 0;
+        if (!file->Read(buffer, sizeof(buffer), got, error)) {
+            error = u"Cannot read file \"" + FileToSlash(path) + u"\". " + error;
+            return false;
+        }
+        if (got == 0) return true;
+        bytes.append(buffer, got);
+    }
+}
+
+// Lines end with CR LF, CR or LF; a last line without a break is a line.
+TStringList SplitLines(TStringView text) {
+    TStringList lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t count = ::write(fd, data.data(), data.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            if (count == 0) errno = ENOSPC;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+bool SyncDirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int failure = errno;
+    ::close(fd);
+    errno = failure;
+    return synced;
+}
+
+// The file holds the built-in users' password hashes, so it is created for the owner alone, and
+// under a new name beside the target, so the target is either the old file or the whole new one.
+bool ReplaceFileOwnerOnly(const TString& path, std::string_view bytes, TString& error) {
+    const std::string target = StrToUtf8(path);
+    std::vector<char> temporary(target.begin(), target.end());
+    for (char c : std::string_view(".XXXXXX")) temporary.push_back(c);
+    temporary.push_back('\0');
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = FileFailure(u"Cannot create file", path, errno);
+        return false;
+    }
+    const auto fail = [&](std::u16string_view what) {
+        error = FileFailure(what, path, errno);
+        ::unlink(temporary.data());
+        return false;
+    };
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return fail(u"Cannot write file");
+    }
+    if (::close(fd) != 0) return fail(u"Cannot write file");
+    if (::rename(temporary.data(), target.c_str()) != 0) return fail(u"Cannot replace file");
+    if (!SyncDirectoryOf(target)) {
+        error = FileFailure(u"Cannot write file", path, errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TServerSettings::TServerSettings() {
+    ListLocalIps(FSystemIps);
+    std::sort(FSystemIps.begin(), FSystemIps.end(),
+              [](const TString& a, const TString& b) { return StrCompareKey(a, b) < 0; });
+    Reset();
+    FIndyMaxConnections = kDefaultIndyMaxConnections;
+    FCors = {u"*"};
+}
+
+TServerSettings::TServerSettings(const TString& controlFile) : TServerSettings() { LoadControlFile(controlFile); }
+
+bool TServerSettings::AddDirectory(TStringView directory) {
+    for (const TString& entry : FDirectories)
+        if (StrSameNoTrim(entry, directory)) return false;
+    FDirectories.emplace_back(directory);
+    return true;
+}
+
+void TServerSettings::SetDataServicePort(int32_t port) {
+    FDataServicePort = IsPort(port) ? port : kDefaultDataServicePort;
+}
+
+void TServerSettings::SetDataServiceMaxThreadsPerQuery(int32_t threads) {
+    const int32_t processors = GetProcessorCount();
+    FDataServiceMaxThreadsPerQuery = threads <= 0 || threads > processors ? processors : threads;
+}
+
+void TServerSettings::SetWebServicePort(int32_t port) {
+    FWebServicePort = IsPort(port) ? port : kDefaultWebServicePort;
+}
+
+void TServerSettings::SetAutoDisconnect(int32_t minutes) {
+    FAutoDisconnect = minutes < 5 || minutes > 10080 ? kDefaultAutoDisconnect : minutes;
+}
+
+bool TServerSettings::AddIndyIp(TStringView ip) { return AddSorted(FIndyIps, ip); }
+
+void TServerSettings::SetIndyMaxConnections(int32_t connections) {
+    FIndyMaxConnections = std::clamp(connections, 0, 1000000);
+}
+
+void TServerSettings::SetIndyThreadPool(int32_t threads) { FIndyThreadPool = std::clamp(threads, 0, 10000); }
+
+bool TServerSettings::AddProxyIp(TStringView ip) { return AddSorted(FProxyIps, ip); }
+
+bool TServerSettings::AddCors(TStringView origin) { return AddSorted(FCors, origin); }
+
+void TServerSettings::Reset() {
+    FParallel = true;
+    FDirectories.clear();
+    FSysPasswordHash = HashBuiltInPassword(false, kInitialBuiltInPassword);
+    FSysTechPasswordHash = HashBuiltInPassword(true, kInitialBuiltInPassword);
+    FDataService = true;
+    FDataServicePort = kDefaultDataServicePort;
+    FDataServiceMaxThreadsPerQuery = GetProcessorCount();
+    FWebService = false;
+    FWebServicePort = kDefaultWebServicePort;
+    FWebServiceDirectory.clear();
+    FServerType = TServerType::stIndy;
+    FAutoDisconnect = kDefaultAutoDisconnect;
+    FIndyIps.clear();
+    FIndyMaxConnections = kLoadedIndyMaxConnections;
+    FIndyThreadPool = kDefaultIndyThreadPool;
+    FIndyTls = false;
+    FIndyTlsCertificateFile.clear();
+    FIndyTlsKeyFile.clear();
+    FIndyTlsKeyPassword.clear();
+    FIndyTlsRootCertificateFile.clear();
+    FIndyTlsDhParametersFile.clear();
+    FHttpSysTls = false;
+    FProxy = true;
+    FProxyIps.clear();
+    FCors.clear();
+    FCsrfServerHeader = u"CSRF-Token";
+    FCsrfClientHeader = u"X-CSRF-Token";
+    FDynamicUserAgent = false;
+    FDynamicClientIp = false;
+    FClientIps.Clear();
+    FLogDirectory.clear();
+    FLog = {};
+    FPriority = u"Normal";
+    FServiceName = u"MolvexServer";
+    FStarted = 0;
+}
+
+// Every key the name matches is applied, in the order of the control file's sections; older key
+// names are read too.
+void TServerSettings::ApplyLine(TStringView name, const TString& value) {
+    const auto is = [name](std::initializer_list<TStringView> keys) {
+        for (TStringView key : keys)
+            if (StrSameNoTrim(name, key)) return true;
+        return false;
+    };
+    const auto logKind = [this, &value](THttpCommandKind kind) {
+        if (StrToBoolean(value)) FLog.Include(kind);
+    };
+
+    if (is({u"Parallel"})) FParallel = StrToBoolean(value);
+    if (StrStarts(u"DatabaseDirectory", name) || StrStarts(u"Directory", name)) AddDirectory(value);
+    if (is({u"SysPasswordHash"})) FSysPasswordHash = value;
+    if (is({u"SysTechPasswordHash"})) FSysTechPasswordHash = value;
+    if (is({u"SysPassword"})) HashScrambledPassword(value, false, FSysPasswordHash);
+    if (is({u"SysTechPassword"})) HashScrambledPassword(value, true, FSysTechPasswordHash);
+    if (is({u"DataService", u"DataServer"})) FDataService = StrToBoolean(value);
+    if (is({u"DataServicePort", u"DataServerPort"})) SetDataServicePort(IntegerOr(value, kDefaultDataServicePort));
+    if (is({u"DataServiceMaxThreadsPerQuery", u"DataServiceMaxThreads", u"DataServerMaxThreads"}))
+        SetDataServiceMaxThreadsPerQuery(IntegerOr(value, GetProcessorCount()));
+    if (is({u"WebService", u"WebServer"})) FWebService = StrToBoolean(value);
+    if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(IntegerOr(value, kDefaultWebServicePort));
+    if (is({u"WebServiceDirectory", u"WebServerDirectory"})) FWebServiceDirectory = value;
+    if (is({u"ServerType"})) FServerType = TextToServerType(value);
+    if (is({u"AutoDisconnect"})) SetAutoDisconnect(IntegerOr(value, kDefaultAutoDisconnect));
+    if (is({u"BuiltInIp", u"IndyIp"}) && IsLocalIp(FSystemIps, value)) AddIndyIp(value);
+    // Kept as written: the engine clamps them when it starts.
+    if (is({u"BuiltInMaxConnections", u"IndyMaxConnections"}))
+        FIndyMaxConnections = IntegerOr(value, kDefaultIndyMaxConnections);
+    if (is({u"BuiltInThreadPool", u"IndyThreadPool"})) FIndyThreadPool = IntegerOr(value, kDefaultIndyThreadPool);
+    if (is({u"BuiltInTls", u"IndyTls"})) FIndyTls = StrToBoolean(value);
+    if (is({u"BuiltInTlsCertificateFile", u"BuiltInTlsCertFile", u"BuiltInTlsPublicCertificate", u"IndyTlsCertFile"}))
+        FIndyTlsCertificateFile = value;
+    if (is({u"BuiltInTlsKeyFile", u"BuiltInTlsPrivateKey", u"IndyTlsKeyFile"})) FIndyTlsKeyFile = value;
+    if (is({u"BuiltInTlsKeyPassword", u"BuiltInTlsPassword", u"IndyTlsPassword"}))
+        FIndyTlsKeyPassword = UnscrambleString(value);
+    if (is({u"BuiltInTlsRootCertificateFile", u"BuiltInTlsRootCertFile", u"BuiltInTlsRootCertificate",
+            u"IndyTlsRootCertFile"}))
+        FIndyTlsRootCertificateFile = value;
+    if (is({u"BuiltInTlsDhParametersFile", u"BuiltInTlsDhParameters"})) FIndyTlsDhParametersFile = value;
+    if (is({u"HttpSysTls"})) FHttpSysTls = StrToBoolean(value);
+    if (is({u"Proxy"})) FProxy = StrToBoolean(value);
+    if (is({u"ProxyIp"})) AddProxyIp(value);
+    if (is({u"Cors"})) AddCors(value);
+    if (is({u"CsrfServerHeader"})) FCsrfServerHeader = value;
+    if (is({u"CsrfClientHeader"})) FCsrfClientHeader = value;
+    if (is({u"DynamicUserAgent"})) FDynamicUserAgent = StrToBoolean(value);
+    if (is({u"DynamicClientIp"})) FDynamicClientIp = StrToBoolean(value);
+    // A line that is no address or range, or one read before, is dropped.
+    if (is({u"AllowedClientIp"})) FClientIps.AddRange(value);
+    if (is({u"LogDirectory"})) FLogDirectory = value;
+    if (is({u"LogSystem"})) logKind(THttpCommandKind::ckSystem);
+    if (is({u"LogConnect"})) logKind(THttpCommandKind::ckConnect);
+    if (is({u"LogRead"})) logKind(THttpCommandKind::ckRead);
+    if (is({u"LogWrite"})) logKind(THttpCommandKind::ckWrite);
+    if (is({u"LogError"})) logKind(THttpCommandKind::ckError);
+    if (is({u"LogWeb", u"LogRequest"})) logKind(THttpCommandKind::ckWeb);
+    if (is({u"Priority"})) FPriority = NormalizePriorityName(value);
+    if (is({u"ServiceName"})) FServiceName = value;
+}
+
+bool TServerSettings::LoadControlFile(const TString& file) {
+    TString error;
+    return LoadControlFile(file, error);
+}
+
+bool TServerSettings::LoadControlFile(const TString& file, TString& error) {
+    error.clear();
+    if (StrTrim(file).empty() || !FileSystem().FileExists(file)) return false;
+    Reset();
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes, error)) return false;
+    std::string_view text = bytes;
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(3);
+    for (const TString& rawLine : SplitLines(Utf8ToStr(text))) {
+        const TString line = StrTrim(rawLine);
+        if (IsComment(line)) continue;
+        const size_t equals = line.find(u'=');
+        if (equals == TString::npos) continue;
+        const TString value = StrTrim(TStringView(line).substr(equals + 1));
+        if (value.empty()) continue;
+        ApplyLine(StrTrim(TStringView(line).substr(0, equals)), value);
+    }
+    FControlFile = file;
+    return true;
+}
+
+TStringList TServerSettings::ControlLines() const {
+    TStringList lines;
+    // A line break inside a value would start a line of its own when the file is read.
+    const auto add = [&lines](std::u16string_view name, TStringView value) {
+        lines.push_back(TString(name) + u"=" + StrRemoveLineBreaks(value));
+    };
+    const auto addLog = [&](std::u16string_view name, THttpCommandKind kind) {
+        add(name, StrBool(FLog.Contains(kind)));
+    };
+
+    lines.push_back(u"# Databases");
+    add(u"Parallel", StrBool(FParallel));
+    for (const TString& directory : FDirectories) add(u"DatabaseDirectory", directory);
+    lines.push_back(u"# Passwords");
+    add(u"SysPasswordHash", FSysPasswordHash);
+    add(u"SysTechPasswordHash", FSysTechPasswordHash);
+    lines.push_back(u"# Services");
+    add(u"DataService", StrBool(FDataService));
+    add(u"DataServicePort", IntToStr(FDataServicePort));
+    add(u"DataServiceMaxThreadsPerQuery", IntToStr(FDataServiceMaxThreadsPerQuery));
+    add(u"WebService", StrBool(FWebService));
+    add(u"WebServicePort", IntToStr(FWebServicePort));
+    add(u"WebServiceDirectory", FWebServiceDirectory);
+    lines.push_back(u"# Server");
+    add(u"ServerType", ServerTypeToText(FServerType));
+    add(u"AutoDisconnect", IntToStr(FAutoDisconnect));
+    lines.push_back(u"# Server, BuiltIn Server IPs");
+    for (const TString& ip : FIndyIps) add(u"BuiltInIp", ip);
+    lines.push_back(u"# Server, BuiltIn Connection");
+    add(u"BuiltInMaxConnections", IntToStr(FIndyMaxConnections));
+    add(u"BuiltInThreadPool", IntToStr(FIndyThreadPool));
+    lines.push_back(u"# Server, BuiltIn TLS");
+    add(u"BuiltInTls", StrBool(FIndyTls));
+    add(u"BuiltInTlsCertificateFile", FIndyTlsCertificateFile);
+    add(u"BuiltInTlsKeyFile", FIndyTlsKeyFile);
+    add(u"BuiltInTlsKeyPassword", ScrambleString(FIndyTlsKeyPassword));
+    add(u"BuiltInTlsRootCertificateFile", FIndyTlsRootCertificateFile);
+    add(u"BuiltInTlsDhParametersFile", FIndyTlsDhParametersFile);
+    lines.push_back(u"# Server, HTTP.sys (Windows)");
+    add(u"HttpSysTls", StrBool(FHttpSysTls));
+    lines.push_back(u"# Security, Proxy");
+    add(u"Proxy", StrBool(FProxy));
+    for (const TString& ip : FProxyIps) add(u"ProxyIp", ip);
+    lines.push_back(u"# Security, CORS");
+    for (const TString& origin : FCors) add(u"Cors", origin);
+    lines.push_back(u"# Security, CSRF");
+    add(u"CsrfServerHeader", FCsrfServerHeader);
+    add(u"CsrfClientHeader", FCsrfClientHeader);
+    lines.push_back(u"# Security, Client");
+    add(u"DynamicUserAgent", StrBool(FDynamicUserAgent));
+    add(u"DynamicClientIp", StrBool(FDynamicClientIp));
+    for (size_t i = 0; i < FClientIps.Count(); ++i) add(u"AllowedClientIp", FClientIps.Strings(i));
+    lines.push_back(u"# Log");
+    add(u"LogDirectory", FLogDirectory);
+    addLog(u"LogSystem", THttpCommandKind::ckSystem);
+    addLog(u"LogConnect", THttpCommandKind::ckConnect);
+    addLog(u"LogRead", THttpCommandKind::ckRead);
+    addLog(u"LogWrite", THttpCommandKind::ckWrite);
+    addLog(u"LogError", THttpCommandKind::ckError);
+    addLog(u"LogWeb", THttpCommandKind::ckWeb);
+    lines.push_back(u"# Startup (Windows)");
+    add(u"Priority", FPriority);
+    add(u"ServiceName", FServiceName);
+    return lines;
+}
+
+bool TServerSettings::SaveControlFile(const TString& file) const {
+    TString error;
+    return SaveControlFile(file, error);
+}
+
+bool TServerSettings::SaveControlFile(const TString& file, TString& error) const {
+    error.clear();
+    std::string bytes = kUtf8Bom;
+    for (const TString& line : ControlLines()) {
+        bytes += StrToUtf8(line);
+        bytes += "\r\n";
+    }
+    return ReplaceFileOwnerOnly(FileToSlash(file), bytes, error);
+}
+
+}  // namespace molvex

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "foundation/LogSettings.h"
+#include "foundation/TypeCommand.h"
+#include "foundation/TypeString.h"
+#include "security/SecuritySettings.h"
+#include "server/IpRangeList.h"
+#include "server/TypeServer.h"
+
+namespace molvex {
+
+// Every server-wide setting, with the control file "Control.txt" that keeps them. One object per
+// process: start-up creates it from the control file and installs it as the log's and the security
+// lists' settings; the server engine reads it at each start. It carries no lock: it is filled
+// before any request is served, and request threads only read it.
+//
+// The setters of ports, thread counts and the idle time replace a value out of range by their
+// default (or clamp it); the reader of the control file keeps the built-in server's connection
+// limit and thread pool as written, for the engine to clamp.
+class TServerSettings : public TLogSettings, public TSecuritySettings {
+public:
+    // The values at creation, with the machine's own addresses; no file read.
+    TServerSettings();
+    // Then the control file read, when there is one; a missing or broken file leaves what was read.
+    explicit TServerSettings(const TString& controlFile);
+    TServerSettings(const TServerSettings&) = delete;
+    TServerSettings& operator=(const TServerSettings&) = delete;
+
+    // Lines "Ip4=<address>" and "Ip6=<address>", sorted: the addresses the built-in server may bind.
+    // The other sorted lists keep the order of sorted names (the locale's, case ignored), each entry
+    // once.
+    const TStringList& SystemIps() const { return FSystemIps; }
+
+    bool Parallel() const { return FParallel; }
+    void SetParallel(bool value) { FParallel = value; }
+    // Database directories loaded at start, in this order.
+    const TStringList& Directories() const { return FDirectories; }
+    // False when the directory is there already (case ignored).
+    bool AddDirectory(TStringView directory);
+    void ClearDirectories() { FDirectories.clear(); }
+
+    TString SysPasswordHash() const override { return FSysPasswordHash; }
+    void SetSysPasswordHash(TString hash) { FSysPasswordHash = std::move(hash); }
+    TString SysTechPasswordHash() const override { return FSysTechPasswordHash; }
+    void SetSysTechPasswordHash(TString hash) { FSysTechPasswordHash = std::move(hash); }
+
+    bool DataService() const { return FDataService; }
+    void SetDataService(bool value) { FDataService = value; }
+    int32_t DataServicePort() const { return FDataServicePort; }
+    // Outside 0..65535: 8700.
+    void SetDataServicePort(int32_t port);
+    int32_t DataServiceMaxThreadsPerQuery() const { return FDataServiceMaxThreadsPerQuery; }
+    // 0, negative or more than the processors: the number of processors.
+    void SetDataServiceMaxThreadsPerQuery(int32_t threads);
+    bool WebService() const { return FWebService; }
+    void SetWebService(bool value) { FWebService = value; }
+    int32_t WebServicePort() const { return FWebServicePort; }
+    // Outside 0..65535: 80.
+    void SetWebServicePort(int32_t port);
+    const TString& WebServiceDirectory() const { return FWebServiceDirectory; }
+    void SetWebServiceDirectory(TString directory) { FWebServiceDirectory = std::move(directory); }
+    // Whether a request that came in on this port is for the data or the web service.
+    bool CheckDataServicePort(int32_t port) const { return FDataService && port == FDataServicePort; }
+    bool CheckWebServicePort(int32_t port) const { return FWebService && port == FWebServicePort; }
+
+    TServerType ServerType() const { return FServerType; }
+    void SetServerType(TServerType serverType) { FServerType = serverType; }
+    // Idle minutes after which a session is dropped.
+    int32_t AutoDisconnect() const { return FAutoDisconnect; }
+    // Outside 5..10080: 240.
+    void SetAutoDisconnect(int32_t minutes);
+
+    // The addresses the built-in server binds, sorted; empty binds all of SystemIps.
+    const TStringList& IndyIps() const { return FIndyIps; }
+    // False when it is there already (case ignored).
+    bool AddIndyIp(TStringView ip);
+    void ClearIndyIps() { FIndyIps.clear(); }
+    int32_t IndyMaxConnections() const { return FIndyMaxConnections; }
+    // Clamped to 0..1000000.
+    void SetIndyMaxConnections(int32_t connections);
+    // Below 1: one thread per connection.
+    int32_t IndyThreadPool() const { return FIndyThreadPool; }
+    // Clamped to 0..10000.
+    void SetIndyThreadPool(int32_t threads);
+    bool IndyTls() const { return FIndyTls; }
+    void SetIndyTls(bool value) { FIndyTls = value; }
+    const TString& IndyTlsCertificateFile() const { return FIndyTlsCertificateFile; }
+    void SetIndyTlsCertificateFile(TString file) { FIndyTlsCertificateFile = std::move(file); }
+    const TString& IndyTlsKeyFile() const { return FIndyTlsKeyFile; }
+    void SetIndyTlsKeyFile(TString file) { FIndyTlsKeyFile = std::move(file); }
+    // In clear: for the TLS engine only, never to be logged or shown. The control file holds it
+    // scrambled.
+    const TString& IndyTlsKeyPassword() const { return FIndyTlsKeyPassword; }
+    void SetIndyTlsKeyPassword(TString password) { FIndyTlsKeyPassword = std::move(password); }
+    const TString& IndyTlsRootCertificateFile() const { return FIndyTlsRootCertificateFile; }
+    void SetIndyTlsRootCertificateFile(TString file) { FIndyTlsRootCertificateFile = std::move(file); }
+    const TString& IndyTlsDhParametersFile() const { return FIndyTlsDhParametersFile; }
+    void SetIndyTlsDhParametersFile(TString file) { FIndyTlsDhParametersFile = std::move(file); }
+    bool HttpSysTls() const { return FHttpSysTls; }
+    void SetHttpSysTls(bool value) { FHttpSysTls = value; }
+    // Whether the selected engine speaks TLS.
+    bool Tls() const { return FServerType == TServerType::stHttpSys ? FHttpSysTls : FIndyTls; }
+
+    bool Proxy() const { return FProxy; }
+    void SetProxy(bool value) { FProxy = value; }
+    // Trusted proxies, sorted; empty trusts every proxy.
+    const TStringList& ProxyIps() const { return FProxyIps; }
+    bool AddProxyIp(TStringView ip);
+    void ClearProxyIps() { FProxyIps.clear(); }
+    // Allowed CORS origins, sorted; "*" allows any.
+    const TStringList& Cors() const { return FCors; }
+    bool AddCors(TStringView origin);
+    void ClearCors() { FCors.clear(); }
+    const TString& CsrfServerHeader() const { return FCsrfServerHeader; }
+    void SetCsrfServerHeader(TString header) { FCsrfServerHeader = std::move(header); }
+    const TString& CsrfClientHeader() const { return FCsrfClientHeader; }
+    void SetCsrfClientHeader(TString header) { FCsrfClientHeader = std::move(header); }
+    bool DynamicUserAgent() const { return FDynamicUserAgent; }
+    void SetDynamicUserAgent(bool value) { FDynamicUserAgent = value; }
+    bool DynamicClientIp() const { return FDynamicClientIp; }
+    void SetDynamicClientIp(bool value) { FDynamicClientIp = value; }
+    // Allowed client addresses and ranges; empty allows every client.
+    const TIpRangeList& ClientIps() const { return FClientIps; }
+    TIpRangeList& ClientIps() { return FClientIps; }
+
+    TString LogDirectory() const override { return FLogDirectory; }
+    void SetLogDirectory(TString directory) { FLogDirectory = std::move(directory); }
+    // The kinds of entries written to the log files.
+    THttpCommandKindSet Log() const { return FLog; }
+    void SetLog(THttpCommandKindSet kinds) { FLog = kinds; }
+    THttpCommandKindSet LogKinds() const override { return FLog; }
+    TString CsrfHeaderName() const override { return FCsrfClientHeader; }
+
+    // The process priority while the server runs: "High", "Above Normal", "Normal", "Below Normal"
+    // or "Low".
+    const TString& Priority() const { return FPriority; }
+    void SetPriority(TString priority) { FPriority = std::move(priority); }
+    // The name the service is installed under.
+    const TString& ServiceName() const { return FServiceName; }
+    void SetServiceName(TString name) { FServiceName = std::move(name); }
+    // When the server last started, as a date-time; 0 before the first start.
+    double Started() const { return FStarted; }
+    void SetStarted(double started) { FStarted = started; }
+
+    // Reads the control file over the settings. False with an empty error when the file does not
+    // exist (nothing changes); otherwise every setting is first reset to what a file without its
+    // line gives, and an unreadable file is false with the reason, the settings left reset. On
+    // success the file becomes the current control file.
+    bool LoadControlFile(const TString& file);
+    bool LoadControlFile(const TString& file, TString& error);
+    // Replaces the file, readable and writable by the owner alone, by the settings in the control
+    // file's sections. A new file is written beside it, synced and renamed over it, so a failure
+    // leaves the old file as it was.
+    bool SaveControlFile(const TString& file) const;
+    bool SaveControlFile(const TString& file, TString& error) const;
+    // The file of the last successful load; empty before one.
+    const TString& ControlFile() const { return FControlFile; }
+
+private:
+    // Everything but the machine's addresses to the values of a control file without lines.
+    void Reset();
+    void ApplyLine(TStringView name, const TString& value);
+    TStringList ControlLines() const;
+
+    TStringList FSystemIps;
+    bool FParallel = true;
+    TStringList FDirectories;
+    TString FSysPasswordHash;
+    TString FSysTechPasswordHash;
+    bool FDataService = true;
+    int32_t FDataServicePort = 8700;
+    int32_t FDataServiceMaxThreadsPerQuery = 1;
+    bool FWebService = false;
+    int32_t FWebServicePort = 80;
+    TString FWebServiceDirectory;
+    TServerType FServerType = TServerType::stIndy;
+    int32_t FAutoDisconnect = 240;
+    TStringList FIndyIps;
+    int32_t FIndyMaxConnections = 10000;
+    int32_t FIndyThreadPool = 100;
+    bool FIndyTls = false;
+    TString FIndyTlsCertificateFile;
+    TString FIndyTlsKeyFile;
+    TString FIndyTlsKeyPassword;
+    TString FIndyTlsRootCertificateFile;
+    TString FIndyTlsDhParametersFile;
+    bool FHttpSysTls = false;
+    bool FProxy = true;
+    TStringList FProxyIps;
+    TStringList FCors;
+    TString FCsrfServerHeader;
+    TString FCsrfClientHeader;
+    bool FDynamicUserAgent = false;
+    bool FDynamicClientIp = false;
+    TIpRangeList FClientIps;
+    TString FLogDirectory;
+    THttpCommandKindSet FLog;
+    TString FPriority;
+    TString FServiceName;
+    double FStarted = 0;
+    TString FControlFile;
+};
+
+}  // namespace molvex

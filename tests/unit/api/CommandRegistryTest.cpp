@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "api/registry/CommandRegistry.h"
+#include "api/registry/DataUnknown.h"
+#include "api/registry/DeclaredCommand.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+namespace {
+
+using PK = THttpCommandParameterKind;
+
+TCommandDeclaration Declaration(const char16_t* name, const char16_t* group) {
+    return TCommandDeclaration{.Name = name, .Group = group, .Id = u"00000000-0000-0000-0000-000000000000"};
+}
+
+TEST(CommandRegistry, RefusesBadDeclarationsAtStartUp) {
+    TCommandDeclaration ping = Declaration(u"Ping", u"Database/Connection");
+    EXPECT_NO_THROW(CheckCommandDeclarations({&ping}));
+
+    TCommandDeclaration twice = ping;
+    EXPECT_THROW(CheckCommandDeclarations({&ping, &twice}), std::logic_error);
+
+    TCommandDeclaration parameters = ping;
+    parameters.Parameters = {{u"Dimension", PK::pkString}, {u"Dimension", PK::pkInteger}};
+    EXPECT_THROW(CheckCommandDeclarations({&parameters}), std::logic_error);
+
+    TCommandDeclaration unlisted = Declaration(u"Frobnicate", u"Database/Connection");
+    EXPECT_THROW(CheckCommandDeclarations({&unlisted}), std::logic_error);
+
+    TCommandDeclaration wrongGroup = Declaration(u"Ping", u"System");
+    EXPECT_THROW(CheckCommandDeclarations({&wrongGroup}), std::logic_error);
+
+    EXPECT_NO_THROW(CheckCommandDeclarations());
+}
+
+TEST(CommandRegistry, NamesByTheirLettersAndDigits) {
+    for (const char16_t* name : {u"test", u"TEST", u"T-E-S-T"}) {
+        auto command = CreateDataCommand(nullptr, name, THttpCommandEndpoint::ceApi);
+        EXPECT_EQ(command->Name(), u"Test");
+        EXPECT_EQ(command->Endpoint(), THttpCommandEndpoint::ceApi);
+    }
+    for (const char16_t* name : {u"Unknown", u"Invalid Json", u"", u"?!", u"\u00E9\u00E8", u"T\u00E9st"}) {
+        auto command = CreateDataCommand(nullptr, name, THttpCommandEndpoint::ceRpc);
+        EXPECT_TRUE(command->IsUnknownCommand()) << StrToUtf8(name);
+        EXPECT_EQ(command->Endpoint(), THttpCommandEndpoint::ceRpc);
+    }
+    auto listed = CreateDataCommand(nullptr, u"show_database_commands", THttpCommandEndpoint::ceApi);
+    EXPECT_EQ(listed->Name(), u"Show Database Commands");
+}
+
+}  // namespace
+}  // namespace molvex

@@ -1,0 +1,87 @@
+// The answers themselves are pinned in tests/api/cases/database-command.case; these tests hold
+// what a case file cannot: the list against the registry as it grows, and the sharing of texts.
+#include <gtest/gtest.h>
+
+#include "api/commands/Database/Command/DatabaseCommandCommands.h"
+#include "api/registry/CommandRegistry.h"
+#include "foundation/UtilString.h"
+#include "support/FakeContext.h"
+#include "support/FakeHost.h"
+
+namespace molvex {
+namespace {
+
+// The records of a "Show Database Commands" answer, read back from the binary stream.
+std::vector<TStringList> ShowDatabaseCommandsRows(TDataCommand& command) {
+    std::vector<TStringList> rows;
+    THttpCommandStream& stream = command.Stream();
+    stream.Rewind();
+    TString part, name, kind;
+    int32_t fields = 0, records = 0;
+    EXPECT_TRUE(stream.ReadString(part) && part == u"Fields");
+    EXPECT_TRUE(stream.ReadInteger(fields));
+    for (int32_t i = 0; i < fields; ++i) EXPECT_TRUE(stream.ReadString(name) && stream.ReadString(kind));
+    EXPECT_TRUE(stream.ReadString(part) && part == u"Records");
+    EXPECT_TRUE(stream.ReadInteger(records));
+    for (int32_t r = 0; r < records; ++r) {
+        TStringList row(static_cast<size_t>(fields));
+        for (TString& value : row) EXPECT_TRUE(stream.ReadString(value));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(DatabaseCommandCatalogue, ListsEveryRegisteredCommandInListOrder) {
+    auto host = std::make_shared<test::TFakeHost>();
+    test::THostScope scope(host);
+    test::TFakeContext context;
+    context.Headers["user-agent"] = "curl/8";
+    context.Headers["accept"] = "application/octet-stream";
+    host->Sessions[u"ABC"] = test::MakeSession(context, "curl/8", nullptr, std::make_shared<test::TFakeUser>());
+
+    std::unique_ptr<TDataCommand> command =
+        CreateDataCommand(&context, u"Show Database Commands", THttpCommandEndpoint::ceApi);
+    command->Input().Assign({u"Show Database Commands", u"Uid=ABC"});
+    command->Execute();
+    ASSERT_EQ(command->Output().Lines(), (TStringList{u"OK"}));
+
+    TDataCommandInfoArray infos;
+    GetDataCommandInfos(infos);
+    const std::vector<TStringList> rows = ShowDatabaseCommandsRows(*command);
+    ASSERT_EQ(rows.size(), infos.size());
+    EXPECT_EQ(command->Statistic().ValueByName(u"Records"), IntToStr(static_cast<int64_t>(infos.size())));
+    TStringList names;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 8u);
+        EXPECT_EQ(rows[i][0], infos[i].Group) << i;
+        EXPECT_EQ(rows[i][1], infos[i].Name) << i;
+        EXPECT_TRUE(StrEnds(u".html", rows[i][6])) << StrToUtf8(rows[i][6]);
+        names.push_back(rows[i][1]);
+    }
+    EXPECT_EQ(std::find(names.begin(), names.end(), u"Test"), names.end());
+    const TStringList group{u"Show Database Command", u"Show Database Command Fields",
+                            u"Show Database Command Parameters", u"Show Database Commands"};
+    auto first = std::find(names.begin(), names.end(), group[0]);
+    ASSERT_LE(first + 4, names.end());
+    EXPECT_EQ(TStringList(first, first + 4), group);
+}
+
+TEST(DatabaseCommandCatalogue, SharedTextsAreReferencedNotCopied) {
+    const TCommandDeclaration& one = ShowDatabaseCommandDeclaration();
+    const TCommandDeclaration& all = ShowDatabaseCommandsDeclaration();
+    const TCommandDeclaration& fields = ShowDatabaseCommandFieldsDeclaration();
+    const TCommandDeclaration& parameters = ShowDatabaseCommandParametersDeclaration();
+    EXPECT_EQ(one.Parameters[0].Description, fields.Parameters[0].Description);
+    EXPECT_EQ(one.Parameters[0].Description, parameters.Parameters[0].Description);
+    // Kind to VersionInfo of the single record are the list's third to eighth fields.
+    ASSERT_EQ(one.Fields.size() + 2, all.Fields.size());
+    for (size_t i = 0; i < one.Fields.size(); ++i) {
+        EXPECT_EQ(one.Fields[i].Description, all.Fields[i + 2].Description) << i;
+        EXPECT_EQ(one.Fields[i].VersionInfo, all.Fields[i + 2].VersionInfo) << i;
+    }
+    EXPECT_EQ(fields.Fields.back().VersionInfo, one.Fields.back().VersionInfo);
+    EXPECT_EQ(parameters.Fields.back().VersionInfo, one.Fields.back().VersionInfo);
+}
+
+}  // namespace
+}  // namespace molvex
