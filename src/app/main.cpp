@@ -1,17 +1,36 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 
-#include "api/registry/CommandRegistry.h"
+#include "app/StartUp.h"
+#include "foundation/UtilString.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // Before any thread exists, so every thread inherits the mask and the stop signals reach only
+    // the main thread's wait.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A client that goes away mid-answer must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    molvex::TStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(molvex::Utf8ToStr(argv[i]));
+
+    molvex::TStartUp startUp;
+    int exitCode = 1;
     try {
         // A command declared twice or outside the command list stops the program here, not at a
         // request.
-        molvex::CheckCommandDeclarations();
+        startUp.InitializeGlobals(arguments);
+        exitCode = startUp.CommandLine().InitDirectory.empty() ? startUp.Run() : startUp.RunInit();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "MolvexServer: %s\n", e.what());
-        return 1;
+        exitCode = 1;
     }
-    std::puts("MolvexServer: the HTTP server is not built yet; this build holds the command core and API front only.");
-    return 0;
+    startUp.FreeGlobals();
+    return exitCode;
 }

@@ -35,6 +35,16 @@ public:
     // gives "api" and "Show Items".
     TStringList PathSegments() const;
 
+    // The address of the peer that connected, before any forwarding header was applied.
+    virtual TString PeerAddress() const { return ClientAddress(); }
+    // The forward middleware replaces the client address (and the URI's host, port and scheme)
+    // with what a trusted proxy reports.
+    virtual void SetClientAddress(TString /*address*/) {}
+    // A header of the response; a second call with the same name replaces the value.
+    virtual void SetResponseHeader(std::string_view /*name*/, std::string_view /*value*/) {}
+    // Ends the response with the status set so far and no body (the guards' refusals).
+    virtual bool SendEmpty() { return SendResponse("", ""); }
+
     virtual void SetStatusCode(int status) = 0;
     virtual int StatusCode() const = 0;
     // Sets the content type and length and, unless the method is HEAD, the body. False when the

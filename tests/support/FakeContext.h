@@ -27,6 +27,9 @@ public:
     std::string ContentType;  // of the response
     std::string Body;         // of the response
     bool FailSend = false;
+    TString Peer;  // the connected peer when it differs from Address; empty: Address
+    std::vector<std::pair<std::string, std::string>> ResponseHeaders;  // in the order first set
+    int Sends = 0;                                                     // responses sent
 
     std::string RequestHeader(std::string_view name) const override {
         std::string key(name);
@@ -49,6 +52,30 @@ public:
     std::string_view RequestBody() const override { return RequestContent; }
     std::string StatusReason() const override { return Reason; }
     TString ClientAddress() const override { return Address; }
+    TString PeerAddress() const override { return Peer.empty() ? Address : Peer; }
+    void SetClientAddress(TString address) override {
+        if (Peer.empty()) Peer = Address;
+        Address = std::move(address);
+    }
+    void SetResponseHeader(std::string_view name, std::string_view value) override {
+        for (auto& [key, old] : ResponseHeaders)
+            if (StrSame(Utf8ToStr(key), Utf8ToStr(name))) {
+                old = value;
+                return;
+            }
+        ResponseHeaders.emplace_back(name, value);
+    }
+    // A response header's value; "" when it was not set.
+    std::string ResponseHeader(std::string_view name) const {
+        for (const auto& [key, value] : ResponseHeaders)
+            if (StrSame(Utf8ToStr(key), Utf8ToStr(name))) return value;
+        return {};
+    }
+    bool HasResponseHeader(std::string_view name) const {
+        for (const auto& header : ResponseHeaders)
+            if (StrSame(Utf8ToStr(header.first), Utf8ToStr(name))) return true;
+        return false;
+    }
     TString UriHost() const override { return Host; }
     int UriPort() const override { return Port; }
     TString Method() const override { return HttpMethod; }
@@ -56,6 +83,7 @@ public:
     int StatusCode() const override { return Status; }
     bool SendResponse(std::string_view contentType, std::string_view body) override {
         if (FailSend) return false;
+        ++Sends;
         ContentType = contentType;
         Body = HttpMethod == u"HEAD" ? std::string() : std::string(body);
         return true;

@@ -1,4 +1,5 @@
 #include "api/commands/Database/Command/DatabaseCommandCommands.h"
+#include "api/commands/System/SystemCommands.h"
 #include "api/registry/CommandRegistry.h"
 
 namespace molvex {
@@ -10,6 +11,9 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowDatabaseCommandFieldsDeclaration(),
         &ShowDatabaseCommandParametersDeclaration(),
         &ShowDatabaseCommandsDeclaration(),
+        &MinimizeMemoryDeclaration(),
+        &ShowSystemDeclaration(),
+        &ShowVersionInfoDeclaration(),
     };
 }
 

@@ -1,0 +1,150 @@
+#include <cmath>
+
+#include "api/commands/Database/Command/UtilDatabaseCommand.h"
+#include "api/commands/System/SystemCommands.h"
+#include "foundation/DataCommand.h"
+#include "foundation/UtilLog.h"
+#include "server/HttpServer.h"
+#include "server/UtilServer.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr double kBytesPerMegabyte = 1048576.0;
+constexpr int32_t kMinYear = 1990;
+constexpr int32_t kMaxYear = 2100;
+constexpr int32_t kDefaultMaxRecords = 500000;
+
+// Two decimals, ties to even: the process never leaves the default rounding mode.
+double RoundTwoDecimals(double value) { return std::nearbyint(value * 100.0) / 100.0; }
+
+// The settings and the process as they are now: nothing is locked, so the figures may change
+// while they are written.
+void RunShowSystem(TDataCommand& command) {
+    command.Guarded(u"3B696E67-BBA7-46AD-9BEA-D26639286136", [&] {
+        const THttpServer& server = HttpServer();
+        const TServerSettings& settings = server.Settings();
+        const TMemoryUsage memory = GetMemoryUsage();
+        const double allocated = static_cast<double>(memory.Allocated);
+        const double total = allocated + static_cast<double>(memory.Overhead);
+
+        command.WriteFieldsPart();
+        command.InitRecords();
+        command.WriteString(kServerVersion);
+        command.WriteString(LogDateTimeText(settings.Started()));
+        // No database is loaded before the database list exists.
+        command.WriteInteger(0);
+        command.WriteInteger(kDatabaseVersion);
+        command.WriteBoolean(settings.DataService());
+        command.WriteInteger(settings.DataServicePort());
+        command.WriteInteger(settings.DataServiceMaxThreadsPerQuery());
+        command.WriteBoolean(settings.WebService());
+        command.WriteInteger(settings.WebServicePort());
+        command.WriteString(ServerTypeToText(settings.ServerType()));
+        command.WriteInteger(settings.AutoDisconnect());
+        command.WriteBoolean(settings.Tls());
+        command.WriteString(settings.CsrfServerHeader());
+        command.WriteString(settings.CsrfClientHeader());
+        command.WriteString(HttpCommandKindSetText(settings.Log()));
+        command.WriteInteger(kMinYear);
+        command.WriteInteger(kMaxYear);
+        command.WriteInteger(kDefaultMaxRecords);
+        command.WriteString(GetPlatformName());
+        command.WriteString(GetSystemVersion());
+        command.WriteInteger(GetProcessorCount());
+        command.WriteBoolean(server.RunningInContainer());
+        command.WriteString(GetPriorityName());
+        command.WriteDouble(RoundTwoDecimals(total / kBytesPerMegabyte));
+        command.WriteDouble(RoundTwoDecimals(allocated / kBytesPerMegabyte));
+        command.WriteDouble(RoundTwoDecimals(static_cast<double>(memory.Overhead) / kBytesPerMegabyte));
+        command.WriteDouble(total > 0 ? RoundTwoDecimals(allocated / total * 100.0) : 100.0);
+        command.WriteRecords(1);
+        command.Statistic().Value(u"Records", int32_t(1));
+        command.Output().Ok();
+    });
+}
+
+}  // namespace
+
+const TCommandDeclaration& ShowSystemDeclaration() {
+    using FK = TFieldKind;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show System",
+        .Group = u"System",
+        .Id = u"7505B21B-BBC7-4892-B8A4-323AA6BFB943",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {THttpCommandNeeded::cnSysTechOrAdmin, THttpCommandNeeded::cnUid},
+        .Properties = {THttpCommandProperty::cpNoParameters},
+        .Description = u"Shows system infos of the server.",
+        .Fields =
+            {
+                {u"ServerVersion", FK::fkString, {}, u"Version of the server."},
+                {u"Started", FK::fkString, {}, u"Datetime of the server start."},
+                {u"Databases", FK::fkInteger, {}, u"Number of loaded databases."},
+                {u"DatabaseVersion", FK::fkInteger, {}, u"Database version which the server supports."},
+                {u"DataService", FK::fkBoolean, {}, u"If 'True' the data service is active."},
+                {u"DataServicePort", FK::fkInteger, {}, u"Port of the data service."},
+                {u"DataServiceMaxThreadsPerQuery",
+                 FK::fkInteger,
+                 {},
+                 u"Queries can be processed in parallel. This parameter shows the maximum number of threads used by "
+                 u"a query."},
+                {u"WebService", FK::fkBoolean, {}, u"If 'True' the web service is active."},
+                {u"WebServicePort", FK::fkInteger, {}, u"Port of the web service."},
+                {u"ServerType", FK::fkString, {}, u"Type of the http server: HttpSys or BuiltIn."},
+                {u"AutoDisconnectMinutes", FK::fkInteger, {}, u"Minutes after which an inactive connection is closed."},
+                {u"TLS", FK::fkBoolean, {}, u"If 'True' TLS is active."},
+                {u"CsrfServerHeader",
+                 FK::fkString,
+                 {},
+                 u"CSRF header name, which is sent by the server. It is used when the uid is returned in a cookie. "
+                 u"For this, the 'SetCookie' parameter in the 'Connect' command must be 'True'.",
+                 kAddedV510},
+                {u"CsrfClientHeader",
+                 FK::fkString,
+                 {},
+                 u"CSRF header name, which must be returned by the client. It is used when the uid is returned in a "
+                 u"cookie. For this, the 'SetCookie' parameter in the 'Connect' command must be 'True'.",
+                 kAddedV510},
+                {u"Log", FK::fkString, {}, u"Active log kinds: Connect, Error, File, Read, Request, System or Write."},
+                {u"MinYear", FK::fkInteger, {}, u"First year of fixed date dimensions of the database."},
+                {u"MaxYear", FK::fkInteger, {}, u"Last year of fixed date dimensions of the database."},
+                {u"DefaultMaxRecords",
+                 FK::fkInteger,
+                 {},
+                 u"Default maximum number of records to be returned. It is used when 'MaxRecords' is not set in the "
+                 u"query."},
+                {u"SystemPlatform", FK::fkString, {}, u"System platform: Windows or Linux."},
+                {u"SystemVersion", FK::fkString, {}, u"System platform version."},
+                {u"SystemCPUs", FK::fkInteger, {}, u"Number of system CPUs."},
+                {u"SystemIsContainer", FK::fkBoolean, {}, u"If 'True' the server runs inside a container."},
+                {u"Priority",
+                 FK::fkString,
+                 {},
+                 u"Priority of the server application: High, Above Normal, Normal, Below Normal or Low. Only "
+                 u"available with Windows."},
+                {u"MemoryTotalMB",
+                 FK::fkDouble,
+                 {},
+                 u"Total memory of the server process (in megabytes). Only available with Windows."},
+                {u"MemoryUsedMB",
+                 FK::fkDouble,
+                 {},
+                 u"Used memory for data of the server process (in megabytes). Only available with Windows."},
+                {u"MemoryUnusedMB",
+                 FK::fkDouble,
+                 {},
+                 u"Unused memory of the server process (in megabytes). Only available with Windows."},
+                {u"MemoryEfficiencyPercent",
+                 FK::fkDouble,
+                 {},
+                 u"Ratio of used to unused memory of the server (in percent). Only available with Windows."},
+            },
+        .Run = RunShowSystem,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,60 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr int32_t kMaxWaitSeconds = 600;
+constexpr char16_t kDefaultServiceName[] = u"MolvexServer";
+
+TString WithoutPrefix(TString text) {
+    // Each step looks at what the one before left, so "/--" and "---" lose the whole prefix.
+    if (text.starts_with(u"/")) text.erase(0, 1);
+    if (text.starts_with(u"--")) text.erase(0, 2);
+    if (text.starts_with(u"-")) text.erase(0, 1);
+    return text;
+}
+
+}  // namespace
+
+void ParseCommandLine(const TStringList& arguments, TString& controlFile, TCommandLine& commandLine) {
+    commandLine.StartMode = TStartMode::smForeground;
+    commandLine.AutoStart = false;
+    commandLine.WaitSeconds = 0;
+    for (const TString& argument : arguments) {
+        TString text = argument;
+        std::erase(text, u'"');
+        text = WithoutPrefix(StrTrim(text));
+        if (text.empty()) continue;
+
+        const size_t equals = text.find(u'=');
+        const TString name = StrTrim(StrUpper(TStringView(text).substr(0, equals)));
+        const TString value = equals == TString::npos ? TString() : StrTrim(TStringView(text).substr(equals + 1));
+
+        if (name == u"CONTROLFILE") controlFile = value;
+        if (name == u"PROCESS") commandLine.StartMode = TStartMode::smProcess;
+        if (name == u"SERVICE") {
+            commandLine.StartMode = TStartMode::smService;
+            commandLine.ServiceName = value.empty() ? TString(kDefaultServiceName) : value;
+        }
+        if (name == u"START") commandLine.AutoStart = true;
+        if (name == u"WAIT") {
+            int32_t seconds = 0;
+            // Only a decimal integer counts; the general integer reader would take hexadecimal too.
+            const bool decimal =
+                !value.empty() && std::all_of(value.begin() + (value[0] == u'-' || value[0] == u'+'), value.end(),
+                                              [](char16_t c) { return c >= u'0' && c <= u'9'; });
+            commandLine.WaitSeconds = decimal && StrTryInteger(value, seconds) ? seconds : 0;
+        }
+        if (name == u"INIT") commandLine.InitDirectory = value;
+        // "?", "H", "HELP", "DAEMON", "STARTDAEMON", "STARTUNATTENDED" and "NOCOLOR" are accepted
+        // as well and change nothing, like every other name.
+    }
+    commandLine.WaitSeconds = std::clamp(commandLine.WaitSeconds, 0, kMaxWaitSeconds);
+}
+
+}  // namespace molvex

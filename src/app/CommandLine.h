@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// How the process runs the server. There is no configuration window on this platform: without a
+// mode option the server runs in the foreground of a terminal.
+enum class TStartMode { smForeground, smProcess, smService };
+
+// What the program's arguments ask for.
+struct TCommandLine {
+    TStartMode StartMode = TStartMode::smForeground;
+    // SERVICE=<name>; "MolvexServer" for SERVICE alone.
+    TString ServiceName;
+    // START: the server starts in every mode here, so it changes nothing.
+    bool AutoStart = false;
+    // WAIT=<seconds>, 0 to 600: every start of the server first waits that long.
+    int32_t WaitSeconds = 0;
+    // INIT=<directory>: prepare a run directory instead of running the server.
+    TString InitDirectory;
+};
+
+// Reads the arguments (the program's path not among them) into the command line; CONTROLFILE=
+// replaces the control file. Each argument is freed of double quotes and trimmed, loses a leading
+// "/", then "--", then "-", and is split at its first "=" into an upper-cased option name and a
+// value that keeps its case. Unknown options are ignored; a later option overrides an earlier one.
+void ParseCommandLine(const TStringList& arguments, TString& controlFile, TCommandLine& commandLine);
+
+}  // namespace molvex

@@ -1,0 +1,21 @@
+#include "server/HttpApiModule.h"
+
+#include <utility>
+
+#include "api/registry/UtilApiRequest.h"
+#include "server/UtilHttp.h"
+
+namespace molvex {
+
+THttpApiModule::THttpApiModule(TString baseUri, const TServerSettings& settings)
+    : THttpModule(std::move(baseUri), settings) {
+    AddModuleMiddlewares(*this, settings, true, kCorsDataPortMethods, kCorsWebPortMethods, true);
+}
+
+// No body test: a command without parameters may come with an empty body.
+void THttpApiModule::ProcessDataRequest(THttpServerContext& context) const {
+    if (!CheckRequestMethods(context, {THttpMethod::Post}) || !CheckRequestSegments(context, 2)) return;
+    LoadDataRequest(&context, THttpCommandEndpoint::ceApi);
+}
+
+}  // namespace molvex

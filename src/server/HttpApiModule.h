@@ -1,0 +1,16 @@
+#pragma once
+
+#include "server/HttpModule.h"
+
+namespace molvex {
+
+// REST at "/api/<command>": POST with the command name as the second path segment.
+class THttpApiModule : public THttpModule {
+public:
+    THttpApiModule(TString baseUri, const TServerSettings& settings);
+
+protected:
+    void ProcessDataRequest(THttpServerContext& context) const override;
+};
+
+}  // namespace molvex

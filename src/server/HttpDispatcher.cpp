@@ -1,0 +1,61 @@
+#include "server/HttpDispatcher.h"
+
+#include <utility>
+
+#include "foundation/UtilString.h"
+#include "server/HttpApiModule.h"
+#include "server/HttpDefaultModule.h"
+#include "server/HttpRpcModule.h"
+#include "server/ServerSettings.h"
+#include "server/UtilHttp.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr int kStatusNotFound = 404;
+
+}  // namespace
+
+THttpDispatcher::THttpDispatcher(const TServerSettings& settings) { AddDataModules(settings); }
+
+void THttpDispatcher::AddDataModules(const TServerSettings& settings) {
+    FSettings = &settings;
+    if (!settings.DataService()) return;
+    if (!settings.WebService() || settings.WebServicePort() != settings.DataServicePort())
+        AddModule(std::make_unique<THttpDefaultModule>(u"/", settings));
+    AddModule(std::make_unique<THttpApiModule>(u"/api/", settings));
+    AddModule(std::make_unique<THttpRpcModule>(u"/rpc/", settings));
+}
+
+void THttpDispatcher::AddModule(std::unique_ptr<THttpModule> module) {
+    if (module) FModules.push_back(std::move(module));
+}
+
+// Base paths are one segment deep, so the longest match is the module of the first segment,
+// else the module of "/". Segments compare ignoring case, as URL reservations do.
+const THttpModule* THttpDispatcher::FindModule(const THttpServerContext& context) const {
+    const TStringList segments = context.PathSegments();
+    const THttpModule* root = nullptr;
+    for (const auto& module : FModules) {
+        if (module->BaseSegment().empty()) {
+            if (!root) root = module.get();
+        } else if (!segments.empty() && StrSameNoTrim(module->BaseSegment(), segments[0])) {
+            return module.get();
+        }
+    }
+    return root;
+}
+
+void THttpDispatcher::HandleRequest(THttpServerContext& context) const {
+    if (const THttpModule* module = FindModule(context)) {
+        module->HandleRequest(context);
+        return;
+    }
+    // A refused client learns nothing of which paths exist: 403 here as in every module.
+    if (FSettings && !CheckClientIp(context, *FSettings)) return;
+    context.SetStatusCode(kStatusNotFound);
+    context.SendEmpty();
+}
+
+}  // namespace molvex

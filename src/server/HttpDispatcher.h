@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/HttpServerContext.h"
+#include "server/HttpModule.h"
+
+namespace molvex {
+
+class TServerSettings;
+
+// The modules of the server's ports, and the choice of one per request by its path: the module
+// whose base path is the longest that the path starts with ("/" takes whatever no other module
+// takes). A path that no module takes answers 404, or 403 to a client that is not allowed.
+class THttpDispatcher {
+public:
+    THttpDispatcher() = default;
+    // With the data port's modules that the settings call for.
+    explicit THttpDispatcher(const TServerSettings& settings);
+    THttpDispatcher(const THttpDispatcher&) = delete;
+    THttpDispatcher& operator=(const THttpDispatcher&) = delete;
+
+    // Registers the data port's modules: "/" for JSON-RPC unless the web service shares the
+    // data port (its files then take "/"), "/api/" and "/rpc/"; none when the data service is off.
+    // The settings also decide which clients may learn that a path has no module.
+    void AddDataModules(const TServerSettings& settings);
+    void AddModule(std::unique_ptr<THttpModule> module);
+    void ClearModules() { FModules.clear(); }
+    size_t ModuleCount() const { return FModules.size(); }
+    const THttpModule& Modules(size_t index) const { return *FModules[index]; }
+
+    // The module for a path; nullptr when there is none.
+    const THttpModule* FindModule(const THttpServerContext& context) const;
+    // Runs a complete request. Many request threads call it at once.
+    void HandleRequest(THttpServerContext& context) const;
+
+private:
+    const TServerSettings* FSettings = nullptr;
+    std::vector<std::unique_ptr<THttpModule>> FModules;
+};
+
+}  // namespace molvex

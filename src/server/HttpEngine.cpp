@@ -1,0 +1,885 @@
+#include "server/HttpEngine.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "foundation/UtilString.h"
+#include "server/WorkerPool.h"
+
+namespace molvex {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using TTlsStream = beast::ssl_stream<beast::tcp_stream>;
+using TRequest = http::request<http::string_body>;
+using TFieldList = std::vector<std::pair<std::string, std::string>>;
+
+// Reading, accepting and TLS handshakes never wait for a request, so two threads carry them.
+constexpr int kIoThreads = 2;
+constexpr uint32_t kHeaderLimit = 64 * 1024;
+// A large body goes out in steps, each with its own idle time, so a slow reader is not cut off.
+constexpr size_t kWriteStep = 1024 * 1024;
+// After the last response of a connection the peer gets this long to close its side, so that
+// unread request bytes do not turn the close into a reset that swallows the response.
+constexpr std::chrono::seconds kLingerTime{5};
+constexpr std::chrono::milliseconds kAcceptRetry{50};
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// ---- Text helpers ------------------------------------------------------------------------------
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool AsciiSame(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }
+
+std::string_view TrimView(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Line breaks in a response header would start a header of the sender's choosing.
+std::string HeaderText(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n' && c != '\0') result.push_back(c);
+    return result;
+}
+
+std::string View(beast::string_view text) { return std::string(text.data(), text.size()); }
+
+// The client's address as the address ranges read it: an IPv4 peer on a dual-stack socket as
+// IPv4, and no zone.
+std::string AddressText(const asio::ip::address& address) {
+    if (address.is_v6()) {
+        asio::ip::address_v6 v6 = address.to_v6();
+        if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
+        v6.scope_id(0);
+        return v6.to_string();
+    }
+    return address.to_string();
+}
+
+// The host part of a URI: an IPv6 address in brackets.
+std::string UriAddressText(const asio::ip::address& address) {
+    const std::string text = AddressText(address);
+    return text.find(':') == std::string::npos ? text : "[" + text + "]";
+}
+
+std::string EndpointText(const tcp::endpoint& endpoint) {
+    return UriAddressText(endpoint.address()) + ":" + std::to_string(endpoint.port());
+}
+
+std::string ReasonText(int status) {
+    const beast::string_view reason = http::obsolete_reason(static_cast<http::status>(status));
+    return reason.starts_with("<") ? std::string() : View(reason);
+}
+
+// 1xx, 204 and 304 answers carry neither a body nor a length.
+bool StatusHasBody(int status) { return status >= 200 && status != 204 && status != 304; }
+
+std::string ResponseHead(int status, const TFieldList& fields) {
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonText(status) + "\r\n";
+    for (const auto& [name, value] : fields) head.append(name).append(": ").append(value).append("\r\n");
+    head += "\r\n";
+    return head;
+}
+
+// ---- Run state -----------------------------------------------------------------------------
+
+struct TListener {
+    explicit TListener(const asio::strand<asio::io_context::executor_type>& strand) : Acceptor(strand), Retry(strand) {}
+    tcp::acceptor Acceptor;
+    asio::steady_timer Retry;
+    bool Tls = false;
+};
+
+// Everything one start creates; a stop tears it down. The order of the members is the order of
+// their destruction in reverse: the connections die with the I/O context, before the pool, the
+// TLS context and the counters they use.
+struct TRun {
+    TEngineOptions Options;
+    TRequestHandler Handler;
+    std::optional<ssl::context> Tls;
+    std::unique_ptr<TWorkerPool> Pool;
+    std::atomic<bool> Stopping{false};
+    std::atomic<int> ConnectionCount{0};
+    std::vector<uint16_t> Ports;
+    asio::io_context Io{kIoThreads};
+    // While a request runs on a worker nothing may be pending on the context, yet its write
+    // still needs the I/O threads.
+    asio::executor_work_guard<asio::io_context::executor_type> Work{Io.get_executor()};
+    std::list<TListener> Listeners;
+    std::vector<std::thread> IoThreads;
+};
+
+void Arm(beast::tcp_stream& stream, std::chrono::seconds time) {
+    if (time.count() > 0)
+        stream.expires_after(time);
+    else
+        stream.expires_never();
+}
+
+// ---- One connection --------------------------------------------------------------------------
+
+// Socket work happens on the connection's strand only. A request's handler runs on a worker and
+// hands each write to the strand, waiting for its outcome; no read is pending meanwhile.
+class TConnection : public std::enable_shared_from_this<TConnection> {
+public:
+    TConnection(TRun& run, tcp::socket socket, bool tls) : FRun(run) {
+        beast::error_code ec;
+        FLocal = socket.local_endpoint(ec);
+        FRemote = socket.remote_endpoint(ec);
+        socket.set_option(tcp::no_delay(true), ec);
+        if (tls)
+            FTlsStream.emplace(std::move(socket), *run.Tls);
+        else
+            FPlainStream.emplace(std::move(socket));
+    }
+    ~TConnection() { --FRun.ConnectionCount; }
+
+    void Start() {
+        asio::dispatch(Tcp().get_executor(), [self = shared_from_this()] { self->Begin(); });
+    }
+
+    // On the worker.
+    void Handle();
+    bool Write(std::string_view head, std::string_view body) {
+        std::promise<bool> outcome;
+        std::future<bool> result = outcome.get_future();
+        asio::post(Tcp().get_executor(), [this, head, body, &outcome] {
+            StartWrite(head, body, [&outcome](bool ok) { outcome.set_value(ok); });
+        });
+        return result.get();
+    }
+
+    const TRequest& Request() const { return FRequest; }
+    const tcp::endpoint& Local() const { return FLocal; }
+    const tcp::endpoint& Remote() const { return FRemote; }
+    bool IsTls() const { return FTlsStream.has_value(); }
+    const TRun& Run() const { return FRun; }
+
+private:
+    template <class TAction>
+    void WithStream(TAction&& action) {
+        if (FTlsStream)
+            action(*FTlsStream);
+        else
+            action(*FPlainStream);
+    }
+    beast::tcp_stream& Tcp() { return FTlsStream ? beast::get_lowest_layer(*FTlsStream) : *FPlainStream; }
+
+    void Begin() {
+        if (FRun.Stopping) return CloseNow();
+        if (!FTlsStream) return ReadHeader();
+        Arm(Tcp(), FRun.Options.IdleTimeout);
+        FTlsStream->async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            if (ec)
+                self->CloseNow();
+            else
+                self->ReadHeader();
+        });
+    }
+
+    void ReadHeader() {
+        if (FRun.Stopping) return Shutdown();
+        FParser.emplace();
+        FParser->header_limit(kHeaderLimit);
+        FParser->body_limit(FRun.Options.MaxBodyBytes);
+        Arm(Tcp(), FRun.Options.IdleTimeout);
+        WithStream([this](auto& stream) {
+            http::async_read_header(stream, FBuffer, *FParser,
+                                    beast::bind_front_handler(&TConnection::OnHeader, shared_from_this()));
+        });
+    }
+
+    void OnHeader(beast::error_code ec, size_t) {
+        if (ec) return OnReadError(ec);
+        if (FParser->is_done()) return Dispatch();
+        const auto expect = FParser->get().find(http::field::expect);
+        if (expect != FParser->get().end() && AsciiSame(TrimView(View(expect->value())), "100-continue")) {
+            StartWrite(kContinue, {}, [this](bool ok) {
+                if (ok)
+                    ReadBody();
+                else
+                    CloseNow();
+            });
+            return;
+        }
+        ReadBody();
+    }
+
+    // Piece by piece, so the idle time bounds a pause of the sender, not the whole upload.
+    void ReadBody() {
+        Arm(Tcp(), FRun.Options.IdleTimeout);
+        WithStream([this](auto& stream) {
+            http::async_read_some(stream, FBuffer, *FParser,
+                                  beast::bind_front_handler(&TConnection::OnBody, shared_from_this()));
+        });
+    }
+
+    void OnBody(beast::error_code ec, size_t) {
+        if (ec) return OnReadError(ec);
+        if (!FParser->is_done()) return ReadBody();
+        Dispatch();
+    }
+
+    void OnReadError(beast::error_code ec) {
+        if (ec == http::error::body_limit) return Refuse(413);
+        if (ec == http::error::header_limit) return Refuse(431);
+        // A request cut off by its sender gets no answer; a request that does not parse gets 400.
+        if (ec.category() == http::make_error_code(http::error::bad_method).category() &&
+            ec != http::error::end_of_stream && ec != http::error::partial_message)
+            return Refuse(400);
+        CloseNow();
+    }
+
+    void Dispatch() {
+        FRequest = FParser->release();
+        FParser.reset();
+        Tcp().expires_never();
+        if (!FRun.Pool->Submit([self = shared_from_this()] { self->Handle(); })) CloseNow();
+    }
+
+    void AfterRequest(bool keepAlive) {
+        if (keepAlive && !FRun.Stopping)
+            ReadHeader();
+        else
+            Shutdown();
+    }
+
+    // The engine's own answer to a request it does not hand on; the connection closes after it.
+    void Refuse(int status) {
+        TFieldList fields;
+        if (!FRun.Options.ServerName.empty()) fields.emplace_back("Server", HeaderText(FRun.Options.ServerName));
+        fields.emplace_back("Content-Length", "0");
+        fields.emplace_back("Connection", "close");
+        FOwnAnswer = ResponseHead(status, fields);
+        StartWrite(FOwnAnswer, {}, [this](bool ok) {
+            if (ok)
+                Shutdown();
+            else
+                CloseNow();
+        });
+    }
+
+    // The callback captures no owner: every step is a completion that holds the connection.
+    void StartWrite(std::string_view head, std::string_view body, std::function<void(bool)> done) {
+        FWriteHead = head;
+        FWriteBody = body;
+        FWriteDone = std::move(done);
+        WriteStep();
+    }
+
+    void WriteStep() {
+        const size_t step = std::min(FWriteBody.size(), kWriteStep);
+        const std::array<asio::const_buffer, 2> buffers = {asio::buffer(FWriteHead.data(), FWriteHead.size()),
+                                                           asio::buffer(FWriteBody.data(), step)};
+        FWriteHead = {};
+        FWriteBody.remove_prefix(step);
+        Arm(Tcp(), FRun.Options.IdleTimeout);
+        WithStream([this, &buffers](auto& stream) {
+            asio::async_write(stream, buffers, [self = shared_from_this()](beast::error_code ec, size_t) {
+                if (ec)
+                    self->FinishWrite(false);
+                else if (self->FWriteBody.empty())
+                    self->FinishWrite(true);
+                else
+                    self->WriteStep();
+            });
+        });
+    }
+
+    void FinishWrite(bool ok) {
+        Tcp().expires_never();
+        std::function<void(bool)> done = std::move(FWriteDone);
+        FWriteDone = nullptr;
+        done(ok);
+    }
+
+    void Shutdown() {
+        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
+        Arm(Tcp(), idle.count() > 0 ? std::min(idle, kLingerTime) : kLingerTime);
+        if (FTlsStream) {
+            FTlsStream->async_shutdown([self = shared_from_this()](beast::error_code) { self->CloseNow(); });
+            return;
+        }
+        beast::error_code ec;
+        Tcp().socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return CloseNow();
+        FDrain.resize(4096);
+        Drain();
+    }
+
+    void Drain() {
+        Tcp().async_read_some(asio::buffer(FDrain), [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec)
+                self->CloseNow();
+            else
+                self->Drain();
+        });
+    }
+
+    void CloseNow() {
+        beast::error_code ec;
+        Tcp().socket().shutdown(tcp::socket::shutdown_both, ec);
+        Tcp().close();
+    }
+
+    TRun& FRun;
+    std::optional<beast::tcp_stream> FPlainStream;
+    std::optional<TTlsStream> FTlsStream;
+    tcp::endpoint FLocal;
+    tcp::endpoint FRemote;
+    beast::flat_buffer FBuffer;
+    std::optional<http::request_parser<http::string_body>> FParser;
+    TRequest FRequest;
+    std::string_view FWriteHead;
+    std::string_view FWriteBody;
+    std::function<void(bool)> FWriteDone;
+    std::string FOwnAnswer;
+    std::vector<char> FDrain;
+};
+
+// ---- The request context -------------------------------------------------------------------
+
+class TEngineContext final : public THttpServerContext {
+public:
+    explicit TEngineContext(TConnection& connection)
+        : FConnection(connection),
+          FRequest(connection.Request()),
+          FClientAddress(Utf8ToStr(AddressText(connection.Remote().address()))) {
+        SplitTarget();
+    }
+
+    std::string RequestHeader(std::string_view name) const override {
+        const auto field = FRequest.find(beast::string_view(name.data(), name.size()));
+        return field == FRequest.end() ? std::string() : View(field->value());
+    }
+    TString ClientAddress() const override { return FClientAddress; }
+    TString PeerAddress() const override { return Utf8ToStr(AddressText(FConnection.Remote().address())); }
+    void SetClientAddress(TString address) override { FClientAddress = std::move(address); }
+
+    TString UriHost() const override {
+        std::string host;
+        int port = 0;
+        SplitAuthority(host, port);
+        return Utf8ToStr(host);
+    }
+    int UriPort() const override {
+        std::string host;
+        int port = 0;
+        SplitAuthority(host, port);
+        return port;
+    }
+    TString Method() const override {
+        std::string method = View(FRequest.method_string());
+        for (char& c : method) c = AsciiUpper(c);
+        return Utf8ToStr(method);
+    }
+    std::vector<std::pair<std::string, std::string>> RequestHeaders() const override {
+        std::vector<std::pair<std::string, std::string>> headers;
+        for (const auto& field : FRequest) headers.emplace_back(View(field.name_string()), View(field.value()));
+        return headers;
+    }
+    std::string RequestUrl() const override {
+        const std::string target = View(FRequest.target());
+        if (FAbsoluteTarget) return target;
+        const std::string host = View(FRequest[http::field::host]);
+        return std::string(FConnection.IsTls() ? "https://" : "http://") +
+               (IsBlank(host) ? EndpointText(FConnection.Local()) : std::string(TrimView(host))) + target;
+    }
+    std::string StatusReason() const override { return ReasonText(FStatus); }
+    std::string RequestPath() const override { return FPath; }
+    std::string_view RequestBody() const override { return FRequest.body(); }
+
+    void SetResponseHeader(std::string_view name, std::string_view value) override {
+        const std::string cleanName = HeaderText(name);
+        for (auto& [existing, existingValue] : FResponseHeaders)
+            if (AsciiSame(existing, cleanName)) {
+                existingValue = HeaderText(value);
+                return;
+            }
+        FResponseHeaders.emplace_back(cleanName, HeaderText(value));
+    }
+    void SetStatusCode(int status) override { FStatus = status; }
+    int StatusCode() const override { return FStatus; }
+
+    bool SendResponse(std::string_view contentType, std::string_view body) override {
+        if (FSent) return false;
+        FSent = true;
+        const int status = FStatus >= 100 && FStatus <= 999 ? FStatus : 500;
+        bool close = !FRequest.keep_alive() || FConnection.Run().Stopping || FCloseAfter;
+        TFieldList fields;
+        bool hasServer = false;
+        for (const auto& [name, value] : FResponseHeaders) {
+            if (AsciiSame(name, "Connection")) {
+                if (AsciiSame(TrimView(value), "close")) close = true;
+                continue;
+            }
+            if (AsciiSame(name, "Content-Length") || AsciiSame(name, "Transfer-Encoding") ||
+                (AsciiSame(name, "Content-Type") && !contentType.empty()))
+                continue;
+            if (AsciiSame(name, "Server")) hasServer = true;
+            fields.emplace_back(name, value);
+        }
+        const std::string& serverName = FConnection.Run().Options.ServerName;
+        if (!hasServer && !serverName.empty()) fields.emplace(fields.begin(), "Server", HeaderText(serverName));
+        if (!contentType.empty()) fields.emplace_back("Content-Type", HeaderText(contentType));
+        const bool hasBody = StatusHasBody(status);
+        if (hasBody) fields.emplace_back("Content-Length", std::to_string(body.size()));
+        if (close)
+            fields.emplace_back("Connection", "close");
+        else if (FRequest.version() < 11)
+            fields.emplace_back("Connection", "keep-alive");
+        FKeepAlive = !close;
+        const std::string head = ResponseHead(status, fields);
+        const bool sendBody = hasBody && FRequest.method() != http::verb::head;
+        FSendOk = FConnection.Write(head, sendBody ? body : std::string_view());
+        return FSendOk;
+    }
+
+    bool Sent() const { return FSent; }
+    // Whether the connection may carry another request.
+    bool KeepAlive() const { return FSent && FSendOk && FKeepAlive; }
+    void CloseAfter() { FCloseAfter = true; }
+
+private:
+    // An absolute-form target ("http://host:port/path") names the host itself.
+    void SplitTarget() {
+        const std::string target = View(FRequest.target());
+        const size_t scheme = target.find("://");
+        if (!target.empty() && target[0] != '/' && scheme != std::string::npos && scheme < target.find('/')) {
+            FAbsoluteTarget = true;
+            const size_t pathStart = target.find_first_of("/?#", scheme + 3);
+            FAuthority = target.substr(scheme + 3, pathStart == std::string::npos ? pathStart : pathStart - scheme - 3);
+            FPath = pathStart == std::string::npos ? std::string() : target.substr(pathStart);
+        } else {
+            FPath = target;
+        }
+        FPath = FPath.substr(0, FPath.find_first_of("?#"));
+        if (FAbsoluteTarget && FPath.empty()) FPath = "/";
+    }
+
+    // The host as the URI has it (an IPv6 address in brackets) and the port, which is the bound
+    // port when the authority names none.
+    void SplitAuthority(std::string& host, int& port) const {
+        std::string authority = FAbsoluteTarget ? FAuthority : View(FRequest[http::field::host]);
+        authority = std::string(TrimView(authority));
+        port = FConnection.Local().port();
+        if (authority.empty()) {
+            host = UriAddressText(FConnection.Local().address());
+            return;
+        }
+        const size_t at = authority.rfind('@');
+        if (at != std::string::npos) authority.erase(0, at + 1);
+        size_t colon = std::string::npos;
+        if (authority[0] == '[') {
+            const size_t close = authority.find(']');
+            if (close != std::string::npos && close + 1 < authority.size() && authority[close + 1] == ':')
+                colon = close + 1;
+        } else {
+            colon = authority.rfind(':');
+        }
+        host = authority.substr(0, colon);
+        if (colon == std::string::npos) return;
+        const std::string digits = authority.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return;
+        const int value = std::stoi(digits);
+        if (value > 0 && value <= 65535) port = value;
+    }
+
+    TConnection& FConnection;
+    const TRequest& FRequest;
+    TString FClientAddress;
+    std::string FPath;
+    std::string FAuthority;
+    bool FAbsoluteTarget = false;
+    int FStatus = 200;
+    TFieldList FResponseHeaders;
+    bool FSent = false;
+    bool FSendOk = false;
+    bool FKeepAlive = false;
+    bool FCloseAfter = false;
+};
+
+void TConnection::Handle() {
+    bool keepAlive = false;
+    {
+        TEngineContext context(*this);
+        bool failed = false;
+        try {
+            FRun.Handler(context);
+        } catch (...) {
+            failed = true;
+        }
+        if (!context.Sent()) {
+            // The status set so far goes out with no body; an escaped error ends the connection.
+            if (failed) {
+                context.SetStatusCode(500);
+                context.CloseAfter();
+            }
+            context.SendEmpty();
+        }
+        keepAlive = context.KeepAlive();
+    }
+    asio::post(Tcp().get_executor(), [self = shared_from_this(), keepAlive] { self->AfterRequest(keepAlive); });
+}
+
+// ---- Listening -------------------------------------------------------------------------------
+
+void Admit(TRun& run, TListener& listener, tcp::socket socket) {
+    const int limit = run.Options.MaxConnections;
+    const int before = run.ConnectionCount.fetch_add(1);
+    if (limit > 0 && before >= limit) {
+        --run.ConnectionCount;
+        beast::error_code ec;
+        socket.close(ec);
+        return;
+    }
+    std::shared_ptr<TConnection> connection;
+    try {
+        connection = std::make_shared<TConnection>(run, std::move(socket), listener.Tls);
+    } catch (...) {
+        --run.ConnectionCount;
+        return;
+    }
+    connection->Start();
+}
+
+void Accept(TRun& run, TListener& listener) {
+    listener.Acceptor.async_accept(
+        asio::make_strand(run.Io), [&run, &listener](beast::error_code ec, tcp::socket socket) {
+            if (run.Stopping || !listener.Acceptor.is_open() || ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of descriptors or memory: try again shortly instead of spinning.
+                listener.Retry.expires_after(kAcceptRetry);
+                listener.Retry.async_wait([&run, &listener](beast::error_code waitError) {
+                    if (!waitError) Accept(run, listener);
+                });
+                return;
+            }
+            Admit(run, listener, std::move(socket));
+            Accept(run, listener);
+        });
+}
+
+// The zone of a link-local address, from the interface that carries it; 0 when none does.
+unsigned long LinkLocalScope(const asio::ip::address_v6& address) {
+    ifaddrs* first = nullptr;
+    if (::getifaddrs(&first) != 0) return 0;
+    unsigned long scope = 0;
+    const asio::ip::address_v6::bytes_type bytes = address.to_bytes();
+    for (const ifaddrs* entry = first; entry != nullptr && scope == 0; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET6) continue;
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
+        if (std::memcmp(&in6->sin6_addr, bytes.data(), bytes.size()) != 0) continue;
+        scope = in6->sin6_scope_id != 0 ? in6->sin6_scope_id : ::if_nametoindex(entry->ifa_name);
+    }
+    ::freeifaddrs(first);
+    return scope;
+}
+
+struct TListenAddress {
+    tcp::endpoint Endpoint;
+    bool DualStack = false;  // "": every IPv6 and IPv4 address on one socket
+    bool Skip = false;       // a link-local address no interface carries
+};
+
+bool ResolveBinding(const TEngineBinding& binding, TListenAddress& target, TString& error) {
+    std::string text(TrimView(binding.Address));
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    if (text.empty()) {
+        target.Endpoint = tcp::endpoint(tcp::v6(), binding.Port);
+        target.DualStack = true;
+        return true;
+    }
+    beast::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(text, ec);
+    if (ec) {
+        error = Str("Invalid address '" + text + "'.");
+        return false;
+    }
+    target.Endpoint = tcp::endpoint(address, binding.Port);
+    if (address.is_v6() && address.to_v6().is_link_local() && address.to_v6().scope_id() == 0) {
+        asio::ip::address_v6 scoped = address.to_v6();
+        scoped.scope_id(LinkLocalScope(scoped));
+        target.Skip = scoped.scope_id() == 0;
+        target.Endpoint.address(scoped);
+    }
+    return true;
+}
+
+bool OpenListener(TRun& run, const TListenAddress& address, bool tls, uint16_t& port, TString& error) {
+    TListener& listener = run.Listeners.emplace_back(asio::make_strand(run.Io));
+    listener.Tls = tls;
+    tcp::acceptor& acceptor = listener.Acceptor;
+    tcp::endpoint endpoint = address.Endpoint;
+    beast::error_code ec;
+    acceptor.open(endpoint.protocol(), ec);
+    if (ec && address.DualStack) {
+        // No IPv6 on this host: every IPv4 address then.
+        endpoint = tcp::endpoint(tcp::v4(), endpoint.port());
+        ec.clear();
+        acceptor.open(endpoint.protocol(), ec);
+    }
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec && endpoint.address().is_v6()) acceptor.set_option(asio::ip::v6_only(!address.DualStack), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    const int backlog =
+        run.Options.ListenBacklog > 0 ? run.Options.ListenBacklog : asio::socket_base::max_listen_connections;
+    if (!ec) acceptor.listen(backlog, ec);
+    if (!ec) port = acceptor.local_endpoint(ec).port();
+    if (ec) {
+        error = Str("Could not bind socket on " + EndpointText(endpoint) + " (" + ec.message() + ").");
+        return false;
+    }
+    return true;
+}
+
+// One socket per address and port; a binding that repeats one shares its socket.
+bool OpenListeners(TRun& run, TString& error) {
+    std::vector<std::pair<TListenAddress, uint16_t>> opened;
+    for (const TEngineBinding& binding : run.Options.Bindings) {
+        TListenAddress address;
+        if (!ResolveBinding(binding, address, error)) return false;
+        uint16_t port = 0;
+        if (!address.Skip) {
+            const auto same = std::find_if(opened.begin(), opened.end(), [&](const auto& entry) {
+                return binding.Port != 0 && entry.first.Endpoint == address.Endpoint &&
+                       entry.first.DualStack == address.DualStack;
+            });
+            if (same != opened.end()) {
+                port = same->second;
+            } else {
+                if (!OpenListener(run, address, binding.Tls, port, error)) return false;
+                opened.emplace_back(address, port);
+            }
+        }
+        run.Ports.push_back(port);
+    }
+    if (opened.empty()) {
+        error = Str("No Ips.");
+        return false;
+    }
+    return true;
+}
+
+// ---- TLS -------------------------------------------------------------------------------------
+
+TString FileText(std::string_view pattern, const std::string& file) {
+    std::string text(pattern);
+    text.replace(text.find("%s"), 2, file);
+    return Str(text);
+}
+
+bool FileMissing(const std::string& file) {
+    std::error_code ec;
+    return !std::filesystem::is_regular_file(std::filesystem::path(file), ec);
+}
+
+bool CheckTlsFiles(const TEngineTls& tls, TString& error) {
+    if (IsBlank(tls.CertificateFile))
+        error = Str("TLS public certificate is empty.");
+    else if (FileMissing(tls.CertificateFile))
+        error = FileText("TLS certificate file '%s' not found.", tls.CertificateFile);
+    else if (IsBlank(tls.KeyFile))
+        error = Str("TLS key file is empty.");
+    else if (FileMissing(tls.KeyFile))
+        error = FileText("TLS key file '%s' not found.", tls.KeyFile);
+    else if (!tls.RootCertificateFile.empty() && FileMissing(tls.RootCertificateFile))
+        error = FileText("TLS root certificate file '%s' not found.", tls.RootCertificateFile);
+    else if (!tls.DhParametersFile.empty() && FileMissing(tls.DhParametersFile))
+        error = FileText("TLS DH parameters file '%s' not found.", tls.DhParametersFile);
+    return error.empty();
+}
+
+bool BuildTlsContext(TRun& run, TString& error) {
+    const TEngineTls& tls = run.Options.Tls;
+    try {
+        run.Tls.emplace(ssl::context::tls_server);
+    } catch (...) {
+        error = Str("OpenSSL not loaded.");
+        return false;
+    }
+    ssl::context& context = *run.Tls;
+    SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
+    context.set_options(ssl::context::default_workarounds | ssl::context::single_dh_use);
+    const std::string password = tls.KeyPassword;
+    context.set_password_callback([password](size_t, ssl::context::password_purpose) { return password; });
+    const auto failed = [&error](std::string_view pattern, const std::string& file, const beast::error_code& ec) {
+        error = FileText(pattern, file);
+        error.pop_back();
+        error += Str(": " + ec.message() + ".");
+        return false;
+    };
+    beast::error_code ec;
+    context.use_certificate_chain_file(tls.CertificateFile, ec);
+    if (ec) return failed("TLS certificate file '%s' not loaded.", tls.CertificateFile, ec);
+    context.use_private_key_file(tls.KeyFile, ssl::context::pem, ec);
+    if (ec) return failed("TLS key file '%s' not loaded.", tls.KeyFile, ec);
+    if (SSL_CTX_check_private_key(context.native_handle()) != 1) {
+        error = FileText("TLS key file '%s' does not match the certificate.", tls.KeyFile);
+        return false;
+    }
+    if (!tls.RootCertificateFile.empty()) {
+        context.load_verify_file(tls.RootCertificateFile, ec);
+        if (ec) return failed("TLS root certificate file '%s' not loaded.", tls.RootCertificateFile, ec);
+    }
+    if (!tls.DhParametersFile.empty()) {
+        context.use_tmp_dh_file(tls.DhParametersFile, ec);
+        if (ec) return failed("TLS DH parameters file '%s' not loaded.", tls.DhParametersFile, ec);
+    }
+    return true;
+}
+
+void RunIo(asio::io_context& io) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (...) {
+            // A failing completion must not take the I/O thread with it.
+        }
+    }
+}
+
+// Stops accepting, lets the running requests finish (their writes still need the I/O threads),
+// then stops the I/O threads; the connections close as the context goes.
+void StopRun(TRun& run) {
+    run.Stopping = true;
+    for (TListener& listener : run.Listeners) {
+        const auto close = [&listener] {
+            beast::error_code ec;
+            listener.Acceptor.close(ec);
+            listener.Retry.cancel();
+        };
+        if (run.IoThreads.empty()) {
+            close();
+            continue;
+        }
+        std::promise<void> closed;
+        asio::post(listener.Acceptor.get_executor(), [&close, &closed] {
+            close();
+            closed.set_value();
+        });
+        closed.get_future().wait();
+    }
+    if (run.Pool) run.Pool->Stop();
+    run.Io.stop();
+    for (std::thread& thread : run.IoThreads) thread.join();
+    run.IoThreads.clear();
+    run.Listeners.clear();
+}
+
+}  // namespace
+
+class THttpEngine::TImpl {
+public:
+    std::mutex StartStop;  // one start or stop at a time
+    mutable std::mutex Mutex;
+    std::unique_ptr<TRun> Run;
+};
+
+THttpEngine::THttpEngine() : FImpl(std::make_unique<TImpl>()) {}
+
+THttpEngine::~THttpEngine() { Stop(); }
+
+bool THttpEngine::Start(const TEngineOptions& options, TRequestHandler handler, TString& error) {
+    std::lock_guard startStop(FImpl->StartStop);
+    error.clear();
+    if (Running()) {
+        error = Str("Server already started.");
+        return false;
+    }
+    auto run = std::make_unique<TRun>();
+    run->Options = options;
+    run->Handler = std::move(handler);
+    if (!run->Handler) {
+        error = Str("No request handler.");
+        return false;
+    }
+    const bool tls = std::any_of(options.Bindings.begin(), options.Bindings.end(),
+                                 [](const TEngineBinding& binding) { return binding.Tls; });
+    if (tls && !(CheckTlsFiles(options.Tls, error) && BuildTlsContext(*run, error))) return false;
+    if (!OpenListeners(*run, error)) return false;
+    // A thread per connection when there is no pool; such threads end after the idle time.
+    const auto idle = std::max<std::chrono::milliseconds>(options.IdleTimeout, std::chrono::seconds(1));
+    run->Pool = std::make_unique<TWorkerPool>(options.ThreadPool, idle);
+    for (TListener& listener : run->Listeners) Accept(*run, listener);
+    try {
+        for (int i = 0; i < kIoThreads; ++i) run->IoThreads.emplace_back([io = &run->Io] { RunIo(*io); });
+    } catch (const std::system_error& e) {
+        StopRun(*run);
+        error = Str(std::string("Could not start the server threads (") + e.what() + ").");
+        return false;
+    }
+    std::lock_guard lock(FImpl->Mutex);
+    FImpl->Run = std::move(run);
+    return true;
+}
+
+void THttpEngine::Stop() {
+    std::lock_guard startStop(FImpl->StartStop);
+    std::unique_ptr<TRun> run;
+    {
+        std::lock_guard lock(FImpl->Mutex);
+        run = std::move(FImpl->Run);
+    }
+    if (run) StopRun(*run);
+}
+
+bool THttpEngine::Running() const {
+    std::lock_guard lock(FImpl->Mutex);
+    return FImpl->Run != nullptr;
+}
+
+std::vector<uint16_t> THttpEngine::BoundPorts() const {
+    std::lock_guard lock(FImpl->Mutex);
+    return FImpl->Run ? FImpl->Run->Ports : std::vector<uint16_t>();
+}
+
+}  // namespace molvex

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/HttpServerContext.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+// One listening socket.
+struct TEngineBinding {
+    std::string Address;  // "" or "0.0.0.0" / "::" for every address
+    uint16_t Port = 0;
+    bool Tls = false;
+};
+
+// The TLS files of the built-in engine.
+struct TEngineTls {
+    std::string CertificateFile;
+    std::string KeyFile;
+    std::string KeyPassword;  // clear text, held only in memory
+    std::string RootCertificateFile;
+    std::string DhParametersFile;
+};
+
+struct TEngineOptions {
+    std::vector<TEngineBinding> Bindings;
+    // Worker threads that run requests; below 1: one thread per connection.
+    int ThreadPool = 100;
+    int MaxConnections = 0;  // 0: no limit
+    int ListenBacklog = 1000;
+    std::chrono::seconds IdleTimeout{60};
+    size_t MaxBodyBytes = 256u * 1024 * 1024;
+    std::string ServerName = "MolvexServer";
+    TEngineTls Tls;
+};
+
+// Runs a complete request: guards, middlewares, module. Called on a worker thread; it writes the
+// response through the context before it returns.
+using TRequestHandler = std::function<void(THttpServerContext& context)>;
+
+// The HTTP(S) engine: accepts and reads on a few I/O threads and hands each complete request to
+// a worker pool, so a long command never blocks reading or accepting.
+class THttpEngine {
+public:
+    THttpEngine();
+    ~THttpEngine();
+    THttpEngine(const THttpEngine&) = delete;
+    THttpEngine& operator=(const THttpEngine&) = delete;
+
+    // False with the error text when a binding or a TLS file fails; nothing keeps running then.
+    bool Start(const TEngineOptions& options, TRequestHandler handler, TString& error);
+    // Stops accepting, lets running requests finish, closes the connections.
+    void Stop();
+    bool Running() const;
+    // The ports actually bound, in binding order (a binding with port 0 gets a free port).
+    std::vector<uint16_t> BoundPorts() const;
+
+private:
+    class TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace molvex

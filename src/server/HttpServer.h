@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CommandHost.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/Lock.h"
+#include "foundation/TypeString.h"
+#include "server/HttpDispatcher.h"
+#include "server/HttpEngine.h"
+#include "server/ServerSettings.h"
+
+namespace molvex {
+
+// The server of the process: its settings, the engine that listens on the data and web ports,
+// and the start and stop that turn one into the other. Start and stop run on the thread of the
+// caller (start-up, a signal), never two at once; request threads only read the settings.
+//
+// It is the command host too: a command arriving after a stop is turned away by the stopped
+// database list lock.
+class THttpServer : public TCommandHost {
+public:
+    // The settings of the control file; an empty or missing file leaves the defaults.
+    explicit THttpServer(const TString& controlFile);
+    explicit THttpServer(std::shared_ptr<TServerSettings> settings);
+    ~THttpServer() override;
+    THttpServer(const THttpServer&) = delete;
+    THttpServer& operator=(const THttpServer&) = delete;
+
+    TServerSettings& Settings() { return *FSettings; }
+    const TServerSettings& Settings() const { return *FSettings; }
+    // For the process slots that keep the settings as log and security settings.
+    const std::shared_ptr<TServerSettings>& SharedSettings() const { return FSettings; }
+
+    // Seconds every start waits before it begins (the command line's WAIT), 0 to 600.
+    int32_t WaitSeconds() const { return FWaitSeconds; }
+    void SetWaitSeconds(int32_t seconds);
+    // Whether the process runs inside a container, as found once at start-up.
+    bool RunningInContainer() const { return FRunningInContainer; }
+    void SetRunningInContainer(bool value) { FRunningInContainer = value; }
+
+    // Each reports in the manner of an API command: the input, output and statistic lines, and
+    // the text and JSON lines of the System log entry it wrote. True also for "already started"
+    // and "already stopped", which add an error line.
+    bool StartServer();
+    bool StartServer(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic,
+                     TStringList& textList, std::vector<std::string>& jsonList);
+    bool StopServer();
+    bool StopServer(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic,
+                    TStringList& textList, std::vector<std::string>& jsonList);
+    bool IsRunning() const;
+    // The ports the engine listens on, in binding order; a configured port 0 shows the port the
+    // system chose.
+    std::vector<uint16_t> BoundPorts() const;
+
+    // Stands for the database list's lock until the list exists: a stop stops it, the next start
+    // opens it again.
+    TLock& DatabaseListLock() { return FDatabaseListLock; }
+
+    bool ServerStopped() const override { return FDatabaseListLock.Stopped(); }
+    bool DynamicUserAgent() const override { return FSettings->DynamicUserAgent(); }
+    bool DynamicClientIp() const override { return FSettings->DynamicClientIp(); }
+
+private:
+    bool RunStart(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic);
+    bool RunStop(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic);
+    // The engine's options from the settings; false with the error added to the output.
+    bool BuildEngineOptions(TEngineOptions& options, THttpCommandStrings& input, THttpCommandStrings& output) const;
+
+    std::shared_ptr<TServerSettings> FSettings;
+    // The modules are registered anew at each start and read by request threads while it runs.
+    THttpDispatcher FDispatcher;
+    std::unique_ptr<THttpEngine> FEngine;
+    TLock FDatabaseListLock;
+    int32_t FWaitSeconds = 0;
+    bool FRunningInContainer = false;
+};
+
+// The server of the process. Until start-up installs one, a server with the default settings that
+// never started.
+THttpServer& HttpServer();
+// For start-up and tests; nullptr restores the default server. A replaced server is kept alive
+// until the process ends, so a reference handed out earlier never dangles.
+void SetHttpServer(std::shared_ptr<THttpServer> server);
+
+}  // namespace molvex

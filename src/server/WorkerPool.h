@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace molvex {
+
+// The threads that run the HTTP engine's requests. With a bound, at most that many jobs run at
+// once and the threads are kept for reuse; without one, every job that finds no idle thread gets
+// a new one, so each connection with a request in progress has its own thread, and a thread that
+// stays idle for the idle time ends.
+class TWorkerPool {
+public:
+    // maxThreads below 1: no bound.
+    TWorkerPool(int maxThreads, std::chrono::milliseconds idleTime);
+    ~TWorkerPool();
+    TWorkerPool(const TWorkerPool&) = delete;
+    TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+    // False once the pool stops (or when no thread can be started); the job is dropped then.
+    bool Submit(std::function<void()> job);
+    // Refuses further jobs, drops the queued ones, waits for the running ones and joins every
+    // thread. Must not be called from a job.
+    void Stop();
+    // Threads alive now (running or idle).
+    size_t ThreadCount() const;
+
+private:
+    using TThreadList = std::list<std::thread>;
+    void Work(TThreadList::iterator self);
+
+    const int FMaxThreads;
+    const std::chrono::milliseconds FIdleTime;
+    mutable std::mutex FMutex;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FJobs;
+    TThreadList FThreads;
+    TThreadList FFinished;  // ended after idling, not yet joined
+    size_t FIdle = 0;
+    bool FStopping = false;
+};
+
+}  // namespace molvex

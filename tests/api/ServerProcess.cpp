@@ -1,0 +1,213 @@
+// Starts the built server program with a control file of its own on a free loopback port, sends it
+// a few requests over real HTTP and stops it with SIGTERM, as a service manager would. Every wait
+// is bounded; a server that does not answer fails the test and is killed.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitSteps = 600;
+constexpr std::chrono::milliseconds kWaitStep{50};
+
+uint16_t FreePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    uint16_t port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
+int Connect(uint16_t port) {
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return client;
+    ::close(client);
+    return -1;
+}
+
+struct TResponse {
+    std::string StatusLine;
+    std::string Body;
+};
+
+// One request on its own connection; the answer is read to the end of the connection.
+TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body) {
+    TResponse response;
+    const int client = Connect(port);
+    if (client < 0) return response;
+    timeval timeout{30, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!body.empty()) request += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    request += "\r\n" + body;
+    std::string answer;
+    if (::send(client, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
+            if (got <= 0) break;
+            answer.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(client);
+    const size_t lineEnd = answer.find("\r\n");
+    const size_t headEnd = answer.find("\r\n\r\n");
+    response.StatusLine = answer.substr(0, lineEnd);
+    if (headEnd != std::string::npos) response.Body = answer.substr(headEnd + 4);
+    return response;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ServerProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Root = test::MakeTempDir("ServerProcess");
+        Port = FreePort();
+        ASSERT_NE(Port, 0);
+        fs::create_directory(Root / "Log");
+        std::ofstream(Root / "Control.txt")
+            << "[Data Service]\nDataService=True\nDataServicePort=" << Port
+            << "\nBuiltInIp=127.0.0.1\n[Log]\nLogDirectory=" << (Root / "Log").string() << "\nLogSystem=True\n";
+
+        const std::string program = MOLVEX_SERVER_EXE;
+        const std::string controlFile = "CONTROLFILE=" + (Root / "Control.txt").string();
+        const std::string output = (Root / "output.txt").string();
+        std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>("PROCESS"),
+                                        const_cast<char*>(controlFile.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const int spawned = posix_spawn(&Pid, program.c_str(), &actions, nullptr, arguments.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0) << program;
+
+        for (int step = 0; step < kWaitSteps && !Listening(); ++step) {
+            int status = 0;
+            if (::waitpid(Pid, &status, WNOHANG) == Pid) {
+                Pid = -1;
+                FAIL() << "the server ended at start:\n" << ReadFile(Root / "output.txt");
+            }
+            std::this_thread::sleep_for(kWaitStep);
+        }
+        ASSERT_TRUE(Listening()) << "the server did not listen:\n" << ReadFile(Root / "output.txt");
+    }
+
+    void TearDown() override {
+        if (Pid > 0) {
+            ::kill(Pid, SIGTERM);
+            if (!WaitForExit(nullptr)) {
+                ::kill(Pid, SIGKILL);
+                ::waitpid(Pid, nullptr, 0);
+            }
+        }
+        std::error_code ignored;
+        fs::remove_all(Root, ignored);
+    }
+
+    bool Listening() const {
+        const int client = Connect(Port);
+        if (client < 0) return false;
+        ::close(client);
+        return true;
+    }
+
+    // True once the process has ended; its wait status in status.
+    bool WaitForExit(int* status) {
+        for (int step = 0; step < kWaitSteps; ++step) {
+            int result = 0;
+            if (::waitpid(Pid, &result, WNOHANG) == Pid) {
+                Pid = -1;
+                if (status) *status = result;
+                return true;
+            }
+            std::this_thread::sleep_for(kWaitStep);
+        }
+        return false;
+    }
+
+    fs::path Root;
+    uint16_t Port = 0;
+    pid_t Pid = -1;
+};
+
+TEST_F(ServerProcess, AnswersOverHttpAndStopsOnSigterm) {
+    const TResponse test = Send(Port, "POST", "/api/Test", "Do=1");
+    EXPECT_EQ(test.StatusLine.substr(0, 9), "HTTP/1.1 ");
+    EXPECT_NE(test.Body.find("No Uid."), std::string::npos) << test.StatusLine << "\n" << test.Body;
+
+    EXPECT_EQ(Send(Port, "GET", "/api/Test", "").StatusLine, "HTTP/1.1 405 Method Not Allowed");
+
+    const TResponse version = Send(Port, "POST", "/api/Show%20Version%20Info", "Latest=True");
+    EXPECT_EQ(version.StatusLine, "HTTP/1.1 200 OK");
+    EXPECT_NE(version.Body.find("\"5.1.2\""), std::string::npos) << version.Body;
+    EXPECT_EQ(version.Body.find("\"5.1.1\""), std::string::npos) << version.Body;
+
+    ASSERT_EQ(::kill(Pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(WaitForExit(&status)) << "the server did not end after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Root / "output.txt");
+    EXPECT_FALSE(Listening());
+
+    // The full stop ran: it wrote its System log entry after the start's.
+    std::string logged;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Root / "Log")) logged += ReadFile(entry.path());
+    const size_t start = logged.find("START SERVER");
+    ASSERT_NE(start, std::string::npos) << logged;
+    EXPECT_NE(logged.find("STOP SERVER", start), std::string::npos) << logged;
+}
+
+TEST_F(ServerProcess, ASecondServerOnTheSamePortDoesNotStart) {
+    const std::string program = MOLVEX_SERVER_EXE;
+    const std::string command = "'" + program + "' PROCESS 'CONTROLFILE=" + (Root / "Control.txt").string() + "' > '" +
+                                (Root / "second.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(Root / "second.txt").find("START SERVER: Error: "), std::string::npos)
+        << ReadFile(Root / "second.txt");
+    // The first one still serves.
+    EXPECT_EQ(Send(Port, "GET", "/api/Test", "").StatusLine, "HTTP/1.1 405 Method Not Allowed");
+}
+
+}  // namespace
+}  // namespace molvex

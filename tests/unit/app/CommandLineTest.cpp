@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+namespace {
+
+struct TCase {
+    const char* Title;
+    std::vector<const char16_t*> Arguments;
+    TStartMode Mode;
+    const char16_t* ServiceName;
+    bool AutoStart;
+    int32_t WaitSeconds;
+    const char16_t* ControlFile;  // the file before parsing is "Before.txt"
+};
+
+TEST(CommandLine, OptionsSetTheStartValues) {
+    using M = TStartMode;
+    const TCase cases[] = {
+        {"no arguments", {}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"/SERVICE", {u"/SERVICE"}, M::smService, u"MolvexServer", false, 0, u"Before.txt"},
+        {"-service=Alpha", {u"-service=Alpha"}, M::smService, u"Alpha", false, 0, u"Before.txt"},
+        {"--Service = Beta ", {u"--Service = Beta "}, M::smService, u"Beta", false, 0, u"Before.txt"},
+        {"PROCESS then SERVICE", {u"PROCESS", u"SERVICE=X"}, M::smService, u"X", false, 0, u"Before.txt"},
+        {"SERVICE then PROCESS keeps the name",
+         {u"SERVICE=X", u"PROCESS"},
+         M::smProcess,
+         u"X",
+         false,
+         0,
+         u"Before.txt"},
+        {"PROCESS ignores a value", {u"process=whatever"}, M::smProcess, u"", false, 0, u"Before.txt"},
+        {"START", {u"start"}, M::smForeground, u"", true, 0, u"Before.txt"},
+        {"START with PROCESS", {u"START", u"/PROCESS"}, M::smProcess, u"", true, 0, u"Before.txt"},
+        {"WAIT=5", {u"WAIT=5"}, M::smForeground, u"", false, 5, u"Before.txt"},
+        {"WAIT=900 is clamped", {u"WAIT=900"}, M::smForeground, u"", false, 600, u"Before.txt"},
+        {"WAIT=-3 is clamped", {u"WAIT=-3"}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"WAIT=abc", {u"WAIT=abc"}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"WAIT hexadecimal is no decimal", {u"WAIT=$10"}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"WAIT too large for an integer", {u"WAIT=99999999999"}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"the last WAIT wins", {u"WAIT=5", u"wait=7"}, M::smForeground, u"", false, 7, u"Before.txt"},
+        {"CONTROLFILE", {u"CONTROLFILE=/tmp/My Control.txt"}, M::smForeground, u"", false, 0, u"/tmp/My Control.txt"},
+        {"quoted CONTROLFILE",
+         {u"\"CONTROLFILE=/srv/a b/Control.txt\""},
+         M::smForeground,
+         u"",
+         false,
+         0,
+         u"/srv/a b/Control.txt"},
+        {"quotes inside", {u"-controlfile=\"/srv/a b/C.txt\""}, M::smForeground, u"", false, 0, u"/srv/a b/C.txt"},
+        {"empty CONTROLFILE", {u"CONTROLFILE="}, M::smForeground, u"", false, 0, u""},
+        {"value keeps its case", {u"controlfile=/Etc/X.TXT"}, M::smForeground, u"", false, 0, u"/Etc/X.TXT"},
+        {"/-- prefix", {u"/--SERVICE"}, M::smService, u"MolvexServer", false, 0, u"Before.txt"},
+        {"three hyphens", {u"---process"}, M::smProcess, u"", false, 0, u"Before.txt"},
+        {"four hyphens leave one", {u"----process"}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"only one slash goes", {u"//process"}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"blank and prefix-only arguments", {u"   ", u"-", u"\"\""}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"words without effect",
+         {u"?", u"/h", u"HELP", u"DAEMON", u"StartDaemon", u"STARTUNATTENDED", u"nocolor"},
+         M::smForeground,
+         u"",
+         false,
+         0,
+         u"Before.txt"},
+        {"unknown options", {u"FOO=1", u"PROCESSX", u"SERVICES"}, M::smForeground, u"", false, 0, u"Before.txt"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TStringList arguments;
+        for (const char16_t* argument : c.Arguments) arguments.emplace_back(argument);
+        TString controlFile = u"Before.txt";
+        TCommandLine commandLine;
+        ParseCommandLine(arguments, controlFile, commandLine);
+        EXPECT_EQ(commandLine.StartMode, c.Mode);
+        EXPECT_EQ(StrToUtf8(commandLine.ServiceName), StrToUtf8(c.ServiceName));
+        EXPECT_EQ(commandLine.AutoStart, c.AutoStart);
+        EXPECT_EQ(commandLine.WaitSeconds, c.WaitSeconds);
+        EXPECT_EQ(StrToUtf8(controlFile), StrToUtf8(c.ControlFile));
+    }
+}
+
+TEST(CommandLine, ParsingStartsFromTheDefaults) {
+    TCommandLine commandLine;
+    commandLine.StartMode = TStartMode::smService;
+    commandLine.AutoStart = true;
+    commandLine.WaitSeconds = 9;
+    TString controlFile = u"Kept.txt";
+    ParseCommandLine({u"INIT=run"}, controlFile, commandLine);
+    EXPECT_EQ(commandLine.StartMode, TStartMode::smForeground);
+    EXPECT_FALSE(commandLine.AutoStart);
+    EXPECT_EQ(commandLine.WaitSeconds, 0);
+    EXPECT_EQ(controlFile, u"Kept.txt");
+    EXPECT_EQ(commandLine.InitDirectory, u"run");
+}
+
+}  // namespace
+}  // namespace molvex

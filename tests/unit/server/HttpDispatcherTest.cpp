@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/UtilString.h"
+#include "server/HttpDispatcher.h"
+#include "server/ServerSettings.h"
+#include "server/UtilHttp.h"
+#include "support/FakeContext.h"
+
+namespace molvex {
+namespace {
+
+constexpr int kDataPort = 8700;
+constexpr int kWebPort = 80;
+
+// The loaders answer a request without a session with this error, so finding it proves that the
+// request passed every guard.
+constexpr std::string_view kLoaderAnswer = "No Uid.";
+
+test::TFakeContext Request(std::u16string_view method, std::string path, std::string body = "", int port = kDataPort) {
+    test::TFakeContext context;
+    context.HttpMethod = TString(method);
+    context.Path = std::move(path);
+    context.Port = port;
+    context.RequestContent = std::move(body);
+    return context;
+}
+
+struct TRefusalCase {
+    std::u16string_view Method;
+    std::string Path;
+    std::string Body;
+    int Port;
+    int Status;
+    std::string Allow;  // "" when no "Allow" header is expected
+};
+
+// A refusal sets only the status (and "Allow" for 405) and sends one response without a body.
+void ExpectRefusal(const THttpDispatcher& dispatcher, const TRefusalCase& c) {
+    test::TFakeContext context = Request(c.Method, c.Path, c.Body, c.Port);
+    dispatcher.HandleRequest(context);
+    const std::string trace = StrToUtf8(c.Method) + " " + c.Path + " port " + std::to_string(c.Port);
+    EXPECT_EQ(context.Status, c.Status) << trace;
+    EXPECT_EQ(context.ResponseHeader("Allow"), c.Allow) << trace;
+    EXPECT_EQ(context.Body, "") << trace;
+    EXPECT_EQ(context.Sends, 1) << trace;
+}
+
+void ExpectLoaderAnswer(const THttpDispatcher& dispatcher, test::TFakeContext context) {
+    const std::string trace = StrToUtf8(context.HttpMethod) + " " + context.Path;
+    dispatcher.HandleRequest(context);
+    EXPECT_NE(context.Body.find(kLoaderAnswer), std::string::npos) << trace << "\n" << context.Body;
+    EXPECT_EQ(context.Sends, 1) << trace;
+}
+
+class HttpDispatcherTest : public ::testing::Test {
+protected:
+    TServerSettings FSettings;
+};
+
+TEST_F(HttpDispatcherTest, GuardsRefuseInTheirOrder) {
+    FSettings.ClearCors();
+    const THttpDispatcher dispatcher(FSettings);
+    const TRefusalCase cases[] = {
+        // method before path shape, path shape before body
+        {u"GET", "/api/ShowDimensions", "", kDataPort, 405, "POST"},
+        {u"HEAD", "/api/Test", "", kDataPort, 405, "POST"},
+        {u"OPTIONS", "/api/x", "", kDataPort, 405, "POST"},
+        {u"PATCH", "/api/", "", kDataPort, 405, "POST"},
+        {u"GET", "/rpc/", "", kDataPort, 405, "POST"},
+        {u"PUT", "/", "", kDataPort, 405, "POST"},
+        {u"BREW", "/api/Test", "x", kDataPort, 405, "POST"},
+        {u"POST", "/api/", "Do=1", kDataPort, 404, ""},
+        {u"POST", "/api", "Do=1", kDataPort, 404, ""},
+        {u"POST", "/api/a/b", "Do=1", kDataPort, 404, ""},
+        {u"POST", "/rpc/x", "{}", kDataPort, 404, ""},
+        {u"POST", "/rpc/x", "", kDataPort, 404, ""},
+        {u"POST", "/other", "{}", kDataPort, 404, ""},
+        {u"POST", "/rpc/", "", kDataPort, 400, ""},
+        {u"POST", "/", "", kDataPort, 400, ""},
+        // neither the data nor the web port
+        {u"POST", "/api/Test", "Do=1", 9999, 404, ""},
+        {u"GET", "/api/Test", "", 9999, 404, ""},
+    };
+    for (const TRefusalCase& c : cases) ExpectRefusal(dispatcher, c);
+}
+
+TEST_F(HttpDispatcherTest, RequestsThatPassTheGuardsReachTheLoaders) {
+    const THttpDispatcher dispatcher(FSettings);
+    test::TFakeContext rest = Request(u"POST", "/api/Test", "Do=2");
+    rest.AddHeader("Content-Type", "text/plain");
+    ExpectLoaderAnswer(dispatcher, rest);
+    // No body test on the REST path: a command may take no parameters.
+    ExpectLoaderAnswer(dispatcher, Request(u"POST", "/api/Test"));
+    ExpectLoaderAnswer(dispatcher, Request(u"POST", "//API/Test"));
+    const std::string rpc = R"({"jsonrpc": "2.0", "method": "Test", "params": {"Do": 2}, "id": 1})";
+    ExpectLoaderAnswer(dispatcher, Request(u"POST", "/rpc/", rpc));
+    ExpectLoaderAnswer(dispatcher, Request(u"POST", "/", rpc));
+}
+
+TEST_F(HttpDispatcherTest, RefusedClientGets403BeforeAnythingElse) {
+    ASSERT_TRUE(FSettings.ClientIps().AddRange(u"10.0.0.1 - 10.0.0.9"));
+    FSettings.ClearCors();
+    const THttpDispatcher dispatcher(FSettings);
+    const TRefusalCase cases[] = {
+        {u"GET", "/api/Test", "", kDataPort, 403, ""},   // not 405
+        {u"POST", "/api/a/b", "x", kDataPort, 403, ""},  // not 404
+        {u"POST", "/rpc/", "", kDataPort, 403, ""},      // not 400
+        {u"POST", "/api/Test", "x", 9999, 403, ""},      // the port is not looked at
+        {u"POST", "/api/Test", "Do=1", kDataPort, 403, ""},
+    };
+    for (const TRefusalCase& c : cases) ExpectRefusal(dispatcher, c);
+
+    test::TFakeContext allowed = Request(u"POST", "/api/Test", R"({"Do": 1})");
+    allowed.Address = u"10.0.0.5";
+    ExpectLoaderAnswer(dispatcher, allowed);
+}
+
+TEST_F(HttpDispatcherTest, WebPortRequestsTakeTheWebBranch) {
+    FSettings.ClearCors();
+    FSettings.SetWebService(true);
+    FSettings.SetWebServicePort(kWebPort);
+    const THttpDispatcher dispatcher(FSettings);
+    ASSERT_EQ(dispatcher.ModuleCount(), 3u);
+    // Not an API call on the web port; no file is served from there yet.
+    const TRefusalCase cases[] = {
+        {u"POST", "/api/Test", "Do=1", kWebPort, 405, "GET, HEAD"},
+        {u"PUT", "/rpc/", "{}", kWebPort, 405, "GET, HEAD"},
+        {u"GET", "/api/x", "", kWebPort, 404, ""},
+        {u"HEAD", "/index.html", "", kWebPort, 404, ""},
+    };
+    for (const TRefusalCase& c : cases) ExpectRefusal(dispatcher, c);
+    ExpectLoaderAnswer(dispatcher, Request(u"POST", "/api/Test", R"({"Do": 1})", kDataPort));
+}
+
+TEST_F(HttpDispatcherTest, SharedPortLeavesRootToTheWebAndTakesTheDataBranch) {
+    FSettings.ClearCors();
+    FSettings.SetWebService(true);
+    FSettings.SetWebServicePort(kDataPort);
+    const THttpDispatcher dispatcher(FSettings);
+    ASSERT_EQ(dispatcher.ModuleCount(), 2u);
+    for (size_t i = 0; i < dispatcher.ModuleCount(); ++i) EXPECT_NE(dispatcher.Modules(i).BaseUri(), u"/");
+
+    // No module takes "/": 404 for a client that is allowed, 403 for one that is not.
+    ExpectRefusal(dispatcher, {u"POST", "/", R"({"method": "Test"})", kDataPort, 404, ""});
+    ExpectRefusal(dispatcher, {u"GET", "/index.html", "", kDataPort, 404, ""});
+    // The data port is tested first: a GET on the API is refused as an API call.
+    ExpectRefusal(dispatcher, {u"GET", "/api/Test", "", kDataPort, 405, "POST"});
+    ExpectLoaderAnswer(dispatcher, Request(u"POST", "/api/Test", R"({"Do": 1})"));
+
+    ASSERT_TRUE(FSettings.ClientIps().AddRange(u"10.0.0.1"));
+    ExpectRefusal(dispatcher, {u"POST", "/", "{}", kDataPort, 403, ""});
+}
+
+TEST_F(HttpDispatcherTest, ModulesFollowTheServices) {
+    FSettings.SetDataService(false);
+    FSettings.SetWebService(true);
+    const THttpDispatcher none(FSettings);
+    EXPECT_EQ(none.ModuleCount(), 0u);
+    ExpectRefusal(none, {u"POST", "/api/Test", "Do=1", kDataPort, 404, ""});
+
+    // A start clears and registers again.
+    THttpDispatcher dispatcher;
+    FSettings.SetDataService(true);
+    dispatcher.AddDataModules(FSettings);
+    EXPECT_EQ(dispatcher.ModuleCount(), 3u);
+    dispatcher.ClearModules();
+    dispatcher.AddDataModules(FSettings);
+    EXPECT_EQ(dispatcher.ModuleCount(), 3u);
+}
+
+TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
+    const THttpDispatcher withOrigins(FSettings);  // "*" at creation
+    FSettings.ClearCors();
+    const THttpDispatcher withoutOrigins(FSettings);
+    for (size_t i = 0; i < withOrigins.ModuleCount(); ++i) {
+        EXPECT_EQ(withOrigins.Modules(i).MiddlewareCount(), 2u) << "CORS, then forward";
+        EXPECT_EQ(withoutOrigins.Modules(i).MiddlewareCount(), 1u) << "forward only";
+    }
+}
+
+TEST_F(HttpDispatcherTest, HandleDataRequestRunsTheSameTable) {
+    FSettings.ClearCors();
+    test::TFakeContext context = Request(u"GET", "/api/ShowDimensions");
+    HandleDataRequest(context, FSettings);
+    EXPECT_EQ(context.Status, 405);
+    EXPECT_EQ(context.ResponseHeader("Allow"), "POST");
+
+    test::TFakeContext call = Request(u"POST", "/rpc/", R"({"jsonrpc": "2.0", "method": "Test", "id": 1})");
+    HandleDataRequest(call, FSettings);
+    EXPECT_NE(call.Body.find(kLoaderAnswer), std::string::npos) << call.Body;
+}
+
+}  // namespace
+}  // namespace molvex
