@@ -465,6 +465,12 @@ void TDataCommand::InitRecords() { FStream.InitRecords(); }
 
 void TDataCommand::WriteRecords(int records) { FStream.WriteRecords(records); }
 
+void TDataCommand::EndRecords(int32_t records) {
+    WriteRecords(records);
+    FStatistic.Value(u"Records", records);
+    FOutput.Ok();
+}
+
 void TDataCommand::RecordLine(int indent, std::string_view text) {
     if (Formatted()) {
         FRecords += "\r\n";

@@ -79,6 +79,8 @@ public:
     void WriteField(TStringView fieldName, TFieldKind fieldKind);
     void InitRecords();
     void WriteRecords(int records);
+    // Closes an answer of records: their count, the statistic line "Records" and "OK".
+    void EndRecords(int32_t records);
     void WriteBoolean(bool value);
     void WriteInteger(int32_t value);
     void WriteInt64(int64_t value);

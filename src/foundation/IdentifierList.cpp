@@ -238,9 +238,7 @@ bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<voi
         writeRecord(*identifier);
         ++records;
     }
-    command.WriteRecords(records);
-    command.Statistic().Value(u"Records", records);
-    command.Output().Ok();
+    command.EndRecords(records);
     return true;
 }
 

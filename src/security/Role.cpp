@@ -12,9 +12,7 @@ void TRole::ShowRole(TDataCommand& command) const {
         command.WriteFieldsPart();
         command.InitRecords();
         WriteRecord(command);
-        command.WriteRecords(1);
-        command.Statistic().Value(u"Records", int32_t(1));
-        command.Output().Ok();
+        command.EndRecords(1);
     });
 }
 

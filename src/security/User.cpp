@@ -54,9 +54,7 @@ void TUser::ShowUser(TDataCommand& command) const {
         command.WriteFieldsPart();
         command.InitRecords();
         WriteRecord(command);
-        command.WriteRecords(1);
-        command.Statistic().Value(u"Records", int32_t(1));
-        command.Output().Ok();
+        command.EndRecords(1);
     });
 }
 
@@ -82,9 +80,7 @@ void TUser::ShowUserHistory(TDataCommand& command) const {
             command.WriteString(h.Action);
         }
         const int32_t records = static_cast<int32_t>(FHistory.size());
-        command.WriteRecords(records);
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        command.EndRecords(records);
     });
 }
 

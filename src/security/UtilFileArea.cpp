@@ -180,9 +180,7 @@ void ShowFileRecord(TDataCommand& command, TStringView fileName) {
         command.WriteString(parts.size() >= 2 ? TStringView(parts[parts.size() - 2]) : TStringView());
         command.WriteInt64(size);
         command.WriteInteger(permissions);
-        command.WriteRecords(1);
-        command.Statistic().Value(u"Records", int32_t(1));
-        command.Output().Ok();
+        command.EndRecords(1);
     } catch (const std::exception& e) {
         command.Output().Error(Utf8ToStr(e.what()));
     }

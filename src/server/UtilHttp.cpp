@@ -5,7 +5,6 @@
 
 #include "foundation/UtilString.h"
 #include "server/HttpCorsMiddleware.h"
-#include "server/HttpDispatcher.h"
 #include "server/HttpForwardMiddleware.h"
 #include "server/HttpModule.h"
 #include "server/ServerSettings.h"
@@ -82,10 +81,6 @@ void AddModuleMiddlewares(THttpModule& module, const TServerSettings& settings, 
         module.AddMiddleware(
             std::make_unique<THttpCorsMiddleware>(settings, TString(dataMethods), TString(webMethods), kCorsMaxAge));
     if (forward) module.AddMiddleware(std::make_unique<THttpForwardMiddleware>(settings));
-}
-
-void HandleDataRequest(THttpServerContext& context, const TServerSettings& settings) {
-    THttpDispatcher(settings).HandleRequest(context);
 }
 
 }  // namespace molvex

@@ -44,8 +44,4 @@ inline constexpr int kCorsMaxAge = 86400;
 void AddModuleMiddlewares(THttpModule& module, const TServerSettings& settings, bool cors, TStringView dataMethods,
                           TStringView webMethods, bool forward);
 
-// Runs one request of the data port through the module table that the settings give. A running
-// server builds its THttpDispatcher once at start and keeps it; this builds one for the call.
-void HandleDataRequest(THttpServerContext& context, const TServerSettings& settings);
-
 }  // namespace molvex

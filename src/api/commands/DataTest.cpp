@@ -15,9 +15,7 @@ void RunTest(TDataCommand& command) {
         command.WriteString(u"Do" + value);
         records = 1;
     }
-    command.WriteRecords(records);
-    command.Statistic().Value(u"Records", records);
-    command.Output().Ok();
+    command.EndRecords(records);
 }
 
 }  // namespace

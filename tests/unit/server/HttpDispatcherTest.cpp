@@ -180,17 +180,5 @@ TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
     }
 }
 
-TEST_F(HttpDispatcherTest, HandleDataRequestRunsTheSameTable) {
-    FSettings.ClearCors();
-    test::TFakeContext context = Request(u"GET", "/api/ShowDimensions");
-    HandleDataRequest(context, FSettings);
-    EXPECT_EQ(context.Status, 405);
-    EXPECT_EQ(context.ResponseHeader("Allow"), "POST");
-
-    test::TFakeContext call = Request(u"POST", "/rpc/", R"({"jsonrpc": "2.0", "method": "Test", "id": 1})");
-    HandleDataRequest(call, FSettings);
-    EXPECT_NE(call.Body.find(kLoaderAnswer), std::string::npos) << call.Body;
-}
-
 }  // namespace
 }  // namespace molvex

@@ -59,9 +59,7 @@ void RunShowSystem(TDataCommand& command) {
         command.WriteDouble(RoundTwoDecimals(allocated / kBytesPerMegabyte));
         command.WriteDouble(RoundTwoDecimals(static_cast<double>(memory.Overhead) / kBytesPerMegabyte));
         command.WriteDouble(total > 0 ? RoundTwoDecimals(allocated / total * 100.0) : 100.0);
-        command.WriteRecords(1);
-        command.Statistic().Value(u"Records", int32_t(1));
-        command.Output().Ok();
+        command.EndRecords(1);
     });
 }
 

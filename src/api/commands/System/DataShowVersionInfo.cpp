@@ -41,9 +41,7 @@ void RunShowVersionInfo(TDataCommand& command) {
             }
             if (latest) break;
         }
-        command.WriteRecords(records);
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        command.EndRecords(records);
     });
 }
 

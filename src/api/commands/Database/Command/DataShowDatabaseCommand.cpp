@@ -12,9 +12,7 @@ void RunShowDatabaseCommand(TDataCommand& command) {
         command.WriteFieldsPart();
         command.InitRecords();
         WriteCommandDescription(command, *described);
-        command.WriteRecords(1);
-        command.Statistic().Value(u"Records", int32_t(1));
-        command.Output().Ok();
+        command.EndRecords(1);
     });
 }
 

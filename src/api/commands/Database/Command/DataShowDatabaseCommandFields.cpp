@@ -25,9 +25,7 @@ void RunShowDatabaseCommandFields(TDataCommand& command) {
             command.WriteString(DeclaredText(field.VersionInfo()));
             ++records;
         }
-        command.WriteRecords(records);
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        command.EndRecords(records);
     });
 }
 

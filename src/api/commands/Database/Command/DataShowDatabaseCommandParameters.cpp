@@ -29,9 +29,7 @@ void RunShowDatabaseCommandParameters(TDataCommand& command) {
             command.WriteString(DeclaredText(parameter.VersionInfo()));
             ++records;
         }
-        command.WriteRecords(records);
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        command.EndRecords(records);
     });
 }
 

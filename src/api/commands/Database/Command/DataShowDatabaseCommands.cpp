@@ -22,9 +22,7 @@ void RunShowDatabaseCommands(TDataCommand& command) {
             WriteCommandDescription(command, *described);
             ++records;
         }
-        command.WriteRecords(records);
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        command.EndRecords(records);
     });
 }
 
