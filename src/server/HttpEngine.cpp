@@ -4,6 +4,9 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +24,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -62,6 +66,13 @@ constexpr size_t kWriteStep = 1024 * 1024;
 constexpr std::chrono::seconds kLingerTime{5};
 constexpr std::chrono::milliseconds kAcceptRetry{50};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// A keep-alive client usually sends its next request within a round trip; the worker that
+// answered waits up to this many slices for it before it gives the connection back to the I/O
+// threads, since each hand-over costs two thread wake-ups. Between slices it gives way to
+// requests that wait for a thread.
+constexpr int kNextRequestWaits = 3;
+constexpr int kNextRequestSliceMs = 1;
+constexpr size_t kReadStep = 16 * 1024;
 
 // ---- Text helpers ------------------------------------------------------------------------------
 
@@ -165,8 +176,10 @@ void Arm(beast::tcp_stream& stream, std::chrono::seconds time) {
 
 // ---- One connection --------------------------------------------------------------------------
 
-// Socket work happens on the connection's strand only. A request's handler runs on a worker and
-// hands each write to the strand, waiting for its outcome; no read is pending meanwhile.
+// Socket work happens on the connection's strand, except while a request runs on a worker: no
+// operation is pending then, and a plain connection's worker writes the answer itself and reads
+// the next request while it is already arriving. A TLS stream stays on the strand: its worker
+// hands each write over and waits for the outcome.
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
     TConnection(TRun& run, tcp::socket socket, bool tls) : FRun(run) {
@@ -187,7 +200,9 @@ public:
 
     // On the worker.
     void Handle();
+    bool RunRequest();
     bool Write(std::string_view head, std::string_view body) {
+        if (!FTlsStream) return WriteDirect(head, body);
         std::promise<bool> outcome;
         std::future<bool> result = outcome.get_future();
         asio::post(Tcp().get_executor(), [this, head, body, &outcome] {
@@ -203,6 +218,108 @@ public:
     const TRun& Run() const { return FRun; }
 
 private:
+    // A plain connection's worker owns the socket while the request runs (no operation is
+    // pending on it then), so it writes without handing over to the I/O threads. Each wait for
+    // the peer has the idle time.
+    bool WriteDirect(std::string_view head, std::string_view body) {
+        const int fd = Tcp().socket().native_handle();
+        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
+        const int waitMs = idle.count() > 0 ? static_cast<int>(std::chrono::milliseconds(idle).count()) : -1;
+        std::array<iovec, 2> parts = {iovec{const_cast<char*>(head.data()), head.size()},
+                                      iovec{const_cast<char*>(body.data()), body.size()}};
+        size_t first = 0;
+        while (first < parts.size()) {
+            if (parts[first].iov_len == 0) {
+                ++first;
+                continue;
+            }
+            msghdr message{};
+            message.msg_iov = parts.data() + first;
+            message.msg_iovlen = parts.size() - first;
+            const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0) {
+                if (errno == EINTR) continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) return Broken();
+                pollfd target{fd, POLLOUT, 0};
+                const int ready = ::poll(&target, 1, waitMs);
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready <= 0) return Broken();
+                continue;
+            }
+            size_t done = static_cast<size_t>(sent);
+            for (; first < parts.size() && done >= parts[first].iov_len; ++first) done -= parts[first].iov_len;
+            if (first < parts.size()) {
+                parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+                parts[first].iov_len -= done;
+            }
+        }
+        return true;
+    }
+
+    bool Broken() {
+        FBroken = true;
+        return false;
+    }
+
+    // On the worker of a plain connection after a keep-alive answer: reads the next request when
+    // it is already arriving. Otherwise, or on anything but a complete request, gives the
+    // connection (with what it read so far) back to the I/O threads and returns false.
+    bool NextInline() {
+        FParser.emplace();
+        FParser->header_limit(kHeaderLimit);
+        FParser->body_limit(FRun.Options.MaxBodyBytes);
+        const int fd = Tcp().socket().native_handle();
+        int waits = 0;
+        for (;;) {
+            beast::error_code ec;
+            while (FBuffer.size() > 0 && !FParser->is_done()) {
+                const size_t used = FParser->put(FBuffer.data(), ec);
+                FBuffer.consume(used);
+                if (ec || used == 0) break;
+            }
+            if (ec == http::error::need_more) ec = {};
+            if (ec) {
+                asio::post(Tcp().get_executor(), [self = shared_from_this(), ec] { self->OnReadError(ec); });
+                return false;
+            }
+            if (FParser->is_done()) {
+                FRequest = FParser->release();
+                FParser.reset();
+                return true;
+            }
+            // The client waits for its go-ahead before it sends the body.
+            if (FParser->is_header_done() && FParser->get().find(http::field::expect) != FParser->get().end())
+                return HandBack();
+            const auto space = FBuffer.prepare(kReadStep);
+            const ssize_t received = ::recv(fd, space.data(), space.size(), MSG_DONTWAIT);
+            if (received > 0) {
+                FBuffer.commit(static_cast<size_t>(received));
+                continue;
+            }
+            if (received < 0 && errno == EINTR) continue;
+            // The end of the stream and errors are the reader's to answer.
+            if (received == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return HandBack();
+            if (waits++ == kNextRequestWaits || FRun.Stopping || FRun.Pool->Backlogged()) return HandBack();
+            pollfd target{fd, POLLIN, 0};
+            if (::poll(&target, 1, kNextRequestSliceMs) < 0 && errno != EINTR) return HandBack();
+        }
+    }
+
+    bool HandBack() {
+        asio::post(Tcp().get_executor(), [self = shared_from_this()] { self->Resume(); });
+        return false;
+    }
+
+    // On the strand: goes on reading where the worker stopped.
+    void Resume() {
+        if (!FParser || !FParser->got_some()) return ReadHeader();
+        if (FRun.Stopping) return Shutdown();
+        if (FParser->is_header_done()) return OnHeader({}, 0);
+        Arm(Tcp(), FRun.Options.IdleTimeout);
+        http::async_read_header(*FPlainStream, FBuffer, *FParser,
+                                beast::bind_front_handler(&TConnection::OnHeader, shared_from_this()));
+    }
+
     template <class TAction>
     void WithStream(TAction&& action) {
         if (FTlsStream)
@@ -285,6 +402,7 @@ private:
     }
 
     void AfterRequest(bool keepAlive) {
+        if (FBroken) return CloseNow();
         if (keepAlive && !FRun.Stopping)
             ReadHeader();
         else
@@ -382,6 +500,7 @@ private:
     std::function<void(bool)> FWriteDone;
     std::string FOwnAnswer;
     std::vector<char> FDrain;
+    bool FBroken = false;  // a direct write failed; the peer gets nothing more
 };
 
 // ---- The request context -------------------------------------------------------------------
@@ -547,6 +666,18 @@ private:
 };
 
 void TConnection::Handle() {
+    for (;;) {
+        const bool keepAlive = RunRequest();
+        if (keepAlive && !FRun.Stopping && !FTlsStream && !FBroken) {
+            if (NextInline()) continue;
+            return;
+        }
+        asio::post(Tcp().get_executor(), [self = shared_from_this(), keepAlive] { self->AfterRequest(keepAlive); });
+        return;
+    }
+}
+
+bool TConnection::RunRequest() {
     bool keepAlive = false;
     {
         TEngineContext context(*this);
@@ -566,7 +697,7 @@ void TConnection::Handle() {
         }
         keepAlive = context.KeepAlive();
     }
-    asio::post(Tcp().get_executor(), [self = shared_from_this(), keepAlive] { self->AfterRequest(keepAlive); });
+    return keepAlive;
 }
 
 // ---- Listening -------------------------------------------------------------------------------

@@ -86,6 +86,12 @@ void TWorkerPool::Stop() {
         if (thread.joinable()) thread.join();
 }
 
+bool TWorkerPool::Backlogged() const {
+    if (FMaxThreads < 1) return false;
+    std::lock_guard lock(FMutex);
+    return FJobs.size() > FIdle;
+}
+
 size_t TWorkerPool::ThreadCount() const {
     std::lock_guard lock(FMutex);
     return FThreads.size();

@@ -28,6 +28,8 @@ public:
     // Refuses further jobs, drops the queued ones, waits for the running ones and joins every
     // thread. Must not be called from a job.
     void Stop();
+    // Whether a job waits for a thread because the bound is reached.
+    bool Backlogged() const;
     // Threads alive now (running or idle).
     size_t ThreadCount() const;
 
