@@ -40,6 +40,9 @@ public:
     // The forward middleware replaces the client address (and the URI's host, port and scheme)
     // with what a trusted proxy reports.
     virtual void SetClientAddress(TString /*address*/) {}
+    // The scheme ("http" or "https", or empty) and host name (or empty) of the original request as a
+    // trusted proxy reports them. The port stays the one connected to, since it picks the module.
+    virtual void SetForwardedOrigin(std::string_view /*scheme*/, TStringView /*host*/) {}
     // A header of the response; a second call with the same name replaces the value.
     virtual void SetResponseHeader(std::string_view /*name*/, std::string_view /*value*/) {}
     // Ends the response with the status set so far and no body (the guards' refusals).

@@ -521,8 +521,13 @@ public:
     TString ClientAddress() const override { return FClientAddress; }
     TString PeerAddress() const override { return Utf8ToStr(AddressText(FConnection.Remote().address())); }
     void SetClientAddress(TString address) override { FClientAddress = std::move(address); }
+    void SetForwardedOrigin(std::string_view scheme, TStringView host) override {
+        if (!scheme.empty()) FForwardedScheme = scheme;
+        if (!host.empty()) FForwardedHost = host;
+    }
 
     TString UriHost() const override {
+        if (!FForwardedHost.empty()) return FForwardedHost;
         std::string host;
         int port = 0;
         SplitAuthority(host, port);
@@ -546,10 +551,15 @@ public:
     }
     std::string RequestUrl() const override {
         const std::string target = View(FRequest.target());
+        const std::string scheme = !FForwardedScheme.empty() ? FForwardedScheme
+                                   : FConnection.IsTls()     ? "https"
+                                                             : "http";
+        if (!FForwardedHost.empty())
+            return scheme + "://" + StrToUtf8(FForwardedHost) + ":" + std::to_string(UriPort()) + FPath;
         if (FAbsoluteTarget) return target;
         const std::string host = View(FRequest[http::field::host]);
-        return std::string(FConnection.IsTls() ? "https://" : "http://") +
-               (IsBlank(host) ? EndpointText(FConnection.Local()) : std::string(TrimView(host))) + target;
+        return scheme + "://" + (IsBlank(host) ? EndpointText(FConnection.Local()) : std::string(TrimView(host))) +
+               target;
     }
     std::string StatusReason() const override { return ReasonText(FStatus); }
     std::string RequestPath() const override { return FPath; }
@@ -654,6 +664,8 @@ private:
     TConnection& FConnection;
     const TRequest& FRequest;
     TString FClientAddress;
+    std::string FForwardedScheme;
+    TString FForwardedHost;
     std::string FPath;
     std::string FAuthority;
     bool FAbsoluteTarget = false;

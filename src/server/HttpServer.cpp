@@ -216,6 +216,7 @@ bool THttpServer::BuildEngineOptions(TEngineOptions& options, THttpCommandString
     options.MaxConnections = std::clamp(settings.IndyMaxConnections(), 0, kMaxIndyMaxConnections);
     options.ThreadPool = std::clamp(settings.IndyThreadPool(), 0, kMaxIndyThreadPool);
     options.ListenBacklog = kListenBacklog;
+    options.MaxBodyBytes = static_cast<size_t>(settings.MaxRequestMegabytes()) * 1024 * 1024;
     options.IdleTimeout = kIdleTimeout;
     options.ServerName = "Molvex/" + StrToUtf8(kServerVersion);
 

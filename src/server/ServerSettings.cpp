@@ -32,6 +32,8 @@ constexpr int32_t kDefaultIndyMaxConnections = 10000;
 // A control file without the line gets a tenth of the default limit.
 constexpr int32_t kLoadedIndyMaxConnections = 1000;
 constexpr int32_t kDefaultIndyThreadPool = 100;
+// Generous for imports sent in the body, yet a bound on what one request can make the server hold.
+constexpr int32_t kDefaultMaxRequestMegabytes = 256;
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 bool IsPort(int32_t port) { return port >= 0 && port <= 65535; }
@@ -201,6 +203,10 @@ void TServerSettings::SetIndyMaxConnections(int32_t connections) {
 
 void TServerSettings::SetIndyThreadPool(int32_t threads) { FIndyThreadPool = std::clamp(threads, 0, 10000); }
 
+void TServerSettings::SetMaxRequestMegabytes(int32_t megabytes) {
+    FMaxRequestMegabytes = std::clamp(megabytes, 1, 4096);
+}
+
 bool TServerSettings::AddProxyIp(TStringView ip) { return AddSorted(FProxyIps, ip); }
 
 bool TServerSettings::AddCors(TStringView origin) { return AddSorted(FCors, origin); }
@@ -221,6 +227,7 @@ void TServerSettings::Reset() {
     FIndyIps.clear();
     FIndyMaxConnections = kLoadedIndyMaxConnections;
     FIndyThreadPool = kDefaultIndyThreadPool;
+    FMaxRequestMegabytes = kDefaultMaxRequestMegabytes;
     FIndyTls = false;
     FIndyTlsCertificateFile.clear();
     FIndyTlsKeyFile.clear();
@@ -275,6 +282,7 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"BuiltInMaxConnections", u"IndyMaxConnections"}))
         FIndyMaxConnections = IntegerOr(value, kDefaultIndyMaxConnections);
     if (is({u"BuiltInThreadPool", u"IndyThreadPool"})) FIndyThreadPool = IntegerOr(value, kDefaultIndyThreadPool);
+    if (is({u"BuiltInMaxRequestMegabytes"})) SetMaxRequestMegabytes(IntegerOr(value, kDefaultMaxRequestMegabytes));
     if (is({u"BuiltInTls", u"IndyTls"})) FIndyTls = StrToBoolean(value);
     if (is({u"BuiltInTlsCertificateFile", u"BuiltInTlsCertFile", u"BuiltInTlsPublicCertificate", u"IndyTlsCertFile"}))
         FIndyTlsCertificateFile = value;
@@ -363,6 +371,7 @@ TStringList TServerSettings::ControlLines() const {
     lines.push_back(u"# Server, BuiltIn Connection");
     add(u"BuiltInMaxConnections", IntToStr(FIndyMaxConnections));
     add(u"BuiltInThreadPool", IntToStr(FIndyThreadPool));
+    add(u"BuiltInMaxRequestMegabytes", IntToStr(FMaxRequestMegabytes));
     lines.push_back(u"# Server, BuiltIn TLS");
     add(u"BuiltInTls", StrBool(FIndyTls));
     add(u"BuiltInTlsCertificateFile", FIndyTlsCertificateFile);

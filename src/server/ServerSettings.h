@@ -85,6 +85,9 @@ public:
     int32_t IndyThreadPool() const { return FIndyThreadPool; }
     // Clamped to 0..10000.
     void SetIndyThreadPool(int32_t threads);
+    // The largest request body in megabytes; a larger one is answered 413. Clamped to 1..4096.
+    int32_t MaxRequestMegabytes() const { return FMaxRequestMegabytes; }
+    void SetMaxRequestMegabytes(int32_t megabytes);
     bool IndyTls() const { return FIndyTls; }
     void SetIndyTls(bool value) { FIndyTls = value; }
     const TString& IndyTlsCertificateFile() const { return FIndyTlsCertificateFile; }
@@ -181,6 +184,7 @@ private:
     TStringList FIndyIps;
     int32_t FIndyMaxConnections = 10000;
     int32_t FIndyThreadPool = 100;
+    int32_t FMaxRequestMegabytes = 256;
     bool FIndyTls = false;
     TString FIndyTlsCertificateFile;
     TString FIndyTlsKeyFile;

@@ -53,6 +53,11 @@ public:
     std::string StatusReason() const override { return Reason; }
     TString ClientAddress() const override { return Address; }
     TString PeerAddress() const override { return Peer.empty() ? Address : Peer; }
+    void SetForwardedOrigin(std::string_view scheme, TStringView host) override {
+        if (!scheme.empty()) ForwardedScheme = scheme;
+        if (!host.empty()) Host = TString(host);
+    }
+    std::string ForwardedScheme;
     void SetClientAddress(TString address) override {
         if (Peer.empty()) Peer = Address;
         Address = std::move(address);

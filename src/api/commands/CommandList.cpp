@@ -1,4 +1,5 @@
 #include "api/commands/Database/Command/DatabaseCommandCommands.h"
+#include "api/commands/Database/Connection/ConnectionCommands.h"
 #include "api/commands/System/SystemCommands.h"
 #include "api/registry/CommandRegistry.h"
 
@@ -11,6 +12,7 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowDatabaseCommandFieldsDeclaration(),
         &ShowDatabaseCommandParametersDeclaration(),
         &ShowDatabaseCommandsDeclaration(),
+        &PingDeclaration(),
         &MinimizeMemoryDeclaration(),
         &ShowSystemDeclaration(),
         &ShowVersionInfoDeclaration(),

@@ -61,6 +61,35 @@ TEST_F(HttpForwardMiddlewareTest, OnlyListedProxiesAreTrusted) {
 
 // The client-address guard sees the forwarded address, so a forged header cannot open the
 // allowed list, and a trusted proxy can.
+TEST_F(HttpForwardMiddlewareTest, SchemeAndHostOnlyFromListedProxies) {
+    ASSERT_TRUE(FSettings.AddProxyIp(kProxy));
+    const struct {
+        TString Peer;
+        std::string Proto, Host;
+        std::string SeenScheme;
+        TString SeenHost;
+    } cases[] = {
+        {TString(kProxy), "https", "example.com:8443", "https", u"example.com"},
+        {TString(kProxy), "http, HTTPS", "a.example, b.example", "https", u"b.example"},
+        {TString(kProxy), "ftp", "[2001:db8::1]:443", "", u"[2001:db8::1]"},
+        {TString(kProxy), "https", "evil.example/path", "https", u"localhost"},
+        {TString(kProxy), "", "user@evil.example", "", u"localhost"},
+        {u"203.0.113.7", "https", "example.com", "", u"localhost"},
+    };
+    for (const auto& c : cases) {
+        THttpForwardMiddleware middleware(FSettings);
+        test::TFakeContext context;
+        context.Address = c.Peer;
+        context.AddHeader("X-Forwarded-Proto", c.Proto);
+        context.AddHeader("X-Forwarded-Host", c.Host);
+        const int port = context.Port;
+        middleware.ProcessRequest(context, [](THttpServerContext&) {});
+        EXPECT_EQ(context.ForwardedScheme, c.SeenScheme) << c.Host;
+        EXPECT_EQ(context.UriHost(), c.SeenHost) << c.Host;
+        EXPECT_EQ(context.UriPort(), port) << "the port picks the module and stays";
+    }
+}
+
 TEST_F(HttpForwardMiddlewareTest, ClientCheckSeesTheForwardedAddress) {
     ASSERT_TRUE(FSettings.ClientIps().AddRange(u"127.0.0.1"));
     FSettings.ClearCors();

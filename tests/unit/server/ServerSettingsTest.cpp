@@ -72,6 +72,7 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
     EXPECT_TRUE(settings.IndyIps().empty());
     EXPECT_EQ(settings.IndyMaxConnections(), 10000);
     EXPECT_EQ(settings.IndyThreadPool(), 100);
+    EXPECT_EQ(settings.MaxRequestMegabytes(), 256);
     EXPECT_FALSE(settings.IndyTls());
     EXPECT_EQ(settings.IndyTlsKeyPassword(), u"");
     EXPECT_FALSE(settings.HttpSysTls());
@@ -129,6 +130,10 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
          [](const TServerSettings& s) { EXPECT_EQ(s.IndyMaxConnections(), -5); }},
         {"thread pool kept unclamped, older name", "IndyThreadPool=20000",
          [](const TServerSettings& s) { EXPECT_EQ(s.IndyThreadPool(), 20000); }},
+        {"request size limit", "BuiltInMaxRequestMegabytes=8",
+         [](const TServerSettings& s) { EXPECT_EQ(s.MaxRequestMegabytes(), 8); }},
+        {"request size limit at least one megabyte", "BuiltInMaxRequestMegabytes=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.MaxRequestMegabytes(), 1); }},
         {"data port out of range", "DataServicePort=70000",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServicePort(), 8700); }},
         {"data port, older name", "DataServerPort=9100",

@@ -1,0 +1,34 @@
+#include <chrono>
+#include <thread>
+
+#include "api/commands/Database/Connection/ConnectionCommands.h"
+#include "foundation/DataCommand.h"
+
+namespace molvex {
+
+namespace {
+
+// A client checks that the server answers; the pause keeps a loop of pings from flooding it.
+void RunPing(TDataCommand& command) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    command.Output().Ok();
+}
+
+}  // namespace
+
+const TCommandDeclaration& PingDeclaration() {
+    using P = THttpCommandProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Ping",
+        .Group = u"Database/Connection",
+        .Id = u"2B8E6F14-7C3A-4D59-9E21-5A0C8D4F7B36",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckRead,
+        .Properties = {P::cpCloseConnection, P::cpNoFields, P::cpNoParameters},
+        .Description = u"Checks if the database server is active.",
+        .Run = RunPing,
+    };
+    return declaration;
+}
+
+}  // namespace molvex
