@@ -172,6 +172,17 @@ std::unique_ptr<TIdentifier> TIdentifierList::ExtractIdentifier(TIdentifier* ide
     return owned;
 }
 
+int32_t TIdentifierList::RetireIdentifiers(const TIdentifierArray& identifiers) {
+    int32_t retired = 0;
+    for (TIdentifier* identifier : identifiers) {
+        if (auto owned = ExtractIdentifier(identifier)) {
+            FRetired.push_back(std::move(owned));
+            ++retired;
+        }
+    }
+    return retired;
+}
+
 int TIdentifierList::DeleteIdentifiers(const TIdentifierArray& identifiers) {
     const bool rebuild = identifiers.size() > 1024 && !FList.empty() && identifiers.size() * 20 >= FList.size();
     int deleted = 0;

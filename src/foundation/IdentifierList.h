@@ -66,6 +66,10 @@ public:
     bool DeleteIdentifier(TIdentifier* identifier);
     // Takes the object out of the list and its indexes and hands it over; nullptr when absent.
     std::unique_ptr<TIdentifier> ExtractIdentifier(TIdentifier* identifier);
+    // Takes the objects out of the list but keeps them allocated until the list goes, for kinds
+    // that a request may still read after the delete (users and roles, read by the rights check
+    // before the database lock). The number taken out.
+    int32_t RetireIdentifiers(const TIdentifierArray& identifiers);
     // Deletes the objects of an array in ascending number order; the number deleted.
     int DeleteIdentifiers(const TIdentifierArray& identifiers);
 
@@ -123,6 +127,7 @@ private:
     TString FKey;
     TNameHashList<TIdentifier> FNameHash;
     TNameList FNames;
+    std::vector<std::unique_ptr<TIdentifier>> FRetired;
 };
 
 }  // namespace molvex

@@ -130,14 +130,7 @@ void TRoleList::DeleteRole(TDataCommand& command) {
         for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteRole(roles);
         FDatabase.Users().DeleteRole(roles);
         FDatabase.FilePermissions().DeleteRole(roles);
-        int32_t deleted = 0;
-        for (TIdentifier* identifier : identifiers) {
-            if (auto owned = ExtractIdentifier(identifier)) {
-                FRetired.push_back(std::move(owned));
-                ++deleted;
-            }
-        }
-        command.Statistic().Value(u"Records", deleted);
+        command.Statistic().Value(u"Records", RetireIdentifiers(identifiers));
         command.Output().Ok();
     });
 }

@@ -33,9 +33,6 @@ public:
 
 private:
     TSecurityDatabase& FDatabase;
-    // Deleted roles stay allocated until the list goes: a request may still read a user's role
-    // in its rights check, which runs before the database lock.
-    std::vector<std::unique_ptr<TIdentifier>> FRetired;
 };
 
 }  // namespace molvex

@@ -296,14 +296,7 @@ void TUserList::DeleteUser(TDataCommand& command) {
         for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteUser(users);
         FDatabase.FilePermissions().DeleteUser(users);
         FDatabase.DeleteUserSessions(users);
-        int32_t deleted = 0;
-        for (TIdentifier* identifier : identifiers) {
-            if (auto owned = ExtractIdentifier(identifier)) {
-                FRetired.push_back(std::move(owned));
-                ++deleted;
-            }
-        }
-        command.Statistic().Value(u"Records", deleted);
+        command.Statistic().Value(u"Records", RetireIdentifiers(identifiers));
         command.Output().Ok();
     });
 }

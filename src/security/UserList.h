@@ -47,9 +47,6 @@ private:
     TSecurityDatabase& FDatabase;
     TUser* FSys;
     TUser* FSysTech;
-    // Deleted users stay allocated until the list goes: a request that found one through its
-    // session may still read it in its rights check, which runs before the database lock.
-    std::vector<std::unique_ptr<TIdentifier>> FRetired;
 };
 
 }  // namespace molvex
