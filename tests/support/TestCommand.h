@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "foundation/DataCommand.h"
@@ -16,5 +17,13 @@ public:
     void LoadParameters() override {}
     void LoadFields(TDataCommand&) const override {}
 };
+
+// The records part of a command's JSON answer ("[[...],[...]]"), or the whole answer without one.
+inline std::string Records(TDataCommand& command) {
+    const std::string json = command.JsonAnswer();
+    const size_t start = json.find("\"records\":");
+    if (start == std::string::npos) return json;
+    return json.substr(start + 10, json.find("]},", start) + 1 - start - 10);
+}
 
 }  // namespace molvex::test

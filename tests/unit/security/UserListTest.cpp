@@ -16,6 +16,7 @@
 namespace molvex {
 namespace {
 
+using test::Records;
 using test::TTestDataCommand;
 using IO = TIdentifierOption;
 
@@ -30,14 +31,6 @@ std::unique_ptr<TTestDataCommand> UserCommand(TStringList input) {
         command->AddField(n, text ? TFieldKind::fkString : TFieldKind::fkBoolean);
     }
     return command;
-}
-
-// The records part of a command's JSON answer.
-std::string Records(TTestDataCommand& command) {
-    const std::string json = command.JsonAnswer();
-    const size_t start = json.find("\"records\":");
-    if (start == std::string::npos) return json;
-    return json.substr(start + 10, json.find("]},", start) + 1 - start - 10);
 }
 
 class UserListTest : public ::testing::Test {

@@ -1,0 +1,52 @@
+#include "database/Variable.h"
+
+#include "foundation/DataCommand.h"
+#include "foundation/UtilObjectFile.h"
+
+namespace molvex {
+
+void TVariable::Assign(const TVariable& variable) {
+    FValue = variable.FValue;
+    Captions = variable.Captions;
+}
+
+void TVariable::ShowVariable(TDataCommand& command) const {
+    command.Guarded(u"5B0E2C8A-3F61-4D47-9A0C-1E7D2B94C6F3", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteRecord(command);
+        command.EndRecords(1);
+    });
+}
+
+void TVariable::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    for (const TString& caption : Captions) command.WriteString(caption);
+    command.WriteString(FValue);
+}
+
+bool TVariable::LoadFile(TDataCommand& command, TStringView folder) {
+    const TObjectFileObject object{Number(), Name()};
+    return LoadObjectFile(command, ObjectFileName(folder, Number(), u"tdat"), &object,
+                          [&](TFileReader& reader, int32_t, const TString& section) {
+                              if (section == u"Captions") {
+                                  for (TString& caption : Captions) reader.ReadString(caption);
+                              } else if (section == u"Value") {
+                                  reader.ReadString(FValue);
+                              }
+                              // Sections of later versions are skipped as their name alone.
+                              return !reader.Failed();
+                          });
+}
+
+bool TVariable::SaveFile(TDataCommand& command, TStringView folder) const {
+    const TObjectFileObject object{Number(), Name()};
+    return SaveObjectFile(command, ObjectFileName(folder, Number(), u"temp"), &object, [&](TFileWriter& writer) {
+        writer.WriteString(u"Captions");
+        for (const TString& caption : Captions) writer.WriteString(caption);
+        writer.WriteString(u"Value");
+        writer.WriteString(FValue);
+    });
+}
+
+}  // namespace molvex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "foundation/Identifier.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// A named text value of a database, with the ten captions of every named object.
+class TVariable : public TIdentifier {
+public:
+    explicit TVariable(TIdentifier* database) : FDatabase(database) {}
+
+    TIdentifier* Database() const { return FDatabase; }
+    const TString& Value() const { return FValue; }
+    void SetValue(TString value) { FValue = std::move(value); }
+
+    // Takes the value and the captions of another variable, not its name or number.
+    void Assign(const TVariable& variable);
+
+    // The declared fields, the one record, "Records=1" and "OK".
+    void ShowVariable(TDataCommand& command) const;
+    // The record's values: name, captions 1 to 10, value.
+    void WriteRecord(TDataCommand& command) const;
+
+    // <folder>/<number>.tdat and <folder>/<number>.temp.
+    bool LoadFile(TDataCommand& command, TStringView folder);
+    bool SaveFile(TDataCommand& command, TStringView folder) const;
+
+private:
+    TIdentifier* FDatabase;
+    TString FValue;
+};
+
+}  // namespace molvex

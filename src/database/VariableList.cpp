@@ -1,0 +1,295 @@
+#include "database/VariableList.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "foundation/CommandHost.h"
+#include "foundation/DataCommand.h"
+#include "foundation/FileReader.h"
+#include "foundation/FileSystem.h"
+#include "foundation/TextWriter.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilObjectFile.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+// List files older than this carried no variables.
+constexpr int32_t kFirstVariablesVersion = 16;
+
+// Gathers the answer lines of the object files handled by one pool thread, so that the command's
+// own output is only touched under the report lock.
+class TReportCommand : public TDataCommand {
+public:
+    TReportCommand() : TDataCommand(nullptr) {}
+    TString Name() const override { return u"Report"; }
+    TString GroupName() const override { return TString(); }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+};
+
+void CopyReport(const THttpCommandStrings& from, THttpCommandStrings& to) {
+    constexpr std::u16string_view kError = u"Error: ";
+    for (size_t i = 0; i < from.Count(); ++i) {
+        const TString& line = from[i];
+        if (TStringView(line).starts_with(kError))
+            to.Error(TStringView(line).substr(kError.size()));
+        else
+            to.Add(line);
+    }
+}
+
+// The value of the last line of that name; empty when there is none.
+TString LastValue(const TDataCommand& command, TStringView name) {
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = input.Count(); i-- > 1;)
+        if (StrSameNoTrim(THttpCommandStrings::NameOf(input[i]), name)) return StrValuePart(input[i]);
+    return TString();
+}
+
+}  // namespace
+
+TVariableList::TVariableList(TIdentifier* database, TCommandDatabase& commandDatabase)
+    : TIdentifierList(database, u"Variable", 1024), FCommandDatabase(commandDatabase) {}
+
+TString TVariableList::Folder() const { return FileToSlash(FCommandDatabase.DatabaseDirectory()) + u"/Variables"; }
+
+TString TVariableList::FindValue(TStringView name) const {
+    std::shared_lock lock(FValuesLock);
+    const TVariable* variable = FindVariable(name);
+    return variable ? variable->Value() : TString();
+}
+
+std::vector<std::pair<TString, TString>> TVariableList::Values() const {
+    std::shared_lock lock(FValuesLock);
+    std::vector<std::pair<TString, TString>> values;
+    values.reserve(Count());
+    for (size_t i = 0; i < Count(); ++i) values.emplace_back(Variable(i).Name(), Variable(i).Value());
+    return values;
+}
+
+TVariable* TVariableList::CreateVariable(TDataCommand& command) {
+    TVariable* created = nullptr;
+    command.Guarded(u"0C7A4E19-6B2D-4F83-8E5A-93D1F0B6A247", [&] {
+        TString name;
+        TCaptionArray captions;
+        if (!ParseCreate(command, name, captions)) return;
+        auto variable = std::make_unique<TVariable>(Parent());
+        variable->SetName(name);
+        variable->Captions = captions;
+        variable->SetValue(LastValue(command, u"VALUE"));
+        {
+            std::unique_lock lock(FValuesLock);
+            created = static_cast<TVariable*>(&InsertIdentifier(std::move(variable)));
+        }
+        created->ShowVariable(command);
+    });
+    return created;
+}
+
+void TVariableList::EditVariable(TDataCommand& command) {
+    command.Guarded(u"8D2F61B4-7E05-4A9C-B3D8-2C64E1F0A95B", [&] {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier;
+        if (!ParseEdit(command, name, captions, identifier)) return;
+        TVariable& variable = static_cast<TVariable&>(*identifier);
+        // Without a VALUE line the value becomes empty: an edit states the whole variable.
+        TString value = LastValue(command, u"VALUE");
+        {
+            std::unique_lock lock(FValuesLock);
+            if (name != variable.Name()) {
+                DeleteName(&variable);
+                variable.SetName(name);
+                InsertName(&variable);
+            }
+            variable.Captions = captions;
+            variable.SetValue(std::move(value));
+        }
+        variable.ShowVariable(command);
+    });
+}
+
+void TVariableList::CopyVariable(TDataCommand& command) {
+    command.Guarded(u"F4B93C07-1A6E-4D52-8C9F-6E0A7D3B5C18", [&] {
+        const TString copyName = command.Input().ValueByName(u"COPY");
+        TIdentifier* identifier;
+        if (!ParseIdentifier(command, false, identifier)) return;
+        if (!ParseCopy(command, copyName, identifier)) return;
+        const TVariable& source = static_cast<TVariable&>(*identifier);
+        auto copy = std::make_unique<TVariable>(source.Database());
+        copy->SetName(copyName);
+        copy->Assign(source);
+        TVariable* inserted;
+        {
+            std::unique_lock lock(FValuesLock);
+            inserted = static_cast<TVariable*>(&InsertIdentifier(std::move(copy)));
+        }
+        inserted->ShowVariable(command);
+    });
+}
+
+void TVariableList::DeleteVariable(TDataCommand& command) {
+    command.Guarded(u"2A6E0D93-C45B-4F17-9B28-D71E83F0C6A4", [&] {
+        TIdentifierArray identifiers;
+        if (!ParseIdentifiers(command, false, identifiers)) return;
+        {
+            std::unique_lock lock(FValuesLock);
+            DeleteIdentifiers(identifiers);
+        }
+        command.Output().Ok();
+    });
+}
+
+void TVariableList::ShowVariable(TDataCommand& command) {
+    command.Guarded(u"B71C5E28-9D04-4A63-8F1E-40A2C6D9E357", [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(command, false, identifier)) static_cast<TVariable*>(identifier)->ShowVariable(command);
+    });
+}
+
+void TVariableList::ShowVariables(TDataCommand& command) {
+    command.Guarded(u"6E93A1F7-0B28-4C5D-A6E4-19F3D72B08C6", [&] {
+        ShowListing(command, [&](TIdentifier& variable) { static_cast<TVariable&>(variable).WriteRecord(command); });
+    });
+}
+
+template <typename F>
+bool TVariableList::ForEachVariable(TDataCommand& command, bool parallel, F&& work) {
+    if (!parallel) {
+        for (size_t i = 0; i < Count(); ++i)
+            if (!work(Variable(i), command)) return false;
+        return true;
+    }
+    std::atomic<bool> ok = true;
+    std::mutex reportLock;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, Count()), [&](const tbb::blocked_range<size_t>& range) {
+        TReportCommand report;
+        for (size_t i = range.begin(); i != range.end(); ++i) {
+            if (work(Variable(i), report)) continue;
+            ok = false;
+            std::lock_guard guard(reportLock);
+            CopyReport(report.Output(), command.Output());
+            report.Output().Clear();
+        }
+    });
+    return ok;
+}
+
+bool TVariableList::LoadList(TDataCommand& command, const TString& path) {
+    TString error;
+    const std::unique_ptr<TReadableFile> stream = FileSystem().NewReadableFile(path, error);
+    TString message = error;
+    if (stream) {
+        TFileReader reader(*stream);
+        std::vector<std::unique_ptr<TVariable>> variables;
+        std::set<TString> names;
+        int32_t version = 0;
+        TString section;
+        bool done = false;
+        if (reader.ReadInteger(version) && version < kFirstVariablesVersion) {
+            done = true;
+        } else {
+            while (!reader.Failed() && reader.ReadString(section)) {
+                if (section == u"End") {
+                    done = true;
+                    break;
+                }
+                if (section != u"Variables") continue;
+                int32_t count = 0;
+                if (!reader.ReadInteger(count)) break;
+                if (count < 0) reader.Fail(u"Invalid property value");
+                variables.clear();
+                names.clear();
+                for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
+                    int32_t number = 0;
+                    TString name;
+                    if (!reader.ReadInteger(number) || !reader.ReadString(name)) break;
+                    // A damaged file must not put two variables under one number or name.
+                    if ((!variables.empty() && number <= variables.back()->Number()) ||
+                        !names.insert(StrUpperTrim(name)).second) {
+                        reader.Fail(u"Invalid property value");
+                        break;
+                    }
+                    auto variable = std::make_unique<TVariable>(Parent());
+                    variable->SetNumber(number);
+                    variable->SetName(name);
+                    variables.push_back(std::move(variable));
+                }
+            }
+        }
+        if (done) {
+            Init(variables.size());
+            for (size_t i = 0; i < variables.size(); ++i) SetIdentifier(std::move(variables[i]), i);
+            SortNames();
+            return true;
+        }
+        message = reader.Failed() ? reader.Error() : TString(u"Invalid property value");
+    }
+    command.Output().Error(u"Reading file.");
+    command.Output().Value(u"File", TStringView(path));
+    command.Output().Value(u"Message", TStringView(message));
+    return false;
+}
+
+bool TVariableList::LoadFile(TDataCommand& command, bool parallel) {
+    const TString folder = Folder();
+    const TString path = ListFileName(folder, u"tdat");
+    if (!FileSystem().FileExists(path)) return true;
+    std::unique_lock lock(FValuesLock);
+    if (!LoadList(command, path)) return false;
+    return ForEachVariable(command, parallel, [&](TVariable& variable, TDataCommand& report) {
+        return variable.LoadFile(report, folder);
+    });
+}
+
+bool TVariableList::SaveFile(TDataCommand& command, bool parallel) {
+    const TString folder = Folder();
+    std::shared_lock lock(FValuesLock);
+    const bool saved = SaveObjectFile(command, ListFileName(folder, u"temp"), nullptr, [&](TFileWriter& writer) {
+        writer.WriteString(u"Variables");
+        writer.WriteInteger(static_cast<int32_t>(Count()));
+        for (size_t i = 0; i < Count(); ++i) {
+            writer.WriteInteger(Variable(i).Number());
+            writer.WriteString(Variable(i).Name());
+        }
+    });
+    if (!saved) return false;
+    return ForEachVariable(command, parallel, [&](TVariable& variable, TDataCommand& report) {
+        return variable.SaveFile(report, folder);
+    });
+}
+
+bool TVariableList::SaveText(TStringView directory, bool brackets, TTextEncoding coding) const {
+    try {
+        const TString path = FileToSlash(directory) + u"/Variables/Variables.temp";
+        TString error;
+        if (FileSystem().FileExists(path) && !FileSystem().DeleteFile(path, error)) return false;
+        TTextWriter writer;
+        if (!writer.Open(path, coding, true)) return false;
+        TString header = u"Variable";
+        for (int i = 1; i <= 10; ++i) header += u"\tCaption" + IntToStr(i);
+        writer.WriteLine(header + u"\tValue");
+        std::shared_lock lock(FValuesLock);
+        for (size_t i = 0; i < Count(); ++i) {
+            const TVariable& variable = Variable(i);
+            const auto field = [&](const TString& text) { return brackets ? StrBracket(text) : text; };
+            TString line = field(variable.Name());
+            for (const TString& caption : variable.Captions) line += u"\t" + field(caption);
+            writer.WriteLine(line + u"\t" + field(variable.Value()));
+        }
+        return writer.Close();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace molvex

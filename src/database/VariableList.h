@@ -1,0 +1,59 @@
+#pragma once
+
+#include <shared_mutex>
+#include <utility>
+#include <vector>
+
+#include "database/Variable.h"
+#include "foundation/IdentifierList.h"
+#include "foundation/TypeEncoding.h"
+
+namespace molvex {
+
+class TCommandDatabase;
+class TDataCommand;
+
+// The variables of a database, stored in Variables/List.tdat and one <number>.tdat each; the
+// handlers of the Global/Variable commands.
+//
+// The command core replaces variable references before the command takes the database lock, and
+// scripts read variables without it, so names and values are guarded by a lock of the list's own:
+// the readers share it, every change of a name or a value takes it exclusively.
+class TVariableList : public TIdentifierList {
+public:
+    TVariableList(TIdentifier* database, TCommandDatabase& commandDatabase);
+
+    TVariable& Variable(size_t index) const { return static_cast<TVariable&>((*this)[index]); }
+    TVariable* FindVariable(TStringView name) const { return static_cast<TVariable*>(FindNameHashIdentifier(name)); }
+
+    // The value of the variable of that name; empty when there is none.
+    TString FindValue(TStringView name) const;
+    // (name, value) of every variable in number order.
+    std::vector<std::pair<TString, TString>> Values() const;
+
+    TVariable* CreateVariable(TDataCommand& command);
+    void EditVariable(TDataCommand& command);
+    void CopyVariable(TDataCommand& command);
+    void DeleteVariable(TDataCommand& command);
+    void ShowVariable(TDataCommand& command);
+    void ShowVariables(TDataCommand& command);
+
+    // With parallel set, the object files are read or written on the shared thread pool, every
+    // one tried; otherwise one after another, stopping at the first failure.
+    bool LoadFile(TDataCommand& command, bool parallel);
+    bool SaveFile(TDataCommand& command, bool parallel);
+    // <directory>/Variables/Variables.temp: a header and one TAB-separated line per variable in
+    // number order, nothing escaped. Writes no error; the database's text export reports it.
+    bool SaveText(TStringView directory, bool brackets, TTextEncoding coding) const;
+
+private:
+    TString Folder() const;
+    bool LoadList(TDataCommand& command, const TString& path);
+    template <typename F>
+    bool ForEachVariable(TDataCommand& command, bool parallel, F&& work);
+
+    TCommandDatabase& FCommandDatabase;
+    mutable std::shared_mutex FValuesLock;
+};
+
+}  // namespace molvex
