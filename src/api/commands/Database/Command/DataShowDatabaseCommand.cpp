@@ -19,7 +19,6 @@ void RunShowDatabaseCommand(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowDatabaseCommandDeclaration() {
-    using PP = THttpCommandParameterProperty;
     using FK = TFieldKind;
     static const TCommandDeclaration declaration{
         .Name = u"Show Database Command",
@@ -29,12 +28,7 @@ const TCommandDeclaration& ShowDatabaseCommandDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {THttpCommandNeeded::cnUid},
         .Description = u"Shows a database command.",
-        .Parameters = {{u"Command",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        kCommandParameterDescription}},
+        .Parameters = {DescribedCommandParameter(true)},
         .Fields = {{u"Kind", FK::fkString, {}, kCommandKindDescription},
                    {u"Needed", FK::fkString, {}, kCommandNeededDescription},
                    {u"Properties", FK::fkString, {}, kCommandPropertiesDescription},

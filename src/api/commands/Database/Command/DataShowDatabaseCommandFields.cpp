@@ -32,7 +32,6 @@ void RunShowDatabaseCommandFields(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowDatabaseCommandFieldsDeclaration() {
-    using PP = THttpCommandParameterProperty;
     using FK = TFieldKind;
     static const TCommandDeclaration declaration{
         .Name = u"Show Database Command Fields",
@@ -42,12 +41,7 @@ const TCommandDeclaration& ShowDatabaseCommandFieldsDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {THttpCommandNeeded::cnUid},
         .Description = u"Shows the output fields of a database command.",
-        .Parameters = {{u"Command",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        kCommandParameterDescription}},
+        .Parameters = {DescribedCommandParameter(false)},
         .Fields = {{u"Field", FK::fkString, {}, u"Name of the field."},
                    {u"Kind", FK::fkString, {}, u"Kind of the field: Boolean, Double, Int64, Integer or String."},
                    {u"Properties", FK::fkString, {}, u"Properties of the field: Deprecated."},

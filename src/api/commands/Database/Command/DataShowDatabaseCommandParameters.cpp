@@ -36,7 +36,6 @@ void RunShowDatabaseCommandParameters(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowDatabaseCommandParametersDeclaration() {
-    using PP = THttpCommandParameterProperty;
     using FK = TFieldKind;
     static const TCommandDeclaration declaration{
         .Name = u"Show Database Command Parameters",
@@ -46,12 +45,7 @@ const TCommandDeclaration& ShowDatabaseCommandParametersDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {THttpCommandNeeded::cnUid},
         .Description = u"Shows the input parameters of a database command.",
-        .Parameters = {{u"Command",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        kCommandParameterDescription}},
+        .Parameters = {DescribedCommandParameter(false)},
         .Fields =
             {{u"Parameter", FK::fkString, {}, u"Name of the parameter."},
              {u"ShortParameter", FK::fkString, {}, u"Short name of the parameter."},

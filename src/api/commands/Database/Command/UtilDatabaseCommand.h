@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/registry/CommandDeclaration.h"
 #include "foundation/DataCommand.h"
 
 namespace molvex {
@@ -24,6 +25,15 @@ inline constexpr char16_t kCommandDescriptionDescription[] = u"Description of th
 inline constexpr char16_t kCommandDocumentationUrlDescription[] = u"Shows the dcumentation url of the command.";
 inline constexpr char16_t kCommandVersionInfoDescription[] =
     u"Shows the server version number, indicating when the command was added or deprecated.";
+
+// The parameter that names the described command; only "Show Database Command" takes it once.
+inline TParameterDeclaration DescribedCommandParameter(bool unique) {
+    using PP = THttpCommandParameterProperty;
+    THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppNeeded, PP::ppUpper};
+    if (unique) properties.Include(PP::ppUnique);
+    return {u"Command", THttpCommandParameterKind::pkString, properties, nullptr,
+            nullptr,    kCommandParameterDescription};
+}
 
 // A declared text that may be absent.
 inline TStringView DeclaredText(const char16_t* text) { return text ? TStringView(text) : TStringView(); }
