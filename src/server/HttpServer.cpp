@@ -114,31 +114,26 @@ bool THttpServer::StopServer() {
 
 bool THttpServer::StartServer(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic,
                               TStringList& textList, std::vector<std::string>& jsonList) {
-    bool result = false;
-    try {
-        result = RunStart(input, output, statistic);
-    } catch (const std::exception& e) {
-        output.AddError(StrLineBreaksToBlank(Utf8ToStr(e.what())));
-        result = false;
-    }
-    textList.clear();
-    jsonList.clear();
-    LogBuildEntry(nullptr, THttpCommandEndpoint::ceInternal, THttpCommandKind::ckSystem, u"", u"", nullptr, &input,
-                  &output, &statistic, textList, jsonList);
-    Log().AddSystem(textList, jsonList);
-    return result;
+    return RunLogged(&THttpServer::RunStart, input, output, statistic, textList, jsonList);
 }
 
 bool THttpServer::StopServer(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic,
                              TStringList& textList, std::vector<std::string>& jsonList) {
+    const bool result = RunLogged(&THttpServer::RunStop, input, output, statistic, textList, jsonList);
+    SetProcessPriority(u"Normal");
+    return result;
+}
+
+bool THttpServer::RunLogged(TRun run, THttpCommandStrings& input, THttpCommandStrings& output,
+                            THttpCommandStrings& statistic, TStringList& textList, std::vector<std::string>& jsonList) {
     bool result = false;
     try {
-        result = RunStop(input, output, statistic);
+        result = (this->*run)(input, output, statistic);
     } catch (const std::exception& e) {
         output.AddError(StrLineBreaksToBlank(Utf8ToStr(e.what())));
         result = false;
     }
-    SetProcessPriority(u"Normal");
+    // Start and stop are written to the system log whatever their outcome.
     textList.clear();
     jsonList.clear();
     LogBuildEntry(nullptr, THttpCommandEndpoint::ceInternal, THttpCommandKind::ckSystem, u"", u"", nullptr, &input,

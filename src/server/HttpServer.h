@@ -65,6 +65,9 @@ public:
     bool DynamicClientIp() const override { return FSettings->DynamicClientIp(); }
 
 private:
+    using TRun = bool (THttpServer::*)(THttpCommandStrings&, THttpCommandStrings&, THttpCommandStrings&);
+    bool RunLogged(TRun run, THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic,
+                   TStringList& textList, std::vector<std::string>& jsonList);
     bool RunStart(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic);
     bool RunStop(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic);
     // The engine's options from the settings; false with the error added to the output.
