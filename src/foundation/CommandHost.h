@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <utility>
@@ -73,6 +74,14 @@ public:
         return false;
     }
     virtual void DeleteConnection(const TString& /*uid*/) {}
+    // Whether a session of that key exists; takes the session lock itself.
+    virtual bool HasConnection(const TString& /*uid*/) { return false; }
+    // The sessions of a database that is being unloaded, and of users that are deleted or
+    // deactivated; the database layer calls these before it frees what the sessions refer to.
+    virtual void DeleteDatabaseConnections(const TCommandDatabase* /*database*/) {}
+    virtual void DeleteUserConnections(const TCommandDatabase* /*database*/,
+                                       const std::vector<const TCommandUser*>& /*users*/) {}
+    virtual int32_t CountDatabaseConnections(const TCommandDatabase* /*database*/) { return 0; }
 
 private:
     TLock FSessionLock;

@@ -43,6 +43,12 @@ public:
     // The scheme ("http" or "https", or empty) and host name (or empty) of the original request as a
     // trusted proxy reports them. The port stays the one connected to, since it picks the module.
     virtual void SetForwardedOrigin(std::string_view /*scheme*/, TStringView /*host*/) {}
+    // Replaces (or adds) a request header, for middlewares that rewrite the request before the
+    // module reads it (the cookie middleware sets "Authorization").
+    virtual void SetRequestHeader(std::string_view /*name*/, std::string_view /*value*/) {}
+    // Named values a middleware leaves for the rest of the request ("Cors": the accepted origin).
+    virtual void SetData(std::string_view /*name*/, std::string_view /*value*/) {}
+    virtual bool HasData(std::string_view /*name*/) const { return false; }
     // A header of the response; a second call with the same name replaces the value.
     virtual void SetResponseHeader(std::string_view /*name*/, std::string_view /*value*/) {}
     // Ends the response with the status set so far and no body (the guards' refusals).
