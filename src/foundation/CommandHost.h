@@ -61,6 +61,8 @@ public:
     virtual bool ServerStopped() const { return false; }
     virtual bool DynamicUserAgent() const { return false; }
     virtual bool DynamicClientIp() const { return false; }
+    // Lists load and save their object files on the shared thread pool.
+    virtual bool Parallel() const { return false; }
     // The session list's lock: shared for lookups.
     virtual TLock& SessionLock() { return FSessionLock; }
     // The session of a Uid; the caller holds the session lock for reading.

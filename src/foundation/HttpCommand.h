@@ -74,6 +74,10 @@ public:
 
     // For the session list and the database layer, which give a command its session.
     void SetSession(std::shared_ptr<TCommandSession> connection);
+    // An internal command run on a database without a session.
+    void SetDatabase(std::shared_ptr<TCommandDatabase> database) { FDatabase = std::move(database); }
+    // After an unload or reload: the session, database and user the command had are gone.
+    void ClearSession() { SetSession(nullptr); }
 
 protected:
     // Called when the needs change, so a command can declare the Uid parameter.

@@ -31,6 +31,9 @@ public:
     void Reset();
 
     bool Stopped() const { return FStopped.load(std::memory_order_acquire); }
+    // Whether the calling thread holds this lock (for reading or writing): a command run inside
+    // another command's run passes through the lock its caller already holds.
+    bool HeldByThisThread() const;
 
 private:
     // Atomic because BeginRead/BeginWrite read it without holding the lock.

@@ -194,4 +194,60 @@ TString BracketList(const TStringList& strings) {
     return result;
 }
 
+namespace {
+
+TString Digits(int value, size_t width) {
+    TString text = IntToStr(value);
+    if (text.size() < width) text.insert(0, width - text.size(), u'0');
+    return text;
+}
+
+// Reads exactly count digits at pos.
+bool ReadDigits(TStringView text, size_t& pos, size_t count, int& value) {
+    if (pos + count > text.size()) return false;
+    value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t ch = text[pos + i];
+        if (ch < u'0' || ch > u'9') return false;
+        value = value * 10 + (ch - u'0');
+    }
+    pos += count;
+    return true;
+}
+
+bool ReadChar(TStringView text, size_t& pos, char16_t ch) {
+    if (pos >= text.size() || text[pos] != ch) return false;
+    ++pos;
+    return true;
+}
+
+}  // namespace
+
+TString DateTimeToText(double dateTime) {
+    int year, month, day, hour, minute, second, msec;
+    DecodeDate(dateTime, year, month, day);
+    DecodeTime(dateTime, hour, minute, second, msec);
+    TString text = Digits(year, 4) + u"-" + Digits(month, 2) + u"-" + Digits(day, 2);
+    if (hour == 0 && minute == 0 && second == 0 && msec == 0) return text;
+    return text + u" " + Digits(hour, 2) + u":" + Digits(minute, 2) + u":" + Digits(second, 2);
+}
+
+bool TryTextToDateTime(TStringView text, double& dateTime) {
+    const TString trimmed = StrTrim(text);
+    const TStringView t = trimmed;
+    size_t pos = 0;
+    int year, month, day, hour = 0, minute = 0, second = 0;
+    if (!ReadDigits(t, pos, 4, year) || !ReadChar(t, pos, u'-') || !ReadDigits(t, pos, 2, month) ||
+        !ReadChar(t, pos, u'-') || !ReadDigits(t, pos, 2, day))
+        return false;
+    if (pos < t.size()) {
+        if (!ReadChar(t, pos, u' ') || !ReadDigits(t, pos, 2, hour) || !ReadChar(t, pos, u':') ||
+            !ReadDigits(t, pos, 2, minute))
+            return false;
+        if (pos < t.size() && (!ReadChar(t, pos, u':') || !ReadDigits(t, pos, 2, second))) return false;
+        if (pos != t.size() || hour > 23 || minute > 59 || second > 59) return false;
+    }
+    return TryEncodeDateTime(year, month, day, hour, minute, second, 0, dateTime);
+}
+
 }  // namespace molvex

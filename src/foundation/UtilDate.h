@@ -56,4 +56,11 @@ bool DateParseCalc(TStringView text, TDateCalc& calc);
 // [a],[b],[c]; brackets inside an element are not escaped; an empty list gives the empty text.
 TString BracketList(const TStringList& strings);
 
+// ---- Date and time text --------------------------------------------------------------------
+// The process's date and time text: "YYYY-MM-DD HH:NN:SS", the date alone at exactly midnight.
+TString DateTimeToText(double dateTime);
+// Reads that text back ("YYYY-MM-DD", optionally a blank and "HH:NN" or "HH:NN:SS"); false for
+// anything else.
+bool TryTextToDateTime(TStringView text, double& dateTime);
+
 }  // namespace molvex

@@ -394,4 +394,10 @@ bool FileReplaceExt(TStringView directory, TStringView ext1, TStringView ext2, T
 
 bool StrSamePath(TStringView a, TStringView b) { return ResolvedPath(a) == ResolvedPath(b); }
 
+bool StrPathWithin(TStringView inner, TStringView outer) {
+    return PathWithin(ResolvedPath(inner), ResolvedPath(outer));
+}
+
+bool DirectoryExists(TStringView directory) { return IsDirectory(ToPath(directory)); }
+
 }  // namespace molvex

@@ -55,6 +55,10 @@ bool FileDeleteDirectory(TStringView directory);
 // error; false when anything failed.
 bool FileReplaceExt(TStringView directory, TStringView ext1, TStringView ext2, TStringList& failures);
 
+bool DirectoryExists(TStringView directory);
+// Whether inner is outer or lies inside it, both resolved as StrSamePath resolves them.
+bool StrPathWithin(TStringView inner, TStringView outer);
+
 // Whether the two texts, trimmed, name the same path once made absolute and resolved (symbolic
 // links, "." and ".." included); the part of a path that does not exist is taken as written.
 bool StrSamePath(TStringView a, TStringView b);

@@ -227,6 +227,8 @@ void TUserList::EditUser(TDataCommand& command) {
         }
         user->SetDomain(domain);
         user->SetWorksheet(worksheet);
+        // A deactivated user is logged off at once, not at its next connect.
+        if (!wasInactive && inactive) FDatabase.DeleteUserSessions({user});
         user->ShowUser(command);
     });
 }

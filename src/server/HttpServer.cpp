@@ -8,12 +8,15 @@
 #include <thread>
 #include <utility>
 
+#include "database/DatabaseList.h"
 #include "foundation/Clock.h"
+#include "foundation/DataCommand.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessObject.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilLog.h"
 #include "foundation/UtilString.h"
+#include "server/ConnectionList.h"
 #include "server/UtilHttpServer.h"
 #include "server/UtilServer.h"
 
@@ -184,8 +187,8 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
     FDispatcher.AddDataModules(settings);
 
     const auto start = std::chrono::steady_clock::now();
-    FDatabaseListLock.Reset();
-    SessionLock().Reset();
+    DatabaseList().Lock().Reset();
+    ConnectionList().Lock().Reset();
 
     TString error;
     if (!FEngine->Start(
@@ -198,6 +201,7 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
         return false;
     }
     FSettings->SetStarted(Clock().Now());
+    LoadDatabases(output);
 
     statistic.Value(u"Server Milliseconds", MillisecondsSince(start));
     output.AddOk();
@@ -256,8 +260,9 @@ bool THttpServer::RunStop(THttpCommandStrings& input, THttpCommandStrings& outpu
         return true;
     }
     const auto start = std::chrono::steady_clock::now();
-    // Waits for the commands that hold it; new ones are turned away from here on.
-    FDatabaseListLock.Stop();
+    // Waits for the commands that hold the list's and the databases' locks; new ones are turned
+    // away from here on.
+    DatabaseList().Stop();
 
     FEngine->Stop();
     if (IsRunning()) {
@@ -265,11 +270,59 @@ bool THttpServer::RunStop(THttpCommandStrings& input, THttpCommandStrings& outpu
         return false;
     }
     // The sessions' lock stays stopped until the next start, as the database list's does.
-    SessionLock().Stop();
+    ConnectionList().Clear();
+    DatabaseList().ClearDatabases();
     FDispatcher.ClearModules();
     statistic.Value(u"ServerMilliseconds", MillisecondsSince(start));
     output.AddOk();
     return true;
+}
+
+namespace {
+
+// The internal load of a configured database directory: no request, no session, no check.
+class TLoadCommand : public TDataCommand {
+public:
+    TLoadCommand() : TDataCommand(nullptr) { SetInternal(true); }
+    TString Name() const override { return u"Load Database"; }
+    TString GroupName() const override { return u"Database"; }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+};
+
+}  // namespace
+
+void THttpServer::LoadDatabases(THttpCommandStrings& output) {
+    for (const TString& directory : FSettings->Directories()) {
+        TLoadCommand command;
+        command.Input().Add(u"DIRECTORY=" + directory);
+        if (DatabaseList().LoadDatabase(command)) continue;
+        TString text;
+        for (const TString& line : command.Output().Lines()) text += (text.empty() ? u"" : u" ") + line;
+        output.Add(text);
+    }
+}
+
+bool THttpServer::ServerStopped() const { return DatabaseList().Lock().Stopped(); }
+TLock& THttpServer::SessionLock() { return ConnectionList().Lock(); }
+std::shared_ptr<TCommandSession> THttpServer::FindHashConnection(const TString& uid) {
+    return ConnectionList().FindHashConnection(uid);
+}
+bool THttpServer::FindConnectionInfo(const TString& uid, TString& databaseName, TString& userName,
+                                     bool& individualLog) {
+    return ConnectionList().FindConnectionInfo(uid, databaseName, userName, individualLog);
+}
+void THttpServer::DeleteConnection(const TString& uid) { ConnectionList().DeleteConnection(uid); }
+bool THttpServer::HasConnection(const TString& uid) { return ConnectionList().HasConnection(uid); }
+void THttpServer::DeleteDatabaseConnections(const TCommandDatabase* database) {
+    ConnectionList().DeleteDatabase(database);
+}
+void THttpServer::DeleteUserConnections(const TCommandDatabase* database,
+                                        const std::vector<const TCommandUser*>& users) {
+    ConnectionList().DeleteUser(database, users);
+}
+int32_t THttpServer::CountDatabaseConnections(const TCommandDatabase* database) {
+    return ConnectionList().CountDatabase(database);
 }
 
 namespace {

@@ -56,13 +56,21 @@ public:
     // system chose.
     std::vector<uint16_t> BoundPorts() const;
 
-    // Stands for the database list's lock until the list exists: a stop stops it, the next start
-    // opens it again.
-    TLock& DatabaseListLock() { return FDatabaseListLock; }
-
-    bool ServerStopped() const override { return FDatabaseListLock.Stopped(); }
+    // The command host: the database list's stopped lock says the server stopped; sessions are
+    // the process's session list.
+    bool ServerStopped() const override;
     bool DynamicUserAgent() const override { return FSettings->DynamicUserAgent(); }
     bool DynamicClientIp() const override { return FSettings->DynamicClientIp(); }
+    bool Parallel() const override { return FSettings->Parallel(); }
+    TLock& SessionLock() override;
+    std::shared_ptr<TCommandSession> FindHashConnection(const TString& uid) override;
+    bool FindConnectionInfo(const TString& uid, TString& databaseName, TString& userName, bool& individualLog) override;
+    void DeleteConnection(const TString& uid) override;
+    bool HasConnection(const TString& uid) override;
+    void DeleteDatabaseConnections(const TCommandDatabase* database) override;
+    void DeleteUserConnections(const TCommandDatabase* database,
+                               const std::vector<const TCommandUser*>& users) override;
+    int32_t CountDatabaseConnections(const TCommandDatabase* database) override;
 
 private:
     using TRun = bool (THttpServer::*)(THttpCommandStrings&, THttpCommandStrings&, THttpCommandStrings&);
@@ -72,12 +80,13 @@ private:
     bool RunStop(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic);
     // The engine's options from the settings; false with the error added to the output.
     bool BuildEngineOptions(TEngineOptions& options, THttpCommandStrings& input, THttpCommandStrings& output) const;
+    // Loads every configured database directory; the failures go to the output as lines.
+    void LoadDatabases(THttpCommandStrings& output);
 
     std::shared_ptr<TServerSettings> FSettings;
     // The modules are registered anew at each start and read by request threads while it runs.
     THttpDispatcher FDispatcher;
     std::unique_ptr<THttpEngine> FEngine;
-    TLock FDatabaseListLock;
     int32_t FWaitSeconds = 0;
     bool FRunningInContainer = false;
 };

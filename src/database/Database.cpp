@@ -1,0 +1,352 @@
+#include "database/Database.h"
+
+#include <filesystem>
+#include <functional>
+
+#include "database/UtilDatabaseFile.h"
+#include "foundation/Clock.h"
+#include "foundation/CommandHost.h"
+#include "foundation/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/UtilDate.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilImportExport.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+// 2000-01-01: the saved time of a database that was never saved.
+constexpr double kNeverSaved = 36526.0;
+
+TString Join(TStringView directory, TStringView name) { return FileToSlash(directory) + u"/" + TString(name); }
+
+void WriteTreeRow(TDataCommand& command, int32_t level, TStringView kind, TStringView name, bool fixed, int32_t& rows) {
+    command.WriteInteger(level);
+    command.WriteString(kind);
+    command.WriteString(name);
+    command.WriteBoolean(fixed);
+    ++rows;
+}
+
+}  // namespace
+
+TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMonth), FLoaded(saved), FSaved(saved) {
+    FRoles = std::make_unique<TRoleList>(this, *this);
+    FUsers = std::make_unique<TUserList>(this, *this);
+    FVariables = std::make_unique<TVariableList>(this, *this);
+    FFilePermissions = std::make_unique<TFilePermissionList>(*this);
+}
+
+// Users and file permissions refer to roles, so they go first.
+TDatabase::~TDatabase() {
+    FFilePermissions.reset();
+    FVariables.reset();
+    FUsers.reset();
+    FRoles.reset();
+}
+
+void TDatabase::SetOffsetMonth(int32_t month) {
+    if (month < 1 || month > 12 || month == FOffsetMonth) return;
+    FOffsetMonth = month;
+}
+
+TString TDatabase::SavedString() const {
+    if (DateOf(FSaved) == kNeverSaved) return u"Unknown";
+    return DateTimeToText(FSaved);
+}
+
+void TDatabase::SetWebDirectory(TStringView directory) {
+    TString value = StrTrim(directory);
+    if (!value.empty() && !value.ends_with(u'/')) value += u'/';
+    if (value != FWebDirectory) FWebDirectory = std::move(value);
+}
+
+TString TDatabase::DatabaseDirectory() const { return FileToSlash(FDirectory); }
+
+void TDatabase::DeleteUserSessions(const TUserArray& users) {
+    std::vector<const TCommandUser*> list(users.begin(), users.end());
+    CommandHost().DeleteUserConnections(this, list);
+}
+
+// ---- Settings and show ---------------------------------------------------------------------
+
+void TDatabase::EditDatabaseSettings(TDataCommand& command) {
+    command.Guarded(u"0C6A3E57-2B94-4F18-8D7E-6A1F9C3B5D20", [&] {
+        bool catalog = FCatalog;
+        int32_t offsetMonth = FOffsetMonth;
+        bool saveEnabled = FSaveEnabled;
+        TString webDirectory = FWebDirectory;
+        const THttpCommandStrings& input = command.Input();
+        for (size_t i = 1; i < input.Count(); ++i) {
+            const TString name = THttpCommandStrings::NameOf(input[i]);
+            const TString value = StrValuePart(input[i]);
+            if (name == u"CATALOG") {
+                if (!ParseBoolean(command, value, catalog)) return;
+            } else if (name == u"SAVEENABLED") {
+                if (!ParseBoolean(command, value, saveEnabled)) return;
+            } else if (name == u"OFFSETMONTH") {
+                if (!ParseOffsetMonth(command, value, offsetMonth)) return;
+            } else if (name == u"WEBDIRECTORY") {
+                webDirectory = value;
+            }
+        }
+        FCatalog = catalog;
+        FOffsetMonth = offsetMonth;
+        FSaveEnabled = saveEnabled;
+        FWebDirectory = webDirectory;
+        ShowDatabaseSettings(command);
+    });
+}
+
+void TDatabase::WriteRecord(TDataCommand& command) {
+    command.WriteString(Name());
+    command.WriteString(FDirectory);
+    command.WriteString(DateTimeToText(FLoaded));
+    command.WriteString(SavedString());
+    command.WriteBoolean(FSaveEnabled);
+    command.WriteBoolean(FCatalog);
+    command.WriteInteger(FOffsetMonth);
+    command.WriteString(FWebDirectory);
+    // Dimensions, tables, links, calculations, commands, command groups, scripts and texts: their
+    // lists join the database with their subsystems; until then a database holds none of them.
+    for (int i = 0; i < 8; ++i) command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
+    command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
+    command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
+    command.WriteInteger(static_cast<int32_t>(FVariables->Count()));
+    command.WriteInteger(CommandHost().CountDatabaseConnections(this));
+}
+
+void TDatabase::ShowDatabase(TDataCommand& command) {
+    command.Guarded(u"8E2B6D41-93C5-4A7F-B0D8-5C1E7A2F4B69", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteRecord(command);
+        command.EndRecords(1);
+    });
+}
+
+void TDatabase::WriteSettingsRecord(TDataCommand& command) const {
+    command.WriteBoolean(FCatalog);
+    command.WriteInteger(FOffsetMonth);
+    command.WriteBoolean(FSaveEnabled);
+    command.WriteString(FWebDirectory);
+}
+
+void TDatabase::ShowDatabaseSettings(TDataCommand& command) {
+    command.Guarded(u"F4A17C93-6E2D-4B85-9C30-2D8B5E1A7F46", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteSettingsRecord(command);
+        command.EndRecords(1);
+    });
+}
+
+void TDatabase::ShowDatabaseTree(TDataCommand& command) {
+    command.Guarded(u"3D9F5B28-C71E-4A06-8E4B-9A2C6F1D7E53", [&] {
+        bool dimensions = true, variables = true;
+        const THttpCommandStrings& input = command.Input();
+        for (size_t i = 1; i < input.Count(); ++i) {
+            const TString name = THttpCommandStrings::NameOf(input[i]);
+            const bool on = StrValuePart(input[i]) == u"TRUE";
+            if (name == u"DIMENSIONS") dimensions = on;
+            if (name == u"VARIABLES") variables = on;
+        }
+        command.WriteFieldsPart();
+        command.InitRecords();
+        int32_t rows = 0;
+        // Tables come first, then dimensions; the lists of tables, dimensions, links,
+        // calculations, commands, command groups, scripts and texts join with their subsystems.
+        if (dimensions) WriteTreeRow(command, 1, u"HeaderDimensions", u"Dimensions", false, rows);
+        if (variables && FVariables->Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);
+            for (TIdentifier* variable : FVariables->LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"Variable", variable->Name(), false, rows);
+        }
+        command.EndRecords(rows);
+    });
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool TDatabase::SaveControlFile(TDataCommand& /*command*/, double saved) {
+    try {
+        std::string text = "\xEF\xBB\xBF";
+        auto line = [&](const TString& l) { text += StrToUtf8(l) + "\r\n"; };
+        if (FHasName) line(u"Database=" + Name());
+        line(u"Catalog=" + StrBool(FCatalog));
+        line(u"OffsetMonth=" + IntToStr(FOffsetMonth));
+        line(u"Saved=" + DateTimeToText(saved));
+        line(u"Version=" + IntToStr(kVersion));
+        line(u"WebDirectory=" + FWebDirectory);
+        TString error;
+        return WriteSyncedFile(Join(DatabaseDirectory(), TString(kControlFile) + u".temp"), text, error);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The lists in their load and save order. Roles before users (a user names its role), file
+// permissions last (they name users and roles).
+std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
+    const bool parallel = CommandHost().Parallel();
+    return {
+        {[this](TDataCommand& c) { return FRoles->LoadFile(c); },
+         [this](TDataCommand& c) { return FRoles->SaveFile(c); }},
+        {[this](TDataCommand& c) { return FUsers->LoadFile(c); },
+         [this](TDataCommand& c) { return FUsers->SaveFile(c); }},
+        {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c, parallel); },
+         [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c, parallel); }},
+        {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c); },
+         [this](TDataCommand& c) { return FFilePermissions->SaveFile(c); }},
+    };
+}
+
+bool TDatabase::LoadFile(TDataCommand& command) {
+    bool loaded = false;
+    command.Guarded(u"A6C2E9F1-4B73-4D58-8F0A-7E3B1C5D9A24", [&] {
+        FLoaded = Clock().Now();
+        const std::vector<TListStep> steps = ListSteps();
+        for (const TListStep& step : steps)
+            if (!step.Load(command)) return;
+        loaded = true;
+    });
+    return loaded;
+}
+
+bool TDatabase::SaveLists(TDataCommand& command) {
+    const std::vector<TListStep> steps = ListSteps();
+    for (const TListStep& step : steps)
+        if (!step.Save(command)) return false;
+    return true;
+}
+
+void TDatabase::NotSaved(TDataCommand& command) const {
+    if (!command.Output().Empty()) return;
+    command.Output().Error(u"Database not saved.");
+    command.Output().Value(u"Database", Name());
+}
+
+bool TDatabase::SaveFile(TDataCommand& command) {
+    if (!FSaveEnabled) {
+        command.Output().Error(u"'Save Database' for database '" + Name() + u"' is disabled.");
+        return false;
+    }
+    if (!FSaveLock.BeginWrite()) return false;
+    bool saved = false;
+    command.Guarded(u"5F8D2A6C-1E49-4B37-A0C5-9D6E3F7B2A18", [&] {
+        const TString directory = DatabaseDirectory();
+        TStringList failures;
+        // A save that committed but did not finish is completed before anything is swept.
+        if (!RecoverDatabaseDirectory(directory, failures)) {
+            NotSaved(command);
+            for (const TString& failure : failures) command.Output().Value(u"Message", failure);
+            return;
+        }
+        for (const TString& sub : DatabaseSubdirectories()) {
+            const TString path = Join(directory, sub);
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(StrToUtf8(path)), error);
+            if (!DirectoryExists(path)) {
+                command.Output().Error(u"Directory not created.");
+                command.Output().Value(u"Directory", path);
+                return;
+            }
+        }
+        if (!SaveLists(command)) {
+            NotSaved(command);
+            return;
+        }
+        const double now = Clock().Now();
+        if (!SaveControlFile(command, now)) {
+            NotSaved(command);
+            return;
+        }
+        if (!CommitDatabaseSave(directory, failures)) {
+            NotSaved(command);
+            for (const TString& failure : failures) command.Output().Value(u"Message", failure);
+            return;
+        }
+        FSaved = now;
+        saved = true;
+    });
+    FSaveLock.EndWrite();
+    return saved;
+}
+
+bool TDatabase::SaveText(TDataCommand& command) {
+    bool brackets = true;
+    std::optional<TTextEncoding> coding = TTextEncoding::teUtf8;
+    TString directory;
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        const TString name = THttpCommandStrings::NameOf(input[i]);
+        const TString value = StrValuePart(input[i]);
+        if (name == u"BRACKETS") {
+            brackets = value == u"TRUE";
+        } else if (name == u"CODING") {
+            if (!ParseCoding(command, value, coding)) return false;
+        } else if (name == u"DIRECTORY") {
+            directory = FileToSlash(value);
+        }
+    }
+    // AUTOMATIC names no coding to write with: the export writes UTF-8 then.
+    const TTextEncoding encoding = coding.value_or(TTextEncoding::teUtf8);
+    if (!DirectoryExists(directory)) {
+        command.Output().Error(u"Directory not found.");
+        command.Output().Value(u"Directory", directory);
+        return false;
+    }
+    if (!FExportLock.BeginWrite()) return false;
+    bool saved = false;
+    command.Guarded(u"B1E7C4A9-5D26-4F83-9E0B-2C8A6F3D1E75", [&] {
+        static const TStringList kFolders = {u"Dimensions", u"Distributions", u"Formulas", u"Subtables",
+                                             u"Subtrees",   u"Tables",        u"Trees",    u"Variables"};
+        for (const TString& folder : kFolders) FileDeleteExt(Join(directory, folder), u"temp");
+        for (const TString& folder : kFolders) {
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(StrToUtf8(Join(directory, folder))), error);
+            if (!DirectoryExists(Join(directory, folder))) {
+                command.Output().Error(u"Directory not created.");
+                command.Output().Value(u"Directory", directory);
+                return;
+            }
+        }
+        // Dimensions and tables write their text with their subsystems.
+        if (!FVariables->SaveText(directory, brackets, encoding)) {
+            NotSaved(command);
+            return;
+        }
+        for (const TString& folder : kFolders) {
+            FileDeleteExt(Join(directory, folder), u"txt");
+            FileRenameExt(Join(directory, folder), u"temp", u"txt");
+        }
+        saved = true;
+    });
+    FExportLock.EndWrite();
+    return saved;
+}
+
+// ---- Free functions ------------------------------------------------------------------------
+
+TDatabase* DatabaseOf(const TDataCommand& command) { return dynamic_cast<TDatabase*>(command.Database().get()); }
+
+bool CheckOffsetMonth(TDataCommand& command, int32_t month) {
+    if (month >= 1 && month <= 12) return true;
+    command.Output().Error(u"Invalid database offset month.");
+    command.Output().Value(u"Offset Month", IntToStr(month));
+    return false;
+}
+
+bool ParseOffsetMonth(TDataCommand& command, TStringView text, int32_t& month) {
+    if (!StrTryInteger(text, month)) month = -1;
+    if (month >= 1 && month <= 12) return true;
+    command.Output().Error(u"Invalid database offset month.");
+    command.Output().Value(u"Offset Month", text);
+    return false;
+}
+
+}  // namespace molvex

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "database/VariableList.h"
+#include "foundation/Identifier.h"
+#include "foundation/Lock.h"
+#include "security/FilePermissionList.h"
+#include "security/RoleList.h"
+#include "security/SecurityDatabase.h"
+#include "security/UserList.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// One loaded database: its directory, its locks and settings, and every object list it owns.
+// The database list holds it through shared ownership, so a request or a session that still
+// refers to a database that was unloaded meanwhile never reaches freed memory.
+class TDatabase : public TIdentifier, public TSecurityDatabase {
+public:
+    // The database directory's Control.txt and its format version.
+    static constexpr char16_t kControlFile[] = u"Control.txt";
+    static constexpr int32_t kVersion = 20;
+
+    TDatabase(double saved, int32_t offsetMonth);
+    ~TDatabase() override;
+
+    TLock& Lock() { return FLock; }
+    // The directory as given at creation or load.
+    const TString& Directory() const { return FDirectory; }
+    void SetDirectory(TString directory) { FDirectory = std::move(directory); }
+    int32_t OffsetMonth() const { return FOffsetMonth; }
+    // A month outside 1 to 12, or the current one, changes nothing.
+    void SetOffsetMonth(int32_t month);
+    bool HasName() const { return FHasName; }
+    void SetHasName(bool value) { FHasName = value; }
+    double Loaded() const { return FLoaded; }
+    void SetLoaded(double loaded) { FLoaded = loaded; }
+    double Saved() const { return FSaved; }
+    // "Unknown" while the database was never saved.
+    TString SavedString() const;
+    bool SaveEnabled() const { return FSaveEnabled; }
+    void SetSaveEnabled(bool value) { FSaveEnabled = value; }
+    bool Catalog() const { return FCatalog; }
+    void SetCatalog(bool value) { FCatalog = value; }
+    const TString& WebDirectory() const { return FWebDirectory; }
+    // Trimmed, with a "/" appended when it has none.
+    void SetWebDirectory(TStringView directory);
+    int32_t WebDirectoryDepth() const { return FWebDirectoryDepth; }
+
+    TRoleList& Roles() override { return *FRoles; }
+    TUserList& Users() override { return *FUsers; }
+    TFilePermissionList& FilePermissions() override { return *FFilePermissions; }
+    TVariableList& Variables() { return *FVariables; }
+
+    // The command core's and the security lists' view of it.
+    TString DatabaseName() const override { return Name(); }
+    TString DatabaseDirectory() const override;
+    TLock& CommandLock() override { return FLock; }
+    std::vector<std::pair<TString, TString>> VariableValues() const override { return FVariables->Values(); }
+    std::vector<TPermissionHolders*> PermissionHolders() override { return {}; }
+    void DeleteUserSessions(const TUserArray& users) override;
+
+    void EditDatabaseSettings(TDataCommand& command);
+    void ShowDatabase(TDataCommand& command);
+    // The 21 values of the database record, for the listing of databases.
+    void WriteRecord(TDataCommand& command);
+    void ShowDatabaseSettings(TDataCommand& command);
+    void ShowDatabaseTree(TDataCommand& command);
+
+    // Writes Control.txt.temp (the save turns it into Control.txt with the object files).
+    bool SaveControlFile(TDataCommand& command, double saved);
+    bool LoadFile(TDataCommand& command);
+    // The whole save: every list as .temp files, then the commit that replaces the .tdat files.
+    bool SaveFile(TDataCommand& command);
+    bool SaveText(TDataCommand& command);
+
+private:
+    // A list's part in the load and save sequences; later lists join in their place.
+    struct TListStep {
+        std::function<bool(TDataCommand&)> Load;
+        std::function<bool(TDataCommand&)> Save;
+    };
+    std::vector<TListStep> ListSteps();
+    void WriteSettingsRecord(TDataCommand& command) const;
+    bool SaveLists(TDataCommand& command);
+    void NotSaved(TDataCommand& command) const;
+
+    TLock FLock;
+    TLock FSaveLock;
+    TLock FExportLock;
+    TString FDirectory;
+    int32_t FOffsetMonth;
+    bool FHasName = true;
+    double FLoaded;
+    double FSaved;
+    bool FSaveEnabled = true;
+    bool FCatalog = false;
+    TString FWebDirectory;
+    int32_t FWebDirectoryDepth = 0;
+    std::unique_ptr<TRoleList> FRoles;
+    std::unique_ptr<TUserList> FUsers;
+    std::unique_ptr<TVariableList> FVariables;
+    std::unique_ptr<TFilePermissionList> FFilePermissions;
+};
+
+// The command's database; nullptr when it has none.
+TDatabase* DatabaseOf(const TDataCommand& command);
+
+// 1 to 12; otherwise "Invalid database offset month." with Offset Month=.
+bool CheckOffsetMonth(TDataCommand& command, int32_t month);
+bool ParseOffsetMonth(TDataCommand& command, TStringView text, int32_t& month);
+
+}  // namespace molvex

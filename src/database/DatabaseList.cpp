@@ -1,0 +1,509 @@
+#include "database/DatabaseList.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "database/UtilDatabaseFile.h"
+#include "foundation/Clock.h"
+#include "foundation/CommandHost.h"
+#include "foundation/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/ProcessObject.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilDate.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+#include "security/UtilPassword.h"
+
+namespace molvex {
+
+namespace {
+
+using IO = TIdentifierOption;
+
+// The list's entry of one database: its name and number in the list's indexes, and the database.
+class TDatabaseEntry : public TIdentifier {
+public:
+    explicit TDatabaseEntry(std::shared_ptr<TDatabase> database) : FDatabase(std::move(database)) {}
+    const std::shared_ptr<TDatabase>& Database() const { return FDatabase; }
+
+private:
+    std::shared_ptr<TDatabase> FDatabase;
+};
+
+const TDatabaseEntry& Entry(const TIdentifier& identifier) { return static_cast<const TDatabaseEntry&>(identifier); }
+
+TString Param(const TDataCommand& command, TStringView name) { return command.Input().ValueByName(name); }
+bool Flag(const TDataCommand& command, TStringView name) { return Param(command, name) == u"TRUE"; }
+
+void DirectoryError(TDataCommand& command, TStringView message, TStringView directory) {
+    command.Output().Error(message);
+    command.Output().Value(u"Directory", directory);
+}
+
+// The settings a database directory's Control.txt holds.
+struct TControlSettings {
+    bool HasDatabase = false;
+    TString Database;
+    bool Catalog = false;
+    int32_t OffsetMonth = 1;
+    double Saved = 36526.0;  // 2000-01-01: never saved
+    bool HasVersion = false;
+    int32_t Version = -1;
+    TString WebDirectory;
+};
+
+bool ReadControlFile(const TString& path, TControlSettings& settings) {
+    TTextReader reader;
+    if (!reader.Open(path, TTextEncoding::teUtf8)) return false;
+    TStringList lines;
+    TString line;
+    while (reader.ReadLine(line)) lines.push_back(line);
+    // Of several lines with one key, the one that sorts first counts.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; });
+    std::map<TString, TString> values;
+    for (const TString& l : lines) {
+        const size_t equal = l.find(u'=');
+        if (equal == TString::npos) continue;
+        values.emplace(StrUpper(l.substr(0, equal)), l.substr(equal + 1));
+    }
+    auto value = [&](const char16_t* key, TString& text) {
+        auto it = values.find(key);
+        if (it == values.end()) return false;
+        text = it->second;
+        return true;
+    };
+    TString text;
+    if (value(u"DATABASE", text)) {
+        settings.HasDatabase = true;
+        settings.Database = text;
+    }
+    if (value(u"CATALOG", text)) settings.Catalog = StrToBooleanDef(StrTrim(text), false);
+    if (value(u"OFFSETMONTH", text)) {
+        if (!StrTryInteger(text, settings.OffsetMonth) || settings.OffsetMonth < 1 || settings.OffsetMonth > 12)
+            settings.OffsetMonth = 1;
+    }
+    if (value(u"SAVED", text)) {
+        double saved;
+        if (TryTextToDateTime(text, saved)) settings.Saved = saved;
+    }
+    if (value(u"VERSION", text)) {
+        settings.HasVersion = true;
+        if (!StrTryInteger(text, settings.Version)) settings.Version = 1;
+    }
+    if (value(u"WEBDIRECTORY", text)) settings.WebDirectory = text;
+    return true;
+}
+
+// The last component of a directory: the text after its last separator.
+TString LastComponent(TStringView directory) {
+    const size_t slash = directory.find_last_of(u"/\\:");
+    return TString(slash == TStringView::npos ? directory : directory.substr(slash + 1));
+}
+
+TProcessObject<TDatabaseList>& Slot() {
+    static TProcessObject<TDatabaseList> slot;
+    return slot;
+}
+
+}  // namespace
+
+TDatabaseList::TDatabaseList() : TIdentifierList(nullptr, u"Database", 1024) {}
+
+TDatabaseList::~TDatabaseList() {
+    FLock.Stop();
+    ClearDatabases();
+}
+
+void TDatabaseList::Stop() {
+    FLock.Stop();
+    for (const std::shared_ptr<TDatabase>& database : Databases()) database->Lock().Stop();
+}
+
+void TDatabaseList::ClearDatabases() {
+    const std::vector<std::shared_ptr<TDatabase>> databases = Databases();
+    for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
+        (*it)->Lock().Stop();
+        CommandHost().DeleteDatabaseConnections(it->get());
+        Remove(*it);
+    }
+}
+
+std::vector<std::shared_ptr<TDatabase>> TDatabaseList::Databases() const {
+    std::vector<std::shared_ptr<TDatabase>> databases;
+    databases.reserve(Count());
+    for (size_t i = 0; i < Count(); ++i) databases.push_back(Entry((*this)[i]).Database());
+    return databases;
+}
+
+std::shared_ptr<TDatabase> TDatabaseList::FindDatabase(TStringView name) const {
+    const TIdentifier* entry = FindNameHashIdentifier(name);
+    return entry ? Entry(*entry).Database() : nullptr;
+}
+
+bool TDatabaseList::FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const {
+    database = nullptr;
+    for (const std::shared_ptr<TDatabase>& candidate : Databases()) {
+        const TString& directory = candidate->WebDirectory();
+        if (directory.empty() || webDirectory.size() < directory.size() ||
+            !StrSameNoTrim(webDirectory.substr(0, directory.size()), directory))
+            continue;
+        if (!database || candidate->WebDirectoryDepth() > database->WebDirectoryDepth()) database = candidate;
+    }
+    return database != nullptr;
+}
+
+bool TDatabaseList::DirectoryLoaded(TStringView directory) const {
+    for (const std::shared_ptr<TDatabase>& database : Databases())
+        if (StrSamePath(database->Directory(), directory)) return true;
+    return false;
+}
+
+void TDatabaseList::Insert(const std::shared_ptr<TDatabase>& database) {
+    auto entry = std::make_unique<TDatabaseEntry>(database);
+    entry->SetName(database->Name());
+    TIdentifier& inserted = InsertIdentifier(std::move(entry));
+    database->SetNumber(inserted.Number());
+}
+
+void TDatabaseList::Remove(const std::shared_ptr<TDatabase>& database) {
+    for (size_t i = 0; i < Count(); ++i)
+        if (Entry((*this)[i]).Database() == database) {
+            DeleteIdentifier(&(*this)[i]);
+            return;
+        }
+}
+
+bool TDatabaseList::StopDatabase(TDataCommand& command, TDatabase& database) {
+    if (database.Lock().HeldByThisThread()) {
+        command.Output().Error(u"Database cannot be unloaded by a command running in it.");
+        command.Output().Value(u"Database", database.Name());
+        return false;
+    }
+    database.Lock().Stop();
+    return true;
+}
+
+// ---- Create and load -----------------------------------------------------------------------
+
+std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) {
+    if (!FLock.BeginWrite()) return nullptr;
+    std::shared_ptr<TDatabase> created;
+    command.Guarded(u"6E1B9D47-2C85-4A3F-9B60-8D4E2A7C1F53", [&] {
+        const TString adminPassword = Param(command, u"ADMINPASSWORD");
+        const bool catalog = Flag(command, u"CATALOG");
+        const bool createAdmin = Flag(command, u"CREATEADMIN");
+        const bool createDirectory = Flag(command, u"CREATEDIRECTORY");
+        const TString directory = Param(command, u"DIRECTORY");
+        int32_t offsetMonth = 1;
+        if (!StrTryInteger(Param(command, u"OFFSETMONTH"), offsetMonth)) offsetMonth = 1;
+
+        TString name;
+        if (!ParseCreate(command, name)) return;
+        if (!CheckOffsetMonth(command, offsetMonth)) return;
+        if (DirectoryLoaded(directory))
+            return DirectoryError(command, u"Database directory already loaded.", directory);
+        const bool exists = DirectoryExists(directory);
+        if (!exists && !createDirectory) return DirectoryError(command, u"Directory not found.", directory);
+        if (exists && !FileIsDirectoryEmpty(directory)) return DirectoryError(command, u"Not empty.", directory);
+        if (!exists && ::mkdir(StrToUtf8(FileToSlash(directory)).c_str(), 0777) != 0)
+            return DirectoryError(command, u"Directory not created.", directory);
+        if (createAdmin && adminPassword.empty()) {
+            command.Output().Error(u"Empty admin password.");
+            return;
+        }
+
+        auto database = std::make_shared<TDatabase>(Clock().Now(), offsetMonth);
+        database->SetName(name);
+        database->SetCatalog(catalog);
+        database->SetDirectory(directory);
+        if (createAdmin) {
+            auto admin = std::make_unique<TUser>();
+            admin->SetName(u"Admin");
+            admin->Options().Include(IO::ioAdmin);
+            // The hash is salted with the user's number, which the insert gives.
+            TUser& user = static_cast<TUser&>(database->Users().InsertIdentifier(std::move(admin)));
+            user.SetPasswordHash(HashPassword(adminPassword, user));
+        }
+        if (!database->SaveFile(command)) return;
+        Insert(database);
+        database->ShowDatabase(command);
+        created = database;
+    });
+    FLock.EndWrite();
+    return created;
+}
+
+std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command) { return LoadDatabase(command, nullptr); }
+
+std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command,
+                                                       const std::shared_ptr<TDatabase>& unload) {
+    if (!FLock.BeginWrite()) return nullptr;
+    std::shared_ptr<TDatabase> loaded;
+    command.Guarded(u"C3A85F12-7D4E-4B96-A1C8-5E2F9B6D3A07", [&] { loaded = DoLoad(command, unload); });
+    FLock.EndWrite();
+    return loaded;
+}
+
+std::shared_ptr<TDatabase> TDatabaseList::DoLoad(TDataCommand& command, const std::shared_ptr<TDatabase>& unload) {
+    if (unload) {
+        if (!StopDatabase(command, *unload)) return nullptr;
+        CommandHost().DeleteDatabaseConnections(unload.get());
+        Remove(unload);
+    }
+    const TString directory = Param(command, u"DIRECTORY");
+    if (!DirectoryExists(directory)) {
+        DirectoryError(command, u"Directory not found.", directory);
+        return nullptr;
+    }
+    if (DirectoryLoaded(directory)) {
+        DirectoryError(command, u"Database directory already loaded.", directory);
+        return nullptr;
+    }
+    // A save that was cut off after it committed is finished before anything is read.
+    TStringList failures;
+    if (!RecoverDatabaseDirectory(FileToSlash(directory), failures)) {
+        command.Output().Error(u"Reading file.");
+        command.Output().Value(u"File", FileToSlash(directory) + u"/" + kSaveCommitFile);
+        for (const TString& failure : failures) command.Output().Value(u"Message", failure);
+        return nullptr;
+    }
+    const TString controlFile = FileToSlash(directory) + u"/" + TDatabase::kControlFile;
+    TControlSettings settings;
+    if (!FileSystem().FileExists(controlFile) || !ReadControlFile(controlFile, settings)) {
+        DirectoryError(command, u"Database control file not found.", directory);
+        command.Output().Value(u"ControlFile", controlFile);
+        return nullptr;
+    }
+    if (!settings.HasVersion) {
+        command.Output().Error(u"Database version not found in control file.");
+        return nullptr;
+    }
+    if (settings.Version > TDatabase::kVersion) {
+        DirectoryError(command, u"Invalid database version.", directory);
+        command.Output().Value(u"Found", settings.Version);
+        command.Output().Value(u"Expected", TDatabase::kVersion);
+        return nullptr;
+    }
+    bool hasName = true;
+    if (command.Input().IndexOfName(u"DATABASE") < 0) {
+        if (settings.HasDatabase) {
+            command.Input().Add(u"DATABASE=" + settings.Database);
+        } else {
+            command.Input().Add(u"DATABASE=" + LastComponent(directory));
+            hasName = false;
+        }
+    }
+    TString name;
+    if (!ParseCreate(command, name)) return nullptr;
+
+    auto database = std::make_shared<TDatabase>(settings.Saved, settings.OffsetMonth);
+    database->SetName(name);
+    database->SetCatalog(settings.Catalog);
+    database->SetWebDirectory(settings.WebDirectory);
+    database->SetDirectory(directory);
+    database->SetHasName(hasName);
+    if (!database->LoadFile(command)) return nullptr;
+    Insert(database);
+    command.Output().Ok();
+    return database;
+}
+
+void TDatabaseList::ReloadDatabase(TDataCommand& command) {
+    std::shared_ptr<TDatabase> database = std::dynamic_pointer_cast<TDatabase>(command.Database());
+    if (!database) return;
+    const TString name = database->Name();
+    const TString directory = database->Directory();
+    const TString commandLine = command.Input().Count() > 0 ? command.Input()[0] : TString();
+    command.Input().Clear();
+    command.Output().Clear();
+    command.Input().Add(commandLine);
+    command.Input().Add(u"DATABASE=" + name);
+    command.Input().Add(u"DIRECTORY=" + directory);
+    LoadDatabase(command, database);
+}
+
+// ---- Unload --------------------------------------------------------------------------------
+
+void TDatabaseList::UnloadDatabase(TDataCommand& command) {
+    std::shared_ptr<TDatabase> database = std::dynamic_pointer_cast<TDatabase>(command.Database());
+    if (!database || !FLock.BeginWrite()) return;
+    command.Guarded(u"9A4C7E25-1F68-4D3B-8E92-6B0D3F5A1C84", [&] {
+        if (!StopDatabase(command, *database)) return;
+        if (Flag(command, u"SAVE") && !database->SaveFile(command)) {
+            database->Lock().Reset();
+            return;
+        }
+        CommandHost().DeleteDatabaseConnections(database.get());
+        Remove(database);
+        command.Output().Ok();
+    });
+    FLock.EndWrite();
+}
+
+void TDatabaseList::UnloadDatabases(TDataCommand& command) {
+    if (!FLock.BeginWrite()) return;
+    command.Guarded(u"2D7F3B94-6A15-4C8E-B2D0-9F4A1E6C3B57", [&] {
+        const bool save = Flag(command, u"SAVE");
+        const std::vector<std::shared_ptr<TDatabase>> databases = Databases();
+        for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
+            TDatabase& database = **it;
+            if (!StopDatabase(command, database)) continue;
+            if (save && !database.SaveFile(command)) {
+                database.Lock().Reset();
+                continue;
+            }
+            CommandHost().DeleteDatabaseConnections(&database);
+            Remove(*it);
+        }
+        command.Statistic().Value(u"Records", static_cast<int32_t>(Count()));
+        if (command.Output().Empty()) command.Output().Ok();
+    });
+    FLock.EndWrite();
+}
+
+// ---- Save, export, copy --------------------------------------------------------------------
+
+namespace {
+
+// Takes the database's command lock unless the calling thread already holds it (a command run
+// inside another command's run); releases it at the end of the scope.
+class TDatabaseLockScope {
+public:
+    TDatabaseLockScope(TDatabase& database, bool write)
+        : FLock(database.Lock()), FWrite(write), FPassThrough(FLock.HeldByThisThread()) {
+        FLocked = FPassThrough || (write ? FLock.BeginWrite() : FLock.BeginRead());
+    }
+    ~TDatabaseLockScope() {
+        if (!FLocked || FPassThrough) return;
+        if (FWrite)
+            FLock.EndWrite();
+        else
+            FLock.EndRead();
+    }
+    bool Locked() const { return FLocked; }
+
+private:
+    TLock& FLock;
+    bool FWrite;
+    bool FPassThrough;
+    bool FLocked;
+};
+
+void DatabaseStopped(TDataCommand& command) { command.Output().Error(u"Database stopped."); }
+
+}  // namespace
+
+void TDatabaseList::SaveDatabase(TDataCommand& command) {
+    TDatabase* database = DatabaseOf(command);
+    if (!database || !FLock.BeginRead()) return;
+    command.Guarded(u"47B2E8C1-9D36-4A5F-8C17-3E6A0D9B2F48", [&] {
+        TDatabaseLockScope lock(*database, false);
+        if (!lock.Locked()) return DatabaseStopped(command);
+        if (database->SaveFile(command)) command.Output().Ok();
+    });
+    FLock.EndRead();
+}
+
+void TDatabaseList::SaveDatabases(TDataCommand& command) {
+    if (!FLock.BeginRead()) return;
+    command.Guarded(u"E5C9A3D7-4B12-4F68-9A0E-7C3D5B1F8E26", [&] {
+        for (const std::shared_ptr<TDatabase>& database : Databases()) {
+            // The read lock keeps writers out of the database while it is written.
+            TDatabaseLockScope lock(*database, false);
+            if (lock.Locked()) database->SaveFile(command);
+        }
+        if (command.Output().Empty()) command.Output().Ok();
+    });
+    FLock.EndRead();
+}
+
+void TDatabaseList::ExportDatabase(TDataCommand& command) {
+    TDatabase* database = DatabaseOf(command);
+    if (!database || !FLock.BeginRead()) return;
+    command.Guarded(u"1B8F4D6A-3E27-4C95-B7A1-0D5E9C2F6A83", [&] {
+        TDatabaseLockScope lock(*database, false);
+        if (!lock.Locked()) return DatabaseStopped(command);
+        if (database->SaveText(command)) command.Output().Ok();
+    });
+    FLock.EndRead();
+}
+
+void TDatabaseList::CopyDatabaseDirectory(TDataCommand& command) {
+    TDatabase* database = DatabaseOf(command);
+    if (!database || !FLock.BeginWrite()) return;
+    command.Guarded(u"8C3E6A1F-5D49-4B72-9E08-2A7F4C1D6B95", [&] {
+        TDatabaseLockScope lock(*database, true);
+        if (!lock.Locked()) return DatabaseStopped(command);
+        const bool clear = Flag(command, u"CLEAR");
+        const bool save = Flag(command, u"SAVE");
+        const TString directory = FileToSlash(Param(command, u"DIRECTORY"));
+        // Copying onto, into or around a loaded database's directory would destroy or corrupt it.
+        for (const std::shared_ptr<TDatabase>& loaded : Databases()) {
+            if (StrPathWithin(directory, loaded->Directory()) || StrPathWithin(loaded->Directory(), directory)) {
+                command.Output().Error(u"Directory not copied.");
+                command.Output().Value(u"Source", database->Directory());
+                command.Output().Value(u"Destination", directory);
+                return;
+            }
+        }
+        if (!FileIsDirectoryEmpty(directory)) {
+            if (!clear) return DirectoryError(command, u"Directory not empty.", directory);
+            FileDeleteAll(directory);
+            if (!FileIsDirectoryEmpty(directory)) return DirectoryError(command, u"Directory not cleared.", directory);
+        }
+        if (save && !database->SaveFile(command)) return;
+        if (!FileCopyDirectory(database->DatabaseDirectory(), directory)) {
+            command.Output().Error(u"Directory not copied.");
+            command.Output().Value(u"Source", database->Directory());
+            command.Output().Value(u"Destination", directory);
+            return;
+        }
+        command.Output().Ok();
+    });
+    FLock.EndWrite();
+}
+
+// ---- Listings ------------------------------------------------------------------------------
+
+void TDatabaseList::ShowDatabases(TDataCommand& command) {
+    if (!FLock.BeginRead()) return;
+    command.Guarded(u"D2A6F9C4-8E13-4B57-A3D0-6F1C8B4E2A79", [&] {
+        ShowListing(command, [&](TIdentifier& entry) { Entry(entry).Database()->WriteRecord(command); });
+    });
+    FLock.EndRead();
+}
+
+void TDatabaseList::ShowDatabaseCatalog(TDataCommand& command) {
+    if (!FLock.BeginRead()) return;
+    command.Guarded(u"7F5B1C83-2A9E-4D64-B8F3-1E7C5A9D3B26", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        int32_t records = 0;
+        for (TIdentifier* entry : LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
+            if (!Entry(*entry).Database()->Catalog()) continue;
+            command.WriteString(entry->Name());
+            ++records;
+        }
+        command.EndRecords(records);
+    });
+    FLock.EndRead();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// ---- Process object ------------------------------------------------------------------------
+
+TDatabaseList& DatabaseList() {
+    if (TDatabaseList* list = Slot().Get()) return *list;
+    static TDatabaseList defaultList;
+    return defaultList;
+}
+
+void SetDatabaseList(std::shared_ptr<TDatabaseList> list) { Slot().Set(std::move(list)); }
+
+}  // namespace molvex

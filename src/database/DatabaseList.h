@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+
+#include "database/Database.h"
+#include "foundation/IdentifierList.h"
+#include "foundation/Lock.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// The databases the server has loaded. The list's entries are the databases' names and numbers;
+// each entry shares the ownership of its database with the sessions and requests that use it.
+//
+// One lock order holds for the whole server: this list's lock, then a database's command lock,
+// then its save or export lock, then the session list's lock. So the save, export and copy
+// operations take the database's command lock themselves, inside the list's lock, and their
+// commands declare none.
+class TDatabaseList : public TIdentifierList {
+public:
+    TDatabaseList();
+    ~TDatabaseList() override;
+
+    TLock& Lock() { return FLock; }
+    // Stops the list's lock and, in list order, every database's command lock.
+    void Stop();
+
+    // The caller holds the list's lock (either mode).
+    std::shared_ptr<TDatabase> FindDatabase(TStringView name) const;
+    bool FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const;
+    bool DirectoryLoaded(TStringView directory) const;
+    // The loaded databases in list order.
+    std::vector<std::shared_ptr<TDatabase>> Databases() const;
+
+    std::shared_ptr<TDatabase> CreateDatabase(TDataCommand& command);
+    std::shared_ptr<TDatabase> LoadDatabase(TDataCommand& command);
+    // Unloads (without saving) the database given, then loads.
+    std::shared_ptr<TDatabase> LoadDatabase(TDataCommand& command, const std::shared_ptr<TDatabase>& unload);
+    void ReloadDatabase(TDataCommand& command);
+    void UnloadDatabase(TDataCommand& command);
+    void UnloadDatabases(TDataCommand& command);
+    void SaveDatabase(TDataCommand& command);
+    void SaveDatabases(TDataCommand& command);
+    void ExportDatabase(TDataCommand& command);
+    void CopyDatabaseDirectory(TDataCommand& command);
+    void ShowDatabases(TDataCommand& command);
+    void ShowDatabaseCatalog(TDataCommand& command);
+
+    // Frees every database; for the server's stop, after Stop.
+    void ClearDatabases();
+
+private:
+    std::shared_ptr<TDatabase> DoLoad(TDataCommand& command, const std::shared_ptr<TDatabase>& unload);
+    void Insert(const std::shared_ptr<TDatabase>& database);
+    void Remove(const std::shared_ptr<TDatabase>& database);
+    // Stops the database's command lock; refused (false, with an error) when the calling thread
+    // holds it, since the stop would wait for that thread forever.
+    bool StopDatabase(TDataCommand& command, TDatabase& database);
+
+    TLock FLock;
+};
+
+// The process's database list.
+TDatabaseList& DatabaseList();
+// For start-up and tests; nullptr restores an empty list of its own.
+void SetDatabaseList(std::shared_ptr<TDatabaseList> list);
+
+}  // namespace molvex

@@ -1,0 +1,208 @@
+#include "database/UtilDatabaseFile.h"
+
+#include <set>
+
+#include "foundation/FileSystem.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr char16_t kTempExt[] = u".temp";
+constexpr char16_t kTdatExt[] = u".tdat";
+constexpr char16_t kControlTemp[] = u"Control.txt.temp";
+constexpr char16_t kControlFile[] = u"Control.txt";
+// The marker's first and last lines: a marker without both was never completely written.
+constexpr char kMarkerHeader[] = "Molvex save commit 1";
+constexpr char kMarkerEnd[] = "End";
+
+TString Join(TStringView directory, TStringView name) { return FileToSlash(directory) + u"/" + TString(name); }
+
+void Fail(TStringList& failures, const TString& error) { failures.push_back(error); }
+
+// The object subdirectories: every one but the file area.
+TStringList ObjectSubdirectories() {
+    TStringList result;
+    for (const TString& name : DatabaseSubdirectories())
+        if (name != kDatabaseFilesDirectory) result.push_back(name);
+    return result;
+}
+
+bool ReadWholeFile(TStringView path, std::string& content, TString& error) {
+    std::unique_ptr<TReadableFile> file = FileSystem().NewReadableFile(path, error);
+    if (!file) return false;
+    char buffer[65536];
+    for (;;) {
+        size_t got = 0;
+        if (!file->Read(buffer, sizeof buffer, got, error)) return false;
+        if (got == 0) return true;
+        content.append(buffer, got);
+    }
+}
+
+// The marker's entries: paths relative to the database directory, each naming a .temp file.
+// False when there is no complete marker.
+bool ReadMarker(TStringView directory, TStringList& entries) {
+    const TString path = Join(directory, kSaveCommitFile);
+    if (!FileSystem().FileExists(path)) return false;
+    std::string content;
+    TString error;
+    if (!ReadWholeFile(path, content, error)) return false;
+    TStringList lines;
+    StrSplit(Utf8ToStr(content), lines, u"\n", false);
+    for (TString& line : lines)
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.size() < 2 || lines.front() != Utf8ToStr(kMarkerHeader) || lines.back() != Utf8ToStr(kMarkerEnd))
+        return false;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        const TString& entry = lines[i];
+        // Only names this save writes are taken: nothing may step outside the directory.
+        if (!entry.ends_with(kTempExt) || entry.find(u"..") != TString::npos || entry.starts_with(u"/")) return false;
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+// The final name of a .temp entry.
+TString FinalName(const TString& entry) {
+    if (entry == kControlTemp) return kControlFile;
+    return entry.substr(0, entry.size() - TStringView(kTempExt).size()) + kTdatExt;
+}
+
+void SyncDirectory(TStringView directory, TStringList& failures) {
+    TString error;
+    if (!FileSystem().SyncDirectory(directory, error)) Fail(failures, error);
+}
+
+bool RollForward(TStringView directory, const TStringList& entries, TStringList& failures) {
+    const size_t failed = failures.size();
+    TFileSystem& fs = FileSystem();
+    std::set<TString> written;
+    TString control;
+    for (const TString& entry : entries) {
+        const TString final = FinalName(entry);
+        if (entry == kControlTemp) {
+            control = entry;
+            continue;
+        }
+        written.insert(final);
+        const TString from = Join(directory, entry);
+        TString error;
+        if (fs.FileExists(from) && !fs.RenameFile(from, Join(directory, final), error)) Fail(failures, error);
+    }
+    // Files of objects deleted since the last save go only once every new file is in place.
+    if (failures.size() == failed) {
+        for (const TString& sub : ObjectSubdirectories()) {
+            const TString folder = Join(directory, sub);
+            TStringList files;
+            FileList(files, folder, u"*.tdat", true, false);
+            for (const TString& file : files) {
+                if (written.count(sub + u"/" + file)) continue;
+                TString error;
+                if (!fs.DeleteFile(Join(folder, file), error)) Fail(failures, error);
+            }
+        }
+    }
+    for (const TString& sub : ObjectSubdirectories())
+        if (DirectoryExists(Join(directory, sub))) SyncDirectory(Join(directory, sub), failures);
+    if (failures.size() != failed) return false;
+    if (!control.empty()) {
+        TString error;
+        const TString from = Join(directory, control);
+        if (fs.FileExists(from) && !fs.RenameFile(from, Join(directory, kControlFile), error)) {
+            Fail(failures, error);
+            return false;
+        }
+    }
+    SyncDirectory(directory, failures);
+    if (failures.size() != failed) return false;
+    TString error;
+    if (!fs.DeleteFile(Join(directory, kSaveCommitFile), error)) {
+        Fail(failures, error);
+        return false;
+    }
+    SyncDirectory(directory, failures);
+    return failures.size() == failed;
+}
+
+// The .temp files of a save that never committed, and a marker that was never completed.
+bool DeleteStrayTemp(TStringView directory, TStringList& failures) {
+    const size_t failed = failures.size();
+    TFileSystem& fs = FileSystem();
+    auto remove = [&](const TString& path) {
+        TString error;
+        if (fs.FileExists(path) && !fs.DeleteFile(path, error)) Fail(failures, error);
+    };
+    for (const TString& sub : ObjectSubdirectories()) {
+        TStringList files;
+        FileList(files, Join(directory, sub), u"*.temp", true, true);
+        for (const TString& file : files) remove(file);
+    }
+    remove(Join(directory, kControlTemp));
+    remove(Join(directory, TString(kSaveCommitFile) + kTempExt));
+    remove(Join(directory, kSaveCommitFile));
+    return failures.size() == failed;
+}
+
+}  // namespace
+
+const TStringList& DatabaseSubdirectories() {
+    static const TStringList subdirectories = {
+        u"Calculations", u"Dimensions",  u"Distributions", u"Files",     u"Formulas",          u"Items",
+        u"Links",        u"Permissions", u"Roles",         u"Commands",  u"CommandGroups",     u"Scripts",
+        u"Steps",        u"Storages",    u"Subtables",     u"Subtrees",  u"Tablecalculations", u"Tables",
+        u"Texts",        u"Trees",       u"Users",         u"Variables",
+    };
+    return subdirectories;
+}
+
+bool WriteSyncedFile(TStringView path, std::string_view content, TString& error) {
+    std::unique_ptr<TWritableFile> file = FileSystem().NewWritableFile(path, error);
+    if (!file) return false;
+    if (!file->Append(content, error) || !file->Sync(error)) {
+        TString ignored;
+        file->Close(ignored);
+        return false;
+    }
+    return file->Close(error);
+}
+
+bool RecoverDatabaseDirectory(TStringView directory, TStringList& failures) {
+    TStringList entries;
+    if (ReadMarker(directory, entries)) return RollForward(directory, entries, failures);
+    return DeleteStrayTemp(directory, failures);
+}
+
+bool CommitDatabaseSave(TStringView directory, TStringList& failures) {
+    TStringList entries;
+    for (const TString& sub : ObjectSubdirectories()) {
+        const TString folder = Join(directory, sub);
+        TStringList files;
+        FileList(files, folder, u"*.temp", true, false);
+        for (const TString& file : files) entries.push_back(sub + u"/" + file);
+        // The new files' names must be durable before the marker says they are there.
+        if (!files.empty()) SyncDirectory(folder, failures);
+    }
+    if (FileSystem().FileExists(Join(directory, kControlTemp))) entries.push_back(kControlTemp);
+    if (!failures.empty()) return false;
+
+    std::string content = std::string(kMarkerHeader) + "\n";
+    for (const TString& entry : entries) content += StrToUtf8(entry) + "\n";
+    content += std::string(kMarkerEnd) + "\n";
+    // Written aside and renamed, so the marker is either complete or not there at all.
+    const TString temp = Join(directory, TString(kSaveCommitFile) + kTempExt);
+    TString error;
+    if (!WriteSyncedFile(temp, content, error) ||
+        !FileSystem().RenameFile(temp, Join(directory, kSaveCommitFile), error)) {
+        Fail(failures, error);
+        return false;
+    }
+    SyncDirectory(directory, failures);
+    if (!failures.empty()) return false;
+    return RollForward(directory, entries, failures);
+}
+
+}  // namespace molvex
