@@ -9,7 +9,7 @@ namespace molvex {
 
 THttpApiModule::THttpApiModule(TString baseUri, const TServerSettings& settings)
     : THttpModule(std::move(baseUri), settings) {
-    AddModuleMiddlewares(*this, settings, true, kCorsDataPortMethods, kCorsWebPortMethods, true);
+    AddModuleMiddlewares(*this, settings, true, true, kCorsDataPortMethods, kCorsWebPortMethods, true);
 }
 
 // No body test: a command without parameters may come with an empty body.

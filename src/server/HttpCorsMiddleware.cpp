@@ -35,6 +35,8 @@ bool THttpCorsMiddleware::AcceptOrigin(THttpServerContext& context) const {
             named = true;
     }
     if (!named && !any) return false;
+    // Connect reads it to let the session cookie go cross-site.
+    context.SetData("Cors", origin);
     context.SetResponseHeader("Access-Control-Allow-Origin", origin);
     return named;
 }

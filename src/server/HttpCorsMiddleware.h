@@ -25,8 +25,8 @@ public:
     const TString& WebMethods() const { return FWebMethods; }
 
 private:
-    // Sends the request's origin back when the list accepts it; true when it is accepted with
-    // credentials.
+    // Sends the request's origin back, and leaves it in the request's data as "Cors", when the
+    // list accepts it; true when it is accepted with credentials.
     bool AcceptOrigin(THttpServerContext& context) const;
 
     int32_t FMaxAge;

@@ -9,7 +9,7 @@ namespace molvex {
 
 THttpDefaultModule::THttpDefaultModule(TString baseUri, const TServerSettings& settings)
     : THttpModule(std::move(baseUri), settings) {
-    AddModuleMiddlewares(*this, settings, true, kCorsDataPortMethods, kCorsWebPortMethods, true);
+    AddModuleMiddlewares(*this, settings, true, true, kCorsDataPortMethods, kCorsWebPortMethods, true);
 }
 
 void THttpDefaultModule::ProcessDataRequest(THttpServerContext& context) const {

@@ -30,6 +30,7 @@
 #include <functional>
 #include <future>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -515,6 +516,7 @@ public:
     }
 
     std::string RequestHeader(std::string_view name) const override {
+        if (const std::string* value = RewrittenHeader(name)) return *value;
         const auto field = FRequest.find(beast::string_view(name.data(), name.size()));
         return field == FRequest.end() ? std::string() : View(field->value());
     }
@@ -544,9 +546,23 @@ public:
         for (char& c : method) c = AsciiUpper(c);
         return Utf8ToStr(method);
     }
+    // A rewritten header stands where the client's first one of that name stood and hides the
+    // others, so the log shows what the module saw.
     std::vector<std::pair<std::string, std::string>> RequestHeaders() const override {
         std::vector<std::pair<std::string, std::string>> headers;
-        for (const auto& field : FRequest) headers.emplace_back(View(field.name_string()), View(field.value()));
+        std::vector<bool> listed(FRewrittenHeaders.size(), false);
+        for (const auto& field : FRequest) {
+            const std::string name = View(field.name_string());
+            const size_t index = RewrittenIndex(name);
+            if (index == FRewrittenHeaders.size()) {
+                headers.emplace_back(name, View(field.value()));
+            } else if (!listed[index]) {
+                listed[index] = true;
+                headers.emplace_back(name, FRewrittenHeaders[index].second);
+            }
+        }
+        for (size_t index = 0; index < FRewrittenHeaders.size(); ++index)
+            if (!listed[index]) headers.push_back(FRewrittenHeaders[index]);
         return headers;
     }
     std::string RequestUrl() const override {
@@ -564,6 +580,20 @@ public:
     std::string StatusReason() const override { return ReasonText(FStatus); }
     std::string RequestPath() const override { return FPath; }
     std::string_view RequestBody() const override { return FRequest.body(); }
+
+    // The parsed request stays as received; the rewritten headers lie over it.
+    void SetRequestHeader(std::string_view name, std::string_view value) override {
+        std::string cleanName = HeaderText(name);
+        const size_t index = RewrittenIndex(cleanName);
+        if (index < FRewrittenHeaders.size())
+            FRewrittenHeaders[index].second = HeaderText(value);
+        else
+            FRewrittenHeaders.emplace_back(std::move(cleanName), HeaderText(value));
+    }
+    void SetData(std::string_view name, std::string_view value) override {
+        FData.insert_or_assign(std::string(name), value);
+    }
+    bool HasData(std::string_view name) const override { return FData.find(name) != FData.end(); }
 
     void SetResponseHeader(std::string_view name, std::string_view value) override {
         const std::string cleanName = HeaderText(name);
@@ -633,6 +663,16 @@ private:
         if (FAbsoluteTarget && FPath.empty()) FPath = "/";
     }
 
+    size_t RewrittenIndex(std::string_view name) const {
+        size_t index = 0;
+        while (index < FRewrittenHeaders.size() && !AsciiSame(FRewrittenHeaders[index].first, name)) ++index;
+        return index;
+    }
+    const std::string* RewrittenHeader(std::string_view name) const {
+        const size_t index = RewrittenIndex(name);
+        return index < FRewrittenHeaders.size() ? &FRewrittenHeaders[index].second : nullptr;
+    }
+
     // The host as the URI has it (an IPv6 address in brackets) and the port, which is the bound
     // port when the authority names none.
     void SplitAuthority(std::string& host, int& port) const {
@@ -671,6 +711,8 @@ private:
     bool FAbsoluteTarget = false;
     int FStatus = 200;
     TFieldList FResponseHeaders;
+    TFieldList FRewrittenHeaders;
+    std::map<std::string, std::string, std::less<>> FData;
     bool FSent = false;
     bool FSendOk = false;
     bool FKeepAlive = false;

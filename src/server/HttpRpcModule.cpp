@@ -9,7 +9,7 @@ namespace molvex {
 
 THttpRpcModule::THttpRpcModule(TString baseUri, const TServerSettings& settings)
     : THttpModule(std::move(baseUri), settings) {
-    AddModuleMiddlewares(*this, settings, true, kCorsDataPortMethods, kCorsWebPortMethods, true);
+    AddModuleMiddlewares(*this, settings, true, true, kCorsDataPortMethods, kCorsWebPortMethods, true);
 }
 
 void THttpRpcModule::ProcessDataRequest(THttpServerContext& context) const {

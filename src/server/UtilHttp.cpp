@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/UtilString.h"
+#include "server/HttpCookieMiddleware.h"
 #include "server/HttpCorsMiddleware.h"
 #include "server/HttpForwardMiddleware.h"
 #include "server/HttpModule.h"
@@ -75,8 +76,17 @@ bool CheckRequestContent(THttpServerContext& context) {
     return !context.RequestBody().empty() || Refuse(context, kStatusBadRequest);
 }
 
-void AddModuleMiddlewares(THttpModule& module, const TServerSettings& settings, bool cors, TStringView dataMethods,
-                          TStringView webMethods, bool forward) {
+bool SendTextResponse(THttpServerContext& context, std::string_view contentType, TStringView text) {
+    try {
+        return context.SendResponse(contentType, StrToUtf8(text));
+    } catch (...) {
+        return false;
+    }
+}
+
+void AddModuleMiddlewares(THttpModule& module, const TServerSettings& settings, bool cookie, bool cors,
+                          TStringView dataMethods, TStringView webMethods, bool forward) {
+    if (cookie) module.AddMiddleware(std::make_unique<THttpCookieMiddleware>(settings));
     if (cors && !settings.Cors().empty())
         module.AddMiddleware(
             std::make_unique<THttpCorsMiddleware>(settings, TString(dataMethods), TString(webMethods), kCorsMaxAge));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "foundation/HttpServerContext.h"
 #include "foundation/TypeString.h"
@@ -32,6 +33,12 @@ bool CheckRequestSegments(THttpServerContext& context, size_t count);
 // 400 when the request has no body; an empty body counts as none.
 bool CheckRequestContent(THttpServerContext& context);
 
+// ---- Responses -----------------------------------------------------------------------------
+// Sends the text as UTF-8 without a byte-order mark, with its content type and length (only the
+// headers for HEAD). False when the response could not be sent; nothing escapes from it, since
+// the middlewares and answer writers that call it have no one above them to catch.
+bool SendTextResponse(THttpServerContext& context, std::string_view contentType, TStringView text);
+
 // ---- Modules -------------------------------------------------------------------------------
 // The CORS methods texts of the data-port modules.
 inline constexpr char16_t kCorsDataPortMethods[] = u"POST, OPTIONS";
@@ -39,9 +46,9 @@ inline constexpr char16_t kCorsWebPortMethods[] = u"GET, HEAD, OPTIONS";
 // Seconds a browser may keep a preflight answer.
 inline constexpr int kCorsMaxAge = 86400;
 
-// Adds the middlewares to a new module in the order they run: CORS (only when the flag is set
-// and origins are configured at this moment), then forward.
-void AddModuleMiddlewares(THttpModule& module, const TServerSettings& settings, bool cors, TStringView dataMethods,
-                          TStringView webMethods, bool forward);
+// Adds the middlewares to a new module in the order they run: cookie, CORS (only when the flag is
+// set and origins are configured at this moment), then forward.
+void AddModuleMiddlewares(THttpModule& module, const TServerSettings& settings, bool cookie, bool cors,
+                          TStringView dataMethods, TStringView webMethods, bool forward);
 
 }  // namespace molvex

@@ -43,6 +43,31 @@ public:
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         Headers[key] = value;
     }
+    // Replaces every header of that name, as received and by lower-case name.
+    void SetRequestHeader(std::string_view name, std::string_view value) override {
+        std::string key(name);
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Headers[key] = value;
+        if (Raw.empty()) return;
+        bool replaced = false;
+        for (auto it = Raw.begin(); it != Raw.end();) {
+            if (!StrSame(Utf8ToStr(it->first), Utf8ToStr(name))) {
+                ++it;
+            } else if (replaced) {
+                it = Raw.erase(it);
+            } else {
+                it->second = value;
+                replaced = true;
+                ++it;
+            }
+        }
+        if (!replaced) Raw.emplace_back(name, value);
+    }
+    std::map<std::string, std::string, std::less<>> Data;  // named request data
+    void SetData(std::string_view name, std::string_view value) override {
+        Data.insert_or_assign(std::string(name), value);
+    }
+    bool HasData(std::string_view name) const override { return Data.find(name) != Data.end(); }
     std::vector<std::pair<std::string, std::string>> RequestHeaders() const override {
         if (!Raw.empty()) return Raw;
         return {Headers.begin(), Headers.end()};

@@ -53,6 +53,7 @@ public:
         auto it = Sessions.find(uid);
         return it == Sessions.end() ? nullptr : it->second;
     }
+    bool HasConnection(const TString& uid) override { return Sessions.count(uid) > 0; }
     void DeleteConnection(const TString& uid) override {
         Deleted.push_back(uid);
         Sessions.erase(uid);

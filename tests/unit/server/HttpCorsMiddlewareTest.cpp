@@ -35,6 +35,17 @@ protected:
     TServerSettings FSettings;
 };
 
+// An accepted origin is sent back and left for Connect in the request's data, whether or not
+// it comes with credentials.
+void ExpectOriginMark(const test::TFakeContext& context, const std::string& allowOrigin) {
+    EXPECT_EQ(context.HasResponseHeader("Access-Control-Allow-Origin"), !allowOrigin.empty());
+    EXPECT_EQ(context.ResponseHeader("Access-Control-Allow-Origin"), allowOrigin);
+    EXPECT_EQ(context.HasData("Cors"), !allowOrigin.empty());
+    if (context.HasData("Cors")) {
+        EXPECT_EQ(context.Data.at("Cors"), allowOrigin);
+    }
+}
+
 // A preflight is answered by the middleware alone: 200, the CORS headers, no body.
 void ExpectPreflightAnswer(const test::TFakeContext& context, const std::string& methods) {
     EXPECT_EQ(context.Status, 200);
@@ -70,8 +81,7 @@ TEST_F(HttpCorsMiddlewareTest, PreflightsByOriginList) {
         dispatcher.HandleRequest(context);
         SCOPED_TRACE("origin " + c.Origin);
         ExpectPreflightAnswer(context, "POST, OPTIONS");
-        EXPECT_EQ(context.HasResponseHeader("Access-Control-Allow-Origin"), !c.AllowOrigin.empty());
-        EXPECT_EQ(context.ResponseHeader("Access-Control-Allow-Origin"), c.AllowOrigin);
+        ExpectOriginMark(context, c.AllowOrigin);
         EXPECT_EQ(context.ResponseHeader("Access-Control-Allow-Credentials"), c.Credentials ? "true" : "");
     }
 }
@@ -97,7 +107,7 @@ TEST_F(HttpCorsMiddlewareTest, SimpleRequestsGoOnWithTheOriginMarked) {
         dispatcher.HandleRequest(context);
         SCOPED_TRACE("origin " + c.Origin);
         EXPECT_NE(context.Body.find("No Uid."), std::string::npos) << "the loader answered\n" << context.Body;
-        EXPECT_EQ(context.ResponseHeader("Access-Control-Allow-Origin"), c.AllowOrigin);
+        ExpectOriginMark(context, c.AllowOrigin);
         EXPECT_EQ(context.ResponseHeader("Access-Control-Allow-Credentials"), c.Credentials ? "true" : "");
         EXPECT_FALSE(context.HasResponseHeader("Access-Control-Max-Age"));
     }
@@ -147,7 +157,7 @@ TEST_F(HttpCorsMiddlewareTest, ReadsTheLiveOriginList) {
     test::TFakeContext context = Preflight("https://other.example");
     dispatcher.HandleRequest(context);
     EXPECT_EQ(context.Status, 200);
-    EXPECT_FALSE(context.HasResponseHeader("Access-Control-Allow-Origin"));
+    ExpectOriginMark(context, "");
 }
 
 }  // namespace

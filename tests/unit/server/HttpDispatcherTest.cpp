@@ -175,8 +175,8 @@ TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
     FSettings.ClearCors();
     const THttpDispatcher withoutOrigins(FSettings);
     for (size_t i = 0; i < withOrigins.ModuleCount(); ++i) {
-        EXPECT_EQ(withOrigins.Modules(i).MiddlewareCount(), 2u) << "CORS, then forward";
-        EXPECT_EQ(withoutOrigins.Modules(i).MiddlewareCount(), 1u) << "forward only";
+        EXPECT_EQ(withOrigins.Modules(i).MiddlewareCount(), 3u) << "cookie, CORS, then forward";
+        EXPECT_EQ(withoutOrigins.Modules(i).MiddlewareCount(), 2u) << "cookie, then forward";
     }
 }
 

@@ -302,6 +302,48 @@ TEST_F(HttpEngineTest, HandlerSeesTheRequestAndItsResponseGoesOut) {
     EXPECT_EQ(response.HeaderCount("Injected"), 0);
 }
 
+// A middleware's rewrite is what the module and the log see; the parsed request keeps the rest.
+TEST_F(HttpEngineTest, RewrittenRequestHeadersAndRequestData) {
+    struct TSeen {
+        std::string Authorization, Added, Kept;
+        std::vector<std::pair<std::string, std::string>> Headers;
+        bool DataBefore = true, DataAfter = false, OtherData = true;
+    } seen;
+    std::promise<void> finished;
+    Start(Options(), [&seen, &finished](THttpServerContext& context) {
+        seen.DataBefore = context.HasData("Cors");
+        context.SetRequestHeader("authorization", "Uid=first");
+        context.SetRequestHeader("AUTHORIZATION", "Uid=PQ");
+        context.SetRequestHeader("X-Added", "new");
+        context.SetData("Cors", "https://app.example");
+        seen.DataAfter = context.HasData("Cors");
+        seen.OtherData = context.HasData("Other");
+        seen.Authorization = context.RequestHeader("Authorization");
+        seen.Added = context.RequestHeader("x-added");
+        seen.Kept = context.RequestHeader("X-Kept");
+        seen.Headers = context.RequestHeaders();
+        context.SendResponse("text/plain", "ok");
+        finished.set_value();
+    });
+
+    TClient client(Port);
+    TResponse response;
+    ASSERT_TRUE(
+        client.Request(Get("/", "Authorization: Basic a\r\nX-Kept: k\r\nauthorization: Basic b\r\n"), response));
+    finished.get_future().wait();
+
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_EQ(seen.Authorization, "Uid=PQ");
+    EXPECT_EQ(seen.Added, "new");
+    EXPECT_EQ(seen.Kept, "k");
+    const std::vector<std::pair<std::string, std::string>> headers = {
+        {"Host", "localhost"}, {"Authorization", "Uid=PQ"}, {"X-Kept", "k"}, {"X-Added", "new"}};
+    EXPECT_EQ(seen.Headers, headers);
+    EXPECT_FALSE(seen.DataBefore);
+    EXPECT_TRUE(seen.DataAfter);
+    EXPECT_FALSE(seen.OtherData);
+}
+
 TEST_F(HttpEngineTest, UriHostAndPortComeFromTheRequestOrTheSocket) {
     Start(Options(), [](THttpServerContext& context) {
         context.SendResponse("text/plain", Utf8(context.UriHost()) + "|" + std::to_string(context.UriPort()) + "|" +

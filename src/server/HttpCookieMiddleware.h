@@ -1,0 +1,27 @@
+#pragma once
+
+#include "foundation/TypeString.h"
+#include "server/HttpServerMiddleware.h"
+
+namespace molvex {
+
+class TServerSettings;
+
+// The name prefix of session cookies; the database name follows it.
+inline constexpr char16_t kSessionCookiePrefix[] = u"MolvexServer_";
+
+// Lets a browser use the session that Connect opened with a cookie: the session cookie's value
+// and the CSRF header's value together are the session key, which goes on to the request fronts
+// as "Authorization: Uid=<key>". Neither half alone names a session, so a page of another site
+// that makes the browser send the cookie still has no session.
+class THttpCookieMiddleware : public THttpServerMiddleware {
+public:
+    explicit THttpCookieMiddleware(const TServerSettings& settings);
+
+    void ProcessRequest(THttpServerContext& context, const THttpMiddlewareNext& next) override;
+
+private:
+    const TServerSettings& FSettings;
+};
+
+}  // namespace molvex
