@@ -9,14 +9,18 @@
 #include <mutex>
 #include <set>
 
+#include "database/VariablesExport.h"
+#include "database/VariablesImport.h"
 #include "foundation/CommandHost.h"
 #include "foundation/DataCommand.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilImportExport.h"
 #include "foundation/UtilObjectFile.h"
 #include "foundation/UtilString.h"
+#include "security/UtilFileArea.h"
 
 namespace molvex {
 
@@ -53,6 +57,25 @@ TString LastValue(const TDataCommand& command, TStringView name) {
     for (size_t i = input.Count(); i-- > 1;)
         if (StrSameNoTrim(THttpCommandStrings::NameOf(input[i]), name)) return StrValuePart(input[i]);
     return TString();
+}
+
+// 1 to 10 for the names CAPTION1 to CAPTION10, else 0.
+int CaptionNumber(TStringView name) {
+    for (int n = 1; n <= 10; ++n)
+        if (name == u"CAPTION" + IntToStr(n)) return n;
+    return 0;
+}
+
+// The path of an import or export file. The placeholders name the database directory and its
+// file area, and whatever the name becomes must lie inside the area: it is all of the server's
+// disk that a client may read or write. A name without placeholders is taken relative to the
+// area. An empty name stays empty; the import and the export answer it themselves.
+bool VariablesFilePath(TDataCommand& command, TStringView file, TString& path) {
+    path = ExpandDatabaseFileName(&command, file);
+    if (path.empty()) return true;
+    const TString root = GetFilesPath(command, u"") + u"/";
+    const TString name = path.starts_with(root) ? path.substr(root.size()) : path;
+    return FileAreaPath(command, name, path);
 }
 
 }  // namespace
@@ -160,6 +183,111 @@ void TVariableList::ShowVariables(TDataCommand& command) {
     command.Guarded(u"6E93A1F7-0B28-4C5D-A6E4-19F3D72B08C6", [&] {
         ShowListing(command, [&](TIdentifier& variable) { static_cast<TVariable&>(variable).WriteRecord(command); });
     });
+}
+
+void TVariableList::ImportVariables(TDataCommand& command) {
+    command.Guarded(u"B94C6245-F1A6-47C5-8A5C-47A04BE099D6", [&] {
+        TVariablesImport import(*this);
+        TString file;
+        const THttpCommandStrings& input = command.Input();
+        for (size_t i = 1; i < input.Count(); ++i) {
+            const TString name = THttpCommandStrings::NameOf(input[i]);
+            const TString value = THttpCommandStrings::ValueOf(input[i]);
+            const bool on = value == u"TRUE";
+            int32_t column;
+            int32_t number;
+            if (name == u"ADJUST") {
+                import.SetAdjust(on);
+            } else if (name == u"CLEAR") {
+                import.SetClear(on);
+            } else if (name == u"IGNOREERRORS") {
+                import.SetIgnoreErrors(on);
+            } else if (name == u"QUOTED") {
+                import.SetQuoted(on);
+            } else if (const int n = CaptionNumber(name); n > 0) {
+                if (!ParseColumn(command, value, false, false, false, false, column)) return;
+                import.SetCaption(n, column);
+            } else if (name == u"VALUE") {
+                if (!ParseColumn(command, value, false, false, false, false, column)) return;
+                import.SetValue(column);
+            } else if (name == u"VARIABLE") {
+                if (!ParseColumn(command, value, false, false, false, false, column)) return;
+                import.SetName(column);
+            } else if (name == u"CODING") {
+                std::optional<TTextEncoding> coding;
+                if (!ParseCoding(command, value, coding)) return;
+                import.SetCoding(coding);
+            } else if (name == u"FIELDSEPARATOR") {
+                char16_t separator;
+                if (!ParseFieldSeparator(command, value, separator)) return;
+                import.SetFieldSeparator(separator);
+            } else if (name == u"HEADERS") {
+                import.SetHeaders(StrTryInteger(value, number) ? number : 0);
+            } else if (name == u"MAXRECORDS") {
+                import.SetMaxRecords(StrTryInteger(value, number) ? number : 0);
+            } else if (name == u"CONTAINS") {
+                import.SetContains(value);
+            } else if (name == u"SKIP") {
+                import.SetSkip(value);
+            } else if (name == u"FILE") {
+                file = value;
+            }
+        }
+        TString path;
+        if (VariablesFilePath(command, file, path)) import.ImportFile(command, path);
+    });
+}
+
+void TVariableList::ExportVariables(TDataCommand& command) {
+    command.Guarded(u"57A87D3C-02EE-4E91-B52B-888CBFB32D61", [&] {
+        TVariablesExport exporter(*this);
+        TString file;
+        const THttpCommandStrings& input = command.Input();
+        for (size_t i = 1; i < input.Count(); ++i) {
+            const TString name = THttpCommandStrings::NameOf(input[i]);
+            const TString value = THttpCommandStrings::ValueOf(input[i]);
+            const bool on = value == u"TRUE";
+            int32_t number;
+            if (name == u"BRACKETS") {
+                exporter.SetBrackets(on);
+            } else if (name == u"HEADER") {
+                exporter.SetHeader(on);
+            } else if (name == u"QUOTED") {
+                exporter.SetQuoted(on);
+            } else if (name == u"VALUE") {
+                exporter.SetValue(on);
+            } else if (const int n = CaptionNumber(name); n > 0) {
+                exporter.SetCaption(n, on);
+            } else if (name == u"FIELDSEPARATOR") {
+                char16_t separator;
+                if (!ParseFieldSeparator(command, value, separator)) return;
+                exporter.SetFieldSeparator(separator);
+            } else if (name == u"MAXRECORDS") {
+                exporter.SetMaxRecords(StrTryInteger(value, number) ? number : 0);
+            } else if (name == u"FILE") {
+                file = value;
+            }
+        }
+        TString path;
+        if (VariablesFilePath(command, file, path)) exporter.ExportFile(command, path);
+    });
+}
+
+void TVariableList::ClearVariables() {
+    std::unique_lock lock(FValuesLock);
+    Clear();
+}
+
+void TVariableList::StoreVariable(const TString& name, const TCaptionArray& captions, TString value) {
+    std::unique_lock lock(FValuesLock);
+    TVariable* variable = FindVariable(name);
+    if (variable == nullptr) {
+        auto created = std::make_unique<TVariable>(Parent());
+        created->SetName(name);
+        variable = static_cast<TVariable*>(&InsertIdentifier(std::move(created)));
+    }
+    variable->Captions = captions;
+    variable->SetValue(std::move(value));
 }
 
 template <typename F>

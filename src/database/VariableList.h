@@ -7,6 +7,7 @@
 #include "database/Variable.h"
 #include "foundation/IdentifierList.h"
 #include "foundation/TypeEncoding.h"
+#include "foundation/TypeParse.h"
 
 namespace molvex {
 
@@ -37,6 +38,18 @@ public:
     void DeleteVariable(TDataCommand& command);
     void ShowVariable(TDataCommand& command);
     void ShowVariables(TDataCommand& command);
+    // Read the options from the second input line on and run a TVariablesImport or
+    // TVariablesExport; the first option that fails to parse ends the command with its error.
+    void ImportVariables(TDataCommand& command);
+    void ExportVariables(TDataCommand& command);
+
+    // The changes an import makes, each under the list's lock. StoreVariable gives the variable of
+    // that name (ignoring case and surrounding blanks) the captions and the value, and makes a new
+    // one when there is none.
+    void ClearVariables();
+    void StoreVariable(const TString& name, const TCaptionArray& captions, TString value);
+    // Holds changes of names and values off while the caller walks the variables.
+    std::shared_lock<std::shared_mutex> LockValues() const { return std::shared_lock(FValuesLock); }
 
     // With parallel set, the object files are read or written on the shared thread pool, every
     // one tried; otherwise one after another, stopping at the first failure.

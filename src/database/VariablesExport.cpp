@@ -1,0 +1,69 @@
+#include "database/VariablesExport.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "database/VariableList.h"
+#include "foundation/DataCommand.h"
+#include "foundation/TextWriter.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+void ExportError(TDataCommand& command, int error) {
+    command.Output().Error(u"Export error.");
+    command.Output().Add(Utf8ToStr(std::generic_category().message(error != 0 ? error : EIO)));
+}
+
+}  // namespace
+
+TVariablesExport::TVariablesExport(TVariableList& variables) : FVariables(variables) { FCaptions.fill(true); }
+
+TString TVariablesExport::Join(const TStringList& texts) const {
+    TString line;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) line += FFieldSeparator;
+        line += FQuoted ? StrQuote(texts[i]) : texts[i];
+    }
+    return line;
+}
+
+void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
+    FRecords = 0;
+    TTextWriter writer;
+    errno = 0;
+    if (!writer.Open(file, TTextEncoding::teUtf8, true)) return ExportError(command, errno);
+
+    bool written = true;
+    TStringList texts;
+    if (FHeader) {
+        texts.push_back(u"Variable");
+        for (size_t i = 0; i < FCaptions.size(); ++i)
+            if (FCaptions[i]) texts.push_back(u"Caption" + IntToStr(int64_t(i) + 1));
+        if (FValue) texts.push_back(u"Value");
+        written = writer.WriteLine(Join(texts));
+    }
+    {
+        const auto lock = FVariables.LockValues();
+        const auto text = [&](const TString& value) { return FBrackets ? StrBracket(value) : value; };
+        for (size_t v = 0; written && v < FVariables.Count(); ++v) {
+            const TVariable& variable = FVariables.Variable(v);
+            texts.clear();
+            texts.push_back(text(variable.Name()));
+            for (size_t i = 0; i < FCaptions.size(); ++i)
+                if (FCaptions[i]) texts.push_back(text(variable.Captions[i]));
+            if (FValue) texts.push_back(text(variable.Value()));
+            written = writer.WriteLine(Join(texts));
+            ++FRecords;
+            if (FMaxRecords > 0 && FRecords >= FMaxRecords) break;
+        }
+    }
+    const int writeError = errno;
+    if (!writer.Close() || !written) return ExportError(command, written ? errno : writeError);
+    command.Statistic().Value(u"Records", FRecords);
+    command.Output().Ok();
+}
+
+}  // namespace molvex

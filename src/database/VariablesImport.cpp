@@ -1,0 +1,138 @@
+#include "database/VariablesImport.h"
+
+#include <cerrno>
+#include <exception>
+#include <system_error>
+
+#include "database/VariableList.h"
+#include "foundation/DataCommand.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilCheck.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+void ReadingFailed(TDataCommand& command, TStringView file) {
+    command.Output().Error(u"Reading file.");
+    command.Output().Value(u"File", file);
+}
+
+}  // namespace
+
+TVariablesImport::TVariablesImport(TVariableList& variables) : FVariables(variables) { FCaptions.fill(-1); }
+
+void TVariablesImport::SetContains(TStringView contains) { FContains = HtmlDecode(contains); }
+
+void TVariablesImport::SetSkip(TStringView skip) { FSkip = HtmlDecode(skip); }
+
+// lrDone at the end of the lines or after MaxRecords lines past the headers; lrFailed at the first
+// failing line unless errors are ignored; lrNoName when a line needs the name column and there is
+// none.
+template <typename F>
+TVariablesImport::TLineResult TVariablesImport::ImportLines(TDataCommand& command, bool ignoreErrors, F&& readLine) {
+    TString line;
+    while (readLine(line)) {
+        ++FLineCount;
+        if (FLineCount <= FHeaders) continue;
+        if (FMaxRecords > 0 && FLineCount > int64_t(FHeaders) + FMaxRecords) break;
+        const TLineResult result = ImportLine(command, line);
+        if (result == TLineResult::lrNoName) return result;
+        if (result == TLineResult::lrFailed) {
+            if (!ignoreErrors) return result;
+            ++FErrors;
+        }
+    }
+    return TLineResult::lrDone;
+}
+
+void TVariablesImport::ImportFile(TDataCommand& command, const TString& file) {
+    FLineCount = 0;
+    FRecords = 0;
+    FErrors = 0;
+    if (!CheckFileExists(command, file)) return;
+    TTextReader reader;
+    errno = 0;
+    if (!reader.Open(file, FCoding)) {
+        const int error = errno != 0 ? errno : EIO;
+        ReadingFailed(command, file);
+        command.Output().Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
+        return;
+    }
+    // Only a file that opened and gave its first bytes may replace the variables.
+    if (FClear) FVariables.ClearVariables();
+    TLineResult result;
+    try {
+        result = ImportLines(command, FIgnoreErrors, [&](TString& line) { return reader.ReadLine(line); });
+    } catch (const std::exception&) {
+        return ReadingFailed(command, file);
+    }
+    if (result == TLineResult::lrFailed) return;
+    if (result == TLineResult::lrNoName || reader.Failed()) return ReadingFailed(command, file);
+    WriteStatistic(command);
+    command.Output().Ok();
+}
+
+void TVariablesImport::ImportList(TDataCommand& command, const TStringList& list) {
+    command.Guarded(u"3E8A0F65-4001-43DF-AD2E-1376E7AB0910", [&] {
+        FLineCount = 0;
+        FRecords = 0;
+        FErrors = 0;
+        if (FClear) FVariables.ClearVariables();
+        size_t next = 0;
+        const TLineResult result = ImportLines(command, false, [&](TString& line) {
+            if (next == list.size()) return false;
+            line = list[next++];
+            return true;
+        });
+        // There is no file to name: a missing name column fails the run as a reading would.
+        if (result == TLineResult::lrNoName) command.Output().Error(u"Reading file.");
+        WriteStatistic(command);
+        if (result == TLineResult::lrDone) command.Output().Ok();
+    });
+}
+
+TVariablesImport::TLineResult TVariablesImport::ImportLine(TDataCommand& command, TStringView line) {
+    if (StrTrim(line).empty()) return TLineResult::lrDone;
+    if (!FContains.empty() && StrFindText(FContains, line) == 0) return TLineResult::lrDone;
+    if (!FSkip.empty() && StrFindText(FSkip, line) > 0) return TLineResult::lrDone;
+
+    TStringList fields;
+    const TStringView separator(&FFieldSeparator, 1);
+    if (FQuoted)
+        StrSplitQuoted(line, fields, separator, true, true, false);
+    else
+        StrSplitEx(line, fields, separator, true, true, false);
+
+    if (FName < 0) return TLineResult::lrNoName;
+    TString name;
+    if (!TakeField(command, fields, FName, u"Variable", name)) return TLineResult::lrFailed;
+    TCaptionArray captions;
+    for (size_t i = 0; i < captions.size(); ++i)
+        if (FCaptions[i] >= 0 && !TakeField(command, fields, FCaptions[i], u"Caption", captions[i]))
+            return TLineResult::lrFailed;
+    TString value;
+    if (FValue >= 0 && !TakeField(command, fields, FValue, u"Value", value)) return TLineResult::lrFailed;
+    if (CheckNameErrorEx(command, u"Variable", name, true, false)) return TLineResult::lrFailed;
+
+    FVariables.StoreVariable(name, captions, std::move(value));
+    ++FRecords;
+    return TLineResult::lrDone;
+}
+
+// A column past the end of the line reads as an empty field.
+bool TVariablesImport::TakeField(TDataCommand& command, const TStringList& fields, int32_t column, TStringView label,
+                                 TString& text) const {
+    text = size_t(column) < fields.size() ? ParseTrimBracket(fields[size_t(column)]) : TString();
+    if (FAdjust) text = CheckCleanName(text);
+    return !CheckNameErrorEx(command, label, text, false, true);
+}
+
+void TVariablesImport::WriteStatistic(TDataCommand& command) const {
+    command.Statistic().Value(u"Records", FRecords);
+    command.Statistic().Value(u"Errors", FErrors);
+}
+
+}  // namespace molvex
