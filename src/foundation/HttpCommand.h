@@ -76,6 +76,7 @@ public:
     void SetSession(std::shared_ptr<TCommandSession> connection);
     // An internal command run on a database without a session.
     void SetDatabase(std::shared_ptr<TCommandDatabase> database) { FDatabase = std::move(database); }
+    void SetUser(std::shared_ptr<TCommandUser> user) { FUser = std::move(user); }
     // After an unload or reload: the session, database and user the command had are gone.
     void ClearSession() { SetSession(nullptr); }
 

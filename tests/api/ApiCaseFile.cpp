@@ -102,6 +102,43 @@ private:
         for (; i < end; ++i) {
             const std::string line = Trim(FLines[i]);
             if (line.empty() || line.starts_with("#")) continue;
+            if (StartsWord(line, "database")) {
+                const std::vector<std::string> words = Words(line.substr(8));
+                if (words.empty()) return Fail(apiCase, i, "database needs a name");
+                TApiCaseDatabase database;
+                database.Name = words[0];
+                for (size_t w = 1; w < words.size(); ++w) {
+                    if (!words[w].starts_with("admin=")) return Fail(apiCase, i, "unknown database word: " + words[w]);
+                    database.AdminPassword = words[w].substr(6);
+                }
+                apiCase.Databases.push_back(database);
+                continue;
+            }
+            if (StartsWord(line, "user")) {
+                const std::vector<std::string> words = Words(line.substr(4));
+                if (words.empty()) return Fail(apiCase, i, "user needs a name");
+                TApiCaseUser user;
+                user.Name = words[0];
+                for (size_t w = 1; w < words.size(); ++w) {
+                    const std::string& word = words[w];
+                    if (word.starts_with("database="))
+                        user.Database = word.substr(9);
+                    else if (word.starts_with("password="))
+                        user.Password = word.substr(9);
+                    else if (word == "admin")
+                        user.Admin = true;
+                    else if (word == "designer")
+                        user.Designer = true;
+                    else if (word == "import")
+                        user.Import = true;
+                    else if (word == "inactive")
+                        user.Inactive = true;
+                    else
+                        return Fail(apiCase, i, "unknown user word: " + word);
+                }
+                apiCase.Users.push_back(user);
+                continue;
+            }
             if (StartsWord(line, "session")) {
                 TApiCaseSession session;
                 std::string error;
@@ -111,38 +148,67 @@ private:
             }
             break;
         }
-        if (i == end) return Fail(apiCase, i, "missing request line");
+        for (;;) {
+            TApiCaseRequest request;
+            i = ParseRequest(apiCase, request, i, end);
+            if (!apiCase.Error.empty()) return;
+            apiCase.Requests.push_back(request);
+            if (i == end) return;
+            ++i;  // the "then" line
+        }
+    }
+
+    // One request from its request line to its expected answer, which ends at a "then" line or
+    // at the end of the case; the index of that line.
+    size_t ParseRequest(TApiCase& apiCase, TApiCaseRequest& apiRequest, size_t i, size_t end) {
+        while (i < end && (Trim(FLines[i]).empty() || Trim(FLines[i]).starts_with("#"))) ++i;
+        if (i == end) {
+            Fail(apiCase, i, "missing request line");
+            return end;
+        }
+        apiRequest.Line = static_cast<int>(i + 1);
         const std::vector<std::string> request = Words(FLines[i]);
-        if (request.size() != 2 || !request[1].starts_with("/"))
-            return Fail(apiCase, i, "expected a request line such as \"POST /api/Test\"");
-        apiCase.Method = request[0];
-        apiCase.Path = request[1];
+        if (request.size() != 2 || !request[1].starts_with("/")) {
+            Fail(apiCase, i, "expected a request line such as \"POST /api/Test\"");
+            return end;
+        }
+        apiRequest.Method = request[0];
+        apiRequest.Path = request[1];
         ++i;
         // Headers, then an optional blank line and the body, up to "----".
         for (; i < end && !Trim(FLines[i]).empty() && !FLines[i].starts_with("----"); ++i) {
             const size_t colon = FLines[i].find(':');
-            if (colon == std::string::npos || colon == 0) return Fail(apiCase, i, "expected a header \"Name: value\"");
-            apiCase.Headers.emplace_back(Trim(FLines[i].substr(0, colon)), Trim(FLines[i].substr(colon + 1)));
+            if (colon == std::string::npos || colon == 0) {
+                Fail(apiCase, i, "expected a header \"Name: value\"");
+                return end;
+            }
+            apiRequest.Headers.emplace_back(Trim(FLines[i].substr(0, colon)), Trim(FLines[i].substr(colon + 1)));
         }
         if (i < end && Trim(FLines[i]).empty()) {
             std::vector<std::string> body;
             for (++i; i < end && !FLines[i].starts_with("----"); ++i) body.push_back(FLines[i]);
             while (!body.empty() && Trim(body.back()).empty()) body.pop_back();
-            for (size_t b = 0; b < body.size(); ++b) apiCase.Body += (b ? "\r\n" : "") + body[b];
+            for (size_t b = 0; b < body.size(); ++b) apiRequest.Body += (b ? "\r\n" : "") + body[b];
         }
-        if (i == end) return Fail(apiCase, i, "missing \"---- <status>\" line");
+        if (i == end) {
+            Fail(apiCase, i, "missing \"---- <status>\" line");
+            return end;
+        }
         const std::string status = Trim(FLines[i].substr(4));
         if (status == "none") {
-            apiCase.ExpectAnswer = false;
+            apiRequest.ExpectAnswer = false;
         } else if (!status.empty() && std::all_of(status.begin(), status.end(), ::isdigit)) {
-            apiCase.ExpectStatus = std::stoi(status);
+            apiRequest.ExpectStatus = std::stoi(status);
         } else {
-            return Fail(apiCase, i, "expected \"---- <status>\" or \"---- none\"");
+            Fail(apiCase, i, "expected \"---- <status>\" or \"---- none\"");
+            return end;
         }
-        for (++i; i < end; ++i) apiCase.ExpectLines.push_back(FLines[i]);
-        while (!apiCase.ExpectLines.empty() && Trim(apiCase.ExpectLines.back()).empty()) apiCase.ExpectLines.pop_back();
-        if (!apiCase.ExpectAnswer && !apiCase.ExpectLines.empty())
+        for (++i; i < end && Trim(FLines[i]) != "then"; ++i) apiRequest.ExpectLines.push_back(FLines[i]);
+        while (!apiRequest.ExpectLines.empty() && Trim(apiRequest.ExpectLines.back()).empty())
+            apiRequest.ExpectLines.pop_back();
+        if (!apiRequest.ExpectAnswer && !apiRequest.ExpectLines.empty())
             Fail(apiCase, i, "a case without answer expects no body");
+        return i;
     }
 
     std::string FFile;
@@ -150,12 +216,19 @@ private:
 };
 
 // Matches the expected line's parts from part index on against the actual text from position on.
-bool MatchFrom(const std::vector<std::string>& parts, size_t part, const std::string& actual, size_t position) {
+using TCaptures = std::vector<std::pair<std::string, std::string>>;
+
+bool MatchFrom(const std::vector<std::string>& parts, size_t part, const std::string& actual, size_t position,
+               TCaptures& captures) {
     if (part == parts.size()) return position == actual.size();
     const std::string& p = parts[part];
-    if (p == "<*>") {
-        for (size_t at = position; at <= actual.size(); ++at)
-            if (MatchFrom(parts, part + 1, actual, at)) return true;
+    const bool capture = p.starts_with("<=") && p.ends_with(">");
+    if (p == "<*>" || capture) {
+        for (size_t at = position; at <= actual.size(); ++at) {
+            if (!MatchFrom(parts, part + 1, actual, at, captures)) continue;
+            if (capture) captures.emplace_back(p.substr(2, p.size() - 3), actual.substr(position, at - position));
+            return true;
+        }
         return false;
     }
     if (p == "<n>") {
@@ -166,10 +239,10 @@ bool MatchFrom(const std::vector<std::string>& parts, size_t part, const std::st
                                       actual[at] == 'E' || (actual[at] == '-' && actual[at - 1] == 'E')))
             ++at;
         if (at == digits) return false;
-        return MatchFrom(parts, part + 1, actual, at);
+        return MatchFrom(parts, part + 1, actual, at, captures);
     }
     if (actual.compare(position, p.size(), p) != 0) return false;
-    return MatchFrom(parts, part + 1, actual, position + p.size());
+    return MatchFrom(parts, part + 1, actual, position + p.size(), captures);
 }
 
 }  // namespace
@@ -206,20 +279,36 @@ std::vector<TApiCase> ReadApiCaseDirectory(const std::string& directory) {
 }
 
 bool ApiCaseLineMatches(const std::string& expected, const std::string& actual) {
+    TCaptures captures;
+    return ApiCaseLineMatches(expected, actual, captures);
+}
+
+bool ApiCaseLineMatches(const std::string& expected, const std::string& actual, TCaptures& captures) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (start < expected.size()) {
         size_t at = std::string::npos;
-        for (const char* token : {"<n>", "<*>"}) at = std::min(at, expected.find(token, start));
+        size_t length = 3;
+        for (const char* token : {"<n>", "<*>", "<="}) {
+            const size_t found = expected.find(token, start);
+            if (found < at) at = found;
+        }
+        if (at != std::string::npos && expected.compare(at, 2, "<=") == 0) {
+            const size_t close = expected.find('>', at);
+            if (close == std::string::npos)
+                at = std::string::npos;
+            else
+                length = close - at + 1;
+        }
         if (at == std::string::npos) {
             parts.push_back(expected.substr(start));
             break;
         }
         if (at > start) parts.push_back(expected.substr(start, at - start));
-        parts.push_back(expected.substr(at, 3));
-        start = at + 3;
+        parts.push_back(expected.substr(at, length));
+        start = at + length;
     }
-    return MatchFrom(parts, 0, actual, 0);
+    return MatchFrom(parts, 0, actual, 0, captures);
 }
 
 }  // namespace molvex::test

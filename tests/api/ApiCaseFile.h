@@ -13,12 +13,23 @@ struct TApiCaseSession {
     bool Sys = false, SysTech = false, Admin = false, Designer = false, Import = false;
 };
 
-// One request of a case file and the answer it must get.
-struct TApiCase {
-    std::string File;
-    int Line = 0;  // of the "case" line
-    std::string Title;
-    std::vector<TApiCaseSession> Sessions;
+// A real database a case creates before its requests, in a directory of its own.
+struct TApiCaseDatabase {
+    std::string Name;
+    std::string AdminPassword = "secret";  // of its user Admin
+};
+
+// A real user a case adds to one of its databases.
+struct TApiCaseUser {
+    std::string Name;
+    std::string Database;
+    std::string Password;
+    bool Admin = false, Designer = false, Import = false, Inactive = false;
+};
+
+// One request and the answer it must get.
+struct TApiCaseRequest {
+    int Line = 0;
     std::string Method;
     std::string Path;
     std::vector<std::pair<std::string, std::string>> Headers;
@@ -26,6 +37,17 @@ struct TApiCase {
     bool ExpectAnswer = true;  // false: "---- none"
     int ExpectStatus = 0;
     std::vector<std::string> ExpectLines;
+};
+
+// One case of a case file: its setup and its requests, run in order against the same state.
+struct TApiCase {
+    std::string File;
+    int Line = 0;  // of the "case" line
+    std::string Title;
+    std::vector<TApiCaseDatabase> Databases;
+    std::vector<TApiCaseUser> Users;
+    std::vector<TApiCaseSession> Sessions;
+    std::vector<TApiCaseRequest> Requests;
     // Set when the file could not be read as cases; the case then fails with it.
     std::string Error;
 };
@@ -35,8 +57,10 @@ std::vector<TApiCase> ReadApiCaseFile(const std::string& path);
 // Every case of the *.case files of a directory, files in name order.
 std::vector<TApiCase> ReadApiCaseDirectory(const std::string& directory);
 
-// True when the answer line matches the expected line, in which <n> stands for a number and <*>
-// for any text.
+// True when the answer line matches the expected line, in which <n> stands for a number, <*> for
+// any text and <=name> for any text that is kept as the value of name.
 bool ApiCaseLineMatches(const std::string& expected, const std::string& actual);
+bool ApiCaseLineMatches(const std::string& expected, const std::string& actual,
+                        std::vector<std::pair<std::string, std::string>>& captures);
 
 }  // namespace molvex::test

@@ -1,5 +1,5 @@
 // Runs every case file of tests/api/cases through the request front, in process, with a fake
-// request context and fake sessions; see tests/api/README.md for the format.
+// request context, and fake sessions or real databases and sessions; see tests/api/README.md.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,8 +7,14 @@
 
 #include "api/ApiCaseFile.h"
 #include "api/registry/UtilApiRequest.h"
+#include "database/DatabaseList.h"
 #include "foundation/UtilString.h"
+#include "security/UtilPassword.h"
+#include "server/ConnectionList.h"
+#include "server/HttpServer.h"
 #include "support/FakeHost.h"
+#include "support/TempDir.h"
+#include "support/TestCommand.h"
 
 namespace molvex {
 namespace {
@@ -40,66 +46,177 @@ class ApiCase : public ::testing::TestWithParam<size_t> {};
 
 TEST(ApiCaseFiles, CasesAreFound) { EXPECT_FALSE(AllCases().empty()) << "no *.case file in " MOLVEX_API_CASES_DIR; }
 
+// The state a case with real databases runs against: its own database and session lists, and the
+// server as the command host.
+class TRealState {
+public:
+    explicit TRealState(const TApiCase& c) {
+        Directory = test::MakeTempDir("api-case");
+        SetDatabaseList(FDatabases);
+        SetConnectionList(FConnections);
+        SetCommandHost(FServer);
+        for (const test::TApiCaseDatabase& d : c.Databases) {
+            test::TTestDataCommand command(TStringList{});
+            command.SetInternal(true);
+            for (const std::string& line : std::vector<std::string>{
+                     "CREATE DATABASE", "DATABASE=" + d.Name, "DIRECTORY=" + (Directory / d.Name).string(),
+                     "CREATEDIRECTORY=TRUE", "CREATEADMIN=TRUE", "ADMINPASSWORD=" + d.AdminPassword})
+                command.Input().Add(Utf8ToStr(line));
+            if (!FDatabases->CreateDatabase(command)) ADD_FAILURE() << "database " << d.Name << " not created";
+        }
+        for (const test::TApiCaseUser& u : c.Users) {
+            std::shared_ptr<TDatabase> database = FDatabases->FindDatabase(Utf8ToStr(u.Database));
+            if (!database) {
+                ADD_FAILURE() << "user " << u.Name << ": no database " << u.Database;
+                continue;
+            }
+            TUser& user = AddUser(*database, u.Name, u.Admin, u.Designer, u.Import);
+            if (u.Inactive) user.Options().Include(TIdentifierOption::ioInactive);
+            user.SetPasswordHash(HashPassword(Utf8ToStr(u.Password), user));
+        }
+    }
+    ~TRealState() {
+        FDatabases->ClearDatabases();
+        SetCommandHost(nullptr);
+        SetConnectionList(nullptr);
+        SetDatabaseList(nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(Directory, error);
+    }
+
+    // A session made for the client of a context, as a connect through it would make it.
+    void AddSession(const test::TApiCaseSession& s, const test::TFakeContext& context) {
+        std::shared_ptr<TDatabase> database = FDatabases->FindDatabase(Utf8ToStr(s.Database));
+        if (!database) {
+            ADD_FAILURE() << "session " << s.Uid << ": no database " << s.Database;
+            return;
+        }
+        TUser* user = s.Sys ? &database->Users().Sys() : database->Users().FindUser(Utf8ToStr(s.User));
+        if (!user) user = &AddUser(*database, s.User, s.Admin, s.Designer, s.Import);
+        FConnections->CreateConnection(std::make_shared<TConnection>(
+            static_cast<uint32_t>(StrHash(Utf8ToStr(context.RequestHeader("user-agent")))),
+            static_cast<uint32_t>(StrHash(context.Address)), context.Host, context.Port, database,
+            std::shared_ptr<TUser>(database, user), Utf8ToStr(s.Uid), TString()));
+    }
+
+    std::filesystem::path Directory;
+
+private:
+    static TUser& AddUser(TDatabase& database, const std::string& name, bool admin, bool designer, bool import) {
+        auto owned = std::make_unique<TUser>();
+        owned->SetName(Utf8ToStr(name));
+        if (admin) owned->Options().Include(TIdentifierOption::ioAdmin);
+        if (designer) owned->Options().Include(TIdentifierOption::ioDesigner);
+        if (import) owned->Options().Include(TIdentifierOption::ioImport);
+        return static_cast<TUser&>(database.Users().InsertIdentifier(std::move(owned)));
+    }
+
+    std::shared_ptr<TDatabaseList> FDatabases = std::make_shared<TDatabaseList>();
+    std::shared_ptr<TConnectionList> FConnections = std::make_shared<TConnectionList>();
+    std::shared_ptr<THttpServer> FServer = std::make_shared<THttpServer>(std::make_shared<TServerSettings>());
+};
+
+// {{name}} becomes the value captured under that name.
+std::string Substitute(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [name, value] : values) {
+        const std::string token = "{{" + name + "}}";
+        for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+            text.replace(at, token.size(), value);
+    }
+    return text;
+}
+
 TEST_P(ApiCase, Answer) {
     const TApiCase& c = AllCases()[GetParam()];
     SCOPED_TRACE(c.File + ":" + std::to_string(c.Line) + ": " + c.Title);
     ASSERT_TRUE(c.Error.empty()) << c.Error;
 
-    test::TFakeContext context;
-    context.HttpMethod = Utf8ToStr(c.Method);
-    const size_t query = c.Path.find('?');
-    context.Path = c.Path.substr(0, query);
-    context.Url = "http://" + StrToUtf8(context.Host) + ":" + std::to_string(context.Port) + c.Path;
-    for (const auto& [name, value] : c.Headers) context.AddHeader(name, value);
-    context.RequestContent = c.Body;
+    std::unique_ptr<TRealState> real;
+    std::shared_ptr<test::TFakeHost> host;
+    std::unique_ptr<test::THostScope> scope;
+    std::vector<std::pair<std::string, std::string>> values;
+    if (!c.Databases.empty()) {
+        real = std::make_unique<TRealState>(c);
+        values.emplace_back("dir", real->Directory.string());
+    } else {
+        host = std::make_shared<test::TFakeHost>();
+        scope = std::make_unique<test::THostScope>(host);
+    }
 
-    auto host = std::make_shared<test::TFakeHost>();
-    for (const test::TApiCaseSession& s : c.Sessions) {
-        std::shared_ptr<test::TFakeDatabase> database;
-        if (!s.Database.empty()) {
-            database = std::make_shared<test::TFakeDatabase>();
-            database->Name = Utf8ToStr(s.Database);
+    bool sessionsMade = false;
+    for (const test::TApiCaseRequest& r : c.Requests) {
+        SCOPED_TRACE("request at line " + std::to_string(r.Line));
+        test::TFakeContext context;
+        context.HttpMethod = Utf8ToStr(r.Method);
+        const std::string path = Substitute(r.Path, values);
+        const size_t query = path.find('?');
+        context.Path = path.substr(0, query);
+        context.Url = "http://" + StrToUtf8(context.Host) + ":" + std::to_string(context.Port) + path;
+        for (const auto& [name, value] : r.Headers) {
+            if (name == "X-Client-Address") {
+                context.Address = Utf8ToStr(Substitute(value, values));
+                continue;
+            }
+            context.AddHeader(name, Substitute(value, values));
         }
-        auto user = std::make_shared<test::TFakeUser>();
-        user->Name = Utf8ToStr(s.User);
-        user->Sys = s.Sys;
-        user->SysTech = s.SysTech;
-        user->Admin = s.Admin;
-        user->Designer = s.Designer;
-        user->Import = s.Import;
-        host->Sessions[Utf8ToStr(s.Uid)] = MakeSession(context, context.RequestHeader("user-agent"), database, user);
-    }
-    test::THostScope scope(host);
+        context.RequestContent = Substitute(r.Body, values);
 
-    const TStringList segments = context.PathSegments();
-    const bool api = !segments.empty() && segments[0] == u"api";
-    ASSERT_TRUE(api || segments.empty() || segments[0] == u"rpc") << "the path must start with /api/ or /rpc/, or be /";
-    LoadDataRequest(&context, api ? THttpCommandEndpoint::ceApi : THttpCommandEndpoint::ceRpc);
-
-    if (!c.ExpectAnswer) {
-        EXPECT_EQ(context.Status, 0) << "expected no answer, got status " << context.Status;
-        EXPECT_EQ(context.Body, "") << "expected no answer";
-        return;
-    }
-    EXPECT_EQ(context.Status, c.ExpectStatus);
-    const std::vector<std::string> actual = AnswerLines(context.Body);
-    bool same = actual.size() == c.ExpectLines.size();
-    size_t firstDifference = std::min(actual.size(), c.ExpectLines.size());
-    for (size_t i = 0; i < std::min(actual.size(), c.ExpectLines.size()); ++i) {
-        if (!test::ApiCaseLineMatches(c.ExpectLines[i], actual[i])) {
-            same = false;
-            firstDifference = i;
-            break;
+        // The sessions are made for the client of the case's first request.
+        if (!sessionsMade) {
+            sessionsMade = true;
+            for (const test::TApiCaseSession& s : c.Sessions) {
+                if (real) {
+                    real->AddSession(s, context);
+                    continue;
+                }
+                std::shared_ptr<test::TFakeDatabase> database;
+                if (!s.Database.empty()) {
+                    database = std::make_shared<test::TFakeDatabase>();
+                    database->Name = Utf8ToStr(s.Database);
+                }
+                auto user = std::make_shared<test::TFakeUser>();
+                user->Name = Utf8ToStr(s.User);
+                user->Sys = s.Sys;
+                user->SysTech = s.SysTech;
+                user->Admin = s.Admin;
+                user->Designer = s.Designer;
+                user->Import = s.Import;
+                host->Sessions[Utf8ToStr(s.Uid)] =
+                    MakeSession(context, context.RequestHeader("user-agent"), database, user);
+            }
         }
-    }
-    if (!same) {
-        std::ostringstream message;
-        message << "answer differs at line " << firstDifference + 1 << "\n  expected: "
-                << (firstDifference < c.ExpectLines.size() ? c.ExpectLines[firstDifference] : "(end)")
-                << "\n  actual:   " << (firstDifference < actual.size() ? actual[firstDifference] : "(end)")
-                << "\nwhole answer:\n";
-        for (const std::string& line : actual) message << line << "\n";
-        ADD_FAILURE() << message.str();
+
+        const TStringList segments = context.PathSegments();
+        const bool api = !segments.empty() && segments[0] == u"api";
+        ASSERT_TRUE(api || segments.empty() || segments[0] == u"rpc")
+            << "the path must start with /api/ or /rpc/, or be /";
+        LoadDataRequest(&context, api ? THttpCommandEndpoint::ceApi : THttpCommandEndpoint::ceRpc);
+
+        if (!r.ExpectAnswer) {
+            EXPECT_EQ(context.Status, 0) << "expected no answer, got status " << context.Status;
+            EXPECT_EQ(context.Body, "") << "expected no answer";
+            continue;
+        }
+        EXPECT_EQ(context.Status, r.ExpectStatus);
+        const std::vector<std::string> actual = AnswerLines(context.Body);
+        bool same = actual.size() == r.ExpectLines.size();
+        size_t firstDifference = std::min(actual.size(), r.ExpectLines.size());
+        for (size_t i = 0; i < std::min(actual.size(), r.ExpectLines.size()); ++i) {
+            if (!test::ApiCaseLineMatches(Substitute(r.ExpectLines[i], values), actual[i], values)) {
+                same = false;
+                firstDifference = i;
+                break;
+            }
+        }
+        if (!same) {
+            std::ostringstream message;
+            message << "answer differs at line " << firstDifference + 1 << "\n  expected: "
+                    << (firstDifference < r.ExpectLines.size() ? r.ExpectLines[firstDifference] : "(end)")
+                    << "\n  actual:   " << (firstDifference < actual.size() ? actual[firstDifference] : "(end)")
+                    << "\nwhole answer:\n";
+            for (const std::string& line : actual) message << line << "\n";
+            ADD_FAILURE() << message.str();
+        }
     }
 }
 

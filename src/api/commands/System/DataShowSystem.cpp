@@ -2,6 +2,7 @@
 
 #include "api/commands/Database/Command/UtilDatabaseCommand.h"
 #include "api/commands/System/SystemCommands.h"
+#include "database/DatabaseList.h"
 #include "foundation/DataCommand.h"
 #include "foundation/UtilLog.h"
 #include "server/HttpServer.h"
@@ -33,8 +34,12 @@ void RunShowSystem(TDataCommand& command) {
         command.InitRecords();
         command.WriteString(kServerVersion);
         command.WriteString(LogDateTimeText(settings.Started()));
-        // No database is loaded before the database list exists.
-        command.WriteInteger(0);
+        int32_t databases = 0;
+        if (DatabaseList().Lock().BeginRead()) {
+            databases = static_cast<int32_t>(DatabaseList().Count());
+            DatabaseList().Lock().EndRead();
+        }
+        command.WriteInteger(databases);
         command.WriteInteger(kDatabaseVersion);
         command.WriteBoolean(settings.DataService());
         command.WriteInteger(settings.DataServicePort());

@@ -1,0 +1,105 @@
+#include "api/commands/Database/Command/UtilDatabaseCommand.h"
+#include "api/commands/Database/Connection/ConnectionCommands.h"
+#include "foundation/DataCommand.h"
+#include "server/ConnectionList.h"
+
+namespace molvex {
+
+namespace {
+
+void RunConnect(TDataCommand& command) { ConnectionList().Connect(command); }
+
+}  // namespace
+
+const TCommandDeclaration& ConnectDeclaration() {
+    using namespace connection_fields;
+    using FK = TFieldKind;
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Connect",
+        .Group = u"Database/Connection",
+        .Id = u"B93E0A57-6C21-4D8F-A4E3-2F7B1D9C5E60",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckConnect,
+        .Description =
+            u"Connects to the database. The result record contains the connection 'Uid' which is used for "
+            u"subsequent commands.",
+        .Parameters =
+            {
+                {u"Check",
+                 PK::pkBoolean,
+                 {PP::ppUnique},
+                 u"False",
+                 nullptr,
+                 u"If 'True' the connection data is verified without logging in. The Uid becomes empty. The default "
+                 u"value is 'False'."},
+                {u"Database",
+                 PK::pkString,
+                 {PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                 nullptr,
+                 nullptr,
+                 u"Name of the database ([Database])."},
+                {u"Password",
+                 PK::pkString,
+                 {PP::ppNeeded, PP::ppUnique},
+                 nullptr,
+                 nullptr,
+                 u"The password of the user."},
+                {u"SetCookie",
+                 PK::pkBoolean,
+                 {PP::ppUnique},
+                 u"False",
+                 nullptr,
+                 u"If 'True', the uid is returned in a cookie. The default value is 'False'.",
+                 kAddedV510},
+                {u"User",
+                 PK::pkString,
+                 {PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                 nullptr,
+                 nullptr,
+                 u"Name of the user ([User])."},
+            },
+        .Fields =
+            {
+                {u"User", FK::fkString, {}, kUser},
+                {u"Uid", FK::fkString, {}, kUid},
+                {u"Domain", FK::fkString, {}, u"Domain of the connected user."},
+                {u"Database", FK::fkString, {}, kDatabase},
+                {u"Worksheet", FK::fkString, {}, u"Start worksheet of the connected user."},
+                {u"ClientUserAgentHash", FK::fkString, {}, kClientUserAgentHash},
+                {u"ClientIpHash", FK::fkString, {}, kClientIpHash},
+                {u"ServerHost", FK::fkString, {}, kServerHost},
+                {u"ServerPort", FK::fkInteger, {}, kServerPort},
+                {u"CsrfServerHeader",
+                 FK::fkString,
+                 {},
+                 u"CSRF header name, which is sent by the server. It is used when the uid is returned in a cookie. "
+                 u"For this, the 'SetCookie' parameter must be 'True'.",
+                 kAddedV510},
+                {u"CsrfClientHeader",
+                 FK::fkString,
+                 {},
+                 u"CSRF header name, which must be returned by the client. It is used when the uid is returned in a "
+                 u"cookie. For this, the 'SetCookie' parameter must be 'True'.",
+                 kAddedV510},
+                {u"Sys", FK::fkBoolean, {}, kSys},
+                {u"SysTech", FK::fkBoolean, {}, kSysTech},
+                {u"Admin", FK::fkBoolean, {}, kAdmin},
+                {u"Designer", FK::fkBoolean, {}, kDesigner},
+                {u"Import", FK::fkBoolean, {}, kImport},
+                {u"Fixed", FK::fkBoolean, {}, kFixed},
+                {u"MinYear", FK::fkInteger, {}, u"First year of fixed date dimensions of the database."},
+                {u"MaxYear", FK::fkInteger, {}, u"Last year of fixed date dimensions of the database."},
+                {u"DefaultMaxRecords",
+                 FK::fkInteger,
+                 {},
+                 u"Default maximum number of records to be returned. It is used when 'MaxRecords' is not set in the "
+                 u"query."},
+            },
+        .Run = RunConnect,
+    };
+    return declaration;
+}
+
+}  // namespace molvex
