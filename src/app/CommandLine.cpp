@@ -51,6 +51,7 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
             commandLine.WaitSeconds = decimal && StrTryInteger(value, seconds) ? seconds : 0;
         }
         if (name == u"INIT") commandLine.InitDirectory = value;
+        if (name == u"CREATEDATABASE") commandLine.CreateDatabaseDirectory = value;
         // "?", "H", "HELP", "DAEMON", "STARTDAEMON", "STARTUNATTENDED" and "NOCOLOR" are accepted
         // as well and change nothing, like every other name.
     }

@@ -21,6 +21,9 @@ struct TCommandLine {
     int32_t WaitSeconds = 0;
     // INIT=<directory>: prepare a run directory instead of running the server.
     TString InitDirectory;
+    // CREATEDATABASE=<directory>: create a database there, with its user Admin, add the directory to
+    // the control file's databases, and exit.
+    TString CreateDatabaseDirectory;
 };
 
 // Reads the arguments (the program's path not among them) into the command line; CONTROLFILE=

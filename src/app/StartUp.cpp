@@ -5,16 +5,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "api/registry/CommandRegistry.h"
+#include "database/DatabaseList.h"
 #include "foundation/CommandHost.h"
+#include "foundation/DataCommand.h"
 #include "foundation/HttpCommandParameter.h"
 #include "foundation/Log.h"
 #include "foundation/LogSettings.h"
+#include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
 #include "security/SecuritySettings.h"
 #include "server/HttpServer.h"
@@ -76,7 +80,8 @@ void TStartUp::InitializeGlobals(const TStringList& arguments, const TString& pr
     FControlFile = ChooseControlFile(FStartupControlFile, FCommonControlFile);
     ParseCommandLine(arguments, FControlFile, FCommandLine);
     // The foreground stands in for the configuration window, whose log the operator watches.
-    Log().SetConsoleActive(FCommandLine.StartMode == TStartMode::smForeground && FCommandLine.InitDirectory.empty());
+    Log().SetConsoleActive(FCommandLine.StartMode == TStartMode::smForeground && FCommandLine.InitDirectory.empty() &&
+                           FCommandLine.CreateDatabaseDirectory.empty());
 
     FServer = std::make_shared<THttpServer>(FControlFile);
     FServer->SetRunningInContainer(runningInContainer);
@@ -176,8 +181,59 @@ bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile
     TServerSettings settings;
     settings.SetLogDirectory(Utf8ToStr(logDirectory.string()));
     settings.SetLog({THttpCommandKind::ckSystem, THttpCommandKind::ckError});
-    settings.AddDirectory(Utf8ToStr(dataDirectory.string()));
     return settings.SaveControlFile(controlFile, error);
+}
+
+namespace {
+
+// The internal Create Database call of the command line: no request, no session.
+class TCreateDatabaseCommand : public TDataCommand {
+public:
+    TCreateDatabaseCommand() : TDataCommand(nullptr) { SetInternal(true); }
+    TString Name() const override { return u"Create Database"; }
+    TString GroupName() const override { return u"Database"; }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+};
+
+}  // namespace
+
+int TStartUp::RunCreateDatabase() {
+    namespace fs = std::filesystem;
+    const TString name = TString(kProgramName) + u": ";
+    if (FControlFile.empty()) {
+        PrintLine(stderr, name + u"CREATEDATABASE needs a control file (CONTROLFILE=).");
+        return 1;
+    }
+    std::error_code failure;
+    const fs::path directory =
+        fs::absolute(fs::path(StrToUtf8(FCommandLine.CreateDatabaseDirectory)), failure).lexically_normal();
+    const TString directoryText = Utf8ToStr(directory.string());
+    const TString databaseName = Utf8ToStr(directory.filename().string());
+    const char* given = std::getenv("MOLVEX_ADMIN_PASSWORD");
+    const bool generated = given == nullptr || *given == 0;
+    const TString password = generated ? NewLongToken().substr(0, 24) : Utf8ToStr(given);
+
+    TCreateDatabaseCommand command;
+    for (const TString& line : TStringList{u"CREATE DATABASE", u"DATABASE=" + databaseName,
+                                           u"DIRECTORY=" + directoryText, u"CREATEDIRECTORY=TRUE",
+                                           u"CREATEADMIN=TRUE", u"ADMINPASSWORD=" + password})
+        command.Input().Add(line);
+    if (!DatabaseList().CreateDatabase(command)) {
+        PrintLine(stderr, name + OutputText(command.Output()));
+        return 1;
+    }
+    DatabaseList().ClearDatabases();
+    TServerSettings& settings = FServer->Settings();
+    settings.AddDirectory(directoryText);
+    TString error;
+    if (!settings.SaveControlFile(FControlFile, error)) {
+        PrintLine(stderr, name + error);
+        return 1;
+    }
+    PrintLine(stdout, name + u"database " + databaseName + u" created in " + directoryText + u" with the user Admin");
+    if (generated) PrintLine(stdout, name + u"password of Admin (shown only now): " + password);
+    return 0;
 }
 
 }  // namespace molvex

@@ -30,6 +30,10 @@ public:
     int Run();
     // Prepares the run directory of INIT; the process's exit code.
     int RunInit();
+    // Creates the database of CREATEDATABASE and adds it to the control file; the process's exit
+    // code. The password of its user Admin is the environment's MOLVEX_ADMIN_PASSWORD, else a
+    // random one that is printed once.
+    int RunCreateDatabase();
     // Releases the process-wide objects; the server must be stopped.
     void FreeGlobals();
 

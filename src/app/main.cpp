@@ -26,7 +26,12 @@ int main(int argc, char** argv) {
         // A command declared twice or outside the command list stops the program here, not at a
         // request.
         startUp.InitializeGlobals(arguments);
-        exitCode = startUp.CommandLine().InitDirectory.empty() ? startUp.Run() : startUp.RunInit();
+        if (!startUp.CommandLine().InitDirectory.empty())
+            exitCode = startUp.RunInit();
+        else if (!startUp.CommandLine().CreateDatabaseDirectory.empty())
+            exitCode = startUp.RunCreateDatabase();
+        else
+            exitCode = startUp.Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "MolvexServer: %s\n", e.what());
         exitCode = 1;

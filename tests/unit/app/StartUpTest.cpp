@@ -110,7 +110,8 @@ TEST_F(StartUpTest, ARunDirectoryGetsAControlFileThatStartsOn8700) {
     EXPECT_EQ(settings.LogDirectory(), PathText(run / "Log"));
     EXPECT_TRUE(fs::is_directory(run / "Log"));
     EXPECT_TRUE(settings.Log().Contains(THttpCommandKind::ckSystem));
-    EXPECT_EQ(settings.Directories(), TStringList{PathText(run / "Data")});
+    // The data directory holds databases; it is none itself.
+    EXPECT_TRUE(settings.Directories().empty());
     EXPECT_TRUE(fs::is_directory(run / "Data"));
 
     // A control file that is there already is kept as the user left it.
