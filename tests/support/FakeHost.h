@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,14 @@ public:
     void DeleteConnection(const TString& uid) override {
         Deleted.push_back(uid);
         Sessions.erase(uid);
+    }
+    void DeleteDatabaseConnections(const TCommandDatabase* database) override {
+        std::erase_if(Sessions, [&](const auto& session) { return session.second->FDatabase.get() == database; });
+    }
+    int32_t CountDatabaseConnections(const TCommandDatabase* database) override {
+        return static_cast<int32_t>(std::count_if(Sessions.begin(), Sessions.end(), [&](const auto& session) {
+            return session.second->FDatabase.get() == database;
+        }));
     }
 };
 

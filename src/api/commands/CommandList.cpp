@@ -1,5 +1,7 @@
 #include "api/commands/Database/Command/DatabaseCommandCommands.h"
 #include "api/commands/Database/Connection/ConnectionCommands.h"
+#include "api/commands/Database/DatabaseCommands.h"
+#include "api/commands/Global/Variable/VariableCommands.h"
 #include "api/commands/System/SystemCommands.h"
 #include "api/registry/CommandRegistry.h"
 
@@ -8,6 +10,21 @@ namespace molvex {
 // The declarations of every command that is built; the registry puts them in list order.
 std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
     return {
+        &CopyDatabaseDirectoryDeclaration(),
+        &CreateDatabaseDeclaration(),
+        &EditDatabaseSettingsDeclaration(),
+        &ExportDatabaseDeclaration(),
+        &LoadDatabaseDeclaration(),
+        &ReloadDatabaseDeclaration(),
+        &SaveDatabaseDeclaration(),
+        &SaveDatabasesDeclaration(),
+        &ShowDatabaseDeclaration(),
+        &ShowDatabaseCatalogDeclaration(),
+        &ShowDatabaseSettingsDeclaration(),
+        &ShowDatabaseTreeDeclaration(),
+        &ShowDatabasesDeclaration(),
+        &UnloadDatabaseDeclaration(),
+        &UnloadDatabasesDeclaration(),
         &ShowDatabaseCommandDeclaration(),
         &ShowDatabaseCommandFieldsDeclaration(),
         &ShowDatabaseCommandParametersDeclaration(),
@@ -18,6 +35,14 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &PingDeclaration(),
         &ShowConnectionDeclaration(),
         &ShowConnectionsDeclaration(),
+        &CopyVariableDeclaration(),
+        &ExportVariablesDeclaration(),
+        &ImportVariablesDeclaration(),
+        &CreateVariableDeclaration(),
+        &DeleteVariableDeclaration(),
+        &EditVariableDeclaration(),
+        &ShowVariableDeclaration(),
+        &ShowVariablesDeclaration(),
         &MinimizeMemoryDeclaration(),
         &ShowSystemDeclaration(),
         &ShowVersionInfoDeclaration(),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "api/registry/CommandRegistry.h"
@@ -34,6 +36,19 @@ TEST(CommandRegistry, RefusesBadDeclarationsAtStartUp) {
     EXPECT_THROW(CheckCommandDeclarations({&wrongGroup}), std::logic_error);
 
     EXPECT_NO_THROW(CheckCommandDeclarations());
+}
+
+// The id names the command in logs and unexpected-error blocks: a copied one would send a reader
+// to the wrong command.
+TEST(CommandRegistry, EveryCommandHasAnIdOfItsOwn) {
+    const std::regex guid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    std::set<TString> ids;
+    std::vector<const TCommandDeclaration*> declarations = RegisteredCommands();
+    declarations.push_back(&TestCommandDeclaration());
+    for (const TCommandDeclaration* declaration : declarations) {
+        EXPECT_TRUE(std::regex_match(StrToUtf8(declaration->Id), guid)) << StrToUtf8(declaration->Name);
+        EXPECT_TRUE(ids.insert(declaration->Id).second) << StrToUtf8(declaration->Name);
+    }
 }
 
 TEST(CommandRegistry, NamesByTheirLettersAndDigits) {

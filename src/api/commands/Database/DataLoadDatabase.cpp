@@ -1,0 +1,43 @@
+#include "api/commands/Database/DatabaseCommands.h"
+#include "database/DatabaseList.h"
+
+namespace molvex {
+
+namespace {
+
+void RunLoadDatabase(TDataCommand& command) { DatabaseList().LoadDatabase(command); }
+
+}  // namespace
+
+const TCommandDeclaration& LoadDatabaseDeclaration() {
+    using N = THttpCommandNeeded;
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Load Database",
+        .Group = u"Database",
+        .Id = u"74381B01-B902-46C0-8A06-EB5EC2680F78",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckSystem,
+        .Needed = {N::cnSysTech, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Loads a database from hard disk into memory.",
+        .Parameters = {{u"Database",
+                        PK::pkString,
+                        {PP::ppBrackets, PP::ppUnique},
+                        nullptr,
+                        nullptr,
+                        u"Name of the database ([Database]). If the name is empty, the 'Database' parameter of the "
+                        u"database control file is used (Control.txt in the database folder)."},
+                       {u"Directory",
+                        PK::pkString,
+                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
+                        nullptr,
+                        nullptr,
+                        kDatabaseParameterDirectory}},
+        .Run = RunLoadDatabase,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,30 @@
+#include "api/commands/Database/DatabaseCommands.h"
+#include "database/DatabaseList.h"
+
+namespace molvex {
+
+namespace {
+
+void RunSaveDatabase(TDataCommand& command) { DatabaseList().SaveDatabase(command); }
+
+}  // namespace
+
+// The list takes the database's lock inside its own, so the command declares none.
+const TCommandDeclaration& SaveDatabaseDeclaration() {
+    using N = THttpCommandNeeded;
+    using P = THttpCommandProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Save Database",
+        .Group = u"Database",
+        .Id = u"4CF9856D-24A1-4E18-95A0-8FC1A1C07E3D",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckSystem,
+        .Needed = {N::cnDatabase, N::cnSysTechOrAdmin, N::cnUid},
+        .Properties = {P::cpNoFields, P::cpNoParameters},
+        .Description = u"Saves the active database from memory to hard disk.",
+        .Run = RunSaveDatabase,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,40 @@
+#include "api/commands/Database/DatabaseCommands.h"
+#include "database/DatabaseList.h"
+#include "foundation/DataCommand.h"
+
+namespace molvex {
+
+namespace {
+
+// The session, database and user the command had may be gone afterwards.
+void RunUnloadDatabases(TDataCommand& command) {
+    DatabaseList().UnloadDatabases(command);
+    command.ClearSession();
+}
+
+}  // namespace
+
+const TCommandDeclaration& UnloadDatabasesDeclaration() {
+    using N = THttpCommandNeeded;
+    using PP = THttpCommandParameterProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Unload Databases",
+        .Group = u"Database",
+        .Id = u"1D9DA331-2088-415D-93D2-8800A0AF11FE",
+        .Lock = TDatabaseLock::dlNone,
+        .Kind = THttpCommandKind::ckSystem,
+        .Needed = {N::cnSysTech, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Unloads all databases of the server from memory.",
+        .Parameters = {{u"SAVE",
+                        THttpCommandParameterKind::pkBoolean,
+                        {PP::ppUnique},
+                        u"False",
+                        nullptr,
+                        kDatabaseParameterSave}},
+        .Run = RunUnloadDatabases,
+    };
+    return declaration;
+}
+
+}  // namespace molvex
