@@ -72,8 +72,8 @@ int GenerationOf(const TVariableList& variables, std::string& problem) {
         }
     }
     if (variables.Count() != GenerationSize(generation)) {
-        problem = std::to_string(variables.Count()) + " variables; generation " + std::to_string(generation) +
-                  " has " + std::to_string(GenerationSize(generation));
+        problem = std::to_string(variables.Count()) + " variables; generation " + std::to_string(generation) + " has " +
+                  std::to_string(GenerationSize(generation));
         return -1;
     }
     return generation;
@@ -142,7 +142,8 @@ public:
 
     std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
         const TStep step = IsCommitFile(path) ? stCommit : stWrite;
-        std::unique_ptr<TWritableFile> file = Call({stWrite, step}, [&] { return FBase->NewWritableFile(path, error); });
+        std::unique_ptr<TWritableFile> file =
+            Call({stWrite, step}, [&] { return FBase->NewWritableFile(path, error); });
         return file ? std::make_unique<TWritable>(*this, step, std::move(file)) : nullptr;
     }
     std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) override {
@@ -150,7 +151,8 @@ public:
     }
     bool FileExists(TStringView path) override { return FBase->FileExists(path); }
     bool DeleteFile(TStringView path, TString& error) override {
-        return Call({stDelete, IsCommitFile(path) ? stCommit : stDelete}, [&] { return FBase->DeleteFile(path, error); });
+        return Call({stDelete, IsCommitFile(path) ? stCommit : stDelete},
+                    [&] { return FBase->DeleteFile(path, error); });
     }
     bool RenameFile(TStringView from, TStringView to, TString& error) override {
         return Call({stRename, IsCommitFile(to) ? stCommit : stRename},
@@ -317,7 +319,8 @@ protected:
             expected.insert(std::to_string(database->Variables().Variable(i).Number()) + ".tdat");
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
             const std::string name = entry.path().filename().string();
-            if (name.ends_with(".temp") || name == StrToUtf8(kSaveCommitFile)) ADD_FAILURE() << "left: " << entry.path();
+            if (name.ends_with(".temp") || name == StrToUtf8(kSaveCommitFile))
+                ADD_FAILURE() << "left: " << entry.path();
             if (entry.path().parent_path().filename() == "Variables") found.insert(name);
         }
         EXPECT_EQ(found, expected) << "variable files";
@@ -339,8 +342,8 @@ TEST_F(DatabaseCrashTest, AKilledSaveLeavesExactlyTheOldOrTheNewGeneration) {
     std::chrono::milliseconds generationTime{};
     {
         TDatabaseList list;
-        TInternalCommand create({u"Create Database", u"DATABASE=Crash", u"DIRECTORY=" + PathText(Directory),
-                                 u"CREATEDIRECTORY=TRUE"});
+        TInternalCommand create(
+            {u"Create Database", u"DATABASE=Crash", u"DIRECTORY=" + PathText(Directory), u"CREATEDIRECTORY=TRUE"});
         const std::shared_ptr<TDatabase> database = list.CreateDatabase(create);
         ASSERT_TRUE(database) << create.Answer();
         std::string problem;
