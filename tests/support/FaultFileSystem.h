@@ -50,6 +50,10 @@ public:
     void SetFailDelete(bool fail) { Set(FFailDelete, fail); }
     void SetFailRename(bool fail) { Set(FFailRename, fail); }
     void SetFailSyncDirectory(bool fail) { Set(FFailSyncDirectory, fail); }
+    // Sync and SyncDirectory record what they make durable without asking the disk. Enough for
+    // SimulateCrash and for a process that is killed (the operating system keeps its cache), and
+    // far faster for tests that write thousands of files.
+    void SetSimulatedSync(bool simulated) { Set(FSimulatedSync, simulated); }
 
     int AppendCount() const { return Get(FAppendCount); }
     int SyncCount() const { return Get(FSyncCount); }
@@ -146,7 +150,7 @@ public:
             error = ErrorText(EIO);
             return false;
         }
-        if (!Base().SyncDirectory(directory, error)) return false;
+        if (!Get(FSimulatedSync) && !Base().SyncDirectory(directory, error)) return false;
         std::lock_guard lock(FMutex);
         ++FSyncDirectoryCount;
         const std::string key = Key(directory);
@@ -198,7 +202,7 @@ private:
                 error = ErrorText(EIO);
                 return false;
             }
-            if (!FFile->Sync(error)) return false;
+            if (!FOwner.Get(FOwner.FSimulatedSync) && !FFile->Sync(error)) return false;
             std::lock_guard lock(FOwner.FMutex);
             ++FOwner.FSyncCount;
             if (auto it = FOwner.FFiles.find(FKey); it != FOwner.FFiles.end()) it->second = TFileState{true, FSize};
@@ -283,6 +287,7 @@ private:
     bool FFailDelete = false;
     bool FFailRename = false;
     bool FFailSyncDirectory = false;
+    bool FSimulatedSync = false;
 };
 
 // Installs a file system for the scope and restores the operating system's afterwards.
