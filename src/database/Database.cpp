@@ -54,8 +54,9 @@ void TDatabase::SetOffsetMonth(int32_t month) {
 }
 
 TString TDatabase::SavedString() const {
-    if (DateOf(FSaved) == kNeverSaved) return u"Unknown";
-    return DateTimeToText(FSaved);
+    const double saved = FSaved;
+    if (DateOf(saved) == kNeverSaved) return u"Unknown";
+    return DateTimeToText(saved);
 }
 
 void TDatabase::SetWebDirectory(TStringView directory) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -96,7 +97,8 @@ private:
     int32_t FOffsetMonth;
     bool FHasName = true;
     double FLoaded;
-    double FSaved;
+    // A save sets it while it shares the database's lock with readers.
+    std::atomic<double> FSaved;
     bool FSaveEnabled = true;
     bool FCatalog = false;
     TString FWebDirectory;

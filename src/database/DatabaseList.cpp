@@ -111,6 +111,19 @@ TProcessObject<TDatabaseList>& Slot() {
     return slot;
 }
 
+// True, with the error, when a command running in the database calls: it holds the database's
+// lock, and stopping the lock would wait for that command itself. The unloads ask this before they
+// take the list's lock as well: the command would take it after the database's, against the lock
+// order, and could wait forever for a save that holds the list's lock and waits for the database.
+bool RefuseUnloadFromInside(TDataCommand& command, TDatabase& database) {
+    if (!database.Lock().HeldByThisThread()) return false;
+    command.Output().Error(u"Database cannot be unloaded by a command running in it.");
+    command.Output().Value(u"Database", database.Name());
+    return true;
+}
+
+void DatabaseStopped(TDataCommand& command) { command.Output().Error(u"Database stopped."); }
+
 }  // namespace
 
 TDatabaseList::TDatabaseList() : TIdentifierList(nullptr, u"Database", 1024) {}
@@ -180,11 +193,7 @@ void TDatabaseList::Remove(const std::shared_ptr<TDatabase>& database) {
 }
 
 bool TDatabaseList::StopDatabase(TDataCommand& command, TDatabase& database) {
-    if (database.Lock().HeldByThisThread()) {
-        command.Output().Error(u"Database cannot be unloaded by a command running in it.");
-        command.Output().Value(u"Database", database.Name());
-        return false;
-    }
+    if (RefuseUnloadFromInside(command, database)) return false;
     database.Lock().Stop();
     return true;
 }
@@ -243,7 +252,7 @@ std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command) { 
 
 std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command,
                                                        const std::shared_ptr<TDatabase>& unload) {
-    if (!FLock.BeginWrite()) return nullptr;
+    if ((unload && RefuseUnloadFromInside(command, *unload)) || !FLock.BeginWrite()) return nullptr;
     std::shared_ptr<TDatabase> loaded;
     command.Guarded(u"C3A85F12-7D4E-4B96-A1C8-5E2F9B6D3A07", [&] { loaded = DoLoad(command, unload); });
     FLock.EndWrite();
@@ -332,8 +341,11 @@ void TDatabaseList::ReloadDatabase(TDataCommand& command) {
 
 void TDatabaseList::UnloadDatabase(TDataCommand& command) {
     std::shared_ptr<TDatabase> database = std::dynamic_pointer_cast<TDatabase>(command.Database());
-    if (!database || !FLock.BeginWrite()) return;
+    if (!database || RefuseUnloadFromInside(command, *database) || !FLock.BeginWrite()) return;
     command.Guarded(u"9A4C7E25-1F68-4D3B-8E92-6B0D3F5A1C84", [&] {
+        // Unloaded by another request meanwhile: its save would write its old state over the
+        // directory, which may have been loaded and saved again since.
+        if (database->Lock().Stopped()) return DatabaseStopped(command);
         if (!StopDatabase(command, *database)) return;
         if (Flag(command, u"SAVE") && !database->SaveFile(command)) {
             database->Lock().Reset();
@@ -395,19 +407,40 @@ private:
     bool FLocked;
 };
 
-void DatabaseStopped(TDataCommand& command) { command.Output().Error(u"Database stopped."); }
+// The list's lock for reading, for an operation on one database. Not taken when the calling thread
+// holds that database's lock (a command run inside another command's run): the held lock already
+// keeps the database loaded, since its unload waits for it, and taking the list's lock after it
+// would go against the lock order and wait forever for an unload of that database, which holds
+// the list's lock while it waits for this thread.
+class TListReadScope {
+public:
+    TListReadScope(TDatabaseList& list, TDatabase& database)
+        : FLock(list.Lock()), FPassThrough(database.Lock().HeldByThisThread()) {
+        FLocked = FPassThrough || FLock.BeginRead();
+    }
+    ~TListReadScope() {
+        if (FLocked && !FPassThrough) FLock.EndRead();
+    }
+    bool Locked() const { return FLocked; }
+
+private:
+    TLock& FLock;
+    bool FPassThrough;
+    bool FLocked;
+};
 
 }  // namespace
 
 void TDatabaseList::SaveDatabase(TDataCommand& command) {
     TDatabase* database = DatabaseOf(command);
-    if (!database || !FLock.BeginRead()) return;
+    if (!database) return;
+    TListReadScope list(*this, *database);
+    if (!list.Locked()) return;
     command.Guarded(u"47B2E8C1-9D36-4A5F-8C17-3E6A0D9B2F48", [&] {
         TDatabaseLockScope lock(*database, false);
         if (!lock.Locked()) return DatabaseStopped(command);
         if (database->SaveFile(command)) command.Output().Ok();
     });
-    FLock.EndRead();
 }
 
 void TDatabaseList::SaveDatabases(TDataCommand& command) {
@@ -425,13 +458,14 @@ void TDatabaseList::SaveDatabases(TDataCommand& command) {
 
 void TDatabaseList::ExportDatabase(TDataCommand& command) {
     TDatabase* database = DatabaseOf(command);
-    if (!database || !FLock.BeginRead()) return;
+    if (!database) return;
+    TListReadScope list(*this, *database);
+    if (!list.Locked()) return;
     command.Guarded(u"1B8F4D6A-3E27-4C95-B7A1-0D5E9C2F6A83", [&] {
         TDatabaseLockScope lock(*database, false);
         if (!lock.Locked()) return DatabaseStopped(command);
         if (database->SaveText(command)) command.Output().Ok();
     });
-    FLock.EndRead();
 }
 
 void TDatabaseList::CopyDatabaseDirectory(TDataCommand& command) {
@@ -474,7 +508,13 @@ void TDatabaseList::CopyDatabaseDirectory(TDataCommand& command) {
 void TDatabaseList::ShowDatabases(TDataCommand& command) {
     if (!FLock.BeginRead()) return;
     command.Guarded(u"D2A6F9C4-8E13-4B57-A3D0-6F1C8B4E2A79", [&] {
-        ShowListing(command, [&](TIdentifier& entry) { Entry(entry).Database()->WriteRecord(command); });
+        ShowListing(command, [&](TIdentifier& entry) {
+            // The record reads the database's settings and counts its objects, which change under
+            // its lock.
+            TDatabase& database = *Entry(entry).Database();
+            TDatabaseLockScope lock(database, false);
+            database.WriteRecord(command);
+        });
     });
     FLock.EndRead();
 }

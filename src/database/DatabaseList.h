@@ -16,7 +16,8 @@ class TDataCommand;
 // One lock order holds for the whole server: this list's lock, then a database's command lock,
 // then its save or export lock, then the session list's lock. So the save, export and copy
 // operations take the database's command lock themselves, inside the list's lock, and their
-// commands declare none.
+// commands declare none. A command running in a database that saves or exports it already holds
+// the database's lock; that lock then keeps the database loaded, and the list's is not taken.
 class TDatabaseList : public TIdentifierList {
 public:
     TDatabaseList();

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -33,13 +34,13 @@ using TSteady = std::chrono::steady_clock;
 using test::TFaultFileSystem;
 using test::TInternalCommand;
 
-// The variables v0 to v399. Generation g holds those with (i + g) % 10 != 0, each valued
+// The variables v0 to v149. Generation g holds those with (i + g) % 10 != 0, each valued
 // "g<g>-<i>": the step to the next generation creates a tenth, deletes a tenth and changes every
 // value, so a mix of two generations, a lost file or a deleted variable that came back all show.
-// Every save writes every object file, so their number sets the run time (under the sanitizers a
-// file takes about a millisecond to save and half of one to load); a few hundred keep each step of a
-// save long enough to be hit in its middle.
-const int kIndices = std::getenv("INDICES") ? std::atoi(std::getenv("INDICES")) : 400;
+// Every save writes every object file, so their number sets the run time: under the sanitizers a
+// file takes about a millisecond to save and half of one to load, and a round loads twice and saves
+// up to twice. A hundred and fifty keep each step of a save long enough to be hit in its middle.
+constexpr int kIndices = 150;
 
 bool InGeneration(int index, int generation) { return (index + generation) % 10 != 0; }
 TString VariableName(int index) { return u"v" + IntToStr(index); }
@@ -118,15 +119,18 @@ bool Save(TDatabaseList& list, const std::shared_ptr<TDatabase>& database, std::
     return save.Ok();
 }
 
-// The calls that change the disk, by the step of a save they belong to. A call counts for every
-// step it matches: the marker's rename is a rename and a commit call.
-enum TStep { stWrite, stCommit, stRename, stDelete, stSyncDirectory, stStepCount };
-constexpr const char* kStepNames[] = {"write", "commit", "rename", "delete", "sync directory"};
+// The calls that change the disk, by the step of a save they belong to, and the save's OK answer.
+// A call counts for every step it matches: the marker's rename is a rename and a commit call.
+enum class TStep { stWrite, stCommit, stRename, stDelete, stSyncDirectory, stAnswer };
+constexpr int kSteps = 6;
+constexpr const char* kStepNames[kSteps] = {"write", "commit", "rename", "delete", "sync directory", "answer"};
+using TStepCounts = std::array<int, kSteps>;
+int At(TStep step) { return static_cast<int>(step); }
 
 // Where the process dies: at the nth call of a step (0: never), before or after the call is made,
 // and with a power loss (what was never synced is gone) or as a killed process.
 struct TKillPoint {
-    TStep Step = stWrite;
+    TStep Step = TStep::stWrite;
     int Nth = 0;
     bool After = false;
     bool PowerLoss = false;
@@ -138,12 +142,16 @@ class TKillFileSystem : public TFileSystem {
 public:
     TKillFileSystem(std::shared_ptr<TFaultFileSystem> base, TKillPoint kill) : FBase(std::move(base)), FKill(kill) {}
 
-    const std::array<int, stStepCount>& Counts() const { return FCounts; }
+    const TStepCounts& Counts() const { return FCounts; }
+    // A save answered OK: everything it wrote must survive from here on, a power loss too.
+    void SaveAnswered() {
+        Call({TStep::stAnswer}, [] { return true; });
+    }
 
     std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
-        const TStep step = IsCommitFile(path) ? stCommit : stWrite;
+        const TStep step = IsCommitFile(path) ? TStep::stCommit : TStep::stWrite;
         std::unique_ptr<TWritableFile> file =
-            Call({stWrite, step}, [&] { return FBase->NewWritableFile(path, error); });
+            Call({TStep::stWrite, step}, [&] { return FBase->NewWritableFile(path, error); });
         return file ? std::make_unique<TWritable>(*this, step, std::move(file)) : nullptr;
     }
     std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) override {
@@ -151,15 +159,15 @@ public:
     }
     bool FileExists(TStringView path) override { return FBase->FileExists(path); }
     bool DeleteFile(TStringView path, TString& error) override {
-        return Call({stDelete, IsCommitFile(path) ? stCommit : stDelete},
+        return Call({TStep::stDelete, IsCommitFile(path) ? TStep::stCommit : TStep::stDelete},
                     [&] { return FBase->DeleteFile(path, error); });
     }
     bool RenameFile(TStringView from, TStringView to, TString& error) override {
-        return Call({stRename, IsCommitFile(to) ? stCommit : stRename},
+        return Call({TStep::stRename, IsCommitFile(to) ? TStep::stCommit : TStep::stRename},
                     [&] { return FBase->RenameFile(from, to, error); });
     }
     bool SyncDirectory(TStringView directory, TString& error) override {
-        return Call({stSyncDirectory}, [&] { return FBase->SyncDirectory(directory, error); });
+        return Call({TStep::stSyncDirectory}, [&] { return FBase->SyncDirectory(directory, error); });
     }
 
 private:
@@ -168,10 +176,10 @@ private:
         TWritable(TKillFileSystem& owner, TStep step, std::unique_ptr<TWritableFile> file)
             : FOwner(owner), FStep(step), FFile(std::move(file)) {}
         bool Append(std::string_view data, TString& error) override {
-            return FOwner.Call({stWrite, FStep}, [&] { return FFile->Append(data, error); });
+            return FOwner.Call({TStep::stWrite, FStep}, [&] { return FFile->Append(data, error); });
         }
         bool Sync(TString& error) override {
-            return FOwner.Call({stWrite, FStep}, [&] { return FFile->Sync(error); });
+            return FOwner.Call({TStep::stWrite, FStep}, [&] { return FFile->Sync(error); });
         }
         bool Close(TString& error) override { return FFile->Close(error); }
 
@@ -185,7 +193,7 @@ private:
     std::invoke_result_t<F> Call(std::initializer_list<TStep> steps, F&& call) {
         bool kill = false;
         for (TStep step : std::set<TStep>(steps))
-            if (++FCounts[step] == FKill.Nth && step == FKill.Step) kill = true;
+            if (++FCounts[At(step)] == FKill.Nth && step == FKill.Step) kill = true;
         if (kill && !FKill.After) Die();
         auto result = call();
         if (kill) Die();
@@ -205,7 +213,7 @@ private:
 
     std::shared_ptr<TFaultFileSystem> FBase;
     TKillPoint FKill;
-    std::array<int, stStepCount> FCounts{};
+    TStepCounts FCounts{};
 };
 
 std::shared_ptr<TFaultFileSystem> SimulatedSyncFileSystem() {
@@ -229,7 +237,8 @@ void Report(int pipe, int generation) {
 }
 
 [[noreturn]] void RunChild(const fs::path& directory, int pipe, TKillPoint kill) {
-    SetFileSystem(std::make_shared<TKillFileSystem>(SimulatedSyncFileSystem(), kill));
+    const auto fileSystem = std::make_shared<TKillFileSystem>(SimulatedSyncFileSystem(), kill);
+    SetFileSystem(fileSystem);
     TDatabaseList list;
     TInternalCommand load({u"Load Database", u"DIRECTORY=" + PathText(directory)});
     const std::shared_ptr<TDatabase> database = list.LoadDatabase(load);
@@ -243,6 +252,7 @@ void Report(int pipe, int generation) {
         if (!Advance(database, generation, problem)) ChildFail(problem, 12);
         if (!Save(list, database, problem)) ChildFail(problem, 13);
         Report(pipe, generation);
+        fileSystem->SaveAnswered();
     }
     ChildFail("not killed", 14);
 }
@@ -288,7 +298,7 @@ std::vector<int> ReadReports(int pipe) {
 
 std::string Describe(const TKillPoint& kill, int delayMs) {
     if (kill.Nth == 0) return "killed after " + std::to_string(delayMs) + " ms";
-    return std::string("died ") + (kill.After ? "after" : "before") + " " + kStepNames[kill.Step] + " call " +
+    return std::string("died ") + (kill.After ? "after" : "before") + " " + kStepNames[At(kill.Step)] + " call " +
            std::to_string(kill.Nth) + (kill.PowerLoss ? " with a power loss" : "");
 }
 
@@ -330,15 +340,16 @@ protected:
     fs::path Root = test::MakeTempDir("DatabaseCrashTest");
     fs::path Directory = Root / "Crash";
     fs::path Copy = Root / "Copy";
-    std::shared_ptr<TKillFileSystem> FileSystem =
+    // Counts the calls of the saves made here, and never kills.
+    std::shared_ptr<TKillFileSystem> ParentFileSystem =
         std::make_shared<TKillFileSystem>(SimulatedSyncFileSystem(), TKillPoint{});
-    test::TFileSystemScope Scope{FileSystem};
+    test::TFileSystemScope Scope{ParentFileSystem};
 };
 
 TEST_F(DatabaseCrashTest, AKilledSaveLeavesExactlyTheOldOrTheNewGeneration) {
     // Generation 0 created and saved; generation 1 measured: its time and its calls by step give
     // the range of the kill delays and kill points.
-    std::array<int, stStepCount> perGeneration{};
+    TStepCounts perGeneration{};
     std::chrono::milliseconds generationTime{};
     {
         TDatabaseList list;
@@ -349,37 +360,47 @@ TEST_F(DatabaseCrashTest, AKilledSaveLeavesExactlyTheOldOrTheNewGeneration) {
         std::string problem;
         ASSERT_TRUE(Advance(database, 0, problem)) << problem;
         ASSERT_TRUE(Save(list, database, problem)) << problem;
-        const std::array<int, stStepCount> before = FileSystem->Counts();
+        const TStepCounts before = ParentFileSystem->Counts();
         const TSteady::time_point start = TSteady::now();
         ASSERT_TRUE(Advance(database, 1, problem)) << problem;
         ASSERT_TRUE(Save(list, database, problem)) << problem;
+        ParentFileSystem->SaveAnswered();
         generationTime = std::chrono::duration_cast<std::chrono::milliseconds>(TSteady::now() - start);
-        for (int step = 0; step < stStepCount; ++step) perGeneration[step] = FileSystem->Counts()[step] - before[step];
+        for (int step = 0; step < kSteps; ++step) perGeneration[step] = ParentFileSystem->Counts()[step] - before[step];
     }
     const TSteady::time_point start = TSteady::now();
     int generation = LoadGeneration(Directory);
     ASSERT_EQ(generation, 1);
     const auto loadTime = std::chrono::duration_cast<std::chrono::milliseconds>(TSteady::now() - start);
-    for (int step = 0; step < stStepCount; ++step) ASSERT_GT(perGeneration[step], 0) << kStepNames[step];
+    for (int step = 0; step < kSteps; ++step) ASSERT_GT(perGeneration[step], 0) << kStepNames[step];
 
-    // A third of the rounds are killed from outside after a delay that reaches into the second
-    // save; the others die at a call of one step of a save, counted from the start of the load, so
-    // that a third of them reach the second save and the first one's answer can be held to account.
-    const int kRounds = std::getenv("ROUNDS") ? std::atoi(std::getenv("ROUNDS")) : 30;
+    // Four rounds in five die at a call of one step, each step twice as a killed process and twice
+    // with a power loss. The calls are counted from the start of the child's load, up to half a
+    // generation into the second save: a third of the kills reach it, and the first save's answer is
+    // held to account. The other rounds are killed from outside after a delay that reaches as far.
+    struct TRound {
+        TKillPoint Kill;
+        int DelayMs = 0;
+    };
     std::mt19937 random(20240611);
-    int keptOld = 0, rolledForward = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    std::vector<TRound> rounds;
+    for (int k = 0; k < 4 * kSteps; ++k) {
         TKillPoint kill;
-        int delayMs = 0;
-        if (round % 3 == 0) {
-            delayMs = std::uniform_int_distribution<int>(
-                0, static_cast<int>(loadTime.count() + 2 * generationTime.count()))(random);
-        } else {
-            kill.Step = static_cast<TStep>(round % stStepCount);
-            kill.Nth = std::uniform_int_distribution<int>(1, perGeneration[kill.Step] * 3 / 2)(random);
-            kill.After = random() % 2 == 0;
-            kill.PowerLoss = round % 3 == 2;
-        }
+        kill.Step = static_cast<TStep>(k % kSteps);
+        kill.Nth = std::uniform_int_distribution<int>(1, perGeneration[At(kill.Step)] * 3 / 2)(random);
+        kill.After = random() % 2 == 0;
+        kill.PowerLoss = k / kSteps % 2 == 1;
+        rounds.push_back({kill, 0});
+    }
+    const int maxDelayMs = static_cast<int>(loadTime.count() + generationTime.count() * 3 / 2);
+    for (int k = 0; k < kSteps; ++k)
+        rounds.push_back({TKillPoint{}, std::uniform_int_distribution<int>(0, maxDelayMs)(random)});
+    std::shuffle(rounds.begin(), rounds.end(), random);
+
+    int keptOld = 0, rolledForward = 0;
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        const TKillPoint kill = rounds[round].Kill;
+        const int delayMs = rounds[round].DelayMs;
         SCOPED_TRACE("round " + std::to_string(round) + ": " + Describe(kill, delayMs));
 
         int pipe[2];
@@ -422,7 +443,7 @@ TEST_F(DatabaseCrashTest, AKilledSaveLeavesExactlyTheOldOrTheNewGeneration) {
     // Both sides of the commit were reached.
     EXPECT_GT(keptOld, 0);
     EXPECT_GT(rolledForward, 0);
-    std::cout << "crash rounds: " << kRounds << ", old generation kept " << keptOld << ", new one rolled forward "
+    std::cout << "crash rounds: " << rounds.size() << ", old generation kept " << keptOld << ", new one rolled forward "
               << rolledForward << "; a generation takes " << generationTime.count() << " ms, a load "
               << loadTime.count() << " ms\n";
     EXPECT_EQ(LoadGeneration(Directory), generation);
