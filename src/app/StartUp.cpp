@@ -184,20 +184,6 @@ bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile
     return settings.SaveControlFile(controlFile, error);
 }
 
-namespace {
-
-// The internal Create Database call of the command line: no request, no session.
-class TCreateDatabaseCommand : public TDataCommand {
-public:
-    TCreateDatabaseCommand() : TDataCommand(nullptr) { SetInternal(true); }
-    TString Name() const override { return u"Create Database"; }
-    TString GroupName() const override { return u"Database"; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-};
-
-}  // namespace
-
 int TStartUp::RunCreateDatabase() {
     namespace fs = std::filesystem;
     const TString name = TString(kProgramName) + u": ";
@@ -214,10 +200,10 @@ int TStartUp::RunCreateDatabase() {
     const bool generated = given == nullptr || *given == 0;
     const TString password = generated ? NewLongToken().substr(0, 24) : Utf8ToStr(given);
 
-    TCreateDatabaseCommand command;
-    for (const TString& line : TStringList{u"CREATE DATABASE", u"DATABASE=" + databaseName,
-                                           u"DIRECTORY=" + directoryText, u"CREATEDIRECTORY=TRUE",
-                                           u"CREATEADMIN=TRUE", u"ADMINPASSWORD=" + password})
+    TInternalDataCommand command(u"Create Database", u"Database");
+    for (const TString& line :
+         TStringList{u"CREATE DATABASE", u"DATABASE=" + databaseName, u"DIRECTORY=" + directoryText,
+                     u"CREATEDIRECTORY=TRUE", u"CREATEADMIN=TRUE", u"ADMINPASSWORD=" + password})
         command.Input().Add(line);
     if (!DatabaseList().CreateDatabase(command)) {
         PrintLine(stderr, name + OutputText(command.Output()));

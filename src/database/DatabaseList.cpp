@@ -383,61 +383,24 @@ void TDatabaseList::UnloadDatabases(TDataCommand& command) {
 
 namespace {
 
-// Takes the database's command lock unless the calling thread already holds it (a command run
-// inside another command's run); releases it at the end of the scope.
-class TDatabaseLockScope {
-public:
-    TDatabaseLockScope(TDatabase& database, bool write)
-        : FLock(database.Lock()), FWrite(write), FPassThrough(FLock.HeldByThisThread()) {
-        FLocked = FPassThrough || (write ? FLock.BeginWrite() : FLock.BeginRead());
-    }
-    ~TDatabaseLockScope() {
-        if (!FLocked || FPassThrough) return;
-        if (FWrite)
-            FLock.EndWrite();
-        else
-            FLock.EndRead();
-    }
-    bool Locked() const { return FLocked; }
-
-private:
-    TLock& FLock;
-    bool FWrite;
-    bool FPassThrough;
-    bool FLocked;
-};
-
 // The list's lock for reading, for an operation on one database. Not taken when the calling thread
 // holds that database's lock (a command run inside another command's run): the held lock already
 // keeps the database loaded, since its unload waits for it, and taking the list's lock after it
 // would go against the lock order and wait forever for an unload of that database, which holds
 // the list's lock while it waits for this thread.
-class TListReadScope {
-public:
-    TListReadScope(TDatabaseList& list, TDatabase& database)
-        : FLock(list.Lock()), FPassThrough(database.Lock().HeldByThisThread()) {
-        FLocked = FPassThrough || FLock.BeginRead();
-    }
-    ~TListReadScope() {
-        if (FLocked && !FPassThrough) FLock.EndRead();
-    }
-    bool Locked() const { return FLocked; }
-
-private:
-    TLock& FLock;
-    bool FPassThrough;
-    bool FLocked;
-};
+TLockScope ListReadScope(TDatabaseList& list, TDatabase& database) {
+    return TLockScope(list.Lock(), false, database.Lock().HeldByThisThread());
+}
 
 }  // namespace
 
 void TDatabaseList::SaveDatabase(TDataCommand& command) {
     TDatabase* database = DatabaseOf(command);
     if (!database) return;
-    TListReadScope list(*this, *database);
+    const TLockScope list = ListReadScope(*this, *database);
     if (!list.Locked()) return;
     command.Guarded(u"47B2E8C1-9D36-4A5F-8C17-3E6A0D9B2F48", [&] {
-        TDatabaseLockScope lock(*database, false);
+        TLockScope lock(database->Lock(), false);
         if (!lock.Locked()) return DatabaseStopped(command);
         if (database->SaveFile(command)) command.Output().Ok();
     });
@@ -448,7 +411,7 @@ void TDatabaseList::SaveDatabases(TDataCommand& command) {
     command.Guarded(u"E5C9A3D7-4B12-4F68-9A0E-7C3D5B1F8E26", [&] {
         for (const std::shared_ptr<TDatabase>& database : Databases()) {
             // The read lock keeps writers out of the database while it is written.
-            TDatabaseLockScope lock(*database, false);
+            TLockScope lock(database->Lock(), false);
             if (lock.Locked()) database->SaveFile(command);
         }
         if (command.Output().Empty()) command.Output().Ok();
@@ -459,10 +422,10 @@ void TDatabaseList::SaveDatabases(TDataCommand& command) {
 void TDatabaseList::ExportDatabase(TDataCommand& command) {
     TDatabase* database = DatabaseOf(command);
     if (!database) return;
-    TListReadScope list(*this, *database);
+    const TLockScope list = ListReadScope(*this, *database);
     if (!list.Locked()) return;
     command.Guarded(u"1B8F4D6A-3E27-4C95-B7A1-0D5E9C2F6A83", [&] {
-        TDatabaseLockScope lock(*database, false);
+        TLockScope lock(database->Lock(), false);
         if (!lock.Locked()) return DatabaseStopped(command);
         if (database->SaveText(command)) command.Output().Ok();
     });
@@ -472,7 +435,7 @@ void TDatabaseList::CopyDatabaseDirectory(TDataCommand& command) {
     TDatabase* database = DatabaseOf(command);
     if (!database || !FLock.BeginWrite()) return;
     command.Guarded(u"8C3E6A1F-5D49-4B72-9E08-2A7F4C1D6B95", [&] {
-        TDatabaseLockScope lock(*database, true);
+        TLockScope lock(database->Lock(), true);
         if (!lock.Locked()) return DatabaseStopped(command);
         const bool clear = Flag(command, u"CLEAR");
         const bool save = Flag(command, u"SAVE");
@@ -512,7 +475,7 @@ void TDatabaseList::ShowDatabases(TDataCommand& command) {
             // The record reads the database's settings and counts its objects, which change under
             // its lock.
             TDatabase& database = *Entry(entry).Database();
-            TDatabaseLockScope lock(database, false);
+            TLockScope lock(database.Lock(), false);
             database.WriteRecord(command);
         });
     });

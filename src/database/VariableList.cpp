@@ -29,17 +29,6 @@ namespace {
 // List files older than this carried no variables.
 constexpr int32_t kFirstVariablesVersion = 16;
 
-// Gathers the answer lines of the object files handled by one pool thread, so that the command's
-// own output is only touched under the report lock.
-class TReportCommand : public TDataCommand {
-public:
-    TReportCommand() : TDataCommand(nullptr) {}
-    TString Name() const override { return u"Report"; }
-    TString GroupName() const override { return TString(); }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-};
-
 void CopyReport(const THttpCommandStrings& from, THttpCommandStrings& to) {
     constexpr std::u16string_view kError = u"Error: ";
     for (size_t i = 0; i < from.Count(); ++i) {
@@ -300,7 +289,9 @@ bool TVariableList::ForEachVariable(TDataCommand& command, bool parallel, F&& wo
     std::atomic<bool> ok = true;
     std::mutex reportLock;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, Count()), [&](const tbb::blocked_range<size_t>& range) {
-        TReportCommand report;
+        // Each pool thread gathers its answer lines apart, so the command's own output is only
+        // touched under the report lock.
+        TInternalDataCommand report(u"Report", TString());
         for (size_t i = range.begin(); i != range.end(); ++i) {
             if (work(Variable(i), report)) continue;
             ok = false;

@@ -151,6 +151,11 @@ void TDataCommand::AddField(const TString& name, TFieldKind kind, THttpCommandFi
     FFields.AddField(std::make_unique<THttpCommandField>(StrTrim(name), kind, properties, description, versionInfo));
 }
 
+TInternalDataCommand::TInternalDataCommand(TString name, TString group)
+    : TDataCommand(nullptr), FName(std::move(name)), FGroup(std::move(group)) {
+    SetInternal(true);
+}
+
 // ---- Check ---------------------------------------------------------------------------------
 
 void TDataCommand::ReplaceVariables() {
@@ -247,13 +252,18 @@ bool TDataCommand::Check() {
 // ---- Run -----------------------------------------------------------------------------------
 
 bool TDataCommand::LockDatabase() {
+    FDatabaseLockTaken = false;
     if (FDatabaseLock == TDatabaseLock::dlNone || !FDatabase) return true;
     TLock& lock = FDatabase->CommandLock();
-    return FDatabaseLock == TDatabaseLock::dlRead ? lock.BeginRead() : lock.BeginWrite();
+    // A command run inside another command's run goes under the lock its caller holds.
+    if (lock.HeldByThisThread()) return true;
+    FDatabaseLockTaken = FDatabaseLock == TDatabaseLock::dlRead ? lock.BeginRead() : lock.BeginWrite();
+    return FDatabaseLockTaken;
 }
 
 void TDataCommand::UnlockDatabase() {
-    if (FDatabaseLock == TDatabaseLock::dlNone || !FDatabase) return;
+    if (!FDatabaseLockTaken) return;
+    FDatabaseLockTaken = false;
     TLock& lock = FDatabase->CommandLock();
     if (FDatabaseLock == TDatabaseLock::dlRead)
         lock.EndRead();

@@ -103,6 +103,8 @@ protected:
     bool FConnectError = false;
 
 private:
+    // LockDatabase took the lock (it passes through a lock the thread holds already).
+    bool FDatabaseLockTaken = false;
     bool IsStreamFormat() const;
     bool IsFieldsFormat() const;
     bool Formatted() const;
@@ -127,6 +129,21 @@ private:
     std::vector<bool> FFieldIsString;
     int FRecordIndex = 0;
     std::string FRecords;
+};
+
+// A command the server makes for its own calls (loading the configured databases, the command
+// line's create) or to gather answer lines: no request, no session, no check.
+class TInternalDataCommand : public TDataCommand {
+public:
+    TInternalDataCommand(TString name, TString group);
+    TString Name() const override { return FName; }
+    TString GroupName() const override { return FGroup; }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+
+private:
+    TString FName;
+    TString FGroup;
 };
 
 }  // namespace molvex

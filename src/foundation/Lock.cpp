@@ -54,6 +54,20 @@ void TLock::Stop() {
     FStopped.store(true, std::memory_order_release);
 }
 
+TLockScope::TLockScope(TLock& lock, bool write, bool passThrough)
+    : FLock(lock),
+      FWrite(write),
+      FTaken(!passThrough && (write ? lock.BeginWrite() : lock.BeginRead())),
+      FLocked(passThrough || FTaken) {}
+
+TLockScope::~TLockScope() {
+    if (!FTaken) return;
+    if (FWrite)
+        FLock.EndWrite();
+    else
+        FLock.EndRead();
+}
+
 void TLock::Reset() { FStopped.store(false, std::memory_order_release); }
 
 }  // namespace molvex

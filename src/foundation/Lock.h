@@ -41,4 +41,25 @@ private:
     std::shared_mutex FLock;
 };
 
+// Holds a lock for reading or writing for one scope. With passThrough the lock is not taken: the
+// calling thread holds it already (or holds another lock that keeps what it guards in place).
+class TLockScope {
+public:
+    TLockScope(TLock& lock, bool write, bool passThrough);
+    // Passes through when the calling thread holds this lock already.
+    TLockScope(TLock& lock, bool write) : TLockScope(lock, write, lock.HeldByThisThread()) {}
+    ~TLockScope();
+    TLockScope(const TLockScope&) = delete;
+    TLockScope& operator=(const TLockScope&) = delete;
+
+    // False when the lock was stopped: the scope holds nothing then.
+    bool Locked() const { return FLocked; }
+
+private:
+    TLock& FLock;
+    bool FWrite;
+    bool FTaken;
+    bool FLocked;
+};
+
 }  // namespace molvex

@@ -14,13 +14,13 @@
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
 #include "security/UtilPassword.h"
+#include "server/HttpCookieMiddleware.h"
 #include "server/HttpServer.h"
 
 namespace molvex {
 
 namespace {
 
-constexpr char16_t kCookiePrefix[] = u"MolvexServer_";
 // Failed connects are answered late, so guessing passwords is slow.
 constexpr auto kConnectFailureDelay = std::chrono::milliseconds(100);
 
@@ -35,23 +35,6 @@ TProcessObject<TConnectionList>& Slot() {
     static TProcessObject<TConnectionList> slot;
     return slot;
 }
-
-// The database's command lock for reading, unless the calling thread holds it already.
-class TReadScope {
-public:
-    explicit TReadScope(TLock& lock) : FLock(lock), FPassThrough(lock.HeldByThisThread()) {
-        FLocked = FPassThrough || lock.BeginRead();
-    }
-    ~TReadScope() {
-        if (FLocked && !FPassThrough) FLock.EndRead();
-    }
-    bool Locked() const { return FLocked; }
-
-private:
-    TLock& FLock;
-    bool FPassThrough;
-    bool FLocked;
-};
 
 void WriteUserFlags(TDataCommand& command, const TUser& user) {
     std::shared_lock<std::shared_mutex> rights(CommandRightsMutex());
@@ -221,7 +204,7 @@ void TConnectionList::Connect(TDataCommand& command) {
         if (!database) return;
         // The user list changes under the database's write lock; the session is made before the
         // lock is left, so a user deleted meanwhile cannot keep a session.
-        TReadScope databaseRead(database->Lock());
+        TLockScope databaseRead(database->Lock(), false);
         if (!databaseRead.Locked()) {
             command.Output().Error(u"Database stopped.");
             failed = true;
@@ -254,7 +237,7 @@ void TConnectionList::Connect(TDataCommand& command) {
                 if (context) {
                     const char* sameSite = context->HasData("Cors") ? "None" : "Strict";
                     context->SetResponseHeader(
-                        "Set-Cookie", StrToUtf8(kCookiePrefix + database->Name()) + "=" + StrToUtf8(token) +
+                        "Set-Cookie", StrToUtf8(kSessionCookiePrefix + database->Name()) + "=" + StrToUtf8(token) +
                                           "; HttpOnly; Max-Age=86400; Path=/; SameSite=" + sameSite + "; Secure");
                     context->SetResponseHeader("Access-Control-Allow-Credentials", "true");
                     context->SetResponseHeader("Access-Control-Expose-Headers", StrToUtf8(settings.CsrfServerHeader()));

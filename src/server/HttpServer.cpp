@@ -278,23 +278,9 @@ bool THttpServer::RunStop(THttpCommandStrings& input, THttpCommandStrings& outpu
     return true;
 }
 
-namespace {
-
-// The internal load of a configured database directory: no request, no session, no check.
-class TLoadCommand : public TDataCommand {
-public:
-    TLoadCommand() : TDataCommand(nullptr) { SetInternal(true); }
-    TString Name() const override { return u"Load Database"; }
-    TString GroupName() const override { return u"Database"; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-};
-
-}  // namespace
-
 void THttpServer::LoadDatabases(THttpCommandStrings& output) {
     for (const TString& directory : FSettings->Directories()) {
-        TLoadCommand command;
+        TInternalDataCommand command(u"Load Database", u"Database");
         command.Input().Add(u"DIRECTORY=" + directory);
         if (DatabaseList().LoadDatabase(command)) continue;
         TString text;

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "foundation/Lock.h"
+#include "support/FakeHost.h"
+#include "support/InternalCommand.h"
 
 namespace molvex {
 namespace {
@@ -126,6 +128,43 @@ TEST(LockTest, StopWaitsForWriter) {
     stopper.join();
     EXPECT_TRUE(leftWhenStopReturned);
     EXPECT_TRUE(lock.Stopped());
+}
+
+}  // namespace
+}  // namespace molvex
+
+namespace molvex {
+namespace {
+
+// A command run inside another command's run goes under the lock its caller holds: it neither
+// waits for that lock nor releases it.
+TEST(LockPassThrough, CommandUnderItsCallersLockRunsAndLeavesTheLockHeld) {
+    auto database = std::make_shared<test::TFakeDatabase>();
+    ASSERT_TRUE(database->Lock.BeginWrite());
+    bool ran = false;
+    test::TInternalCommand command({u"Test"}, database, TDatabaseLock::dlWrite, [&](TDataCommand& c) {
+        ran = true;
+        c.Output().Ok();
+    });
+    command.Execute();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(database->Lock.HeldByThisThread());
+    database->Lock.EndWrite();
+    EXPECT_FALSE(database->Lock.HeldByThisThread());
+
+    // A scope on a lock the thread holds takes nothing; on a free lock it takes and frees it.
+    ASSERT_TRUE(database->Lock.BeginRead());
+    {
+        TLockScope scope(database->Lock, true);
+        EXPECT_TRUE(scope.Locked());
+    }
+    EXPECT_TRUE(database->Lock.HeldByThisThread());
+    database->Lock.EndRead();
+    {
+        TLockScope scope(database->Lock, true);
+        EXPECT_TRUE(database->Lock.HeldByThisThread());
+    }
+    EXPECT_FALSE(database->Lock.HeldByThisThread());
 }
 
 }  // namespace

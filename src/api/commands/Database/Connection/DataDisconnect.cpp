@@ -2,13 +2,12 @@
 #include "foundation/DataCommand.h"
 #include "foundation/UtilString.h"
 #include "server/ConnectionList.h"
+#include "server/HttpCookieMiddleware.h"
 #include "server/HttpServer.h"
 
 namespace molvex {
 
 namespace {
-
-constexpr char16_t kCookiePrefix[] = u"MolvexServer_";
 
 // Expires the session cookie when the request carried the cookie of the session just deleted.
 void ExpireCookie(TDataCommand& command, const TString& uid) {
@@ -16,7 +15,7 @@ void ExpireCookie(TDataCommand& command, const TString& uid) {
     if (!context || !command.Database()) return;
     const TString cookies = StrTrim(Utf8ToStr(context->RequestHeader("Cookie")));
     if (cookies.empty()) return;
-    const TString cookieName = kCookiePrefix + command.Database()->DatabaseName();
+    const TString cookieName = kSessionCookiePrefix + command.Database()->DatabaseName();
     const TServerSettings& settings = HttpServer().Settings();
     const TString csrf = StrTrim(Utf8ToStr(context->RequestHeader(StrToUtf8(settings.CsrfClientHeader()))));
     TStringList entries;

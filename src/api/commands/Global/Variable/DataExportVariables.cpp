@@ -6,15 +6,6 @@ namespace molvex {
 
 namespace {
 
-const TStringList kCodings = {u"Automatic", u"Ansi", u"Ascii", u"BigEndianUnicode", u"Unicode", u"Utf7", u"Utf8"};
-const TStringList kSeparators = {u"Circumflex", u"Comma", u"Semicolon", u"Tabulator", u"Pipe"};
-constexpr char16_t kCoding[] =
-    u"Coding of the file: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode (Utf16/Utf-16), Utf7 "
-    u"(Utf-7) or Utf8 (Utf-8). The default value is Automatic";
-constexpr char16_t kFieldSeparator[] =
-    u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|).";
-constexpr char16_t kQuoted[] = u"If 'True' the text fields are quoted (\"Text\"). The default value is 'False'.";
-
 void RunExportVariables(TDataCommand& command) { DatabaseOf(command)->Variables().ExportVariables(command); }
 
 }  // namespace
@@ -104,14 +95,14 @@ const TCommandDeclaration& ExportVariablesDeclaration() {
                  PK::pkString,
                  {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
                  u"Automatic",
-                 &kCodings,
-                 kCoding},
+                 &kVariableCodings,
+                 kVariableCoding},
                 {u"FieldSeparator",
                  PK::pkString,
                  {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
                  u"Tabulator",
-                 &kSeparators,
-                 kFieldSeparator},
+                 &kVariableSeparators,
+                 kVariableFieldSeparator},
                 {u"File",
                  PK::pkString,
                  {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
@@ -130,7 +121,7 @@ const TCommandDeclaration& ExportVariablesDeclaration() {
                  u"500000",
                  nullptr,
                  u"Maximum number of records to be exported. The default value is 500000."},
-                {u"Quoted", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kQuoted},
+                {u"Quoted", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kVariableQuoted},
                 {u"Value",
                  PK::pkBoolean,
                  {PP::ppUnique},

@@ -6,15 +6,6 @@ namespace molvex {
 
 namespace {
 
-const TStringList kCodings = {u"Automatic", u"Ansi", u"Ascii", u"BigEndianUnicode", u"Unicode", u"Utf7", u"Utf8"};
-const TStringList kSeparators = {u"Circumflex", u"Comma", u"Semicolon", u"Tabulator", u"Pipe"};
-constexpr char16_t kCoding[] =
-    u"Coding of the file: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode (Utf16/Utf-16), Utf7 "
-    u"(Utf-7) or Utf8 (Utf-8). The default value is Automatic";
-constexpr char16_t kFieldSeparator[] =
-    u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|).";
-constexpr char16_t kQuoted[] = u"If 'True' the text fields are quoted (\"Text\"). The default value is 'False'.";
-
 void RunImportVariables(TDataCommand& command) { DatabaseOf(command)->Variables().ImportVariables(command); }
 
 }  // namespace
@@ -111,8 +102,8 @@ const TCommandDeclaration& ImportVariablesDeclaration() {
                  PK::pkString,
                  {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
                  u"Automatic",
-                 &kCodings,
-                 kCoding},
+                 &kVariableCodings,
+                 kVariableCoding},
                 {u"Contains",
                  PK::pkString,
                  {PP::ppUnique, PP::ppUpper},
@@ -123,8 +114,8 @@ const TCommandDeclaration& ImportVariablesDeclaration() {
                  PK::pkString,
                  {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
                  u"Tabulator",
-                 &kSeparators,
-                 kFieldSeparator},
+                 &kVariableSeparators,
+                 kVariableFieldSeparator},
                 {u"File",
                  PK::pkString,
                  {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
@@ -151,7 +142,7 @@ const TCommandDeclaration& ImportVariablesDeclaration() {
                  nullptr,
                  u"Max number of records to be imported. The default value is '0', which means all records are "
                  u"imported."},
-                {u"Quoted", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kQuoted},
+                {u"Quoted", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kVariableQuoted},
                 {u"Skip",
                  PK::pkString,
                  {PP::ppUnique, PP::ppUpper},

@@ -20,6 +20,18 @@ const TCommandDeclaration& ShowVariablesDeclaration();
 // Texts that several commands of the group declare.
 inline constexpr char16_t kVariableParameterVariable[] = u"Name of the variable ([Variable]).";
 inline constexpr char16_t kVariableParameterValue[] = u"Sets the text value of the variable.";
+// The options of "Export Variables" and "Import Variables".
+inline const TStringList kVariableCodings = {u"Automatic", u"Ansi", u"Ascii", u"BigEndianUnicode",
+                                             u"Unicode",   u"Utf7", u"Utf8"};
+inline const TStringList kVariableSeparators = {u"Circumflex", u"Comma", u"Semicolon", u"Tabulator", u"Pipe"};
+inline constexpr char16_t kVariableCoding[] =
+    u"Coding of the file: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode (Utf16/Utf-16), Utf7 "
+    u"(Utf-7) or Utf8 (Utf-8). The default value is Automatic";
+inline constexpr char16_t kVariableFieldSeparator[] =
+    u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|).";
+inline constexpr char16_t kVariableQuoted[] =
+    u"If 'True' the text fields are quoted (\"Text\"). The default value is 'False'.";
+
 // Caption1 to Caption10, and their description, for the parameters and the fields alike.
 inline constexpr const char16_t* kVariableCaptionNames[] = {u"Caption1", u"Caption2", u"Caption3", u"Caption4",
                                                             u"Caption5", u"Caption6", u"Caption7", u"Caption8",
