@@ -7,7 +7,7 @@ namespace molvex {
 
 void TVariable::Assign(const TVariable& variable) {
     FValue = variable.FValue;
-    Captions = variable.Captions;
+    SetCaptions(variable.Captions());
 }
 
 void TVariable::ShowVariable(TDataCommand& command) const {
@@ -21,7 +21,7 @@ void TVariable::ShowVariable(TDataCommand& command) const {
 
 void TVariable::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
-    for (const TString& caption : Captions) command.WriteString(caption);
+    for (const TString& caption : Captions()) command.WriteString(caption);
     command.WriteString(FValue);
 }
 
@@ -30,7 +30,9 @@ bool TVariable::LoadFile(TDataCommand& command, TStringView folder) {
     return LoadObjectFile(command, ObjectFileName(folder, Number(), u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
-                                  for (TString& caption : Captions) reader.ReadString(caption);
+                                  TCaptionArray captions;
+                                  for (TString& caption : captions) reader.ReadString(caption);
+                                  SetCaptions(captions);
                               } else if (section == u"Value") {
                                   reader.ReadString(FValue);
                               }
@@ -43,7 +45,7 @@ bool TVariable::SaveFile(TDataCommand& command, TStringView folder) const {
     const TObjectFileObject object{Number(), Name()};
     return SaveObjectFile(command, ObjectFileName(folder, Number(), u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
-        for (const TString& caption : Captions) writer.WriteString(caption);
+        for (const TString& caption : Captions()) writer.WriteString(caption);
         writer.WriteString(u"Value");
         writer.WriteString(FValue);
     });

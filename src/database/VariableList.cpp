@@ -96,7 +96,7 @@ TVariable* TVariableList::CreateVariable(TDataCommand& command) {
         if (!ParseCreate(command, name, captions)) return;
         auto variable = std::make_unique<TVariable>(Parent());
         variable->SetName(name);
-        variable->Captions = captions;
+        variable->SetCaptions(captions);
         variable->SetValue(LastValue(command, u"VALUE"));
         {
             std::unique_lock lock(FValuesLock);
@@ -123,7 +123,7 @@ void TVariableList::EditVariable(TDataCommand& command) {
                 variable.SetName(name);
                 InsertName(&variable);
             }
-            variable.Captions = captions;
+            variable.SetCaptions(captions);
             variable.SetValue(std::move(value));
         }
         variable.ShowVariable(command);
@@ -275,7 +275,7 @@ void TVariableList::StoreVariable(const TString& name, const TCaptionArray& capt
         created->SetName(name);
         variable = static_cast<TVariable*>(&InsertIdentifier(std::move(created)));
     }
-    variable->Captions = captions;
+    variable->SetCaptions(captions);
     variable->SetValue(std::move(value));
 }
 
@@ -402,7 +402,7 @@ bool TVariableList::SaveText(TStringView directory, bool brackets, TTextEncoding
             const TVariable& variable = Variable(i);
             const auto field = [&](const TString& text) { return brackets ? StrBracket(text) : text; };
             TString line = field(variable.Name());
-            for (const TString& caption : variable.Captions) line += u"\t" + field(caption);
+            for (const TString& caption : variable.Captions()) line += u"\t" + field(caption);
             writer.WriteLine(line + u"\t" + field(variable.Value()));
         }
         return writer.Close();

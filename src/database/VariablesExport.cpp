@@ -53,7 +53,7 @@ void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
             texts.clear();
             texts.push_back(text(variable.Name()));
             for (size_t i = 0; i < FCaptions.size(); ++i)
-                if (FCaptions[i]) texts.push_back(text(variable.Captions[i]));
+                if (FCaptions[i]) texts.push_back(text(variable.Caption(i)));
             if (FValue) texts.push_back(text(variable.Value()));
             written = writer.WriteLine(Join(texts));
             ++FRecords;

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "foundation/IdentifierTexts.h"
 #include "foundation/TypeAttribute.h"
 #include "foundation/TypeIdentifier.h"
+#include "foundation/TypeParse.h"
 
 namespace molvex {
 
@@ -26,14 +28,29 @@ public:
     void SetNumber(int32_t number);
     int32_t Sort() const { return FSort; }
     void SetSort(int32_t sort) { FSort = sort; }
-    const TString& Name() const { return FName; }
+    const TString& Name() const { return FTexts->Name; }
     // Nothing for an object with a fixed name or an identical text; uniqueness is the caller's.
     void SetName(const TString& name);
     TIdentifierOptionSet& Options() { return FOptions; }
     const TIdentifierOptionSet& Options() const { return FOptions; }
     bool IsFixed() const { return FOptions.Contains(TIdentifierOption::ioFixed); }
     bool IsFixedName() const { return FOptions.Contains(TIdentifierOption::ioFixedName); }
-    size_t AttributeCount() const { return Attributes.size(); }
+
+    // Captions and caption texts by index 0 to 9.
+    const TString& Caption(size_t index) const;
+    void SetCaption(size_t index, const TString& caption);
+    TCaptionArray Captions() const;
+    void SetCaptions(const TCaptionArray& captions);
+    const TString& CaptionText(size_t index) const;
+    void SetCaptionText(size_t index, const TString& text);
+    TCaptionTextArray CaptionTexts() const;
+    void SetCaptionTexts(const TCaptionTextArray& texts);
+    const TAttributeArray& Attributes() const { return FTexts->Attributes; }
+    size_t AttributeCount() const { return FTexts->Attributes.size(); }
+    void ReplaceAttributes(const TAttributeArray& attributes);
+    // The texts block, for objects that share identical texts (built-in items of every database).
+    const TIdentifierTextsRef& Texts() const { return FTexts; }
+    void ShareTexts(const TIdentifierTextsRef& texts) { FTexts = texts; }
 
     // Whether a listing filter accepts the object by its name or one of its captions.
     bool CheckFind(const TFind* find) const;
@@ -50,17 +67,13 @@ public:
     // The display text of the object for a format word (NAME, DRILLDOWN, ATTRIBUTE=...) or a template.
     TString Format(TStringView format, bool addName, bool nameWhenEmpty) const;
 
-    TCaptionArray Captions;
-    TCaptionTextArray CaptionTexts;
-    TAttributeArray Attributes;
-
 private:
     friend class TIdentifierList;
     TIdentifierList* FParent = nullptr;
     int32_t FNumber = -1;
     int32_t FSort = -1;
-    TString FName;
     TIdentifierOptionSet FOptions;
+    TIdentifierTextsRef FTexts;
 };
 
 }  // namespace molvex

@@ -335,9 +335,9 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
     if (!identifier) return NotFound(command, value);
     const THttpCommandStrings& input = command.Input();
     name = identifier->Name();
-    captions = identifier->Captions;
-    captionTexts = identifier->CaptionTexts;
-    attributes = input.IndexOfName(u"ATTRIBUTE") >= 0 ? TAttributeArray() : identifier->Attributes;
+    captions = identifier->Captions();
+    captionTexts = identifier->CaptionTexts();
+    attributes = input.IndexOfName(u"ATTRIBUTE") >= 0 ? TAttributeArray() : identifier->Attributes();
     standardAttributes =
         input.IndexOfName(u"STANDARDATTRIBUTE") >= 0 ? TStringList() : CurrentStandardAttributes(*identifier);
     if (input.IndexOfName(u"NAME") >= 0) {

@@ -39,7 +39,7 @@ int IdentifierCompare(const TIdentifier& a, const TIdentifier& b, TIdentifierSor
             return a.Sort() < b.Sort() ? -1 : (a.Sort() > b.Sort() ? 1 : 0);
         default: {
             const size_t i = static_cast<size_t>(sort) - static_cast<size_t>(TIdentifierSort::isCaption1);
-            return StrCompareText(a.Captions[i], b.Captions[i]);
+            return StrCompareText(a.Caption(i), b.Caption(i));
         }
     }
 }

@@ -172,7 +172,7 @@ TEST_F(VariableListTest, CopyTakesValueAndCaptionsOnly) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Number(), 1001);
     Run(&TVariableList::EditVariable, {u"x", u"VARIABLE=rate", u"CAPTION3=changed", u"VALUE=1"});
-    EXPECT_EQ(copy->Captions[2], u"C3");
+    EXPECT_EQ(copy->Caption(2), u"C3");
     EXPECT_EQ(copy->Value(), u"0.19");
 }
 
@@ -247,7 +247,7 @@ TEST_P(VariableListFileTest, SaveAndLoadKeepEverything) {
         const TVariable& a = Variables.Variable(i);
         const TVariable& b = loaded->Variables.Variable(i);
         EXPECT_EQ(a.Number(), b.Number());
-        EXPECT_EQ(a.Captions, b.Captions);
+        EXPECT_EQ(a.Captions(), b.Captions());
         EXPECT_EQ(b.Database(), loaded.get());
     }
     EXPECT_EQ(loaded->Variables.FindValue(u"V5"), u"line\ttab 5");

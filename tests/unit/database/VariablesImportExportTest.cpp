@@ -122,15 +122,15 @@ TEST_F(VariablesImportExportTest, ExportThenImportRestoresTheVariables) {
 
     // Clearing is the default: what the database held before is gone.
     Add(u"Stranger", u"1");
-    Variables.FindVariable(u"rate")->Captions[0] = u"changed";
+    Variables.FindVariable(u"rate")->SetCaption(0, u"changed");
     TStringList input = AllColumns();
     input.push_back(u"FILE=out.txt");
     input.push_back(u"HEADERS=1");
     EXPECT_EQ(Import(input), "OK / Records=4|Errors=0");
     EXPECT_EQ(Values(), before);
-    EXPECT_EQ(Variables.FindVariable(u"Tenth")->Captions, captions);
-    EXPECT_EQ(Variables.FindVariable(u"Rate")->Captions[0], u"Cap 1");
-    EXPECT_EQ(Variables.FindVariable(u"Last")->Captions[0], u"");
+    EXPECT_EQ(Variables.FindVariable(u"Tenth")->Captions(), captions);
+    EXPECT_EQ(Variables.FindVariable(u"Rate")->Caption(0), u"Cap 1");
+    EXPECT_EQ(Variables.FindVariable(u"Last")->Caption(0), u"");
 
     // Quoted texts without brackets come back with the separator and the quotes they hold.
     EXPECT_EQ(Export({u"FILE=q.csv", u"QUOTED=TRUE", u"BRACKETS=FALSE", u"FIELDSEPARATOR=COMMA"}), "OK / Records=4");
@@ -251,7 +251,7 @@ TEST_F(VariablesImportExportTest, ClearAndUpdate) {
     // The existing variable keeps its name and number and loses the caption the line lacks.
     EXPECT_EQ(Values(), "Rate=5|Other=2|New=6");
     EXPECT_EQ(Variables.FindVariable(u"Rate")->Number(), 1000);
-    EXPECT_EQ(Variables.FindVariable(u"Rate")->Captions[0], u"");
+    EXPECT_EQ(Variables.FindVariable(u"Rate")->Caption(0), u"");
 
     EXPECT_EQ(Import({u"FILE=in.txt", u"VARIABLE=COLUMN1", u"VALUE=COLUMN2"}), "OK / Records=2|Errors=0");
     EXPECT_EQ(Values(), "rate=5|New=6");
@@ -268,7 +268,7 @@ TEST_F(VariablesImportExportTest, AdjustCleansReservedCharacters) {
     const TStringList columns{u"FILE=in.txt", u"VARIABLE=COLUMN1", u"VALUE=COLUMN2", u"CAPTION4=COLUMN3"};
     EXPECT_EQ(Import(columns), "OK / Records=1|Errors=0");
     EXPECT_EQ(Values(), "AB=xy");
-    EXPECT_EQ(Variables.FindVariable(u"AB")->Captions[3], u"(c(d))");
+    EXPECT_EQ(Variables.FindVariable(u"AB")->Caption(3), u"(c(d))");
 
     const struct {
         std::string Line;

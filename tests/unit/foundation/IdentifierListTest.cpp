@@ -124,7 +124,7 @@ TEST(IdentifierList, EditAttributesStartFromTheObjectUnlessGiven) {
     TIdentifier* found;
     TTestDataCommand keep({u"x", u"DIMENSION=A"});
     ASSERT_TRUE(list.ParseEdit(keep, name, captions, attributes, found));
-    EXPECT_EQ(attributes, object.Attributes);
+    EXPECT_EQ(attributes, object.Attributes());
     TTestDataCommand replace({u"x", u"DIMENSION=A", u"ATTRIBUTE=[Size].[XL]"});
     ASSERT_TRUE(list.ParseEdit(replace, name, captions, attributes, found));
     EXPECT_EQ(attributes, (TAttributeArray{{u"Size", u"XL"}}));

@@ -21,6 +21,39 @@ TEST(Identifier, NumbersBelow1000AreFixedForGood) {
     EXPECT_FALSE(plain.IsFixed());
 }
 
+// Objects sharing one texts block (the calendar items of every database) part only when one of
+// them really changes: writing the texts it already holds keeps the block shared.
+TEST(Identifier, SharedTextsAreCopiedOnlyOnARealChange) {
+    TIdentifier first;
+    first.SetName(u"2024-02-29");
+    first.SetCaption(0, u"Thu");
+    first.AddAttribute(u"LastDayOfMonth", u"True");
+    TIdentifier second;
+    second.ShareTexts(first.Texts());
+    ASSERT_EQ(second.Texts().Get(), first.Texts().Get());
+
+    second.SetCaptions(first.Captions());
+    second.ReplaceAttributes(first.Attributes());
+    second.SetCaption(5, u"");
+    EXPECT_EQ(second.Texts().Get(), first.Texts().Get());
+
+    second.SetCaption(1, u"2/29/2024");
+    EXPECT_NE(second.Texts().Get(), first.Texts().Get());
+    EXPECT_EQ(first.Caption(1), u"");
+    EXPECT_EQ(second.Caption(0), u"Thu");
+    EXPECT_EQ(second.Name(), u"2024-02-29");
+
+    TIdentifier third;
+    third.ShareTexts(first.Texts());
+    EXPECT_TRUE(third.DeleteAttribute({}));
+    EXPECT_EQ(first.GetAttribute(u"lastdayofmonth"), u"True");
+    EXPECT_FALSE(third.DeleteAttribute({u"LastDayOfMonth"}));
+    // Captions past the last non-empty one read as empty.
+    third.SetCaption(9, u"Ten");
+    third.SetCaption(9, u"");
+    EXPECT_EQ(third.Captions(), TCaptionArray{u"Thu"});
+}
+
 TEST(Identifier, RenamesGoThroughTheList) {
     TIdentifierList list(nullptr, u"Dimension", 16);
     auto owned = std::make_unique<TIdentifier>();
@@ -48,13 +81,13 @@ TEST(Identifier, FindChecksNameThenCaptions) {
     EXPECT_TRUE(object.CheckFind(&find));
     find.SetFind(u"%sales%");
     EXPECT_FALSE(object.CheckFind(&find));
-    object.Captions[2] = u"Net Sales";
+    object.SetCaption(2, u"Net Sales");
     EXPECT_TRUE(object.CheckFind(&find));
     find.SetFind(u"net%");
     EXPECT_TRUE(object.CheckFind(&find));
     find.SetFind(u"%net");
     EXPECT_FALSE(object.CheckFind(&find));
-    object.CaptionTexts[0] = u"Budget";
+    object.SetCaptionText(0, u"Budget");
     find.SetFind(u"budget");
     EXPECT_FALSE(object.CheckFind(&find));  // caption texts are not searched
 }
@@ -71,20 +104,20 @@ TEST(Identifier, Attributes) {
     EXPECT_FALSE(object.CheckAttribute({u"color", u"green"}));
 
     object.SetAttributes({{u"Color", u""}, {u"Size", u"L"}, {u"Shape", u""}, {u"Weight", u"3"}});
-    EXPECT_EQ(object.Attributes, (TAttributeArray{{u"Size", u"L"}, {u"Color", u"blue"}, {u"Weight", u"3"}}));
+    EXPECT_EQ(object.Attributes(), (TAttributeArray{{u"Size", u"L"}, {u"Color", u"blue"}, {u"Weight", u"3"}}));
 
     EXPECT_TRUE(object.DeleteAttribute({u"size", u"weight"}));  // sorted, compared ignoring case
-    EXPECT_EQ(object.Attributes, (TAttributeArray{{u"Color", u"blue"}}));
+    EXPECT_EQ(object.Attributes(), (TAttributeArray{{u"Color", u"blue"}}));
     EXPECT_FALSE(object.DeleteAttribute({u"Nope"}));
     EXPECT_TRUE(object.DeleteAttribute({}));
-    EXPECT_TRUE(object.Attributes.empty());
+    EXPECT_TRUE(object.Attributes().empty());
 }
 
 TEST(Identifier, DisplayFormats) {
     TIdentifier object;
     object.SetName(u"A");
-    object.Captions[0] = u"Alpha";
-    object.Captions[9] = u"Ten";
+    object.SetCaption(0, u"Alpha");
+    object.SetCaption(9, u"Ten");
     const struct {
         const char16_t* Format;
         bool AddName, NameWhenEmpty;
