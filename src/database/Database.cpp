@@ -36,6 +36,7 @@ void WriteTreeRow(TDataCommand& command, int32_t level, TStringView kind, TStrin
 TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMonth), FLoaded(saved), FSaved(saved) {
     FRoles = std::make_unique<TRoleList>(this, *this);
     FUsers = std::make_unique<TUserList>(this, *this);
+    FDimensions = std::make_unique<TDimensionList>(this);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
 }
@@ -44,6 +45,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
 TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
+    FDimensions.reset();
     FUsers.reset();
     FRoles.reset();
 }

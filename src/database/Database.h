@@ -8,6 +8,7 @@
 #include "database/VariableList.h"
 #include "foundation/Identifier.h"
 #include "foundation/Lock.h"
+#include "model/dimensions/DimensionList.h"
 #include "security/FilePermissionList.h"
 #include "security/RoleList.h"
 #include "security/SecurityDatabase.h"
@@ -56,13 +57,14 @@ public:
     TUserList& Users() override { return *FUsers; }
     TFilePermissionList& FilePermissions() override { return *FFilePermissions; }
     TVariableList& Variables() { return *FVariables; }
+    TDimensionList& Dimensions() { return *FDimensions; }
 
     // The command core's and the security lists' view of it.
     TString DatabaseName() const override { return Name(); }
     TString DatabaseDirectory() const override;
     TLock& CommandLock() override { return FLock; }
     std::vector<std::pair<TString, TString>> VariableValues() const override { return FVariables->Values(); }
-    std::vector<TPermissionHolders*> PermissionHolders() override { return {}; }
+    std::vector<TPermissionHolders*> PermissionHolders() override { return {FDimensions.get()}; }
     void DeleteUserSessions(const TUserArray& users) override;
 
     void EditDatabaseSettings(TDataCommand& command);
@@ -105,6 +107,7 @@ private:
     int32_t FWebDirectoryDepth = 0;
     std::unique_ptr<TRoleList> FRoles;
     std::unique_ptr<TUserList> FUsers;
+    std::unique_ptr<TDimensionList> FDimensions;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;
 };

@@ -1,8 +1,5 @@
 #include "database/VariableList.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -19,6 +16,7 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilImportExport.h"
 #include "foundation/UtilObjectFile.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 #include "security/UtilFileArea.h"
 
@@ -28,17 +26,6 @@ namespace {
 
 // List files older than this carried no variables.
 constexpr int32_t kFirstVariablesVersion = 16;
-
-void CopyReport(const THttpCommandStrings& from, THttpCommandStrings& to) {
-    constexpr std::u16string_view kError = u"Error: ";
-    for (size_t i = 0; i < from.Count(); ++i) {
-        const TString& line = from[i];
-        if (TStringView(line).starts_with(kError))
-            to.Error(TStringView(line).substr(kError.size()));
-        else
-            to.Add(line);
-    }
-}
 
 // The value of the last line of that name; empty when there is none.
 TString LastValue(const TDataCommand& command, TStringView name) {
@@ -279,30 +266,6 @@ void TVariableList::StoreVariable(const TString& name, const TCaptionArray& capt
     variable->SetValue(std::move(value));
 }
 
-template <typename F>
-bool TVariableList::ForEachVariable(TDataCommand& command, bool parallel, F&& work) {
-    if (!parallel) {
-        for (size_t i = 0; i < Count(); ++i)
-            if (!work(Variable(i), command)) return false;
-        return true;
-    }
-    std::atomic<bool> ok = true;
-    std::mutex reportLock;
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, Count()), [&](const tbb::blocked_range<size_t>& range) {
-        // Each pool thread gathers its answer lines apart, so the command's own output is only
-        // touched under the report lock.
-        TInternalDataCommand report(u"Report", TString());
-        for (size_t i = range.begin(); i != range.end(); ++i) {
-            if (work(Variable(i), report)) continue;
-            ok = false;
-            std::lock_guard guard(reportLock);
-            CopyReport(report.Output(), command.Output());
-            report.Output().Clear();
-        }
-    });
-    return ok;
-}
-
 bool TVariableList::LoadList(TDataCommand& command, const TString& path) {
     TString error;
     const std::unique_ptr<TReadableFile> stream = FileSystem().NewReadableFile(path, error);
@@ -365,9 +328,8 @@ bool TVariableList::LoadFile(TDataCommand& command, bool parallel) {
     if (!FileSystem().FileExists(path)) return true;
     std::unique_lock lock(FValuesLock);
     if (!LoadList(command, path)) return false;
-    return ForEachVariable(command, parallel, [&](TVariable& variable, TDataCommand& report) {
-        return variable.LoadFile(report, folder);
-    });
+    return ForEachIndex(command, Count(), parallel,
+                        [&](size_t index, TDataCommand& report) { return Variable(index).LoadFile(report, folder); });
 }
 
 bool TVariableList::SaveFile(TDataCommand& command, bool parallel) {
@@ -382,9 +344,8 @@ bool TVariableList::SaveFile(TDataCommand& command, bool parallel) {
         }
     });
     if (!saved) return false;
-    return ForEachVariable(command, parallel, [&](TVariable& variable, TDataCommand& report) {
-        return variable.SaveFile(report, folder);
-    });
+    return ForEachIndex(command, Count(), parallel,
+                        [&](size_t index, TDataCommand& report) { return Variable(index).SaveFile(report, folder); });
 }
 
 bool TVariableList::SaveText(TStringView directory, bool brackets, TTextEncoding coding) const {

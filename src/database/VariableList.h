@@ -62,8 +62,6 @@ public:
 private:
     TString Folder() const;
     bool LoadList(TDataCommand& command, const TString& path);
-    template <typename F>
-    bool ForEachVariable(TDataCommand& command, bool parallel, F&& work);
 
     TCommandDatabase& FCommandDatabase;
     mutable std::shared_mutex FValuesLock;

@@ -40,7 +40,15 @@ int TIdentifierList::FindIndex(int32_t number) const {
     return FindIdentifier(number, index) ? static_cast<int>(index) : -1;
 }
 
-TIdentifier* TIdentifierList::FindNameHashIdentifier(TStringView name) const { return FNameHash.FindObject(name); }
+TIdentifier* TIdentifierList::FindNameHashIdentifier(TStringView name) const {
+    if (FSharedNames) {
+        const int32_t position = FSharedNames->FindPosition(name);
+        return position >= 0 && static_cast<size_t>(position) < FList.size()
+                   ? FList[static_cast<size_t>(position)].get()
+                   : nullptr;
+    }
+    return FNameHash.FindObject(name);
+}
 
 bool TIdentifierList::FindGap(int32_t& number, size_t& index) const {
     const size_t fixed = FixedCount();
@@ -113,7 +121,23 @@ TIdentifier& TIdentifierList::AddIdentifier(std::unique_ptr<TIdentifier> identif
     return object;
 }
 
+TIdentifier& TIdentifierList::AppendIdentifier(std::unique_ptr<TIdentifier> identifier) {
+    TIdentifier& object = *identifier;
+    Adopt(object);
+    FList.push_back(std::move(identifier));
+    return object;
+}
+
+void TIdentifierList::UseSharedNames(std::shared_ptr<const TSharedNameIndex> index) {
+    FSharedNames = std::move(index);
+    FNameHash.Init(1);
+    const std::vector<int32_t>& sorted = FSharedNames->SortedPositions();
+    FNames.Init(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) FNames.SetIdentifier(FList[static_cast<size_t>(sorted[i])].get(), i);
+}
+
 void TIdentifierList::Init(size_t count) {
+    FSharedNames.reset();
     FList.clear();
     FList.resize(count);
     FNameHash.Init(std::max<int32_t>(FNameHash.Size(), static_cast<int32_t>(count)));
@@ -136,6 +160,7 @@ void TIdentifierList::Sort() {
 }
 
 void TIdentifierList::Clear() {
+    FSharedNames.reset();
     FNames.Clear();
     FNameHash.Init(FNameHash.Size());
     FList.clear();
@@ -215,6 +240,13 @@ int TIdentifierList::DeleteIdentifiers(const TIdentifierArray& identifiers) {
 }
 
 TIdentifierArray TIdentifierList::LoadSorted(TIdentifierSort sort, TIdentifierOrder order) const {
+    // The name index is already in this order; sorting a large list again by the locale's rules
+    // would cost far more.
+    if (sort == TIdentifierSort::isName && !FLoading && FNames.Count() == FList.size()) {
+        TIdentifierArray sorted = FNames.List();
+        if (order != TIdentifierOrder::ioAscending) std::reverse(sorted.begin(), sorted.end());
+        return sorted;
+    }
     TIdentifierArray sorted;
     sorted.reserve(FList.size());
     for (const auto& p : FList) sorted.push_back(p.get());
@@ -302,7 +334,7 @@ bool TIdentifierList::ParseCreate(TDataCommand& command, TString& name, TCaption
     standardAttributes.clear();
     name = KeyValue(command);
     if (CheckNameError(command, FKey, name)) return false;
-    if (FNameHash.FindName(name)) {
+    if ((FindNameHashIdentifier(name) != nullptr)) {
         command.Output().Error(u"Already exists.");
         command.Output().Value(FKey, name);
         return false;
@@ -331,7 +363,7 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
                                 TCaptionTextArray& captionTexts, TAttributeArray& attributes,
                                 TStringList& standardAttributes, TIdentifier*& identifier) const {
     const TString value = KeyValue(command);
-    identifier = FNameHash.FindObject(value);
+    identifier = FindNameHashIdentifier(value);
     if (!identifier) return NotFound(command, value);
     const THttpCommandStrings& input = command.Input();
     name = identifier->Name();
@@ -344,7 +376,7 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
         const TString newName = input.ValueByName(u"NAME");
         if (StrUpper(newName) != StrUpper(identifier->Name())) {
             if (CheckNameError(command, FKey, newName)) return false;
-            if (FNameHash.FindName(newName)) {
+            if ((FindNameHashIdentifier(newName) != nullptr)) {
                 command.Output().Error(u"Already exists.");
                 command.Output().Value(FKey, newName);
                 return false;
@@ -375,10 +407,10 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
 
 bool TIdentifierList::ParseCopy(TDataCommand& command, TStringView copy, TIdentifier*& identifier) const {
     const TString value = KeyValue(command);
-    identifier = FNameHash.FindObject(value);
+    identifier = FindNameHashIdentifier(value);
     if (!identifier) return NotFound(command, value);
     if (CheckNameError(command, FKey, copy)) return false;
-    if (FNameHash.FindName(copy)) {
+    if ((FindNameHashIdentifier(copy) != nullptr)) {
         command.Output().Error(u"Already exists.");
         command.Output().Value(FKey, copy);
         return false;
@@ -390,7 +422,7 @@ bool TIdentifierList::ParseCopy(TDataCommand& command, TStringView copy, TIdenti
 
 bool TIdentifierList::ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const {
     const TString value = KeyValue(command);
-    identifier = FNameHash.FindObject(value);
+    identifier = FindNameHashIdentifier(value);
     if (!identifier) return NotFound(command, value);
     if (fixed && identifier->IsFixed()) {
         command.Output().Error(u"Fixed.");
@@ -401,12 +433,12 @@ bool TIdentifierList::ParseIdentifier(TDataCommand& command, bool fixed, TIdenti
 }
 
 bool TIdentifierList::ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const {
-    identifier = FNameHash.FindObject(text);
+    identifier = FindNameHashIdentifier(text);
     return identifier ? true : NotFound(command, text);
 }
 
 bool TIdentifierList::ParseIdentifier(TStringView text, TIdentifier*& identifier) const {
-    identifier = FNameHash.FindObject(text);
+    identifier = FindNameHashIdentifier(text);
     return identifier != nullptr;
 }
 
@@ -421,7 +453,7 @@ bool TIdentifierList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdent
         TStringArray parts;
         ParseSplitComma(value, parts);
         for (const TString& part : parts) {
-            TIdentifier* identifier = FNameHash.FindObject(part);
+            TIdentifier* identifier = FindNameHashIdentifier(part);
             if (!identifier) return NotFound(command, part);
             if (fixed && identifier->IsFixed()) {
                 command.Output().Error(u"Fixed.");
@@ -440,7 +472,7 @@ bool TIdentifierList::ParseIdentifiers(TDataCommand& command, TStringView text, 
     TStringArray parts;
     ParseSplitComma(text, parts);
     for (const TString& part : parts) {
-        TIdentifier* identifier = FNameHash.FindObject(part);
+        TIdentifier* identifier = FindNameHashIdentifier(part);
         if (!identifier) return NotFound(command, part);
         if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
             identifiers.push_back(identifier);
@@ -459,7 +491,7 @@ bool TIdentifierList::ParseIdentifiersOutput(TDataCommand& command, TStringView 
             command.Output().Error(u"Invalid name.");
             return false;
         }
-        TIdentifier* identifier = FNameHash.FindObject(parts[0]);
+        TIdentifier* identifier = FindNameHashIdentifier(parts[0]);
         if (!identifier) return NotFound(command, parts[0]);
         TString caption = parts.size() == 1 ? parts[0] : parts[1];
         if (caption.empty()) caption = identifier->Name();

@@ -13,6 +13,17 @@ namespace molvex {
 
 class TDataCommand;
 
+// The names of a list whose objects never change their names and come in the same order in every
+// database (the calendar dimensions): one index serves all such lists, by position in the list.
+class TSharedNameIndex {
+public:
+    virtual ~TSharedNameIndex() = default;
+    // The position of the object of that name (trimmed, case ignored), -1 when none.
+    virtual int32_t FindPosition(TStringView name) const = 0;
+    // The positions in the order of the name index (by the locale's rules ignoring case).
+    virtual const std::vector<int32_t>& SortedPositions() const = 0;
+};
+
 // The base of every object list: owns its objects sorted by number (built-in objects below 1000
 // first), numbers new ones with the lowest free number from 1000 up, and finds them by number,
 // through a name hash and through a name-sorted index. Its key word ("Dimension", "User", ...)
@@ -53,6 +64,13 @@ public:
     TIdentifier& InsertIdentifier(std::unique_ptr<TIdentifier> identifier, bool loading = false);
     // Appends in number order (built-in objects, loaders that create objects themselves).
     TIdentifier& AddIdentifier(std::unique_ptr<TIdentifier> identifier);
+    // Appends in number order without entering the name: a list that then takes a shared name
+    // index (UseSharedNames) is filled this way.
+    TIdentifier& AppendIdentifier(std::unique_ptr<TIdentifier> identifier);
+    // From now on names are found through the shared index; the objects must not be renamed,
+    // inserted or deleted while it is in use (Init and Clear give it up).
+    void UseSharedNames(std::shared_ptr<const TSharedNameIndex> index);
+    bool HasSharedNames() const { return FSharedNames != nullptr; }
     // Loading from a file: Init(n), SetIdentifier for each slot, then SortNames.
     void Init(size_t count);
     TIdentifier& SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index);
@@ -128,6 +146,7 @@ private:
     TNameHashList<TIdentifier> FNameHash;
     TNameList FNames;
     std::vector<std::unique_ptr<TIdentifier>> FRetired;
+    std::shared_ptr<const TSharedNameIndex> FSharedNames;
 };
 
 }  // namespace molvex

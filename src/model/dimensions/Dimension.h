@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/Identifier.h"
+#include "foundation/TypeEncoding.h"
+#include "model/dimensions/ItemStructureList.h"
+#include "model/dimensions/TypeDimension.h"
+#include "security/ItemPermissionOwner.h"
+#include "security/RolePermissionList.h"
+#include "security/UserPermissionList.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TDatabase;
+class TDimensionList;
+class TItemList;
+
+// One axis of a database: its items and what is built over them (trees, formulas,
+// distributions), with its own read/write permissions for roles and users.
+class TDimension : public TIdentifier, public TItemPermissionOwner {
+public:
+    // database is nullptr only for the process-wide default dimension.
+    TDimension(TDatabase* database, TDimensionKind kind, int32_t hashSize);
+    ~TDimension() override;
+
+    const TString& OriginalName() const { return FOriginalName; }
+    void SetOriginalName(TString name) { FOriginalName = std::move(name); }
+    TDatabase* Database() const { return FDatabase; }
+    // The database's dimension list; nullptr without a database.
+    TDimensionList* Dimensions() const;
+    TRolePermissionList* RolePermissions() const { return FRolePermissions.get(); }
+    TUserPermissionList* UserPermissions() const { return FUserPermissions.get(); }
+    TItemList& Items() const { return *FItems; }
+    // The number of the last item in number order, -1 without items.
+    int32_t LastItemNumber() const;
+    // Trees, formulas and distributions; nullptr while their subsystem does not exist.
+    TItemStructureList* Trees() const { return FTrees.get(); }
+    TItemStructureList* Formulas() const { return FFormulas.get(); }
+    TItemStructureList* Distributions() const { return FDistributions.get(); }
+    TDimensionGroup Group() const { return FGroup; }
+    void SetGroup(TDimensionGroup group) { FGroup = group; }
+    TString GroupName() const;
+    TDimensionKind Kind() const { return FKind; }
+    bool IsDate() const { return FIsDate; }
+    bool IsDateMain() const { return FIsDateMain; }
+    bool IsDateNumber() const { return FIsDateNumber; }
+    bool IsTime() const { return FIsTime; }
+    bool IsTimeMain() const { return FIsTimeMain; }
+    bool IsTimeNumber() const { return FIsTimeNumber; }
+    bool IsDateTime() const { return FIsDateTime; }
+    bool IsDateTimeMain() const { return FIsDateTimeMain; }
+    bool IsDateTimeNumber() const { return FIsDateTimeNumber; }
+    size_t StandardAttributesCount() const { return StandardAttributes.size(); }
+
+    // The command user's right: "Write", "Read" or "None"; the checks write "No read permission."
+    // or "No write permission." with Dimension=.
+    TString PermissionString(const TDataCommand& command) const;
+    bool CheckRead(TDataCommand& command) const;
+    bool CheckWrite(TDataCommand& command) const;
+    bool DeleteStandardAttributes(const TStringList& names);
+    // Deletes the items no table uses, limited by the two texts; the number deleted.
+    int32_t Clean(const TString& contains, const TString& skip);
+    // Deletes every item; the number the dimension held.
+    int32_t Clear();
+    void ShowDimension(TDataCommand& command) const;
+    // The values of the dimension record, for listings.
+    void WriteRecord(TDataCommand& command) const;
+
+    // Dimensions/<number>.tdat, then the items, trees, formulas and distributions.
+    bool LoadFile(TDataCommand& command);
+    bool SaveFile(TDataCommand& command);
+
+    void DeleteItemRolePermissions(const TRoleArray& roles) override;
+    void DeleteItemUserPermissions(const TUserArray& users) override;
+
+    TStringList StandardAttributes;
+
+private:
+    TString FOriginalName;
+    TDatabase* FDatabase;
+    std::unique_ptr<TRolePermissionList> FRolePermissions;
+    std::unique_ptr<TUserPermissionList> FUserPermissions;
+    std::unique_ptr<TItemList> FItems;
+    std::unique_ptr<TItemStructureList> FTrees;
+    std::unique_ptr<TItemStructureList> FFormulas;
+    std::unique_ptr<TItemStructureList> FDistributions;
+    TDimensionGroup FGroup = TDimensionGroup::dgCustom;
+    TDimensionKind FKind;
+    bool FIsDate = false;
+    bool FIsDateMain = false;
+    bool FIsDateNumber = false;
+    bool FIsTime = false;
+    bool FIsTimeMain = false;
+    bool FIsTimeNumber = false;
+    bool FIsDateTime = false;
+    bool FIsDateTimeMain = false;
+    bool FIsDateTimeNumber = false;
+};
+
+}  // namespace molvex

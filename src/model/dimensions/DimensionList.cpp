@@ -1,0 +1,42 @@
+#include "model/dimensions/DimensionList.h"
+
+#include "database/Database.h"
+#include "model/dimensions/FixedCalendar.h"
+
+namespace molvex {
+
+TDimensionList::TDimensionList(TDatabase* database) : TIdentifierList(database, u"Dimension", 1024) {}
+
+TDimensionList::~TDimensionList() = default;
+
+TDatabase* TDimensionList::Database() const { return static_cast<TDatabase*>(Parent()); }
+
+// ---- Users and roles -----------------------------------------------------------------------
+
+void TDimensionList::CopyUser(TUser& user, TUser& copy) {
+    for (size_t i = 0; i < Count(); ++i) Dimension(i).UserPermissions()->CopyUser(user, copy);
+}
+
+void TDimensionList::DeleteUser(const TUserArray& users) {
+    for (size_t i = 0; i < Count(); ++i) {
+        Dimension(i).UserPermissions()->DeleteUser(users);
+        Dimension(i).DeleteItemUserPermissions(users);
+    }
+}
+
+void TDimensionList::CopyRole(TRole& role, TRole& copy) {
+    for (size_t i = 0; i < Count(); ++i) Dimension(i).RolePermissions()->CopyRole(role, copy);
+}
+
+void TDimensionList::DeleteRole(const TRoleArray& roles) {
+    for (size_t i = 0; i < Count(); ++i) {
+        Dimension(i).RolePermissions()->DeleteRole(roles);
+        Dimension(i).DeleteItemRolePermissions(roles);
+    }
+}
+
+void TDimensionList::DeleteAdminUser(TUser& user) { DeleteUser(TUserArray{&user}); }
+
+void TDimensionList::DeleteAdminRole(TRole& role) { DeleteRole(TRoleArray{&role}); }
+
+}  // namespace molvex

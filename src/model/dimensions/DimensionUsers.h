@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/TypeIdentifier.h"
+#include "foundation/TypeString.h"
+#include "model/dimensions/Item.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TDimension;
+
+// One table as the dimension list sees it.
+class TDimensionTable {
+public:
+    virtual ~TDimensionTable() = default;
+    virtual const TString& TableName() const = 0;
+    virtual bool IsFixedTable() const = 0;
+    // Whether the table's storage holds the dimension.
+    virtual bool HoldsDimension(const TDimension& dimension) const = 0;
+    // Removes from items (sorted by number) every item that a record of the table uses on the
+    // dimension; nothing when the table does not hold it.
+    virtual void UnusedItems(const TDimension& dimension, TItemArray& items) const = 0;
+};
+
+// The database's tables and links, as the dimension list needs them when dimensions and items go.
+class TDimensionUsers {
+public:
+    virtual ~TDimensionUsers() = default;
+    // Every table in list order.
+    virtual std::vector<TDimensionTable*> Tables() = 0;
+    // The tables of the TABLE lines ("Not found." with Table=), all tables without any.
+    virtual bool ParseTables(TDataCommand& command, std::vector<TDimensionTable*>& tables) = 0;
+    // Deletes every table holding the dimension, with its links.
+    virtual void DeleteDimension(TDimension& dimension) = 0;
+    // The links fixing one of the items (all items of the dimension without a list) go, then the
+    // tables holding the dimension drop the items' records (are cleared).
+    virtual void DeleteItems(TDimension& dimension) = 0;
+    virtual void DeleteItems(TDimension& dimension, const TIdentifierArray& items) = 0;
+};
+
+}  // namespace molvex

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Identifier.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TDatabase;
+class TDimension;
+
+// One member of a dimension: number, name, ten captions and attributes.
+class TItem : public TIdentifier {
+public:
+    explicit TItem(TDimension* dimension) : FDimension(dimension) {}
+
+    TDimension* Dimension() const { return FDimension; }
+    // nullptr for the process-wide default items.
+    TDatabase* Database() const;
+    // The zero-based place in a calendar dimension; -1 for every other item.
+    int32_t Position() const { return FPosition; }
+    void SetPosition(int32_t position) { FPosition = position; }
+    // A date or time item with links to the other calendar dimensions.
+    bool IsDateTime() const;
+
+    // The item record as the whole answer: fields, one record, Records=1, "OK".
+    void ShowItem(TDataCommand& command) const;
+    // The values of the item record: Item, Caption1 to Caption10, Attributes.
+    void WriteRecord(TDataCommand& command) const;
+
+private:
+    TDimension* FDimension;
+    int32_t FPosition = -1;
+};
+using TItemArray = std::vector<TItem*>;
+
+}  // namespace molvex

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "database/Database.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/DimensionList.h"
+#include "support/TempDir.h"
+#include "support/TestCommand.h"
+
+namespace molvex::test {
+
+using TFieldList = std::vector<std::pair<TString, TFieldKind>>;
+
+// The fields of the item record: Item, Caption1 to Caption10, Attributes.
+inline TFieldList ItemFields() {
+    TFieldList fields{{u"Item", TFieldKind::fkString}};
+    for (int i = 1; i <= 10; ++i) fields.push_back({u"Caption" + IntToStr(i), TFieldKind::fkString});
+    fields.push_back({u"Attributes", TFieldKind::fkString});
+    return fields;
+}
+
+// The fields of the dimension record of "Show Dimension" and "Show Dimensions".
+inline TFieldList DimensionFields() {
+    TFieldList fields{{u"Dimension", TFieldKind::fkString},
+                      {u"OriginalName", TFieldKind::fkString},
+                      {u"Group", TFieldKind::fkString}};
+    for (int i = 1; i <= 10; ++i) fields.push_back({u"Caption" + IntToStr(i), TFieldKind::fkString});
+    for (int i = 1; i <= 10; ++i) fields.push_back({u"CaptionText" + IntToStr(i), TFieldKind::fkString});
+    fields.push_back({u"StandardAttributes", TFieldKind::fkString});
+    for (const char16_t* name : {u"Items", u"Trees", u"Formulas", u"Distributions"})
+        fields.push_back({name, TFieldKind::fkInteger});
+    fields.push_back({u"Fixed", TFieldKind::fkBoolean});
+    fields.push_back({u"Permission", TFieldKind::fkString});
+    return fields;
+}
+
+// A database in a temporary directory (removed at the end), with commands run on it by the
+// built-in user Sys unless another user is given.
+class TModelDatabase {
+public:
+    explicit TModelDatabase(const char* name, int32_t offsetMonth = 1)
+        : Dir(MakeTempDir(name)), Database(std::make_shared<TDatabase>(0.0, offsetMonth)) {
+        Database->SetName(Utf8ToStr(name));
+        Database->SetDirectory(Utf8ToStr(Dir.string()));
+    }
+    ~TModelDatabase() {
+        Database.reset();
+        std::filesystem::remove_all(Dir);
+    }
+
+    TDimensionList& Dimensions() const { return Database->Dimensions(); }
+
+    std::unique_ptr<TTestDataCommand> Command(TStringList input, const TFieldList& fields = {},
+                                              TUser* user = nullptr) const {
+        input.insert(input.begin(), u"Test");
+        auto command = std::make_unique<TTestDataCommand>(std::move(input));
+        command->SetEndpoint(THttpCommandEndpoint::ceApi);
+        command->SetDatabase(Database);
+        TUser* by = user ? user : Database->Users().FindUser(u"Sys");
+        command->SetUser(std::shared_ptr<TCommandUser>(Database, by));
+        for (const auto& [fieldName, kind] : fields) command->AddField(fieldName, kind);
+        return command;
+    }
+
+    std::filesystem::path Dir;
+    std::shared_ptr<TDatabase> Database;
+};
+
+}  // namespace molvex::test
