@@ -9,6 +9,7 @@
 #include "foundation/Identifier.h"
 #include "foundation/Lock.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/dimensions/DimensionUsers.h"
 #include "security/FilePermissionList.h"
 #include "security/RoleList.h"
 #include "security/SecurityDatabase.h"
@@ -58,6 +59,9 @@ public:
     TFilePermissionList& FilePermissions() override { return *FFilePermissions; }
     TVariableList& Variables() { return *FVariables; }
     TDimensionList& Dimensions() { return *FDimensions; }
+    // The tables and links as the dimension list needs them; nullptr while the database has no
+    // table subsystem.
+    TDimensionUsers* DimensionUsers() const { return FDimensionUsers; }
 
     // The command core's and the security lists' view of it.
     TString DatabaseName() const override { return Name(); }
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<TRoleList> FRoles;
     std::unique_ptr<TUserList> FUsers;
     std::unique_ptr<TDimensionList> FDimensions;
+    TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;
 };
