@@ -2,6 +2,8 @@
 #include "api/commands/Database/Connection/ConnectionCommands.h"
 #include "api/commands/Database/DatabaseCommands.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
+#include "api/commands/Permission/Role/RoleCommands.h"
+#include "api/commands/Permission/User/UserCommands.h"
 #include "api/commands/System/SystemCommands.h"
 #include "api/registry/CommandRegistry.h"
 
@@ -43,6 +45,21 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &EditVariableDeclaration(),
         &ShowVariableDeclaration(),
         &ShowVariablesDeclaration(),
+        &CopyRoleDeclaration(),
+        &CreateRoleDeclaration(),
+        &DeleteRoleDeclaration(),
+        &EditRoleDeclaration(),
+        &ShowRoleDeclaration(),
+        &ShowRolesDeclaration(),
+        &CopyUserDeclaration(),
+        &CreateUserDeclaration(),
+        &DeleteUserDeclaration(),
+        &EditPasswordDeclaration(),
+        &EditUserDeclaration(),
+        &EditUserPasswordDeclaration(),
+        &ShowUserDeclaration(),
+        &ShowUsersDeclaration(),
+        &ShowUserHistoryDeclaration(),
         &MinimizeMemoryDeclaration(),
         &ShowSystemDeclaration(),
         &ShowVersionInfoDeclaration(),

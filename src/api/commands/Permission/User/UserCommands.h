@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+// The commands that create, copy, edit, delete and show the users of a database and set their
+// passwords.
+const TCommandDeclaration& CopyUserDeclaration();
+const TCommandDeclaration& CreateUserDeclaration();
+const TCommandDeclaration& DeleteUserDeclaration();
+const TCommandDeclaration& EditPasswordDeclaration();
+const TCommandDeclaration& EditUserDeclaration();
+const TCommandDeclaration& EditUserPasswordDeclaration();
+const TCommandDeclaration& ShowUserDeclaration();
+const TCommandDeclaration& ShowUserHistoryDeclaration();
+const TCommandDeclaration& ShowUsersDeclaration();
+
+// Parameter descriptions that several commands of the group declare.
+inline constexpr char16_t kUserParameterDomain[] =
+    u"If the domain is not empty the password at logon is checked with the domain. In that case a password in the "
+    u"database is not needed. The server must have access to the domain and the username must be the same as the "
+    u"domain username.";
+inline constexpr char16_t kUserParameterPassword[] = u"The password of the user.";
+inline constexpr char16_t kUserParameterRole[] =
+    u"Name of the role. The permissions of the user and of the role are merged and the highest permission is used.";
+inline constexpr char16_t kUserParameterUser[] = u"Name of the user ([User]).";
+inline constexpr char16_t kUserParameterWorksheet[] = u"Name/path of the start worksheet after logon.";
+
+// The one existing user a command works on.
+inline TParameterDeclaration UserParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"User",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kUserParameterUser};
+}
+
+// A text setting of "Create User" and "Edit User": once, brackets removed.
+inline TParameterDeclaration UserTextParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {name, THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, description};
+}
+
+// A flag of "Create User" and "Edit User".
+inline TParameterDeclaration UserFlagParameter(const char16_t* name, const char16_t* defaultValue,
+                                               const char16_t* description) {
+    return {name,
+            THttpCommandParameterKind::pkBoolean,
+            {THttpCommandParameterProperty::ppUnique},
+            defaultValue,
+            nullptr,
+            description};
+}
+
+}  // namespace molvex
