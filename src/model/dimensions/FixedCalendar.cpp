@@ -205,6 +205,12 @@ public:
     std::vector<std::unique_ptr<TDimension>> CreateDimensions(TDatabase* database) const override;
     void PrepareOffsetMonth(int32_t offsetMonth) const override;
     int32_t LinkPosition(K from, int32_t position, K to, int32_t offsetMonth) const override;
+    const TIdentifierTexts* BuiltInTexts(K kind, int32_t position) const override {
+        if (kind == K::dkDefault || position < 0) return nullptr;
+        const TFixedDimensionData& data = Data(kind);
+        return static_cast<size_t>(position) < data.Items.size() ? data.Items[static_cast<size_t>(position)].Texts.Get()
+                                                                 : nullptr;
+    }
 
     const TFormatSettings& Settings() const { return FSettings; }
 
