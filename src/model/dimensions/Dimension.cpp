@@ -1,6 +1,7 @@
 #include "model/dimensions/Dimension.h"
 
 #include "database/Database.h"
+#include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 
@@ -52,6 +53,19 @@ int32_t TDimension::LastItemNumber() const {
 void TDimension::DeleteItemRolePermissions(const TRoleArray&) {}
 
 void TDimension::DeleteItemUserPermissions(const TUserArray&) {}
+
+// Names compare trimmed and ignoring case, so one name may take several standard attributes.
+bool TDimension::DeleteStandardAttributes(const TStringList& names) {
+    if (names.empty()) {
+        if (StandardAttributes.empty()) return false;
+        StandardAttributes.clear();
+        return true;
+    }
+    bool deleted = false;
+    for (const TString& name : names)
+        deleted |= std::erase_if(StandardAttributes, [&](const TString& s) { return StrSame(s, name); }) > 0;
+    return deleted;
+}
 
 TString TDimension::GroupName() const {
     switch (FGroup) {
