@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,8 +30,12 @@ protected:
 
     std::unique_ptr<test::TTestDataCommand> Run(TOperation operation, TStringList input,
                                                 const test::TFieldList& fields = test::ItemFields()) {
+        return Run(Items, operation, std::move(input), fields);
+    }
+    std::unique_ptr<test::TTestDataCommand> Run(TItemList& items, TOperation operation, TStringList input,
+                                                const test::TFieldList& fields = test::ItemFields()) {
         auto command = Db.Command(std::move(input), fields);
-        (Items.*operation)(*command);
+        (items.*operation)(*command);
         return command;
     }
     // The output lines joined by "|", then the statistic lines.
@@ -41,13 +45,12 @@ protected:
         return StrToUtf8(StrJoin(lines, u"|", false, false, false));
     }
     std::string RunAnswer(TOperation operation, TStringList input) { return Answer(*Run(operation, input)); }
-    // The first value of every record, joined by ",".
-    static std::string FirstValues(TDataCommand& command) {
-        const std::string records = test::Records(command);
-        static const std::regex first(R"(\["((?:[^"\\]|\\.)*)\")");
+    // One value of every record, joined by ",".
+    static std::string Column(TDataCommand& command, size_t index = 0) {
         std::string out;
-        for (auto it = std::sregex_iterator(records.begin(), records.end(), first); it != std::sregex_iterator(); ++it)
-            out += (out.empty() ? "" : ",") + (*it)[1].str();
+        const boost::json::value records = boost::json::parse(test::Records(command));
+        for (const boost::json::value& record : records.as_array())
+            out += (out.empty() ? "" : ",") + std::string(record.as_array().at(index).as_string());
         return out;
     }
     void Create(const TString& line) { ASSERT_EQ(RunAnswer(&TItemList::CreateItems, {line}).substr(0, 2), "OK"); }
@@ -212,7 +215,7 @@ TEST_F(ItemListTest, ShowItemsPagesFiltersAndSorts) {
         SCOPED_TRACE(StrToUtf8(StrJoin(c.Input, u" ", false, false, false)));
         auto command = Run(&TItemList::ShowItems, c.Input);
         ASSERT_EQ(command->Output()[0], u"OK");
-        EXPECT_EQ(FirstValues(*command), c.Names);
+        EXPECT_EQ(Column(*command), c.Names);
     }
     EXPECT_EQ(RunAnswer(&TItemList::ShowItems, {u"SORT=COLOR"}), "Error: Invalid sort.|Sort=COLOR");
 }
@@ -338,28 +341,76 @@ TEST_F(ItemListTest, ShowItemTablesWithoutTables) {
     Create(u"ITEM=North,South");
     auto all = Run(&TItemList::ShowItemTables, {u"ITEM=South"}, fields);
     EXPECT_EQ(test::Records(*all), R"([["South","","","","","","","","","","","",""]])");
-    EXPECT_EQ(FirstValues(*Run(&TItemList::ShowItemTables, {}, fields)), "North,South");
+    EXPECT_EQ(Column(*Run(&TItemList::ShowItemTables, {}, fields)), "North,South");
     EXPECT_EQ(Answer(*Run(&TItemList::ShowItemTables, {u"NULLS=FALSE"}, fields)), "OK|Records=0");
     EXPECT_EQ(Answer(*Run(&TItemList::ShowItemTables, {u"TABLE=[Sales],Costs"}, fields)),
               "Error: Not found.|Table=Sales");
     EXPECT_EQ(Answer(*Run(&TItemList::ShowItemTables, {u"ITEM=West"}, fields)), "Error: Not found.|Item=West");
 }
 
-TEST_F(ItemListTest, ShowConversionItemNeedsACalendarTarget) {
+TEST_F(ItemListTest, ConversionAnswers) {
     Create(u"ITEM=North");
-    AddDimension(u"Product");
-    EXPECT_EQ(RunAnswer(&TItemList::ShowConversionItem, {u"ITEM=North", u"CONVERSION=Product"}),
-              "Error: Invalid conversion.|Conversion=Product");
-    EXPECT_EQ(RunAnswer(&TItemList::ShowConversionItem, {u"ITEM=North", u"CONVERSION=Nothing"}),
-              "Error: Dimension not found.|Dimension=Nothing");
-    auto command = Run(&TItemList::ShowConversionItems, {u"ITEM=North"});
-    EXPECT_EQ(Answer(*command), "OK|Records=0");
+    TDimensionList& dimensions = Db.Dimensions();
+    TItemList& day = dimensions.DayDimension()->Items();
+    struct TCase {
+        TString Conversion;
+        std::string Answer;
+    } const cases[] = {
+        {u"Month", "2024-02"},
+        {u"dayofweek", "4"},
+        {u"Day", "2024-02-29"},
+        {u"Hour", "Error: Invalid conversion.|Conversion=Hour"},
+        {u"Region", "Error: Invalid conversion.|Conversion=Region"},
+        {u"Nothing", "Error: Dimension not found.|Dimension=Nothing"},
+    };
+    for (const TCase& c : cases) {
+        auto command = Run(day, &TItemList::ShowConversionItem, {u"ITEM=2024-02-29", u"CONVERSION=" + c.Conversion});
+        EXPECT_EQ(command->Output()[0] == u"OK" ? Column(*command) : Answer(*command), c.Answer)
+            << StrToUtf8(c.Conversion);
+    }
+    EXPECT_EQ(RunAnswer(&TItemList::ShowConversionItem, {u"ITEM=North", u"CONVERSION=Day"}),
+              "Error: Invalid conversion.|Conversion=Day");
+
+    test::TFieldList fields{{u"Dimension", TFieldKind::fkString}, {u"DimensionOriginalName", TFieldKind::fkString}};
+    for (const auto& field : test::ItemFields()) fields.push_back(field);
+    auto dates = Run(day, &TItemList::ShowConversionItems, {u"ITEM=2024-02-29"}, fields);
+    EXPECT_EQ(Column(*dates),
+              "Day,Week,Month,Quarter,HalfYear,Year,OffsetYear,DayOfWeek,DayOfMonth,DayOfYear,WeekOfYear,"
+              "MonthOfYear,QuarterOfYear,HalfYearOfYear");
+    EXPECT_EQ(Column(*dates, 2), "2024-02-29,2024-09,2024-02,2024-1,2024-1,2024,2024-2025,4,29,060,09,02,1,1");
+    auto times =
+        Run(dimensions.SecondDimension()->Items(), &TItemList::ShowConversionItems, {u"ITEM=13:05:09"}, fields);
+    EXPECT_EQ(Column(*times), "Second,Minute,Hour,HalfDay,SecondOfMinute,SecondOfHour,MinuteOfHour");
+    EXPECT_EQ(Column(*times, 2), "13:05:09,13:05,13,2,09,0309,05");
+    auto plain = Run(dimensions.FixedDimension(TDimensionKind::dkDayOfWeek)->Items(), &TItemList::ShowConversionItems,
+                     {u"ITEM=1"}, fields);
+    EXPECT_EQ(Answer(*plain), "OK|Records=0");
+    EXPECT_EQ(Answer(*Run(&TItemList::ShowConversionItems, {u"ITEM=North"}, fields)), "OK|Records=0");
 }
 
-TEST_F(ItemListTest, ShowOffsetItemOfAUserItemIsTheItem) {
+TEST_F(ItemListTest, ShowOffsetItemShiftsCalendarItems) {
     Create(u"ITEM=North");
-    auto command = Run(&TItemList::ShowOffsetItem, {u"ITEM=North", u"offset=3"});
-    EXPECT_EQ(FirstValues(*command), "North");
+    TDimensionList& dimensions = Db.Dimensions();
+    struct TCase {
+        TDimensionKind Kind;
+        TString Item;
+        TString Offset;
+        std::string Name;
+    } const cases[] = {
+        {TDimensionKind::dkDay, u"2024-01-31", u"OFFSET=30", "2024-02-29"},
+        {TDimensionKind::dkDay, u"2024-01-31", u"offset=7", "2024-02-07"},
+        {TDimensionKind::dkDay, u"2024-01-31", u"OFFSET=0", "2024-01-31"},
+        {TDimensionKind::dkDay, u"2024-01-31", u"OFFSET=abc", "2024-01-31"},
+        {TDimensionKind::dkHour, u"23", u"OFFSET=2", "01"},
+        {TDimensionKind::dkDayOfWeek, u"1", u"OFFSET=3", "1"},
+    };
+    for (const TCase& c : cases) {
+        auto command =
+            Run(dimensions.FixedDimension(c.Kind)->Items(), &TItemList::ShowOffsetItem, {u"ITEM=" + c.Item, c.Offset});
+        EXPECT_EQ(Column(*command), c.Name) << StrToUtf8(c.Item + u" " + c.Offset);
+    }
+    EXPECT_EQ(Column(*Run(&TItemList::ShowOffsetItem, {u"ITEM=North", u"OFFSET=3"})), "North");
+    EXPECT_EQ(RunAnswer(&TItemList::ShowOffsetItem, {u"ITEM=South"}), "Error: Not found.|Item=South");
 }
 
 }  // namespace

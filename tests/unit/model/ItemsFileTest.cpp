@@ -13,6 +13,7 @@
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilFile.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
 #include "support/ModelDatabase.h"
 
@@ -222,53 +223,53 @@ TEST_F(ItemsFileTest, DamagedFileKeepsWhatWasRead) {
 }
 
 // A calendar dimension keeps its items and their names; the file brings captions and extra
-// attributes, and nothing that is already there is set again.
+// attributes. Items the file leaves as built keep sharing the calendar's texts.
 TEST_F(ItemsFileTest, FixedDimensionTakesCaptionsAndAppendsAttributes) {
-    TDimension day(Db.Database.get(), TDimensionKind::dkDay, 16);
-    day.SetNumber(100);
-    day.SetName(u"Day");
-    std::vector<TItem*> created;
-    for (const auto& [number, name] :
-         {std::pair{20240228, u"2024-02-28"}, std::pair{20240229, u"2024-02-29"}, std::pair{20240301, u"2024-03-01"}}) {
-        auto item = std::make_unique<TItem>(&day);
-        item->SetNumber(number);
-        item->SetName(name);
-        item->Options().Include(TIdentifierOption::ioFixedName);
-        item->SetCaption(0, u"Day");
-        item->AddAttribute(u"LastDayOfMonth", number == 20240229 ? u"True" : u"False");
-        created.push_back(static_cast<TItem*>(&day.Items().AddIdentifier(std::move(item))));
-    }
-    day.Items().SortNames();
-    // As two databases would: one texts block for equal texts.
-    TDimension twin(Db.Database.get(), TDimensionKind::dkDay, 16);
-    TItem shared(&twin);
-    shared.ShareTexts(created[0]->Texts());
-
+    TDimensionList& dimensions = Db.Dimensions();
+    TItemList& day = dimensions.DayDimension()->Items();
+    TItem& leap = *day.FindItem(20240229);
+    TItem& before = *day.FindItem(20240228);
     WriteFile(100, 20, [&](TFileWriter& writer) {
-        WriteItemsSection(writer, {{20240228, u"Renamed", {u"Day"}, {{u" lastdayofmonth", u"False"}}},
-                                   {19000101, u"Unknown", {u"x"}, {{u"Note", u"skipped"}}},
-                                   {20240229, u"Other", {u"Leap", u"", u"3"}, {{u"Note", u"leap"}}}});
+        WriteItemsSection(
+            writer, {{20240228, u"Renamed", {before.Caption(0), before.Caption(1)}, {{u" lastdayofmonth", u"False"}}},
+                     {19000101, u"Unknown", {u"x"}, {{u"Note", u"skipped"}}},
+                     {20240229, u"Other", {u"Leap", u"", u"3"}, {{u"Note", u"leap"}}}});
     });
-    EXPECT_EQ(Load(Db, day.Items()), "true");
-    EXPECT_EQ(Describe(day.Items()),
-              "20240228:2024-02-28 C1=Day [LastDayOfMonth].[False];"
-              "20240229:2024-02-29 C1=Leap C3=3 [LastDayOfMonth].[True],[Note].[leap];"
-              "20240301:2024-03-01 C1=Day [LastDayOfMonth].[False];");
-    EXPECT_EQ(created[0]->Texts().Get(), shared.Texts().Get());
-    EXPECT_EQ(day.Items().FindItem(u"2024-02-29"), created[1]);
+    EXPECT_EQ(Load(Db, day), "true");
+    EXPECT_EQ(before.Name(), u"2024-02-28");
+    EXPECT_EQ(AttributeArrayToText(before.Attributes()), u"[LastDayOfMonth].[False]");
+    EXPECT_EQ(before.Texts().Get(), dimensions.Calendar().BuiltInTexts(TDimensionKind::dkDay, before.Position()));
+    EXPECT_EQ(leap.Name(), u"2024-02-29");
+    EXPECT_EQ(leap.Captions(), (TCaptionArray{u"Leap", u"", u"3"}));
+    EXPECT_EQ(AttributeArrayToText(leap.Attributes()), u"[LastDayOfMonth].[True],[Note].[leap]");
+    EXPECT_EQ(day.FindItem(u"2024-02-29"), &leap);
+    EXPECT_EQ(day.FindItem(u"Other"), nullptr);
 
     // Elsewhere than in the Day dimension the attribute is appended like any other.
-    TDimension month(Db.Database.get(), TDimensionKind::dkMonth, 16);
-    month.SetNumber(102);
-    auto item = std::make_unique<TItem>(&month);
-    item->SetNumber(202402);
-    item->SetName(u"2024-02");
-    month.Items().AddIdentifier(std::move(item));
-    WriteFile(102, 20, [&](TFileWriter& writer) {
+    TItemList& month = dimensions.MonthDimension()->Items();
+    WriteFile(dimensions.MonthDimension()->Number(), 20, [&](TFileWriter& writer) {
         WriteItemsSection(writer, {{202402, u"2024-02", {}, {{u"LastDayOfMonth", u"x"}}}});
     });
-    EXPECT_EQ(Load(Db, month.Items()), "true");
-    EXPECT_EQ(Describe(month.Items()), "202402:2024-02 [LastDayOfMonth].[x];");
+    EXPECT_EQ(Load(Db, month), "true");
+    EXPECT_EQ(AttributeArrayToText(month.FindItem(202402)->Attributes()), u"[LastDayOfMonth].[x]");
+}
+
+// What the Day dimension saves loads into another database without doubling its attribute.
+TEST_F(ItemsFileTest, FixedDimensionRoundTrip) {
+    TDimension& day = *Db.Dimensions().DayDimension();
+    day.Items().FindItem(20240229)->SetCaption(2, u"leap");
+    fs::create_directories(Db.Dir / "Items");
+    auto save = Db.Command({});
+    ASSERT_TRUE(day.Items().SaveFile(*save));
+
+    test::TModelDatabase other("ItemsFileTestOther");
+    TItemList& copy = other.Dimensions().DayDimension()->Items();
+    fs::create_directories(other.Dir / "Items");
+    fs::copy_file(ItemsFile(Db, day.Number(), ".temp"), ItemsFile(other, day.Number(), ".tdat"));
+    EXPECT_EQ(Load(other, copy), "true");
+    EXPECT_EQ(copy.FindItem(20240229)->Caption(2), u"leap");
+    EXPECT_EQ(AttributeArrayToText(copy.FindItem(20240229)->Attributes()), u"[LastDayOfMonth].[True]");
+    EXPECT_EQ(copy.FindItem(20240228)->Texts().Get(), day.Items().FindItem(20240228)->Texts().Get());
 }
 
 TEST_F(ItemsFileTest, TextCopyWithAndWithoutBrackets) {
