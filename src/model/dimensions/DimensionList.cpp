@@ -97,7 +97,8 @@ bool CheckListEntries(const TDimensionList& list, const std::vector<TListEntry>&
     int32_t last = list.Count() == 0 ? 999 : std::max(999, list[list.Count() - 1].Number());
     for (const TListEntry& entry : entries) {
         if (entry.Number < 1000) {
-            if (const auto it = names.find(entry.Number); it != names.end()) it->second = entry.Name;
+            const TIdentifier* fixed = list.FindIdentifier(entry.Number);
+            if (fixed && !fixed->IsFixedName()) names[entry.Number] = entry.Name;
             continue;
         }
         if (entry.Number <= last) return false;
@@ -118,7 +119,7 @@ std::vector<bool> ApplyListEntries(TDimensionList& list, const std::vector<TList
     // dimensions may trade names.
     std::vector<std::pair<TDimension*, const TString*>> renames;
     for (const TListEntry& entry : entries) {
-        if (entry.Number >= 1000) break;
+        if (entry.Number >= 1000) continue;
         auto* dimension = static_cast<TDimension*>(list.FindIdentifier(entry.Number));
         if (dimension && !dimension->IsFixedName() && dimension->Name() != entry.Name)
             renames.emplace_back(dimension, &entry.Name);
