@@ -20,6 +20,8 @@
 #include "foundation/LogSettings.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
+#include "model/dimensions/FixedCalendar.h"
+#include "model/dimensions/UtilFixedDimension.h"
 #include "security/SecuritySettings.h"
 #include "server/HttpServer.h"
 #include "server/UtilServer.h"
@@ -90,6 +92,10 @@ void TStartUp::InitializeGlobals(const TStringList& arguments, const TString& pr
     SetSecuritySettings(FServer->SharedSettings());
     SetHttpServer(FServer);
     SetCommandHost(FServer);
+    CreateDefaultObjects();
+    // Every database holds the calendar dimensions; their shared part is built once, here, from
+    // the host's settings rather than by the first database created.
+    TFixedCalendar::Current();
 
     CheckCommandDeclarations();
     LoadParameterAliases();
@@ -102,6 +108,7 @@ void TStartUp::FreeGlobals() {
     SetLogSettings(nullptr);
     SetLog(nullptr);
     FServer.reset();
+    FreeDefaultObjects();
 }
 
 TString TStartUp::ChooseControlFile(const TString& startupControlFile, const TString& commonControlFile) {

@@ -39,6 +39,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FDimensions = std::make_unique<TDimensionList>(this);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
+    FDimensions->CreateFixed();
 }
 
 // Users and file permissions refer to roles, so they go first.
@@ -53,6 +54,7 @@ TDatabase::~TDatabase() {
 void TDatabase::SetOffsetMonth(int32_t month) {
     if (month < 1 || month > 12 || month == FOffsetMonth) return;
     FOffsetMonth = month;
+    FDimensions->CreateFixedLinks();
 }
 
 TString TDatabase::SavedString() const {

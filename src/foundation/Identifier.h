@@ -69,11 +69,14 @@ public:
 
 private:
     friend class TIdentifierList;
+    friend struct TIdentifierDelete;
     TIdentifierList* FParent = nullptr;
     int32_t FNumber = -1;
     int32_t FSort = -1;
     TIdentifierOptionSet FOptions;
     TIdentifierTextsRef FTexts;
+    // Made in a block of objects that its list frees as a whole.
+    bool FInBlock = false;
 };
 
 }  // namespace molvex

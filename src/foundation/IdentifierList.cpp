@@ -11,6 +11,10 @@
 
 namespace molvex {
 
+void TIdentifierDelete::operator()(TIdentifier* identifier) const {
+    if (!identifier->FInBlock) delete identifier;
+}
+
 TIdentifierList::TIdentifierList(TIdentifier* parent, TString key, int32_t hashSize)
     : FParent(parent), FKey(std::move(key)), FNameHash(hashSize) {}
 
@@ -25,7 +29,7 @@ size_t TIdentifierList::FixedCount() const {
 
 TIdentifier* TIdentifierList::FindIdentifier(int32_t number, size_t& index) const {
     auto it = std::lower_bound(FList.begin(), FList.end(), number,
-                               [](const std::unique_ptr<TIdentifier>& p, int32_t n) { return p->Number() < n; });
+                               [](const TIdentifierOwner& p, int32_t n) { return p->Number() < n; });
     index = static_cast<size_t>(it - FList.begin());
     return it != FList.end() && (*it)->Number() == number ? it->get() : nullptr;
 }
@@ -96,7 +100,8 @@ void TIdentifierList::DeleteName(TIdentifier* identifier, bool loading) {
 
 // ---- Filling and emptying ------------------------------------------------------------------
 
-TIdentifier& TIdentifierList::InsertIdentifier(std::unique_ptr<TIdentifier> identifier, bool loading) {
+TIdentifier& TIdentifierList::InsertIdentifier(std::unique_ptr<TIdentifier> owned, bool loading) {
+    TIdentifierOwner identifier(owned.release());
     TIdentifier& object = *identifier;
     Adopt(object);
     int32_t number;
@@ -116,16 +121,19 @@ TIdentifier& TIdentifierList::InsertIdentifier(std::unique_ptr<TIdentifier> iden
 TIdentifier& TIdentifierList::AddIdentifier(std::unique_ptr<TIdentifier> identifier) {
     TIdentifier& object = *identifier;
     Adopt(object);
-    FList.push_back(std::move(identifier));
+    FList.emplace_back(identifier.release());
     AddName(&object);
     return object;
 }
 
-TIdentifier& TIdentifierList::AppendIdentifier(std::unique_ptr<TIdentifier> identifier) {
-    TIdentifier& object = *identifier;
-    Adopt(object);
-    FList.push_back(std::move(identifier));
-    return object;
+void TIdentifierList::AppendBlock(std::unique_ptr<TIdentifierBlock> block, const TIdentifierArray& identifiers) {
+    FBlocks.push_back(std::move(block));
+    FList.reserve(FList.size() + identifiers.size());
+    for (TIdentifier* identifier : identifiers) {
+        identifier->FInBlock = true;
+        Adopt(*identifier);
+        FList.emplace_back(identifier);
+    }
 }
 
 void TIdentifierList::UseSharedNames(std::shared_ptr<const TSharedNameIndex> index) {
@@ -139,6 +147,7 @@ void TIdentifierList::UseSharedNames(std::shared_ptr<const TSharedNameIndex> ind
 void TIdentifierList::Init(size_t count) {
     FSharedNames.reset();
     FList.clear();
+    FBlocks.clear();
     FList.resize(count);
     FNameHash.Init(std::max<int32_t>(FNameHash.Size(), static_cast<int32_t>(count)));
     FNames.Init(count);
@@ -148,7 +157,7 @@ void TIdentifierList::Init(size_t count) {
 TIdentifier& TIdentifierList::SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index) {
     TIdentifier& object = *identifier;
     Adopt(object);
-    FList[index] = std::move(identifier);
+    FList[index].reset(identifier.release());
     SetName(&object, index);
     return object;
 }
@@ -164,6 +173,7 @@ void TIdentifierList::Clear() {
     FNames.Clear();
     FNameHash.Init(FNameHash.Size());
     FList.clear();
+    FBlocks.clear();
     FLoading = false;
 }
 
@@ -189,9 +199,9 @@ bool TIdentifierList::DeleteIdentifier(TIdentifier* identifier) { return Extract
 
 std::unique_ptr<TIdentifier> TIdentifierList::ExtractIdentifier(TIdentifier* identifier) {
     const int index = FindIndex(identifier->Number());
-    if (index < 0 || FList[static_cast<size_t>(index)].get() != identifier) return nullptr;
+    if (index < 0 || FList[static_cast<size_t>(index)].get() != identifier || identifier->FInBlock) return nullptr;
     DeleteName(identifier);
-    std::unique_ptr<TIdentifier> owned = std::move(FList[static_cast<size_t>(index)]);
+    std::unique_ptr<TIdentifier> owned(FList[static_cast<size_t>(index)].release());
     FList.erase(FList.begin() + index);
     owned->FParent = nullptr;
     return owned;
@@ -201,7 +211,7 @@ int32_t TIdentifierList::RetireIdentifiers(const TIdentifierArray& identifiers) 
     int32_t retired = 0;
     for (TIdentifier* identifier : identifiers) {
         if (auto owned = ExtractIdentifier(identifier)) {
-            FRetired.push_back(std::move(owned));
+            FRetired.emplace_back(owned.release());
             ++retired;
         }
     }

@@ -13,6 +13,19 @@ namespace molvex {
 
 class TDataCommand;
 
+// Objects made together in one allocation (the items of a calendar dimension). The list that holds
+// them owns the block and frees them together, never one by one.
+class TIdentifierBlock {
+public:
+    virtual ~TIdentifierBlock() = default;
+};
+
+// Deletes an object of a list unless it lives in a block.
+struct TIdentifierDelete {
+    void operator()(TIdentifier* identifier) const;
+};
+using TIdentifierOwner = std::unique_ptr<TIdentifier, TIdentifierDelete>;
+
 // The names of a list whose objects never change their names and come in the same order in every
 // database (the calendar dimensions): one index serves all such lists, by position in the list.
 class TSharedNameIndex {
@@ -39,7 +52,7 @@ public:
     const TString& Key() const { return FKey; }
     size_t Count() const { return FList.size(); }
     TIdentifier& operator[](size_t index) const { return *FList[index]; }
-    const std::vector<std::unique_ptr<TIdentifier>>& List() const { return FList; }
+    const std::vector<TIdentifierOwner>& List() const { return FList; }
     // The objects numbered below 1000, which form the front of the list.
     size_t FixedCount() const;
     size_t UnfixedCount() const { return Count() - FixedCount(); }
@@ -64,9 +77,10 @@ public:
     TIdentifier& InsertIdentifier(std::unique_ptr<TIdentifier> identifier, bool loading = false);
     // Appends in number order (built-in objects, loaders that create objects themselves).
     TIdentifier& AddIdentifier(std::unique_ptr<TIdentifier> identifier);
-    // Appends in number order without entering the name: a list that then takes a shared name
-    // index (UseSharedNames) is filled this way.
-    TIdentifier& AppendIdentifier(std::unique_ptr<TIdentifier> identifier);
+    // Appends in number order without entering the names: a list that then takes a shared name
+    // index (UseSharedNames) is filled this way. The objects live in the block, which the list
+    // keeps until it is cleared.
+    void AppendBlock(std::unique_ptr<TIdentifierBlock> block, const TIdentifierArray& identifiers);
     // From now on names are found through the shared index; the objects must not be renamed,
     // inserted or deleted while it is in use (Init and Clear give it up).
     void UseSharedNames(std::shared_ptr<const TSharedNameIndex> index);
@@ -82,7 +96,8 @@ public:
     void UpdateNameHash();
     void UpdateNames();
     bool DeleteIdentifier(TIdentifier* identifier);
-    // Takes the object out of the list and its indexes and hands it over; nullptr when absent.
+    // Takes the object out of the list and its indexes and hands it over; nullptr when absent or
+    // when it lives in a block.
     std::unique_ptr<TIdentifier> ExtractIdentifier(TIdentifier* identifier);
     // Takes the objects out of the list but keeps them allocated until the list goes, for kinds
     // that a request may still read after the delete (users and roles, read by the rights check
@@ -141,11 +156,13 @@ private:
 
     TIdentifier* FParent;
     bool FLoading = false;
-    std::vector<std::unique_ptr<TIdentifier>> FList;
+    // Before the list, so the objects go before the blocks that hold some of them.
+    std::vector<std::unique_ptr<TIdentifierBlock>> FBlocks;
+    std::vector<TIdentifierOwner> FList;
     TString FKey;
     TNameHashList<TIdentifier> FNameHash;
     TNameList FNames;
-    std::vector<std::unique_ptr<TIdentifier>> FRetired;
+    std::vector<TIdentifierOwner> FRetired;
     std::shared_ptr<const TSharedNameIndex> FSharedNames;
 };
 

@@ -26,8 +26,8 @@ public:
         FNameCount = 0;
     }
     void Init(int32_t size, int32_t min = 1) {
-        FList.clear();
-        FList.resize(static_cast<size_t>(std::max({size, min, int32_t(1)})));
+        // A new vector, so a smaller table also gives its memory back.
+        FList = std::vector<TBucket>(static_cast<size_t>(std::max({size, min, int32_t(1)})));
         FNameCount = 0;
     }
 

@@ -618,4 +618,24 @@ void TDimensionList::DeleteAdminUser(TUser& user) { DeleteUser(TUserArray{&user}
 
 void TDimensionList::DeleteAdminRole(TRole& role) { DeleteRole(TRoleArray{&role}); }
 
+// ---- Fixed dimensions ----------------------------------------------------------------------
+
+void TDimensionList::CreateFixed() {
+    FCalendar = TFixedCalendar::Current();
+    for (std::unique_ptr<TDimension>& dimension : FCalendar->CreateDimensions(Database())) {
+        FFixed[static_cast<size_t>(dimension->Kind())] = dimension.get();
+        AddIdentifier(std::move(dimension));
+    }
+    SortNames();
+    CreateFixedLinks();
+}
+
+// The links themselves are shared by every database; only the offset month they follow is this
+// database's.
+void TDimensionList::CreateFixedLinks() {
+    if (!FCalendar) return;
+    FLinkedOffsetMonth = Database() ? Database()->OffsetMonth() : 1;
+    FCalendar->PrepareOffsetMonth(FLinkedOffsetMonth);
+}
+
 }  // namespace molvex

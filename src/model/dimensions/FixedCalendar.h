@@ -10,6 +10,7 @@ namespace molvex {
 
 class TDatabase;
 class TDimension;
+class TIdentifierTexts;
 
 // Everything about the 21 fixed date and time dimensions that is the same in every database:
 // item numbers, names, captions and attributes (as shared texts blocks), the name indexes, and
@@ -31,6 +32,9 @@ public:
     // the fixed dimension of kind from links to; -1 when there is none.
     virtual int32_t LinkPosition(TDimensionKind from, int32_t position, TDimensionKind to,
                                  int32_t offsetMonth) const = 0;
+    // The built-in texts of the item at that position of a fixed dimension, which every database
+    // shares until it changes them; nullptr outside the calendar.
+    virtual const TIdentifierTexts* BuiltInTexts(TDimensionKind kind, int32_t position) const = 0;
 };
 
 }  // namespace molvex

@@ -20,6 +20,9 @@ TItem* DefaultItem();
 TItem* TopItem();
 TItem* ConversionErrorItem();
 
+// The item of the database's fixed dimension of that kind that a calendar item links to;
+// ConversionErrorItem() when there is none.
+TItem* FixedLink(const TItem& item, TDimensionKind kind);
 // The item of the target dimension that a calendar item converts to; the item itself for its own
 // dimension; ConversionErrorItem() when it does not convert.
 TItem* ConvertItem(TItem& item, const TDimension& target);
