@@ -141,6 +141,8 @@ TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
     Find(Db, u"Region")->RolePermissions()->SetPermission({&reader}, P::pmRead);
     Find(Db, u"Region")->UserPermissions()->SetPermission({&ann}, P::pmWrite);
     Find(Db, u"Product")->RolePermissions()->SetPermission({&reader}, P::pmRead);
+    auto rename = Db.Command({u"DIMENSION=Day", u"NAME=Tag"}, test::DimensionFields());
+    Db.Dimensions().EditDimension(*rename);
     Save();
     EXPECT_TRUE(fs::exists(Folder() / "List.tdat"));
     EXPECT_TRUE(fs::exists(Folder() / "1000.tdat"));
@@ -154,6 +156,9 @@ TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
     EXPECT_EQ(Listing(*copy, copiedAnn), Listing(Db, &ann));
     EXPECT_NE(Listing(*copy, copiedAnn).find("\"Read\""), std::string::npos);
     EXPECT_EQ(Find(*copy, u"Product")->Number(), 1002);
+    EXPECT_EQ(copy->Dimensions().DayDimension(), Find(*copy, u"Tag"));
+    EXPECT_EQ(Find(*copy, u"Tag")->OriginalName(), u"Day");
+    EXPECT_EQ(Find(*copy, u"Day"), nullptr);
     // The freed number is given again after the load.
     Create(*copy, {u"DIMENSION=New"});
     EXPECT_EQ(Find(*copy, u"New")->Number(), 1001);
@@ -201,21 +206,28 @@ TEST_F(DimensionFileTest, DimensionFileSectionsInAnyOrderAndTheOlderPermissionNa
 
 TEST_F(DimensionFileTest, ListFileEntries) {
     Save();
-    // An entry below 1000 that names no fixed dimension is passed over.
-    WriteList(Folder() / "List.tdat", {{107, u"Nope"}, {1000, u"A"}, {1003, u"D"}});
+    // An entry below 1000 that names no fixed dimension is passed over; fixed dimensions may take
+    // each other's names.
+    WriteList(Folder() / "List.tdat",
+              {{100, u"Tag"}, {101, u"Month"}, {102, u"Week"}, {107, u"Nope"}, {1000, u"A"}, {1003, u"D"}});
     WriteObjectFile(Folder() / "1003.tdat", [](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (int i = 1; i <= 10; ++i) writer.WriteString(i == 1 ? u"Dee" : u"");
         writer.WriteString(u"End");
     });
     auto copy = Load();
-    EXPECT_EQ(copy->Dimensions().UnfixedCount(), 2u);
+    TDimensionList& dimensions = copy->Dimensions();
+    EXPECT_EQ(dimensions.UnfixedCount(), 2u);
     EXPECT_EQ(Find(*copy, u"Nope"), nullptr);
     EXPECT_EQ(Find(*copy, u"a")->Number(), 1000);
     EXPECT_EQ(Find(*copy, u"d")->Number(), 1003);
     EXPECT_EQ(Find(*copy, u"D")->Caption(0), u"Dee");
-    // The name index is whole: the listing holds both, in name order.
-    EXPECT_EQ(Listing(*copy).find("[\"A\""), 1u);
+    EXPECT_EQ(Find(*copy, u"Tag"), dimensions.DayDimension());
+    EXPECT_EQ(Find(*copy, u"Tag")->Items().Count(), 40542u);
+    EXPECT_EQ(Find(*copy, u"Month"), dimensions.WeekDimension());
+    EXPECT_EQ(Find(*copy, u"Week"), dimensions.MonthDimension());
+    EXPECT_EQ(dimensions.WeekDimension()->OriginalName(), u"Week");
+    EXPECT_EQ(dimensions.Names().Count(), dimensions.Count());
 
     const std::string path = (Folder() / "List.tdat").string();
     const std::initializer_list<std::pair<int32_t, const char16_t*>> damaged[] = {
@@ -240,6 +252,7 @@ TEST_F(DimensionFileTest, WithoutTheListFileNoDimensionFileIsRead) {
     ASSERT_TRUE(fs::exists(Folder() / "1000.tdat"));
     auto copy = Load();
     EXPECT_EQ(copy->Dimensions().UnfixedCount(), 0u);
+    EXPECT_EQ(copy->Dimensions().Count(), 21u);
 }
 
 // Serially the first damaged dimension ends the load; in parallel every other one still loads.
@@ -305,7 +318,7 @@ TEST_F(DimensionFileTest, DatabaseRecordAndOutlineHoldTheDimensions) {
     for (int i = 0; i < 21; ++i) record.push_back({u"F" + IntToStr(i), TFieldKind::fkString});
     auto show = Db.Command({}, record);
     Db.Database->ShowDatabase(*show);
-    EXPECT_NE(Records(*show).find(",1,\"\",2,0,0,0,0,0,0,0,"), std::string::npos) << Records(*show);
+    EXPECT_NE(Records(*show).find(",1,\"\",23,0,0,0,0,0,0,0,"), std::string::npos) << Records(*show);
 
     const test::TFieldList rows{{u"Level", TFieldKind::fkInteger},
                                 {u"Kind", TFieldKind::fkString},
@@ -313,9 +326,14 @@ TEST_F(DimensionFileTest, DatabaseRecordAndOutlineHoldTheDimensions) {
                                 {u"Fixed", TFieldKind::fkBoolean}};
     auto tree = Db.Command({u"VARIABLES=TRUE"}, rows);
     Db.Database->ShowDatabaseTree(*tree);
-    EXPECT_EQ(Records(*tree),
-              R"([[1,"HeaderDimensions","Dimensions",false],[2,"HeaderDimensionsCustom","Custom",false],)"
-              R"([3,"Dimension","A",false],[3,"Dimension","b",false]])");
+    EXPECT_EQ(Records(*tree).rfind(
+                  R"([[1,"HeaderDimensions","Dimensions",false],[2,"HeaderDimensionsCustom","Custom",false],)"
+                  R"([3,"Dimension","A",false],[3,"Dimension","b",false],)"
+                  R"([2,"HeaderDimensionsFixed","Fixed",false],[3,"Dimension","Day",true],)",
+                  0),
+              0u)
+        << Records(*tree);
+    EXPECT_EQ(tree->Statistic().ValueByName(u"Records"), u"26");
     auto without = Db.Command({u"DIMENSIONS=FALSE"}, rows);
     Db.Database->ShowDatabaseTree(*without);
     EXPECT_EQ(Records(*without), "[]");

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/UtilDate.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "security/Role.h"
 #include "security/User.h"
+#include "support/FixedClock.h"
 #include "support/ModelDatabase.h"
 
 namespace molvex {
@@ -115,7 +117,7 @@ TEST_F(DimensionListTest, CreateDimensionAnswersWithTheNewRecord) {
         {{u"DIMENSION=New", u"CAPTION3=x[y"}, "Error: Char is reserved: = [ ]|Caption=x[y"},
     };
     for (const auto& c : refused) EXPECT_EQ(Create(c.Input), c.Answer);
-    EXPECT_EQ(Dims.Count(), 2u);
+    EXPECT_EQ(Dims.UnfixedCount(), 2u);
 }
 
 // Entries are created or edited one by one; the first bad one ends the command and keeps the rest.
@@ -141,7 +143,7 @@ TEST_F(DimensionListTest, CreateDimensionsCreatesEditsAndStopsAtTheFirstBadEntry
     EXPECT_EQ(Captions(u"K"), "ab|||||||||");
     EXPECT_TRUE(Exists(u"E") && Exists(u"F") && Exists(u"J"));
     EXPECT_FALSE(Exists(u"H") || Exists(u"I"));
-    EXPECT_EQ(Dims.Count(), 8u);
+    EXPECT_EQ(Dims.UnfixedCount(), 8u);
 }
 
 TEST_F(DimensionListTest, EditDimensionRenamesAndKeepsWhatItIsNotGiven) {
@@ -167,36 +169,47 @@ TEST_F(DimensionListTest, DeleteDimensionTakesSeveralNamesAndCommasInBrackets) {
     EXPECT_TRUE(Exists(u"B"));
     EXPECT_EQ(Run(&TDimensionList::DeleteDimension, {u"DIMENSION=C,a", u"DIMENSION=c", u"DIMENSION= "}, {}),
               "OK|Records=2");
-    EXPECT_EQ(Dims.Count(), 1u);
+    EXPECT_EQ(Dims.UnfixedCount(), 1u);
     // The freed number is the next one given.
     Create({u"DIMENSION=New"});
     EXPECT_EQ(Dim(u"New").Number(), 1000);
 }
 
 TEST_F(DimensionListTest, ShowDimensionsFiltersSortsAndLimits) {
+    using Names = std::vector<std::string>;
+    const auto listed = [&](TStringList input) {
+        auto command = Db.Command(std::move(input), test::DimensionFields());
+        Dims.ShowDimensions(*command);
+        const Names names = FirstColumn(Records(*command));
+        EXPECT_EQ(command->Statistic().ValueByName(u"Records"), IntToStr(names.size()));
+        return names;
+    };
+    EXPECT_EQ(listed({u"GROUP=CUSTOM"}), Names());
     Create({u"DIMENSION=b", u"CAPTION1=Beta"});
     Create({u"DIMENSION=a"});
     Create({u"DIMENSION=c", u"CAPTION10=beta too"});
-    using Names = std::vector<std::string>;
     const struct {
         TStringList Input;
         Names Listed;
     } cases[] = {
-        {{}, {"a", "b", "c"}},
-        {{u"SORT=DIMENSION.DESC", u"MAXRECORDS=2"}, {"c", "b"}},
-        {{u"SORT=NUMBER", u"MAXRECORDS=0"}, {"b", "a", "c"}},
-        {{u"MAXRECORDS=x"}, {"a", "b", "c"}},
+        {{u"GROUP=C"}, {"a", "b", "c"}},
+        {{u"SORT=DIMENSION.DESC", u"GROUP=CUSTOM", u"MAXRECORDS=2"}, {"c", "b"}},
+        {{u"SORT=NUMBER", u"MAXRECORDS=0", u"GROUP=C"}, {"b", "a", "c"}},
+        {{u"MAXRECORDS=x", u"GROUP=C"}, {"a", "b", "c"}},
         {{u"FIND=BETA", u"MAXRECORDS=1"}, {"b"}},
-        {{u"GROUP=CUSTOM"}, {"a", "b", "c"}},
-        {{u"GROUP=DATETIME"}, {}},
+        {{u"FIND=%OF%", u"GROUP=T"}, {"MinuteOfHour", "SecondOfHour", "SecondOfMinute"}},
     };
-    for (const auto& c : cases) {
-        auto command = Db.Command(c.Input, test::DimensionFields());
-        Dims.ShowDimensions(*command);
-        EXPECT_EQ(FirstColumn(Records(*command)), c.Listed) << StrToUtf8(c.Input.empty() ? u"" : c.Input[0]);
-        EXPECT_EQ(command->Statistic().ValueByName(u"Records"), IntToStr(c.Listed.size()));
-    }
+    for (const auto& c : cases) EXPECT_EQ(listed(c.Input), c.Listed) << StrToUtf8(c.Input[0]);
+    const struct {
+        TStringList Input;
+        size_t Count;
+    } groups[] = {
+        {{}, 24},          {{u"GROUP=ALL"}, 24}, {{u"GROUP=DATE"}, 14}, {{u"GROUP=D"}, 14}, {{u"GROUP=TIME"}, 7},
+        {{u"GROUP=T"}, 7}, {{u"GROUP=DT"}, 21},
+    };
+    for (const auto& g : groups) EXPECT_EQ(listed(g.Input).size(), g.Count) << StrToUtf8(g.Input[0]);
     EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"GROUP=custom"}), "Error: Invalid group.|Group=custom");
+    EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"GROUP="}), "Error: Invalid group.|Group=");
     EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"SORT=WEIGHT"}).substr(0, 21), "Error: Invalid sort.|");
 }
 
@@ -222,7 +235,7 @@ TEST_F(DimensionListTest, RightsDecideShowAndChangesAndTheRecordTellsThem) {
     EXPECT_EQ(show(admin, u"B"), "[" + DimensionRecord("B", {}, "", 1, "Write") + "]");
     EXPECT_EQ(show(bob, u"A"), "Error: No read permission.|Dimension=A");
     // The listing shows every dimension, with the user's right on it.
-    EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {}, test::DimensionFields(), &bob),
+    EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"GROUP=C"}, test::DimensionFields(), &bob),
               "[" + DimensionRecord("A", {}, "", 2, "None") + "," + DimensionRecord("B", {}, "", 1, "None") + "]");
 
     // B is checked after A was found writable, and nothing is cleared.
@@ -266,7 +279,7 @@ TEST_F(DimensionListTest, ShowDimensionTablesWithoutTables) {
         TStringList Input;
         std::string Answer;
     } cases[] = {
-        {{}, R"([["A","Alpha","","","","","","","","","",""],["B","","","","","","","","","","",""]])"},
+        {{u"DIMENSION=B,A"}, R"([["A","Alpha","","","","","","","","","",""],["B","","","","","","","","","","",""]])"},
         {{u"DIMENSION=b", u"BRACKETS=TRUE"}, R"([["B","","","","","","","","","","",""]])"},
         {{u"NULLS=FALSE"}, "[]"},
         {{u"DIMENSION= "}, "Error: No dimensions."},
@@ -274,6 +287,11 @@ TEST_F(DimensionListTest, ShowDimensionTablesWithoutTables) {
         {{u"DIMENSION=Nope"}, "Error: Not found.|Dimension=Nope"},
     };
     for (const auto& c : cases) EXPECT_EQ(Run(&TDimensionList::ShowDimensionTables, c.Input, fields), c.Answer);
+    // Without DIMENSION every dimension is listed, in number order.
+    auto all = Db.Command({}, fields);
+    Dims.ShowDimensionTables(*all);
+    EXPECT_EQ(all->Statistic().ValueByName(u"Records"), u"23");
+    EXPECT_EQ(FirstColumn(Records(*all)).front(), "Day");
 }
 
 // What the list decides before the item list sees the command.
@@ -306,6 +324,72 @@ TEST_F(DimensionListTest, ItemCommandsCheckTheDimensionAndTheRight) {
     Dims.ShowCurrentItem(*current);
     EXPECT_EQ(Records(*current), "[]");
     EXPECT_EQ(current->Statistic().ValueByName(u"Records"), u"0");
+}
+
+// The fixed dimensions are shown, edited and renamed like others, but their items are neither
+// created nor deleted, and they are never cleaned, cleared or deleted.
+TEST_F(DimensionListTest, FixedDimensionsKeepTheirItems) {
+    const std::string day = Run(&TDimensionList::ShowDimension, {u"DIMENSION=day"});
+    EXPECT_EQ(day.rfind(R"([["Day","Day","Date",)", 0), 0u) << day;
+    EXPECT_NE(day.find(R"(,"",40542,0,0,0,true,"Write"]])"), std::string::npos) << day;
+
+    Create({u"DIMENSION=A"});
+    AddItems(u"A", {u"a1"});
+    const struct {
+        TOperation Operation;
+        TStringList Input;
+        std::string Answer;
+    } refused[] = {
+        {&TDimensionList::CleanDimension, {u"DIMENSION=A,Day"}, "Error: Fixed.|Dimension=Day"},
+        {&TDimensionList::ClearDimension, {u"DIMENSION=A", u"DIMENSION=hour"}, "Error: Fixed.|Dimension=Hour"},
+        {&TDimensionList::DeleteDimension, {u"DIMENSION=A,Month"}, "Error: Fixed.|Dimension=Month"},
+        {&TDimensionList::CreateItems, {u"DIMENSION=Day"}, "Error: Fixed.|Dimension=Day"},
+        {&TDimensionList::DeleteItem, {u"DIMENSION=Week"}, "Error: Fixed.|Dimension=Week"},
+        {&TDimensionList::DeleteItemAttribute, {u"DIMENSION=Year"}, "Error: Fixed.|Dimension=Year"},
+        {&TDimensionList::SetItemAttribute, {u"DIMENSION=Second"}, "Error: Fixed.|Dimension=Second"},
+        {&TDimensionList::DeleteDimensionAttribute, {u"DIMENSION=Day"}, "Error: Fixed.|Dimension=Day"},
+    };
+    for (const auto& c : refused) EXPECT_EQ(Run(c.Operation, c.Input, {}), c.Answer);
+    auto create = Db.Command({u"DIMENSION=Day"});
+    EXPECT_EQ(Dims.CreateItem(*create), nullptr);
+    EXPECT_EQ(create->Output().Lines(), (TStringList{u"Error: Fixed.", u"Dimension=Day"}));
+    EXPECT_EQ(Dim(u"A").Items().Count(), 1u);
+    EXPECT_EQ(Dims.Count(), 22u);
+
+    const std::string renamed = Run(&TDimensionList::EditDimension, {u"DIMENSION=Day", u"NAME=Tag", u"CAPTION1=Days"});
+    EXPECT_EQ(renamed.rfind(R"([["Tag","Day","Date","Days",)", 0), 0u) << renamed;
+    EXPECT_EQ(Dims.DayDimension(), &Dim(u"tag"));
+    EXPECT_EQ(Dims.DayDimension()->Number(), 100);
+    EXPECT_FALSE(Exists(u"Day"));
+    EXPECT_EQ(Run(&TDimensionList::CreateDimensions, {u"DIMENSION=Week.Weeks"}, {}), "OK|New=0");
+    EXPECT_EQ(Captions(u"Week"), "Weeks|||||||||");
+}
+
+// Today is 2024-02-29, a Thursday.
+TEST_F(DimensionListTest, ShowCurrentItemFindsTodayInTheDateDimensions) {
+    TFixedClockScope clock(EncodeDate(2024, 2, 29) + 0.5);
+    test::TFieldList fields = test::ItemFields();
+    fields.pop_back();
+    const auto record = [](const std::string& name, const std::string& caption1, const std::string& caption2 = "") {
+        return "[[\"" + name + "\",\"" + caption1 + "\",\"" + caption2 + "\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]]";
+    };
+    const struct {
+        TStringList Input;
+        std::string Answer;
+    } cases[] = {
+        {{u"DIMENSION=Day"}, record("2024-02-29", "Thu", "2/29/2024")},
+        {{u"DIMENSION=Day", u"OFFSET=1"}, record("2024-03-01", "Fri", "3/1/2024")},
+        {{u"DIMENSION=Month"}, record("2024-02", "Feb")},
+        {{u"DIMENSION=Month", u"OFFSET=-1"}, record("2024-01", "Jan")},
+        {{u"DIMENSION=Month", u"OFFSET=x", u"OFFSET=-1"}, record("2024-02", "Feb")},
+        {{u"DIMENSION=DayOfWeek", u"OFFSET=2"}, record("4", "Thu")},
+        {{u"DIMENSION=Hour"}, "[]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(&TDimensionList::ShowCurrentItem, c.Input, fields), c.Answer);
+
+    // A day beyond the calendar has no item.
+    TFixedClockScope later(EncodeDate(2101, 1, 1));
+    EXPECT_EQ(Run(&TDimensionList::ShowCurrentItem, {u"DIMENSION=Day"}, fields), "[]");
 }
 
 TEST_F(DimensionListTest, CheckDimensionReadsTheNamedParameter) {
