@@ -115,9 +115,10 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteBoolean(FCatalog);
     command.WriteInteger(FOffsetMonth);
     command.WriteString(FWebDirectory);
-    // Dimensions, tables, links, calculations, commands, command groups, scripts and texts: their
-    // lists join the database with their subsystems; until then a database holds none of them.
-    for (int i = 0; i < 8; ++i) command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FDimensions->Count()));
+    // Tables, links, calculations, commands, command groups, scripts and texts: their lists join
+    // the database with their subsystems; until then a database holds none of them.
+    for (int i = 0; i < 7; ++i) command.WriteInteger(0);
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
     command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
@@ -163,9 +164,26 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
-        // Tables come first, then dimensions; the lists of tables, dimensions, links,
-        // calculations, commands, command groups, scripts and texts join with their subsystems.
-        if (dimensions) WriteTreeRow(command, 1, u"HeaderDimensions", u"Dimensions", false, rows);
+        // Tables come first, then dimensions; the lists of tables, links, calculations, commands,
+        // command groups, scripts and texts, and the trees, formulas and distributions under the
+        // dimensions, join with their subsystems.
+        if (dimensions) {
+            WriteTreeRow(command, 1, u"HeaderDimensions", u"Dimensions", false, rows);
+            const TIdentifierArray sorted =
+                FDimensions->LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending);
+            for (const bool fixed : {false, true}) {
+                bool header = false;
+                for (const TIdentifier* dimension : sorted) {
+                    if (dimension->IsFixed() != fixed) continue;
+                    if (!header) {
+                        WriteTreeRow(command, 2, fixed ? u"HeaderDimensionsFixed" : u"HeaderDimensionsCustom",
+                                     fixed ? u"Fixed" : u"Custom", false, rows);
+                        header = true;
+                    }
+                    WriteTreeRow(command, 3, u"Dimension", dimension->Name(), fixed, rows);
+                }
+            }
+        }
         if (variables && FVariables->Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);
             for (TIdentifier* variable : FVariables->LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
@@ -194,8 +212,9 @@ bool TDatabase::SaveControlFile(TDataCommand& /*command*/, double saved) {
     }
 }
 
-// The lists in their load and save order. Roles before users (a user names its role), file
-// permissions last (they name users and roles).
+// The lists in their load and save order. Roles before users (a user names its role), both
+// before the dimensions (their permissions name users and roles), file permissions last (they
+// name users and roles).
 std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
     const bool parallel = CommandHost().Parallel();
     return {
@@ -203,6 +222,8 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
          [this](TDataCommand& c) { return FRoles->SaveFile(c); }},
         {[this](TDataCommand& c) { return FUsers->LoadFile(c); },
          [this](TDataCommand& c) { return FUsers->SaveFile(c); }},
+        {[this](TDataCommand& c) { return FDimensions->LoadFile(c); },
+         [this](TDataCommand& c) { return FDimensions->SaveFile(c); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c, parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c, parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c); },
@@ -320,8 +341,11 @@ bool TDatabase::SaveText(TDataCommand& command) {
                 return;
             }
         }
-        // Dimensions and tables write their text with their subsystems.
-        if (!FVariables->SaveText(directory, brackets, encoding)) {
+        // Every list writes its text even when one before it failed; tables join with their
+        // subsystem.
+        const bool dimensionsSaved = FDimensions->SaveText(directory, brackets, encoding);
+        const bool variablesSaved = FVariables->SaveText(directory, brackets, encoding);
+        if (!dimensionsSaved || !variablesSaved) {
             NotSaved(command);
             return;
         }

@@ -1,8 +1,16 @@
 #include "model/dimensions/Dimension.h"
 
 #include "database/Database.h"
+#include "foundation/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/UtilDate.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilObjectFile.h"
+#include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
+#include "security/UtilPermission.h"
 
 namespace molvex {
 
@@ -10,6 +18,30 @@ namespace {
 
 bool KindBetween(TDimensionKind kind, TDimensionKind first, TDimensionKind last) {
     return static_cast<int>(kind) >= static_cast<int>(first) && static_cast<int>(kind) <= static_cast<int>(last);
+}
+
+int32_t StructureCount(const TItemStructureList* list) { return list ? list->Count() : 0; }
+
+// The role's entry and the user's entry (Write for an administrator); a command without a user of
+// the database (an internal load) has neither.
+void Permissions(const TDimension& dimension, const TDataCommand& command, TPermission& rolePermission,
+                 TPermission& userPermission) {
+    rolePermission = userPermission = TPermission::pmNone;
+    const TUser* user = dynamic_cast<const TUser*>(command.User().get());
+    if (!user || !dimension.RolePermissions()) return;
+    rolePermission = dimension.RolePermissions()->ReadWritePermission(user->Role());
+    userPermission = dimension.UserPermissions()->ReadWritePermission(*user);
+}
+
+TString DimensionFileName(const TDimension& dimension, TStringView ext) {
+    return ObjectFileName(FileToSlash(dimension.Database()->DatabaseDirectory()) + u"/Dimensions", dimension.Number(),
+                          ext);
+}
+
+bool Refuse(TDataCommand& command, TStringView error, const TString& name) {
+    command.Output().Error(error);
+    command.Output().Value(u"Dimension", TStringView(name));
+    return false;
 }
 
 }  // namespace
@@ -53,6 +85,139 @@ void TDimension::DeleteItemRolePermissions(const TRoleArray&) {}
 
 void TDimension::DeleteItemUserPermissions(const TUserArray&) {}
 
+// ---- Rights -------------------------------------------------------------------------------
+
+TString TDimension::PermissionString(const TDataCommand& command) const {
+    TPermission role, user;
+    Permissions(*this, command, role, user);
+    return ReadWritePermissionName(role, user);
+}
+
+bool TDimension::CheckRead(TDataCommand& command) const {
+    TPermission role, user;
+    Permissions(*this, command, role, user);
+    return HasReadPermission(role, user) || Refuse(command, u"No read permission.", Name());
+}
+
+bool TDimension::CheckWrite(TDataCommand& command) const {
+    TPermission role, user;
+    Permissions(*this, command, role, user);
+    return HasWritePermission(role, user) || Refuse(command, u"No write permission.", Name());
+}
+
+// ---- Clean and clear -----------------------------------------------------------------------
+
+int32_t TDimension::Clean(const TString& contains, const TString& skip) {
+    TItemArray candidates;
+    candidates.reserve(FItems->Count());
+    for (size_t i = 0; i < FItems->Count(); ++i) {
+        TItem& item = FItems->Item(i);
+        if (!contains.empty() && StrFindText(contains, item.Name()) == 0) continue;
+        if (!skip.empty() && StrFindText(skip, item.Name()) > 0) continue;
+        candidates.push_back(&item);
+    }
+    // Fixed tables hold no user data, so their records keep no item alive.
+    if (TDimensionUsers* users = FDatabase ? FDatabase->DimensionUsers() : nullptr) {
+        for (TDimensionTable* table : users->Tables()) {
+            if (candidates.empty()) break;
+            if (table->IsFixedTable() || !table->HoldsDimension(*this)) continue;
+            table->UnusedItems(*this, candidates);
+        }
+    }
+    if (candidates.empty()) return 0;
+    FItems->DeleteItems(TIdentifierArray(candidates.begin(), candidates.end()));
+    return static_cast<int32_t>(candidates.size());
+}
+
+int32_t TDimension::Clear() {
+    const auto count = static_cast<int32_t>(FItems->Count());
+    FItems->DeleteItems();
+    return count;
+}
+
+// ---- Show ----------------------------------------------------------------------------------
+
+void TDimension::ShowDimension(TDataCommand& command) const {
+    command.Guarded(u"385AACE9-0765-4C5B-A711-75C66EB9946B", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteRecord(command);
+        command.EndRecords(1);
+    });
+}
+
+void TDimension::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    command.WriteString(FOriginalName);
+    command.WriteString(GroupName());
+    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
+    for (size_t i = 0; i < 10; ++i) command.WriteString(CaptionText(i));
+    command.WriteString(BracketList(StandardAttributes));
+    command.WriteInteger(static_cast<int32_t>(FItems->Count()));
+    command.WriteInteger(StructureCount(FTrees.get()));
+    command.WriteInteger(StructureCount(FFormulas.get()));
+    command.WriteInteger(StructureCount(FDistributions.get()));
+    command.WriteBoolean(IsFixed());
+    command.WriteString(PermissionString(command));
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool TDimension::SaveFile(TDataCommand& command) {
+    const TObjectFileObject object{Number(), Name()};
+    const bool saved = SaveObjectFile(command, DimensionFileName(*this, u"temp"), &object, [&](TFileWriter& writer) {
+        writer.WriteString(u"Captions");
+        for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
+        writer.WriteString(u"CaptionTexts");
+        for (size_t i = 0; i < 10; ++i) writer.WriteString(CaptionText(i));
+        writer.WriteString(u"StandardAttributes");
+        writer.WriteInteger(static_cast<int32_t>(StandardAttributes.size()));
+        for (const TString& name : StandardAttributes) writer.WriteString(name);
+        FRolePermissions->SaveSection(writer);
+        FUserPermissions->SaveSection(writer);
+    });
+    if (!saved || !FItems->SaveFile(command)) return false;
+    for (TItemStructureList* list : {FTrees.get(), FFormulas.get(), FDistributions.get()})
+        if (list && !list->SaveFile(command)) return false;
+    return true;
+}
+
+bool TDimension::LoadFile(TDataCommand& command) {
+    const TString path = DimensionFileName(*this, u"tdat");
+    // Without its own file the dimension was never saved, and files of its items or trees that
+    // lie about belong to another, deleted dimension of the same number.
+    if (!FileSystem().FileExists(path)) return true;
+    const TObjectFileObject object{Number(), Name()};
+    const bool loaded =
+        LoadObjectFile(command, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section == u"Captions") {
+                TCaptionArray captions;
+                for (TString& caption : captions) reader.ReadString(caption);
+                SetCaptions(captions);
+            } else if (section == u"CaptionTexts") {
+                TCaptionTextArray texts;
+                for (TString& text : texts) reader.ReadString(text);
+                SetCaptionTexts(texts);
+            } else if (section == u"StandardAttributes") {
+                int32_t count = 0;
+                if (!reader.ReadInteger(count) || count < 0) return false;
+                TStringList names;
+                for (int32_t i = 0; i < count && !reader.Failed(); ++i) reader.ReadString(names.emplace_back());
+                StandardAttributes = std::move(names);
+            } else if (section == kRolePermissionsSection) {
+                return FRolePermissions->LoadSection(reader, ParseReadWritePermission);
+            } else if (section == kUserPermissionsSection || section == kOldUserPermissionsSection) {
+                return FUserPermissions->LoadSection(reader, ParseReadWritePermission);
+            }
+            // Sections of later versions are skipped as their name alone.
+            return !reader.Failed();
+        });
+    if (!loaded || !FItems->LoadFile(command)) return false;
+    for (TItemStructureList* list : {FTrees.get(), FFormulas.get(), FDistributions.get()})
+        if (list && !list->LoadFile(command)) return false;
+    return true;
+}
+
 TString TDimension::GroupName() const {
     switch (FGroup) {
         case TDimensionGroup::dgDefault:
@@ -67,6 +232,19 @@ TString TDimension::GroupName() const {
             break;
     }
     return TString();
+}
+
+// Names compare trimmed and ignoring case, so one name may take several standard attributes.
+bool TDimension::DeleteStandardAttributes(const TStringList& names) {
+    if (names.empty()) {
+        if (StandardAttributes.empty()) return false;
+        StandardAttributes.clear();
+        return true;
+    }
+    bool deleted = false;
+    for (const TString& name : names)
+        deleted |= std::erase_if(StandardAttributes, [&](const TString& s) { return StrSame(s, name); }) > 0;
+    return deleted;
 }
 
 }  // namespace molvex

@@ -96,6 +96,10 @@ public:
     void DeleteAdminUser(TUser& user) override;
     void DeleteAdminRole(TRole& role) override;
 
+protected:
+    // An edit without STANDARDATTRIBUTE keeps the dimension's standard attributes.
+    TStringList CurrentStandardAttributes(const TIdentifier& identifier) const override;
+
 private:
     std::array<TDimension*, kDimensionKindCount> FFixed{};
     std::shared_ptr<const TFixedCalendar> FCalendar;

@@ -1,8 +1,112 @@
 #include "model/dimensions/ItemList.h"
 
+#include <algorithm>
+#include <map>
+
+#include "database/Database.h"
+#include "foundation/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Find.h"
+#include "foundation/TextWriter.h"
+#include "foundation/UtilAttribute.h"
+#include "foundation/UtilCheck.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilIdentifier.h"
+#include "foundation/UtilObjectFile.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/DimensionUsers.h"
+#include "model/dimensions/UtilFixedDimension.h"
 
 namespace molvex {
+
+namespace {
+
+constexpr int32_t kDefaultMaxRecords = 500000;
+
+struct TTextLess {
+    bool operator()(const TString& a, const TString& b) const { return StrCompareText(a, b) < 0; }
+};
+
+// The names of every ATTRIBUTE line, sorted as TIdentifier::DeleteAttribute searches them, each
+// name once whatever its case.
+TStringList AttributeNames(const TDataCommand& command) {
+    TStringList names;
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        if (THttpCommandStrings::NameOf(input[i]) != u"ATTRIBUTE") continue;
+        TStringArray parts;
+        ParseSplitComma(StrValuePart(input[i]), parts);
+        for (TString& part : parts) {
+            auto at = std::lower_bound(names.begin(), names.end(), part, TTextLess());
+            if (at == names.end() || StrCompareText(*at, part) != 0) names.insert(at, std::move(part));
+        }
+    }
+    return names;
+}
+
+bool InNames(const TStringList& names, const TString& name) {
+    return std::binary_search(names.begin(), names.end(), name, TTextLess());
+}
+
+int32_t IntegerValue(const TDataCommand& command, TStringView name, int32_t defaultValue) {
+    const THttpCommandStrings& input = command.Input();
+    if (input.IndexOfName(name) < 0) return defaultValue;
+    int32_t value;
+    return StrTryInteger(input.ValueByName(name), value) ? value : 0;
+}
+
+// Item permissions have no place in this list yet; their entries are read past so that files
+// holding them still load. Bodies before version 10 hold only the permitted items.
+bool SkipPermissionEntries(TFileReader& reader, int32_t version) {
+    auto skipIntegers = [&reader] {
+        int32_t count = 0, value;
+        reader.ReadInteger(count);
+        for (int32_t k = 0; k < count && !reader.Failed(); ++k) reader.ReadInteger(value);
+    };
+    int32_t entries = 0, owner, sums, tree;
+    TString sum;
+    reader.ReadInteger(entries);
+    for (int32_t e = 0; e < entries && !reader.Failed(); ++e) {
+        reader.ReadInteger(owner);
+        skipIntegers();
+        if (version <= 9) continue;
+        sums = 0;
+        reader.ReadInteger(sums);
+        for (int32_t s = 0; s < sums && !reader.Failed(); ++s) {
+            reader.ReadInteger(tree);
+            reader.ReadString(sum);
+        }
+        skipIntegers();
+    }
+    return !reader.Failed();
+}
+
+struct TStoredItem {
+    int32_t Number = 0;
+    TString Name;
+    TCaptionArray Captions;
+    TAttributeArray Attributes;
+};
+
+bool ReadStoredItem(TFileReader& reader, TStoredItem& stored) {
+    int32_t attributes;
+    if (!reader.ReadInteger(stored.Number) || !reader.ReadString(stored.Name)) return false;
+    for (TString& caption : stored.Captions) reader.ReadString(caption);
+    if (!reader.ReadInteger(attributes)) return false;
+    stored.Attributes.clear();
+    for (int32_t k = 0; k < attributes && !reader.Failed(); ++k) {
+        TAttribute attribute;
+        reader.ReadString(attribute.Name);
+        reader.ReadString(attribute.Value);
+        stored.Attributes.push_back(std::move(attribute));
+    }
+    return !reader.Failed();
+}
+
+}  // namespace
 
 TItemList::TItemList(TDimension* dimension, int32_t hashSize) : TIdentifierList(dimension, u"Item", hashSize) {}
 
@@ -25,5 +129,533 @@ bool TItemList::FindItem(TStringView name, TItem*& item) const {
 }
 
 TItem* TItemList::FindItem(TStringView name) const { return static_cast<TItem*>(FindNameHashIdentifier(name)); }
+
+// ---- Deleting ------------------------------------------------------------------------------
+
+// Whatever refers to items lets go of them before they are freed: links and tables first, then
+// the dimension's own trees, formulas and distributions.
+int32_t TItemList::DeleteItems() {
+    TDimension& dimension = *Dimension();
+    if (TDatabase* database = Database(); database && database->DimensionUsers())
+        database->DimensionUsers()->DeleteItems(dimension);
+    if (dimension.Trees()) dimension.Trees()->DeleteItems();
+    if (dimension.Formulas()) dimension.Formulas()->DeleteItems();
+    if (dimension.Distributions()) dimension.Distributions()->DeleteItems();
+    const int32_t count = static_cast<int32_t>(Count());
+    Clear();
+    return count;
+}
+
+int32_t TItemList::DeleteItems(const TIdentifierArray& items) {
+    if (items.empty()) return 0;
+    TDimension& dimension = *Dimension();
+    if (TDatabase* database = Database(); database && database->DimensionUsers())
+        database->DimensionUsers()->DeleteItems(dimension, items);
+    if (dimension.Trees()) dimension.Trees()->DeleteItems(items);
+    if (dimension.Formulas()) dimension.Formulas()->DeleteItems(items);
+    if (dimension.Distributions()) dimension.Distributions()->DeleteItems(items);
+    return DeleteIdentifiers(items);
+}
+
+// ---- Selections ----------------------------------------------------------------------------
+
+bool TItemList::AttributeItems(const TAttribute& attribute, TItemArray& items) const {
+    items.clear();
+    for (size_t i = 0; i < Count(); ++i)
+        if (Item(i).CheckAttribute(attribute)) items.push_back(&Item(i));
+    return !items.empty();
+}
+
+void TItemList::NumberRangeDateTimeItems(TItem* startItem, TItem* endItem, TItemArray& items) const {
+    items.clear();
+    if (!startItem || !endItem) return;
+    int first = FindIndex(startItem->Number());
+    int last = FindIndex(endItem->Number());
+    if (first < 0 || last < 0 || &Item(static_cast<size_t>(first)) != startItem ||
+        &Item(static_cast<size_t>(last)) != endItem)
+        return;
+    if (first > last) std::swap(first, last);
+    items.reserve(static_cast<size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i) items.push_back(&Item(static_cast<size_t>(i)));
+}
+
+void TItemList::NameRangeItems(const TString& startName, const TString& endName, TItemArray& items) const {
+    items.clear();
+    const TNameList& names = Names();
+    if (names.Count() == 0) return;
+    const bool swapped = StrCompareKey(startName, endName) > 0;
+    const TString& from = swapped ? endName : startName;
+    const TString& to = swapped ? startName : endName;
+    size_t first, last;
+    if (!names.FindName(from, first) && first >= names.Count()) return;
+    size_t insert;
+    if (names.FindName(to, insert)) {
+        last = insert;
+    } else {
+        if (insert == 0) return;
+        last = insert - 1;
+    }
+    if (last < first) return;
+    items.reserve(last - first + 1);
+    for (size_t i = first; i <= last; ++i) items.push_back(static_cast<TItem*>(names[i]));
+    std::sort(items.begin(), items.end(), [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+TItem& TItemList::NewItem(const TString& name) {
+    auto created = std::make_unique<TItem>(Dimension());
+    created->SetName(name);
+    TItem& item = static_cast<TItem&>(InsertIdentifier(std::move(created)));
+    if (TItemStructureList* trees = Dimension()->Trees()) trees->AddNewItem(item);
+    return item;
+}
+
+TItem* TItemList::CreateItem(TDataCommand& command) {
+    TItem* created = nullptr;
+    command.Guarded(u"421097C2-BBB0-4361-BF85-5A4855119AF2", [&] {
+        TString name;
+        TCaptionArray captions;
+        TAttributeArray attributes;
+        if (!ParseCreate(command, name, captions, attributes)) return;
+        if (!CheckMaxItems(command, *Dimension())) return;
+        created = &NewItem(name);
+        created->SetCaptions(captions);
+        created->ReplaceAttributes(attributes);
+        created->ShowItem(command);
+    });
+    return created;
+}
+
+void TItemList::CreateItems(TDataCommand& command) {
+    command.Guarded(u"7A73DF1B-0F79-4166-BF9E-B8C079C0C88F", [&] {
+        const THttpCommandStrings& input = command.Input();
+        const bool adjust = input.ValueByName(u"ADJUST") != u"FALSE";
+        const bool edit = input.ValueByName(u"EDIT") != u"FALSE";
+        int32_t created = 0;
+        for (size_t line = 1; line < input.Count(); ++line) {
+            if (THttpCommandStrings::NameOf(input[line]) != u"ITEM") continue;
+            TStringArrayArray entries;
+            ParseSplitList(StrValuePart(input[line]), entries);
+            for (TStringArray& parts : entries) {
+                if (parts.size() < 11) parts.resize(11);
+                for (size_t p = 0; p < parts.size(); ++p) {
+                    parts[p] = StrRemoveControl(parts[p]);
+                    if (adjust) parts[p] = CheckCleanName(parts[p]);
+                    // Unlike a caption, the name may not be blank: an item without a name could
+                    // never be named again.
+                    const TStringView label = p == 0 ? u"Item" : p <= 10 ? u"Caption" : u"Attribute";
+                    if (CheckNameErrorEx(command, label, parts[p], p == 0, true)) return;
+                }
+                TItem* item = FindItem(parts[0]);
+                if (item && !edit) {
+                    command.Output().Error(u"Item already exists.");
+                    command.Output().Value(u"Item", item->Name());
+                    return;
+                }
+                if (!item) {
+                    if (!CheckMaxItems(command, *Dimension())) return;
+                    item = &NewItem(parts[0]);
+                    ++created;
+                }
+                TCaptionArray captions;
+                std::copy(parts.begin() + 1, parts.begin() + 11, captions.begin());
+                item->SetCaptions(captions);
+                if (parts.size() > 11) {
+                    TAttributeArray attributes;
+                    for (size_t p = 11; p < parts.size(); p += 2) {
+                        if (parts[p].empty()) continue;
+                        attributes.push_back({parts[p], p + 1 < parts.size() ? parts[p + 1] : TString()});
+                    }
+                    item->ReplaceAttributes(attributes);
+                }
+            }
+        }
+        command.Statistic().Value(u"New", created);
+        command.Output().Ok();
+    });
+}
+
+void TItemList::DeleteDimensionAttribute(TDataCommand& command) {
+    command.Guarded(u"EECE1539-3D33-4708-922D-6568843E68C8", [&] {
+        const TStringList names = AttributeNames(command);
+        const bool standard = command.Input().ValueByName(u"DELETESTANDARD") == u"TRUE";
+        int32_t records = 0;
+        for (size_t i = 0; i < Count(); ++i)
+            if (Item(i).DeleteAttribute(names)) ++records;
+        command.Statistic().Value(u"Records", records);
+        command.Output().Ok();
+        if (standard) Dimension()->DeleteStandardAttributes(names);
+    });
+}
+
+void TItemList::DeleteItem(TDataCommand& command) {
+    command.Guarded(u"98CAFE4E-9D44-411F-B033-C53926C702F3", [&] {
+        TIdentifierArray items;
+        if (!ParseIdentifiers(command, true, items)) return;
+        const int32_t deleted = DeleteItems(items);
+        command.Statistic().Value(u"Records", deleted);
+        command.Output().Ok();
+    });
+}
+
+void TItemList::DeleteItemAttribute(TDataCommand& command) {
+    command.Guarded(u"78192A43-E373-4514-BC5A-DF392504C702", [&] {
+        TIdentifierArray items;
+        if (!ParseIdentifiers(command, true, items)) return;
+        const TStringList names = AttributeNames(command);
+        for (TIdentifier* item : items) item->DeleteAttribute(names);
+        command.Statistic().Value(u"Records", static_cast<int32_t>(items.size()));
+        command.Output().Ok();
+    });
+}
+
+void TItemList::EditItem(TDataCommand& command) {
+    command.Guarded(u"9AA27F79-8DB9-48B8-A75D-937223F368AE", [&] {
+        TString name;
+        TCaptionArray captions;
+        TAttributeArray attributes;
+        TIdentifier* identifier;
+        if (!ParseEdit(command, name, captions, attributes, identifier)) return;
+        TItem& item = static_cast<TItem&>(*identifier);
+        item.SetName(name);
+        item.SetCaptions(captions);
+        item.ReplaceAttributes(attributes);
+        item.ShowItem(command);
+    });
+}
+
+void TItemList::SetItemAttribute(TDataCommand& command) {
+    command.Guarded(u"4BB84B51-AE63-4C31-B154-A3946949F72D", [&] {
+        TIdentifierArray items;
+        if (!ParseIdentifiers(command, true, items)) return;
+        TAttributeArray attributes;
+        if (!ParseAttributeParameters(command, false, attributes)) return;
+        for (TIdentifier* item : items) item->SetAttributes(attributes);
+        command.Statistic().Value(u"Records", static_cast<int32_t>(items.size()));
+        command.Output().Ok();
+    });
+}
+
+// ---- Answers -------------------------------------------------------------------------------
+
+void TItemList::ShowConversionItem(TDataCommand& command) {
+    command.Guarded(u"F4D822C1-18B0-4136-8A68-9E85EF3A773A", [&] {
+        TIdentifier* identifier;
+        if (!ParseIdentifier(command, false, identifier)) return;
+        TDimension* target;
+        if (!Database()->Dimensions().CheckDimension(command, u"CONVERSION", target)) return;
+        if (!target->CheckRead(command)) return;
+        TItem* converted = target->IsDateTime() ? ConvertItem(static_cast<TItem&>(*identifier), *target) : nullptr;
+        if (!converted || converted == ConversionErrorItem()) {
+            command.Output().Error(u"Invalid conversion.");
+            command.Output().Value(u"Conversion", target->Name());
+            return;
+        }
+        converted->ShowItem(command);
+    });
+}
+
+void TItemList::ShowConversionItems(TDataCommand& command) {
+    command.Guarded(u"19DF4669-54C0-49E2-A25F-34294CCBAF16", [&] {
+        TIdentifier* identifier;
+        if (!ParseIdentifier(command, false, identifier)) return;
+        TItem& item = static_cast<TItem&>(*identifier);
+        const TDimension& dimension = *Dimension();
+        // The kinds of each calendar in the order of the answer, which is their declared order.
+        TDimensionKind first = TDimensionKind::dkDefault, last = TDimensionKind::dkDefault;
+        if (dimension.IsDateMain()) {
+            first = TDimensionKind::dkDay;
+            last = TDimensionKind::dkHalfYearOfYear;
+        } else if (dimension.IsTimeMain()) {
+            first = TDimensionKind::dkSecond;
+            last = TDimensionKind::dkMinuteOfHour;
+        }
+        command.WriteFieldsPart();
+        command.InitRecords();
+        int32_t records = 0;
+        if (first != TDimensionKind::dkDefault) {
+            const TDimensionList& dimensions = Database()->Dimensions();
+            for (int kind = static_cast<int>(first); kind <= static_cast<int>(last); ++kind) {
+                TDimension* target = dimensions.FixedDimension(static_cast<TDimensionKind>(kind));
+                if (!target) continue;
+                TItem* converted = ConvertItem(item, *target);
+                if (!converted || converted == ConversionErrorItem()) continue;
+                command.WriteString(target->Name());
+                command.WriteString(target->OriginalName());
+                converted->WriteRecord(command);
+                ++records;
+            }
+        }
+        command.EndRecords(records);
+    });
+}
+
+void TItemList::ShowItem(TDataCommand& command) {
+    command.Guarded(u"969C2710-C15E-4285-A0E1-551068E173B5", [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(command, false, identifier)) static_cast<TItem*>(identifier)->ShowItem(command);
+    });
+}
+
+void TItemList::ShowItemAttributes(TDataCommand& command) {
+    command.Guarded(u"BB9155AA-4810-4547-9D5E-E73FED07E276", [&] {
+        const int32_t maxRecords = IntegerValue(command, u"MAXRECORDS", kDefaultMaxRecords);
+        const TStringList names = AttributeNames(command);
+        // Of names or values that differ only in case the first met stays.
+        std::map<TString, std::map<TString, bool, TTextLess>, TTextLess> table;
+        for (size_t i = 0; i < Count(); ++i) {
+            for (const TAttribute& attribute : Item(i).Attributes()) {
+                if (!names.empty() && !InNames(names, attribute.Name)) continue;
+                table[attribute.Name].emplace(attribute.Value, true);
+            }
+        }
+        command.WriteFieldsPart();
+        command.InitRecords();
+        int32_t records = 0;
+        for (const auto& [name, values] : table) {
+            for (const auto& entry : values) {
+                if (maxRecords > 0 && records >= maxRecords) break;
+                command.WriteString(name);
+                command.WriteString(entry.first);
+                ++records;
+            }
+        }
+        command.EndRecords(records);
+    });
+}
+
+void TItemList::ShowItems(TDataCommand& command) {
+    command.Guarded(u"651E537D-C0D0-49DE-8A7E-33C2B253ACFA", [&] {
+        TFind find;
+        int32_t maxRecords = kDefaultMaxRecords;
+        int32_t startRecord = 0;
+        TIdentifierSort sort = TIdentifierSort::isName;
+        TIdentifierOrder order = TIdentifierOrder::ioAscending;
+        const THttpCommandStrings& input = command.Input();
+        for (size_t i = 1; i < input.Count(); ++i) {
+            const TString name = THttpCommandStrings::NameOf(input[i]);
+            const TString value = StrValuePart(input[i]);
+            if (name == u"FIND") {
+                find.SetFind(value);
+            } else if (name == u"MAXRECORDS") {
+                if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
+            } else if (name == u"SORT") {
+                if (!IdentifierParseSort(command, Key(), value, sort, order)) return;
+            } else if (name == u"STARTRECORD") {
+                if (!StrTryInteger(value, startRecord)) startRecord = 0;
+            }
+        }
+        command.WriteFieldsPart();
+        const TIdentifierArray sorted = LoadSorted(sort, order);
+        command.InitRecords();
+        int32_t taken = 0, records = 0;
+        for (TIdentifier* identifier : sorted) {
+            if (maxRecords > 0 && records >= maxRecords) break;
+            if (!identifier->CheckFind(&find)) continue;
+            if (++taken < startRecord) continue;
+            static_cast<TItem*>(identifier)->WriteRecord(command);
+            ++records;
+        }
+        command.EndRecords(records);
+    });
+}
+
+void TItemList::ShowItemTables(TDataCommand& command) {
+    const THttpCommandStrings& input = command.Input();
+    const bool brackets = input.ValueByName(u"BRACKETS") == u"TRUE";
+    const bool nulls = input.ValueByName(u"NULLS") != u"FALSE";
+    TIdentifierArray selection;
+    if (!ParseIdentifiers(command, false, selection)) return;
+    if (selection.empty())
+        for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
+    if (selection.empty()) {
+        command.Output().Error(u"No items.");
+        return;
+    }
+    std::vector<TDimensionTable*> tables;
+    TDimensionUsers* users = Database() ? Database()->DimensionUsers() : nullptr;
+    if (users) {
+        if (!users->ParseTables(command, tables)) return;
+    } else {
+        // Without tables any table named is unknown.
+        for (size_t i = 1; i < input.Count(); ++i) {
+            if (THttpCommandStrings::NameOf(input[i]) != u"TABLE") continue;
+            TStringArray names;
+            if (!ParseSplitComma(StrValuePart(input[i]), names) || names.empty()) continue;
+            command.Output().Error(u"Not found.");
+            command.Output().Value(u"Table", names[0]);
+            return;
+        }
+    }
+    const TDimension& dimension = *Dimension();
+    std::erase_if(tables, [&](const TDimensionTable* table) { return !table->HoldsDimension(dimension); });
+    std::sort(tables.begin(), tables.end(), [](const TDimensionTable* a, const TDimensionTable* b) {
+        return StrCompareText(a->TableName(), b->TableName()) < 0;
+    });
+    // Selected items sorted by number, so each table's walk strikes what it uses from one copy.
+    TItemArray byNumber;
+    byNumber.reserve(selection.size());
+    for (TIdentifier* identifier : selection) byNumber.push_back(static_cast<TItem*>(identifier));
+    std::sort(byNumber.begin(), byNumber.end(),
+              [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
+    std::map<const TIdentifier*, TString> texts;
+    for (const TDimensionTable* table : tables) {
+        TItemArray unused = byNumber;
+        table->UnusedItems(dimension, unused);
+        const TString name = brackets ? StrBracket(table->TableName()) : table->TableName();
+        for (TItem* item : byNumber) {
+            if (std::binary_search(unused.begin(), unused.end(), item,
+                                   [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); }))
+                continue;
+            TString& text = texts[item];
+            if (!text.empty()) text += u',';
+            text += name;
+        }
+    }
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    for (TIdentifier* identifier : selection) {
+        auto found = texts.find(identifier);
+        const TString text = found == texts.end() ? TString() : found->second;
+        if (text.empty() && !nulls) continue;
+        static_cast<TItem*>(identifier)->WriteRecord(command);
+        command.WriteString(text);
+        ++records;
+    }
+    command.EndRecords(records);
+}
+
+void TItemList::ShowOffsetItem(TDataCommand& command) {
+    command.Guarded(u"3B6130B4-500F-40A2-A539-045EF3EB0B0F", [&] {
+        TIdentifier* identifier;
+        if (!ParseIdentifier(command, false, identifier)) return;
+        TItem* item = static_cast<TItem*>(identifier);
+        const THttpCommandStrings& input = command.Input();
+        int32_t offset = 0;
+        for (size_t i = 1; i < input.Count(); ++i) {
+            if (!StrSame(THttpCommandStrings::NameOf(input[i]), u"OFFSET")) continue;
+            if (!StrTryInteger(StrValuePart(input[i]), offset)) offset = 0;
+            break;
+        }
+        if (offset != 0 && Dimension()->IsDateTimeMain() && Database())
+            item = OffsetItem(*item, offset, Database()->OffsetMonth());
+        item->ShowItem(command);
+    });
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+TString TItemList::FilePath(TStringView ext) const {
+    return ObjectFileName(Database()->DatabaseDirectory() + u"/Items", Dimension()->Number(), ext);
+}
+
+bool TItemList::LoadFile(TDataCommand& command) {
+    const bool fixed = Dimension()->IsFixed();
+    return LoadObjectFile(
+        command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t version, const TString& section) {
+            if (section == u"Items") return fixed ? LoadFixedItems(reader) : LoadItems(reader);
+            if (section == u"RolePermissions" || section == u"UserPermissions" || section == u"Permissions")
+                return SkipPermissionEntries(reader, version);
+            return false;
+        });
+}
+
+// The items of a user dimension replace the list. Those read before a failure stay; an entry
+// out of number order or with a name taken already is dropped, as the list could not hold it.
+bool TItemList::LoadItems(TFileReader& reader) {
+    int32_t count;
+    if (!reader.ReadInteger(count)) return false;
+    std::vector<std::unique_ptr<TItem>> loaded;
+    loaded.reserve(static_cast<size_t>(std::clamp<int32_t>(count, 0, 1 << 20)));
+    TStoredItem stored;
+    for (int32_t i = 0; i < count && ReadStoredItem(reader, stored); ++i) {
+        if (!loaded.empty() && stored.Number <= loaded.back()->Number()) continue;
+        auto item = std::make_unique<TItem>(Dimension());
+        item->SetNumber(stored.Number);
+        item->SetName(stored.Name);
+        item->SetCaptions(stored.Captions);
+        item->ReplaceAttributes(stored.Attributes);
+        loaded.push_back(std::move(item));
+    }
+    Init(loaded.size());
+    for (size_t i = 0; i < loaded.size(); ++i) SetIdentifier(std::move(loaded[i]), i);
+    SortNames();
+    if (static_cast<size_t>(NameHash().Count()) != Count()) {
+        TIdentifierArray doubles;
+        for (size_t i = 0; i < Count(); ++i)
+            if (FindNameHashIdentifier(Item(i).Name()) != &Item(i)) doubles.push_back(&Item(i));
+        DeleteIdentifiers(doubles);
+    }
+    return !reader.Failed();
+}
+
+// The calendar dimensions hold their items from creation; the file only adds what users gave
+// them. Their texts are shared between databases, so only what differs is set.
+bool TItemList::LoadFixedItems(TFileReader& reader) {
+    const bool day = Dimension()->Kind() == TDimensionKind::dkDay;
+    int32_t count;
+    if (!reader.ReadInteger(count)) return false;
+    TStoredItem stored;
+    for (int32_t i = 0; i < count && ReadStoredItem(reader, stored); ++i) {
+        TItem* item = FindItem(stored.Number);
+        if (!item) continue;
+        if (!item->IsFixedName() && !HasSharedNames() && !FindNameHashIdentifier(stored.Name))
+            item->SetName(stored.Name);
+        item->SetCaptions(stored.Captions);
+        for (const TAttribute& attribute : stored.Attributes)
+            if (!day || !StrSame(attribute.Name, u"LastDayOfMonth"))
+                item->AddAttribute(attribute.Name, attribute.Value);
+    }
+    return !reader.Failed();
+}
+
+bool TItemList::SaveFile(TDataCommand& command) {
+    return SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
+        writer.WriteString(u"Items");
+        writer.WriteInteger(static_cast<int32_t>(Count()));
+        for (size_t i = 0; i < Count(); ++i) {
+            const TItem& item = Item(i);
+            writer.WriteInteger(item.Number());
+            writer.WriteString(item.Name());
+            for (size_t c = 0; c < 10; ++c) writer.WriteString(item.Caption(c));
+            writer.WriteInteger(static_cast<int32_t>(item.AttributeCount()));
+            for (const TAttribute& attribute : item.Attributes()) {
+                writer.WriteString(attribute.Name);
+                writer.WriteString(attribute.Value);
+            }
+        }
+        writer.WriteString(u"RolePermissions");
+        writer.WriteInteger(int32_t(0));
+        writer.WriteString(u"UserPermissions");
+        writer.WriteInteger(int32_t(0));
+    });
+}
+
+bool TItemList::SaveText(const TString& directory, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
+                         TTextEncoding coding) {
+    try {
+        const TString path = FileToSlash(directory) + u"/Dimensions/" + IntToStr(dimensionNumber) + u"#" +
+                             FileCleanName(dimensionName) + u".temp";
+        TString error;
+        if (FileSystem().FileExists(path) && !FileSystem().DeleteFile(path, error)) return false;
+        TTextWriter writer;
+        if (!writer.Open(path, coding, true)) return false;
+        TString header = u"Item";
+        for (int i = 1; i <= 10; ++i) header += u"\tCaption" + IntToStr(i);
+        writer.WriteLine(header + u"\tAttribute");
+        const auto field = [brackets](const TString& text) { return brackets ? StrBracket(text) : text; };
+        for (size_t i = 0; i < Count(); ++i) {
+            const TItem& item = Item(i);
+            TString line = field(item.Name());
+            for (size_t c = 0; c < 10; ++c) line += u"\t" + field(item.Caption(c));
+            writer.WriteLine(line + u"\t" + AttributeArrayToText(item.Attributes()));
+        }
+        return writer.Close();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 }  // namespace molvex

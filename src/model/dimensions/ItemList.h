@@ -11,6 +11,7 @@ namespace molvex {
 
 class TDataCommand;
 class TDatabase;
+class TFileReader;
 class TDimension;
 
 // The items of one dimension, numbered and named, where the item commands run and where deleting
@@ -62,6 +63,13 @@ public:
     bool SaveFile(TDataCommand& command);
     bool SaveText(const TString& directory, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                   TTextEncoding coding);
+
+private:
+    // A new item with the lowest free number, handed to the trees that take new items.
+    TItem& NewItem(const TString& name);
+    TString FilePath(TStringView ext) const;
+    bool LoadItems(TFileReader& reader);
+    bool LoadFixedItems(TFileReader& reader);
 };
 
 }  // namespace molvex

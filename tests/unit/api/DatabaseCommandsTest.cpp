@@ -81,13 +81,13 @@ TEST_F(DatabaseCommands, CreateAnswersTheRecordOfShowDatabase) {
     EXPECT_EQ(Answer({u"Create Database", u"Uid=SYS", u"Database=[Demo]", u"Directory=" + dir, u"CreateDir=True",
                       u"CreateAdmin=True", u"AdminPassword=secret", u"Catalog=True", u"OffsetMonth=4"}),
               StrToUtf8(u"[[\"Demo\",\"" + dir + u"\",\"" + kNowText + u"\",\"" + kNowText +
-                        u"\",true,true,4,\"\",0,0,0,0,0,0,0,0,1,1,0,0,0]]"));
+                        u"\",true,true,4,\"\",21,0,0,0,0,0,0,0,1,1,0,0,0]]"));
     EXPECT_TRUE(std::filesystem::exists(Root / "Demo" / "Control.txt"));
 
     Connect(u"U1", u"Demo");
     EXPECT_EQ(Answer({u"Show Database", u"Uid=U1"}),
               StrToUtf8(u"[[\"Demo\",\"" + dir + u"\",\"" + kNowText + u"\",\"" + kNowText +
-                        u"\",true,true,4,\"\",0,0,0,0,0,0,0,0,1,1,0,0,1]]"));
+                        u"\",true,true,4,\"\",21,0,0,0,0,0,0,0,1,1,0,0,1]]"));
 
     std::filesystem::create_directories(Root / "Full" / "x");
     const struct {
@@ -177,7 +177,11 @@ TEST_F(DatabaseCommands, SettingsDecideWhetherSaveAndUnloadMaySave) {
 
     // A user who is no administrator may look but not change or save.
     Connect(u"U2", u"Demo", false);
-    EXPECT_EQ(Answer({u"Show Database Tree", u"Uid=U2"}), R"([[1,"HeaderDimensions","Dimensions",false]])");
+    EXPECT_EQ(Answer({u"Show Database Tree", u"Uid=U2"})
+                  .rfind(R"([[1,"HeaderDimensions","Dimensions",false],[2,"HeaderDimensionsFixed","Fixed",false],)"
+                         R"([3,"Dimension","Day",true],)",
+                         0),
+              0u);
     EXPECT_EQ(Answer({u"Edit Database Settings", u"Uid=U2", u"Catalog=True"}), "Error: User is not administrator.");
     EXPECT_EQ(Answer({u"Save Database", u"Uid=U2"}), "Error: Not connected as 'Sys', 'SysTech' or 'Administrator'.");
 

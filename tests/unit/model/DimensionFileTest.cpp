@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "foundation/CommandHost.h"
+#include "foundation/FileSystem.h"
+#include "foundation/FileWriter.h"
+#include "foundation/LogSettings.h"
+#include "foundation/UtilObjectFile.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
+#include "security/Role.h"
+#include "security/User.h"
+#include "support/FakeHost.h"
+#include "support/ModelDatabase.h"
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Records;
+using P = TPermission;
+
+class TParallelHost : public TCommandHost {
+public:
+    bool Parallel() const override { return true; }
+};
+
+class TSystemLogSettings : public TLogSettings {
+public:
+    explicit TSystemLogSettings(TString directory) : FDirectory(std::move(directory)) {}
+    TString LogDirectory() const override { return FDirectory; }
+    THttpCommandKindSet LogKinds() const override { return {THttpCommandKind::ckSystem}; }
+
+private:
+    TString FDirectory;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// An object file written value by value, "End" included by the caller.
+void WriteObjectFile(const fs::path& path, const std::function<void(TFileWriter&)>& values) {
+    fs::create_directories(path.parent_path());
+    TString error;
+    const auto file = FileSystem().NewWritableFile(Utf8ToStr(path.string()), error);
+    ASSERT_NE(file, nullptr) << StrToUtf8(error);
+    TFileWriter writer(*file);
+    writer.WriteInteger(kObjectFileVersion);
+    values(writer);
+    ASSERT_TRUE(writer.Close());
+}
+
+void WriteList(const fs::path& path, std::initializer_list<std::pair<int32_t, const char16_t*>> entries) {
+    WriteObjectFile(path, [&](TFileWriter& writer) {
+        writer.WriteString(u"Dimensions");
+        writer.WriteInteger(static_cast<int32_t>(entries.size()));
+        for (const auto& [number, name] : entries) {
+            writer.WriteInteger(number);
+            writer.WriteString(name);
+        }
+        writer.WriteString(u"End");
+    });
+}
+
+class DimensionFileTest : public ::testing::Test {
+protected:
+    test::TModelDatabase Db{"DimensionFileTest"};
+    fs::path Folder() const { return Db.Dir / "Dimensions"; }
+
+    void Create(test::TModelDatabase& db, TStringList input) {
+        auto command = db.Command(std::move(input), test::DimensionFields());
+        ASSERT_NE(db.Dimensions().CreateDimension(*command), nullptr) << StrToUtf8(command->Output()[0]);
+    }
+    void Save() {
+        auto command = Db.Command({});
+        ASSERT_TRUE(Db.Database->SaveFile(*command)) << StrToUtf8(command->Output()[0]);
+    }
+    // A new database over the directory of the first, loaded; output holds what the load wrote.
+    std::unique_ptr<test::TModelDatabase> Load(bool& loaded, TStringList& output) {
+        auto copy = std::make_unique<test::TModelDatabase>("DimensionFileCopy");
+        copy->Database->SetDirectory(Utf8ToStr(Db.Dir.string()));
+        auto command = copy->Command({});
+        loaded = copy->Database->LoadFile(*command);
+        output = command->Output().Lines();
+        return copy;
+    }
+    std::unique_ptr<test::TModelDatabase> Load() {
+        bool loaded;
+        TStringList output;
+        auto copy = Load(loaded, output);
+        EXPECT_TRUE(loaded) << StrToUtf8(StrJoin(output, u"|", false, false, false));
+        return copy;
+    }
+    static std::string Listing(test::TModelDatabase& db, TUser* user = nullptr) {
+        auto command = db.Command({u"SORT=NUMBER"}, test::DimensionFields(), user);
+        db.Dimensions().ShowDimensions(*command);
+        return Records(*command);
+    }
+    static TDimension* Find(test::TModelDatabase& db, const char16_t* name) {
+        return static_cast<TDimension*>(db.Dimensions().FindNameHashIdentifier(name));
+    }
+    TRole& AddRole(const char16_t* name) {
+        auto role = std::make_unique<TRole>();
+        role->SetName(name);
+        return static_cast<TRole&>(Db.Database->Roles().InsertIdentifier(std::move(role)));
+    }
+    TUser& AddUser(const char16_t* name, TRole* role = nullptr) {
+        auto user = std::make_unique<TUser>();
+        user->SetName(name);
+        user->SetRole(role);
+        return static_cast<TUser&>(Db.Database->Users().InsertIdentifier(std::move(user)));
+    }
+};
+
+TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
+    TRole& reader = AddRole(u"Reader");
+    TUser& ann = AddUser(u"Ann", &reader);
+    Create(Db, {u"DIMENSION=Region", u"CAPTION1=Area", u"CAPTION10=Last", u"CAPTIONTEXT3=Text",
+                u"STANDARDATTRIBUTE=Color,Size"});
+    Create(Db, {u"DIMENSION=Gone"});
+    Create(Db, {u"DIMENSION=Product", u"CAPTION2=Ware"});
+    auto drop = Db.Command({u"DIMENSION=Gone"});
+    Db.Dimensions().DeleteDimension(*drop);
+    Find(Db, u"Region")->RolePermissions()->SetPermission({&reader}, P::pmRead);
+    Find(Db, u"Region")->UserPermissions()->SetPermission({&ann}, P::pmWrite);
+    Find(Db, u"Product")->RolePermissions()->SetPermission({&reader}, P::pmRead);
+    auto rename = Db.Command({u"DIMENSION=Day", u"NAME=Tag"}, test::DimensionFields());
+    Db.Dimensions().EditDimension(*rename);
+    Save();
+    EXPECT_TRUE(fs::exists(Folder() / "List.tdat"));
+    EXPECT_TRUE(fs::exists(Folder() / "1000.tdat"));
+    EXPECT_FALSE(fs::exists(Folder() / "1001.tdat"));
+    EXPECT_TRUE(fs::exists(Folder() / "1002.tdat"));
+
+    auto copy = Load();
+    EXPECT_EQ(Listing(*copy), Listing(Db));
+    TUser* copiedAnn = copy->Database->Users().FindUser(u"Ann");
+    ASSERT_NE(copiedAnn, nullptr);
+    EXPECT_EQ(Listing(*copy, copiedAnn), Listing(Db, &ann));
+    EXPECT_NE(Listing(*copy, copiedAnn).find("\"Read\""), std::string::npos);
+    EXPECT_EQ(Find(*copy, u"Product")->Number(), 1002);
+    EXPECT_EQ(copy->Dimensions().DayDimension(), Find(*copy, u"Tag"));
+    EXPECT_EQ(Find(*copy, u"Tag")->OriginalName(), u"Day");
+    EXPECT_EQ(Find(*copy, u"Day"), nullptr);
+    // The freed number is given again after the load.
+    Create(*copy, {u"DIMENSION=New"});
+    EXPECT_EQ(Find(*copy, u"New")->Number(), 1001);
+}
+
+// Sections may come in any order, and the user permissions under their older name.
+TEST_F(DimensionFileTest, DimensionFileSectionsInAnyOrderAndTheOlderPermissionName) {
+    TUser& ann = AddUser(u"Ann");
+    Save();
+    WriteList(Folder() / "List.tdat", {{1000, u"Region"}});
+    WriteObjectFile(Folder() / "1000.tdat", [&](TFileWriter& writer) {
+        writer.WriteString(u"Permissions");
+        writer.WriteInteger(1);
+        writer.WriteInteger(ann.Number());
+        writer.WriteString(u" read ");
+        writer.WriteString(u"StandardAttributes");
+        writer.WriteInteger(2);
+        writer.WriteString(u"Color");
+        writer.WriteString(u"Size");
+        writer.WriteString(u"CaptionTexts");
+        for (int i = 1; i <= 10; ++i) writer.WriteString(i == 2 ? u"T2" : u"");
+        writer.WriteString(u"Captions");
+        for (int i = 1; i <= 10; ++i) writer.WriteString(u"C" + IntToStr(i));
+        writer.WriteString(u"End");
+    });
+    auto copy = Load();
+    TDimension* region = Find(*copy, u"Region");
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->Caption(9), u"C10");
+    EXPECT_EQ(region->CaptionText(1), u"T2");
+    EXPECT_EQ(region->StandardAttributes, (TStringList{u"Color", u"Size"}));
+    TUser* copiedAnn = copy->Database->Users().FindUser(u"Ann");
+    EXPECT_EQ(region->PermissionString(*copy->Command({}, {}, copiedAnn)), u"Read");
+
+    auto save = copy->Command({});
+    ASSERT_TRUE(copy->Database->SaveFile(*save));
+    const std::string bytes = ReadBytes(Folder() / "1000.tdat");
+    EXPECT_EQ(CountOf(bytes, "UserPermissions"), 1u);
+    EXPECT_EQ(CountOf(bytes, "Permissions"), 2u) << "RolePermissions and UserPermissions only";
+    auto again = Load();
+    EXPECT_EQ(
+        Find(*again, u"Region")->PermissionString(*again->Command({}, {}, again->Database->Users().FindUser(u"Ann"))),
+        u"Read");
+}
+
+TEST_F(DimensionFileTest, ListFileEntries) {
+    Save();
+    // An entry below 1000 that names no fixed dimension is passed over; fixed dimensions may take
+    // each other's names.
+    WriteList(Folder() / "List.tdat",
+              {{100, u"Tag"}, {101, u"Month"}, {102, u"Week"}, {107, u"Nope"}, {1000, u"A"}, {1003, u"D"}});
+    WriteObjectFile(Folder() / "1003.tdat", [](TFileWriter& writer) {
+        writer.WriteString(u"Captions");
+        for (int i = 1; i <= 10; ++i) writer.WriteString(i == 1 ? u"Dee" : u"");
+        writer.WriteString(u"End");
+    });
+    auto copy = Load();
+    TDimensionList& dimensions = copy->Dimensions();
+    EXPECT_EQ(dimensions.UnfixedCount(), 2u);
+    EXPECT_EQ(Find(*copy, u"Nope"), nullptr);
+    EXPECT_EQ(Find(*copy, u"a")->Number(), 1000);
+    EXPECT_EQ(Find(*copy, u"d")->Number(), 1003);
+    EXPECT_EQ(Find(*copy, u"D")->Caption(0), u"Dee");
+    EXPECT_EQ(Find(*copy, u"Tag"), dimensions.DayDimension());
+    EXPECT_EQ(Find(*copy, u"Tag")->Items().Count(), 40542u);
+    EXPECT_EQ(Find(*copy, u"Month"), dimensions.WeekDimension());
+    EXPECT_EQ(Find(*copy, u"Week"), dimensions.MonthDimension());
+    EXPECT_EQ(dimensions.WeekDimension()->OriginalName(), u"Week");
+    EXPECT_EQ(dimensions.Names().Count(), dimensions.Count());
+
+    const std::string path = (Folder() / "List.tdat").string();
+    const std::initializer_list<std::pair<int32_t, const char16_t*>> damaged[] = {
+        {{1001, u"A"}, {1000, u"B"}},
+        {{1000, u"A"}, {1001, u" a"}},
+    };
+    for (const auto& entries : damaged) {
+        WriteList(Folder() / "List.tdat", entries);
+        bool loaded;
+        TStringList output;
+        Load(loaded, output);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(output, (TStringList{u"Error: Reading file.", u"File=" + Utf8ToStr(path),
+                                       u"Message=Invalid property value"}));
+    }
+}
+
+TEST_F(DimensionFileTest, WithoutTheListFileNoDimensionFileIsRead) {
+    Create(Db, {u"DIMENSION=A", u"CAPTION1=Alpha"});
+    Save();
+    fs::remove(Folder() / "List.tdat");
+    ASSERT_TRUE(fs::exists(Folder() / "1000.tdat"));
+    auto copy = Load();
+    EXPECT_EQ(copy->Dimensions().UnfixedCount(), 0u);
+    EXPECT_EQ(copy->Dimensions().Count(), 21u);
+}
+
+// Serially the first damaged dimension ends the load; in parallel every other one still loads.
+TEST_F(DimensionFileTest, DamagedDimensionFileSerialAndParallel) {
+    for (const char16_t* name : {u"A", u"B", u"C"})
+        Create(Db, {u"DIMENSION=" + TString(name), u"CAPTION1=" + TString(name) + u"1"});
+    Save();
+    std::ofstream(Folder() / "1001.tdat", std::ios::binary | std::ios::trunc) << "\x06garbage";
+    const TString path = Utf8ToStr((Folder() / "1001.tdat").string());
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "serial");
+        test::THostScope host(parallel ? std::make_shared<TParallelHost>() : nullptr);
+        bool loaded;
+        TStringList output;
+        auto copy = Load(loaded, output);
+        EXPECT_FALSE(loaded);
+        ASSERT_GE(output.size(), 4u);
+        EXPECT_EQ(TStringList(output.begin(), output.begin() + 4),
+                  (TStringList{u"Error: Reading file.", u"File=" + path, u"Number=1001", u"Name=B"}));
+        EXPECT_EQ(Find(*copy, u"A")->Caption(0), u"A1");
+        EXPECT_EQ(Find(*copy, u"C")->Caption(0), parallel ? u"C1" : u"");
+    }
+}
+
+// A file that a saved database should have and does not is a warning in the system log, one per
+// file; a database never saved has nothing to miss.
+TEST_F(DimensionFileTest, MissingFilesAreWarnedInTheSystemLog) {
+    const fs::path logs = test::MakeTempDir("DimensionFileLog");
+    SetLogSettings(std::make_shared<TSystemLogSettings>(Utf8ToStr(logs.string()) + u"/"));
+    const auto warnings = [&] {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(logs)) text += ReadBytes(entry.path());
+        return text;
+    };
+
+    Load();
+    EXPECT_EQ(warnings(), "");
+
+    std::ofstream(Db.Dir / "Control.txt") << "Version=20\r\n";
+    Load();
+    std::string text = warnings();
+    EXPECT_EQ(CountOf(text, "Warning: File not found."), 1u);
+    EXPECT_EQ(CountOf(text, (Folder() / "List.tdat").string()), 1u);
+
+    WriteList(Folder() / "List.tdat", {{1000, u"A"}, {1001, u"B"}});
+    WriteObjectFile(Folder() / "1000.tdat", [](TFileWriter& writer) { writer.WriteString(u"End"); });
+    Load();
+    text = warnings();
+    EXPECT_EQ(CountOf(text, "Warning: File not found."), 2u);
+    EXPECT_EQ(CountOf(text, (Folder() / "1001.tdat").string()), 1u);
+    EXPECT_EQ(CountOf(text, "Dimension=B"), 1u);
+
+    SetLogSettings(nullptr);
+    fs::remove_all(logs);
+}
+
+TEST_F(DimensionFileTest, DatabaseRecordAndOutlineHoldTheDimensions) {
+    for (const char16_t* name : {u"b", u"A", u"c"}) Create(Db, {u"DIMENSION=" + TString(name)});
+    auto drop = Db.Command({u"DIMENSION=c"});
+    Db.Dimensions().DeleteDimension(*drop);
+
+    test::TFieldList record;
+    for (int i = 0; i < 21; ++i) record.push_back({u"F" + IntToStr(i), TFieldKind::fkString});
+    auto show = Db.Command({}, record);
+    Db.Database->ShowDatabase(*show);
+    EXPECT_NE(Records(*show).find(",1,\"\",23,0,0,0,0,0,0,0,"), std::string::npos) << Records(*show);
+
+    const test::TFieldList rows{{u"Level", TFieldKind::fkInteger},
+                                {u"Kind", TFieldKind::fkString},
+                                {u"Name", TFieldKind::fkString},
+                                {u"Fixed", TFieldKind::fkBoolean}};
+    auto tree = Db.Command({u"VARIABLES=TRUE"}, rows);
+    Db.Database->ShowDatabaseTree(*tree);
+    EXPECT_EQ(Records(*tree).rfind(
+                  R"([[1,"HeaderDimensions","Dimensions",false],[2,"HeaderDimensionsCustom","Custom",false],)"
+                  R"([3,"Dimension","A",false],[3,"Dimension","b",false],)"
+                  R"([2,"HeaderDimensionsFixed","Fixed",false],[3,"Dimension","Day",true],)",
+                  0),
+              0u)
+        << Records(*tree);
+    EXPECT_EQ(tree->Statistic().ValueByName(u"Records"), u"26");
+    auto without = Db.Command({u"DIMENSIONS=FALSE"}, rows);
+    Db.Database->ShowDatabaseTree(*without);
+    EXPECT_EQ(Records(*without), "[]");
+}
+
+}  // namespace
+}  // namespace molvex

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "foundation/FileReader.h"
+#include "foundation/FileSystem.h"
+#include "foundation/FileWriter.h"
+#include "foundation/UtilAttribute.h"
+#include "foundation/UtilFile.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/FixedCalendar.h"
+#include "model/dimensions/ItemList.h"
+#include "support/ModelDatabase.h"
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An item as the file stores it.
+struct TFileItem {
+    int32_t Number;
+    TString Name;
+    TStringList Captions;
+    TAttributeArray Attributes;
+};
+
+void WriteItemsSection(TFileWriter& writer, const std::vector<TFileItem>& items) {
+    writer.WriteString(u"Items");
+    writer.WriteInteger(static_cast<int32_t>(items.size()));
+    for (const TFileItem& item : items) {
+        writer.WriteInteger(item.Number);
+        writer.WriteString(item.Name);
+        for (size_t c = 0; c < 10; ++c) writer.WriteString(c < item.Captions.size() ? item.Captions[c] : TString());
+        writer.WriteInteger(static_cast<int32_t>(item.Attributes.size()));
+        for (const TAttribute& attribute : item.Attributes) {
+            writer.WriteString(attribute.Name);
+            writer.WriteString(attribute.Value);
+        }
+    }
+}
+
+// A permission entry body: List, then (from version 10) SourceSums and SourceItems.
+void WritePermissionSection(TFileWriter& writer, TStringView section, int32_t version, int32_t owner) {
+    writer.WriteString(section);
+    writer.WriteInteger(int32_t(1));
+    writer.WriteInteger(owner);
+    writer.WriteInteger(int32_t(2));
+    writer.WriteInteger(int32_t(1000));
+    writer.WriteInteger(int32_t(1005));
+    if (version <= 9) return;
+    writer.WriteInteger(int32_t(1));
+    writer.WriteInteger(int32_t(1));
+    writer.WriteString(u"Total");
+    writer.WriteInteger(int32_t(1));
+    writer.WriteInteger(int32_t(1005));
+}
+
+class ItemsFileTest : public ::testing::Test {
+protected:
+    test::TModelDatabase Db{"ItemsFileTest"};
+    TDimension& Region = AddDimension(Db, u"Region");
+
+    static TDimension& AddDimension(test::TModelDatabase& db, const TString& name) {
+        auto dimension = std::make_unique<TDimension>(db.Database.get(), TDimensionKind::dkDefault, 32768);
+        dimension->SetName(name);
+        return static_cast<TDimension&>(db.Dimensions().InsertIdentifier(std::move(dimension)));
+    }
+    static fs::path ItemsFile(const test::TModelDatabase& db, int32_t number, const char* ext) {
+        return db.Dir / "Items" / (std::to_string(number) + ext);
+    }
+    // Writes Items/<number>.tdat with that version and the sections the writer adds, then "End".
+    void WriteFile(int32_t number, int32_t version, const std::function<void(TFileWriter&)>& sections) {
+        fs::create_directories(Db.Dir / "Items");
+        TString error;
+        auto file = FileSystem().NewWritableFile(Utf8ToStr(ItemsFile(Db, number, ".tdat").string()), error);
+        ASSERT_NE(file, nullptr) << StrToUtf8(error);
+        TFileWriter writer(*file);
+        writer.WriteInteger(version);
+        sections(writer);
+        writer.WriteString(u"End");
+        ASSERT_TRUE(writer.Close());
+    }
+    static std::string Load(test::TModelDatabase& db, TItemList& items) {
+        auto command = db.Command({});
+        const bool loaded = items.LoadFile(*command);
+        TStringList lines = command->Output().Lines();
+        lines.insert(lines.begin(), loaded ? u"true" : u"false");
+        return StrToUtf8(StrJoin(lines, u"|", false, false, false));
+    }
+    static std::string Describe(const TItemList& items) {
+        TString out;
+        for (size_t i = 0; i < items.Count(); ++i) {
+            const TItem& item = items.Item(i);
+            out += IntToStr(item.Number()) + u":" + item.Name();
+            for (size_t c = 0; c < 10; ++c)
+                if (!item.Caption(c).empty()) out += u" C" + IntToStr(int64_t(c + 1)) + u"=" + item.Caption(c);
+            if (item.AttributeCount() > 0) out += u" " + AttributeArrayToText(item.Attributes());
+            out += u";";
+        }
+        return StrToUtf8(out);
+    }
+    void Create(const TString& line) {
+        auto command = Db.Command({line});
+        Region.Items().CreateItems(*command);
+        ASSERT_EQ(command->Output()[0], u"OK");
+    }
+};
+
+TEST_F(ItemsFileTest, SaveAndLoadKeepNumbersNamesCaptionsAndAttributes) {
+    Create(u"ITEM=[North].[n1].[].[n3],[Gone],[South],[West].[].[].[].[].[].[].[].[].[].[w10]");
+    Create(u"ITEM=[South].[].[].[].[].[].[].[].[].[].[].[Color].[Red].[Color].[].[Size].[L]");
+    auto del = Db.Command({u"ITEM=Gone"});
+    Region.Items().DeleteItem(*del);
+    fs::create_directories(Db.Dir / "Items");
+    auto save = Db.Command({});
+    ASSERT_TRUE(Region.Items().SaveFile(*save));
+    EXPECT_FALSE(fs::exists(ItemsFile(Db, Region.Number(), ".tdat")));
+
+    test::TModelDatabase other("ItemsFileTestOther");
+    TDimension& copy = AddDimension(other, u"Region");
+    ASSERT_EQ(copy.Number(), Region.Number());
+    fs::create_directories(other.Dir / "Items");
+    fs::copy_file(ItemsFile(Db, Region.Number(), ".temp"), ItemsFile(other, copy.Number(), ".tdat"));
+    EXPECT_EQ(Load(other, copy.Items()), "true");
+    EXPECT_EQ(Describe(copy.Items()), Describe(Region.Items()));
+    EXPECT_EQ(Describe(copy.Items()),
+              "1000:North C1=n1 C3=n3;1002:South [Color].[Red],[Color].[],[Size].[L];1003:West C10=w10;");
+
+    // The name indexes are ready: lookups, name order and the free number.
+    EXPECT_EQ(copy.Items().FindItem(u"south")->Number(), 1002);
+    TItemArray range;
+    copy.Items().NameRangeItems(u"North", u"South", range);
+    EXPECT_EQ(range.size(), 2u);
+    auto create = other.Command({u"ITEM=East"});
+    copy.Items().CreateItems(*create);
+    EXPECT_EQ(copy.Items().FindItem(u"East")->Number(), 1001);
+}
+
+TEST_F(ItemsFileTest, SavedFileListsItsSectionsInOrder) {
+    Create(u"ITEM=[A].[a]");
+    fs::create_directories(Db.Dir / "Items");
+    auto save = Db.Command({});
+    ASSERT_TRUE(Region.Items().SaveFile(*save));
+    TString error;
+    auto file = FileSystem().NewReadableFile(Utf8ToStr(ItemsFile(Db, Region.Number(), ".temp").string()), error);
+    ASSERT_NE(file, nullptr);
+    TFileReader reader(*file);
+    int32_t version = 0, count = -1, number = 0, attributes = -1, roles = -1, users = -1;
+    TString section, name, caption, end;
+    reader.ReadInteger(version);
+    reader.ReadString(section);
+    EXPECT_EQ(section, u"Items");
+    reader.ReadInteger(count);
+    reader.ReadInteger(number);
+    reader.ReadString(name);
+    reader.ReadString(caption);
+    for (int i = 1; i < 10; ++i) reader.ReadString(end);
+    reader.ReadInteger(attributes);
+    EXPECT_EQ(std::make_tuple(version, count, number, name, caption, attributes),
+              std::make_tuple(20, 1, 1000, TString(u"A"), TString(u"a"), 0));
+    reader.ReadString(section);
+    EXPECT_EQ(section, u"RolePermissions");
+    reader.ReadInteger(roles);
+    reader.ReadString(section);
+    EXPECT_EQ(section, u"UserPermissions");
+    reader.ReadInteger(users);
+    reader.ReadString(end);
+    EXPECT_EQ(std::make_tuple(roles, users, end), std::make_tuple(0, 0, TString(u"End")));
+    EXPECT_FALSE(reader.Failed());
+}
+
+TEST_F(ItemsFileTest, PermissionSectionsOfEitherVersionAreReadPast) {
+    const std::vector<TFileItem> items = {{1000, u"North", {u"n"}, {}}, {1005, u"South", {}, {{u"Size", u"L"}}}};
+    for (const int32_t version : {9, 20}) {
+        SCOPED_TRACE(version);
+        WriteFile(Region.Number(), version, [&](TFileWriter& writer) {
+            WritePermissionSection(writer, u"RolePermissions", version, 1000);
+            WriteItemsSection(writer, items);
+            WritePermissionSection(writer, u"Permissions", version, 1001);
+            WritePermissionSection(writer, u"UserPermissions", version, 1002);
+        });
+        EXPECT_EQ(Load(Db, Region.Items()), "true");
+        EXPECT_EQ(Describe(Region.Items()), "1000:North C1=n;1005:South [Size].[L];");
+    }
+}
+
+TEST_F(ItemsFileTest, MissingFileLoadsNothing) {
+    Create(u"ITEM=Kept");
+    EXPECT_EQ(Load(Db, Region.Items()), "true");
+    EXPECT_EQ(Describe(Region.Items()), "1000:Kept;");
+}
+
+TEST_F(ItemsFileTest, DamagedFileKeepsWhatWasRead) {
+    // Entries out of number order or with a taken name cannot stand in the list and are dropped.
+    WriteFile(Region.Number(), 20, [&](TFileWriter& writer) {
+        WriteItemsSection(writer, {{1000, u"A", {}, {}},
+                                   {1003, u"B", {}, {}},
+                                   {1002, u"Late", {}, {}},
+                                   {1004, u"b", {}, {}},
+                                   {1005, u"C", {}, {}}});
+    });
+    EXPECT_EQ(Load(Db, Region.Items()), "true");
+    EXPECT_EQ(Describe(Region.Items()), "1000:A;1003:B;1005:C;");
+    EXPECT_EQ(Region.Items().FindItem(u"b")->Number(), 1003);
+
+    // A file that ends inside the third item.
+    const std::string path = ItemsFile(Db, Region.Number(), ".tdat").string();
+    WriteFile(Region.Number(), 20, [&](TFileWriter& writer) {
+        WriteItemsSection(writer, {{1000, u"A", {}, {}}, {1001, u"B", {}, {}}, {1002, u"C", {}, {}}});
+    });
+    fs::resize_file(path, fs::file_size(path) - 20);
+    const std::string answer = Load(Db, Region.Items());
+    EXPECT_EQ(answer.substr(0, answer.find("|Message=")),
+              "false|Error: Reading file.|File=" + StrToUtf8(FileToSlash(Utf8ToStr(path))));
+    EXPECT_NE(answer.find("|Message="), std::string::npos);
+    EXPECT_EQ(Describe(Region.Items()), "1000:A;1001:B;");
+}
+
+// A calendar dimension keeps its items and their names; the file brings captions and extra
+// attributes. Items the file leaves as built keep sharing the calendar's texts.
+TEST_F(ItemsFileTest, FixedDimensionTakesCaptionsAndAppendsAttributes) {
+    TDimensionList& dimensions = Db.Dimensions();
+    TItemList& day = dimensions.DayDimension()->Items();
+    TItem& leap = *day.FindItem(20240229);
+    TItem& before = *day.FindItem(20240228);
+    WriteFile(100, 20, [&](TFileWriter& writer) {
+        WriteItemsSection(
+            writer, {{20240228, u"Renamed", {before.Caption(0), before.Caption(1)}, {{u" lastdayofmonth", u"False"}}},
+                     {19000101, u"Unknown", {u"x"}, {{u"Note", u"skipped"}}},
+                     {20240229, u"Other", {u"Leap", u"", u"3"}, {{u"Note", u"leap"}}}});
+    });
+    EXPECT_EQ(Load(Db, day), "true");
+    EXPECT_EQ(before.Name(), u"2024-02-28");
+    EXPECT_EQ(AttributeArrayToText(before.Attributes()), u"[LastDayOfMonth].[False]");
+    EXPECT_EQ(before.Texts().Get(), dimensions.Calendar().BuiltInTexts(TDimensionKind::dkDay, before.Position()));
+    EXPECT_EQ(leap.Name(), u"2024-02-29");
+    EXPECT_EQ(leap.Captions(), (TCaptionArray{u"Leap", u"", u"3"}));
+    EXPECT_EQ(AttributeArrayToText(leap.Attributes()), u"[LastDayOfMonth].[True],[Note].[leap]");
+    EXPECT_EQ(day.FindItem(u"2024-02-29"), &leap);
+    EXPECT_EQ(day.FindItem(u"Other"), nullptr);
+
+    // Elsewhere than in the Day dimension the attribute is appended like any other.
+    TItemList& month = dimensions.MonthDimension()->Items();
+    WriteFile(dimensions.MonthDimension()->Number(), 20, [&](TFileWriter& writer) {
+        WriteItemsSection(writer, {{202402, u"2024-02", {}, {{u"LastDayOfMonth", u"x"}}}});
+    });
+    EXPECT_EQ(Load(Db, month), "true");
+    EXPECT_EQ(AttributeArrayToText(month.FindItem(202402)->Attributes()), u"[LastDayOfMonth].[x]");
+}
+
+// What the Day dimension saves loads into another database without doubling its attribute.
+TEST_F(ItemsFileTest, FixedDimensionRoundTrip) {
+    TDimension& day = *Db.Dimensions().DayDimension();
+    day.Items().FindItem(20240229)->SetCaption(2, u"leap");
+    fs::create_directories(Db.Dir / "Items");
+    auto save = Db.Command({});
+    ASSERT_TRUE(day.Items().SaveFile(*save));
+
+    test::TModelDatabase other("ItemsFileTestOther");
+    TItemList& copy = other.Dimensions().DayDimension()->Items();
+    fs::create_directories(other.Dir / "Items");
+    fs::copy_file(ItemsFile(Db, day.Number(), ".temp"), ItemsFile(other, day.Number(), ".tdat"));
+    EXPECT_EQ(Load(other, copy), "true");
+    EXPECT_EQ(copy.FindItem(20240229)->Caption(2), u"leap");
+    EXPECT_EQ(AttributeArrayToText(copy.FindItem(20240229)->Attributes()), u"[LastDayOfMonth].[True]");
+    EXPECT_EQ(copy.FindItem(20240228)->Texts().Get(), day.Items().FindItem(20240228)->Texts().Get());
+}
+
+TEST_F(ItemsFileTest, TextCopyWithAndWithoutBrackets) {
+    Create(u"ITEM=[North].[n1].[].[n3].[].[].[].[].[].[].[].[Color].[Red],[South]");
+    const fs::path folder = Db.Dir / "Export";
+    fs::create_directories(folder / "Dimensions");
+    const TString directory = Utf8ToStr(folder.string());
+    TString header = u"Item";
+    for (int i = 1; i <= 10; ++i) header += u"\tCaption" + IntToStr(i);
+    header += u"\tAttribute\r\n";
+    struct TCase {
+        bool Brackets;
+        TString Lines;
+    } const cases[] = {
+        {false, u"North\tn1\t\tn3\t\t\t\t\t\t\t\t[Color].[Red]\r\nSouth\t\t\t\t\t\t\t\t\t\t\t\r\n"},
+        {true,
+         u"[North]\t[n1]\t[]\t[n3]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[Color].[Red]\r\n"
+         u"[South]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t\r\n"},
+    };
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(Region.Items().SaveText(directory, 1000, u"Sales Region!", c.Brackets, TTextEncoding::teUtf8));
+        std::ifstream in(folder / "Dimensions" / "1000#Sales_Region.temp", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+        EXPECT_EQ(text, StrToUtf8(header + c.Lines)) << c.Brackets;
+    }
+}
+
+}  // namespace
+}  // namespace molvex
