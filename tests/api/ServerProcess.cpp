@@ -106,7 +106,16 @@ protected:
         std::ofstream(Root / "Control.txt")
             << "[Data Service]\nDataService=True\nDataServicePort=" << Port
             << "\nBuiltInIp=127.0.0.1\n[Log]\nLogDirectory=" << (Root / "Log").string() << "\nLogSystem=True\n";
+        BeforeStart();
+        if (HasFailure()) return;
+        StartServer();
+    }
 
+    // What a fixture prepares before the first start.
+    virtual void BeforeStart() {}
+
+    // Starts the program on the control file and waits until it listens.
+    void StartServer() {
         const std::string program = MOLVEX_SERVER_EXE;
         const std::string controlFile = "CONTROLFILE=" + (Root / "Control.txt").string();
         const std::string output = (Root / "output.txt").string();
@@ -129,6 +138,16 @@ protected:
             std::this_thread::sleep_for(kWaitStep);
         }
         ASSERT_TRUE(Listening()) << "the server did not listen:\n" << ReadFile(Root / "output.txt");
+    }
+
+    // Stops the program as a service manager would and checks that it ended cleanly.
+    void StopServer() {
+        ASSERT_EQ(::kill(Pid, SIGTERM), 0);
+        int status = 0;
+        ASSERT_TRUE(WaitForExit(&status)) << "the server did not end after SIGTERM";
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Root / "output.txt");
+        EXPECT_FALSE(Listening());
     }
 
     void TearDown() override {
@@ -181,12 +200,8 @@ TEST_F(ServerProcess, AnswersOverHttpAndStopsOnSigterm) {
     EXPECT_NE(version.Body.find("\"5.1.2\""), std::string::npos) << version.Body;
     EXPECT_EQ(version.Body.find("\"5.1.1\""), std::string::npos) << version.Body;
 
-    ASSERT_EQ(::kill(Pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_TRUE(WaitForExit(&status)) << "the server did not end after SIGTERM";
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Root / "output.txt");
-    EXPECT_FALSE(Listening());
+    StopServer();
+    if (HasFatalFailure()) return;
 
     // The full stop ran: it wrote its System log entry after the start's.
     std::string logged;
@@ -207,6 +222,61 @@ TEST_F(ServerProcess, ASecondServerOnTheSamePortDoesNotStart) {
         << ReadFile(Root / "second.txt");
     // The first one still serves.
     EXPECT_EQ(Send(Port, "GET", "/api/Test", "").StatusLine, "HTTP/1.1 405 Method Not Allowed");
+}
+
+// A server with the database Demo in its control file, whose user Admin has the password secret.
+class ServerProcessWithDatabase : public ServerProcess {
+protected:
+    void BeforeStart() override {
+        fs::create_directory(Root / "Data");
+        const std::string command = "MOLVEX_ADMIN_PASSWORD=secret '" + std::string(MOLVEX_SERVER_EXE) +
+                                    "' 'CONTROLFILE=" + (Root / "Control.txt").string() +
+                                    "' 'CREATEDATABASE=" + (Root / "Data" / "Demo").string() + "' > '" +
+                                    (Root / "create.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Root / "create.txt");
+    }
+
+    // A new session of Admin; the Uid is the second value of the session record.
+    std::string Connect() {
+        const TResponse connect = Send(Port, "POST", "/api/Connect", "Database=Demo\nUser=Admin\nPassword=secret");
+        EXPECT_EQ(connect.StatusLine, "HTTP/1.1 200 OK") << connect.Body;
+        const std::string start = "\"records\":[[\"ADMIN\",\"";
+        const size_t at = connect.Body.find(start);
+        if (at == std::string::npos) return "";
+        const size_t from = at + start.size();
+        return connect.Body.substr(from, connect.Body.find('"', from) - from);
+    }
+};
+
+TEST_F(ServerProcessWithDatabase, DimensionsAndItemsSavedOverHttpAreThereAfterARestart) {
+    std::string uid = Connect();
+    ASSERT_FALSE(uid.empty());
+    const TResponse created = Send(Port, "POST", "/api/Create%20Dimension", "Uid=" + uid + "\nDimension=Region");
+    EXPECT_EQ(created.StatusLine, "HTTP/1.1 200 OK") << created.Body;
+    const TResponse items =
+        Send(Port, "POST", "/api/Create%20Items", "Uid=" + uid + "\nDimension=Region\nItem=North,South");
+    EXPECT_EQ(items.StatusLine, "HTTP/1.1 200 OK") << items.Body;
+    EXPECT_NE(items.Body.find("\"New=2\""), std::string::npos) << items.Body;
+    const TResponse saved = Send(Port, "POST", "/api/Save%20Database", "Uid=" + uid);
+    EXPECT_EQ(saved.StatusLine, "HTTP/1.1 200 OK") << saved.Body;
+
+    StopServer();
+    if (HasFatalFailure()) return;
+    StartServer();
+    if (HasFatalFailure()) return;
+
+    // The session ended with the server; a new one sees the saved items.
+    EXPECT_NE(Send(Port, "POST", "/api/Alive", "Uid=" + uid).Body.find("Not connected."), std::string::npos);
+    uid = Connect();
+    ASSERT_FALSE(uid.empty());
+    const TResponse shown = Send(Port, "POST", "/api/Show%20Items", "Uid=" + uid + "\nDimension=Region");
+    EXPECT_EQ(shown.StatusLine, "HTTP/1.1 200 OK") << shown.Body;
+    EXPECT_NE(shown.Body.find("\"records\":[[\"North\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"],"
+                              "[\"South\","),
+              std::string::npos)
+        << shown.Body;
+    EXPECT_NE(shown.Body.find("\"Records=2\""), std::string::npos) << shown.Body;
 }
 
 }  // namespace

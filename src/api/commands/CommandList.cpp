@@ -1,6 +1,8 @@
 #include "api/commands/Database/Command/DatabaseCommandCommands.h"
 #include "api/commands/Database/Connection/ConnectionCommands.h"
 #include "api/commands/Database/DatabaseCommands.h"
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/Item/ItemCommands.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
@@ -37,6 +39,31 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &PingDeclaration(),
         &ShowConnectionDeclaration(),
         &ShowConnectionsDeclaration(),
+        &CleanDimensionDeclaration(),
+        &ClearDimensionDeclaration(),
+        &CreateDimensionDeclaration(),
+        &CreateDimensionsDeclaration(),
+        &DeleteDimensionDeclaration(),
+        &EditDimensionDeclaration(),
+        &ShowDimensionDeclaration(),
+        &ShowDimensionTablesDeclaration(),
+        &ShowDimensionsDeclaration(),
+        &CreateItemDeclaration(),
+        &CreateItemsDeclaration(),
+        &DeleteDimensionAttributeDeclaration(),
+        &DeleteItemDeclaration(),
+        &DeleteItemAttributeDeclaration(),
+        &EditItemDeclaration(),
+        &SetItemAttributeDeclaration(),
+        &ShowAttributesDeclaration(),
+        &ShowConversionItemDeclaration(),
+        &ShowConversionItemsDeclaration(),
+        &ShowCurrentItemDeclaration(),
+        &ShowItemDeclaration(),
+        &ShowItemAttributesDeclaration(),
+        &ShowItemTablesDeclaration(),
+        &ShowItemsDeclaration(),
+        &ShowOffsetItemDeclaration(),
         &CopyVariableDeclaration(),
         &ExportVariablesDeclaration(),
         &ImportVariablesDeclaration(),

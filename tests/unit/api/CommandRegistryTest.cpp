@@ -39,13 +39,17 @@ TEST(CommandRegistry, RefusesBadDeclarationsAtStartUp) {
 }
 
 // The id names the command in logs and unexpected-error blocks: a copied one would send a reader
-// to the wrong command.
+// to the wrong command. The deprecated "Show Attributes" is the one command without an id.
 TEST(CommandRegistry, EveryCommandHasAnIdOfItsOwn) {
     const std::regex guid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     std::set<TString> ids;
     std::vector<const TCommandDeclaration*> declarations = RegisteredCommands();
     declarations.push_back(&TestCommandDeclaration());
     for (const TCommandDeclaration* declaration : declarations) {
+        if (TString(declaration->Name) == u"Show Attributes") {
+            EXPECT_EQ(TString(declaration->Id), u"");
+            continue;
+        }
         EXPECT_TRUE(std::regex_match(StrToUtf8(declaration->Id), guid)) << StrToUtf8(declaration->Name);
         EXPECT_TRUE(ids.insert(declaration->Id).second) << StrToUtf8(declaration->Name);
     }

@@ -1,0 +1,46 @@
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "database/Database.h"
+
+namespace molvex {
+
+namespace {
+
+std::vector<TParameterDeclaration> CreateDimensionParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters = DimensionCaptionParameters();
+    parameters.push_back({u"Dimension",
+                          PK::pkString,
+                          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
+                          nullptr,
+                          nullptr,
+                          kDimensionParameterDimension});
+    parameters.push_back(
+        {u"StandardAttribute", PK::pkString, {}, nullptr, nullptr, kDimensionParameterStandardAttribute});
+    return parameters;
+}
+
+void RunCreateDimension(TDataCommand& command) {
+    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CreateDimension(command);
+}
+
+}  // namespace
+
+const TCommandDeclaration& CreateDimensionDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Create Dimension",
+        .Group = u"Dimension",
+        .Id = u"4D442122-8434-4E34-9726-6C38314902A8",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
+        .Description = u"Creates a dimension.",
+        .Parameters = CreateDimensionParameters(),
+        .FieldsOf = &ShowDimensionDeclaration(),
+        .Run = RunCreateDimension,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

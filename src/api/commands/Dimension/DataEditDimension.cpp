@@ -1,0 +1,52 @@
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "database/Database.h"
+
+namespace molvex {
+
+namespace {
+
+std::vector<TParameterDeclaration> EditDimensionParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters = DimensionCaptionParameters();
+    parameters.push_back({u"Dimension",
+                          PK::pkString,
+                          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                          nullptr,
+                          nullptr,
+                          kDimensionParameterDimension});
+    parameters.push_back({u"Name",
+                          PK::pkString,
+                          {PP::ppBrackets, PP::ppUnique},
+                          nullptr,
+                          nullptr,
+                          u"New name of the dimension ([Name])."});
+    parameters.push_back(
+        {u"StandardAttribute", PK::pkString, {}, nullptr, nullptr, kDimensionParameterStandardAttribute});
+    return parameters;
+}
+
+void RunEditDimension(TDataCommand& command) {
+    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().EditDimension(command);
+}
+
+}  // namespace
+
+const TCommandDeclaration& EditDimensionDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Edit Dimension",
+        .Group = u"Dimension",
+        .Id = u"C0EA0049-7E48-41B3-9EC6-5C2CA1F04892",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
+        .Description = u"Edits a dimension.",
+        .Parameters = EditDimensionParameters(),
+        .FieldsOf = &ShowDimensionDeclaration(),
+        .Run = RunEditDimension,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,57 @@
+#include "api/commands/Dimension/Item/ItemCommands.h"
+#include "database/Database.h"
+
+namespace molvex {
+
+namespace {
+
+void RunCreateItems(TDataCommand& command) {
+    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CreateItems(command);
+}
+
+}  // namespace
+
+const TCommandDeclaration& CreateItemsDeclaration() {
+    using N = THttpCommandNeeded;
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Create Items",
+        .Group = u"Dimension/Item",
+        .Id = u"A981FE11-6B9C-4BF5-95E1-440E27EAB5FA",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Creates multiple items of a dimension.",
+        .Parameters =
+            {{u"Adjust",
+              PK::pkBoolean,
+              {PP::ppUnique},
+              u"True",
+              nullptr,
+              u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' "
+              u"becomes empty. The default value is 'True'."},
+             ItemDimensionParameter(),
+             {u"Edit",
+              PK::pkBoolean,
+              {PP::ppUnique},
+              u"True",
+              nullptr,
+              u"If 'True' the captions and attributes of an existing item are changed. The default value is "
+              u"'True'."},
+             {u"Item",
+              PK::pkString,
+              {PP::ppNeeded},
+              nullptr,
+              nullptr,
+              u"Creates items with name, captions and attribute "
+              u"([Name].[Caption1].[Caption2].[Caption3].[Caption4].[Caption5].[Caption6].[Caption7].[Caption8]."
+              u"[Caption9].[Caption10].[Attribute]), e.g. "
+              u"[1234].[Product 1234].[].[].[].[].[].[].[].[].[].[Size].[L].[Color].[Blue]"}},
+        .Run = RunCreateItems,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

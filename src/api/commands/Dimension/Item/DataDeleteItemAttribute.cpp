@@ -1,0 +1,34 @@
+#include "api/commands/Dimension/Item/ItemCommands.h"
+#include "database/Database.h"
+
+namespace molvex {
+
+namespace {
+
+void RunDeleteItemAttribute(TDataCommand& command) {
+    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().DeleteItemAttribute(command);
+}
+
+}  // namespace
+
+const TCommandDeclaration& DeleteItemAttributeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Delete Item Attribute",
+        .Group = u"Dimension/Item",
+        .Id = u"0D3A3823-1CE5-4D66-A452-324AEC962C15",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Deletes one or multiple attributes of one or multiple items.",
+        .Parameters =
+            {{u"Attribute", THttpCommandParameterKind::pkString, {}, nullptr, nullptr, kItemParameterAttributeName},
+             ItemDimensionParameter(),
+             ItemListParameter()},
+        .Run = RunDeleteItemAttribute,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,49 @@
+#include "api/commands/Dimension/Item/ItemCommands.h"
+#include "database/Database.h"
+
+namespace molvex {
+
+namespace {
+
+std::vector<TFieldDeclaration> ShowCurrentItemFields() {
+    std::vector<TFieldDeclaration> fields = {
+        {u"Item",
+         TFieldKind::fkString,
+         {},
+         u"Name of the date dimension item that corresponds to the current date. The result is empty for non-date "
+         u"dimensions."}};
+    AddCaptionFields(fields);
+    return fields;
+}
+
+void RunShowCurrentItem(TDataCommand& command) {
+    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowCurrentItem(command);
+}
+
+}  // namespace
+
+const TCommandDeclaration& ShowCurrentItemDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Current Item",
+        .Group = u"Dimension/Item",
+        .Id = u"322221DF-C57E-409B-B072-40B11CAB8150",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows the date dimension item for the current date.",
+        .Parameters = {ItemDimensionParameter(),
+                       {u"Offset",
+                        THttpCommandParameterKind::pkInteger,
+                        {THttpCommandParameterProperty::ppUnique},
+                        u"0",
+                        nullptr,
+                        u"Moves the date dimension items by the offset. The default value is '0'. For example the "
+                        u"month '2022-02' with an offset of 5 becomes '2022-07'."}},
+        .Fields = ShowCurrentItemFields(),
+        .Run = RunShowCurrentItem,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

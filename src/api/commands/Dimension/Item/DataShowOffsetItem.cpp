@@ -1,0 +1,40 @@
+#include "api/commands/Dimension/Item/ItemCommands.h"
+#include "database/Database.h"
+
+namespace molvex {
+
+namespace {
+
+void RunShowOffsetItem(TDataCommand& command) {
+    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowOffsetItem(command);
+}
+
+}  // namespace
+
+const TCommandDeclaration& ShowOffsetItemDeclaration() {
+    using N = THttpCommandNeeded;
+    using PP = THttpCommandParameterProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Offset Item",
+        .Group = u"Dimension/Item",
+        .Id = u"BAD9FE68-EE86-420A-B831-1068FF085C8E",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows the offset item.",
+        .Parameters = {ItemDimensionParameter(),
+                       ItemParameter(),
+                       {u"Offset",
+                        THttpCommandParameterKind::pkInteger,
+                        {PP::ppNeeded, PP::ppUnique},
+                        u"0",
+                        nullptr,
+                        u"Number by which a date should be offset. The default value is '0'. For example the month "
+                        u"'2022-02' with an offset of 5 becomes '2022-07'."}},
+        .FieldsOf = &ShowItemDeclaration(),
+        .Run = RunShowOffsetItem,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+// The commands that create, edit, delete and show the items of one dimension and their
+// attributes, and that find calendar items by conversion, offset or today's date.
+const TCommandDeclaration& CreateItemDeclaration();
+const TCommandDeclaration& CreateItemsDeclaration();
+const TCommandDeclaration& DeleteDimensionAttributeDeclaration();
+const TCommandDeclaration& DeleteItemDeclaration();
+const TCommandDeclaration& DeleteItemAttributeDeclaration();
+const TCommandDeclaration& EditItemDeclaration();
+const TCommandDeclaration& SetItemAttributeDeclaration();
+const TCommandDeclaration& ShowAttributesDeclaration();
+const TCommandDeclaration& ShowConversionItemDeclaration();
+const TCommandDeclaration& ShowConversionItemsDeclaration();
+const TCommandDeclaration& ShowCurrentItemDeclaration();
+const TCommandDeclaration& ShowItemDeclaration();
+const TCommandDeclaration& ShowItemAttributesDeclaration();
+const TCommandDeclaration& ShowItemTablesDeclaration();
+const TCommandDeclaration& ShowItemsDeclaration();
+const TCommandDeclaration& ShowOffsetItemDeclaration();
+
+// Texts that several commands of the group declare.
+inline constexpr char16_t kItemParameterItem[] = u"Name of the dimension item ([Item]).";
+inline constexpr char16_t kItemParameterAttribute[] =
+    u"Attribute of the item ([Attribute].[Value]), e.g. [Size].[L],[Color].[Blue]";
+inline constexpr char16_t kItemParameterAttributeName[] = u"Name of the attribute ([Attribute]).";
+inline constexpr char16_t kItemParameterMaxRecords[] =
+    u"Maximum number of records to be returned. The default value is 500000.";
+inline constexpr char16_t kItemFieldItem[] = u"Name of the dimension item.";
+inline constexpr char16_t kItemFieldAttributes[] = u"List of the attributes of the dimension item.";
+
+// Every command of the group names its dimension once.
+inline TParameterDeclaration ItemDimensionParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Dimension",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            u"Name of the dimension ([Dimension])."};
+}
+
+// The one existing item a command works on.
+inline TParameterDeclaration ItemParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Item",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kItemParameterItem};
+}
+
+// Item as the commands that change a list of items declare it: on any number of lines, each a
+// comma-separated list.
+inline TParameterDeclaration ItemListParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Item",           THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr,
+            kItemParameterItem};
+}
+
+// The item record: name, ten captions and the attributes as one text.
+inline std::vector<TFieldDeclaration> ItemFields() {
+    std::vector<TFieldDeclaration> fields = {{u"Item", TFieldKind::fkString, {}, kItemFieldItem}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Attributes", TFieldKind::fkString, {}, kItemFieldAttributes});
+    return fields;
+}
+
+}  // namespace molvex
