@@ -18,6 +18,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/DimensionUsers.h"
+#include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/UtilFixedDimension.h"
 
 namespace molvex {
@@ -611,12 +612,29 @@ bool TItemList::LoadFixedItems(TFileReader& reader) {
     return !reader.Failed();
 }
 
+// A calendar dimension's items come from the calendar, so only those whose texts a user changed
+// are written; the loader keeps the built-in texts of every item the file does not name.
+std::vector<const TItem*> TItemList::ItemsToSave() const {
+    std::vector<const TItem*> items;
+    items.reserve(Count());
+    const TDimension* dimension = Dimension();
+    const TDimensionList* dimensions = dimension->IsFixed() ? dimension->Dimensions() : nullptr;
+    for (size_t i = 0; i < Count(); ++i) {
+        const TItem& item = Item(i);
+        if (dimensions && item.Texts().Get() == dimensions->Calendar().BuiltInTexts(dimension->Kind(), item.Position()))
+            continue;
+        items.push_back(&item);
+    }
+    return items;
+}
+
 bool TItemList::SaveFile(TDataCommand& command) {
+    const std::vector<const TItem*> items = ItemsToSave();
     return SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Items");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            const TItem& item = Item(i);
+        writer.WriteInteger(static_cast<int32_t>(items.size()));
+        for (const TItem* saved : items) {
+            const TItem& item = *saved;
             writer.WriteInteger(item.Number());
             writer.WriteString(item.Name());
             for (size_t c = 0; c < 10; ++c) writer.WriteString(item.Caption(c));

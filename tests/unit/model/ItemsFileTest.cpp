@@ -261,6 +261,18 @@ TEST_F(ItemsFileTest, FixedDimensionRoundTrip) {
     fs::create_directories(Db.Dir / "Items");
     auto save = Db.Command({});
     ASSERT_TRUE(day.Items().SaveFile(*save));
+    // Only the item whose texts changed is written; the others come from the calendar.
+    {
+        TString error;
+        auto file = FileSystem().NewReadableFile(Utf8ToStr(ItemsFile(Db, day.Number(), ".temp").string()), error);
+        ASSERT_TRUE(file) << StrToUtf8(error);
+        TFileReader reader(*file);
+        int32_t version = 0, count = 0;
+        TString section;
+        ASSERT_TRUE(reader.ReadInteger(version) && reader.ReadString(section) && reader.ReadInteger(count));
+        EXPECT_EQ(section, u"Items");
+        EXPECT_EQ(count, 1);
+    }
 
     test::TModelDatabase other("ItemsFileTestOther");
     TItemList& copy = other.Dimensions().DayDimension()->Items();
