@@ -604,7 +604,12 @@ bool TItemList::LoadFixedItems(TFileReader& reader) {
         if (!item) continue;
         if (!item->IsFixedName() && !HasSharedNames() && !FindNameHashIdentifier(stored.Name))
             item->SetName(stored.Name);
-        item->SetCaptions(stored.Captions);
+        // Files hold every calendar item, nearly all as built: comparing first spares a copy each.
+        for (size_t c = 0; c < stored.Captions.size(); ++c) {
+            if (item->Caption(c) == stored.Captions[c]) continue;
+            item->SetCaptions(stored.Captions);
+            break;
+        }
         for (const TAttribute& attribute : stored.Attributes)
             if (!day || !StrSame(attribute.Name, u"LastDayOfMonth"))
                 item->AddAttribute(attribute.Name, attribute.Value);
@@ -612,34 +617,28 @@ bool TItemList::LoadFixedItems(TFileReader& reader) {
     return !reader.Failed();
 }
 
-// A calendar dimension's items come from the calendar, so only those whose texts a user changed
-// are written; the loader keeps the built-in texts of every item the file does not name.
-std::vector<const TItem*> TItemList::ItemsToSave() const {
-    std::vector<const TItem*> items;
-    items.reserve(Count());
-    const TDimension* dimension = Dimension();
-    const TDimensionList* dimensions = dimension->IsFixed() ? dimension->Dimensions() : nullptr;
+bool TItemList::SaveFile(TDataCommand& command) {
+    // A calendar item that still shares the calendar's texts has nothing to store: loading gives
+    // it those texts anyway. Only the items given texts of their own are written.
+    const TDimension& dimension = *Dimension();
+    const TFixedCalendar* calendar =
+        dimension.IsFixed() && dimension.Dimensions() ? &dimension.Dimensions()->Calendar() : nullptr;
+    std::vector<const TItem*> stored;
+    stored.reserve(calendar ? 0 : Count());
     for (size_t i = 0; i < Count(); ++i) {
         const TItem& item = Item(i);
-        if (dimensions && item.Texts().Get() == dimensions->Calendar().BuiltInTexts(dimension->Kind(), item.Position()))
-            continue;
-        items.push_back(&item);
+        if (!calendar || item.Texts().Get() != calendar->BuiltInTexts(dimension.Kind(), item.Position()))
+            stored.push_back(&item);
     }
-    return items;
-}
-
-bool TItemList::SaveFile(TDataCommand& command) {
-    const std::vector<const TItem*> items = ItemsToSave();
     return SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Items");
-        writer.WriteInteger(static_cast<int32_t>(items.size()));
-        for (const TItem* saved : items) {
-            const TItem& item = *saved;
-            writer.WriteInteger(item.Number());
-            writer.WriteString(item.Name());
-            for (size_t c = 0; c < 10; ++c) writer.WriteString(item.Caption(c));
-            writer.WriteInteger(static_cast<int32_t>(item.AttributeCount()));
-            for (const TAttribute& attribute : item.Attributes()) {
+        writer.WriteInteger(static_cast<int32_t>(stored.size()));
+        for (const TItem* item : stored) {
+            writer.WriteInteger(item->Number());
+            writer.WriteString(item->Name());
+            for (size_t c = 0; c < 10; ++c) writer.WriteString(item->Caption(c));
+            writer.WriteInteger(static_cast<int32_t>(item->AttributeCount()));
+            for (const TAttribute& attribute : item->Attributes()) {
                 writer.WriteString(attribute.Name);
                 writer.WriteString(attribute.Value);
             }

@@ -68,7 +68,6 @@ private:
     // A new item with the lowest free number, handed to the trees that take new items.
     TItem& NewItem(const TString& name);
     TString FilePath(TStringView ext) const;
-    std::vector<const TItem*> ItemsToSave() const;
     bool LoadItems(TFileReader& reader);
     bool LoadFixedItems(TFileReader& reader);
 };
