@@ -428,37 +428,10 @@ void TItemList::ShowItemAttributes(TDataCommand& command) {
 
 void TItemList::ShowItems(TDataCommand& command) {
     command.Guarded(u"651E537D-C0D0-49DE-8A7E-33C2B253ACFA", [&] {
-        TFind find;
-        int32_t maxRecords = kDefaultMaxRecords;
-        int32_t startRecord = 0;
-        TIdentifierSort sort = TIdentifierSort::isName;
-        TIdentifierOrder order = TIdentifierOrder::ioAscending;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (name == u"FIND") {
-                find.SetFind(value);
-            } else if (name == u"MAXRECORDS") {
-                if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
-            } else if (name == u"SORT") {
-                if (!IdentifierParseSort(command, Key(), value, sort, order)) return;
-            } else if (name == u"STARTRECORD") {
-                if (!StrTryInteger(value, startRecord)) startRecord = 0;
-            }
-        }
-        command.WriteFieldsPart();
-        const TIdentifierArray sorted = LoadSorted(sort, order);
-        command.InitRecords();
-        int32_t taken = 0, records = 0;
-        for (TIdentifier* identifier : sorted) {
-            if (maxRecords > 0 && records >= maxRecords) break;
-            if (!identifier->CheckFind(&find)) continue;
-            if (++taken < startRecord) continue;
-            static_cast<TItem*>(identifier)->WriteRecord(command);
-            ++records;
-        }
-        command.EndRecords(records);
+        TListingOptions options;
+        options.StartRecord = true;
+        ShowListing(
+            command, [&](TIdentifier& item) { static_cast<TItem&>(item).WriteRecord(command); }, options);
     });
 }
 
