@@ -264,10 +264,12 @@ TIdentifierArray TIdentifierList::LoadSorted(TIdentifierSort sort, TIdentifierOr
     return sorted;
 }
 
-bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord) const {
+bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord,
+                                  const TListingOptions& options) const {
     TIdentifierSort sort = TIdentifierSort::isName;
     TIdentifierOrder order = TIdentifierOrder::ioAscending;
     int32_t maxRecords = 500000;
+    int32_t startRecord = 0;
     TFind find;
     const THttpCommandStrings& input = command.Input();
     for (size_t i = 1; i < input.Count(); ++i) {
@@ -279,15 +281,21 @@ bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<voi
             if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
         } else if (name == u"SORT") {
             if (!IdentifierParseSort(command, FKey, value, sort, order)) return false;
+        } else if (name == u"STARTRECORD" && options.StartRecord) {
+            if (!StrTryInteger(value, startRecord)) startRecord = 0;
+        } else if (options.Parameter && !options.Parameter(name, value)) {
+            return false;
         }
     }
     const TIdentifierArray sorted = LoadSorted(sort, order);
     command.WriteFieldsPart();
     command.InitRecords();
-    int32_t records = 0;
+    int32_t taken = 0, records = 0;
     for (TIdentifier* identifier : sorted) {
         if (maxRecords > 0 && records >= maxRecords) break;
+        if (options.Accept && !options.Accept(*identifier)) continue;
         if (!identifier->CheckFind(&find)) continue;
+        if (++taken < startRecord) continue;
         writeRecord(*identifier);
         ++records;
     }

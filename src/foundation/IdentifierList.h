@@ -37,6 +37,15 @@ public:
     virtual const std::vector<int32_t>& SortedPositions() const = 0;
 };
 
+// What a listing adds to FIND, MAXRECORDS and SORT: parameters of its own (false ends the
+// listing, its error written), a filter, and STARTRECORD (the accepted objects counted from 1
+// and written from that count on).
+struct TListingOptions {
+    std::function<bool(const TString& name, const TString& value)> Parameter;
+    std::function<bool(const TIdentifier&)> Accept;
+    bool StartRecord = false;
+};
+
 // The base of every object list: owns its objects sorted by number (built-in objects below 1000
 // first), numbers new ones with the lowest free number from 1000 up, and finds them by number,
 // through a name hash and through a name-sorted index. Its key word ("Dimension", "User", ...)
@@ -107,9 +116,10 @@ public:
     int DeleteIdentifiers(const TIdentifierArray& identifiers);
 
     TIdentifierArray LoadSorted(TIdentifierSort sort, TIdentifierOrder order) const;
-    // The shared listing: FIND, MAXRECORDS and SORT from the input, the accepted objects written
-    // by writeRecord between the fields part and the records count, "Records" and "OK".
-    bool ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord) const;
+    // The shared listing: the parameters from the input, the accepted objects written by
+    // writeRecord between the fields part and the records count, "Records" and "OK".
+    bool ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord,
+                     const TListingOptions& options = {}) const;
 
     // Parameters of create, edit and copy commands.
     bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions, TCaptionTextArray& captionTexts,

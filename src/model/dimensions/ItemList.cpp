@@ -18,6 +18,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/DimensionUsers.h"
+#include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/UtilFixedDimension.h"
 
 namespace molvex {
@@ -427,37 +428,10 @@ void TItemList::ShowItemAttributes(TDataCommand& command) {
 
 void TItemList::ShowItems(TDataCommand& command) {
     command.Guarded(u"651E537D-C0D0-49DE-8A7E-33C2B253ACFA", [&] {
-        TFind find;
-        int32_t maxRecords = kDefaultMaxRecords;
-        int32_t startRecord = 0;
-        TIdentifierSort sort = TIdentifierSort::isName;
-        TIdentifierOrder order = TIdentifierOrder::ioAscending;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (name == u"FIND") {
-                find.SetFind(value);
-            } else if (name == u"MAXRECORDS") {
-                if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
-            } else if (name == u"SORT") {
-                if (!IdentifierParseSort(command, Key(), value, sort, order)) return;
-            } else if (name == u"STARTRECORD") {
-                if (!StrTryInteger(value, startRecord)) startRecord = 0;
-            }
-        }
-        command.WriteFieldsPart();
-        const TIdentifierArray sorted = LoadSorted(sort, order);
-        command.InitRecords();
-        int32_t taken = 0, records = 0;
-        for (TIdentifier* identifier : sorted) {
-            if (maxRecords > 0 && records >= maxRecords) break;
-            if (!identifier->CheckFind(&find)) continue;
-            if (++taken < startRecord) continue;
-            static_cast<TItem*>(identifier)->WriteRecord(command);
-            ++records;
-        }
-        command.EndRecords(records);
+        TListingOptions options;
+        options.StartRecord = true;
+        ShowListing(
+            command, [&](TIdentifier& item) { static_cast<TItem&>(item).WriteRecord(command); }, options);
     });
 }
 
@@ -603,7 +577,12 @@ bool TItemList::LoadFixedItems(TFileReader& reader) {
         if (!item) continue;
         if (!item->IsFixedName() && !HasSharedNames() && !FindNameHashIdentifier(stored.Name))
             item->SetName(stored.Name);
-        item->SetCaptions(stored.Captions);
+        // Files hold every calendar item, nearly all as built: comparing first spares a copy each.
+        for (size_t c = 0; c < stored.Captions.size(); ++c) {
+            if (item->Caption(c) == stored.Captions[c]) continue;
+            item->SetCaptions(stored.Captions);
+            break;
+        }
         for (const TAttribute& attribute : stored.Attributes)
             if (!day || !StrSame(attribute.Name, u"LastDayOfMonth"))
                 item->AddAttribute(attribute.Name, attribute.Value);
@@ -612,16 +591,27 @@ bool TItemList::LoadFixedItems(TFileReader& reader) {
 }
 
 bool TItemList::SaveFile(TDataCommand& command) {
+    // A calendar item that still shares the calendar's texts has nothing to store: loading gives
+    // it those texts anyway. Only the items given texts of their own are written.
+    const TDimension& dimension = *Dimension();
+    const TFixedCalendar* calendar =
+        dimension.IsFixed() && dimension.Dimensions() ? &dimension.Dimensions()->Calendar() : nullptr;
+    std::vector<const TItem*> stored;
+    stored.reserve(calendar ? 0 : Count());
+    for (size_t i = 0; i < Count(); ++i) {
+        const TItem& item = Item(i);
+        if (!calendar || item.Texts().Get() != calendar->BuiltInTexts(dimension.Kind(), item.Position()))
+            stored.push_back(&item);
+    }
     return SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Items");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            const TItem& item = Item(i);
-            writer.WriteInteger(item.Number());
-            writer.WriteString(item.Name());
-            for (size_t c = 0; c < 10; ++c) writer.WriteString(item.Caption(c));
-            writer.WriteInteger(static_cast<int32_t>(item.AttributeCount()));
-            for (const TAttribute& attribute : item.Attributes()) {
+        writer.WriteInteger(static_cast<int32_t>(stored.size()));
+        for (const TItem* item : stored) {
+            writer.WriteInteger(item->Number());
+            writer.WriteString(item->Name());
+            for (size_t c = 0; c < 10; ++c) writer.WriteString(item->Caption(c));
+            writer.WriteInteger(static_cast<int32_t>(item->AttributeCount()));
+            for (const TAttribute& attribute : item->Attributes()) {
                 writer.WriteString(attribute.Name);
                 writer.WriteString(attribute.Value);
             }

@@ -42,10 +42,11 @@ const std::string kRunningIn = "Error: Database cannot be unloaded by a command 
 TString DatabaseName(int index) { return u"Db" + IntToStr(index); }
 
 // Waits for work that must end; a hang cannot be recovered from inside the process, so it ends the
-// run with a message rather than leaving it to the test driver's timeout.
+// run with a message rather than leaving it to the test driver's timeout. The limit is far above
+// what a slow sanitized run takes: only a real hang reaches it.
 template <typename T>
 T WithinHangLimit(std::future<T>& future, const char* what) {
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    if (future.wait_for(std::chrono::seconds(600)) != std::future_status::ready) {
         std::fprintf(stderr, "hang: %s\n", what);
         std::abort();
     }

@@ -142,6 +142,29 @@ TEST_F(ItemsFileTest, SaveAndLoadKeepNumbersNamesCaptionsAndAttributes) {
     EXPECT_EQ(copy.Items().FindItem(u"East")->Number(), 1001);
 }
 
+// The database's own save and load carry the items of user and calendar dimensions.
+TEST_F(ItemsFileTest, DatabaseSaveAndLoadCarryTheItems) {
+    auto create = Db.Command({u"DIMENSION=Region", u"ITEM=[North].[n].[].[].[].[].[].[].[].[].[].[Size].[L],[South]"});
+    Db.Dimensions().CreateItems(*create);
+    ASSERT_EQ(create->Output()[0], u"OK");
+    TItem& leap = *Db.Dimensions().DayDimension()->Items().FindItem(20240229);
+    leap.SetCaption(2, u"leap");
+    leap.AddAttribute(u"Note", u"x");
+    auto save = Db.Command({});
+    ASSERT_TRUE(Db.Database->SaveFile(*save)) << StrToUtf8(save->Output()[0]);
+
+    test::TModelDatabase copy("ItemsFileTestCopy");
+    copy.Database->SetDirectory(Utf8ToStr(Db.Dir.string()));
+    auto load = copy.Command({});
+    ASSERT_TRUE(copy.Database->LoadFile(*load)) << StrToUtf8(load->Output()[0]);
+    TDimension* region = static_cast<TDimension*>(copy.Dimensions().FindNameHashIdentifier(u"Region"));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(Describe(region->Items()), "1000:North C1=n [Size].[L];1001:South;");
+    const TItem& loaded = *copy.Dimensions().DayDimension()->Items().FindItem(20240229);
+    EXPECT_EQ(loaded.Caption(2), u"leap");
+    EXPECT_EQ(AttributeArrayToText(loaded.Attributes()), u"[LastDayOfMonth].[True],[Note].[x]");
+}
+
 TEST_F(ItemsFileTest, SavedFileListsItsSectionsInOrder) {
     Create(u"ITEM=[A].[a]");
     fs::create_directories(Db.Dir / "Items");
@@ -261,6 +284,31 @@ TEST_F(ItemsFileTest, FixedDimensionRoundTrip) {
     fs::create_directories(Db.Dir / "Items");
     auto save = Db.Command({});
     ASSERT_TRUE(day.Items().SaveFile(*save));
+    // Only the item whose texts changed is written; the others come from the calendar.
+    {
+        TString error;
+        auto file = FileSystem().NewReadableFile(Utf8ToStr(ItemsFile(Db, day.Number(), ".temp").string()), error);
+        ASSERT_TRUE(file) << StrToUtf8(error);
+        TFileReader reader(*file);
+        int32_t version = 0, count = 0;
+        TString section;
+        ASSERT_TRUE(reader.ReadInteger(version) && reader.ReadString(section) && reader.ReadInteger(count));
+        EXPECT_EQ(section, u"Items");
+        EXPECT_EQ(count, 1);
+    }
+
+    // Only the item with texts of its own is stored; the others load as the calendar built them.
+    TString error;
+    auto file = FileSystem().NewReadableFile(Utf8ToStr(ItemsFile(Db, day.Number(), ".temp").string()), error);
+    ASSERT_NE(file, nullptr);
+    TFileReader reader(*file);
+    int32_t version = 0, count = -1, number = 0;
+    TString section;
+    reader.ReadInteger(version);
+    reader.ReadString(section);
+    reader.ReadInteger(count);
+    reader.ReadInteger(number);
+    EXPECT_EQ(std::make_tuple(section, count, number), std::make_tuple(TString(u"Items"), 1, 20240229));
 
     test::TModelDatabase other("ItemsFileTestOther");
     TItemList& copy = other.Dimensions().DayDimension()->Items();
