@@ -113,6 +113,11 @@ protected:
         db.Dimensions().ShowDimensions(*command);
         return Records(*command);
     }
+    static std::string Items(test::TModelDatabase& db, const char16_t* dimension) {
+        auto command = db.Command({u"DIMENSION=" + TString(dimension)}, test::ItemFields());
+        db.Dimensions().ShowItems(*command);
+        return Records(*command);
+    }
     static TDimension* Find(test::TModelDatabase& db, const char16_t* name) {
         return static_cast<TDimension*>(db.Dimensions().FindNameHashIdentifier(name));
     }
@@ -143,6 +148,15 @@ TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
     Find(Db, u"Product")->RolePermissions()->SetPermission({&reader}, P::pmRead);
     auto rename = Db.Command({u"DIMENSION=Day", u"NAME=Tag"}, test::DimensionFields());
     Db.Dimensions().EditDimension(*rename);
+    for (const TStringList& input :
+         {TStringList{u"DIMENSION=Region", u"ITEM=North", u"CAPTION2=Nord", u"ATTRIBUTE=[Code].[N],[Size].[3]"},
+          TStringList{u"DIMENSION=Region", u"ITEM=South"},
+          TStringList{u"DIMENSION=Product", u"ITEM=Tea", u"CAPTION10=T"}}) {
+        auto item = Db.Command(input, test::ItemFields());
+        ASSERT_NE(Db.Dimensions().CreateItem(*item), nullptr);
+    }
+    auto edit = Db.Command({u"DIMENSION=Tag", u"ITEM=2024-02-29", u"CAPTION1=Leap"}, test::ItemFields());
+    Db.Dimensions().EditItem(*edit);
     Save();
     EXPECT_TRUE(fs::exists(Folder() / "List.tdat"));
     EXPECT_TRUE(fs::exists(Folder() / "1000.tdat"));
@@ -159,6 +173,10 @@ TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
     EXPECT_EQ(copy->Dimensions().DayDimension(), Find(*copy, u"Tag"));
     EXPECT_EQ(Find(*copy, u"Tag")->OriginalName(), u"Day");
     EXPECT_EQ(Find(*copy, u"Day"), nullptr);
+    for (const char16_t* name : {u"Region", u"Product"})
+        EXPECT_EQ(Items(*copy, name), Items(Db, name)) << StrToUtf8(name);
+    EXPECT_NE(Items(*copy, u"Region").find(R"("North","","Nord")"), std::string::npos);
+    EXPECT_EQ(copy->Dimensions().DayDimension()->Items().FindItem(20240229)->Caption(0), u"Leap");
     // The freed number is given again after the load.
     Create(*copy, {u"DIMENSION=New"});
     EXPECT_EQ(Find(*copy, u"New")->Number(), 1001);
@@ -245,6 +263,20 @@ TEST_F(DimensionFileTest, ListFileEntries) {
     }
 }
 
+// Items of a dimension without its own file belong to a dimension that is gone.
+TEST_F(DimensionFileTest, ADimensionWithoutItsFileLoadsNoItems) {
+    Create(Db, {u"DIMENSION=A", u"CAPTION1=Alpha"});
+    auto item = Db.Command({u"DIMENSION=A", u"ITEM=a1"}, test::ItemFields());
+    ASSERT_NE(Db.Dimensions().CreateItem(*item), nullptr);
+    Save();
+    fs::remove(Folder() / "1000.tdat");
+    ASSERT_TRUE(fs::exists(Db.Dir / "Items" / "1000.tdat"));
+    auto copy = Load();
+    ASSERT_NE(Find(*copy, u"A"), nullptr);
+    EXPECT_EQ(Find(*copy, u"A")->Items().Count(), 0u);
+    EXPECT_EQ(Find(*copy, u"A")->Caption(0), u"");
+}
+
 TEST_F(DimensionFileTest, WithoutTheListFileNoDimensionFileIsRead) {
     Create(Db, {u"DIMENSION=A", u"CAPTION1=Alpha"});
     Save();
@@ -307,6 +339,27 @@ TEST_F(DimensionFileTest, MissingFilesAreWarnedInTheSystemLog) {
 
     SetLogSettings(nullptr);
     fs::remove_all(logs);
+}
+
+// The text export writes the items of every dimension, even after one of them failed.
+TEST_F(DimensionFileTest, TextExportOfEveryDimension) {
+    for (const char16_t* name : {u"A", u"B"}) Create(Db, {u"DIMENSION=" + TString(name)});
+    auto item = Db.Command({u"DIMENSION=B", u"ITEM=b1", u"CAPTION1=Bee"}, test::ItemFields());
+    ASSERT_NE(Db.Dimensions().CreateItem(*item), nullptr);
+    const fs::path target = test::MakeTempDir("DimensionFileText");
+    auto exportCommand = Db.Command({u"DIRECTORY=" + Utf8ToStr(target.string())});
+    ASSERT_TRUE(Db.Database->SaveText(*exportCommand)) << StrToUtf8(exportCommand->Output()[0]);
+    size_t texts = 0;
+    for (const auto& entry : fs::directory_iterator(target / "Dimensions")) texts += entry.path().extension() == ".txt";
+    EXPECT_EQ(texts, 23u);
+    EXPECT_NE(ReadBytes(target / "Dimensions" / "1001#B.txt").find("[b1]\t[Bee]"), std::string::npos);
+
+    // Something in the way of A's text fails the export; the texts after it are still written.
+    fs::create_directories(target / "Dimensions" / "1000#A.temp" / "x");
+    EXPECT_FALSE(Db.Dimensions().SaveText(Utf8ToStr(target.string()), false, TTextEncoding::teUtf8));
+    EXPECT_NE(ReadBytes(target / "Dimensions" / "1001#B.temp").find("b1\tBee"), std::string::npos);
+    EXPECT_TRUE(fs::exists(target / "Dimensions" / "100#Day.temp"));
+    fs::remove_all(target);
 }
 
 TEST_F(DimensionFileTest, DatabaseRecordAndOutlineHoldTheDimensions) {

@@ -392,6 +392,27 @@ TEST_F(DimensionListTest, ShowCurrentItemFindsTodayInTheDateDimensions) {
     EXPECT_EQ(Run(&TDimensionList::ShowCurrentItem, {u"DIMENSION=Day"}, fields), "[]");
 }
 
+TEST_F(DimensionListTest, ItemCommandsReachTheItemListOfTheDimension) {
+    Create({u"DIMENSION=A"});
+    auto create = Db.Command({u"DIMENSION=a", u"ITEM=One", u"CAPTION1=Uno"}, test::ItemFields());
+    TItem* item = Dims.CreateItem(*create);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Dimension(), &Dim(u"A"));
+    EXPECT_EQ(Records(*create), R"([["One","Uno","","","","","","","","","",""]])");
+
+    // The items of a fixed dimension may be edited, and only main calendar dimensions convert.
+    auto edit = Db.Command({u"DIMENSION=Day", u"ITEM=2024-02-29", u"CAPTION1=Leap"}, test::ItemFields());
+    Dims.EditItem(*edit);
+    EXPECT_EQ(edit->Output()[0], u"OK");
+    EXPECT_EQ(Dims.DayDimension()->Items().FindItem(20240229)->Caption(0), u"Leap");
+    auto conversions = Db.Command({u"DIMENSION=Day", u"ITEM=2024-02-29"});
+    Dims.ShowConversionItems(*conversions);
+    EXPECT_EQ(conversions->Output()[0], u"OK");
+    EXPECT_EQ(conversions->Statistic().ValueByName(u"Records"), u"14");
+    EXPECT_EQ(Run(&TDimensionList::ShowConversionItems, {u"DIMENSION=DayOfWeek", u"ITEM=1"}, {}),
+              "Error: Invalid conversion.|Dimension=DayOfWeek");
+}
+
 TEST_F(DimensionListTest, CheckDimensionReadsTheNamedParameter) {
     Create({u"DIMENSION=A"});
     TDimension* found = nullptr;
