@@ -309,36 +309,18 @@ void TDimensionList::ShowDimension(TDataCommand& command) {
 
 void TDimensionList::ShowDimensions(TDataCommand& command) {
     command.Guarded(u"D3F7C090-113F-49BF-9E2C-CFB6752F9F51", [&] {
-        TIdentifierSort sort = TIdentifierSort::isName;
-        TIdentifierOrder order = TIdentifierOrder::ioAscending;
         TDimensionGroupFilter group = TDimensionGroupFilter::gfAll;
-        int32_t maxRecords = 500000;
-        TFind find;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (name == u"FIND") {
-                find.SetFind(value);
-            } else if (name == u"GROUP") {
-                if (!ParseDimensionGroup(command, value, group)) return;
-            } else if (name == u"MAXRECORDS") {
-                if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
-            } else if (name == u"SORT") {
-                if (!IdentifierParseSort(command, Key(), value, sort, order)) return;
-            }
-        }
+        TListingOptions options;
+        options.Parameter = [&](const TString& name, const TString& value) {
+            return name != u"GROUP" || ParseDimensionGroup(command, value, group);
+        };
+        options.Accept = [&](const TIdentifier& identifier) {
+            return DimensionGroupAccepts(group, static_cast<const TDimension&>(identifier).Group());
+        };
         // Every dimension is listed whatever the user's right; the record's Permission tells it.
-        command.WriteFieldsPart();
-        command.InitRecords();
-        int32_t records = 0;
-        for (TIdentifier* identifier : LoadSorted(sort, order)) {
-            const auto& dimension = static_cast<const TDimension&>(*identifier);
-            if (!DimensionGroupAccepts(group, dimension.Group()) || !dimension.CheckFind(&find)) continue;
-            dimension.WriteRecord(command);
-            if (++records == maxRecords) break;
-        }
-        command.EndRecords(records);
+        ShowListing(
+            command, [&](TIdentifier& dimension) { static_cast<TDimension&>(dimension).WriteRecord(command); },
+            options);
     });
 }
 
