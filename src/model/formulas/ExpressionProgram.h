@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "model/formulas/ExpressionScope.h"
+#include "model/formulas/TypeExpression.h"
+
+namespace molvex {
+
+enum class TExpressionOperator : uint8_t {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Negate,
+    EqualTo,
+    NotEqual,
+    LessThan,
+    LessEqual,
+    GreaterThan,
+    GreaterEqual,
+    And,
+    Or,
+    Xor,
+    Not,
+};
+
+enum class TExpressionOp : uint8_t {
+    PushConstant,  // Arg: constant index
+    PushFunction,  // Arg: function index in the scope
+    PushUnknown,   // Arg: name index; fails when reached
+    Operator,      // Operator, Count: arguments
+    Call,          // Count: arguments, the callee below them
+    Member,        // Arg: name index; no value has members
+};
+
+struct TExpressionInstruction {
+    TExpressionOp Op;
+    TExpressionOperator Operator = TExpressionOperator::Add;
+    uint16_t Count = 0;
+    uint32_t Arg = 0;
+};
+
+// The compiled postfix form of one expression: evaluated many times with changing data, so a
+// run reuses the fixed value stack and allocates only for texts.
+class TExpressionProgram {
+public:
+    static constexpr size_t kStackSize = 32;
+
+    explicit TExpressionProgram(const TExpressionScope& scope) : FScope(&scope) {}
+
+    std::vector<TExpressionInstruction>& Code() { return FCode; }
+    std::vector<TExpressionValue>& Constants() { return FConstants; }
+    std::vector<TString>& Names() { return FNames; }
+
+    // One value, or false with the message.
+    bool Evaluate(TExpressionValue& result, TString& error);
+
+private:
+    const TExpressionScope* FScope;
+    std::vector<TExpressionInstruction> FCode;
+    std::vector<TExpressionValue> FConstants;
+    std::vector<TString> FNames;
+    std::array<TExpressionValue, kStackSize> FStack;
+};
+
+}  // namespace molvex
