@@ -48,7 +48,7 @@ bool TExpressionProgram::Evaluate(TExpressionValue& result, TString& error) {
                 error = u"Couldn't find " + FNames[in.Arg];
                 return false;
             case TExpressionOp::Operator: {
-                std::span<const TExpressionValue> args(&FStack[sp - in.Count], in.Count);
+                std::span<const TExpressionValue> args(FStack.data() + sp - in.Count, in.Count);
                 if (HasFunction(args)) {
                     error = kFunctionAsValue;
                     return false;
@@ -64,7 +64,7 @@ bool TExpressionProgram::Evaluate(TExpressionValue& result, TString& error) {
                     error = kNotFunction;
                     return false;
                 }
-                std::span<const TExpressionValue> args(&FStack[sp - in.Count], in.Count);
+                std::span<const TExpressionValue> args(FStack.data() + sp - in.Count, in.Count);
                 if (HasFunction(args)) {
                     error = kFunctionAsValue;
                     return false;

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
+#include "model/formulas/Expression.h"
 #include "model/formulas/ExpressionCompiler.h"
 #include "model/formulas/ExpressionLexer.h"
 #include "model/formulas/UtilExpression.h"
@@ -274,6 +276,88 @@ TEST(ExpressionTest, ProgramRunsAgainWithItsOwnData) {
         current = d;
         ASSERT_TRUE(program.Evaluate(v, error)) << StrToUtf8(error);
         EXPECT_EQ(StrToUtf8(v.Text), d == 0 ? "-1x" : "25x");
+    }
+}
+
+}  // namespace
+}  // namespace molvex
+
+namespace molvex {
+namespace {
+
+class TTestExpression : public TExpression {
+public:
+    TTestExpression(TStringView name, TStringView text) : TExpression(name, text, u"Invalid formula.", u"Formula") {}
+    int Fills = 0;
+
+protected:
+    void FillScope(TExpressionScope& scope) override {
+        ++Fills;
+        RegisterNumericExpressionFunctions(scope);
+    }
+};
+
+TEST(ExpressionObjectTest, EmptyTextIsNeutralAndCompilesNothing) {
+    TTestExpression e(u"F", u" \t\r\n ");
+    TExpressionValue v = TExpressionValue::OfInteger(5);
+    TString error;
+    ASSERT_TRUE(e.Run(v, nullptr, error));
+    EXPECT_EQ(v.Kind, TExpressionKind::Nil);
+    EXPECT_EQ(TExpression::NumberResult(v), 0);
+    EXPECT_FALSE(TExpression::BooleanResult(v));
+    EXPECT_EQ(e.Fills, 0);
+}
+
+TEST(ExpressionObjectTest, CompilesOnceAndRunsAgain) {
+    TTestExpression e(u"F", u"\t NullDiv(7, 2) \r\n");
+    EXPECT_EQ(StrToUtf8(e.Text()), "NullDiv(7, 2)");
+    TExpressionValue v;
+    TString error;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(e.Run(v, nullptr, error)) << StrToUtf8(error);
+        EXPECT_EQ(TExpression::NumberResult(v), 3.5);
+    }
+    EXPECT_EQ(e.Fills, 1);
+}
+
+TEST(ExpressionObjectTest, ResultReadings) {
+    EXPECT_EQ(TExpression::NumberResult(TExpressionValue::OfText(u"5")), 0);
+    EXPECT_EQ(TExpression::NumberResult(TExpressionValue::OfBoolean(true)), 0);
+    EXPECT_EQ(TExpression::NumberResult(TExpressionValue::OfInteger(-3)), -3);
+    EXPECT_FALSE(TExpression::BooleanResult(TExpressionValue::OfInteger(1)));
+    EXPECT_FALSE(TExpression::BooleanResult(TExpressionValue::OfText(u"True")));
+    EXPECT_TRUE(TExpression::BooleanResult(TExpressionValue::OfBoolean(true)));
+}
+
+TEST(ExpressionObjectTest, FailsOnceWithItsReportThenSilently) {
+    TExpressionValue v;
+    TString error;
+    {
+        THttpCommandStrings output;
+        TTestExpression e(u"Margin", u" Foo(1) ");
+        EXPECT_FALSE(e.Run(v, &output, error));
+        EXPECT_EQ(output.Lines(), (TStringList{u"Error: Invalid formula.", u"Formula=Margin", u"Input=Foo(1)",
+                                               u"Info=Couldn't find Foo"}));
+        EXPECT_TRUE(e.Failed());
+        EXPECT_FALSE(e.Run(v, &output, error));
+        EXPECT_EQ(output.Count(), 4u);
+        EXPECT_TRUE(error.empty());
+    }
+    {
+        // No name: no name line. Compile errors are reported the same way.
+        THttpCommandStrings output;
+        TTestExpression e(u"", u"If(1, 2");
+        EXPECT_FALSE(e.Run(v, &output, error));
+        EXPECT_EQ(output.Lines(),
+                  (TStringList{u"Error: Invalid formula.", u"Input=If(1, 2", u"Info=Expected \")\" but got <eof>"}));
+    }
+    {
+        TTestExpression e(u"Margin", u"7 / 0");
+        EXPECT_FALSE(e.Run(v, nullptr, error));
+        EXPECT_EQ(StrToUtf8(error), "Floating point division by zero");
+        error.clear();
+        EXPECT_FALSE(e.Run(v, nullptr, error));
+        EXPECT_TRUE(error.empty());
     }
 }
 
