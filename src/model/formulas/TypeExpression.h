@@ -57,8 +57,23 @@ struct TExpressionValue {
     void SetText(TStringView v) { Kind = TExpressionKind::Text, Text.assign(v.data(), v.size()); }
     void Assign(const TExpressionValue& v) {
         Kind = v.Kind;
-        Integer = v.Integer;
-        if (v.Kind == TExpressionKind::Text) Text.assign(v.Text);
+        switch (v.Kind) {
+            case TExpressionKind::Float:
+                Float = v.Float;
+                break;
+            case TExpressionKind::Boolean:
+                Boolean = v.Boolean;
+                break;
+            case TExpressionKind::Function:
+                Function = v.Function;
+                break;
+            case TExpressionKind::Text:
+                Text.assign(v.Text);
+                break;
+            default:
+                Integer = v.Integer;
+                break;
+        }
     }
 };
 
