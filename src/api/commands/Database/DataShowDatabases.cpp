@@ -1,9 +1,16 @@
 #include "api/commands/Database/DatabaseCommands.h"
+#include "api/commands/ListingDeclarations.h"
 #include "database/DatabaseList.h"
 
 namespace molvex {
 
 namespace {
+
+const char16_t kSortDatabases[] =
+    u"Sorts the output by name or caption ([Field].[Caption1]). The field can be "
+    u"[Database]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], "
+    u"[Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending "
+    u"(Desc), e.g. [Caption1].[Ascending]";
 
 void RunShowDatabases(TDataCommand& command) { DatabaseList().ShowDatabases(command); }
 
@@ -12,8 +19,6 @@ void RunShowDatabases(TDataCommand& command) { DatabaseList().ShowDatabases(comm
 // One record per database, each the record of "Show Database".
 const TCommandDeclaration& ShowDatabasesDeclaration() {
     using N = THttpCommandNeeded;
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Show Databases",
         .Group = u"Database",
@@ -22,27 +27,7 @@ const TCommandDeclaration& ShowDatabasesDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnSysTech, N::cnUid},
         .Description = u"Shows the databases of the server.",
-        .Parameters = {{u"Find",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Value to search for in name and captions."},
-                       {u"MaxRecords",
-                        PK::pkInteger,
-                        {PP::ppUnique},
-                        u"500000",
-                        nullptr,
-                        u"Maximum number of records to be returned. The default value is 500000."},
-                       {u"Sort",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Sorts the output by name or caption ([Field].[Caption1]). The field can be "
-                        u"[Database]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], "
-                        u"[Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending "
-                        u"(Desc), e.g. [Caption1].[Ascending]"}},
+        .Parameters = ListingParameters(kSortDatabases),
         .FieldsOf = &ShowDatabaseDeclaration(),
         .Run = RunShowDatabases,
     };

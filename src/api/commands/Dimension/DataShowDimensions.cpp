@@ -1,9 +1,16 @@
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/ListingDeclarations.h"
 #include "database/Database.h"
 
 namespace molvex {
 
 namespace {
+
+const char16_t kSortDimensions[] =
+    u"Sorts the output by name or caption ([Field].[Caption1]). The field can be "
+    u"[Dimension]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], "
+    u"[Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending "
+    u"(Desc), e.g. [Caption1].[Ascending]";
 
 const TStringList kDimensionGroups = {u"All", u"Date", u"Time", u"DateTime", u"Custom"};
 
@@ -15,8 +22,6 @@ void RunShowDimensions(TDataCommand& command) {
 
 const TCommandDeclaration& ShowDimensionsDeclaration() {
     using N = THttpCommandNeeded;
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Show Dimensions",
         .Group = u"Dimension",
@@ -25,34 +30,22 @@ const TCommandDeclaration& ShowDimensionsDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Shows the dimensions.",
-        .Parameters = {{u"Find",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Value to search for in name and captions."},
-                       {u"Group",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                        u"All",
-                        &kDimensionGroups,
-                        u"Group of the dimension (long and short): All (A), Date (D), Time (T), DateTime (DT) or "
-                        u"Custom (C). The default value is 'All'."},
-                       {u"MaxRecords",
-                        PK::pkInteger,
-                        {PP::ppUnique},
-                        u"500000",
-                        nullptr,
-                        u"Maximum number of records to be returned. The default value is 500000."},
-                       {u"Sort",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Sorts the output by name or caption ([Field].[Caption1]). The field can be "
-                        u"[Dimension]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], "
-                        u"[Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending "
-                        u"(Desc), e.g. [Caption1].[Ascending]"}},
+        .Parameters =
+            [] {
+                using PK = THttpCommandParameterKind;
+                using PP = THttpCommandParameterProperty;
+                std::vector<TParameterDeclaration> parameters = ListingParameters(kSortDimensions);
+                parameters.insert(
+                    parameters.begin() + 1,
+                    {u"Group",
+                     PK::pkString,
+                     {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+                     u"All",
+                     &kDimensionGroups,
+                     u"Group of the dimension (long and short): All (A), Date (D), Time (T), DateTime (DT) or "
+                     u"Custom (C). The default value is 'All'."});
+                return parameters;
+            }(),
         .FieldsOf = &ShowDimensionDeclaration(),
         .Run = RunShowDimensions,
     };

@@ -1,9 +1,16 @@
+#include "api/commands/ListingDeclarations.h"
 #include "api/commands/Permission/User/UserCommands.h"
 #include "database/Database.h"
 
 namespace molvex {
 
 namespace {
+
+const char16_t kSortUsers[] =
+    u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [User]/[Name], "
+    u"[Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], "
+    u"[Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. "
+    u"[Caption1].[Ascending]";
 
 void RunShowUsers(TDataCommand& command) {
     if (TDatabase* database = DatabaseOf(command)) database->Users().ShowUsers(command);
@@ -13,8 +20,6 @@ void RunShowUsers(TDataCommand& command) {
 
 const TCommandDeclaration& ShowUsersDeclaration() {
     using N = THttpCommandNeeded;
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Show Users",
         .Group = u"Permission/User",
@@ -23,27 +28,7 @@ const TCommandDeclaration& ShowUsersDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Description = u"Shows the users.",
-        .Parameters = {{u"Find",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Value to search for in name and captions."},
-                       {u"MaxRecords",
-                        PK::pkInteger,
-                        {PP::ppUnique},
-                        u"500000",
-                        nullptr,
-                        u"Maximum number of records to be returned. The default value is 500000."},
-                       {u"Sort",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [User]/[Name], "
-                        u"[Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], "
-                        u"[Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. "
-                        u"[Caption1].[Ascending]"}},
+        .Parameters = ListingParameters(kSortUsers),
         .FieldsOf = &ShowUserDeclaration(),
         .Run = RunShowUsers,
     };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+// FIND, MAXRECORDS and SORT as every listing of named objects declares them; sortDescription
+// names the listing's key word among the sort fields.
+inline std::vector<TParameterDeclaration> ListingParameters(const char16_t* sortDescription) {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    return {{u"Find",
+             PK::pkString,
+             {PP::ppUnique, PP::ppUpper},
+             nullptr,
+             nullptr,
+             u"Value to search for in name and captions."},
+            {u"MaxRecords",
+             PK::pkInteger,
+             {PP::ppUnique},
+             u"500000",
+             nullptr,
+             u"Maximum number of records to be returned. The default value is 500000."},
+            {u"Sort", PK::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, nullptr, sortDescription}};
+}
+
+}  // namespace molvex
