@@ -62,6 +62,16 @@ TDimension* ItemCommandDimension(const TDimensionList& list, TDataCommand& comma
 }
 
 // Conversions start from the items of a main date or time dimension only.
+// The common path of an item command: the dimension, the fixed and right checks, then the item
+// list's operation, under the operation's own error id.
+void ForwardItemCommand(const TDimensionList& list, TDataCommand& command, TStringView id, bool refuseFixed, bool write,
+                        void (TItemList::*operation)(TDataCommand&)) {
+    command.Guarded(id, [&] {
+        if (TDimension* dimension = ItemCommandDimension(list, command, refuseFixed, write))
+            (dimension->Items().*operation)(command);
+    });
+}
+
 TDimension* ConversionDimension(const TDimensionList& list, TDataCommand& command) {
     TDimension* dimension = ItemCommandDimension(list, command, false, false);
     if (!dimension || dimension->IsDateTimeMain()) return dimension;
@@ -388,81 +398,54 @@ TItem* TDimensionList::CreateItem(TDataCommand& command) {
 }
 
 void TDimensionList::CreateItems(TDataCommand& command) {
-    command.Guarded(u"4BF93560-B9AF-4C62-9ACF-9DC15AD4565B", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, true, true))
-            dimension->Items().CreateItems(command);
-    });
+    ForwardItemCommand(*this, command, u"4BF93560-B9AF-4C62-9ACF-9DC15AD4565B", true, true, &TItemList::CreateItems);
 }
 
 void TDimensionList::DeleteDimensionAttribute(TDataCommand& command) {
-    command.Guarded(u"A000FC7C-B57E-4207-986C-1B665D3A546C", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, true, true))
-            dimension->Items().DeleteDimensionAttribute(command);
-    });
+    ForwardItemCommand(*this, command, u"A000FC7C-B57E-4207-986C-1B665D3A546C", true, true,
+                       &TItemList::DeleteDimensionAttribute);
 }
 
 void TDimensionList::DeleteItem(TDataCommand& command) {
-    command.Guarded(u"07767FCC-E6F0-4930-ADD6-7C9380E6813A", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, true, true))
-            dimension->Items().DeleteItem(command);
-    });
+    ForwardItemCommand(*this, command, u"07767FCC-E6F0-4930-ADD6-7C9380E6813A", true, true, &TItemList::DeleteItem);
 }
 
 void TDimensionList::DeleteItemAttribute(TDataCommand& command) {
-    command.Guarded(u"433A3F0D-CE42-4F33-80B9-0D5D9F5994AB", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, true, true))
-            dimension->Items().DeleteItemAttribute(command);
-    });
+    ForwardItemCommand(*this, command, u"433A3F0D-CE42-4F33-80B9-0D5D9F5994AB", true, true,
+                       &TItemList::DeleteItemAttribute);
 }
 
 // Captions of calendar items may be edited; only their number and existence are fixed.
 void TDimensionList::EditItem(TDataCommand& command) {
-    command.Guarded(u"FECD3CED-B01A-430E-AA2E-09C302C5355C", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, false, true))
-            dimension->Items().EditItem(command);
-    });
+    ForwardItemCommand(*this, command, u"FECD3CED-B01A-430E-AA2E-09C302C5355C", false, true, &TItemList::EditItem);
 }
 
 void TDimensionList::SetItemAttribute(TDataCommand& command) {
-    command.Guarded(u"A542CF96-B7CD-4B8F-9F3D-03E394493F61", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, true, true))
-            dimension->Items().SetItemAttribute(command);
-    });
+    ForwardItemCommand(*this, command, u"A542CF96-B7CD-4B8F-9F3D-03E394493F61", true, true,
+                       &TItemList::SetItemAttribute);
 }
 
 void TDimensionList::ShowItem(TDataCommand& command) {
-    command.Guarded(u"F80AAD51-8B76-4CBB-BA52-3249C4D839D0", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, false, false))
-            dimension->Items().ShowItem(command);
-    });
+    ForwardItemCommand(*this, command, u"F80AAD51-8B76-4CBB-BA52-3249C4D839D0", false, false, &TItemList::ShowItem);
 }
 
 void TDimensionList::ShowItemAttributes(TDataCommand& command) {
-    command.Guarded(u"B0154991-18E6-459B-B000-0EC1E6D9893F", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, false, false))
-            dimension->Items().ShowItemAttributes(command);
-    });
+    ForwardItemCommand(*this, command, u"B0154991-18E6-459B-B000-0EC1E6D9893F", false, false,
+                       &TItemList::ShowItemAttributes);
 }
 
 void TDimensionList::ShowItems(TDataCommand& command) {
-    command.Guarded(u"45E181A4-D1D2-42F9-A614-149B3A20EF1F", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, false, false))
-            dimension->Items().ShowItems(command);
-    });
+    ForwardItemCommand(*this, command, u"45E181A4-D1D2-42F9-A614-149B3A20EF1F", false, false, &TItemList::ShowItems);
 }
 
 void TDimensionList::ShowItemTables(TDataCommand& command) {
-    command.Guarded(u"8B7D596C-7B3E-485D-9356-86EC1D3D229A", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, false, false))
-            dimension->Items().ShowItemTables(command);
-    });
+    ForwardItemCommand(*this, command, u"8B7D596C-7B3E-485D-9356-86EC1D3D229A", false, false,
+                       &TItemList::ShowItemTables);
 }
 
 void TDimensionList::ShowOffsetItem(TDataCommand& command) {
-    command.Guarded(u"6F003409-063D-4F24-B12C-AAD6754698F8", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, false, false))
-            dimension->Items().ShowOffsetItem(command);
-    });
+    ForwardItemCommand(*this, command, u"6F003409-063D-4F24-B12C-AAD6754698F8", false, false,
+                       &TItemList::ShowOffsetItem);
 }
 
 void TDimensionList::ShowConversionItem(TDataCommand& command) {
