@@ -293,6 +293,8 @@ int StrCountChar(char16_t ch, TStringView text) {
 
 TString StrTrim(TStringView text) { return TString(TrimView(text)); }
 
+TStringView StrTrimView(TStringView text) { return TrimView(text); }
+
 TString StrUpperTrim(TStringView text) { return StrUpper(TrimView(text)); }
 
 TString StrUpperAlnum(TStringView text) {

@@ -53,6 +53,8 @@ struct TCharSet {
 bool StrCharInSet(char16_t ch, const TCharSet& set);
 int StrCountChar(char16_t ch, TStringView text);
 TString StrTrim(TStringView text);
+// The same part of the text without copying it.
+TStringView StrTrimView(TStringView text);
 TString StrUpperTrim(TStringView text);
 TString StrUpperAlnum(TStringView text);
 TString StrIdentChars(TStringView text);

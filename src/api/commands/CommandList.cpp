@@ -2,7 +2,9 @@
 #include "api/commands/Database/Connection/ConnectionCommands.h"
 #include "api/commands/Database/DatabaseCommands.h"
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "api/commands/Dimension/Item/ItemCommands.h"
+#include "api/commands/Dimension/Tree/TreeCommands.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
@@ -48,6 +50,7 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowDimensionDeclaration(),
         &ShowDimensionTablesDeclaration(),
         &ShowDimensionsDeclaration(),
+        &CheckFormulaInputDeclaration(),
         &CreateItemDeclaration(),
         &CreateItemsDeclaration(),
         &DeleteDimensionAttributeDeclaration(),
@@ -64,6 +67,7 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowItemTablesDeclaration(),
         &ShowItemsDeclaration(),
         &ShowOffsetItemDeclaration(),
+        &CheckTreeKpiDeclaration(),
         &CopyVariableDeclaration(),
         &ExportVariablesDeclaration(),
         &ImportVariablesDeclaration(),

@@ -24,6 +24,8 @@
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/formulas/UtilFormula.h"
+#include "storage/UtilTreeKpi.h"
 
 namespace molvex {
 
@@ -486,6 +488,36 @@ void TDimensionList::ShowCurrentItem(TDataCommand& command) {
             for (size_t c = 0; c < 10; ++c) command.WriteString(item->Caption(c));
         }
         command.EndRecords(item ? 1 : 0);
+    });
+}
+
+// ---- Expression checks ---------------------------------------------------------------------
+
+namespace {
+
+// Lines of other names are passed over, so one call can check several texts.
+void CheckExpressionTexts(TDataCommand& command, TStringView parameter, bool (*check)(TDataCommand&, TStringView)) {
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        if (THttpCommandStrings::NameOf(input[i]) != parameter) continue;
+        if (!check(command, StrValuePart(input[i]))) return;
+    }
+    command.Output().Ok();
+}
+
+}  // namespace
+
+void TDimensionList::CheckTreeKpi(TDataCommand& command) {
+    command.Guarded(u"857CEE9F-012B-40F3-ADAA-23FB609B5B93", [&] {
+        CheckExpressionTexts(command, u"KPI",
+                             [](TDataCommand& c, TStringView text) { return CheckTreeKpiText(c, text); });
+    });
+}
+
+void TDimensionList::CheckFormulaInput(TDataCommand& command) {
+    command.Guarded(u"64630D40-FB1B-4722-BF1F-31F3D40AAB7A", [&] {
+        CheckExpressionTexts(command, u"INPUT",
+                             [](TDataCommand& c, TStringView text) { return CheckFormulaText(c, text); });
     });
 }
 

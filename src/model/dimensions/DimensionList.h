@@ -83,6 +83,11 @@ public:
     void ShowConversionItems(TDataCommand& command);
     void ShowCurrentItem(TDataCommand& command);
 
+    // The expression checks, which need no dimension: every value of the parameter in input
+    // order, the first invalid one answering with its error, else "OK".
+    void CheckTreeKpi(TDataCommand& command);
+    void CheckFormulaInput(TDataCommand& command);
+
     // Dimensions/List.tdat, then every dimension's files, in parallel when the server says so.
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);

@@ -228,12 +228,34 @@ bool ApplyExpressionOperator(TExpressionOperator op, TArgs args, TExpressionValu
     }
 }
 
-namespace {
-
-bool CheckCount(TArgs args, size_t expected, TString& error) {
+bool CheckExpressionArgumentCount(TArgs args, size_t expected, TString& error) {
     if (args.size() == expected) return true;
     error = u"Expected " + IntToStr(expected) + u" arguments, but received " + IntToStr(args.size());
     return false;
+}
+
+void ExpressionArgumentText(const TExpressionValue& value, TString& text) {
+    switch (value.Kind) {
+        case K::Text: {
+            TStringView trimmed = StrTrimView(value.Text);
+            text.assign(trimmed.data(), trimmed.size());
+            return;
+        }
+        case K::Nil:
+        case K::Function:
+            text.clear();
+            return;
+        default:
+            // Numbers and Booleans have no blanks around their text.
+            text = ExpressionValueText(value);
+            return;
+    }
+}
+
+namespace {
+
+bool CheckCount(TArgs args, size_t expected, TString& error) {
+    return CheckExpressionArgumentCount(args, expected, error);
 }
 
 // The number reading of the safe arithmetic functions: never fails, degrades to 0.

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+// The commands of the dimensions' trees.
+const TCommandDeclaration& CheckTreeKpiDeclaration();
+
+}  // namespace molvex

@@ -1,0 +1,55 @@
+#include "storage/TreeKpiList.h"
+
+#include <utility>
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+bool TTreeKpiList::FindName(TStringView name) const {
+    int32_t index;
+    return FindName(name, index);
+}
+
+bool TTreeKpiList::FindName(TStringView name, int32_t& index) const {
+    int32_t low = 0, high = Count() - 1;
+    while (low <= high) {
+        const int32_t middle = low + (high - low) / 2;
+        const int c = StrCompareKey(FList[middle].Name, name);
+        if (c == 0) {
+            index = middle;
+            return true;
+        }
+        if (c < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    index = low;
+    return false;
+}
+
+void TTreeKpiList::InsertName(TStringView name, int32_t y) {
+    int32_t index;
+    if (FindName(name, index)) {
+        FList[index].Y.push_back(y);
+        return;
+    }
+    FList.insert(FList.begin() + index, TTreeKpi{TString(name), {y}});
+}
+
+void TTreeKpiList::NameRange(TStringView startName, TStringView endName, std::vector<int32_t>& ys) const {
+    ys.clear();
+    if (FList.empty()) return;
+    if (StrCompareKey(startName, endName) > 0) std::swap(startName, endName);
+    int32_t start, end;
+    FindName(startName, start);
+    if (start == Count()) return;
+    if (!FindName(endName, end)) {
+        if (end == 0) return;
+        --end;
+    }
+    for (int32_t i = start; i <= end; ++i) ys.insert(ys.end(), FList[i].Y.begin(), FList[i].Y.end());
+}
+
+}  // namespace molvex
