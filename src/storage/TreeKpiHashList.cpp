@@ -1,5 +1,7 @@
 #include "storage/TreeKpiHashList.h"
 
+#include <algorithm>
+
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -24,21 +26,10 @@ uint32_t TTreeKpiHashList::Bucket(TStringView key) const {
 
 TTreeKpiHash* TTreeKpiHashList::Locate(TStringView key, uint32_t bucket, int32_t& index) const {
     const auto& entries = FList[bucket];
-    int32_t low = 0, high = static_cast<int32_t>(entries.size()) - 1;
-    while (low <= high) {
-        const int32_t middle = low + (high - low) / 2;
-        const int c = StrCompareKey(entries[middle]->Name, key);
-        if (c == 0) {
-            index = middle;
-            return entries[middle].get();
-        }
-        if (c < 0)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    index = low;
-    return nullptr;
+    auto it = std::lower_bound(entries.begin(), entries.end(), key,
+                               [](const auto& entry, TStringView k) { return StrCompareKey(entry->Name, k) < 0; });
+    index = static_cast<int32_t>(it - entries.begin());
+    return it != entries.end() && StrCompareKey((*it)->Name, key) == 0 ? it->get() : nullptr;
 }
 
 const TTreeKpiHash* TTreeKpiHashList::FindHash(TStringView key, uint32_t bucket, int32_t& index) const {

@@ -1,5 +1,6 @@
 #include "storage/TreeKpiList.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/UtilString.h"
@@ -12,21 +13,10 @@ bool TTreeKpiList::FindName(TStringView name) const {
 }
 
 bool TTreeKpiList::FindName(TStringView name, int32_t& index) const {
-    int32_t low = 0, high = Count() - 1;
-    while (low <= high) {
-        const int32_t middle = low + (high - low) / 2;
-        const int c = StrCompareKey(FList[middle].Name, name);
-        if (c == 0) {
-            index = middle;
-            return true;
-        }
-        if (c < 0)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    index = low;
-    return false;
+    auto it = std::lower_bound(FList.begin(), FList.end(), name,
+                               [](const TTreeKpi& entry, TStringView n) { return StrCompareKey(entry.Name, n) < 0; });
+    index = static_cast<int32_t>(it - FList.begin());
+    return it != FList.end() && StrCompareKey(it->Name, name) == 0;
 }
 
 void TTreeKpiList::InsertName(TStringView name, int32_t y) {
