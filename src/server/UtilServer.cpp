@@ -41,7 +41,10 @@ bool IsDirectory(TStringView path) {
 
 // Linux keeps the nice value per thread, so the process's priority is that of each of its threads.
 void SetNiceOfEveryThread(int nice) {
-    std::unique_ptr<DIR, decltype(&::closedir)> tasks(::opendir("/proc/self/task"), &::closedir);
+    struct TCloseDir {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    std::unique_ptr<DIR, TCloseDir> tasks(::opendir("/proc/self/task"));
     if (!tasks) {
         ::setpriority(PRIO_PROCESS, 0, nice);
         return;
