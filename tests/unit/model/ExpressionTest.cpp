@@ -116,6 +116,7 @@ TEST(ExpressionTest, ComparisonAndLogic) {
               {"1 <> 2", "true"},
               {"1 ! 2", "true"},
               {"1 != 2", "error: Expected an identifier, number or string"},
+              {"a != b", "error: Expected an identifier, number or string"},
               {"1 and True", "error: Don't know how to perform boolean operation on \"1\" and \"True\""},
               {"True and nil", "false"},
               {"True xor True", "false"},
@@ -160,6 +161,14 @@ TEST(ExpressionTest, SyntaxErrors) {
 }
 
 TEST(ExpressionTest, NamesCallsAndMembers) {
+    // An unknown name is a failure of the evaluation, not of the compile.
+    {
+        TExpressionScope scope;
+        RegisterNumericExpressionFunctions(scope);
+        TExpressionProgram program(scope);
+        TString error;
+        EXPECT_TRUE(TExpressionCompiler::Compile(u"Foo(1)", scope, program, error)) << StrToUtf8(error);
+    }
     RunTable({{"Foo(1)", "error: Couldn't find Foo"},
               {"Foo(1 / 0)", "error: Couldn't find Foo"},
               {"StrIn('a', 'b')", "error: Couldn't find StrIn"},
