@@ -11,6 +11,7 @@ namespace molvex {
 // What a formula expression asks of the consolidation that runs it: in the fill phase it announces
 // the item sets it needs, each under a key text; in the load phase it reads the value of a key, of
 // other sums or of rubrics for the field being computed. The formula consolidation implements it.
+// The keys and names handed over live in the expression's buffers: valid only during the call.
 class TFormulaExpressionHost {
 public:
     virtual ~TFormulaExpressionHost() = default;
