@@ -7,9 +7,8 @@ namespace molvex {
 bool TDataExpression::RunNumber(TDataCommand* command, double& value, TString& error) {
     value = 0;
     error.clear();
-    TExpressionValue result;
-    if (!Run(result, command ? &command->Output() : nullptr, error)) return false;
-    value = NumberResult(result);
+    if (!Run(FResult, command ? &command->Output() : nullptr, error)) return false;
+    value = NumberResult(FResult);
     return true;
 }
 

@@ -57,6 +57,10 @@ protected:
     TSelectKind FKind = TSelectKind::skDouble;
     int32_t FKindIndex = 0;
     TExpressionNames FNames;
+
+private:
+    // Kept between runs so a text result reuses its buffer.
+    TExpressionValue FResult;
 };
 
 }  // namespace molvex

@@ -27,7 +27,7 @@ bool TExpressionProgram::Evaluate(TExpressionValue& result, TString& error) {
         }
         return &FStack[sp++];
     };
-    TExpressionValue scratch;
+    TExpressionValue& scratch = FScratch;
     for (const TExpressionInstruction& in : FCode) {
         switch (in.Op) {
             case TExpressionOp::PushConstant: {

@@ -63,6 +63,9 @@ private:
     std::vector<TExpressionValue> FConstants;
     std::vector<TString> FNames;
     std::array<TExpressionValue, kStackSize> FStack;
+    // Where operators and functions write their result before it replaces their operands; kept
+    // between runs so its text buffer is reused.
+    TExpressionValue FScratch;
 };
 
 }  // namespace molvex

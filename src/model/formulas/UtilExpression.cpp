@@ -65,18 +65,28 @@ bool Fail(TString& error, const char* verb, const V& a, const V& b) {
     return false;
 }
 
+// The text an operand gives to a text addition: nil counts as "0".
+void AppendAddText(TString& out, const V& v) {
+    if (v.Kind == K::Text)
+        out.append(v.Text);
+    else if (v.Kind == K::Nil)
+        out.append(u"0");
+    else
+        out.append(ExpressionValueText(v));
+}
+
 bool Add(const V& a, const V& b, V& r, TString& error) {
     double x, y;
     if (NumericReading(a, x) && NumericReading(b, y)) {
         r.SetFloat(x + y);
         return true;
     }
-    auto hasText = [](const V& v) { return v.Kind != K::Boolean; };
-    if (!hasText(a) || !hasText(b)) return Fail(error, "add", a, b);
-    TString left = a.Kind == K::Text ? a.Text : (a.Kind == K::Nil ? TString(u"0") : ExpressionValueText(a));
-    TString right = b.Kind == K::Text ? b.Text : (b.Kind == K::Nil ? TString(u"0") : ExpressionValueText(b));
+    if (a.Kind == K::Boolean || b.Kind == K::Boolean) return Fail(error, "add", a, b);
+    // r is never one of the operands, so its text buffer can be filled in place.
     r.Kind = K::Text;
-    r.Text.assign(left).append(right);
+    r.Text.clear();
+    AppendAddText(r.Text, a);
+    AppendAddText(r.Text, b);
     return true;
 }
 
@@ -88,7 +98,6 @@ bool Compare(TExpressionOperator op, const V& a, const V& b, V& r, TString& erro
     };
     const bool aInt = a.Kind == K::Integer || a.Kind == K::Nil, bInt = b.Kind == K::Integer || b.Kind == K::Nil;
     const bool aText = a.Kind == K::Text || a.Kind == K::Nil, bText = b.Kind == K::Text || b.Kind == K::Nil;
-    const bool aBool = a.Kind == K::Boolean || a.Kind == K::Nil, bBool = b.Kind == K::Boolean || b.Kind == K::Nil;
     if (aInt && bInt) {
         c = sign(ordinal(a), ordinal(b));
     } else if (IsNumberKind(a.Kind) && IsNumberKind(b.Kind)) {
@@ -104,8 +113,6 @@ bool Compare(TExpressionOperator op, const V& a, const V& b, V& r, TString& erro
         TStringView y = b.Kind == K::Text ? TStringView(b.Text) : TStringView();
         int cmp = x.compare(y);
         c = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
-    } else if (aBool && bBool) {
-        c = sign(ordinal(a), ordinal(b));
     } else if (IsOrdinalKind(a.Kind) && IsOrdinalKind(b.Kind)) {
         c = sign(ordinal(a), ordinal(b));
     } else {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "foundation/DataCommand.h"
 #include "foundation/UtilString.h"
@@ -42,12 +43,19 @@ double ValueOf(std::span<const TString> names) {
 
 class TFuzzHost : public TFormulaExpressionHost, public TTreeKpiHost {
 public:
-    void InsertNames(TStringView key, std::span<const TString> names) override { Touch(key, names.size()); }
+    void InsertNames(TStringView key, std::span<const TString> names) override {
+        Keep(key);
+        for (const TString& n : names) Keep(n);
+    }
     void InsertRange(TStringView key, TStringView from, TStringView to) override {
-        Touch(key, from.size() + to.size());
+        Keep(key);
+        Keep(from);
+        Keep(to);
     }
     void InsertTreeNames(TStringView key, TStringView tree, std::span<const TString> sums) override {
-        Touch(key, tree.size() + sums.size());
+        Keep(key);
+        Keep(tree);
+        for (const TString& s : sums) Keep(s);
     }
     double LoadKey(TStringView key, TSelectKind, int32_t kindIndex) override { return ValueOf(key) + kindIndex; }
     double LoadSums(std::span<const TString> sums, TSelectKind, int32_t) override { return ValueOf(sums); }
@@ -68,12 +76,10 @@ public:
     }
 
 private:
-    // Reads every unit of the key, so a key built from freed or short buffers shows up.
-    void Touch(TStringView key, size_t extra) {
-        for (char16_t c : key) FSeen += c;
-        FSeen += extra;
-    }
-    size_t FSeen = 0;
+    // Copies the texts as a consolidation keeps them, so a text handed over from freed or short
+    // buffers is read whole and shows up.
+    void Keep(TStringView text) { FKept.emplace_back(text); }
+    std::vector<TString> FKept;
 };
 
 bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
