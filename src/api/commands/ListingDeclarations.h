@@ -6,6 +6,16 @@
 
 namespace molvex {
 
+// MAXRECORDS as every listing declares it.
+inline TParameterDeclaration MaxRecordsParameter() {
+    return {u"MaxRecords",
+            THttpCommandParameterKind::pkInteger,
+            {THttpCommandParameterProperty::ppUnique},
+            u"500000",
+            nullptr,
+            u"Maximum number of records to be returned. The default value is 500000."};
+}
+
 // FIND, MAXRECORDS and SORT as every listing of named objects declares them; sortDescription
 // names the listing's key word among the sort fields.
 inline std::vector<TParameterDeclaration> ListingParameters(const char16_t* sortDescription) {
@@ -17,12 +27,7 @@ inline std::vector<TParameterDeclaration> ListingParameters(const char16_t* sort
              nullptr,
              nullptr,
              u"Value to search for in name and captions."},
-            {u"MaxRecords",
-             PK::pkInteger,
-             {PP::ppUnique},
-             u"500000",
-             nullptr,
-             u"Maximum number of records to be returned. The default value is 500000."},
+            MaxRecordsParameter(),
             {u"Sort", PK::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, nullptr, sortDescription}};
 }
 

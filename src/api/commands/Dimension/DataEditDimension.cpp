@@ -9,12 +9,7 @@ std::vector<TParameterDeclaration> EditDimensionParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = DimensionCaptionParameters();
-    parameters.push_back({u"Dimension",
-                          PK::pkString,
-                          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                          nullptr,
-                          nullptr,
-                          kDimensionParameterDimension});
+    parameters.push_back(DimensionParameter());
     parameters.push_back({u"Name",
                           PK::pkString,
                           {PP::ppBrackets, PP::ppUnique},

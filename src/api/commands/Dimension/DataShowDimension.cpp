@@ -47,7 +47,6 @@ void RunShowDimension(TDataCommand& command) {
 
 const TCommandDeclaration& ShowDimensionDeclaration() {
     using N = THttpCommandNeeded;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Show Dimension",
         .Group = u"Dimension",
@@ -56,12 +55,7 @@ const TCommandDeclaration& ShowDimensionDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Shows a dimension.",
-        .Parameters = {{u"Dimension",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        kDimensionParameterDimension}},
+        .Parameters = {DimensionParameter()},
         .Fields = DimensionFields(),
         .Run = RunShowDimension,
     };

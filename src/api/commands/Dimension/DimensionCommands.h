@@ -25,6 +25,17 @@ inline constexpr char16_t kDimensionParameterStandardAttribute[] =
     u"Standard attribute of the dimension ([Size],[Color],[StorageLocation]).";
 inline constexpr char16_t kDimensionFieldDimension[] = u"Name of the dimension.";
 
+// Dimension as the commands that work on one dimension declare it.
+inline TParameterDeclaration DimensionParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Dimension",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kDimensionParameterDimension};
+}
+
 // Dimension as the commands that take a list of dimensions declare it.
 inline TParameterDeclaration DimensionListParameter() {
     using PP = THttpCommandParameterProperty;

@@ -11,7 +11,7 @@ std::vector<TParameterDeclaration> CreateItemParameters() {
     std::vector<TParameterDeclaration> parameters = {
         {u"Attribute", PK::pkString, {}, nullptr, nullptr, kItemParameterAttribute}};
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
-    parameters.push_back(ItemDimensionParameter());
+    parameters.push_back(DimensionParameter());
     parameters.push_back(
         {u"Item", PK::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, kItemParameterItem});
     return parameters;

@@ -32,7 +32,7 @@ const TCommandDeclaration& CreateItemsDeclaration() {
               nullptr,
               u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' "
               u"becomes empty. The default value is 'True'."},
-             ItemDimensionParameter(),
+             DimensionParameter(),
              {u"Edit",
               PK::pkBoolean,
               {PP::ppUnique},

@@ -24,7 +24,7 @@ const TCommandDeclaration& DeleteDimensionAttributeDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple attributes of the dimension.",
         .Parameters = {{u"Attribute", PK::pkString, {}, nullptr, nullptr, kItemParameterAttributeName},
-                       ItemDimensionParameter(),
+                       DimensionParameter(),
                        {u"DeleteStandard",
                         PK::pkBoolean,
                         {THttpCommandParameterProperty::ppUnique},

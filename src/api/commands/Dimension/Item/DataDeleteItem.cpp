@@ -22,7 +22,7 @@ const TCommandDeclaration& DeleteItemDeclaration() {
         .Needed = {N::cnDatabase, N::cnUid},
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple dimension items. All dependent data will be deleted.",
-        .Parameters = {ItemDimensionParameter(), ItemListParameter()},
+        .Parameters = {DimensionParameter(), ItemListParameter()},
         .Run = RunDeleteItem,
     };
     return declaration;

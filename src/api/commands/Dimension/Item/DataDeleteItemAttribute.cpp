@@ -24,7 +24,7 @@ const TCommandDeclaration& DeleteItemAttributeDeclaration() {
         .Description = u"Deletes one or multiple attributes of one or multiple items.",
         .Parameters =
             {{u"Attribute", THttpCommandParameterKind::pkString, {}, nullptr, nullptr, kItemParameterAttributeName},
-             ItemDimensionParameter(),
+             DimensionParameter(),
              ItemListParameter()},
         .Run = RunDeleteItemAttribute,
     };

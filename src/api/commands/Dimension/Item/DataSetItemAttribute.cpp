@@ -24,7 +24,7 @@ const TCommandDeclaration& SetItemAttributeDeclaration() {
         .Description = u"Sets the attribute of an item. Other attributes are not deleted.",
         .Parameters =
             {{u"Attribute", THttpCommandParameterKind::pkString, {}, nullptr, nullptr, kItemParameterAttribute},
-             ItemDimensionParameter(),
+             DimensionParameter(),
              ItemListParameter()},
         .Run = RunSetItemAttribute,
     };

@@ -29,7 +29,7 @@ const TCommandDeclaration& ShowConversionItemDeclaration() {
                         nullptr,
                         u"Name of the conversion dimension ([Dimension]). For example item '2022-10-05' of the day "
                         u"dimension will be converted to '2022-10' of the month dimension."},
-                       ItemDimensionParameter(),
+                       DimensionParameter(),
                        ItemParameter()},
         .FieldsOf = &ShowItemDeclaration(),
         .Run = RunShowConversionItem,

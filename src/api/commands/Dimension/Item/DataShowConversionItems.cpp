@@ -8,12 +8,11 @@ namespace {
 std::vector<TFieldDeclaration> ShowConversionItemsFields() {
     using FK = TFieldKind;
     std::vector<TFieldDeclaration> fields = {
-        {u"Dimension", FK::fkString, {}, u"Name of the dimension."},
+        {u"Dimension", FK::fkString, {}, kDimensionFieldDimension},
         {u"DimensionOriginalName", FK::fkString, {}, u"Original name of the dimension when the database was created."},
-        {u"Item", FK::fkString, {}, kItemFieldItem},
     };
-    AddCaptionFields(fields);
-    fields.push_back({u"Attributes", FK::fkString, {}, kItemFieldAttributes});
+    std::vector<TFieldDeclaration> item = ItemFields();
+    fields.insert(fields.end(), item.begin(), item.end());
     return fields;
 }
 
@@ -33,7 +32,7 @@ const TCommandDeclaration& ShowConversionItemsDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Shows all conversion items of an item.",
-        .Parameters = {ItemDimensionParameter(), ItemParameter()},
+        .Parameters = {DimensionParameter(), ItemParameter()},
         .Fields = ShowConversionItemsFields(),
         .Run = RunShowConversionItems,
     };

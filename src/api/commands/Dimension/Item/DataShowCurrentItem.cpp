@@ -32,7 +32,7 @@ const TCommandDeclaration& ShowCurrentItemDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Shows the date dimension item for the current date.",
-        .Parameters = {ItemDimensionParameter(),
+        .Parameters = {DimensionParameter(),
                        {u"Offset",
                         THttpCommandParameterKind::pkInteger,
                         {THttpCommandParameterProperty::ppUnique},

@@ -21,7 +21,7 @@ const TCommandDeclaration& ShowItemDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Shows a dimension item.",
-        .Parameters = {ItemDimensionParameter(), ItemParameter()},
+        .Parameters = {DimensionParameter(), ItemParameter()},
         .Fields = ItemFields(),
         .Run = RunShowItem,
     };

@@ -1,4 +1,5 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
+#include "api/commands/ListingDeclarations.h"
 #include "database/Database.h"
 
 namespace molvex {
@@ -25,13 +26,8 @@ const TCommandDeclaration& ShowItemAttributesDeclaration() {
         .Description = u"Shows the attributes of a dimension item.",
         .Parameters =
             {{u"Attribute", PK::pkString, {}, nullptr, nullptr, u"Name of the attribute ([Attribute]), e.g. [Color]"},
-             ItemDimensionParameter(),
-             {u"MaxRecords",
-              PK::pkInteger,
-              {THttpCommandParameterProperty::ppUnique},
-              u"500000",
-              nullptr,
-              kItemParameterMaxRecords}},
+             DimensionParameter(),
+             MaxRecordsParameter()},
         .Fields = {{u"Attribute", FK::fkString, {}, u"Name of the attribute."},
                    {u"Value", FK::fkString, {}, u"Value of the attribute."}},
         .Run = RunShowItemAttributes,

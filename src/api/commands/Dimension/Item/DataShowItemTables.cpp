@@ -38,7 +38,7 @@ const TCommandDeclaration& ShowItemTablesDeclaration() {
                         nullptr,
                         u"If 'True' the tables are shown with brackets, e.g. [Turnover],[Costs]. The default value is "
                         u"'False'"},
-                       ItemDimensionParameter(),
+                       DimensionParameter(),
                        {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kItemParameterItem},
                        {u"Nulls",
                         PK::pkBoolean,

@@ -22,7 +22,7 @@ const TCommandDeclaration& ShowOffsetItemDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Shows the offset item.",
-        .Parameters = {ItemDimensionParameter(),
+        .Parameters = {DimensionParameter(),
                        ItemParameter(),
                        {u"Offset",
                         THttpCommandParameterKind::pkInteger,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/Dimension/DimensionCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -31,21 +32,8 @@ inline constexpr char16_t kItemParameterItem[] = u"Name of the dimension item ([
 inline constexpr char16_t kItemParameterAttribute[] =
     u"Attribute of the item ([Attribute].[Value]), e.g. [Size].[L],[Color].[Blue]";
 inline constexpr char16_t kItemParameterAttributeName[] = u"Name of the attribute ([Attribute]).";
-inline constexpr char16_t kItemParameterMaxRecords[] =
-    u"Maximum number of records to be returned. The default value is 500000.";
 inline constexpr char16_t kItemFieldItem[] = u"Name of the dimension item.";
 inline constexpr char16_t kItemFieldAttributes[] = u"List of the attributes of the dimension item.";
-
-// Every command of the group names its dimension once.
-inline TParameterDeclaration ItemDimensionParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Dimension",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            u"Name of the dimension ([Dimension])."};
-}
 
 // The one existing item a command works on.
 inline TParameterDeclaration ItemParameter() {
