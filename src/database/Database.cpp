@@ -99,7 +99,7 @@ void TDatabase::EditDatabaseSettings(TDataCommand& command) {
             }
         }
         FCatalog = catalog;
-        FOffsetMonth = offsetMonth;
+        SetOffsetMonth(offsetMonth);
         FSaveEnabled = saveEnabled;
         FWebDirectory = webDirectory;
         ShowDatabaseSettings(command);

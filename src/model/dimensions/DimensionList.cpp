@@ -627,12 +627,10 @@ void TDimensionList::CreateFixed() {
     CreateFixedLinks();
 }
 
-// The links themselves are shared by every database; only the offset month they follow is this
-// database's.
+// The links themselves are shared by every database and follow its offset month as it stands;
+// the OffsetYear links of a month are built once, here rather than at the first conversion.
 void TDimensionList::CreateFixedLinks() {
-    if (!FCalendar) return;
-    FLinkedOffsetMonth = Database() ? Database()->OffsetMonth() : 1;
-    FCalendar->PrepareOffsetMonth(FLinkedOffsetMonth);
+    if (FCalendar) FCalendar->PrepareOffsetMonth(Database() ? Database()->OffsetMonth() : 1);
 }
 
 }  // namespace molvex

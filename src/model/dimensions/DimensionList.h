@@ -40,13 +40,12 @@ public:
     TDimension* MinuteDimension() const { return FixedDimension(TDimensionKind::dkMinute); }
     TDimension* HourDimension() const { return FixedDimension(TDimensionKind::dkHour); }
     TDimension* HalfDayDimension() const { return FixedDimension(TDimensionKind::dkHalfDay); }
-    // The calendar the fixed dimensions were built from, and the offset month their links follow.
+    // The calendar the fixed dimensions were built from.
     const TFixedCalendar& Calendar() const { return *FCalendar; }
-    int32_t LinkedOffsetMonth() const { return FLinkedOffsetMonth; }
 
     // Creates the 21 fixed dimensions with their items and links (once, before loading).
     void CreateFixed();
-    // Links the calendar items again for the database's offset month.
+    // Builds the calendar's links for the database's offset month.
     void CreateFixedLinks();
 
     // The dimension named by DIMENSION (or another parameter): "Dimension not found." with
@@ -108,7 +107,6 @@ protected:
 private:
     std::array<TDimension*, kDimensionKindCount> FFixed{};
     std::shared_ptr<const TFixedCalendar> FCalendar;
-    int32_t FLinkedOffsetMonth = 0;
 };
 
 }  // namespace molvex

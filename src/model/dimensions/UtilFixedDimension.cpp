@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "database/Database.h"
 #include "foundation/DataCommand.h"
 #include "foundation/UtilDate.h"
 #include "model/dimensions/Dimension.h"
@@ -81,8 +82,9 @@ TItem* ConversionErrorItem() { return Defaults().ConversionError.get(); }
 TItem* FixedLink(const TItem& item, TDimensionKind kind) {
     const TDimensionList* dimensions = item.Dimension() ? item.Dimension()->Dimensions() : nullptr;
     if (!dimensions) return ConversionErrorItem();
+    const TDatabase* database = dimensions->Database();
     const int32_t position = dimensions->Calendar().LinkPosition(item.Dimension()->Kind(), item.Position(), kind,
-                                                                 dimensions->LinkedOffsetMonth());
+                                                                 database ? database->OffsetMonth() : 1);
     const TDimension* target = dimensions->FixedDimension(kind);
     if (position < 0 || !target || static_cast<size_t>(position) >= target->Items().Count())
         return ConversionErrorItem();

@@ -159,6 +159,13 @@ TEST_F(FixedCalendarTest, LinksBetweenTheCalendarDimensions) {
     EXPECT_EQ(Linked(K::dkDay, 20240315, K::dkOffsetYear), 2024);
     EXPECT_EQ(Linked(K::dkOffsetYear, 2024, K::dkDay), 20240101);
     EXPECT_EQ(Linked(K::dkDay, 20240315, K::dkWeek), 202411);
+
+    // The settings command moves the offset-year links with the month it stores.
+    auto edit = Db.Command({u"Edit Database Settings", u"OFFSETMONTH=7"});
+    Db.Database->EditDatabaseSettings(*edit);
+    ASSERT_EQ(Db.Database->OffsetMonth(), 7);
+    EXPECT_EQ(Linked(K::dkOffsetYear, 2024, K::dkDay), 20240701);
+    EXPECT_EQ(Linked(K::dkDay, 20240315, K::dkOffsetYear), 2023);
 }
 
 TEST_F(FixedCalendarTest, OffsetItems) {
