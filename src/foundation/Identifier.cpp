@@ -136,17 +136,19 @@ TString TIdentifier::GetAttribute(TStringView name) const {
 
 void TIdentifier::SetAttributes(const TAttributeArray& attributes) {
     if (attributes.empty()) return;
-    TAttributeArray& list = FTexts.Mutable().Attributes;
+    // Merged in a copy, so texts shared with other objects are copied only when they change.
+    TAttributeArray list = FTexts->Attributes;
     for (const TAttribute& a : attributes) {
-        int i = FindAttribute(a.Name);
-        if (i < 0) {
+        auto it = std::find_if(list.begin(), list.end(), [&](const TAttribute& b) { return StrSame(b.Name, a.Name); });
+        if (it == list.end()) {
             if (!a.Value.empty()) list.push_back(a);
         } else if (!a.Value.empty()) {
-            list[static_cast<size_t>(i)].Value = a.Value;
+            it->Value = a.Value;
         } else {
-            list.erase(list.begin() + i);
+            list.erase(it);
         }
     }
+    ReplaceAttributes(list);
 }
 
 bool TIdentifier::CheckAttribute(const TAttribute& attribute) const {

@@ -33,11 +33,6 @@ void Permissions(const TDimension& dimension, const TDataCommand& command, TPerm
     userPermission = dimension.UserPermissions()->ReadWritePermission(*user);
 }
 
-TString DimensionFileName(const TDimension& dimension, TStringView ext) {
-    return ObjectFileName(FileToSlash(dimension.Database()->DatabaseDirectory()) + u"/Dimensions", dimension.Number(),
-                          ext);
-}
-
 bool Refuse(TDataCommand& command, TStringView error, const TString& name) {
     command.Output().Error(error);
     command.Output().Value(u"Dimension", TStringView(name));
@@ -165,7 +160,7 @@ void TDimension::WriteRecord(TDataCommand& command) const {
 
 bool TDimension::SaveFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(command, DimensionFileName(*this, u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
         writer.WriteString(u"CaptionTexts");
@@ -182,8 +177,12 @@ bool TDimension::SaveFile(TDataCommand& command) {
     return true;
 }
 
+TString TDimension::FilePath(TStringView ext) const {
+    return ObjectFileName(Database()->DatabaseDirectory() + u"/Dimensions", Number(), ext);
+}
+
 bool TDimension::LoadFile(TDataCommand& command) {
-    const TString path = DimensionFileName(*this, u"tdat");
+    const TString path = FilePath(u"tdat");
     // Without its own file the dimension was never saved, and files of its items or trees that
     // lie about belong to another, deleted dimension of the same number.
     if (!FileSystem().FileExists(path)) return true;

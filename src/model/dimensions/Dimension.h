@@ -72,6 +72,8 @@ public:
     // Dimensions/<number>.tdat, then the items, trees, formulas and distributions.
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
+    // Dimensions/<number>.<ext> in the database directory.
+    TString FilePath(TStringView ext) const;
 
     void DeleteItemRolePermissions(const TRoleArray& roles) override;
     void DeleteItemUserPermissions(const TUserArray& users) override;

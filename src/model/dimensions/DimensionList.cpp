@@ -10,12 +10,10 @@
 #include "foundation/CommandHost.h"
 #include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
-#include "foundation/Find.h"
 #include "foundation/Log.h"
 #include "foundation/UtilCheck.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilIdentifier.h"
 #include "foundation/UtilObjectFile.h"
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
@@ -63,7 +61,6 @@ TDimension* ItemCommandDimension(const TDimensionList& list, TDataCommand& comma
     return allowed ? dimension : nullptr;
 }
 
-// Conversions start from the items of a main date or time dimension only.
 // The common path of an item command: the dimension, the fixed and right checks, then the item
 // list's operation, under the operation's own error id.
 void ForwardItemCommand(const TDimensionList& list, TDataCommand& command, TStringView id, bool refuseFixed, bool write,
@@ -74,6 +71,7 @@ void ForwardItemCommand(const TDimensionList& list, TDataCommand& command, TStri
     });
 }
 
+// Conversions start from the items of a main date or time dimension only.
 TDimension* ConversionDimension(const TDimensionList& list, TDataCommand& command) {
     TDimension* dimension = ItemCommandDimension(list, command, false, false);
     if (!dimension || dimension->IsDateTimeMain()) return dimension;
@@ -524,7 +522,7 @@ void TDimensionList::CheckFormulaInput(TDataCommand& command) {
 // ---- Files ---------------------------------------------------------------------------------
 
 bool TDimensionList::LoadFile(TDataCommand& command) {
-    const TString directory = FileToSlash(Database()->DatabaseDirectory());
+    const TString directory = Database()->DatabaseDirectory();
     const TString path = ListFileName(directory + u"/Dimensions", u"tdat");
     if (!FileSystem().FileExists(path)) {
         // A database that was never saved has no list yet; one that was has lost it.
@@ -550,7 +548,7 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
     return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, TDataCommand& report) {
         TDimension& dimension = Dimension(index);
         if (named[index]) {
-            const TString file = ObjectFileName(directory + u"/Dimensions", dimension.Number(), u"tdat");
+            const TString file = dimension.FilePath(u"tdat");
             if (!FileSystem().FileExists(file)) WarnMissingFile(*Database(), file, &dimension);
         }
         return dimension.LoadFile(report);
@@ -558,7 +556,7 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
 }
 
 bool TDimensionList::SaveFile(TDataCommand& command) {
-    const TString folder = FileToSlash(Database()->DatabaseDirectory()) + u"/Dimensions";
+    const TString folder = Database()->DatabaseDirectory() + u"/Dimensions";
     const bool saved = SaveObjectFile(command, ListFileName(folder, u"temp"), nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Dimensions");
         writer.WriteInteger(static_cast<int32_t>(Count()));

@@ -312,17 +312,18 @@ void TCalendar::BuildNames() {
         auto names = std::make_shared<TFixedNameIndex>();
         const size_t count = data.Items.size();
         names->FPositions.reserve(count);
-        std::vector<TString> keys(count);
-        for (size_t i = 0; i < count; ++i) {
-            keys[i] = StrUpperTrim(data.Items[i].Texts->Name);
-            names->FPositions.emplace(keys[i], static_cast<int32_t>(i));
-        }
+        for (size_t i = 0; i < count; ++i)
+            names->FPositions.emplace(StrUpperTrim(data.Items[i].Texts->Name), static_cast<int32_t>(i));
         names->FSorted.resize(count);
         for (size_t i = 0; i < count; ++i) names->FSorted[i] = static_cast<int32_t>(i);
-        std::sort(names->FSorted.begin(), names->FSorted.end(), [&](int32_t a, int32_t b) {
+        auto byName = [&](int32_t a, int32_t b) {
             return StrCompareKey(data.Items[static_cast<size_t>(a)].Texts->Name,
                                  data.Items[static_cast<size_t>(b)].Texts->Name) < 0;
-        });
+        };
+        // Most calendars are named in number order already: checking costs far fewer collations
+        // than sorting.
+        if (!std::is_sorted(names->FSorted.begin(), names->FSorted.end(), byName))
+            std::sort(names->FSorted.begin(), names->FSorted.end(), byName);
         data.Names = std::move(names);
     }
 }
@@ -411,7 +412,6 @@ void TCalendar::BuildLinks() {
             } else {
                 h = n == 1 ? 12 : 0;
             }
-            if (h == 24) h = 0;
             auto& links = data.TimeLinks[i];
             auto set = [&](K target, int32_t number) {
                 links[static_cast<size_t>(TimeSlot(target))] = Data(target).Position(number);

@@ -6,12 +6,10 @@
 #include "database/Database.h"
 #include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
-#include "foundation/Find.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilCheck.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilIdentifier.h"
 #include "foundation/UtilObjectFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -506,13 +504,8 @@ void TItemList::ShowOffsetItem(TDataCommand& command) {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
         TItem* item = static_cast<TItem*>(identifier);
-        const THttpCommandStrings& input = command.Input();
-        int32_t offset = 0;
-        for (size_t i = 1; i < input.Count(); ++i) {
-            if (!StrSame(THttpCommandStrings::NameOf(input[i]), u"OFFSET")) continue;
-            if (!StrTryInteger(StrValuePart(input[i]), offset)) offset = 0;
-            break;
-        }
+        int32_t offset;
+        if (!StrTryInteger(command.Input().ValueByName(u"OFFSET"), offset)) offset = 0;
         if (offset != 0 && Dimension()->IsDateTimeMain() && Database())
             item = OffsetItem(*item, offset, Database()->OffsetMonth());
         item->ShowItem(command);
@@ -575,8 +568,7 @@ bool TItemList::LoadFixedItems(TFileReader& reader) {
     for (int32_t i = 0; i < count && ReadStoredItem(reader, stored); ++i) {
         TItem* item = FindItem(stored.Number);
         if (!item) continue;
-        if (!item->IsFixedName() && !HasSharedNames() && !FindNameHashIdentifier(stored.Name))
-            item->SetName(stored.Name);
+        // Calendar names never change; only the texts given to an item are taken.
         // Files hold every calendar item, nearly all as built: comparing first spares a copy each.
         for (size_t c = 0; c < stored.Captions.size(); ++c) {
             if (item->Caption(c) == stored.Captions[c]) continue;
