@@ -334,6 +334,29 @@ void TDimensionList::ShowDimensions(TDataCommand& command) {
     });
 }
 
+bool TDimensionList::ParseTables(TDataCommand& command, std::vector<TDimensionTable*>& tables) const {
+    tables.clear();
+    if (TDimensionUsers* users = Database()->DimensionUsers()) {
+        if (!users->ParseTables(command, tables)) return false;
+    } else {
+        // A database without tables: any table named is one that does not exist.
+        const THttpCommandStrings& input = command.Input();
+        for (size_t i = 1; i < input.Count(); ++i) {
+            TStringArray parts;
+            if (THttpCommandStrings::NameOf(input[i]) != u"TABLE" || !ParseSplitComma(StrValuePart(input[i]), parts) ||
+                parts.empty())
+                continue;
+            command.Output().Error(u"Not found.");
+            command.Output().Value(u"Table", TStringView(parts.front()));
+            return false;
+        }
+    }
+    std::sort(tables.begin(), tables.end(), [](const TDimensionTable* a, const TDimensionTable* b) {
+        return StrCompareKey(a->TableName(), b->TableName()) < 0;
+    });
+    return true;
+}
+
 void TDimensionList::ShowDimensionTables(TDataCommand& command) {
     command.Guarded(u"7D15666F-50A9-4ADB-991A-D3FC5CBFC57E", [&] {
         const bool brackets = command.Input().ValueByName(u"BRACKETS") == u"TRUE";
@@ -347,24 +370,7 @@ void TDimensionList::ShowDimensionTables(TDataCommand& command) {
             return;
         }
         std::vector<TDimensionTable*> tables;
-        if (TDimensionUsers* users = Database()->DimensionUsers()) {
-            if (!users->ParseTables(command, tables)) return;
-        } else {
-            // A database without tables: any table named is one that does not exist.
-            const THttpCommandStrings& input = command.Input();
-            for (size_t i = 1; i < input.Count(); ++i) {
-                TStringArray parts;
-                if (THttpCommandStrings::NameOf(input[i]) != u"TABLE" ||
-                    !ParseSplitComma(StrValuePart(input[i]), parts))
-                    continue;
-                command.Output().Error(u"Not found.");
-                command.Output().Value(u"Table", TStringView(parts.front()));
-                return;
-            }
-        }
-        std::sort(tables.begin(), tables.end(), [](const TDimensionTable* a, const TDimensionTable* b) {
-            return StrCompareKey(a->TableName(), b->TableName()) < 0;
-        });
+        if (!ParseTables(command, tables)) return;
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t records = 0;

@@ -14,6 +14,7 @@ namespace molvex {
 
 class TDataCommand;
 class TDatabase;
+class TDimensionTable;
 class TFixedCalendar;
 
 // The dimensions of one database, through which every dimension and item command reaches its
@@ -64,6 +65,9 @@ public:
     void ShowDimension(TDataCommand& command);
     void ShowDimensions(TDataCommand& command);
     void ShowDimensionTables(TDataCommand& command);
+    // The tables of the TABLE lines in name order, all tables without any ("Not found." with
+    // Table=); without the database's tables every table named is not found.
+    bool ParseTables(TDataCommand& command, std::vector<TDimensionTable*>& tables) const;
 
     // The item commands, handed to the dimension's item list.
     TItem* CreateItem(TDataCommand& command);

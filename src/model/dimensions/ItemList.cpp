@@ -446,25 +446,9 @@ void TItemList::ShowItemTables(TDataCommand& command) {
         return;
     }
     std::vector<TDimensionTable*> tables;
-    TDimensionUsers* users = Database() ? Database()->DimensionUsers() : nullptr;
-    if (users) {
-        if (!users->ParseTables(command, tables)) return;
-    } else {
-        // Without tables any table named is unknown.
-        for (size_t i = 1; i < input.Count(); ++i) {
-            if (THttpCommandStrings::NameOf(input[i]) != u"TABLE") continue;
-            TStringArray names;
-            if (!ParseSplitComma(StrValuePart(input[i]), names) || names.empty()) continue;
-            command.Output().Error(u"Not found.");
-            command.Output().Value(u"Table", names[0]);
-            return;
-        }
-    }
+    if (!Database()->Dimensions().ParseTables(command, tables)) return;
     const TDimension& dimension = *Dimension();
     std::erase_if(tables, [&](const TDimensionTable* table) { return !table->HoldsDimension(dimension); });
-    std::sort(tables.begin(), tables.end(), [](const TDimensionTable* a, const TDimensionTable* b) {
-        return StrCompareText(a->TableName(), b->TableName()) < 0;
-    });
     // Selected items sorted by number, so each table's walk strikes what it uses from one copy.
     TItemArray byNumber;
     byNumber.reserve(selection.size());
