@@ -351,20 +351,13 @@ bool TVariableList::SaveFile(TDataCommand& command, bool parallel) {
 bool TVariableList::SaveText(TStringView directory, bool brackets, TTextEncoding coding) const {
     try {
         const TString path = FileToSlash(directory) + u"/Variables/Variables.temp";
-        TString error;
-        if (FileSystem().FileExists(path) && !FileSystem().DeleteFile(path, error)) return false;
         TTextWriter writer;
-        if (!writer.Open(path, coding, true)) return false;
-        TString header = u"Variable";
-        for (int i = 1; i <= 10; ++i) header += u"\tCaption" + IntToStr(i);
-        writer.WriteLine(header + u"\tValue");
+        if (!OpenCaptionTextFile(writer, path, coding, u"Variable", u"Value")) return false;
         std::shared_lock lock(FValuesLock);
         for (size_t i = 0; i < Count(); ++i) {
             const TVariable& variable = Variable(i);
-            const auto field = [&](const TString& text) { return brackets ? StrBracket(text) : text; };
-            TString line = field(variable.Name());
-            for (const TString& caption : variable.Captions()) line += u"\t" + field(caption);
-            writer.WriteLine(line + u"\t" + field(variable.Value()));
+            const TString& value = variable.Value();
+            writer.WriteLine(CaptionTextLine(variable, brackets) + u"\t" + (brackets ? StrBracket(value) : value));
         }
         return writer.Close();
     } catch (const std::exception&) {

@@ -1,10 +1,33 @@
 #include "foundation/UtilImportExport.h"
 
 #include "foundation/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Identifier.h"
+#include "foundation/TextWriter.h"
 #include "foundation/UtilEncoding.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
+
+bool OpenCaptionTextFile(TTextWriter& writer, const TString& path, TTextEncoding coding, TStringView first,
+                         TStringView last) {
+    TString error;
+    if (FileSystem().FileExists(path) && !FileSystem().DeleteFile(path, error)) return false;
+    if (!writer.Open(path, coding, true)) return false;
+    TString header(first);
+    for (int i = 1; i <= 10; ++i) header += u"\tCaption" + IntToStr(i);
+    header += u'\t';
+    header += last;
+    writer.WriteLine(header);
+    return true;
+}
+
+TString CaptionTextLine(const TIdentifier& object, bool brackets) {
+    const auto field = [brackets](const TString& text) { return brackets ? StrBracket(text) : text; };
+    TString line = field(object.Name());
+    for (size_t c = 0; c < 10; ++c) line += u"\t" + field(object.Caption(c));
+    return line;
+}
 
 namespace {
 

@@ -9,6 +9,17 @@
 namespace molvex {
 
 class TDataCommand;
+class TIdentifier;
+class TTextWriter;
+
+// The text copies of named objects that a database's text export writes.
+// Opens the copy at path, replacing an older one, and writes its header line: first, Caption1 to
+// Caption10, then last, separated by tabs.
+bool OpenCaptionTextFile(TTextWriter& writer, const TString& path, TTextEncoding coding, TStringView first,
+                         TStringView last);
+// How each line of such a copy begins: the object's name and ten captions, separated by tabs and
+// bracketed when asked.
+TString CaptionTextLine(const TIdentifier& object, bool brackets);
 
 // The option values shared by the text importers and exporters. Each parser writes one error line
 // and one value line named after its parameter when it refuses a value, and answers false. The

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "database/Database.h"
+#include "foundation/FileSystem.h"
+#include "foundation/FileWriter.h"
+#include "foundation/UtilObjectFile.h"
 #include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
+#include "security/Role.h"
+#include "security/User.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 
@@ -38,6 +47,19 @@ inline TFieldList DimensionFields() {
     return fields;
 }
 
+// An object file of that version written value by value, "End" included by the caller.
+inline void WriteObjectFile(const std::filesystem::path& path, const std::function<void(TFileWriter&)>& values,
+                            int32_t version = kObjectFileVersion) {
+    std::filesystem::create_directories(path.parent_path());
+    TString error;
+    const auto file = FileSystem().NewWritableFile(Utf8ToStr(path.string()), error);
+    ASSERT_NE(file, nullptr) << StrToUtf8(error);
+    TFileWriter writer(*file);
+    writer.WriteInteger(version);
+    values(writer);
+    ASSERT_TRUE(writer.Close());
+}
+
 // A database in a temporary directory (removed at the end), with commands run on it by the
 // built-in user Sys unless another user is given.
 class TModelDatabase {
@@ -64,6 +86,25 @@ public:
         command->SetUser(std::shared_ptr<TCommandUser>(Database, by));
         for (const auto& [fieldName, kind] : fields) command->AddField(fieldName, kind);
         return command;
+    }
+
+    // A custom dimension, a role and a user added straight to their lists.
+    TDimension& AddDimension(const TString& name) const {
+        auto dimension = std::make_unique<TDimension>(Database.get(), TDimensionKind::dkDefault, 32768);
+        dimension->SetName(name);
+        return static_cast<TDimension&>(Dimensions().InsertIdentifier(std::move(dimension)));
+    }
+    TRole& AddRole(const char16_t* name) const {
+        auto role = std::make_unique<TRole>();
+        role->SetName(name);
+        return static_cast<TRole&>(Database->Roles().InsertIdentifier(std::move(role)));
+    }
+    TUser& AddUser(const char16_t* name, TRole* role = nullptr, bool admin = false) const {
+        auto user = std::make_unique<TUser>();
+        user->SetName(name);
+        user->SetRole(role);
+        if (admin) user->Options().Include(TIdentifierOption::ioAdmin);
+        return static_cast<TUser&>(Database->Users().InsertIdentifier(std::move(user)));
     }
 
     std::filesystem::path Dir;

@@ -10,6 +10,7 @@
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilCheck.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilImportExport.h"
 #include "foundation/UtilObjectFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -604,19 +605,11 @@ bool TItemList::SaveText(const TString& directory, int32_t dimensionNumber, cons
     try {
         const TString path = FileToSlash(directory) + u"/Dimensions/" + IntToStr(dimensionNumber) + u"#" +
                              FileCleanName(dimensionName) + u".temp";
-        TString error;
-        if (FileSystem().FileExists(path) && !FileSystem().DeleteFile(path, error)) return false;
         TTextWriter writer;
-        if (!writer.Open(path, coding, true)) return false;
-        TString header = u"Item";
-        for (int i = 1; i <= 10; ++i) header += u"\tCaption" + IntToStr(i);
-        writer.WriteLine(header + u"\tAttribute");
-        const auto field = [brackets](const TString& text) { return brackets ? StrBracket(text) : text; };
+        if (!OpenCaptionTextFile(writer, path, coding, u"Item", u"Attribute")) return false;
         for (size_t i = 0; i < Count(); ++i) {
             const TItem& item = Item(i);
-            TString line = field(item.Name());
-            for (size_t c = 0; c < 10; ++c) line += u"\t" + field(item.Caption(c));
-            writer.WriteLine(line + u"\t" + AttributeArrayToText(item.Attributes()));
+            writer.WriteLine(CaptionTextLine(item, brackets) + u"\t" + AttributeArrayToText(item.Attributes()));
         }
         return writer.Close();
     } catch (const std::exception&) {

@@ -55,20 +55,8 @@ size_t CountOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-// An object file written value by value, "End" included by the caller.
-void WriteObjectFile(const fs::path& path, const std::function<void(TFileWriter&)>& values) {
-    fs::create_directories(path.parent_path());
-    TString error;
-    const auto file = FileSystem().NewWritableFile(Utf8ToStr(path.string()), error);
-    ASSERT_NE(file, nullptr) << StrToUtf8(error);
-    TFileWriter writer(*file);
-    writer.WriteInteger(kObjectFileVersion);
-    values(writer);
-    ASSERT_TRUE(writer.Close());
-}
-
 void WriteList(const fs::path& path, std::initializer_list<std::pair<int32_t, const char16_t*>> entries) {
-    WriteObjectFile(path, [&](TFileWriter& writer) {
+    test::WriteObjectFile(path, [&](TFileWriter& writer) {
         writer.WriteString(u"Dimensions");
         writer.WriteInteger(static_cast<int32_t>(entries.size()));
         for (const auto& [number, name] : entries) {
@@ -121,22 +109,11 @@ protected:
     static TDimension* Find(test::TModelDatabase& db, const char16_t* name) {
         return static_cast<TDimension*>(db.Dimensions().FindNameHashIdentifier(name));
     }
-    TRole& AddRole(const char16_t* name) {
-        auto role = std::make_unique<TRole>();
-        role->SetName(name);
-        return static_cast<TRole&>(Db.Database->Roles().InsertIdentifier(std::move(role)));
-    }
-    TUser& AddUser(const char16_t* name, TRole* role = nullptr) {
-        auto user = std::make_unique<TUser>();
-        user->SetName(name);
-        user->SetRole(role);
-        return static_cast<TUser&>(Db.Database->Users().InsertIdentifier(std::move(user)));
-    }
 };
 
 TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
-    TRole& reader = AddRole(u"Reader");
-    TUser& ann = AddUser(u"Ann", &reader);
+    TRole& reader = Db.AddRole(u"Reader");
+    TUser& ann = Db.AddUser(u"Ann", &reader);
     Create(Db, {u"DIMENSION=Region", u"CAPTION1=Area", u"CAPTION10=Last", u"CAPTIONTEXT3=Text",
                 u"STANDARDATTRIBUTE=Color,Size"});
     Create(Db, {u"DIMENSION=Gone"});
@@ -184,10 +161,10 @@ TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
 
 // Sections may come in any order, and the user permissions under their older name.
 TEST_F(DimensionFileTest, DimensionFileSectionsInAnyOrderAndTheOlderPermissionName) {
-    TUser& ann = AddUser(u"Ann");
+    TUser& ann = Db.AddUser(u"Ann");
     Save();
     WriteList(Folder() / "List.tdat", {{1000, u"Region"}});
-    WriteObjectFile(Folder() / "1000.tdat", [&](TFileWriter& writer) {
+    test::WriteObjectFile(Folder() / "1000.tdat", [&](TFileWriter& writer) {
         writer.WriteString(u"Permissions");
         writer.WriteInteger(1);
         writer.WriteInteger(ann.Number());
@@ -228,7 +205,7 @@ TEST_F(DimensionFileTest, ListFileEntries) {
     // each other's names.
     WriteList(Folder() / "List.tdat",
               {{100, u"Tag"}, {101, u"Month"}, {102, u"Week"}, {107, u"Nope"}, {1000, u"A"}, {1003, u"D"}});
-    WriteObjectFile(Folder() / "1003.tdat", [](TFileWriter& writer) {
+    test::WriteObjectFile(Folder() / "1003.tdat", [](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (int i = 1; i <= 10; ++i) writer.WriteString(i == 1 ? u"Dee" : u"");
         writer.WriteString(u"End");
@@ -330,7 +307,7 @@ TEST_F(DimensionFileTest, MissingFilesAreWarnedInTheSystemLog) {
     EXPECT_EQ(CountOf(text, (Folder() / "List.tdat").string()), 1u);
 
     WriteList(Folder() / "List.tdat", {{1000, u"A"}, {1001, u"B"}});
-    WriteObjectFile(Folder() / "1000.tdat", [](TFileWriter& writer) { writer.WriteString(u"End"); });
+    test::WriteObjectFile(Folder() / "1000.tdat", [](TFileWriter& writer) { writer.WriteString(u"End"); });
     Load();
     text = warnings();
     EXPECT_EQ(CountOf(text, "Warning: File not found."), 2u);

@@ -84,18 +84,6 @@ protected:
             owner.Items().InsertIdentifier(std::move(item));
         }
     }
-    TRole& AddRole(const char16_t* name) {
-        auto role = std::make_unique<TRole>();
-        role->SetName(name);
-        return static_cast<TRole&>(Db.Database->Roles().InsertIdentifier(std::move(role)));
-    }
-    TUser& AddUser(const char16_t* name, TRole* role = nullptr, bool admin = false) {
-        auto user = std::make_unique<TUser>();
-        user->SetName(name);
-        user->SetRole(role);
-        if (admin) user->Options().Include(TIdentifierOption::ioAdmin);
-        return static_cast<TUser&>(Db.Database->Users().InsertIdentifier(std::move(user)));
-    }
 };
 
 TEST_F(DimensionListTest, CreateDimensionAnswersWithTheNewRecord) {
@@ -219,10 +207,10 @@ TEST_F(DimensionListTest, RightsDecideShowAndChangesAndTheRecordTellsThem) {
     Create({u"DIMENSION=B"});
     AddItems(u"A", {u"a1", u"a2"});
     AddItems(u"B", {u"b1"});
-    TRole& reader = AddRole(u"Reader");
-    TUser& ann = AddUser(u"Ann", &reader);
-    TUser& bob = AddUser(u"Bob");
-    TUser& admin = AddUser(u"Boss", nullptr, true);
+    TRole& reader = Db.AddRole(u"Reader");
+    TUser& ann = Db.AddUser(u"Ann", &reader);
+    TUser& bob = Db.AddUser(u"Bob");
+    TUser& admin = Db.AddUser(u"Boss", nullptr, true);
     Dim(u"A").RolePermissions()->SetPermission({&reader}, P::pmRead);
     Dim(u"A").UserPermissions()->SetPermission({&ann}, P::pmWrite);
     Dim(u"B").RolePermissions()->SetPermission({&reader}, P::pmRead);
@@ -297,7 +285,7 @@ TEST_F(DimensionListTest, ShowDimensionTablesWithoutTables) {
 // What the list decides before the item list sees the command.
 TEST_F(DimensionListTest, ItemCommandsCheckTheDimensionAndTheRight) {
     Create({u"DIMENSION=A"});
-    TUser& bob = AddUser(u"Bob");
+    TUser& bob = Db.AddUser(u"Bob");
     const struct {
         TOperation Operation;
         TStringList Input;

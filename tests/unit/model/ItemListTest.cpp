@@ -19,14 +19,8 @@ using TOperation = void (TItemList::*)(TDataCommand&);
 class ItemListTest : public ::testing::Test {
 protected:
     test::TModelDatabase Db{"ItemListTest"};
-    TDimension& Region = AddDimension(u"Region");
+    TDimension& Region = Db.AddDimension(u"Region");
     TItemList& Items = Region.Items();
-
-    TDimension& AddDimension(const TString& name) {
-        auto dimension = std::make_unique<TDimension>(Db.Database.get(), TDimensionKind::dkDefault, 32768);
-        dimension->SetName(name);
-        return static_cast<TDimension&>(Db.Dimensions().InsertIdentifier(std::move(dimension)));
-    }
 
     std::unique_ptr<test::TTestDataCommand> Run(TOperation operation, TStringList input,
                                                 const test::TFieldList& fields = test::ItemFields()) {

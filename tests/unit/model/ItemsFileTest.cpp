@@ -64,27 +64,20 @@ void WritePermissionSection(TFileWriter& writer, TStringView section, int32_t ve
 class ItemsFileTest : public ::testing::Test {
 protected:
     test::TModelDatabase Db{"ItemsFileTest"};
-    TDimension& Region = AddDimension(Db, u"Region");
+    TDimension& Region = Db.AddDimension(u"Region");
 
-    static TDimension& AddDimension(test::TModelDatabase& db, const TString& name) {
-        auto dimension = std::make_unique<TDimension>(db.Database.get(), TDimensionKind::dkDefault, 32768);
-        dimension->SetName(name);
-        return static_cast<TDimension&>(db.Dimensions().InsertIdentifier(std::move(dimension)));
-    }
     static fs::path ItemsFile(const test::TModelDatabase& db, int32_t number, const char* ext) {
         return db.Dir / "Items" / (std::to_string(number) + ext);
     }
     // Writes Items/<number>.tdat with that version and the sections the writer adds, then "End".
     void WriteFile(int32_t number, int32_t version, const std::function<void(TFileWriter&)>& sections) {
-        fs::create_directories(Db.Dir / "Items");
-        TString error;
-        auto file = FileSystem().NewWritableFile(Utf8ToStr(ItemsFile(Db, number, ".tdat").string()), error);
-        ASSERT_NE(file, nullptr) << StrToUtf8(error);
-        TFileWriter writer(*file);
-        writer.WriteInteger(version);
-        sections(writer);
-        writer.WriteString(u"End");
-        ASSERT_TRUE(writer.Close());
+        test::WriteObjectFile(
+            ItemsFile(Db, number, ".tdat"),
+            [&](TFileWriter& writer) {
+                sections(writer);
+                writer.WriteString(u"End");
+            },
+            version);
     }
     static std::string Load(test::TModelDatabase& db, TItemList& items) {
         auto command = db.Command({});
@@ -123,7 +116,7 @@ TEST_F(ItemsFileTest, SaveAndLoadKeepNumbersNamesCaptionsAndAttributes) {
     EXPECT_FALSE(fs::exists(ItemsFile(Db, Region.Number(), ".tdat")));
 
     test::TModelDatabase other("ItemsFileTestOther");
-    TDimension& copy = AddDimension(other, u"Region");
+    TDimension& copy = other.AddDimension(u"Region");
     ASSERT_EQ(copy.Number(), Region.Number());
     fs::create_directories(other.Dir / "Items");
     fs::copy_file(ItemsFile(Db, Region.Number(), ".temp"), ItemsFile(other, copy.Number(), ".tdat"));
