@@ -196,12 +196,6 @@ TString BracketList(const TStringList& strings) {
 
 namespace {
 
-TString Digits(int value, size_t width) {
-    TString text = IntToStr(value);
-    if (text.size() < width) text.insert(0, width - text.size(), u'0');
-    return text;
-}
-
 // Reads exactly count digits at pos.
 bool ReadDigits(TStringView text, size_t& pos, size_t count, int& value) {
     if (pos + count > text.size()) return false;
@@ -227,9 +221,9 @@ TString DateTimeToText(double dateTime) {
     int year, month, day, hour, minute, second, msec;
     DecodeDate(dateTime, year, month, day);
     DecodeTime(dateTime, hour, minute, second, msec);
-    TString text = Digits(year, 4) + u"-" + Digits(month, 2) + u"-" + Digits(day, 2);
+    TString text = IntToStrPadded(year, 4) + u"-" + IntToStrPadded(month, 2) + u"-" + IntToStrPadded(day, 2);
     if (hour == 0 && minute == 0 && second == 0 && msec == 0) return text;
-    return text + u" " + Digits(hour, 2) + u":" + Digits(minute, 2) + u":" + Digits(second, 2);
+    return text + u" " + IntToStrPadded(hour, 2) + u":" + IntToStrPadded(minute, 2) + u":" + IntToStrPadded(second, 2);
 }
 
 bool TryTextToDateTime(TStringView text, double& dateTime) {

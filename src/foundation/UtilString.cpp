@@ -255,6 +255,12 @@ TString FloatToStr(double value) { return Utf8ToStr(FloatToUtf8(value)); }
 
 TString IntToStr(int64_t value) { return Utf8ToStr(std::to_string(value)); }
 
+TString IntToStrPadded(int64_t value, size_t width) {
+    TString text = IntToStr(value);
+    if (text.size() < width) text.insert(0, width - text.size(), u'0');
+    return text;
+}
+
 // ---- Case mapping and comparison -----------------------------------------------------------
 
 TString StrUpper(TStringView text) { return MapCase(text, UpperOf); }

@@ -27,6 +27,8 @@ int32_t IntMod(int32_t a, int32_t b);
 TString FloatToStr(double value);
 std::string FloatToUtf8(double value);
 TString IntToStr(int64_t value);
+// The decimal text with leading zeros up to width.
+TString IntToStrPadded(int64_t value, size_t width);
 
 // ---- Case mapping and comparison -----------------------------------------------------------
 // Simple (one code point to one code point) case mapping, root locale: lengths never change.

@@ -66,12 +66,6 @@ int TimeSlot(K kind) { return static_cast<int>(kind) - static_cast<int>(K::dkSec
 bool IsDateKind(K kind) { return kind >= K::dkDay && kind <= K::dkHalfYearOfYear; }
 bool IsTimeKind(K kind) { return kind >= K::dkSecond && kind <= K::dkMinuteOfHour; }
 
-TString Padded(int64_t value, size_t width) {
-    TString text = IntToStr(value);
-    if (text.size() < width) text.insert(0, width - text.size(), u'0');
-    return text;
-}
-
 // The ISO 8601 week-numbering year and week of a day.
 void IsoWeek(sys_days day, int& isoYear, int& week) {
     const weekday wd{day};
@@ -99,12 +93,12 @@ TString FormatShortDate(const TFormatSettings& settings, const year_month_day& d
         while (i + run < format.size() && format[i + run] == c) ++run;
         const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
         if (lower == u'd') {
-            out += Padded(static_cast<unsigned>(date.day()), run >= 2 ? 2 : 1);
+            out += IntToStrPadded(static_cast<unsigned>(date.day()), run >= 2 ? 2 : 1);
         } else if (lower == u'm') {
-            out += Padded(static_cast<unsigned>(date.month()), run >= 2 ? 2 : 1);
+            out += IntToStrPadded(static_cast<unsigned>(date.month()), run >= 2 ? 2 : 1);
         } else if (lower == u'y') {
             const int y = static_cast<int>(date.year());
-            out += run <= 2 ? Padded(y % 100, 2) : Padded(y, 4);
+            out += run <= 2 ? IntToStrPadded(y % 100, 2) : IntToStrPadded(y, 4);
         } else if (c == u'/') {
             out.append(run, settings.DateSeparator);
         } else {
@@ -257,36 +251,39 @@ void TCalendar::BuildItems() {
         const int d = static_cast<int>(static_cast<unsigned>(ymd.day()));
         const bool last = year_month_day_last{ymd.year(), month_day_last{ymd.month()}}.day() == ymd.day();
         Add(K::dkDay, y * 10000 + m * 100 + d,
-            NewTexts(Padded(y, 4) + u"-" + Padded(m, 2) + u"-" + Padded(d, 2),
+            NewTexts(IntToStrPadded(y, 4) + u"-" + IntToStrPadded(m, 2) + u"-" + IntToStrPadded(d, 2),
                      {dayNames[weekday{day}.c_encoding()], FormatShortDate(FSettings, ymd)},
                      {{u"LastDayOfMonth", last ? u"True" : u"False"}}));
     }
     for (int y = kFirstYear; y <= kLastYear; ++y) {
         int lastYear = 0, weeks = 0;
         IsoWeek(sys_days{year{y} / December / 28}, lastYear, weeks);
-        for (int w = 1; w <= weeks; ++w) Add(K::dkWeek, y * 100 + w, NewTexts(Padded(y, 4) + u"-" + Padded(w, 2)));
+        for (int w = 1; w <= weeks; ++w)
+            Add(K::dkWeek, y * 100 + w, NewTexts(IntToStrPadded(y, 4) + u"-" + IntToStrPadded(w, 2)));
     }
     for (int y = kFirstYear; y <= kLastYear; ++y) {
         for (int m = 1; m <= 12; ++m)
-            Add(K::dkMonth, y * 100 + m, NewTexts(Padded(y, 4) + u"-" + Padded(m, 2), {monthNames[m - 1]}));
+            Add(K::dkMonth, y * 100 + m,
+                NewTexts(IntToStrPadded(y, 4) + u"-" + IntToStrPadded(m, 2), {monthNames[m - 1]}));
     }
     for (int y = kFirstYear; y <= kLastYear; ++y) {
         for (int q = 1; q <= 4; ++q)
-            Add(K::dkQuarter, y * 10 + q, NewTexts(Padded(y, 4) + u"-" + IntToStr(q), {quarterCaptions[q - 1]}));
+            Add(K::dkQuarter, y * 10 + q,
+                NewTexts(IntToStrPadded(y, 4) + u"-" + IntToStr(q), {quarterCaptions[q - 1]}));
     }
     for (int y = kFirstYear; y <= kLastYear; ++y) {
         for (int h = 1; h <= 2; ++h)
-            Add(K::dkHalfYear, y * 10 + h, NewTexts(Padded(y, 4) + u"-" + IntToStr(h), {halfCaptions[h - 1]}));
+            Add(K::dkHalfYear, y * 10 + h, NewTexts(IntToStrPadded(y, 4) + u"-" + IntToStr(h), {halfCaptions[h - 1]}));
     }
     for (int y = kFirstYear; y <= kLastYear; ++y) {
         Add(K::dkYear, y, NewTexts(IntToStr(y)));
         Add(K::dkOffsetYear, y, NewTexts(IntToStr(y) + u"-" + IntToStr(y + 1)));
     }
     for (int d = 1; d <= 7; ++d) Add(K::dkDayOfWeek, d, NewTexts(IntToStr(d), {dayNames[d % 7]}));
-    for (int d = 1; d <= 31; ++d) Add(K::dkDayOfMonth, d, NewTexts(Padded(d, 2)));
-    for (int d = 1; d <= 366; ++d) Add(K::dkDayOfYear, d, NewTexts(Padded(d, 3)));
-    for (int w = 1; w <= 53; ++w) Add(K::dkWeekOfYear, w, NewTexts(Padded(w, 2)));
-    for (int m = 1; m <= 12; ++m) Add(K::dkMonthOfYear, m, NewTexts(Padded(m, 2), {monthNames[m - 1]}));
+    for (int d = 1; d <= 31; ++d) Add(K::dkDayOfMonth, d, NewTexts(IntToStrPadded(d, 2)));
+    for (int d = 1; d <= 366; ++d) Add(K::dkDayOfYear, d, NewTexts(IntToStrPadded(d, 3)));
+    for (int w = 1; w <= 53; ++w) Add(K::dkWeekOfYear, w, NewTexts(IntToStrPadded(w, 2)));
+    for (int m = 1; m <= 12; ++m) Add(K::dkMonthOfYear, m, NewTexts(IntToStrPadded(m, 2), {monthNames[m - 1]}));
     for (int q = 1; q <= 4; ++q) Add(K::dkQuarterOfYear, q, NewTexts(IntToStr(q), {quarterCaptions[q - 1]}));
     for (int h = 1; h <= 2; ++h) Add(K::dkHalfYearOfYear, h, NewTexts(IntToStr(h), {halfCaptions[h - 1]}));
 
@@ -296,15 +293,17 @@ void TCalendar::BuildItems() {
         for (int m = 0; m < 60; ++m)
             for (int s = 0; s < 60; ++s)
                 Add(K::dkSecond, h * 10000 + m * 100 + s,
-                    NewTexts(Padded(h, 2) + separator + Padded(m, 2) + separator + Padded(s, 2)));
+                    NewTexts(IntToStrPadded(h, 2) + separator + IntToStrPadded(m, 2) + separator +
+                             IntToStrPadded(s, 2)));
     for (int h = 0; h < 24; ++h)
-        for (int m = 0; m < 60; ++m) Add(K::dkMinute, h * 100 + m, NewTexts(Padded(h, 2) + separator + Padded(m, 2)));
-    for (int h = 0; h < 24; ++h) Add(K::dkHour, h, NewTexts(Padded(h, 2)));
+        for (int m = 0; m < 60; ++m)
+            Add(K::dkMinute, h * 100 + m, NewTexts(IntToStrPadded(h, 2) + separator + IntToStrPadded(m, 2)));
+    for (int h = 0; h < 24; ++h) Add(K::dkHour, h, NewTexts(IntToStrPadded(h, 2)));
     Add(K::dkHalfDay, 0, NewTexts(u"1", {u"AM"}));
     Add(K::dkHalfDay, 1, NewTexts(u"2", {u"PM"}));
-    for (int s = 0; s < 60; ++s) Add(K::dkSecondOfMinute, s, NewTexts(Padded(s, 2)));
-    for (int s = 0; s < 3600; ++s) Add(K::dkSecondOfHour, s, NewTexts(Padded(s, 4)));
-    for (int m = 0; m < 60; ++m) Add(K::dkMinuteOfHour, m, NewTexts(Padded(m, 2)));
+    for (int s = 0; s < 60; ++s) Add(K::dkSecondOfMinute, s, NewTexts(IntToStrPadded(s, 2)));
+    for (int s = 0; s < 3600; ++s) Add(K::dkSecondOfHour, s, NewTexts(IntToStrPadded(s, 4)));
+    for (int m = 0; m < 60; ++m) Add(K::dkMinuteOfHour, m, NewTexts(IntToStrPadded(m, 2)));
 }
 
 void TCalendar::BuildNames() {
