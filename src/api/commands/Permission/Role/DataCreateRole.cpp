@@ -24,22 +24,22 @@ const TCommandDeclaration& CreateRoleDeclaration() {
         .Description = u"Creates a role.",
         .Parameters =
             {
-                RoleFlagParameter(u"Admin", u"False",
-                                  u"If 'True' the role has admin permissions. An admin role has also automatic "
-                                  u"'Designer' permissions. The default value is 'False'."),
-                RoleFlagParameter(u"Designer", u"False",
-                                  u"If 'True' the role has designer permissions. It is able to design reports, but has "
-                                  u"no special database permissions. The default value is 'False'."),
-                RoleFlagParameter(u"Import", u"False",
-                                  u"If 'True' the role has the permission to import data ('Import Dimension', 'Import "
-                                  u"Table'...), independent of database permissions. The default value is 'False'."),
+                FlagParameter(u"Admin", u"False",
+                              u"If 'True' the role has admin permissions. An admin role has also automatic "
+                              u"'Designer' permissions. The default value is 'False'."),
+                FlagParameter(u"Designer", u"False",
+                              u"If 'True' the role has designer permissions. It is able to design reports, but has "
+                              u"no special database permissions. The default value is 'False'."),
+                FlagParameter(u"Import", u"False",
+                              u"If 'True' the role has the permission to import data ('Import Dimension', 'Import "
+                              u"Table'...), independent of database permissions. The default value is 'False'."),
                 {u"Role",
                  THttpCommandParameterKind::pkString,
                  {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
                  nullptr,
                  nullptr,
                  kRoleParameterRole},
-                RoleWorksheetParameter(),
+                WorksheetParameter(),
             },
         .FieldsOf = &ShowRoleDeclaration(),
         .Run = RunCreateRole,

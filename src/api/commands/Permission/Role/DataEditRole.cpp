@@ -24,18 +24,18 @@ const TCommandDeclaration& EditRoleDeclaration() {
         .Description = u"Edits a role.",
         .Parameters =
             {
-                RoleFlagParameter(u"Admin", nullptr,
-                                  u"If 'True' the role has admin permissions. An admin role has also automatic "
-                                  u"'Designer' permissions. Without it the current value is kept."),
-                RoleFlagParameter(u"Designer", nullptr,
-                                  u"If 'True' the role has designer permissions. It is able to design reports, but has "
-                                  u"no special database permissions. Without it the current value is kept."),
-                RoleFlagParameter(u"Import", nullptr,
-                                  u"If 'True' the role has the permission to import data ('Import Dimension', 'Import "
-                                  u"Table'...), independent of database permissions. Without it the current value is "
-                                  u"kept."),
+                FlagParameter(u"Admin", nullptr,
+                              u"If 'True' the role has admin permissions. An admin role has also automatic "
+                              u"'Designer' permissions. Without it the current value is kept."),
+                FlagParameter(u"Designer", nullptr,
+                              u"If 'True' the role has designer permissions. It is able to design reports, but has "
+                              u"no special database permissions. Without it the current value is kept."),
+                FlagParameter(u"Import", nullptr,
+                              u"If 'True' the role has the permission to import data ('Import Dimension', 'Import "
+                              u"Table'...), independent of database permissions. Without it the current value is "
+                              u"kept."),
                 RoleParameter(),
-                RoleWorksheetParameter(),
+                WorksheetParameter(),
             },
         .FieldsOf = &ShowRoleDeclaration(),
         .Run = RunEditRole,

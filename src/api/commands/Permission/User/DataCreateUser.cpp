@@ -25,23 +25,23 @@ const TCommandDeclaration& CreateUserDeclaration() {
         .Description = u"Creates a user.",
         .Parameters =
             {
-                UserFlagParameter(u"Active", u"True",
-                                  u"If 'True' the user is active. Otherwise the user is not able to logon. The default "
-                                  u"value is 'True'."),
-                UserFlagParameter(u"Admin", u"False",
-                                  u"If 'True' the user has admin permissions. An admin user has also automatic "
-                                  u"'Designer' permissions. The default value is 'False'."),
-                UserFlagParameter(u"Designer", u"False",
-                                  u"If 'True' the user has designer permissions, i.e. is able to design reports, but "
-                                  u"has no special database permissions. The default value is 'False'."),
+                FlagParameter(u"Active", u"True",
+                              u"If 'True' the user is active. Otherwise the user is not able to logon. The default "
+                              u"value is 'True'."),
+                FlagParameter(u"Admin", u"False",
+                              u"If 'True' the user has admin permissions. An admin user has also automatic "
+                              u"'Designer' permissions. The default value is 'False'."),
+                FlagParameter(u"Designer", u"False",
+                              u"If 'True' the user has designer permissions, i.e. is able to design reports, but "
+                              u"has no special database permissions. The default value is 'False'."),
                 UserTextParameter(u"Domain", kUserParameterDomain),
-                UserFlagParameter(u"Import", u"False",
-                                  u"If 'True' the user has the permission to import data ('Import Dimension', 'Import "
-                                  u"Table'...), independent of database permissions. The default value is 'False'."),
-                UserFlagParameter(u"IndividualLog", u"False",
-                                  u"If 'True' an individual log file is created for the user. The default value is "
-                                  u"'False'. The file name contains the database name, username and the date: "
-                                  u"Data_<Database>@<User>_YYYY_MM_DD.log."),
+                FlagParameter(u"Import", u"False",
+                              u"If 'True' the user has the permission to import data ('Import Dimension', 'Import "
+                              u"Table'...), independent of database permissions. The default value is 'False'."),
+                FlagParameter(u"IndividualLog", u"False",
+                              u"If 'True' an individual log file is created for the user. The default value is "
+                              u"'False'. The file name contains the database name, username and the date: "
+                              u"Data_<Database>@<User>_YYYY_MM_DD.log."),
                 {u"Password", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kUserParameterPassword},
                 UserTextParameter(u"Role", kUserParameterRole),
                 {u"User",
@@ -50,7 +50,7 @@ const TCommandDeclaration& CreateUserDeclaration() {
                  nullptr,
                  nullptr,
                  kUserParameterUser},
-                UserTextParameter(u"Worksheet", kUserParameterWorksheet),
+                WorksheetParameter(),
             },
         .FieldsOf = &ShowUserDeclaration(),
         .Run = RunCreateUser,

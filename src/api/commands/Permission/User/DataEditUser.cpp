@@ -24,27 +24,27 @@ const TCommandDeclaration& EditUserDeclaration() {
         .Description = u"Edits a user.",
         .Parameters =
             {
-                UserFlagParameter(u"Active", nullptr,
-                                  u"If 'True' the user is active. Otherwise the user is not able to logon. Without it "
-                                  u"the current value is kept."),
-                UserFlagParameter(u"Admin", nullptr,
-                                  u"If 'True' the user has admin permissions. An admin user has also automatic "
-                                  u"'Designer' permissions. Without it the current value is kept."),
-                UserFlagParameter(u"Designer", nullptr,
-                                  u"If 'True' the user has designer permissions, i.e. is able to design reports, but "
-                                  u"has no special database permissions. Without it the current value is kept."),
+                FlagParameter(u"Active", nullptr,
+                              u"If 'True' the user is active. Otherwise the user is not able to logon. Without it "
+                              u"the current value is kept."),
+                FlagParameter(u"Admin", nullptr,
+                              u"If 'True' the user has admin permissions. An admin user has also automatic "
+                              u"'Designer' permissions. Without it the current value is kept."),
+                FlagParameter(u"Designer", nullptr,
+                              u"If 'True' the user has designer permissions, i.e. is able to design reports, but "
+                              u"has no special database permissions. Without it the current value is kept."),
                 UserTextParameter(u"Domain", kUserParameterDomain),
-                UserFlagParameter(u"Import", nullptr,
-                                  u"If 'True' the user has the permission to import data ('Import Dimension', 'Import "
-                                  u"Table'...), independent of database permissions. Without it the current value is "
-                                  u"kept."),
-                UserFlagParameter(u"IndividualLog", nullptr,
-                                  u"If 'True' an individual log file is created for the user. Without it the current "
-                                  u"value is kept. The file name contains the database name, username and the date: "
-                                  u"Data_<Database>@<User>_YYYY_MM_DD.log."),
+                FlagParameter(u"Import", nullptr,
+                              u"If 'True' the user has the permission to import data ('Import Dimension', 'Import "
+                              u"Table'...), independent of database permissions. Without it the current value is "
+                              u"kept."),
+                FlagParameter(u"IndividualLog", nullptr,
+                              u"If 'True' an individual log file is created for the user. Without it the current "
+                              u"value is kept. The file name contains the database name, username and the date: "
+                              u"Data_<Database>@<User>_YYYY_MM_DD.log."),
                 UserTextParameter(u"Role", kUserParameterRole),
                 UserParameter(),
-                UserTextParameter(u"Worksheet", kUserParameterWorksheet),
+                WorksheetParameter(),
             },
         .FieldsOf = &ShowUserDeclaration(),
         .Run = RunEditUser,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "api/commands/Permission/PermissionDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -27,7 +28,6 @@ inline constexpr char16_t kUserParameterPassword[] = u"The password of the user.
 inline constexpr char16_t kUserParameterRole[] =
     u"Name of the role. The permissions of the user and of the role are merged and the highest permission is used.";
 inline constexpr char16_t kUserParameterUser[] = u"Name of the user ([User]).";
-inline constexpr char16_t kUserParameterWorksheet[] = u"Name/path of the start worksheet after logon.";
 
 // The one existing user a command works on.
 inline TParameterDeclaration UserParameter() {
@@ -44,17 +44,6 @@ inline TParameterDeclaration UserParameter() {
 inline TParameterDeclaration UserTextParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;
     return {name, THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, description};
-}
-
-// A flag of "Create User" and "Edit User".
-inline TParameterDeclaration UserFlagParameter(const char16_t* name, const char16_t* defaultValue,
-                                               const char16_t* description) {
-    return {name,
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            defaultValue,
-            nullptr,
-            description};
 }
 
 }  // namespace molvex
