@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "foundation/TypeString.h"
@@ -14,6 +15,8 @@ public:
     virtual ~TSecuritySettings() = default;
     virtual TString SysPasswordHash() const;
     virtual TString SysTechPasswordHash() const;
+    // The PBKDF2 iterations of new password hashes.
+    virtual int32_t PasswordIterations() const { return 210000; }
 };
 
 const TSecuritySettings& SecuritySettings();

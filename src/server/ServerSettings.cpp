@@ -34,6 +34,14 @@ constexpr int32_t kLoadedIndyMaxConnections = 1000;
 constexpr int32_t kDefaultIndyThreadPool = 100;
 // Generous for imports sent in the body, yet a bound on what one request can make the server hold.
 constexpr int32_t kDefaultMaxRequestMegabytes = 256;
+// A line costs the server far more than its bytes, so their number is bounded on its own.
+constexpr int32_t kDefaultMaxRequestLines = 1000000;
+// As long as the idle time: a client that trickles its request is cut off like an idle one.
+constexpr int32_t kDefaultRequestSeconds = 60;
+// Enough for a busy proxy, yet one client cannot take every connection.
+constexpr int32_t kDefaultMaxConnectionsPerIp = 2000;
+// The iterations OWASP recommends for PBKDF2-HMAC-SHA512.
+constexpr int32_t kDefaultPasswordIterations = 210000;
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 bool IsPort(int32_t port) { return port >= 0 && port <= 65535; }
@@ -207,6 +215,18 @@ void TServerSettings::SetMaxRequestMegabytes(int32_t megabytes) {
     FMaxRequestMegabytes = std::clamp(megabytes, 1, 4096);
 }
 
+void TServerSettings::SetMaxRequestLines(int32_t lines) { FMaxRequestLines = std::clamp(lines, 1, 100000000); }
+
+void TServerSettings::SetRequestSeconds(int32_t seconds) { FRequestSeconds = std::clamp(seconds, 1, 3600); }
+
+void TServerSettings::SetMaxConnectionsPerIp(int32_t connections) {
+    FMaxConnectionsPerIp = std::clamp(connections, 0, 1000000);
+}
+
+void TServerSettings::SetPasswordIterations(int32_t iterations) {
+    FPasswordIterations = std::clamp(iterations, 1, 10000000);
+}
+
 bool TServerSettings::AddProxyIp(TStringView ip) { return AddSorted(FProxyIps, ip); }
 
 bool TServerSettings::AddCors(TStringView origin) { return AddSorted(FCors, origin); }
@@ -216,6 +236,7 @@ void TServerSettings::Reset() {
     FDirectories.clear();
     FSysPasswordHash = HashBuiltInPassword(false, kInitialBuiltInPassword);
     FSysTechPasswordHash = HashBuiltInPassword(true, kInitialBuiltInPassword);
+    FPasswordIterations = kDefaultPasswordIterations;
     FDataService = true;
     FDataServicePort = kDefaultDataServicePort;
     FDataServiceMaxThreadsPerQuery = GetProcessorCount();
@@ -228,6 +249,9 @@ void TServerSettings::Reset() {
     FIndyMaxConnections = kLoadedIndyMaxConnections;
     FIndyThreadPool = kDefaultIndyThreadPool;
     FMaxRequestMegabytes = kDefaultMaxRequestMegabytes;
+    FMaxRequestLines = kDefaultMaxRequestLines;
+    FRequestSeconds = kDefaultRequestSeconds;
+    FMaxConnectionsPerIp = kDefaultMaxConnectionsPerIp;
     FIndyTls = false;
     FIndyTlsCertificateFile.clear();
     FIndyTlsKeyFile.clear();
@@ -268,6 +292,7 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"SysTechPasswordHash"})) FSysTechPasswordHash = value;
     if (is({u"SysPassword"})) HashScrambledPassword(value, false, FSysPasswordHash);
     if (is({u"SysTechPassword"})) HashScrambledPassword(value, true, FSysTechPasswordHash);
+    if (is({u"PasswordIterations"})) SetPasswordIterations(IntegerOr(value, kDefaultPasswordIterations));
     if (is({u"DataService", u"DataServer"})) FDataService = StrToBoolean(value);
     if (is({u"DataServicePort", u"DataServerPort"})) SetDataServicePort(IntegerOr(value, kDefaultDataServicePort));
     if (is({u"DataServiceMaxThreadsPerQuery", u"DataServiceMaxThreads", u"DataServerMaxThreads"}))
@@ -283,6 +308,9 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
         FIndyMaxConnections = IntegerOr(value, kDefaultIndyMaxConnections);
     if (is({u"BuiltInThreadPool", u"IndyThreadPool"})) FIndyThreadPool = IntegerOr(value, kDefaultIndyThreadPool);
     if (is({u"BuiltInMaxRequestMegabytes"})) SetMaxRequestMegabytes(IntegerOr(value, kDefaultMaxRequestMegabytes));
+    if (is({u"BuiltInMaxRequestLines"})) SetMaxRequestLines(IntegerOr(value, kDefaultMaxRequestLines));
+    if (is({u"BuiltInRequestSeconds"})) SetRequestSeconds(IntegerOr(value, kDefaultRequestSeconds));
+    if (is({u"BuiltInMaxConnectionsPerIp"})) SetMaxConnectionsPerIp(IntegerOr(value, kDefaultMaxConnectionsPerIp));
     if (is({u"BuiltInTls", u"IndyTls"})) FIndyTls = StrToBoolean(value);
     if (is({u"BuiltInTlsCertificateFile", u"BuiltInTlsCertFile", u"BuiltInTlsPublicCertificate", u"IndyTlsCertFile"}))
         FIndyTlsCertificateFile = value;
@@ -356,6 +384,7 @@ TStringList TServerSettings::ControlLines() const {
     lines.push_back(u"# Passwords");
     add(u"SysPasswordHash", FSysPasswordHash);
     add(u"SysTechPasswordHash", FSysTechPasswordHash);
+    add(u"PasswordIterations", IntToStr(FPasswordIterations));
     lines.push_back(u"# Services");
     add(u"DataService", StrBool(FDataService));
     add(u"DataServicePort", IntToStr(FDataServicePort));
@@ -372,6 +401,9 @@ TStringList TServerSettings::ControlLines() const {
     add(u"BuiltInMaxConnections", IntToStr(FIndyMaxConnections));
     add(u"BuiltInThreadPool", IntToStr(FIndyThreadPool));
     add(u"BuiltInMaxRequestMegabytes", IntToStr(FMaxRequestMegabytes));
+    add(u"BuiltInMaxRequestLines", IntToStr(FMaxRequestLines));
+    add(u"BuiltInRequestSeconds", IntToStr(FRequestSeconds));
+    add(u"BuiltInMaxConnectionsPerIp", IntToStr(FMaxConnectionsPerIp));
     lines.push_back(u"# Server, BuiltIn TLS");
     add(u"BuiltInTls", StrBool(FIndyTls));
     add(u"BuiltInTlsCertificateFile", FIndyTlsCertificateFile);

@@ -46,6 +46,9 @@ public:
     void SetSysPasswordHash(TString hash) { FSysPasswordHash = std::move(hash); }
     TString SysTechPasswordHash() const override { return FSysTechPasswordHash; }
     void SetSysTechPasswordHash(TString hash) { FSysTechPasswordHash = std::move(hash); }
+    // The PBKDF2 iterations of new password hashes. Clamped to 1..10000000.
+    int32_t PasswordIterations() const override { return FPasswordIterations; }
+    void SetPasswordIterations(int32_t iterations);
 
     bool DataService() const { return FDataService; }
     void SetDataService(bool value) { FDataService = value; }
@@ -88,6 +91,17 @@ public:
     // The largest request body in megabytes; a larger one is answered 413. Clamped to 1..4096.
     int32_t MaxRequestMegabytes() const { return FMaxRequestMegabytes; }
     void SetMaxRequestMegabytes(int32_t megabytes);
+    // The most parameter lines one request may carry; more are refused before they are split.
+    // Clamped to 1..100000000.
+    int32_t MaxRequestLines() const { return FMaxRequestLines; }
+    void SetMaxRequestLines(int32_t lines);
+    // Seconds within which a request must arrive in full, headers and body. Clamped to 1..3600.
+    int32_t RequestSeconds() const { return FRequestSeconds; }
+    void SetRequestSeconds(int32_t seconds);
+    // The most connections one client address may hold at once; 0: no limit. Clamped to
+    // 0..1000000.
+    int32_t MaxConnectionsPerIp() const { return FMaxConnectionsPerIp; }
+    void SetMaxConnectionsPerIp(int32_t connections);
     bool IndyTls() const { return FIndyTls; }
     void SetIndyTls(bool value) { FIndyTls = value; }
     const TString& IndyTlsCertificateFile() const { return FIndyTlsCertificateFile; }
@@ -173,6 +187,7 @@ private:
     TStringList FDirectories;
     TString FSysPasswordHash;
     TString FSysTechPasswordHash;
+    int32_t FPasswordIterations = 210000;
     bool FDataService = true;
     int32_t FDataServicePort = 8700;
     int32_t FDataServiceMaxThreadsPerQuery = 1;
@@ -185,6 +200,9 @@ private:
     int32_t FIndyMaxConnections = 10000;
     int32_t FIndyThreadPool = 100;
     int32_t FMaxRequestMegabytes = 256;
+    int32_t FMaxRequestLines = 1000000;
+    int32_t FRequestSeconds = 60;
+    int32_t FMaxConnectionsPerIp = 2000;
     bool FIndyTls = false;
     TString FIndyTlsCertificateFile;
     TString FIndyTlsKeyFile;
