@@ -1,6 +1,8 @@
-// Starts the built server program with a control file of its own on a free loopback port, sends it
-// a few requests over real HTTP and stops it with SIGTERM, as a service manager would. Every wait
-// is bounded; a server that does not answer fails the test and is killed.
+// The fixture of the process tests: starts the built server program with a control file of its own
+// on a free loopback port, sends it requests over real HTTP and stops it with SIGTERM, as a service
+// manager would. Every wait is bounded; a server that does not answer fails the test and is killed.
+#pragma once
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,15 +26,14 @@
 
 extern char** environ;
 
-namespace molvex {
-namespace {
+namespace molvex::test {
 
 namespace fs = std::filesystem;
 
-constexpr int kWaitSteps = 600;
-constexpr std::chrono::milliseconds kWaitStep{50};
+inline constexpr int kWaitSteps = 600;
+inline constexpr std::chrono::milliseconds kWaitStep{50};
 
-uint16_t FreePort() {
+inline uint16_t FreePort() {
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -46,7 +47,7 @@ uint16_t FreePort() {
     return port;
 }
 
-int Connect(uint16_t port) {
+inline int Connect(uint16_t port) {
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -63,7 +64,7 @@ struct TResponse {
 };
 
 // One request on its own connection; the answer is read to the end of the connection.
-TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body) {
+inline TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body) {
     TResponse response;
     const int client = Connect(port);
     if (client < 0) return response;
@@ -89,7 +90,7 @@ TResponse Send(uint16_t port, const std::string& method, const std::string& path
     return response;
 }
 
-std::string ReadFile(const fs::path& path) {
+inline std::string ReadFile(const fs::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
@@ -188,42 +189,6 @@ protected:
     pid_t Pid = -1;
 };
 
-TEST_F(ServerProcess, AnswersOverHttpAndStopsOnSigterm) {
-    const TResponse test = Send(Port, "POST", "/api/Test", "Do=1");
-    EXPECT_EQ(test.StatusLine.substr(0, 9), "HTTP/1.1 ");
-    EXPECT_NE(test.Body.find("No Uid."), std::string::npos) << test.StatusLine << "\n" << test.Body;
-
-    EXPECT_EQ(Send(Port, "GET", "/api/Test", "").StatusLine, "HTTP/1.1 405 Method Not Allowed");
-
-    const TResponse version = Send(Port, "POST", "/api/Show%20Version%20Info", "Latest=True");
-    EXPECT_EQ(version.StatusLine, "HTTP/1.1 200 OK");
-    EXPECT_NE(version.Body.find("\"5.1.2\""), std::string::npos) << version.Body;
-    EXPECT_EQ(version.Body.find("\"5.1.1\""), std::string::npos) << version.Body;
-
-    StopServer();
-    if (HasFatalFailure()) return;
-
-    // The full stop ran: it wrote its System log entry after the start's.
-    std::string logged;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Root / "Log")) logged += ReadFile(entry.path());
-    const size_t start = logged.find("START SERVER");
-    ASSERT_NE(start, std::string::npos) << logged;
-    EXPECT_NE(logged.find("STOP SERVER", start), std::string::npos) << logged;
-}
-
-TEST_F(ServerProcess, ASecondServerOnTheSamePortDoesNotStart) {
-    const std::string program = MOLVEX_SERVER_EXE;
-    const std::string command = "'" + program + "' PROCESS 'CONTROLFILE=" + (Root / "Control.txt").string() + "' > '" +
-                                (Root / "second.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(ReadFile(Root / "second.txt").find("START SERVER: Error: "), std::string::npos)
-        << ReadFile(Root / "second.txt");
-    // The first one still serves.
-    EXPECT_EQ(Send(Port, "GET", "/api/Test", "").StatusLine, "HTTP/1.1 405 Method Not Allowed");
-}
-
 // A server with the database Demo in its control file, whose user Admin has the password secret.
 class ServerProcessWithDatabase : public ServerProcess {
 protected:
@@ -249,35 +214,4 @@ protected:
     }
 };
 
-TEST_F(ServerProcessWithDatabase, DimensionsAndItemsSavedOverHttpAreThereAfterARestart) {
-    std::string uid = Connect();
-    ASSERT_FALSE(uid.empty());
-    const TResponse created = Send(Port, "POST", "/api/Create%20Dimension", "Uid=" + uid + "\nDimension=Region");
-    EXPECT_EQ(created.StatusLine, "HTTP/1.1 200 OK") << created.Body;
-    const TResponse items =
-        Send(Port, "POST", "/api/Create%20Items", "Uid=" + uid + "\nDimension=Region\nItem=North,South");
-    EXPECT_EQ(items.StatusLine, "HTTP/1.1 200 OK") << items.Body;
-    EXPECT_NE(items.Body.find("\"New=2\""), std::string::npos) << items.Body;
-    const TResponse saved = Send(Port, "POST", "/api/Save%20Database", "Uid=" + uid);
-    EXPECT_EQ(saved.StatusLine, "HTTP/1.1 200 OK") << saved.Body;
-
-    StopServer();
-    if (HasFatalFailure()) return;
-    StartServer();
-    if (HasFatalFailure()) return;
-
-    // The session ended with the server; a new one sees the saved items.
-    EXPECT_NE(Send(Port, "POST", "/api/Alive", "Uid=" + uid).Body.find("Not connected."), std::string::npos);
-    uid = Connect();
-    ASSERT_FALSE(uid.empty());
-    const TResponse shown = Send(Port, "POST", "/api/Show%20Items", "Uid=" + uid + "\nDimension=Region");
-    EXPECT_EQ(shown.StatusLine, "HTTP/1.1 200 OK") << shown.Body;
-    EXPECT_NE(shown.Body.find("\"records\":[[\"North\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"],"
-                              "[\"South\","),
-              std::string::npos)
-        << shown.Body;
-    EXPECT_NE(shown.Body.find("\"Records=2\""), std::string::npos) << shown.Body;
-}
-
-}  // namespace
-}  // namespace molvex
+}  // namespace molvex::test
