@@ -52,6 +52,10 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
         }
         if (name == u"INIT") commandLine.InitDirectory = value;
         if (name == u"CREATEDATABASE") commandLine.CreateDatabaseDirectory = value;
+        if (name == u"SETPASSWORD") {
+            commandLine.SetPassword = true;
+            commandLine.SetPasswordUser = value;
+        }
         // "?", "H", "HELP", "DAEMON", "STARTDAEMON", "STARTUNATTENDED" and "NOCOLOR" are accepted
         // as well and change nothing, like every other name.
     }

@@ -24,6 +24,14 @@ struct TCommandLine {
     // CREATEDATABASE=<directory>: create a database there, with its user Admin, add the directory to
     // the control file's databases, and exit.
     TString CreateDatabaseDirectory;
+    // SETPASSWORD=<user>: set the password of the built-in user Sys or SysTech in the control file
+    // and exit. The password itself never comes from the command line, where every user of the
+    // machine could read it.
+    bool SetPassword = false;
+    TString SetPasswordUser;
+
+    // Whether the program does one task and exits instead of running the server.
+    bool RunsTask() const { return !InitDirectory.empty() || !CreateDatabaseDirectory.empty() || SetPassword; }
 };
 
 // Reads the arguments (the program's path not among them) into the command line; CONTROLFILE=

@@ -2,11 +2,13 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -50,6 +52,43 @@ void PrintLine(std::FILE* stream, const TString& line) {
     std::fflush(stream);
 }
 
+// Long enough that guessing it is hopeless, short enough to type.
+TString NewPassword() { return NewLongToken().substr(0, 24); }
+
+// The value of an environment variable that is set and not empty.
+bool EnvironmentValue(const char* name, TString& value) {
+    const char* given = std::getenv(name);
+    if (given == nullptr || *given == 0) return false;
+    value = Utf8ToStr(given);
+    return true;
+}
+
+TString BuiltInUserName(bool sysTech) { return sysTech ? u"SysTech" : u"Sys"; }
+
+// MOLVEX_NEW_PASSWORD when it is set (also when empty, which the password check then refuses),
+// else one line of standard input; at a terminal the line is asked for and not echoed.
+TString ReadNewPassword(const TString& userName) {
+    if (const char* given = std::getenv("MOLVEX_NEW_PASSWORD")) return Utf8ToStr(given);
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        const std::string prompt = "New password of " + StrToUtf8(userName) + ": ";
+        std::fwrite(prompt.data(), 1, prompt.size(), stderr);
+        std::fflush(stderr);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return Utf8ToStr(line);
+}
+
 // The output lines of a start or stop as one line: "OK", or the errors and the lines naming them.
 TString OutputText(const THttpCommandStrings& output) {
     TString text;
@@ -82,8 +121,7 @@ void TStartUp::InitializeGlobals(const TStringList& arguments, const TString& pr
     FControlFile = ChooseControlFile(FStartupControlFile, FCommonControlFile);
     ParseCommandLine(arguments, FControlFile, FCommandLine);
     // The foreground stands in for the configuration window, whose log the operator watches.
-    Log().SetConsoleActive(FCommandLine.StartMode == TStartMode::smForeground && FCommandLine.InitDirectory.empty() &&
-                           FCommandLine.CreateDatabaseDirectory.empty());
+    Log().SetConsoleActive(FCommandLine.StartMode == TStartMode::smForeground && !FCommandLine.RunsTask());
 
     FServer = std::make_shared<THttpServer>(FControlFile);
     FServer->SetRunningInContainer(runningInContainer);
@@ -126,6 +164,10 @@ int TStartUp::Run() {
     PrintLine(stdout, name + u": " +
                           (FControlFile.empty() ? TString(u"no control file, default settings")
                                                 : u"control file " + FControlFile));
+    for (bool sysTech : {false, true})
+        if (FServer->Settings().HasInitialPassword(sysTech))
+            PrintLine(stderr, name + u": the built-in user " + BuiltInUserName(sysTech) +
+                                  u" has the initial password; set one with SETPASSWORD=" + BuiltInUserName(sysTech));
 
     THttpCommandStrings input, output, statistic;
     TStringList textList;
@@ -157,15 +199,35 @@ int TStartUp::Run() {
 
 int TStartUp::RunInit() {
     TString controlFile, error;
-    if (!CreateRunDirectory(FCommandLine.InitDirectory, controlFile, error)) {
+    TStringList shown;
+    if (!CreateRunDirectory(FCommandLine.InitDirectory, controlFile, shown, error)) {
         PrintLine(stderr, TString(kProgramName) + u": " + error);
         return 1;
     }
     PrintLine(stdout, TString(kProgramName) + u": control file " + controlFile);
+    for (const TString& line : shown) PrintLine(stdout, TString(kProgramName) + u": " + line);
     return 0;
 }
 
-bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile, TString& error) {
+bool TStartUp::ReplaceInitialPasswords(TServerSettings& settings, bool& changed, TStringList& shown, TString& error) {
+    changed = false;
+    for (bool sysTech : {false, true}) {
+        if (!settings.HasInitialPassword(sysTech)) continue;
+        const char* variable = sysTech ? "MOLVEX_SYSTECH_PASSWORD" : "MOLVEX_SYS_PASSWORD";
+        TString password;
+        const bool given = EnvironmentValue(variable, password);
+        if (!given) password = NewPassword();
+        if (!settings.SetBuiltInPassword(sysTech, password, error)) {
+            error = Utf8ToStr(variable) + u": " + error;
+            return false;
+        }
+        changed = true;
+        if (!given) shown.push_back(u"password of " + BuiltInUserName(sysTech) + u" (shown only now): " + password);
+    }
+    return true;
+}
+
+bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile, TStringList& shown, TString& error) {
     namespace fs = std::filesystem;
     error.clear();
     if (StrTrim(directory).empty()) {
@@ -183,12 +245,22 @@ bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile
         return false;
     }
     controlFile = Utf8ToStr((root / StrToUtf8(kControlFileName)).string());
-    if (IsFile(controlFile)) return true;
 
     TServerSettings settings;
-    settings.SetLogDirectory(Utf8ToStr(logDirectory.string()));
-    settings.SetLog({THttpCommandKind::ckSystem, THttpCommandKind::ckError});
-    return settings.SaveControlFile(controlFile, error);
+    const bool exists = IsFile(controlFile);
+    if (exists) {
+        // An unreadable file must not be replaced by one of the defaults.
+        if (!settings.LoadControlFile(controlFile, error)) {
+            if (error.empty()) error = u"Cannot read file \"" + controlFile + u"\".";
+            return false;
+        }
+    } else {
+        settings.SetLogDirectory(Utf8ToStr(logDirectory.string()));
+        settings.SetLog({THttpCommandKind::ckSystem, THttpCommandKind::ckError});
+    }
+    bool changed = false;
+    if (!ReplaceInitialPasswords(settings, changed, shown, error)) return false;
+    return (exists && !changed) || settings.SaveControlFile(controlFile, error);
 }
 
 int TStartUp::RunCreateDatabase() {
@@ -203,9 +275,18 @@ int TStartUp::RunCreateDatabase() {
         fs::absolute(fs::path(StrToUtf8(FCommandLine.CreateDatabaseDirectory)), failure).lexically_normal();
     const TString directoryText = Utf8ToStr(directory.string());
     const TString databaseName = Utf8ToStr(directory.filename().string());
-    const char* given = std::getenv("MOLVEX_ADMIN_PASSWORD");
-    const bool generated = given == nullptr || *given == 0;
-    const TString password = generated ? NewLongToken().substr(0, 24) : Utf8ToStr(given);
+    TString password;
+    const bool generated = !EnvironmentValue("MOLVEX_ADMIN_PASSWORD", password);
+    if (generated) password = NewPassword();
+    // Before the database exists, so a refused password leaves nothing behind.
+    TServerSettings& settings = FServer->Settings();
+    bool changed = false;
+    TStringList shown;
+    TString error;
+    if (!ReplaceInitialPasswords(settings, changed, shown, error)) {
+        PrintLine(stderr, name + error);
+        return 1;
+    }
 
     TInternalDataCommand command(u"Create Database", u"Database");
     for (const TString& line :
@@ -217,15 +298,44 @@ int TStartUp::RunCreateDatabase() {
         return 1;
     }
     DatabaseList().ClearDatabases();
-    TServerSettings& settings = FServer->Settings();
     settings.AddDirectory(directoryText);
-    TString error;
     if (!settings.SaveControlFile(FControlFile, error)) {
         PrintLine(stderr, name + error);
         return 1;
     }
     PrintLine(stdout, name + u"database " + databaseName + u" created in " + directoryText + u" with the user Admin");
     if (generated) PrintLine(stdout, name + u"password of Admin (shown only now): " + password);
+    for (const TString& line : shown) PrintLine(stdout, name + line);
+    return 0;
+}
+
+int TStartUp::RunSetPassword() {
+    const TString name = TString(kProgramName) + u": ";
+    const TString user = StrTrim(FCommandLine.SetPasswordUser);
+    const bool sysTech = StrSame(user, u"SysTech");
+    if (!sysTech && !StrSame(user, u"Sys")) {
+        PrintLine(stderr, name + u"SETPASSWORD takes the user Sys or SysTech.");
+        return 1;
+    }
+    if (FControlFile.empty()) {
+        PrintLine(stderr, name + u"SETPASSWORD needs a control file (CONTROLFILE=).");
+        return 1;
+    }
+    // Read anew rather than taken from the server: a file that cannot be read must not be replaced
+    // by one of the defaults.
+    TServerSettings settings;
+    TString error;
+    if (!settings.LoadControlFile(FControlFile, error)) {
+        PrintLine(stderr, name + (error.empty() ? u"Control file \"" + FControlFile + u"\" not found." : error));
+        return 1;
+    }
+    const TString password = ReadNewPassword(BuiltInUserName(sysTech));
+    if (!settings.SetBuiltInPassword(sysTech, password, error) || !settings.SaveControlFile(FControlFile, error)) {
+        PrintLine(stderr, name + error);
+        return 1;
+    }
+    PrintLine(stdout, name + u"password of " + BuiltInUserName(sysTech) + u" set in " + FControlFile +
+                          u"; the server takes it at its next start");
     return 0;
 }
 

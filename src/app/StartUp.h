@@ -8,6 +8,7 @@
 namespace molvex {
 
 class THttpServer;
+class TServerSettings;
 
 // The program's start: creates the process-wide objects in their fixed order, reads the command
 // line, runs the server in the mode it asks for and frees the objects at the end. Everything here
@@ -32,8 +33,13 @@ public:
     int RunInit();
     // Creates the database of CREATEDATABASE and adds it to the control file; the process's exit
     // code. The password of its user Admin is the environment's MOLVEX_ADMIN_PASSWORD, else a
-    // random one that is printed once.
+    // random one that is printed once. The built-in users get new passwords as ReplaceInitialPasswords
+    // gives them.
     int RunCreateDatabase();
+    // Sets the password of the built-in user of SETPASSWORD in the control file; the process's exit
+    // code. The password is the environment's MOLVEX_NEW_PASSWORD when that is set, else one line of
+    // standard input (not echoed at a terminal).
+    int RunSetPassword();
     // Releases the process-wide objects; the server must be stopped.
     void FreeGlobals();
 
@@ -49,8 +55,14 @@ public:
     // The one beside the program when it exists, else the per-machine one when it exists, else none.
     static TString ChooseControlFile(const TString& startupControlFile, const TString& commonControlFile);
     // Creates the directory with a control file of the defaults, a log directory "Log" and a
-    // database directory "Data" inside it; a control file already there is kept as it is.
-    static bool CreateRunDirectory(const TString& directory, TString& controlFile, TString& error);
+    // database directory "Data" inside it. A control file already there is kept, except that it gets
+    // new passwords as ReplaceInitialPasswords gives them. The lines to print once go to shown.
+    static bool CreateRunDirectory(const TString& directory, TString& controlFile, TStringList& shown, TString& error);
+    // Gives each built-in user whose hash is still the initial password's a new password: the
+    // environment's MOLVEX_SYS_PASSWORD or MOLVEX_SYSTECH_PASSWORD, else a random one, whose line to
+    // print once goes to shown. A user with a password of its own keeps it. False, with the reason,
+    // when a password from the environment is refused; changed tells whether a hash was replaced.
+    static bool ReplaceInitialPasswords(TServerSettings& settings, bool& changed, TStringList& shown, TString& error);
 
 private:
     // The name the program's own messages start with: the service's when it has one.

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
             exitCode = startUp.RunInit();
         else if (!startUp.CommandLine().CreateDatabaseDirectory.empty())
             exitCode = startUp.RunCreateDatabase();
+        else if (startUp.CommandLine().SetPassword)
+            exitCode = startUp.RunSetPassword();
         else
             exitCode = startUp.Run();
     } catch (const std::exception& e) {

@@ -1,6 +1,5 @@
 #include "security/SecuritySettings.h"
 
-#include "foundation/Identifier.h"
 #include "foundation/ProcessObject.h"
 #include "security/UtilPassword.h"
 
@@ -13,21 +12,15 @@ TProcessObject<const TSecuritySettings>& Slot() {
     return slot;
 }
 
-TString InitialHash(const char16_t* userName) {
-    TIdentifier user;
-    user.SetName(userName);
-    return HashPassword(kInitialBuiltInPassword, user);
-}
-
 }  // namespace
 
 TString TSecuritySettings::SysPasswordHash() const {
-    static const TString hash = InitialHash(u"Sys");
+    static const TString hash = Sha512BuiltInPasswordHash(false, kInitialBuiltInPassword);
     return hash;
 }
 
 TString TSecuritySettings::SysTechPasswordHash() const {
-    static const TString hash = InitialHash(u"SysTech");
+    static const TString hash = Sha512BuiltInPasswordHash(true, kInitialBuiltInPassword);
     return hash;
 }
 

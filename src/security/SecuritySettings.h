@@ -8,8 +8,9 @@
 namespace molvex {
 
 // The server settings the security lists read: the password hashes of the built-in users Sys and
-// SysTech, which every new user list copies. The server's control file holds them; until the
-// server sets its own, both are the hashes of the initial built-in password.
+// SysTech, which every new user list copies, and the iterations of new password hashes. The
+// server's control file holds them; until the server sets its own, both hashes are those of the
+// initial built-in password.
 class TSecuritySettings {
 public:
     virtual ~TSecuritySettings() = default;

@@ -18,6 +18,23 @@ bool TUser::IsDesigner() const { return IsAdmin() || Has(IO::ioDesigner) || (FRo
 
 bool TUser::IsImport() const { return IsAdmin() || Has(IO::ioImport) || (FRole && FRole->IsImport()); }
 
+TString TUser::PasswordHash() const {
+    std::lock_guard<std::mutex> lock(FPasswordMutex);
+    return FPasswordHash;
+}
+
+void TUser::SetPasswordHash(TString hash) {
+    std::lock_guard<std::mutex> lock(FPasswordMutex);
+    FPasswordHash = std::move(hash);
+}
+
+bool TUser::ReplacePasswordHash(const TString& expected, TString hash) {
+    std::lock_guard<std::mutex> lock(FPasswordMutex);
+    if (FPasswordHash != expected) return false;
+    FPasswordHash = std::move(hash);
+    return true;
+}
+
 TString TUser::CheckWorksheet() const {
     if (!FWorksheet.empty()) return FWorksheet;
     return FRole ? FRole->Worksheet() : TString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "foundation/CommandHost.h"
@@ -21,8 +22,13 @@ using THistoryArray = std::vector<THistory>;
 // role; inactive, individual log and the two built-in flags are the user's alone.
 class TUser : public TIdentifier, public TCommandUser {
 public:
-    const TString& PasswordHash() const { return FPasswordHash; }
-    void SetPasswordHash(TString hash) { FPasswordHash = std::move(hash); }
+    // A logon may replace the hash under the database's read lock, while other logons and a save
+    // read it, so the hash has a lock of its own.
+    TString PasswordHash() const;
+    void SetPasswordHash(TString hash);
+    // Sets the hash only while it is still the expected one, so a logon never undoes a change made
+    // meanwhile; false when it was not.
+    bool ReplacePasswordHash(const TString& expected, TString hash);
     const TString& Domain() const { return FDomain; }
     void SetDomain(TString domain) { FDomain = std::move(domain); }
     // A role of the database's role list; not owned.
@@ -64,6 +70,7 @@ public:
 private:
     bool Has(TIdentifierOption option) const { return Options().Contains(option); }
 
+    mutable std::mutex FPasswordMutex;
     TString FPasswordHash;
     TString FDomain;
     TRole* FRole = nullptr;

@@ -106,9 +106,8 @@ void TUserList::CreateUser(TDataCommand& command) {
         SetOption(*owned, IO::ioImport, import);
         SetOption(*owned, IO::ioIndividualLog, individualLog);
         SetOption(*owned, IO::ioInactive, inactive);
-        // The number is the salt of the hash, so the user is numbered first.
         TUser& user = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
-        user.SetPasswordHash(HashPassword(password, user));
+        user.SetPasswordHash(HashPassword(password));
         user.AddHistory(u"Created" + user.HistoryInfo());
         user.ShowUser(command);
     });
@@ -144,7 +143,7 @@ void TUserList::CopyUser(TDataCommand& command) {
         auto owned = std::make_unique<TUser>();
         owned->SetName(copyName);
         TUser& copy = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
-        copy.SetPasswordHash(HashPassword(password, copy));
+        copy.SetPasswordHash(HashPassword(password));
         copy.SetDomain(source->Domain());
         copy.Options() = source->Options();
         copy.SetRole(source->Role());
@@ -242,7 +241,7 @@ void TUserList::EditUserPassword(TDataCommand& command) {
             command.Output().Error(u"Password is empty.");
             return;
         }
-        user->SetPasswordHash(HashPassword(password, *user));
+        user->SetPasswordHash(HashPassword(password));
         command.Output().Ok();
         user->AddHistory(u"Password changed");
     });
@@ -267,7 +266,7 @@ void TUserList::EditPassword(TDataCommand& command) {
             command.Output().Error(u"User 'Demo' can not be changed.");
             return;
         }
-        if (!SameHash(HashPassword(Param(command, u"OLD"), *user), user->PasswordHash())) {
+        if (!VerifyPassword(Param(command, u"OLD"), *user, user->PasswordHash())) {
             command.Output().Error(u"Old password wrong.");
             return;
         }
@@ -276,7 +275,7 @@ void TUserList::EditPassword(TDataCommand& command) {
             command.Output().Error(u"New password is empty.");
             return;
         }
-        user->SetPasswordHash(HashPassword(password, *user));
+        user->SetPasswordHash(HashPassword(password));
         command.Output().Ok();
     });
 }
@@ -352,8 +351,10 @@ bool TUserList::LoadFile(TDataCommand& command) {
                     if (key == u"Domain") user->SetDomain(value);
                     if (key == u"Worksheet") user->SetWorksheet(value);
                     if (key == u"Password")
-                        // Old files kept the password itself, scrambled; it gets this user's salt now.
-                        user->SetPasswordHash(version > 3 ? value : HashPassword(UnscrambleString(value), *user));
+                        // Old files kept the password itself, scrambled. It gets the older hash form,
+                        // salted by the user's number: PBKDF2 for every user would stall the load,
+                        // and each hash is replaced at its user's next logon.
+                        user->SetPasswordHash(version > 3 ? value : Sha512PasswordHash(UnscrambleString(value), *user));
                     if (key == u"Admin" && StrToBoolean(value)) user->Options().Include(IO::ioAdmin);
                     if (key == u"Designer" && StrToBoolean(value)) user->Options().Include(IO::ioDesigner);
                     if (key == u"Import" && StrToBoolean(value)) user->Options().Include(IO::ioImport);

@@ -64,12 +64,13 @@ bool IsComment(TStringView line) {
     return line.starts_with(u"#") || line.starts_with(u"//") || line.starts_with(u"--");
 }
 
-// A scrambled password from an older file, hashed as the built-in users' passwords are. A value
-// that does not unscramble is no password: taking it as the empty one would open the account.
-bool HashScrambledPassword(const TString& scrambled, bool sysTech, TString& hash) {
+// A scrambled password from an older file, hashed as a new password is, with the iterations read
+// so far. A value that does not unscramble is no password: taking it as the empty one would open
+// the account.
+bool HashScrambledPassword(const TString& scrambled, int32_t iterations, TString& hash) {
     const TString password = UnscrambleString(scrambled);
     if (password.empty()) return false;
-    hash = HashBuiltInPassword(sysTech, password);
+    hash = HashPassword(password, iterations);
     return true;
 }
 
@@ -224,7 +225,25 @@ void TServerSettings::SetMaxConnectionsPerIp(int32_t connections) {
 }
 
 void TServerSettings::SetPasswordIterations(int32_t iterations) {
-    FPasswordIterations = std::clamp(iterations, 1, 10000000);
+    FPasswordIterations = std::clamp(iterations, 1, kMaxPasswordIterations);
+}
+
+bool TServerSettings::SetBuiltInPassword(bool sysTech, TStringView password, TString& error) {
+    error.clear();
+    if (password.empty())
+        error = u"Empty password.";
+    else if (password.find(u' ') != TStringView::npos)
+        error = u"Password contains blanks.";
+    if (!error.empty()) return false;
+    (sysTech ? FSysTechPasswordHash : FSysPasswordHash) = HashPassword(password, FPasswordIterations);
+    return true;
+}
+
+bool TServerSettings::HasInitialPassword(bool sysTech) const {
+    // The very hash a control file without hash lines stands for: a password an administrator set
+    // is their choice, whatever it is, and this check costs no PBKDF2 run.
+    return SameHash(sysTech ? FSysTechPasswordHash : FSysPasswordHash,
+                    Sha512BuiltInPasswordHash(sysTech, kInitialBuiltInPassword));
 }
 
 bool TServerSettings::AddProxyIp(TStringView ip) { return AddSorted(FProxyIps, ip); }
@@ -234,8 +253,8 @@ bool TServerSettings::AddCors(TStringView origin) { return AddSorted(FCors, orig
 void TServerSettings::Reset() {
     FParallel = true;
     FDirectories.clear();
-    FSysPasswordHash = HashBuiltInPassword(false, kInitialBuiltInPassword);
-    FSysTechPasswordHash = HashBuiltInPassword(true, kInitialBuiltInPassword);
+    FSysPasswordHash = Sha512BuiltInPasswordHash(false, kInitialBuiltInPassword);
+    FSysTechPasswordHash = Sha512BuiltInPasswordHash(true, kInitialBuiltInPassword);
     FPasswordIterations = kDefaultPasswordIterations;
     FDataService = true;
     FDataServicePort = kDefaultDataServicePort;
@@ -290,8 +309,8 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (StrStarts(u"DatabaseDirectory", name) || StrStarts(u"Directory", name)) AddDirectory(value);
     if (is({u"SysPasswordHash"})) FSysPasswordHash = value;
     if (is({u"SysTechPasswordHash"})) FSysTechPasswordHash = value;
-    if (is({u"SysPassword"})) HashScrambledPassword(value, false, FSysPasswordHash);
-    if (is({u"SysTechPassword"})) HashScrambledPassword(value, true, FSysTechPasswordHash);
+    if (is({u"SysPassword"})) HashScrambledPassword(value, FPasswordIterations, FSysPasswordHash);
+    if (is({u"SysTechPassword"})) HashScrambledPassword(value, FPasswordIterations, FSysTechPasswordHash);
     if (is({u"PasswordIterations"})) SetPasswordIterations(IntegerOr(value, kDefaultPasswordIterations));
     if (is({u"DataService", u"DataServer"})) FDataService = StrToBoolean(value);
     if (is({u"DataServicePort", u"DataServerPort"})) SetDataServicePort(IntegerOr(value, kDefaultDataServicePort));

@@ -42,6 +42,8 @@ public:
     bool AddDirectory(TStringView directory);
     void ClearDirectories() { FDirectories.clear(); }
 
+    // The stored hashes of the built-in users' passwords (either form of UtilPassword); the control
+    // file keeps only these, never a password.
     TString SysPasswordHash() const override { return FSysPasswordHash; }
     void SetSysPasswordHash(TString hash) { FSysPasswordHash = std::move(hash); }
     TString SysTechPasswordHash() const override { return FSysTechPasswordHash; }
@@ -49,6 +51,14 @@ public:
     // The PBKDF2 iterations of new password hashes. Clamped to 1..10000000.
     int32_t PasswordIterations() const override { return FPasswordIterations; }
     void SetPasswordIterations(int32_t iterations);
+    // Stores the hash of a new password of SysTech, or of Sys when sysTech is not set. Refuses an
+    // empty password ("Empty password.") and one with a blank ("Password contains blanks."): a
+    // logon's values are trimmed, so a blank at either end could never be given, and the built-in
+    // users take none at all.
+    bool SetBuiltInPassword(bool sysTech, TStringView password, TString& error);
+    // Whether the built-in user's hash is still the one of the initial password that a control file
+    // starts with (the password is known to everyone).
+    bool HasInitialPassword(bool sysTech) const;
 
     bool DataService() const { return FDataService; }
     void SetDataService(bool value) { FDataService = value; }

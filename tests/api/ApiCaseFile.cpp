@@ -133,6 +133,8 @@ private:
                         user.Import = true;
                     else if (word == "inactive")
                         user.Inactive = true;
+                    else if (word == "oldhash")
+                        user.OldHash = true;
                     else
                         return Fail(apiCase, i, "unknown user word: " + word);
                 }

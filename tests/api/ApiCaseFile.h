@@ -25,6 +25,8 @@ struct TApiCaseUser {
     std::string Database;
     std::string Password;
     bool Admin = false, Designer = false, Import = false, Inactive = false;
+    // The hash in the older form (salted SHA-512), as users saved before the PBKDF2 form have it.
+    bool OldHash = false;
 };
 
 // One request and the answer it must get.

@@ -13,6 +13,7 @@
 #include "server/ConnectionList.h"
 #include "server/HttpServer.h"
 #include "support/FakeHost.h"
+#include "support/PasswordSettings.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 
@@ -52,6 +53,9 @@ class TRealState {
 public:
     explicit TRealState(const TApiCase& c) {
         Directory = test::MakeTempDir("api-case");
+        // New password hashes take few iterations, so the cases of users and logons stay fast.
+        FSettings->SetPasswordIterations(test::kTestPasswordIterations);
+        SetSecuritySettings(FSettings);
         SetDatabaseList(FDatabases);
         SetConnectionList(FConnections);
         SetCommandHost(FServer);
@@ -72,7 +76,8 @@ public:
             }
             TUser& user = AddUser(*database, u.Name, u.Admin, u.Designer, u.Import);
             if (u.Inactive) user.Options().Include(TIdentifierOption::ioInactive);
-            user.SetPasswordHash(HashPassword(Utf8ToStr(u.Password), user));
+            const TString password = Utf8ToStr(u.Password);
+            user.SetPasswordHash(u.OldHash ? Sha512PasswordHash(password, user) : HashPassword(password));
         }
     }
     ~TRealState() {
@@ -80,6 +85,7 @@ public:
         SetCommandHost(nullptr);
         SetConnectionList(nullptr);
         SetDatabaseList(nullptr);
+        SetSecuritySettings(nullptr);
         std::error_code error;
         std::filesystem::remove_all(Directory, error);
     }
@@ -113,7 +119,8 @@ private:
 
     std::shared_ptr<TDatabaseList> FDatabases = std::make_shared<TDatabaseList>();
     std::shared_ptr<TConnectionList> FConnections = std::make_shared<TConnectionList>();
-    std::shared_ptr<THttpServer> FServer = std::make_shared<THttpServer>(std::make_shared<TServerSettings>());
+    std::shared_ptr<TServerSettings> FSettings = std::make_shared<TServerSettings>();
+    std::shared_ptr<THttpServer> FServer = std::make_shared<THttpServer>(FSettings);
 };
 
 // {{name}} becomes the value captured under that name.

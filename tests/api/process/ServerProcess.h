@@ -104,9 +104,11 @@ protected:
         Port = FreePort();
         ASSERT_NE(Port, 0);
         fs::create_directory(Root / "Log");
+        // Few password iterations: every logon and every password set hashes with them.
         std::ofstream(Root / "Control.txt")
             << "[Data Service]\nDataService=True\nDataServicePort=" << Port
-            << "\nBuiltInIp=127.0.0.1\n[Log]\nLogDirectory=" << (Root / "Log").string() << "\nLogSystem=True\n";
+            << "\nBuiltInIp=127.0.0.1\nPasswordIterations=1000\n[Log]\nLogDirectory=" << (Root / "Log").string()
+            << "\nLogSystem=True\n";
         BeforeStart();
         if (HasFailure()) return;
         StartServer();

@@ -98,5 +98,34 @@ TEST(CommandLine, ParsingStartsFromTheDefaults) {
     EXPECT_EQ(commandLine.InitDirectory, u"run");
 }
 
+TEST(CommandLine, TasksThatExitInsteadOfRunningTheServer) {
+    const struct {
+        std::vector<const char16_t*> Arguments;
+        bool SetPassword;
+        const char16_t* User;
+        bool RunsTask;
+    } cases[] = {
+        {{}, false, u"", false},
+        {{u"PROCESS", u"WAIT=3"}, false, u"", false},
+        {{u"INIT=run"}, false, u"", true},
+        {{u"CREATEDATABASE=run/Data/Demo"}, false, u"", true},
+        {{u"-setpassword=SysTech"}, true, u"SysTech", true},
+        // Without a user it is still the task, which then refuses to go on, never a server start.
+        {{u"SETPASSWORD"}, true, u"", true},
+        // The password itself is never read from the command line.
+        {{u"SETPASSWORD=Sys", u"PASSWORD=secret"}, true, u"Sys", true},
+    };
+    for (const auto& c : cases) {
+        TStringList arguments(c.Arguments.begin(), c.Arguments.end());
+        SCOPED_TRACE(arguments.empty() ? std::string() : StrToUtf8(arguments[0]));
+        TString controlFile;
+        TCommandLine commandLine;
+        ParseCommandLine(arguments, controlFile, commandLine);
+        EXPECT_EQ(commandLine.SetPassword, c.SetPassword);
+        EXPECT_EQ(commandLine.SetPasswordUser, c.User);
+        EXPECT_EQ(commandLine.RunsTask(), c.RunsTask);
+    }
+}
+
 }  // namespace
 }  // namespace molvex

@@ -4,6 +4,7 @@
 
 #include "foundation/UtilString.h"
 #include "security/RoleList.h"
+#include "support/PasswordSettings.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 #include "support/TestSecurityDatabase.h"
@@ -15,6 +16,7 @@ using test::TTestDataCommand;
 
 class RoleListTest : public ::testing::Test {
 protected:
+    test::TPasswordSettingsScope PasswordSettings;
     std::filesystem::path Dir = test::MakeTempDir("RoleListTest");
     std::unique_ptr<test::TTestSecurityDatabase> Db =
         std::make_unique<test::TTestSecurityDatabase>(Utf8ToStr(Dir.string()));

@@ -9,6 +9,7 @@
 #include "foundation/UtilString.h"
 #include "security/UserList.h"
 #include "security/UtilPassword.h"
+#include "support/PasswordSettings.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 #include "support/TestSecurityDatabase.h"
@@ -35,6 +36,7 @@ std::unique_ptr<TTestDataCommand> UserCommand(TStringList input) {
 
 class UserListTest : public ::testing::Test {
 protected:
+    test::TPasswordSettingsScope PasswordSettings;
     std::filesystem::path Dir = test::MakeTempDir("UserListTest");
     std::unique_ptr<test::TTestSecurityDatabase> Db =
         std::make_unique<test::TTestSecurityDatabase>(Utf8ToStr(Dir.string()));
@@ -68,7 +70,7 @@ TEST_F(UserListTest, NewListHasTheBuiltInUsers) {
     EXPECT_TRUE(Users.Sys().IsSys() && Users.Sys().IsSysTech() && Users.Sys().IsFixed());
     EXPECT_EQ(Users.SysTech().Number(), 101);
     EXPECT_FALSE(Users.SysTech().IsAdmin());
-    EXPECT_EQ(Users.Sys().PasswordHash(), HashBuiltInPassword(false, kInitialBuiltInPassword));
+    EXPECT_EQ(Users.Sys().PasswordHash(), Sha512BuiltInPasswordHash(false, kInitialBuiltInPassword));
     EXPECT_EQ(RunRecords(&TUserList::ShowUsers, {u"ShowUsers"}),
               "[[\"Sys\",true,true,true,true,true,\"\",\"\",false,\"\"],"
               "[\"SysTech\",true,false,false,false,true,\"\",\"\",false,\"\"]]");
@@ -105,13 +107,14 @@ TEST_F(UserListTest, CreateUser) {
     TUser* ann = Users.FindUser(u"ANN");
     ASSERT_NE(ann, nullptr);
     EXPECT_EQ(ann->Number(), 1000);
-    EXPECT_EQ(ann->PasswordHash(), HashPassword(u"secret", *ann));
+    EXPECT_TRUE(ann->PasswordHash().starts_with(u"pbkdf2-sha512$1000$"));
+    EXPECT_TRUE(CheckPassword(*ann, u"secret"));
     ASSERT_EQ(ann->HistoryCount(), 1u);
     EXPECT_EQ(ann->History()[0].Action, u"Created (Admin,Designer,Import,IndividualLog,Role=Planning,Worksheet=W)");
     // A domain user gets a random password nobody knows.
     TUser* bob = Users.FindUser(u"bob");
-    EXPECT_EQ(bob->PasswordHash().size(), 128u);
-    EXPECT_NE(bob->PasswordHash(), HashPassword(u"", *bob));
+    EXPECT_TRUE(bob->PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_FALSE(VerifyPassword(u"", *bob, bob->PasswordHash()));
 }
 
 TEST_F(UserListTest, CopyUser) {
@@ -129,7 +132,8 @@ TEST_F(UserListTest, CopyUser) {
               "[[\"cid\",true,false,false,true,false,\"\",\"R\",false,\"W\"]]");
     TUser* cid = Users.FindUser(u"cid");
     EXPECT_EQ(cid->Role(), &role);
-    EXPECT_EQ(cid->PasswordHash(), HashPassword(u"p", *cid));
+    EXPECT_TRUE(cid->PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_TRUE(CheckPassword(*cid, u"p"));
     ASSERT_EQ(cid->HistoryCount(), 1u);
     EXPECT_EQ(cid->History()[0].Action, u"Created/copied from 'ann' (Import,Role=R,Worksheet=W)");
     EXPECT_EQ(Db->Holders.Calls, (std::vector<std::string>{"CopyUser ann cid"}));
@@ -169,7 +173,8 @@ TEST_F(UserListTest, Passwords) {
     TUser* ann = Users.FindUser(u"ann");
     EXPECT_EQ(Run(&TUserList::EditUserPassword, {u"x", u"USER=ANN"}), (TStringList{u"Error: Password is empty."}));
     EXPECT_EQ(Run(&TUserList::EditUserPassword, {u"x", u"USER=ANN", u"PASSWORD=mid"}), (TStringList{u"OK"}));
-    EXPECT_EQ(ann->PasswordHash(), HashPassword(u"mid", *ann));
+    EXPECT_TRUE(ann->PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_TRUE(CheckPassword(*ann, u"mid"));
     EXPECT_EQ(ann->History().back().Action, u"Password changed");
 
     // Edit Password works on the connected user.
@@ -184,7 +189,14 @@ TEST_F(UserListTest, Passwords) {
     EXPECT_EQ(edit({u"x", u"OLD=wrong"}), (TStringList{u"Error: Old password wrong."}));
     EXPECT_EQ(edit({u"x", u"OLD=mid"}), (TStringList{u"Error: New password is empty."}));
     EXPECT_EQ(edit({u"x", u"OLD=mid", u"NEW=new"}), (TStringList{u"OK"}));
-    EXPECT_EQ(ann->PasswordHash(), HashPassword(u"new", *ann));
+    EXPECT_TRUE(ann->PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_TRUE(CheckPassword(*ann, u"new"));
+    // The old password of an older hash is accepted too, and the new one gets the new form.
+    ann->SetPasswordHash(Sha512PasswordHash(u"older", *ann));
+    EXPECT_EQ(edit({u"x", u"OLD=new", u"NEW=n"}), (TStringList{u"Error: Old password wrong."}));
+    EXPECT_EQ(edit({u"x", u"OLD=older", u"NEW=newer"}), (TStringList{u"OK"}));
+    EXPECT_TRUE(ann->PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_TRUE(CheckPassword(*ann, u"newer"));
     EXPECT_EQ(Run(&TUserList::EditPassword, {u"x", u"OLD=new", u"NEW=n"}), (TStringList{u"Error: Not connected."}));
     session->FUser = std::shared_ptr<TCommandUser>(std::shared_ptr<void>(), &Users.Sys());
     EXPECT_EQ(edit({u"x", u"OLD=a", u"NEW=b"}), (TStringList{u"Error: User is fixed."}));
@@ -269,6 +281,24 @@ TEST_F(UserListTest, FileRoundTrip) {
     (void)role;
 }
 
+TEST_F(UserListTest, AHashReplacedAtLogonIsWrittenByTheNextSave) {
+    Run(&TUserList::CreateUser, {u"x", u"USER=ann", u"PASSWORD=p"});
+    TUser* ann = Users.FindUser(u"ann");
+    ann->SetPasswordHash(Sha512PasswordHash(u"p", *ann));
+    ASSERT_TRUE(CheckLogonPassword(ann, u"p"));
+    std::filesystem::create_directories(Dir / "Users");
+    TTestDataCommand command;
+    ASSERT_TRUE(Users.SaveFile(command));
+    std::filesystem::rename(Dir / "Users" / "List.temp", Dir / "Users" / "List.tdat");
+
+    test::TTestSecurityDatabase copy(Utf8ToStr(Dir.string()));
+    ASSERT_TRUE(copy.Users().LoadFile(command)) << StrToUtf8(command.Output()[0]);
+    TUser* loaded = copy.Users().FindUser(u"ann");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->PasswordHash().starts_with(u"pbkdf2-sha512$1000$")) << StrToUtf8(loaded->PasswordHash());
+    EXPECT_TRUE(CheckPassword(*loaded, u"p"));
+}
+
 TEST_F(UserListTest, OldFileVersions) {
     // Version 3 kept the scrambled password itself and no history; version 7 had no history yet.
     std::filesystem::create_directories(Dir / "Users");
@@ -295,7 +325,8 @@ TEST_F(UserListTest, OldFileVersions) {
         ASSERT_NE(old, nullptr);
         EXPECT_EQ(old->Number(), 1004);
         EXPECT_EQ(old->HistoryCount(), 0u);
-        EXPECT_EQ(old->PasswordHash(), version == 3 ? HashPassword(u"clear", *old) : TString(u"abc"));
+        // The scrambled password of version 3 gets the older hash form, replaced at the next logon.
+        EXPECT_EQ(old->PasswordHash(), version == 3 ? Sha512PasswordHash(u"clear", *old) : TString(u"abc"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/UtilScramble.h"
@@ -59,8 +60,10 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
 
     EXPECT_TRUE(settings.Parallel());
     EXPECT_TRUE(settings.Directories().empty());
-    EXPECT_EQ(settings.SysPasswordHash(), HashBuiltInPassword(false, kInitialBuiltInPassword));
-    EXPECT_EQ(settings.SysTechPasswordHash(), HashBuiltInPassword(true, kInitialBuiltInPassword));
+    EXPECT_EQ(settings.SysPasswordHash(), Sha512BuiltInPasswordHash(false, kInitialBuiltInPassword));
+    EXPECT_EQ(settings.SysTechPasswordHash(), Sha512BuiltInPasswordHash(true, kInitialBuiltInPassword));
+    EXPECT_TRUE(settings.HasInitialPassword(false));
+    EXPECT_TRUE(settings.HasInitialPassword(true));
     EXPECT_TRUE(settings.DataService());
     EXPECT_EQ(settings.DataServicePort(), 8700);
     EXPECT_EQ(settings.DataServiceMaxThreadsPerQuery(), GetProcessorCount());
@@ -241,21 +244,60 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
 }
 
 TEST_F(ServerSettingsTest, OlderPasswordKeysHoldScrambledPasswordsThatAreHashedOnLoad) {
-    const std::string lines = "SysPassword=" + StrToUtf8(ScrambleString(u"Grün€")) +
+    // The iterations come first, so the clear passwords are hashed with few.
+    const std::string lines = "PasswordIterations=1000\nSysPassword=" + StrToUtf8(ScrambleString(u"Grün€")) +
                               "\nSysTechPassword=" + StrToUtf8(ScrambleString(u"tech")) + "\n";
     TServerSettings settings;
     ASSERT_TRUE(settings.LoadControlFile(WriteFile("\xEF\xBB\xBF" + lines)));
-    EXPECT_EQ(settings.SysPasswordHash(), HashBuiltInPassword(false, u"Grün€"));
-    EXPECT_EQ(settings.SysTechPasswordHash(), HashBuiltInPassword(true, u"tech"));
+    EXPECT_TRUE(settings.SysPasswordHash().starts_with(u"pbkdf2-sha512$1000$"))
+        << StrToUtf8(settings.SysPasswordHash());
+    EXPECT_TRUE(VerifyBuiltInPassword(false, u"Grün€", settings.SysPasswordHash()));
+    EXPECT_TRUE(VerifyBuiltInPassword(true, u"tech", settings.SysTechPasswordHash()));
+    EXPECT_FALSE(VerifyBuiltInPassword(true, u"Grün€", settings.SysTechPasswordHash()));
+    EXPECT_FALSE(settings.HasInitialPassword(false));
 
     // A value that is no scrambled text must not become the empty password.
     ASSERT_TRUE(settings.LoadControlFile(WriteFile("SysPassword=plain\nSysTechPassword=plain\n")));
-    EXPECT_EQ(settings.SysPasswordHash(), HashBuiltInPassword(false, kInitialBuiltInPassword));
-    EXPECT_EQ(settings.SysTechPasswordHash(), HashBuiltInPassword(true, kInitialBuiltInPassword));
+    EXPECT_EQ(settings.SysPasswordHash(), Sha512BuiltInPasswordHash(false, kInitialBuiltInPassword));
+    EXPECT_EQ(settings.SysTechPasswordHash(), Sha512BuiltInPasswordHash(true, kInitialBuiltInPassword));
 
     ASSERT_TRUE(settings.LoadControlFile(WriteFile("SysPasswordHash=abc\nSysTechPasswordHash=def\n")));
     EXPECT_EQ(settings.SysPasswordHash(), u"abc");
     EXPECT_EQ(settings.SysTechPasswordHash(), u"def");
+}
+
+TEST_F(ServerSettingsTest, ABuiltInPasswordIsStoredAsAHashOfTheSettingsIterations) {
+    TServerSettings settings;
+    settings.SetPasswordIterations(1000);
+    const TString sys = settings.SysPasswordHash();
+    TString error;
+    for (const auto& [password, message] : {std::pair<const char16_t*, const char16_t*>{u"", u"Empty password."},
+                                            {u" ", u"Password contains blanks."},
+                                            {u"two words", u"Password contains blanks."},
+                                            {u"end ", u"Password contains blanks."}}) {
+        EXPECT_FALSE(settings.SetBuiltInPassword(true, password, error));
+        EXPECT_EQ(error, message);
+    }
+    EXPECT_TRUE(settings.HasInitialPassword(true));
+
+    ASSERT_TRUE(settings.SetBuiltInPassword(true, u"Tech-Wört", error)) << StrToUtf8(error);
+    EXPECT_EQ(error, u"");
+    EXPECT_EQ(settings.SysPasswordHash(), sys);
+    EXPECT_TRUE(settings.SysTechPasswordHash().starts_with(u"pbkdf2-sha512$1000$"));
+    EXPECT_TRUE(VerifyBuiltInPassword(true, u"Tech-Wört", settings.SysTechPasswordHash()));
+    EXPECT_FALSE(settings.HasInitialPassword(true));
+    EXPECT_TRUE(settings.HasInitialPassword(false));
+
+    // Only the hash reaches the file, and it reads back as it was written.
+    const TString file = PathOf("Control.txt");
+    ASSERT_TRUE(settings.SaveControlFile(file, error)) << StrToUtf8(error);
+    EXPECT_EQ(ReadFile(file).find("Tech-W"), std::string::npos);
+    EXPECT_EQ(TServerSettings(file).SysTechPasswordHash(), settings.SysTechPasswordHash());
+
+    // Set anew by the administrator, even the initial password is their choice, which no new
+    // database replaces.
+    ASSERT_TRUE(settings.SetBuiltInPassword(false, kInitialBuiltInPassword, error));
+    EXPECT_FALSE(settings.HasInitialPassword(false));
 }
 
 TEST_F(ServerSettingsTest, AnUnreadableFileFailsWithItsReasonAndKeepsWhatWasReset) {
@@ -317,8 +359,8 @@ void FillEverySetting(TServerSettings& s) {
     s.SetParallel(false);
     s.AddDirectory(u"/srv/molvex/Zeta");
     s.AddDirectory(u"/srv/molvex/Alpha");
-    s.SetSysPasswordHash(HashBuiltInPassword(false, u"sys-new"));
-    s.SetSysTechPasswordHash(HashBuiltInPassword(true, u"tech-new"));
+    s.SetSysPasswordHash(HashPassword(u"sys-new", 1000));
+    s.SetSysTechPasswordHash(Sha512BuiltInPasswordHash(true, u"tech-new"));
     s.SetDataService(false);
     s.SetDataServicePort(9700);
     s.SetDataServiceMaxThreadsPerQuery(1);
