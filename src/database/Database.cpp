@@ -1,16 +1,20 @@
 #include "database/Database.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "database/UtilDatabaseFile.h"
 #include "foundation/Clock.h"
 #include "foundation/CommandHost.h"
 #include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
+#include "foundation/TextExport.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilImportExport.h"
+#include "foundation/UtilObjectFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 
@@ -206,7 +210,7 @@ bool TDatabase::SaveControlFile(TDataCommand& /*command*/, double saved) {
         line(u"Version=" + IntToStr(kVersion));
         line(u"WebDirectory=" + FWebDirectory);
         TString error;
-        return WriteSyncedFile(Join(DatabaseDirectory(), TString(kControlFile) + u".temp"), text, error);
+        return WriteSyncedFile(Join(DatabaseDirectory(), kControlTempFile), text, error);
     } catch (const std::exception&) {
         return false;
     }
@@ -274,15 +278,17 @@ bool TDatabase::SaveFile(TDataCommand& command) {
         }
         for (const TString& sub : DatabaseSubdirectories()) {
             const TString path = Join(directory, sub);
-            std::error_code error;
-            std::filesystem::create_directories(std::filesystem::path(StrToUtf8(path)), error);
-            if (!DirectoryExists(path)) {
+            if (!FileCreateDirectory(path, true)) {
                 command.Output().Error(u"Directory not created.");
                 command.Output().Value(u"Directory", path);
                 return;
             }
         }
-        if (!SaveLists(command)) {
+        // The commit takes the files the lists wrote, whatever else the folders hold by then.
+        StartObjectFileRecording(directory);
+        const bool listsSaved = SaveLists(command);
+        TStringList written = StopObjectFileRecording(directory);
+        if (!listsSaved) {
             NotSaved(command);
             return;
         }
@@ -291,7 +297,8 @@ bool TDatabase::SaveFile(TDataCommand& command) {
             NotSaved(command);
             return;
         }
-        if (!CommitDatabaseSave(directory, failures)) {
+        written.push_back(kControlTempFile);
+        if (!CommitDatabaseSave(directory, written, failures)) {
             NotSaved(command);
             for (const TString& failure : failures) command.Output().Value(u"Message", failure);
             return;
@@ -331,29 +338,34 @@ bool TDatabase::SaveText(TDataCommand& command) {
     command.Guarded(u"B1E7C4A9-5D26-4F83-9E0B-2C8A6F3D1E75", [&] {
         static const TStringList kFolders = {u"Dimensions", u"Distributions", u"Formulas", u"Subtables",
                                              u"Subtrees",   u"Tables",        u"Trees",    u"Variables"};
-        for (const TString& folder : kFolders) FileDeleteExt(Join(directory, folder), u"temp");
-        for (const TString& folder : kFolders) {
+        // A folder that links elsewhere, into a database's own folder say, would take the texts there.
+        const auto linked = [&](const TString& folder) {
             std::error_code error;
-            std::filesystem::create_directories(std::filesystem::path(StrToUtf8(Join(directory, folder))), error);
-            if (!DirectoryExists(Join(directory, folder))) {
+            return std::filesystem::is_symlink(std::filesystem::path(StrToUtf8(Join(directory, folder))), error);
+        };
+        const bool anyLinked = std::any_of(kFolders.begin(), kFolders.end(), linked);
+        for (const TString& folder : kFolders) {
+            if (anyLinked || !FileCreateDirectory(Join(directory, folder), false)) {
                 command.Output().Error(u"Directory not created.");
                 command.Output().Value(u"Directory", directory);
                 return;
             }
         }
         // Every list writes its text even when one before it failed; tables join with their
-        // subsystem.
-        const bool dimensionsSaved = FDimensions->SaveText(directory, brackets, encoding);
-        const bool variablesSaved = FVariables->SaveText(directory, brackets, encoding);
-        if (!dimensionsSaved || !variablesSaved) {
+        // subsystem. The texts of the last export are replaced only once all of them are written,
+        // and files the export did not write stay, whatever their names.
+        TTextExport files(directory);
+        const bool dimensionsSaved = FDimensions->SaveText(files, brackets, encoding);
+        const bool variablesSaved = FVariables->SaveText(files, brackets, encoding);
+        if (dimensionsSaved && variablesSaved && files.Commit()) {
+            saved = true;
+        } else if (files.Failed()) {
+            command.Output().Error(u"Writing file.");
+            command.Output().Value(u"File", files.FailedFile());
+            command.Output().Value(u"Message", files.FailedMessage());
+        } else {
             NotSaved(command);
-            return;
         }
-        for (const TString& folder : kFolders) {
-            FileDeleteExt(Join(directory, folder), u"txt");
-            FileRenameExt(Join(directory, folder), u"temp", u"txt");
-        }
-        saved = true;
     });
     FExportLock.EndWrite();
     return saved;

@@ -83,6 +83,9 @@ public:
     bool LoadFile(TDataCommand& command);
     // The whole save: every list as .temp files, then the commit that replaces the .tdat files.
     bool SaveFile(TDataCommand& command);
+    // The text export into the command's DIRECTORY. A write that fails is "Writing file." with
+    // File= and Message=; the previous texts stay then. The database list's export keeps it out
+    // of every loaded database's directory.
     bool SaveText(TDataCommand& command);
 
 private:

@@ -1,7 +1,5 @@
 #include "database/DatabaseList.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -182,14 +180,38 @@ void TDatabaseList::Insert(const std::shared_ptr<TDatabase>& database) {
     entry->SetName(database->Name());
     TIdentifier& inserted = InsertIdentifier(std::move(entry));
     database->SetNumber(inserted.Number());
+    std::lock_guard lock(FDirectoriesLock);
+    FDirectories.emplace_back(database->Name(), database->Directory());
 }
 
 void TDatabaseList::Remove(const std::shared_ptr<TDatabase>& database) {
     for (size_t i = 0; i < Count(); ++i)
         if (Entry((*this)[i]).Database() == database) {
             DeleteIdentifier(&(*this)[i]);
-            return;
+            break;
         }
+    std::lock_guard lock(FDirectoriesLock);
+    const std::pair<TString, TString> removed(database->Name(), database->Directory());
+    if (const auto it = std::find(FDirectories.begin(), FDirectories.end(), removed); it != FDirectories.end())
+        FDirectories.erase(it);
+}
+
+bool TDatabaseList::CheckAwayFromDatabases(TDataCommand& command, TStringView directory) const {
+    // No directory at all names none; the operation answers that itself.
+    if (StrTrim(directory).empty()) return true;
+    std::vector<std::pair<TString, TString>> loaded;
+    {
+        std::lock_guard lock(FDirectoriesLock);
+        loaded = FDirectories;
+    }
+    // Compared as resolved paths: a link or ".." leads nowhere else than the plain path would.
+    for (const auto& [name, loadedDirectory] : loaded) {
+        if (!StrPathWithin(directory, loadedDirectory) && !StrPathWithin(loadedDirectory, directory)) continue;
+        DirectoryError(command, u"Database directory already loaded.", directory);
+        command.Output().Value(u"Database", name);
+        return false;
+    }
+    return true;
 }
 
 bool TDatabaseList::StopDatabase(TDataCommand& command, TDatabase& database) {
@@ -220,7 +242,7 @@ std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) 
         const bool exists = DirectoryExists(directory);
         if (!exists && !createDirectory) return DirectoryError(command, u"Directory not found.", directory);
         if (exists && !FileIsDirectoryEmpty(directory)) return DirectoryError(command, u"Not empty.", directory);
-        if (!exists && ::mkdir(StrToUtf8(FileToSlash(directory)).c_str(), 0777) != 0)
+        if (!exists && !FileCreateDirectory(directory, false))
             return DirectoryError(command, u"Directory not created.", directory);
         if (createAdmin && adminPassword.empty()) {
             command.Output().Error(u"Empty admin password.");
@@ -235,9 +257,8 @@ std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) 
             auto admin = std::make_unique<TUser>();
             admin->SetName(u"Admin");
             admin->Options().Include(IO::ioAdmin);
-            // The hash is salted with the user's number, which the insert gives.
             TUser& user = static_cast<TUser&>(database->Users().InsertIdentifier(std::move(admin)));
-            user.SetPasswordHash(HashPassword(adminPassword, user));
+            user.SetPasswordHash(HashPassword(adminPassword));
         }
         if (!database->SaveFile(command)) return;
         Insert(database);
@@ -427,6 +448,9 @@ void TDatabaseList::ExportDatabase(TDataCommand& command) {
     command.Guarded(u"1B8F4D6A-3E27-4C95-B7A1-0D5E9C2F6A83", [&] {
         TLockScope lock(database->Lock(), false);
         if (!lock.Locked()) return DatabaseStopped(command);
+        // An export there would replace the texts or meet the .temp files of that database's save.
+        const TString directory = FileToSlash(Param(command, u"DIRECTORY"));
+        if (DirectoryExists(directory) && !CheckAwayFromDatabases(command, directory)) return;
         if (database->SaveText(command)) command.Output().Ok();
     });
 }
@@ -440,21 +464,21 @@ void TDatabaseList::CopyDatabaseDirectory(TDataCommand& command) {
         const bool clear = Flag(command, u"CLEAR");
         const bool save = Flag(command, u"SAVE");
         const TString directory = FileToSlash(Param(command, u"DIRECTORY"));
-        // Copying onto, into or around a loaded database's directory would destroy or corrupt it.
-        for (const std::shared_ptr<TDatabase>& loaded : Databases()) {
-            if (StrPathWithin(directory, loaded->Directory()) || StrPathWithin(loaded->Directory(), directory)) {
-                command.Output().Error(u"Directory not copied.");
-                command.Output().Value(u"Source", database->Directory());
-                command.Output().Value(u"Destination", directory);
+        // Everything is checked before anything is touched. Copying onto, into or around a loaded
+        // database's directory would destroy or corrupt it; Clear replaces a database copied there
+        // before, never files of anyone else.
+        if (!CheckAwayFromDatabases(command, directory)) return;
+        if (!FileIsDirectoryEmpty(directory)) {
+            if (!clear) return DirectoryError(command, u"Directory not empty.", directory);
+            TString foreign;
+            if (!HoldsOnlyADatabase(directory, foreign)) {
+                DirectoryError(command, u"Directory not cleared.", directory);
+                command.Output().Value(u"File", foreign);
                 return;
             }
         }
-        if (!FileIsDirectoryEmpty(directory)) {
-            if (!clear) return DirectoryError(command, u"Directory not empty.", directory);
-            FileDeleteAll(directory);
-            if (!FileIsDirectoryEmpty(directory)) return DirectoryError(command, u"Directory not cleared.", directory);
-        }
         if (save && !database->SaveFile(command)) return;
+        // The copy deletes what the directory holds and copies the database into it.
         if (!FileCopyDirectory(database->DatabaseDirectory(), directory)) {
             command.Output().Error(u"Directory not copied.");
             command.Output().Value(u"Source", database->Directory());

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "database/Database.h"
 #include "foundation/IdentifierList.h"
@@ -55,11 +58,19 @@ private:
     std::shared_ptr<TDatabase> DoLoad(TDataCommand& command, const std::shared_ptr<TDatabase>& unload);
     void Insert(const std::shared_ptr<TDatabase>& database);
     void Remove(const std::shared_ptr<TDatabase>& database);
+    // Refused, with the error, when the directory is, holds or lies inside the directory of a
+    // loaded database: a copy or an export there would delete or overwrite the database's files.
+    bool CheckAwayFromDatabases(TDataCommand& command, TStringView directory) const;
     // Stops the database's command lock; refused (false, with an error) when the calling thread
     // holds it, since the stop would wait for that thread forever.
     bool StopDatabase(TDataCommand& command, TDatabase& database);
 
     TLock FLock;
+    // The name and directory of every loaded database, for the checks of the copy and the export:
+    // a command run inside another command's run may not hold the list's lock, so they read this
+    // copy under a mutex of its own.
+    mutable std::mutex FDirectoriesLock;
+    std::vector<std::pair<TString, TString>> FDirectories;
 };
 
 // The process's database list.

@@ -1,6 +1,11 @@
 #include "database/UtilDatabaseFile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <set>
+#include <system_error>
+#include <vector>
 
 #include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
@@ -14,6 +19,7 @@ constexpr char16_t kTempExt[] = u".temp";
 constexpr char16_t kTdatExt[] = u".tdat";
 constexpr char16_t kControlTemp[] = u"Control.txt.temp";
 constexpr char16_t kControlFile[] = u"Control.txt";
+static_assert(TStringView(kControlTemp) == TStringView(kControlTempFile));
 // The marker's first and last lines: a marker without both was never completely written.
 constexpr char kMarkerHeader[] = "Molvex save commit 1";
 constexpr char kMarkerEnd[] = "End";
@@ -176,21 +182,30 @@ bool RecoverDatabaseDirectory(TStringView directory, TStringList& failures) {
     return DeleteStrayTemp(directory, failures);
 }
 
-bool CommitDatabaseSave(TStringView directory, TStringList& failures) {
-    TStringList entries;
-    for (const TString& sub : ObjectSubdirectories()) {
-        const TString folder = Join(directory, sub);
-        TStringList files;
-        FileList(files, folder, u"*.temp", true, false);
-        for (const TString& file : files) entries.push_back(sub + u"/" + file);
-        // The new files' names must be durable before the marker says they are there.
-        if (!files.empty()) SyncDirectory(folder, failures);
+bool CommitDatabaseSave(TStringView directory, const TStringList& written, TStringList& failures) {
+    const size_t failed = failures.size();
+    TFileSystem& fs = FileSystem();
+    // A file of the save that is gone now (moved away by someone else) would leave its object
+    // without a file once the commit removed the .tdat files the save did not write.
+    std::set<TString> folders;
+    for (const TString& entry : written) {
+        const TString path = Join(directory, entry);
+        if (!fs.FileExists(path))
+            Fail(failures,
+                 u"Cannot commit file \"" + path + u"\". " + Utf8ToStr(std::generic_category().message(ENOENT)));
+        if (const size_t slash = entry.rfind(u'/'); slash != TString::npos) folders.insert(entry.substr(0, slash));
     }
-    if (FileSystem().FileExists(Join(directory, kControlTemp))) entries.push_back(kControlTemp);
-    if (!failures.empty()) return false;
+    if (failures.size() != failed) {
+        TString ignored;
+        for (const TString& entry : written) fs.DeleteFile(Join(directory, entry), ignored);
+        return false;
+    }
+    // The new files' names must be durable before the marker says they are there.
+    for (const TString& folder : folders) SyncDirectory(Join(directory, folder), failures);
+    if (failures.size() != failed) return false;
 
     std::string content = std::string(kMarkerHeader) + "\n";
-    for (const TString& entry : entries) content += StrToUtf8(entry) + "\n";
+    for (const TString& entry : written) content += StrToUtf8(entry) + "\n";
     content += std::string(kMarkerEnd) + "\n";
     // Written aside and renamed, so the marker is either complete or not there at all.
     const TString temp = Join(directory, TString(kSaveCommitFile) + kTempExt);
@@ -201,8 +216,56 @@ bool CommitDatabaseSave(TStringView directory, TStringList& failures) {
         return false;
     }
     SyncDirectory(directory, failures);
-    if (!failures.empty()) return false;
-    return RollForward(directory, entries, failures);
+    if (failures.size() != failed) return false;
+    return RollForward(directory, written, failures);
+}
+
+bool HoldsOnlyADatabase(TStringView directory, TString& foreign) {
+    namespace stdfs = std::filesystem;
+    // The entries of a folder in byte order, links not followed; none when it cannot be read.
+    const auto entries = [](const stdfs::path& folder) {
+        std::vector<stdfs::directory_entry> list;
+        std::error_code error;
+        for (stdfs::directory_iterator it(folder, error); !error && it != stdfs::directory_iterator();
+             it.increment(error))
+            list.push_back(*it);
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
+        return list;
+    };
+    const auto name = [](const stdfs::directory_entry& entry) { return Utf8ToStr(entry.path().filename().string()); };
+    static const std::set<TString> kFiles = {kControlFile, kControlTemp, kSaveCommitFile,
+                                             TString(kSaveCommitFile) + kTempExt};
+    const std::set<TString> folders(DatabaseSubdirectories().begin(), DatabaseSubdirectories().end());
+    const TString root = FileToSlash(directory);
+    const std::vector<stdfs::directory_entry> top = entries(stdfs::path(StrToUtf8(root)));
+    bool control = false;
+    for (const stdfs::directory_entry& entry : top) {
+        std::error_code error;
+        const stdfs::file_status status = entry.symlink_status(error);
+        const TString entryName = name(entry);
+        if (stdfs::is_regular_file(status) && kFiles.count(entryName)) {
+            control = control || entryName == kControlFile;
+            continue;
+        }
+        if (!stdfs::is_directory(status) || !folders.count(entryName)) {
+            foreign = Join(root, entryName);
+            return false;
+        }
+        if (entryName == kDatabaseFilesDirectory) continue;
+        for (const stdfs::directory_entry& file : entries(entry.path())) {
+            const TString fileName = name(file);
+            if (!stdfs::is_regular_file(file.symlink_status(error)) ||
+                (!fileName.ends_with(kTdatExt) && !fileName.ends_with(kTempExt))) {
+                foreign = Join(root, entryName + u"/" + fileName);
+                return false;
+            }
+        }
+    }
+    if (!control && !top.empty()) {
+        foreign = Join(root, name(top.front()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace molvex

@@ -12,6 +12,7 @@
 #include "foundation/DataCommand.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileSystem.h"
+#include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilImportExport.h"
@@ -256,6 +257,16 @@ void TVariableList::ClearVariables() {
 
 void TVariableList::StoreVariable(const TString& name, const TCaptionArray& captions, TString value) {
     std::unique_lock lock(FValuesLock);
+    Store(name, captions, std::move(value));
+}
+
+void TVariableList::StoreVariables(bool clear, std::vector<TVariableTexts>& variables) {
+    std::unique_lock lock(FValuesLock);
+    if (clear) Clear();
+    for (TVariableTexts& variable : variables) Store(variable.Name, variable.Captions, std::move(variable.Value));
+}
+
+void TVariableList::Store(const TString& name, const TCaptionArray& captions, TString value) {
     TVariable* variable = FindVariable(name);
     if (variable == nullptr) {
         auto created = std::make_unique<TVariable>(Parent());
@@ -348,18 +359,19 @@ bool TVariableList::SaveFile(TDataCommand& command, bool parallel) {
                         [&](size_t index, TDataCommand& report) { return Variable(index).SaveFile(report, folder); });
 }
 
-bool TVariableList::SaveText(TStringView directory, bool brackets, TTextEncoding coding) const {
+bool TVariableList::SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const {
     try {
-        const TString path = FileToSlash(directory) + u"/Variables/Variables.temp";
+        const TString path = files.Add(u"Variables", u"Variables");
         TTextWriter writer;
-        if (!OpenCaptionTextFile(writer, path, coding, u"Variable", u"Value")) return false;
-        std::shared_lock lock(FValuesLock);
-        for (size_t i = 0; i < Count(); ++i) {
-            const TVariable& variable = Variable(i);
-            const TString& value = variable.Value();
-            writer.WriteLine(CaptionTextLine(variable, brackets) + u"\t" + (brackets ? StrBracket(value) : value));
+        if (OpenCaptionTextFile(writer, path, coding, u"Variable", u"Value")) {
+            std::shared_lock lock(FValuesLock);
+            for (size_t i = 0; i < Count(); ++i) {
+                const TVariable& variable = Variable(i);
+                const TString& value = variable.Value();
+                writer.WriteLine(CaptionTextLine(variable, brackets) + u"\t" + (brackets ? StrBracket(value) : value));
+            }
         }
-        return writer.Close();
+        return files.Close(writer, path);
     } catch (const std::exception&) {
         return false;
     }

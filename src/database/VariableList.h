@@ -13,6 +13,7 @@ namespace molvex {
 
 class TCommandDatabase;
 class TDataCommand;
+class TTextExport;
 
 // The variables of a database, stored in Variables/List.tdat and one <number>.tdat each; the
 // handlers of the Global/Variable commands.
@@ -43,11 +44,19 @@ public:
     void ImportVariables(TDataCommand& command);
     void ExportVariables(TDataCommand& command);
 
-    // The changes an import makes, each under the list's lock. StoreVariable gives the variable of
+    // A variable's texts as an import reads them.
+    struct TVariableTexts {
+        TString Name;
+        TCaptionArray Captions;
+        TString Value;
+    };
+    // The changes of an import, each under the list's lock. StoreVariable gives the variable of
     // that name (ignoring case and surrounding blanks) the captions and the value, and makes a new
-    // one when there is none.
+    // one when there is none. StoreVariables makes all of an import's changes at once, so no reader
+    // sees half of them: with clear every variable goes first, then each one is stored in order.
     void ClearVariables();
     void StoreVariable(const TString& name, const TCaptionArray& captions, TString value);
+    void StoreVariables(bool clear, std::vector<TVariableTexts>& variables);
     // Holds changes of names and values off while the caller walks the variables.
     std::shared_lock<std::shared_mutex> LockValues() const { return std::shared_lock(FValuesLock); }
 
@@ -55,12 +64,14 @@ public:
     // one tried; otherwise one after another, stopping at the first failure.
     bool LoadFile(TDataCommand& command, bool parallel);
     bool SaveFile(TDataCommand& command, bool parallel);
-    // <directory>/Variables/Variables.temp: a header and one TAB-separated line per variable in
-    // number order, nothing escaped. Writes no error; the database's text export reports it.
-    bool SaveText(TStringView directory, bool brackets, TTextEncoding coding) const;
+    // Variables/Variables.txt of the export: a header and one TAB-separated line per variable in
+    // number order, nothing escaped. Writes no error; the export keeps the failure.
+    bool SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const;
 
 private:
     TString Folder() const;
+    // The caller holds the values lock for writing.
+    void Store(const TString& name, const TCaptionArray& captions, TString value);
     bool LoadList(TDataCommand& command, const TString& path);
 
     TCommandDatabase& FCommandDatabase;

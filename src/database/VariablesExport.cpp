@@ -12,9 +12,10 @@ namespace molvex {
 
 namespace {
 
-void ExportError(TDataCommand& command, int error) {
+// The writer's message is the system's alone, without the file's name.
+void ExportError(TDataCommand& command, const TString& error) {
     command.Output().Error(u"Export error.");
-    command.Output().Add(Utf8ToStr(std::generic_category().message(error != 0 ? error : EIO)));
+    command.Output().Add(error.empty() ? Utf8ToStr(std::generic_category().message(EIO)) : error);
 }
 
 }  // namespace
@@ -33,8 +34,7 @@ TString TVariablesExport::Join(const TStringList& texts) const {
 void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
     FRecords = 0;
     TTextWriter writer;
-    errno = 0;
-    if (!writer.Open(file, TTextEncoding::teUtf8, true)) return ExportError(command, errno);
+    if (!writer.Open(file, TTextEncoding::teUtf8, true)) return ExportError(command, writer.Error());
 
     bool written = true;
     TStringList texts;
@@ -60,8 +60,7 @@ void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
             if (FMaxRecords > 0 && FRecords >= FMaxRecords) break;
         }
     }
-    const int writeError = errno;
-    if (!writer.Close() || !written) return ExportError(command, written ? errno : writeError);
+    if (!writer.Close() || !written) return ExportError(command, writer.Error());
     command.Statistic().Value(u"Records", FRecords);
     command.Output().Ok();
 }

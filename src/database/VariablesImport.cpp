@@ -52,6 +52,7 @@ void TVariablesImport::ImportFile(TDataCommand& command, const TString& file) {
     FLineCount = 0;
     FRecords = 0;
     FErrors = 0;
+    FStaged.clear();
     if (!CheckFileExists(command, file)) return;
     TTextReader reader;
     errno = 0;
@@ -61,8 +62,6 @@ void TVariablesImport::ImportFile(TDataCommand& command, const TString& file) {
         command.Output().Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
         return;
     }
-    // Only a file that opened and gave its first bytes may replace the variables.
-    if (FClear) FVariables.ClearVariables();
     TLineResult result;
     try {
         result = ImportLines(command, FIgnoreErrors, [&](TString& line) { return reader.ReadLine(line); });
@@ -71,6 +70,7 @@ void TVariablesImport::ImportFile(TDataCommand& command, const TString& file) {
     }
     if (result == TLineResult::lrFailed) return;
     if (result == TLineResult::lrNoName || reader.Failed()) return ReadingFailed(command, file);
+    FVariables.StoreVariables(FClear, FStaged);
     WriteStatistic(command);
     command.Output().Ok();
 }
@@ -80,7 +80,7 @@ void TVariablesImport::ImportList(TDataCommand& command, const TStringList& list
         FLineCount = 0;
         FRecords = 0;
         FErrors = 0;
-        if (FClear) FVariables.ClearVariables();
+        FStaged.clear();
         size_t next = 0;
         const TLineResult result = ImportLines(command, false, [&](TString& line) {
             if (next == list.size()) return false;
@@ -89,6 +89,10 @@ void TVariablesImport::ImportList(TDataCommand& command, const TStringList& list
         });
         // There is no file to name: a missing name column fails the run as a reading would.
         if (result == TLineResult::lrNoName) command.Output().Error(u"Reading file.");
+        if (result == TLineResult::lrDone)
+            FVariables.StoreVariables(FClear, FStaged);
+        else
+            FRecords = 0;
         WriteStatistic(command);
         if (result == TLineResult::lrDone) command.Output().Ok();
     });
@@ -117,7 +121,7 @@ TVariablesImport::TLineResult TVariablesImport::ImportLine(TDataCommand& command
     if (FValue >= 0 && !TakeField(command, fields, FValue, u"Value", value)) return TLineResult::lrFailed;
     if (CheckNameErrorEx(command, u"Variable", name, true, false)) return TLineResult::lrFailed;
 
-    FVariables.StoreVariable(name, captions, std::move(value));
+    FStaged.push_back({std::move(name), std::move(captions), std::move(value)});
     ++FRecords;
     return TLineResult::lrDone;
 }

@@ -3,18 +3,20 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "database/VariableList.h"
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 
 namespace molvex {
 
 class TDataCommand;
-class TVariableList;
 
 // Reads variables from delimited text: one line per variable, its name, captions and value taken
-// from the columns the options name (0-based, -1 for none). Lives for one command; the variable
-// list's own lock guards every change it makes.
+// from the columns the options name (0-based, -1 for none). Lives for one command. An import is
+// all or nothing: the lines are read whole first, and only a reading that succeeded changes the
+// variables, all at once under the variable list's own lock.
 class TVariablesImport {
 public:
     explicit TVariablesImport(TVariableList& variables);
@@ -37,12 +39,12 @@ public:
     void SetValue(int32_t column) { FValue = column; }
 
     // Imports the file and writes the answer: "OK" with the statistic lines Records and Errors,
-    // or the error of the failing line or of the reading. The file is checked before Clear
-    // empties the list, so a file that is missing or cannot be read leaves the variables as
-    // they were; variables stored before a failing line stay.
+    // or the error of the failing line or of the reading, which leaves the variables as they
+    // were, Clear or not.
     void ImportFile(TDataCommand& command, const TString& file);
-    // Imports lines held in memory: the first failing line ends the run, ignored errors or not;
-    // Records and Errors are written in every case, "OK" only when no line failed.
+    // Imports lines held in memory: the first failing line ends the run, ignored errors or not,
+    // and changes nothing; Records and Errors are written in every case, "OK" only when no line
+    // failed.
     void ImportList(TDataCommand& command, const TStringList& list);
 
 private:
@@ -72,6 +74,8 @@ private:
     int64_t FLineCount = 0;
     int64_t FRecords = 0;
     int64_t FErrors = 0;
+    // The lines read so far, stored once the reading succeeded.
+    std::vector<TVariableList::TVariableTexts> FStaged;
 };
 
 }  // namespace molvex

@@ -18,10 +18,14 @@ namespace molvex {
 
 namespace {
 
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr std::u16string_view kCreateFailure = u"Cannot create file \"";
+constexpr std::u16string_view kOpenFailure = u"Cannot open file \"";
+
 TString ErrorText(int error) { return Utf8ToStr(std::generic_category().message(error)); }
 
 TString FailureText(std::u16string_view what, TStringView path, int error) {
-    return TString(what) + u" \"" + FileToSlash(path) + u"\". " + ErrorText(error);
+    return TString(what) + FileToSlash(path) + u"\". " + ErrorText(error);
 }
 
 std::string OsPath(TStringView path) { return StrToUtf8(FileToSlash(path)); }
@@ -111,14 +115,23 @@ private:
 class TPosixFileSystem : public TFileSystem {
 public:
     std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
-        // Truncated only once the lock is held, so a file another writer still has open is left alone.
-        const int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const std::string name = OsPath(path);
+        // Database files hold password hashes and data that no other user of the host may read, so a
+        // new file is made 0600 whatever the umask; an existing file is the owner's to set up.
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
+        const bool created = fd >= 0;
+        if (!created && errno == EEXIST) fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kPrivateFileMode);
         if (fd < 0) {
-            error = FailureText(u"Cannot create file", path, errno);
+            error = FailureText(kCreateFailure, path, errno);
             return nullptr;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-            error = FailureText(u"Cannot create file", path, errno);
+        // Truncated only once the lock is held, so a file another writer still has open is left alone.
+        // A device (a test's /dev/full) takes no truncation.
+        struct stat status;
+        const bool failed = (created && ::fchmod(fd, kPrivateFileMode) != 0) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                            ::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0);
+        if (failed) {
+            error = FailureText(kCreateFailure, path, errno);
             ::close(fd);
             return nullptr;
         }
@@ -128,7 +141,7 @@ public:
     std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) override {
         const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            error = FailureText(u"Cannot open file", path, errno);
+            error = FailureText(kOpenFailure, path, errno);
             return nullptr;
         }
         struct stat status;
@@ -141,7 +154,7 @@ public:
             failure = errno;
         }
         if (failure != 0) {
-            error = FailureText(u"Cannot open file", path, failure);
+            error = FailureText(kOpenFailure, path, failure);
             ::close(fd);
             return nullptr;
         }
@@ -184,6 +197,12 @@ TProcessObject<TFileSystem>& Replacement() {
 }
 
 }  // namespace
+
+TString FileErrorReason(TStringView error) {
+    if (!error.starts_with(kCreateFailure) && !error.starts_with(kOpenFailure)) return TString(error);
+    const size_t end = error.rfind(u"\". ");
+    return TString(end == TStringView::npos ? error : error.substr(end + 3));
+}
 
 TFileSystem& PosixFileSystem() {
     static TPosixFileSystem posix;

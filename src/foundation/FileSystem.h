@@ -34,8 +34,9 @@ public:
 class TFileSystem {
 public:
     virtual ~TFileSystem() = default;
-    // Creates the file or truncates an existing one, for this writer alone. On failure the
-    // error reads: Cannot create file "<path>". <reason>
+    // Creates the file or truncates an existing one, for this writer alone. A file it creates is
+    // the server user's alone (0600), whatever the process umask; an existing one keeps its mode.
+    // On failure the error reads: Cannot create file "<path>". <reason>
     virtual std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) = 0;
     // Opens the file for reading with writers kept out. On failure the error reads:
     // Cannot open file "<path>". <reason>
@@ -47,6 +48,10 @@ public:
     virtual bool RenameFile(TStringView from, TStringView to, TString& error) = 0;
     virtual bool SyncDirectory(TStringView directory, TString& error) = 0;
 };
+
+// The <reason> of an error of NewWritableFile or NewReadableFile, the system's message alone; any
+// other text as it is.
+TString FileErrorReason(TStringView error);
 
 // The process-wide file system: the operating system's, unless a test set another.
 TFileSystem& FileSystem();

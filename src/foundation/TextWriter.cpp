@@ -1,12 +1,5 @@
 #include "foundation/TextWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "foundation/UtilString.h"
-
 namespace molvex {
 
 namespace {
@@ -17,48 +10,54 @@ constexpr size_t kBufferSize = 65536;
 
 TTextWriter::~TTextWriter() { Close(); }
 
+void TTextWriter::Fail(const TString& error) {
+    if (FFailed) return;
+    FFailed = true;
+    FError = FileErrorReason(error);
+}
+
 bool TTextWriter::Open(const TString& fileName, TTextEncoding encoding, bool withBom) {
     Close();
     FFailed = false;
-    FFile = ::open(StrToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FFile < 0) return false;
+    FError.clear();
+    TString error;
+    FFile = FileSystem().NewWritableFile(fileName, error);
+    if (!FFile) {
+        Fail(error);
+        return false;
+    }
     FConverter = NewEncodingConverter(encoding);
     if (withBom) FBuffer = EncodeText(TStringView(), encoding, true);
     return true;
 }
 
 bool TTextWriter::Flush() {
-    size_t done = 0;
-    while (!FFailed && done < FBuffer.size()) {
-        const ssize_t count = ::write(FFile, FBuffer.data() + done, FBuffer.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            FFailed = true;
-            break;
-        }
-        done += static_cast<size_t>(count);
+    if (!FFailed && !FBuffer.empty()) {
+        TString error;
+        if (!FFile->Append(FBuffer, error)) Fail(error);
     }
     FBuffer.clear();
     return !FFailed;
 }
 
 bool TTextWriter::WriteLine(TStringView line) {
-    if (FFile < 0 || FFailed) return false;
+    if (!FFile || FFailed) return false;
     EncodeAppend(*FConverter, line, false, FBuffer);
     EncodeAppend(*FConverter, u"\r\n", false, FBuffer);
     return FBuffer.size() < kBufferSize || Flush();
 }
 
 bool TTextWriter::Close() {
-    if (FFile < 0) return false;
+    if (!FFile) return false;
     // The flush ends a pending UTF-7 shift sequence or a lone surrogate left at the end.
     EncodeAppend(*FConverter, TStringView(), true, FBuffer);
-    bool result = Flush();
-    if (::close(FFile) != 0) result = false;
-    FFile = -1;
+    TString error;
+    if (Flush() && !FFile->Sync(error)) Fail(error);
+    if (!FFile->Close(error)) Fail(error);
+    FFile.reset();
     FConverter.reset();
     FBuffer.clear();
-    return result;
+    return !FFailed;
 }
 
 }  // namespace molvex

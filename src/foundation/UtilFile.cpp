@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kCopyBlockSize = 1048576;
+constexpr mode_t kPrivateDirectoryMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kSharedFileMode = 0666;
 // FileEncoding looks no further than this into a file.
 constexpr size_t kEncodingProbeSize = 100;
 
@@ -120,7 +123,14 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool CopyFile(const fs::path& source, const fs::path& dest, bool overwrite, bool deleteSource) {
+// A directory the umask cannot open to others: mkdir applies it, chmod does not.
+bool MakePrivateDirectory(const fs::path& directory) {
+    return ::mkdir(directory.c_str(), kPrivateDirectoryMode) == 0 &&
+           ::chmod(directory.c_str(), kPrivateDirectoryMode) == 0;
+}
+
+// An owner-only copy is 0600 whatever the umask; any other gets 0666 less the umask.
+bool CopyFile(const fs::path& source, const fs::path& dest, bool overwrite, bool deleteSource, bool ownerOnly) {
     std::error_code error;
     if (!fs::is_regular_file(source, error)) return false;
     const fs::file_status target = fs::symlink_status(dest, error);
@@ -129,8 +139,13 @@ bool CopyFile(const fs::path& source, const fs::path& dest, bool overwrite, bool
     }
     TDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (input.Get() < 0) return false;
-    TDescriptor output(::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    TDescriptor output(
+        ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? kPrivateFileMode : kSharedFileMode));
     if (output.Get() < 0) return false;
+    if (ownerOnly && ::fchmod(output.Get(), kPrivateFileMode) != 0) {
+        ::unlink(dest.c_str());
+        return false;
+    }
     std::vector<char> block(kCopyBlockSize);
     bool copied = true;
     for (;;) {
@@ -170,8 +185,8 @@ bool CopyTree(const fs::path& source, const fs::path& dest, std::vector<TFileIde
         const fs::path target = dest / entry.path().filename();
         std::error_code error;
         if (entry.is_directory(error)) {
-            if (::mkdir(target.c_str(), 0777) != 0 || !CopyTree(entry.path(), target, chain)) return false;
-        } else if (!CopyFile(entry.path(), target, false, false)) {
+            if (!MakePrivateDirectory(target) || !CopyTree(entry.path(), target, chain)) return false;
+        } else if (!CopyFile(entry.path(), target, false, false, true)) {
             return false;
         }
     }
@@ -285,7 +300,7 @@ std::optional<TTextEncoding> FileEncoding(TStringView fileName) {
 
 bool FileCopy(TStringView source, TStringView dest, bool overwrite, bool deleteSource) {
     if (StrSamePath(source, dest)) return true;
-    return CopyFile(ToPath(source), ToPath(dest), overwrite, deleteSource);
+    return CopyFile(ToPath(source), ToPath(dest), overwrite, deleteSource, false);
 }
 
 bool FileCopyDirectory(TStringView source, TStringView dest) {
@@ -299,9 +314,24 @@ bool FileCopyDirectory(TStringView source, TStringView dest) {
     const fs::path resolvedTo = ResolvedPath(dest);
     if (PathWithin(resolvedTo, resolvedFrom) || PathWithin(resolvedFrom, resolvedTo)) return false;
     if (!FileDeleteDirectory(dest)) return false;
-    if (::mkdir(to.c_str(), 0777) != 0) return false;
+    if (!MakePrivateDirectory(to)) return false;
     std::vector<TFileIdentity> chain;
     return CopyTree(from, to, chain);
+}
+
+bool FileCreateDirectory(TStringView directory, bool withParents) {
+    const fs::path path = ToPath(directory).lexically_normal();
+    if (IsDirectory(path)) return true;
+    std::vector<fs::path> missing;
+    for (fs::path p = path; !p.empty() && !IsDirectory(p); p = p.parent_path()) {
+        // "/data/db/" ends in an empty name: the directory is its parent.
+        if (p.has_filename()) missing.push_back(p);
+        if (!withParents && missing.size() > 1) return false;
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (!MakePrivateDirectory(*it) && !IsDirectory(*it)) return false;
+    return IsDirectory(path);
 }
 
 void FileList(TStringList& list, TStringView directory, TStringView mask, bool clear, bool withPath) {

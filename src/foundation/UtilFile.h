@@ -29,8 +29,14 @@ std::optional<TTextEncoding> FileEncoding(TStringView fileName);
 // after the copy, and the answer is whether that worked.
 bool FileCopy(TStringView source, TStringView dest, bool overwrite, bool deleteSource);
 // Replaces dest by a copy of the tree source (an existing dest is deleted first; its parent must
-// exist). The first failure stops the copy and gives false; what was copied so far stays.
+// exist). The copy is the server user's alone, whatever the umask: its directories 0700, its files
+// 0600, as the database directories it copies. The first failure stops the copy and gives false;
+// what was copied so far stays.
 bool FileCopyDirectory(TStringView source, TStringView dest);
+// Creates the directory, with its missing parents when withParents is set (else its parent must
+// exist). Every directory it creates is the server user's alone (0700), whatever the umask. True
+// when the directory exists afterwards.
+bool FileCreateDirectory(TStringView directory, bool withParents);
 // Appends the files of directory matching mask, as directory + "/" + name with withPath.
 void FileList(TStringList& list, TStringView directory, TStringView mask, bool clear, bool withPath);
 // True when the directory does not exist or holds no entry at all.

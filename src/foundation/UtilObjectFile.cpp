@@ -1,6 +1,10 @@
 #include "foundation/UtilObjectFile.h"
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
@@ -12,6 +16,34 @@ namespace molvex {
 namespace {
 
 constexpr std::u16string_view kEndSection = u"End";
+
+// The running recordings by directory. The lists write their files deep inside their own code and
+// in parallel, and every one of them goes through SaveObjectFile: so the save's record lives here,
+// found by the file's path, rather than in every list's save.
+struct TRecordings {
+    std::mutex Lock;
+    std::map<std::filesystem::path, TStringList> Files;
+};
+
+TRecordings& Recordings() {
+    static TRecordings recordings;
+    return recordings;
+}
+
+std::filesystem::path NormalPath(TStringView path) {
+    std::filesystem::path normal = std::filesystem::path(StrToUtf8(FileToSlash(path))).lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
+    return normal;
+}
+
+void Record(const TString& file) {
+    const std::filesystem::path path = NormalPath(file);
+    const std::filesystem::path folder = path.parent_path();
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    const auto it = recordings.Files.find(folder.parent_path());
+    if (it != recordings.Files.end()) it->second.push_back(Utf8ToStr((folder.filename() / path.filename()).string()));
+}
 
 bool Report(TDataCommand& command, TStringView text, const TString& path, const TObjectFileObject* object,
             TStringView message) {
@@ -51,7 +83,25 @@ bool SaveObjectFile(TDataCommand& command, TStringView path, const TObjectFileOb
     if (writeSections) writeSections(writer);
     writer.WriteString(kEndSection);
     if (!writer.Close()) return Report(command, u"Writing file.", file, object, writer.Error());
+    Record(file);
     return true;
+}
+
+void StartObjectFileRecording(TStringView directory) {
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    recordings.Files[NormalPath(directory)].clear();
+}
+
+TStringList StopObjectFileRecording(TStringView directory) {
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    TStringList files;
+    if (const auto it = recordings.Files.find(NormalPath(directory)); it != recordings.Files.end()) {
+        files = std::move(it->second);
+        recordings.Files.erase(it);
+    }
+    return files;
 }
 
 bool LoadObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,

@@ -38,6 +38,13 @@ using TObjectFileSectionReader = std::function<bool(TFileReader& reader, int32_t
 bool SaveObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections);
 
+// A save's commit names exactly the object files the save wrote, not whatever a directory holds.
+// While a recording of a directory runs, SaveObjectFile adds every file it wrote whole directly
+// into a subdirectory of it, from whichever thread a list writes on. Stop ends the recording and
+// gives the files as <subdirectory>/<name>, in the order they were written.
+void StartObjectFileRecording(TStringView directory);
+TStringList StopObjectFileRecording(TStringView directory);
+
 // Reads the version and then section after section up to "End". A file that does not exist
 // loads as nothing, with true. A failure is "Reading file." with File=, for an object Number=
 // and Name=, and Message=; what was read before it stays loaded.

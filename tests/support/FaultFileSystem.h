@@ -42,6 +42,8 @@ public:
         FFailAppendAt = FAppendCount + nth;
     }
     void SetFailCreate(bool fail) { Set(FFailCreate, fail); }
+    // Creating a file whose path holds this text fails (empty: none), so one file of many fails.
+    void SetFailCreateOf(TString part) { Set(FFailCreateOf, std::move(part)); }
     void SetFailSync(bool fail) { Set(FFailSync, fail); }
     // The descriptor is released all the same, as close(2) does on Linux.
     void SetFailClose(bool fail) { Set(FFailClose, fail); }
@@ -85,7 +87,8 @@ public:
     }
 
     std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
-        if (Get(FFailCreate)) {
+        const TString failCreateOf = Get(FFailCreateOf);
+        if (Get(FFailCreate) || (!failCreateOf.empty() && path.find(failCreateOf) != TStringView::npos)) {
             error = u"Cannot create file \"" + FileToSlash(path) + u"\". " + ErrorText(EACCES);
             return nullptr;
         }
@@ -280,6 +283,7 @@ private:
     int FSyncCount = 0;
     int FSyncDirectoryCount = 0;
     bool FFailCreate = false;
+    TString FFailCreateOf;
     bool FFailSync = false;
     bool FFailClose = false;
     bool FFailOpen = false;

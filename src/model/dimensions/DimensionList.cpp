@@ -578,15 +578,15 @@ bool TDimensionList::SaveFile(TDataCommand& command) {
 
 // Every writer of every dimension runs, whatever failed before it, so one bad file does not
 // keep the rest of the export from being written.
-bool TDimensionList::SaveText(const TString& directory, bool brackets, TTextEncoding coding) {
+bool TDimensionList::SaveText(TTextExport& files, bool brackets, TTextEncoding coding) {
     bool saved = true;
     for (size_t i = 0; i < Count(); ++i) {
         TDimension& dimension = Dimension(i);
         const int32_t number = dimension.Number();
         const TString& name = dimension.Name();
-        saved = dimension.Items().SaveText(directory, number, name, brackets, coding) && saved;
+        saved = dimension.Items().SaveText(files, number, name, brackets, coding) && saved;
         for (TItemStructureList* list : {dimension.Trees(), dimension.Formulas(), dimension.Distributions()})
-            if (list) saved = list->SaveText(directory, number, name, brackets, coding) && saved;
+            if (list) saved = list->SaveText(files, number, name, brackets, coding) && saved;
     }
     return saved;
 }

@@ -16,6 +16,7 @@ class TDataCommand;
 class TDatabase;
 class TDimensionTable;
 class TFixedCalendar;
+class TTextExport;
 
 // The dimensions of one database, through which every dimension and item command reaches its
 // object: it finds the dimension a command names, keeps fixed dimensions from changes to their
@@ -94,7 +95,7 @@ public:
     // Dimensions/List.tdat, then every dimension's files, in parallel when the server says so.
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
-    bool SaveText(const TString& directory, bool brackets, TTextEncoding coding);
+    bool SaveText(TTextExport& files, bool brackets, TTextEncoding coding);
 
     // Users and roles copied or deleted follow through the dimensions' permission lists.
     void CopyUser(TUser& user, TUser& copy) override;

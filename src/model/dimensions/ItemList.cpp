@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
+#include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilCheck.h"
@@ -600,18 +601,19 @@ bool TItemList::SaveFile(TDataCommand& command) {
     });
 }
 
-bool TItemList::SaveText(const TString& directory, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
+bool TItemList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                          TTextEncoding coding) {
     try {
-        const TString path = FileToSlash(directory) + u"/Dimensions/" + IntToStr(dimensionNumber) + u"#" +
-                             FileCleanName(dimensionName) + u".temp";
+        // The export cuts a name too long for a file name.
+        const TString path = files.Add(u"Dimensions", IntToStr(dimensionNumber) + u"#" + FileCleanName(dimensionName));
         TTextWriter writer;
-        if (!OpenCaptionTextFile(writer, path, coding, u"Item", u"Attribute")) return false;
-        for (size_t i = 0; i < Count(); ++i) {
-            const TItem& item = Item(i);
-            writer.WriteLine(CaptionTextLine(item, brackets) + u"\t" + AttributeArrayToText(item.Attributes()));
+        if (OpenCaptionTextFile(writer, path, coding, u"Item", u"Attribute")) {
+            for (size_t i = 0; i < Count(); ++i) {
+                const TItem& item = Item(i);
+                writer.WriteLine(CaptionTextLine(item, brackets) + u"\t" + AttributeArrayToText(item.Attributes()));
+            }
         }
-        return writer.Close();
+        return files.Close(writer, path);
     } catch (const std::exception&) {
         return false;
     }

@@ -13,6 +13,7 @@ class TDataCommand;
 class TDatabase;
 class TFileReader;
 class TDimension;
+class TTextExport;
 
 // The items of one dimension, numbered and named, where the item commands run and where deleting
 // items is handed on to everything that refers to them. Its key word is "Item".
@@ -61,7 +62,8 @@ public:
     // Items/<dimension number>.tdat and its text copy.
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
-    bool SaveText(const TString& directory, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
+    // Dimensions/<number>#<name>.txt of the export.
+    bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                   TTextEncoding coding);
 
 private:

@@ -10,6 +10,7 @@ namespace molvex {
 
 class TDataCommand;
 class TItem;
+class TTextExport;
 
 // What a dimension owns beside its items and what refers to them: its trees, its formulas and its
 // distributions. Each of those lists implements it; a dimension without one of them owns none.
@@ -20,8 +21,8 @@ public:
     // The list's files, beside the dimension's own; a missing list file loads as empty.
     virtual bool LoadFile(TDataCommand& command) = 0;
     virtual bool SaveFile(TDataCommand& command) = 0;
-    virtual bool SaveText(const TString& directory, int32_t dimensionNumber, const TString& dimensionName,
-                          bool brackets, TTextEncoding coding) = 0;
+    virtual bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
+                          TTextEncoding coding) = 0;
     // Every item, or the given ones, leave the list's structures.
     virtual void DeleteItems() = 0;
     virtual void DeleteItems(const TIdentifierArray& items) = 0;

@@ -230,9 +230,14 @@ TEST_F(DatabaseCommands, LoadExportAndCopyTheDirectory) {
     std::ofstream(Root / "Copy" / "old.txt") << "old";
     EXPECT_EQ(Answer({u"Copy Database Directory", u"Uid=U1", u"Directory=" + Dir("Copy")}),
               "Error: Directory not empty.|Directory=" + StrToUtf8(Dir("Copy")));
+    // Clear replaces a database copied there before, never a file of anyone else.
+    EXPECT_EQ(Answer({u"Copy Database Directory", u"Uid=U1", u"Directory=" + Dir("Copy"), u"Clear=True", u"Save=True"}),
+              "Error: Directory not cleared.|Directory=" + StrToUtf8(Dir("Copy")) + "|File=" + StrToUtf8(Dir("Copy")) +
+                  "/old.txt");
+    EXPECT_TRUE(std::filesystem::exists(Root / "Copy" / "old.txt"));
+    std::filesystem::remove(Root / "Copy" / "old.txt");
     EXPECT_EQ(Answer({u"Copy Database Directory", u"Uid=U1", u"Directory=" + Dir("Copy"), u"Clear=True", u"Save=True"}),
               "OK");
-    EXPECT_FALSE(std::filesystem::exists(Root / "Copy" / "old.txt"));
     EXPECT_TRUE(std::filesystem::exists(Root / "Copy" / "Control.txt"));
 
     // The copy is a database of its own: it loads under the name its Control.txt holds unless

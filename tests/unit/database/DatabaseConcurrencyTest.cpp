@@ -25,6 +25,7 @@
 #include "server/ServerSettings.h"
 #include "support/FaultFileSystem.h"
 #include "support/InternalCommand.h"
+#include "support/PasswordSettings.h"
 #include "support/TempDir.h"
 
 namespace molvex {
@@ -104,6 +105,7 @@ protected:
     std::shared_ptr<TDatabaseList> List = std::make_shared<TDatabaseList>();
     std::shared_ptr<TConnectionList> Sessions = std::make_shared<TConnectionList>();
     std::shared_ptr<THttpServer> Host = std::make_shared<THttpServer>(std::make_shared<TServerSettings>());
+    test::TPasswordSettingsScope PasswordSettings;
 };
 
 // The answers a run may give while other threads unload, reload and load the same databases. A

@@ -8,6 +8,7 @@
 #include "foundation/CommandHost.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
+#include "foundation/TextExport.h"
 #include "foundation/UtilString.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
@@ -289,17 +290,26 @@ TEST_F(VariableListTest, SaveTextWritesValuesAsTheyAre) {
     const std::string header =
         "Variable\tCaption1\tCaption2\tCaption3\tCaption4\tCaption5\tCaption6\tCaption7\t"
         "Caption8\tCaption9\tCaption10\tValue\r\n";
-    const auto text = [&] {
-        std::ifstream file(Folder() / "Variables.temp", std::ios::binary);
+    // The export's text, committed.
+    const auto text = [&](bool brackets, TTextEncoding coding) {
+        TTextExport files(Utf8ToStr(Dir.string()));
+        EXPECT_TRUE(Variables.SaveText(files, brackets, coding));
+        EXPECT_TRUE(files.Commit());
+        std::ifstream file(Folder() / "Variables.txt", std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(file)), {});
     };
-    ASSERT_TRUE(Variables.SaveText(Utf8ToStr(Dir.string()), false, TTextEncoding::teUtf8));
-    EXPECT_EQ(text(),
+    EXPECT_EQ(text(false, TTextEncoding::teUtf8),
               "\xEF\xBB\xBF" + header + "b\t\tZwei\t\t\t\t\t\t\t\t\tx\ty\r\n" + "a\xC3\xA4\t\t\t\t\t\t\t\t\t\t\t\r\n");
-    ASSERT_TRUE(Variables.SaveText(Utf8ToStr(Dir.string()), true, TTextEncoding::teAnsi));
-    EXPECT_EQ(text(), header + "[b]\t[]\t[Zwei]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[x\ty]\r\n" +
-                          "[a\xE4]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\r\n");
-    EXPECT_FALSE(Variables.SaveText(Utf8ToStr((Dir / "missing").string()), false, TTextEncoding::teUtf8));
+    EXPECT_EQ(text(true, TTextEncoding::teAnsi), header +
+                                                     "[b]\t[]\t[Zwei]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[x\ty]\r\n" +
+                                                     "[a\xE4]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\r\n");
+
+    const std::string missing = (Dir / "missing").string();
+    TTextExport files(Utf8ToStr(missing));
+    EXPECT_FALSE(Variables.SaveText(files, false, TTextEncoding::teUtf8));
+    EXPECT_EQ(StrToUtf8(files.FailedFile()), missing + "/Variables/Variables.txt");
+    EXPECT_EQ(StrToUtf8(files.FailedMessage()), "No such file or directory");
+    EXPECT_FALSE(files.Commit());
 }
 
 TEST_F(VariableListTest, ACutListFileIsReported) {

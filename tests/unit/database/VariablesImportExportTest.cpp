@@ -330,13 +330,39 @@ TEST_F(VariablesImportExportTest, IgnoreErrorsCountsFailingLines) {
     WriteArea("in.txt", "a\t1\nb=\t2\n\t3\nd\t4\n");
     const TStringList input{u"FILE=in.txt", u"VARIABLE=COLUMN1", u"VALUE=COLUMN2", u"ADJUST=FALSE"};
     EXPECT_EQ(Import(input), "Error: Char is reserved: = [ ]|Variable=b=");
-    EXPECT_EQ(Values(), "a=1");
+    EXPECT_EQ(Values(), "");
 
     TStringList ignoring = input;
     ignoring.push_back(u"IGNOREERRORS=TRUE");
     // The answer keeps the error of the last failing line below "OK".
     EXPECT_EQ(Import(ignoring), "OK|Error: Empty Variable. / Records=2|Errors=2");
     EXPECT_EQ(Values(), "a=1|d=4");
+}
+
+// An import takes every line or none: a failing line, or a reading that fails, leaves the
+// variables as they were, cleared or not.
+TEST_F(VariablesImportExportTest, AFailingImportChangesNoVariable) {
+    TCaptionArray captions;
+    captions[0] = u"kept";
+    Add(u"Rate", u"1", captions);
+    Add(u"Tax", u"2");
+    const std::string before = Values();
+    WriteArea("in.txt", "rate\t5\r\nb=\t2\r\nNew\t6\r\n");
+    for (const char16_t* clear : {u"CLEAR=TRUE", u"CLEAR=FALSE"}) {
+        SCOPED_TRACE(StrToUtf8(clear));
+        EXPECT_EQ(Import({u"FILE=in.txt", u"VARIABLE=COLUMN1", u"VALUE=COLUMN2", u"ADJUST=FALSE", clear}),
+                  "Error: Char is reserved: = [ ]|Variable=b=");
+        EXPECT_EQ(Values(), before);
+        EXPECT_EQ(Variables.FindVariable(u"Rate")->Caption(0), u"kept");
+        EXPECT_EQ(Import({u"FILE=in.txt", u"VALUE=COLUMN2", clear}), "Error: Reading file.|File=" + Root + "/in.txt");
+        EXPECT_EQ(Values(), before);
+    }
+    // Ignored errors leave the other lines to be taken.
+    EXPECT_EQ(Import({u"FILE=in.txt", u"VARIABLE=COLUMN1", u"VALUE=COLUMN2", u"ADJUST=FALSE", u"CLEAR=FALSE",
+                      u"IGNOREERRORS=TRUE"}),
+              "OK|Error: Char is reserved: = [ ]|Variable=b= / Records=2|Errors=1");
+    EXPECT_EQ(Values(), "Rate=5|Tax=2|New=6");
+    EXPECT_EQ(Variables.FindVariable(u"Rate")->Caption(0), u"");
 }
 
 TEST_F(VariablesImportExportTest, CodingsAndLineBreaks) {
@@ -391,8 +417,8 @@ TEST_F(VariablesImportExportTest, ImportListStopsAtTheFirstFailingLine) {
     import.SetAdjust(false);
     import.SetIgnoreErrors(true);
     EXPECT_EQ(run(import, {u"head", u"a\t1", u"b=\t2", u"c\t3"}),
-              "Error: Char is reserved: = [ ]|Variable=b= / Records=1|Errors=0");
-    EXPECT_EQ(Values(), "a=1");
+              "Error: Char is reserved: = [ ]|Variable=b= / Records=0|Errors=0");
+    EXPECT_EQ(Values(), "Old=0");
     EXPECT_EQ(run(import, {u"head", u"a\t1", u"", u"c\t3"}), "OK / Records=2|Errors=0");
     EXPECT_EQ(Values(), "a=1|c=3");
     import.SetClear(false);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,24 @@ TEST_F(FileSystemTest, FailuresToCreateOrOpenNameThePathAndTheReason) {
     fs::create_directory(FDir / "folder");
     EXPECT_FALSE(posix.NewReadableFile(Path("folder"), error));
     EXPECT_EQ(error, u"Cannot open file \"" + Path("folder") + u"\". Is a directory");
+    // The reason alone, for answers that name the file themselves.
+    EXPECT_EQ(FileErrorReason(error), u"Is a directory");
+    EXPECT_EQ(FileErrorReason(u"Input/output error"), u"Input/output error");
+}
+
+TEST_F(FileSystemTest, ANewFileIsTheOwnersAloneWhateverTheUmask) {
+    const mode_t umask = ::umask(0);
+    Write(PosixFileSystem(), Path("new.tdat"), "x", false);
+    Put("old.txt", "shared");
+    fs::permissions(FDir / "old.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    Write(PosixFileSystem(), Path("old.txt"), "y", false);
+    ::umask(umask);
+    EXPECT_EQ(fs::status(FDir / "new.tdat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // A file that was there is the owner's to set up.
+    EXPECT_EQ(fs::status(FDir / "old.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    EXPECT_EQ(Content("old.txt"), "y");
 }
 
 TEST_F(FileSystemTest, AFileBeingWrittenIsNeitherWrittenNorReadByOthers) {

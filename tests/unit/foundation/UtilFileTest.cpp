@@ -141,6 +141,22 @@ TEST_F(UtilFileTest, CopyDirectoryReplacesTheOldDestination) {
     EXPECT_EQ(Read("src/sub/deeper/c.txt"), "c");
 }
 
+TEST_F(UtilFileTest, CreateDirectoryMakesOnlyTheOwnersDirectories) {
+    const mode_t umask = ::umask(0);
+    Write("file", "in the way");
+    EXPECT_TRUE(FileCreateDirectory(Path("one"), false));
+    // Without its parents nothing is made.
+    EXPECT_FALSE(FileCreateDirectory(Path("two/levels"), false));
+    EXPECT_FALSE(Exists("two"));
+    EXPECT_TRUE(FileCreateDirectory(Path("two/levels/"), true));
+    EXPECT_TRUE(FileCreateDirectory(Path("two/levels"), false));
+    EXPECT_FALSE(FileCreateDirectory(Path("file"), true));
+    EXPECT_FALSE(FileCreateDirectory(Path("file/below"), true));
+    ::umask(umask);
+    for (const char* made : {"one", "two", "two/levels"})
+        EXPECT_EQ(fs::status(At(made)).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+}
+
 TEST_F(UtilFileTest, CopyDirectoryFailsOnAFileThatCannotBeRead) {
     Write("src/a.txt", "a");
     Write("src/sub/b.txt", "b");

@@ -11,6 +11,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
 #include "foundation/LogSettings.h"
+#include "foundation/TextExport.h"
 #include "foundation/UtilObjectFile.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
@@ -18,6 +19,7 @@
 #include "security/Role.h"
 #include "security/User.h"
 #include "support/FakeHost.h"
+#include "support/FaultFileSystem.h"
 #include "support/ModelDatabase.h"
 
 namespace molvex {
@@ -331,11 +333,24 @@ TEST_F(DimensionFileTest, TextExportOfEveryDimension) {
     EXPECT_EQ(texts, 23u);
     EXPECT_NE(ReadBytes(target / "Dimensions" / "1001#B.txt").find("[b1]\t[Bee]"), std::string::npos);
 
-    // Something in the way of A's text fails the export; the texts after it are still written.
-    fs::create_directories(target / "Dimensions" / "1000#A.temp" / "x");
-    EXPECT_FALSE(Db.Dimensions().SaveText(Utf8ToStr(target.string()), false, TTextEncoding::teUtf8));
-    EXPECT_NE(ReadBytes(target / "Dimensions" / "1001#B.temp").find("b1\tBee"), std::string::npos);
-    EXPECT_TRUE(fs::exists(target / "Dimensions" / "100#Day.temp"));
+    // A's text that cannot be written fails the export; the texts after it are still written.
+    auto faults = std::make_shared<test::TFaultFileSystem>();
+    faults->SetFailCreateOf(u"#A.txt");
+    {
+        test::TFileSystemScope scope(faults);
+        TTextExport files(Utf8ToStr(target.string()));
+        EXPECT_FALSE(Db.Dimensions().SaveText(files, false, TTextEncoding::teUtf8));
+        EXPECT_EQ(fs::path(StrToUtf8(files.FailedFile())), target / "Dimensions" / "1000#A.txt");
+        size_t written = 0;
+        for (const auto& entry : fs::directory_iterator(target / "Dimensions")) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".1001#B.txt.")) {
+                EXPECT_NE(ReadBytes(entry.path()).find("b1\tBee"), std::string::npos);
+            }
+            written += name.starts_with(".");
+        }
+        EXPECT_EQ(written, 22u);
+    }
     fs::remove_all(target);
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/FileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
+#include "foundation/TextExport.h"
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilFile.h"
 #include "model/dimensions/Dimension.h"
@@ -331,8 +332,10 @@ TEST_F(ItemsFileTest, TextCopyWithAndWithoutBrackets) {
          u"[South]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t[]\t\r\n"},
     };
     for (const TCase& c : cases) {
-        ASSERT_TRUE(Region.Items().SaveText(directory, 1000, u"Sales Region!", c.Brackets, TTextEncoding::teUtf8));
-        std::ifstream in(folder / "Dimensions" / "1000#Sales_Region.temp", std::ios::binary);
+        TTextExport files(directory);
+        ASSERT_TRUE(Region.Items().SaveText(files, 1000, u"Sales Region!", c.Brackets, TTextEncoding::teUtf8));
+        ASSERT_TRUE(files.Commit());
+        std::ifstream in(folder / "Dimensions" / "1000#Sales_Region.txt", std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
         EXPECT_EQ(text, StrToUtf8(header + c.Lines)) << c.Brackets;
