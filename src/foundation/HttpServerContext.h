@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,10 @@ public:
     virtual void SetResponseHeader(std::string_view /*name*/, std::string_view /*value*/) {}
     // Ends the response with the status set so far and no body (the guards' refusals).
     virtual bool SendEmpty() { return SendResponse("", ""); }
+    // Holds the response back for that long after it is sent (calls add up), without keeping the
+    // request's thread: a client that pings or guesses passwords in a loop is slowed down, while
+    // the thread serves others meanwhile. Without a timer of its own a context answers at once.
+    virtual void DelayResponse(std::chrono::milliseconds /*delay*/) {}
 
     virtual void SetStatusCode(int status) = 0;
     virtual int StatusCode() const = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <shared_mutex>
-#include <thread>
 
 #include "database/DatabaseList.h"
 #include "foundation/Clock.h"
@@ -21,7 +20,8 @@ namespace molvex {
 
 namespace {
 
-// Failed connects are answered late, so guessing passwords is slow.
+// Failed connects are answered late, so guessing passwords is slow; the answer waits on a timer,
+// not on the request's thread.
 constexpr auto kConnectFailureDelay = std::chrono::milliseconds(100);
 
 TString Key(const TString& uid) { return StrUpper(uid); }
@@ -88,12 +88,17 @@ int32_t TConnectionList::Count() {
 void TConnectionList::Clear() {
     FLock.Stop();
     // Stop waited for every holder and turns new ones away: nobody else touches the list now.
+    FIdleOrder.clear();
     FList.clear();
 }
 
 TString TConnectionList::CreateConnection(std::shared_ptr<TConnection> connection) {
     if (!connection || connection->Uid().empty() || !FLock.BeginWrite()) return TString();
     const bool added = FList.emplace(Key(connection->Uid()), connection).second;
+    if (added) {
+        connection->FFiled = connection->FLast.load();
+        FIdleOrder.emplace(connection->FFiled, connection.get());
+    }
     FLock.EndWrite();
     return added ? connection->Uid() : TString();
 }
@@ -137,7 +142,11 @@ int32_t TConnectionList::CountDatabase(const TCommandDatabase* database) {
 template <typename F>
 void TConnectionList::DeleteWhere(F&& test) {
     if (!FLock.BeginWrite()) return;
-    std::erase_if(FList, [&](const auto& entry) { return test(*entry.second); });
+    std::erase_if(FList, [&](const auto& entry) {
+        if (!test(*entry.second)) return false;
+        FIdleOrder.erase({entry.second->FFiled, entry.second.get()});
+        return true;
+    });
     FLock.EndWrite();
 }
 
@@ -145,7 +154,11 @@ void TConnectionList::DeleteConnection(const TString& uid) {
     if (uid.empty()) return;
     const TString key = Key(uid);
     if (!FLock.BeginWrite()) return;
-    FList.erase(key);
+    const auto it = FList.find(key);
+    if (it != FList.end()) {
+        FIdleOrder.erase({it->second->FFiled, it->second.get()});
+        FList.erase(it);
+    }
     FLock.EndWrite();
 }
 
@@ -161,7 +174,24 @@ void TConnectionList::DeleteUser(const TCommandDatabase* database, const std::ve
 
 void TConnectionList::DeleteInactive(int32_t autoDisconnectMinutes) {
     const double limit = Clock().Now() - autoDisconnectMinutes / 1440.0;
-    DeleteWhere([&](const TConnection& c) { return c.FLast.load() <= limit; });
+    if (!FLock.BeginWrite()) return;
+    DeleteIdle(limit);
+    FLock.EndWrite();
+}
+
+void TConnectionList::DeleteIdle(double limit) {
+    while (!FIdleOrder.empty() && FIdleOrder.begin()->first <= limit) {
+        TConnection* connection = FIdleOrder.begin()->second;
+        FIdleOrder.erase(FIdleOrder.begin());
+        const double last = connection->FLast.load();
+        if (last > limit) {
+            // Used since it was filed: it goes to its place by its real last contact.
+            connection->FFiled = last;
+            FIdleOrder.emplace(last, connection);
+            continue;
+        }
+        FList.erase(Key(connection->Uid()));
+    }
 }
 
 // ---- Commands ------------------------------------------------------------------------------
@@ -217,7 +247,7 @@ void TConnectionList::Connect(TDataCommand& command) {
         };
         TUser* user = database->Users().FindUser(userName);
         // The password is checked first, so a wrong password never tells whether a user is active.
-        if (!user || !CheckPassword(*user, password)) return refuse(u"User or password wrong.");
+        if (!CheckLogonPassword(user, password)) return refuse(u"User or password wrong.");
         if (user->IsInactive()) return refuse(u"User inactive.");
         if (StrStarts(u"LOCAL", StrUpper(user->Name())) && !command.ClientIpIsLocal()) {
             command.Output().Error(u"A local user can only connect from 'localhost'.");
@@ -273,7 +303,7 @@ void TConnectionList::Connect(TDataCommand& command) {
         command.WriteInteger(500000);
         command.EndRecords(1);
     });
-    if (failed) std::this_thread::sleep_for(kConnectFailureDelay);
+    if (failed && command.Context()) command.Context()->DelayResponse(kConnectFailureDelay);
 }
 
 void TConnectionList::ShowConnection(TDataCommand& command) {

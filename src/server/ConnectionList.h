@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "foundation/CommandHost.h"
 #include "foundation/Lock.h"
@@ -27,13 +29,18 @@ public:
     bool CheckFind(const TFind* find) const;
 
 private:
+    friend class TConnectionList;
+
     TString FUid;
     TDatabase* FDatabaseObject;
     TUser* FUserObject;
+    // The last contact under which the list's idle order files the session; FLast may be later.
+    double FFiled = 0;
 };
 
 // The sessions of the process, in memory only. Lookups go through a hash of the keys; listings
-// walk the keys in order.
+// walk the keys in order. An order by last contact finds the idle sessions without looking at the
+// others, so a Connect costs the same with a hundred thousand sessions open as with none.
 class TConnectionList {
 public:
     TConnectionList() = default;
@@ -63,12 +70,22 @@ public:
     void ShowConnections(TDataCommand& command);
 
 private:
+    using TIdleOrder = std::set<std::pair<double, TConnection*>>;
+
     template <typename F>
     void DeleteWhere(F&& test);
+    // The caller holds the write lock.
+    void DeleteIdle(double limit);
 
     TLock FLock;
     // By the upper-cased key: keys compare without regard to case.
     std::unordered_map<TString, std::shared_ptr<TConnection>> FList;
+    // Every session of FList by the time it is filed under, oldest first. The check of each request
+    // renews a session's FLast under the read lock without telling the list, so a session may
+    // stand earlier here than its last contact: a sweep looks only at the sessions filed at or
+    // before its limit, files again those used since and drops the others. Each session is looked
+    // at no more than once per idle period, however many Connects come.
+    TIdleOrder FIdleOrder;
 };
 
 // The process's session list.

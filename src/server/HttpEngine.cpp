@@ -25,6 +25,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -159,6 +161,13 @@ struct TRun {
     std::unique_ptr<TWorkerPool> Pool;
     std::atomic<bool> Stopping{false};
     std::atomic<int> ConnectionCount{0};
+    // Connections by client address, kept only while a cap applies.
+    std::mutex AddressMutex;
+    std::unordered_map<std::string, int> AddressCounts;
+    // Answers held back by a delay: their workers are gone, so a stop waits for them here.
+    std::mutex HeldMutex;
+    std::condition_variable HeldDone;
+    int HeldCount = 0;
     std::vector<uint16_t> Ports;
     asio::io_context Io{kIoThreads};
     // While a request runs on a worker nothing may be pending on the context, yet its write
@@ -175,6 +184,35 @@ void Arm(beast::tcp_stream& stream, std::chrono::seconds time) {
         stream.expires_never();
 }
 
+// A place for one more connection of that client address; false when the address holds its share.
+bool TakeAddress(TRun& run, const std::string& address) {
+    std::lock_guard lock(run.AddressMutex);
+    int& count = run.AddressCounts[address];
+    if (count >= run.Options.MaxConnectionsPerIp) return false;
+    ++count;
+    return true;
+}
+
+void ReleaseAddress(TRun& run, const std::string& address) {
+    std::lock_guard lock(run.AddressMutex);
+    const auto it = run.AddressCounts.find(address);
+    if (it != run.AddressCounts.end() && --it->second <= 0) run.AddressCounts.erase(it);
+}
+
+// RFC 9112 section 6.3: a request body is delimited by chunks only when "chunked" is its one and
+// only coding; with any other coding its end is unknown, and reading on would take the body's
+// bytes for the next request.
+bool TransferEncodingAccepted(const http::request_parser<http::string_body>::value_type& header) {
+    const auto [first, last] = header.equal_range(http::field::transfer_encoding);
+    if (first == last) return true;
+    return std::next(first) == last && AsciiSame(TrimView(View(first->value())), "chunked");
+}
+
+bool ExpectsContinue(const http::request_parser<http::string_body>::value_type& header) {
+    const auto expect = header.find(http::field::expect);
+    return expect != header.end() && AsciiSame(TrimView(View(expect->value())), "100-continue");
+}
+
 // ---- One connection --------------------------------------------------------------------------
 
 // Socket work happens on the connection's strand, except while a request runs on a worker: no
@@ -183,7 +221,9 @@ void Arm(beast::tcp_stream& stream, std::chrono::seconds time) {
 // hands each write over and waits for the outcome.
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
-    TConnection(TRun& run, tcp::socket socket, bool tls) : FRun(run) {
+    // address: the client address whose share the connection holds; empty when none is kept.
+    TConnection(TRun& run, tcp::socket socket, bool tls, std::string address)
+        : FRun(run), FAddress(std::move(address)) {
         beast::error_code ec;
         FLocal = socket.local_endpoint(ec);
         FRemote = socket.remote_endpoint(ec);
@@ -193,7 +233,11 @@ public:
         else
             FPlainStream.emplace(std::move(socket));
     }
-    ~TConnection() { --FRun.ConnectionCount; }
+    ~TConnection() {
+        ReleaseHeld();
+        if (!FAddress.empty()) ReleaseAddress(FRun, FAddress);
+        --FRun.ConnectionCount;
+    }
 
     void Start() {
         asio::dispatch(Tcp().get_executor(), [self = shared_from_this()] { self->Begin(); });
@@ -210,6 +254,15 @@ public:
             StartWrite(head, body, [&outcome](bool ok) { outcome.set_value(ok); });
         });
         return result.get();
+    }
+    // Keeps the answer for the strand to send after the delay; the worker goes back to the pool.
+    void Hold(std::string_view head, std::string_view body, std::chrono::milliseconds delay) {
+        FHeldHead.assign(head);
+        FHeldBody.assign(body);
+        FHeldDelay = delay;
+        std::lock_guard lock(FRun.HeldMutex);
+        ++FRun.HeldCount;
+        FHolding = true;
     }
 
     const TRequest& Request() const { return FRequest; }
@@ -266,9 +319,8 @@ private:
     // it is already arriving. Otherwise, or on anything but a complete request, gives the
     // connection (with what it read so far) back to the I/O threads and returns false.
     bool NextInline() {
-        FParser.emplace();
-        FParser->header_limit(kHeaderLimit);
-        FParser->body_limit(FRun.Options.MaxBodyBytes);
+        NewParser();
+        if (FBuffer.size() > 0) StartDeadline();
         const int fd = Tcp().socket().native_handle();
         int waits = 0;
         for (;;) {
@@ -283,9 +335,12 @@ private:
                 asio::post(Tcp().get_executor(), [self = shared_from_this(), ec] { self->OnReadError(ec); });
                 return false;
             }
+            if (FParser->is_header_done() && !TransferEncodingAccepted(FParser->get())) {
+                asio::post(Tcp().get_executor(), [self = shared_from_this()] { self->Refuse(400); });
+                return false;
+            }
             if (FParser->is_done()) {
-                FRequest = FParser->release();
-                FParser.reset();
+                TakeRequest();
                 return true;
             }
             // The client waits for its go-ahead before it sends the body.
@@ -295,6 +350,7 @@ private:
             const ssize_t received = ::recv(fd, space.data(), space.size(), MSG_DONTWAIT);
             if (received > 0) {
                 FBuffer.commit(static_cast<size_t>(received));
+                StartDeadline();
                 continue;
             }
             if (received < 0 && errno == EINTR) continue;
@@ -315,10 +371,7 @@ private:
     void Resume() {
         if (!FParser || !FParser->got_some()) return ReadHeader();
         if (FRun.Stopping) return Shutdown();
-        if (FParser->is_header_done()) return OnHeader({}, 0);
-        Arm(Tcp(), FRun.Options.IdleTimeout);
-        http::async_read_header(*FPlainStream, FBuffer, *FParser,
-                                beast::bind_front_handler(&TConnection::OnHeader, shared_from_this()));
+        Continue();
     }
 
     template <class TAction>
@@ -342,47 +395,82 @@ private:
         });
     }
 
-    void ReadHeader() {
-        if (FRun.Stopping) return Shutdown();
+    void NewParser() {
         FParser.emplace();
         FParser->header_limit(kHeaderLimit);
         FParser->body_limit(FRun.Options.MaxBodyBytes);
-        Arm(Tcp(), FRun.Options.IdleTimeout);
-        WithStream([this](auto& stream) {
-            http::async_read_header(stream, FBuffer, *FParser,
-                                    beast::bind_front_handler(&TConnection::OnHeader, shared_from_this()));
-        });
+        FHeaderChecked = false;
     }
 
-    void OnHeader(beast::error_code ec, size_t) {
-        if (ec) return OnReadError(ec);
-        if (FParser->is_done()) return Dispatch();
-        const auto expect = FParser->get().find(http::field::expect);
-        if (expect != FParser->get().end() && AsciiSame(TrimView(View(expect->value())), "100-continue")) {
-            StartWrite(kContinue, {}, [this](bool ok) {
-                if (ok)
-                    ReadBody();
-                else
-                    CloseNow();
+    // The request's clock starts with its first byte; until then the idle time counts.
+    void StartDeadline() {
+        if (FStarted) return;
+        FStarted = true;
+        if (FRun.Options.RequestTimeout.count() > 0)
+            FDeadline = std::chrono::steady_clock::now() + FRun.Options.RequestTimeout;
+    }
+
+    void ReadHeader() {
+        if (FRun.Stopping) return Shutdown();
+        NewParser();
+        ReadSome();
+    }
+
+    // Piece by piece, each read bounded by the request's deadline, so a sender that trickles its
+    // bytes in cannot keep the connection beyond it; the parser stops after the header, so the
+    // header is judged before any of the body is read. The first byte is awaited on its own: the
+    // deadline starts with it, and a parser's read would wait on for the rest of the header.
+    void ReadSome() {
+        if (FBuffer.size() > 0) StartDeadline();
+        if (!FStarted) {
+            Arm(Tcp(), FRun.Options.IdleTimeout);
+            WithStream([this](auto& stream) {
+                stream.async_read_some(FBuffer.prepare(kReadStep),
+                                       beast::bind_front_handler(&TConnection::OnFirstBytes, shared_from_this()));
             });
             return;
         }
-        ReadBody();
-    }
-
-    // Piece by piece, so the idle time bounds a pause of the sender, not the whole upload.
-    void ReadBody() {
-        Arm(Tcp(), FRun.Options.IdleTimeout);
+        if (FDeadline)
+            Tcp().expires_at(*FDeadline);
+        else
+            Arm(Tcp(), FRun.Options.IdleTimeout);
         WithStream([this](auto& stream) {
             http::async_read_some(stream, FBuffer, *FParser,
-                                  beast::bind_front_handler(&TConnection::OnBody, shared_from_this()));
+                                  beast::bind_front_handler(&TConnection::OnRead, shared_from_this()));
         });
     }
 
-    void OnBody(beast::error_code ec, size_t) {
+    // A peer that leaves or stays silent before its request's first byte gets no answer.
+    void OnFirstBytes(beast::error_code ec, size_t received) {
+        if (ec) return CloseNow();
+        FBuffer.commit(received);
+        StartDeadline();
+        ReadSome();
+    }
+
+    void OnRead(beast::error_code ec, size_t) {
         if (ec) return OnReadError(ec);
-        if (!FParser->is_done()) return ReadBody();
-        Dispatch();
+        Continue();
+    }
+
+    // With what the parser holds: the engine's own answer to a header it refuses, the go-ahead a
+    // client waits for, the worker for a complete request, or the next read.
+    void Continue() {
+        if (FParser->is_header_done() && !FHeaderChecked) {
+            FHeaderChecked = true;
+            if (!TransferEncodingAccepted(FParser->get())) return Refuse(400);
+            if (!FParser->is_done() && ExpectsContinue(FParser->get())) {
+                StartWrite(kContinue, {}, [this](bool ok) {
+                    if (ok)
+                        ReadSome();
+                    else
+                        CloseNow();
+                });
+                return;
+            }
+        }
+        if (FParser->is_done()) return Dispatch();
+        ReadSome();
     }
 
     void OnReadError(beast::error_code ec) {
@@ -395,9 +483,15 @@ private:
         CloseNow();
     }
 
-    void Dispatch() {
+    void TakeRequest() {
         FRequest = FParser->release();
         FParser.reset();
+        FStarted = false;
+        FDeadline.reset();
+    }
+
+    void Dispatch() {
+        TakeRequest();
         Tcp().expires_never();
         if (!FRun.Pool->Submit([self = shared_from_this()] { self->Handle(); })) CloseNow();
     }
@@ -408,6 +502,34 @@ private:
             ReadHeader();
         else
             Shutdown();
+    }
+
+    // On the strand: the held answer goes out once its delay has passed, then the connection goes
+    // on as after any answer.
+    void SendHeld(bool keepAlive) {
+        if (!FTimer) FTimer.emplace(Tcp().get_executor());
+        FTimer->expires_after(FHeldDelay);
+        FTimer->async_wait([self = shared_from_this(), keepAlive](beast::error_code) {
+            self->StartWrite(self->FHeldHead, self->FHeldBody, [connection = self.get(), keepAlive](bool ok) {
+                std::string().swap(connection->FHeldHead);
+                std::string().swap(connection->FHeldBody);
+                connection->ReleaseHeld();
+                if (ok)
+                    connection->AfterRequest(keepAlive);
+                else
+                    connection->CloseNow();
+            });
+        });
+    }
+
+    void ReleaseHeld() {
+        if (!FHolding) return;
+        FHolding = false;
+        {
+            std::lock_guard lock(FRun.HeldMutex);
+            --FRun.HeldCount;
+        }
+        FRun.HeldDone.notify_all();
     }
 
     // The engine's own answer to a request it does not hand on; the connection closes after it.
@@ -489,12 +611,16 @@ private:
     }
 
     TRun& FRun;
+    const std::string FAddress;
     std::optional<beast::tcp_stream> FPlainStream;
     std::optional<TTlsStream> FTlsStream;
     tcp::endpoint FLocal;
     tcp::endpoint FRemote;
     beast::flat_buffer FBuffer;
     std::optional<http::request_parser<http::string_body>> FParser;
+    bool FHeaderChecked = false;
+    bool FStarted = false;  // the current request's first byte has come
+    std::optional<std::chrono::steady_clock::time_point> FDeadline;
     TRequest FRequest;
     std::string_view FWriteHead;
     std::string_view FWriteBody;
@@ -502,6 +628,11 @@ private:
     std::string FOwnAnswer;
     std::vector<char> FDrain;
     bool FBroken = false;  // a direct write failed; the peer gets nothing more
+    std::string FHeldHead;
+    std::string FHeldBody;
+    std::chrono::milliseconds FHeldDelay{0};
+    bool FHolding = false;
+    std::optional<asio::steady_timer> FTimer;
 };
 
 // ---- The request context -------------------------------------------------------------------
@@ -637,8 +768,18 @@ public:
         FKeepAlive = !close;
         const std::string head = ResponseHead(status, fields);
         const bool sendBody = hasBody && FRequest.method() != http::verb::head;
-        FSendOk = FConnection.Write(head, sendBody ? body : std::string_view());
+        if (FDelay.count() > 0) {
+            // It goes out later on the strand, and nobody waits for the outcome: a client that
+            // leaves meanwhile only misses an answer it no longer reads.
+            FConnection.Hold(head, sendBody ? body : std::string_view(), FDelay);
+            FSendOk = true;
+        } else {
+            FSendOk = FConnection.Write(head, sendBody ? body : std::string_view());
+        }
         return FSendOk;
+    }
+    void DelayResponse(std::chrono::milliseconds delay) override {
+        if (!FSent && delay.count() > 0) FDelay += delay;
     }
 
     bool Sent() const { return FSent; }
@@ -717,11 +858,16 @@ private:
     bool FSendOk = false;
     bool FKeepAlive = false;
     bool FCloseAfter = false;
+    std::chrono::milliseconds FDelay{0};
 };
 
 void TConnection::Handle() {
     for (;;) {
         const bool keepAlive = RunRequest();
+        if (FHolding) {
+            asio::post(Tcp().get_executor(), [self = shared_from_this(), keepAlive] { self->SendHeld(keepAlive); });
+            return;
+        }
         if (keepAlive && !FRun.Stopping && !FTlsStream && !FBroken) {
             if (NextInline()) continue;
             return;
@@ -759,16 +905,27 @@ bool TConnection::RunRequest() {
 void Admit(TRun& run, TListener& listener, tcp::socket socket) {
     const int limit = run.Options.MaxConnections;
     const int before = run.ConnectionCount.fetch_add(1);
+    beast::error_code ec;
     if (limit > 0 && before >= limit) {
         --run.ConnectionCount;
-        beast::error_code ec;
         socket.close(ec);
         return;
     }
+    // One address may not take every place: the others are still served.
+    std::string address;
+    if (run.Options.MaxConnectionsPerIp > 0) {
+        address = AddressText(socket.remote_endpoint(ec).address());
+        if (!TakeAddress(run, address)) {
+            --run.ConnectionCount;
+            socket.close(ec);
+            return;
+        }
+    }
     std::shared_ptr<TConnection> connection;
     try {
-        connection = std::make_shared<TConnection>(run, std::move(socket), listener.Tls);
+        connection = std::make_shared<TConnection>(run, std::move(socket), listener.Tls, address);
     } catch (...) {
+        if (!address.empty()) ReleaseAddress(run, address);
         --run.ConnectionCount;
         return;
     }
@@ -994,6 +1151,11 @@ void StopRun(TRun& run) {
         closed.get_future().wait();
     }
     if (run.Pool) run.Pool->Stop();
+    {
+        // The held answers are the running requests' last part; their writes need the I/O threads.
+        std::unique_lock lock(run.HeldMutex);
+        if (!run.IoThreads.empty()) run.HeldDone.wait(lock, [&run] { return run.HeldCount == 0; });
+    }
     run.Io.stop();
     for (std::thread& thread : run.IoThreads) thread.join();
     run.IoThreads.clear();

@@ -34,7 +34,13 @@ struct TEngineOptions {
     int ThreadPool = 100;
     int MaxConnections = 0;  // 0: no limit
     int ListenBacklog = 1000;
+    // How long a connection may wait for the first byte of its next request.
     std::chrono::seconds IdleTimeout{60};
+    // How long a request (its headers and body) may take from its first byte; 0: no limit. A
+    // client that trickles its bytes in keeps no connection beyond it.
+    std::chrono::milliseconds RequestTimeout{60000};
+    // Connections one client address may hold at once; 0: no limit.
+    int MaxConnectionsPerIp = 0;
     size_t MaxBodyBytes = 256u * 1024 * 1024;
     std::string ServerName = "MolvexServer";
     TEngineTls Tls;

@@ -189,6 +189,7 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
     const auto start = std::chrono::steady_clock::now();
     DatabaseList().Lock().Reset();
     ConnectionList().Lock().Reset();
+    FStopping = false;
 
     TString error;
     if (!FEngine->Start(
@@ -217,6 +218,8 @@ bool THttpServer::BuildEngineOptions(TEngineOptions& options, THttpCommandString
     options.ListenBacklog = kListenBacklog;
     options.MaxBodyBytes = static_cast<size_t>(settings.MaxRequestMegabytes()) * 1024 * 1024;
     options.IdleTimeout = kIdleTimeout;
+    options.RequestTimeout = std::chrono::seconds(settings.RequestSeconds());
+    options.MaxConnectionsPerIp = settings.MaxConnectionsPerIp();
     options.ServerName = "Molvex/" + StrToUtf8(kServerVersion);
 
     // http.sys does not exist on this platform: whatever ServerType says, the built-in server
@@ -260,8 +263,10 @@ bool THttpServer::RunStop(THttpCommandStrings& input, THttpCommandStrings& outpu
         return true;
     }
     const auto start = std::chrono::steady_clock::now();
-    // Waits for the commands that hold the list's and the databases' locks; new ones are turned
-    // away from here on.
+    // New commands are turned away from here on, not only once the list's lock has stopped: that
+    // waits for the running ones, and a long save holds it meanwhile.
+    FStopping = true;
+    // Waits for the commands that hold the list's and the databases' locks.
     DatabaseList().Stop();
 
     FEngine->Stop();
@@ -289,7 +294,7 @@ void THttpServer::LoadDatabases(THttpCommandStrings& output) {
     }
 }
 
-bool THttpServer::ServerStopped() const { return DatabaseList().Lock().Stopped(); }
+bool THttpServer::ServerStopped() const { return FStopping || DatabaseList().Lock().Stopped(); }
 TLock& THttpServer::SessionLock() { return ConnectionList().Lock(); }
 std::shared_ptr<TCommandSession> THttpServer::FindHashConnection(const TString& uid) {
     return ConnectionList().FindHashConnection(uid);

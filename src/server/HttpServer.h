@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,8 +20,8 @@ namespace molvex {
 // and the start and stop that turn one into the other. Start and stop run on the thread of the
 // caller (start-up, a signal), never two at once; request threads only read the settings.
 //
-// It is the command host too: a command arriving after a stop is turned away by the stopped
-// database list lock.
+// It is the command host too: a command arriving once a stop has begun is turned away, while the
+// commands already running finish.
 class THttpServer : public TCommandHost {
 public:
     // The settings of the control file; an empty or missing file leaves the defaults.
@@ -56,8 +57,8 @@ public:
     // system chose.
     std::vector<uint16_t> BoundPorts() const;
 
-    // The command host: the database list's stopped lock says the server stopped; sessions are
-    // the process's session list.
+    // The command host: the server counts as stopped from the moment a stop begins (and while the
+    // database list's lock stays stopped); sessions are the process's session list.
     bool ServerStopped() const override;
     bool DynamicUserAgent() const override { return FSettings->DynamicUserAgent(); }
     bool DynamicClientIp() const override { return FSettings->DynamicClientIp(); }
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<THttpEngine> FEngine;
     int32_t FWaitSeconds = 0;
     bool FRunningInContainer = false;
+    // Set as a stop begins, cleared by the next start; request threads read it.
+    std::atomic<bool> FStopping{false};
 };
 
 // The server of the process. Until start-up installs one, a server with the default settings that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ public:
     TString Peer;  // the connected peer when it differs from Address; empty: Address
     std::vector<std::pair<std::string, std::string>> ResponseHeaders;  // in the order first set
     int Sends = 0;                                                     // responses sent
+    std::chrono::milliseconds Delay{0};                                // the delay asked for the response
 
     std::string RequestHeader(std::string_view name) const override {
         std::string key(name);
@@ -109,6 +111,7 @@ public:
     TString UriHost() const override { return Host; }
     int UriPort() const override { return Port; }
     TString Method() const override { return HttpMethod; }
+    void DelayResponse(std::chrono::milliseconds delay) override { Delay += delay; }
     void SetStatusCode(int status) override { Status = status; }
     int StatusCode() const override { return Status; }
     bool SendResponse(std::string_view contentType, std::string_view body) override {

@@ -1,16 +1,20 @@
 // Connect through the request front on real databases and sessions: the cookie form of a session,
-// the key's shape, the delay of failures and the masked password.
+// the key's shape, the delay of failures, the masked password and the end of idle sessions.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include "api/registry/UtilApiRequest.h"
 #include "database/DatabaseList.h"
+#include "foundation/UtilDate.h"
 #include "foundation/UtilString.h"
 #include "server/ConnectionList.h"
 #include "server/HttpCookieMiddleware.h"
 #include "server/HttpServer.h"
 #include "support/FakeContext.h"
+#include "support/FixedClock.h"
+#include "support/PasswordSettings.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 
@@ -43,15 +47,27 @@ protected:
         context.AddHeader("Content-Type", "text/plain");
         context.RequestContent = body;
         THttpCookieMiddleware cookies(Server->Settings());
-        cookies.ProcessRequest(context, [](THttpServerContext& next) {
-            LoadDataRequest(&next, THttpCommandEndpoint::ceApi);
-        });
+        cookies.ProcessRequest(context,
+                               [](THttpServerContext& next) { LoadDataRequest(&next, THttpCommandEndpoint::ceApi); });
+    }
+
+    // The Uid of a new session of Admin.
+    std::string ConnectUid() {
+        test::TFakeContext context;
+        Send(context, "Connect", "Database=Demo\r\nUser=Admin\r\nPassword=secret");
+        const size_t at = context.Body.find("\"records\":[[\"ADMIN\",\"");
+        if (context.Status != 200 || at == std::string::npos) {
+            ADD_FAILURE() << context.Body;
+            return "";
+        }
+        return context.Body.substr(at + 21, 64);
     }
 
     std::filesystem::path Directory = test::MakeTempDir("connect");
     std::shared_ptr<TDatabaseList> Databases = std::make_shared<TDatabaseList>();
     std::shared_ptr<TConnectionList> Connections = std::make_shared<TConnectionList>();
     std::shared_ptr<THttpServer> Server = std::make_shared<THttpServer>(std::make_shared<TServerSettings>());
+    test::TPasswordSettingsScope PasswordSettings;
 };
 
 TEST_F(ConnectTest, SessionKeyIs64HexDigits) {
@@ -103,12 +119,79 @@ TEST_F(ConnectTest, CookieSessionIsFoundByCookieAndCsrfHeader) {
 
 TEST_F(ConnectTest, FailureIsAnsweredAfterTheDelayAndCreatesNoSession) {
     test::TFakeContext context;
-    const auto start = std::chrono::steady_clock::now();
     Send(context, "Connect", "Database=Demo\r\nUser=Admin\r\nPassword=wrong");
-    // A lower bound: the answer is held back, so a password cannot be guessed at full speed.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    // The answer is held back, so a password cannot be guessed at full speed; the server's timer
+    // holds it, not the request's thread.
+    EXPECT_EQ(context.Delay, std::chrono::milliseconds(100));
     EXPECT_NE(context.Body.find("User or password wrong."), std::string::npos) << context.Body;
     EXPECT_EQ(Connections->Count(), 0);
+}
+
+TEST_F(ConnectTest, PingsAndWrongPasswordsAskForTheDelayAndNothingElseDoes) {
+    using std::chrono::milliseconds;
+    const std::string uid = ConnectUid();
+    struct TCase {
+        std::string Command, Body;
+        bool Session;
+        milliseconds Delay;
+        std::string Answer;  // a part of the answer
+    } cases[] = {
+        {"Ping", "", false, milliseconds(100), "\"statistic\""},
+        {"Connect", "Database=Demo\r\nUser=Nobody\r\nPassword=secret", false, milliseconds(100),
+         "User or password wrong."},
+        {"Connect", "Database=Other\r\nUser=Admin\r\nPassword=secret", false, milliseconds(100), "Database not found."},
+        {"Connect", "Database=Demo\r\nUser=Admin\r\nPassword=secret\r\nCheck=True", false, milliseconds(0),
+         "\"records\""},
+        {"Edit%20Password", "Old=wrong\r\nNew=next", true, milliseconds(100), "Old password wrong."},
+        {"Edit%20Password", "Old=secret\r\nNew=", true, milliseconds(0), "New password is empty."},
+        {"Alive", "", true, milliseconds(0), "\"statistic\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command + " " + c.Body);
+        test::TFakeContext context;
+        if (c.Session) context.AddHeader("Authorization", "Uid " + uid);
+        Send(context, c.Command, c.Body);
+        EXPECT_EQ(context.Delay, c.Delay);
+        EXPECT_NE(context.Body.find(c.Answer), std::string::npos) << context.Body;
+    }
+}
+
+// Idle sessions are found through their order of last contact; the check of each request renews a
+// session without telling the list, and the list still sees it as used.
+TEST_F(ConnectTest, IdleSessionsEndAtTheNextConnectAndUsedOnesStay) {
+    const double start = EncodeDateTime(2024, 5, 6, 7, 0, 0, 0);
+    const double minute = 1.0 / 1440;
+    const auto at = [](double now) { SetClock(std::make_shared<TFixedClock>(now)); };
+    at(start);
+    const std::string idle = ConnectUid(), used = ConnectUid();
+
+    // The default AutoDisconnect: 240 minutes.
+    at(start + 200 * minute);
+    test::TFakeContext alive;
+    alive.AddHeader("Authorization", "Uid " + used);
+    Send(alive, "Alive", "");
+    ASSERT_EQ(alive.Status, 200) << alive.Body;
+
+    at(start + 239 * minute);
+    const std::string later = ConnectUid();
+    EXPECT_TRUE(Connections->HasConnection(Utf8ToStr(idle)));
+
+    at(start + 240 * minute);
+    ConnectUid();
+    EXPECT_FALSE(Connections->HasConnection(Utf8ToStr(idle)));
+    EXPECT_TRUE(Connections->HasConnection(Utf8ToStr(used)));
+    EXPECT_EQ(Connections->Count(), 3);
+
+    // A check drops nothing; the next Connect drops both sessions idle since.
+    at(start + 500 * minute);
+    test::TFakeContext check;
+    Send(check, "Connect", "Database=Demo\r\nUser=Admin\r\nPassword=secret\r\nCheck=True");
+    EXPECT_EQ(Connections->Count(), 3);
+    ConnectUid();
+    EXPECT_EQ(Connections->Count(), 1);
+    EXPECT_FALSE(Connections->HasConnection(Utf8ToStr(used)));
+    EXPECT_FALSE(Connections->HasConnection(Utf8ToStr(later)));
+    SetClock(nullptr);
 }
 
 TEST_F(ConnectTest, DeactivatingAUserDropsItsSessions) {

@@ -159,6 +159,8 @@ TEST_F(HttpEngineFastPathTest, RequestsFollowingAnAnswerGetTheEnginesOwnAnswers)
         {Post("/big", std::string(17, 'a')), 413},
         {"this is not http\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nX-Big: " + std::string(70000, 'b') + "\r\n\r\n", 431},
+        // The body of an unknown coding would otherwise be read as the next request.
+        {"POST /te HTTP/1.1\r\nTransfer-Encoding: xchunked\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Status);
@@ -210,6 +212,8 @@ TEST_F(HttpEngineFastPathTest, KeepAliveConnectionsShareABoundedPool) {
             }
         });
     for (std::thread& client : clients) client.join();
+    // A handler goes on after its answer is out, with this test's counters.
+    Engine.Stop();
     EXPECT_EQ(answered.load(), kClients * kRounds);
     EXPECT_LE(most.load(), 2);
 }

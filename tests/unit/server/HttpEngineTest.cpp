@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -56,9 +57,19 @@ struct TResponse {
     }
 };
 
-int ConnectTo(uint16_t port) {
+// source: the client's own address, when not the system's choice.
+int ConnectTo(uint16_t port, const char* source = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (source != nullptr) {
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &own.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(own)) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     // Only a guard against a hanging server; no test depends on it.
     const timeval limit{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
@@ -76,7 +87,8 @@ int ConnectTo(uint16_t port) {
 
 class TClient {
 public:
-    explicit TClient(uint16_t port, SSL_CTX* tls = nullptr) : FFd(ConnectTo(port)) {
+    explicit TClient(uint16_t port, SSL_CTX* tls = nullptr, const char* source = nullptr)
+        : FFd(ConnectTo(port, source)) {
         if (FFd < 0 || tls == nullptr) return;
         FSsl = SSL_new(tls);
         SSL_set_fd(FSsl, FFd);
@@ -150,6 +162,12 @@ public:
 
     // Whether the server has closed the connection with nothing more to read.
     bool AtEnd() { return FBuffer.empty() && !Fill(); }
+    // The same without waiting: false while the connection is open and quiet.
+    bool ClosedNow() {
+        char byte;
+        const ssize_t got = ::recv(FFd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
 
     // With reset, the peer sees a reset instead of an orderly close.
     void Close(bool reset = false) {
@@ -483,6 +501,46 @@ TEST_F(HttpEngineTest, EngineAnswersOversizedAndMalformedRequestsItself) {
     EXPECT_EQ(response.Body, "body");
 }
 
+// Only a lone "chunked" coding delimits a body the engine can read; with any other coding the
+// body's bytes could be taken for a request of their own.
+TEST_F(HttpEngineTest, TransferEncodingOtherThanChunkedIsRefused) {
+    std::atomic<int> calls{0};
+    Start(Options(), [&calls](THttpServerContext& context) {
+        ++calls;
+        context.SendResponse("text/plain", context.RequestPath() + "=" + std::string(context.RequestBody()));
+    });
+    const std::string head = "POST /te HTTP/1.1\r\nHost: localhost\r\n";
+    const std::string chunks = "3\r\nabc\r\n0\r\n\r\n";
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    struct TCase {
+        std::string Fields, Body;
+    } cases[] = {
+        {"Transfer-Encoding: xchunked\r\n", smuggled},
+        {"Transfer-Encoding: xchunked\r\n", chunks},
+        {"Transfer-Encoding: identity\r\n", smuggled},
+        {"Transfer-Encoding: gzip, chunked\r\n", chunks},
+        {"Transfer-Encoding: chunked, chunked\r\n", chunks},
+        {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", chunks},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fields);
+        TClient client(Port);
+        TResponse response;
+        ASSERT_TRUE(client.Request(head + c.Fields + "\r\n" + c.Body, response));
+        EXPECT_EQ(response.Status, 400);
+        EXPECT_EQ(response.Header("Connection"), "close");
+        EXPECT_TRUE(client.AtEnd());
+    }
+    EXPECT_EQ(calls.load(), 0);
+
+    // The one coding, trimmed and in any case, is read as chunks.
+    TClient client(Port);
+    TResponse response;
+    ASSERT_TRUE(client.Request(head + "Transfer-Encoding:  ChunKed \r\n\r\n" + chunks, response));
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_EQ(response.Body, "/te=abc");
+}
+
 TEST_F(HttpEngineTest, HandlerThatSendsNothingGetsItsStatusSentAndAFailingOneGets500) {
     Start(Options(), [](THttpServerContext& context) {
         if (context.RequestPath() == "/throw") throw std::runtime_error("unexpected");
@@ -553,6 +611,149 @@ TEST_F(HttpEngineTest, ConnectionsBeyondTheLimitAreClosedAtOnce) {
         if (!answered) std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(answered);
+}
+
+// A request has its deadline from its first byte, in the header or in the body: the idle time
+// alone would start anew with every byte of a sender that trickles them in.
+TEST_F(HttpEngineTest, ARequestThatTricklesInIsCutOffAtItsDeadlineWhileOthersAreServed) {
+    TEngineOptions options = Options();
+    options.RequestTimeout = 600ms;
+    std::atomic<int> calls{0};
+    Start(options, [&calls](THttpServerContext& context) {
+        ++calls;
+        context.SendResponse("text/plain", context.RequestPath());
+    });
+    struct TCase {
+        const char* Name;
+        std::string Begin;
+    } cases[] = {
+        {"header", "POST /slow HTTP/1.1\r\nHost: localhost\r\nX-Slow: "},
+        {"body", "POST /slow HTTP/1.1\r\nHost: localhost\r\nContent-Length: 1000\r\n\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClient slow(Port);
+        ASSERT_TRUE(slow.Send(c.Begin));
+        const auto start = std::chrono::steady_clock::now();
+        bool othersServed = false, cut = false;
+        while (!cut && std::chrono::steady_clock::now() - start < 10s) {
+            std::this_thread::sleep_for(100ms);
+            cut = slow.ClosedNow() || !slow.Send("x");
+            if (!othersServed) {
+                TClient other(Port);
+                TResponse response;
+                othersServed = other.Request(Get("/other"), response) && response.Body == "/other";
+            }
+        }
+        EXPECT_TRUE(cut);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+        EXPECT_TRUE(othersServed);
+    }
+    EXPECT_EQ(calls.load(), 2);
+
+    // A keep-alive connection that waits between requests longer than a request may take is not
+    // cut: the next request's clock starts with its first byte.
+    TClient client(Port);
+    TResponse response;
+    ASSERT_TRUE(client.Request(Get("/first"), response));
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(client.Request(Get("/later"), response));
+    EXPECT_EQ(response.Body, "/later");
+}
+
+TEST_F(HttpEngineTest, OneClientAddressHoldsAtMostItsShareOfConnections) {
+    TEngineOptions options = Options();
+    options.MaxConnectionsPerIp = 2;
+    Start(options, Echo());
+    TResponse response;
+    auto first = std::make_unique<TClient>(Port);
+    TClient second(Port);
+    ASSERT_TRUE(first->Request(Get("/first"), response));
+    ASSERT_TRUE(second.Request(Get("/second"), response));
+    {
+        TClient third(Port);
+        EXPECT_FALSE(third.Request(Get("/third"), response));
+    }
+    {
+        // Another address is served meanwhile.
+        TClient other(Port, nullptr, "127.0.0.2");
+        ASSERT_TRUE(other.Connected());
+        ASSERT_TRUE(other.Request(Get("/other"), response));
+        EXPECT_EQ(response.Body, "/other");
+    }
+    ASSERT_TRUE(first->Request(Get("/again"), response));
+    EXPECT_EQ(response.Body, "/again");
+    first.reset();
+
+    // The freed place is the address's again once the server has seen the close.
+    bool answered = false;
+    for (int attempt = 0; attempt < 500 && !answered; ++attempt) {
+        TClient next(Port);
+        answered = next.Request(Get("/next"), response) && response.Body == "/next";
+        if (!answered) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(answered);
+}
+
+// A delayed answer waits on a timer, not on the worker: with one worker thread a second client is
+// answered while the first one's answer is still held back.
+TEST_F(HttpEngineTest, ADelayedAnswerHoldsNoWorker) {
+    TEngineOptions options = Options();
+    options.ThreadPool = 1;
+    std::promise<void> held;
+    Start(options, [&held](THttpServerContext& context) {
+        const bool delayed = context.RequestPath() == "/delayed";
+        if (delayed) {
+            // The delays of one request add up.
+            context.DelayResponse(300ms);
+            context.DelayResponse(200ms);
+        }
+        context.SendResponse("text/plain", context.RequestPath());
+        if (delayed) held.set_value();
+    });
+    std::mutex mutex;
+    std::vector<std::string> order;
+    const auto answered = [&mutex, &order](const std::string& body) {
+        std::lock_guard lock(mutex);
+        order.push_back(body);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration delayedAfter{};
+    std::thread delayed([&] {
+        TClient client(Port);
+        TResponse response;
+        if (!client.Request(Get("/delayed"), response)) return;
+        delayedAfter = std::chrono::steady_clock::now() - start;
+        answered(response.Body);
+        // The connection goes on after the held answer.
+        if (client.Request(Get("/next"), response)) answered(response.Body);
+    });
+    held.get_future().wait();
+    {
+        TClient client(Port);
+        TResponse response;
+        if (client.Request(Get("/fast"), response)) answered(response.Body);
+    }
+    delayed.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"/fast", "/delayed", "/next"}));
+    EXPECT_GE(delayedAfter, 500ms);
+
+    // A stop lets a held answer go out before the connections close.
+    std::promise<void> heldAgain;
+    Engine.Stop();
+    Start(options, [&heldAgain](THttpServerContext& context) {
+        context.DelayResponse(200ms);
+        context.SendResponse("text/plain", context.RequestPath());
+        heldAgain.set_value();
+    });
+    TClient client(Port);
+    ASSERT_TRUE(client.Send(Get("/held")));
+    heldAgain.get_future().wait();
+    Engine.Stop();
+    TResponse response;
+    ASSERT_TRUE(client.Read(response));
+    EXPECT_EQ(response.Body, "/held");
+    EXPECT_TRUE(client.AtEnd());
 }
 
 TEST_F(HttpEngineTest, StopWaitsForTheRunningRequestAndRefusesNewConnections) {

@@ -4,13 +4,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "api/registry/CommandRegistry.h"
+#include "database/DatabaseList.h"
 #include "foundation/LogSettings.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilString.h"
@@ -254,6 +258,48 @@ TEST_F(HttpServerTest, ACommandAfterTheStopIsRefused) {
     };
     EXPECT_EQ(run(), u"OK");
     ASSERT_TRUE(server->StopServer());
+    EXPECT_EQ(run(), u"Error: Server stopped.");
+}
+
+// A stop turns new commands away from its first moment, not only once the running ones have left:
+// a long save holds the database list's lock meanwhile (a holder of that lock stands in for it).
+TEST_F(HttpServerTest, CommandsAreRefusedFromTheMomentAStopBegins) {
+    ASSERT_TRUE(Start());
+    std::shared_ptr<THttpServer> server(Server.release());
+    Server = std::make_unique<THttpServer>(std::make_shared<TServerSettings>());
+    test::THostScope host(server);
+    const auto run = [] {
+        std::unique_ptr<TDataCommand> command =
+            CreateDataCommand(nullptr, u"Show Version Info", THttpCommandEndpoint::ceInternal);
+        command->Input().Add(u"Show Version Info");
+        command->Execute();
+        return command->Output().Lines().empty() ? TString() : command->Output()[0];
+    };
+    std::promise<void> holding, release;
+    std::thread holder([&holding, released = release.get_future()] {
+        if (!DatabaseList().Lock().BeginRead()) return holding.set_value();
+        holding.set_value();
+        released.wait();
+        DatabaseList().Lock().EndRead();
+    });
+    holding.get_future().wait();
+    EXPECT_EQ(run(), u"OK");
+
+    auto stopped = std::async(std::launch::async, [&server] { return server->StopServer(); });
+    bool refused = false;
+    for (int attempt = 0; attempt < 500 && !refused; ++attempt) {
+        refused = run() == u"Error: Server stopped.";
+        if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(refused);
+    // The stop still waits for the holder.
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_TRUE(server->IsRunning());
+
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(stopped.get());
+    EXPECT_FALSE(server->IsRunning());
     EXPECT_EQ(run(), u"Error: Server stopped.");
 }
 

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <thread>
 
 #include "api/commands/Database/Connection/ConnectionCommands.h"
 #include "foundation/DataCommand.h"
@@ -8,9 +7,10 @@ namespace molvex {
 
 namespace {
 
-// A client checks that the server answers; the pause keeps a loop of pings from flooding it.
+// A client checks that the server answers; the pause keeps a loop of pings from flooding it. The
+// answer waits on the server's timer, so the pings of many clients hold no request thread.
 void RunPing(TDataCommand& command) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (THttpServerContext* context = command.Context()) context->DelayResponse(std::chrono::milliseconds(100));
     command.Output().Ok();
 }
 

@@ -1,12 +1,25 @@
+#include <chrono>
+
 #include "api/commands/Permission/User/UserCommands.h"
 #include "database/Database.h"
+#include "foundation/DataCommand.h"
 
 namespace molvex {
 
 namespace {
 
+// A wrong old password is answered late, as a failed Connect is, so that a stolen session cannot
+// be used to guess its user's password at full speed.
+constexpr auto kWrongPasswordDelay = std::chrono::milliseconds(100);
+
 void RunEditPassword(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Users().EditPassword(command);
+    TDatabase* database = DatabaseOf(command);
+    if (!database) return;
+    database->Users().EditPassword(command);
+    THttpServerContext* context = command.Context();
+    const THttpCommandStrings& output = command.Output();
+    if (context && !output.Empty() && output[0] == u"Error: Old password wrong.")
+        context->DelayResponse(kWrongPasswordDelay);
 }
 
 }  // namespace

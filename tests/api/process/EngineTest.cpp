@@ -1,0 +1,174 @@
+// The engine's guards against clients that hold on to the server, as the control file sets them:
+// the request deadline, the share of connections of one client address, answers delayed without a
+// request thread, and bodies of a transfer coding the engine cannot delimit.
+#include <poll.h>
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "api/process/ServerProcess.h"
+
+namespace molvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+// A connection of the test's own, from a loopback address of its choice.
+class TRawClient {
+public:
+    explicit TRawClient(uint16_t port, const char* source = "127.0.0.1")
+        : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &own.sin_addr);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(FFd, reinterpret_cast<sockaddr*>(&own), sizeof(own)) != 0 ||
+            ::connect(FFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(FFd);
+            FFd = -1;
+        }
+    }
+    ~TRawClient() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TRawClient(const TRawClient&) = delete;
+    TRawClient& operator=(const TRawClient&) = delete;
+
+    bool Connected() const { return FFd >= 0; }
+
+    bool Send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(FFd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            bytes.remove_prefix(static_cast<size_t>(sent));
+        }
+        return true;
+    }
+
+    // Whether the server sent something or closed within the wait.
+    bool Readable(std::chrono::milliseconds wait) {
+        pollfd target{FFd, POLLIN, 0};
+        return ::poll(&target, 1, static_cast<int>(wait.count())) > 0;
+    }
+
+    // Whether the server closed the connection within the wait, with nothing to read.
+    bool Closed(std::chrono::milliseconds wait) {
+        if (!Readable(wait)) return false;
+        char byte;
+        return ::recv(FFd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+    }
+
+    // Everything the server sends until it closes; bounded by the fixture's waits.
+    std::string ReadToEnd() {
+        std::string answer;
+        char buffer[4096];
+        while (Readable(kWaitStep * kWaitSteps)) {
+            const ssize_t got = ::recv(FFd, buffer, sizeof(buffer), 0);
+            if (got <= 0) break;
+            answer.append(buffer, static_cast<size_t>(got));
+        }
+        return answer;
+    }
+
+private:
+    int FFd;
+};
+
+std::string Post(const std::string& path, const std::string& body) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: text/plain\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+// One request thread, one second per request and eight connections per client address.
+class EngineProcess : public ServerProcess {
+protected:
+    void BeforeStart() override {
+        std::ofstream(Root / "Control.txt", std::ios::app)
+            << "[Data Service]\nBuiltInThreadPool=1\nBuiltInRequestSeconds=1\nBuiltInMaxConnectionsPerIp=8\n";
+    }
+};
+
+TEST_F(EngineProcess, ASlowClientIsCutOffAtTheRequestDeadlineWhileOthersAreServed) {
+    TRawClient slow(Port);
+    ASSERT_TRUE(slow.Send("POST /api/Ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n"));
+    const auto start = TClock::now();
+    bool othersServed = false, cut = false;
+    // A byte every 200 ms renews no timer: the request had one second from its first byte.
+    while (!cut && TClock::now() - start < 10s) {
+        cut = slow.Closed(200ms) || !slow.Send("x");
+        if (!othersServed) othersServed = Send(Port, "POST", "/api/Ping", "").StatusLine == "HTTP/1.1 200 OK";
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_GE(TClock::now() - start, 900ms);
+    EXPECT_LT(TClock::now() - start, 5s);
+    EXPECT_TRUE(othersServed);
+}
+
+TEST_F(EngineProcess, OneClientAddressHoldsAtMostItsShareOfConnections) {
+    // The fixture's probes of the port have ended on the server's side too.
+    std::this_thread::sleep_for(200ms);
+    std::vector<std::unique_ptr<TRawClient>> held;
+    for (int i = 0; i < 8; ++i) held.push_back(std::make_unique<TRawClient>(Port));
+    TRawClient refused(Port);
+    ASSERT_TRUE(refused.Connected());
+    EXPECT_TRUE(refused.Closed(2s));
+    for (const auto& client : held) EXPECT_FALSE(client->Closed(0ms));
+
+    // Another client address is served meanwhile.
+    TRawClient other(Port, "127.0.0.2");
+    ASSERT_TRUE(other.Connected());
+    ASSERT_TRUE(other.Send(Post("/api/Ping", "")));
+    EXPECT_EQ(StatusLine(other.ReadToEnd()), "HTTP/1.1 200 OK");
+
+    // A freed place is the address's again.
+    held.front().reset();
+    bool served = false;
+    for (int attempt = 0; attempt < 100 && !served; ++attempt) {
+        TRawClient next(Port);
+        served = next.Send(Post("/api/Ping", "")) && StatusLine(next.ReadToEnd()) == "HTTP/1.1 200 OK";
+        if (!served) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(served);
+}
+
+// Pings and failed logons are answered late, but the one request thread serves others meanwhile:
+// a request sent after them is answered before any of them.
+TEST_F(EngineProcess, DelayedAnswersHoldNoRequestThread) {
+    std::array<std::unique_ptr<TRawClient>, 6> delayed;
+    std::array<TClock::time_point, 6> sent;
+    for (size_t i = 0; i < delayed.size(); ++i) {
+        delayed[i] = std::make_unique<TRawClient>(Port);
+        sent[i] = TClock::now();
+        ASSERT_TRUE(delayed[i]->Send(i % 2 == 0 ? Post("/api/Ping", "")
+                                                : Post("/api/Connect", "Database=None\nUser=Admin\nPassword=x")));
+    }
+    EXPECT_EQ(Send(Port, "GET", "/api/Ping", "").StatusLine, "HTTP/1.1 405 Method Not Allowed");
+    for (const auto& client : delayed) EXPECT_FALSE(client->Readable(0ms));
+
+    for (size_t i = 0; i < delayed.size(); ++i) {
+        const std::string answer = delayed[i]->ReadToEnd();
+        EXPECT_GE(TClock::now() - sent[i], 100ms);
+        EXPECT_EQ(StatusLine(answer), i % 2 == 0 ? "HTTP/1.1 200 OK" : "HTTP/1.1 400 Bad Request") << answer;
+    }
+}
+
+TEST_F(EngineProcess, ABodyOfAnotherCodingThanChunkedIsRefused) {
+    TRawClient client(Port);
+    ASSERT_TRUE(
+        client.Send("POST /api/Ping HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: xchunked\r\n\r\n"
+                    "POST /api/Connect HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n"));
+    const std::string answer = client.ReadToEnd();
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 400 Bad Request");
+    // One answer: the body's bytes never ran as a request.
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+}
+
+}  // namespace
+}  // namespace molvex::test
