@@ -271,11 +271,20 @@ void TDataCommand::UnlockDatabase() {
         lock.EndWrite();
 }
 
+bool TDataCommand::CheckAccess() {
+    if (FInternal || IsUnknownCommand()) return true;
+    return THttpCommand::Check();
+}
+
 void TDataCommand::Execute() {
     if (Check() && LockDatabase()) {
         Guarded(u"FEA533D4-4D75-4E37-9A7F-50997E7E8D65", [&] { Run(); });
         UnlockDatabase();
     }
+    Finish();
+}
+
+void TDataCommand::Finish() {
     CommandMaskSecrets(FText);
     CommandMaskSecrets(FInput);
     SetStatusCode();
@@ -288,7 +297,8 @@ void TDataCommand::SetStatusCode() {
     if (!FContext) return;
     int status = 200;
     if (FEndpoint == THttpCommandEndpoint::ceApi && !Success()) {
-        if (IsUnknownCommand())
+        // A name that matches nothing is not found; an empty one is a bad request.
+        if (IsUnknownCommand() && FErrorCode == -32601)
             status = 404;
         else if (FOutput[0] == kUnexpectedError)
             status = 500;

@@ -61,8 +61,16 @@ public:
     void AddField(const TString& name, TFieldKind kind, THttpCommandFieldPropertySet properties = {},
                   const char16_t* description = nullptr, const char16_t* versionInfo = nullptr);
 
-    // The run: check, lock, run, unlock, masking, status, statistic, log, end of the stream.
+    // The run: check, lock, run, unlock, then Finish.
     void Execute();
+    // The stages of the check that need nothing but the session: the server's state, the session,
+    // the database and the rights. The request loaders run them before they read a large body, so
+    // a request that the check would refuse is refused before its body costs anything; Check runs
+    // them again. True for internal calls and the unknown-command answer, which need no session.
+    bool CheckAccess();
+    // What follows the run: masking, status, statistic, log entry, end of the stream. A loader that
+    // refuses a request before its check writes the error to the output and calls this alone.
+    void Finish();
     bool LockDatabase();
     void UnlockDatabase();
     void Send();

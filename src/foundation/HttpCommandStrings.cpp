@@ -40,6 +40,11 @@ void THttpCommandStrings::Assign(const TStringList& lines) {
     FObjects.assign(lines.size(), nullptr);
 }
 
+void THttpCommandStrings::Reserve(size_t count) {
+    FLines.reserve(count);
+    FObjects.reserve(count);
+}
+
 void THttpCommandStrings::Sort() {
     std::vector<size_t> order(FLines.size());
     std::iota(order.begin(), order.end(), 0);

@@ -24,6 +24,8 @@ public:
     void Delete(size_t index);
     void Clear();
     void Assign(const TStringList& lines);
+    // Room for that many lines, for a list filled with a known number of lines.
+    void Reserve(size_t count);
     void Sort();  // by the locale's rules ignoring case, as the statistic lines are shown
 
     static TString NameOf(TStringView line);

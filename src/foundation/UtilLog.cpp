@@ -1,5 +1,6 @@
 #include "foundation/UtilLog.h"
 
+#include <string>
 #include <utility>
 
 #include "foundation/Clock.h"
@@ -49,6 +50,60 @@ private:
     bool FEmpty = true;
 };
 
+// What the JSON form writes around a line of a list: the indent, the quotes, the comma and CR LF.
+constexpr size_t kLineFraming = 8;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The UTF-8 bytes of the character at text[i] and the code units it takes; a lone surrogate is
+// written as U+FFFD.
+std::pair<size_t, size_t> Utf8Char(TStringView text, size_t i) {
+    const char16_t c = text[i];
+    if (c < 0x80) return {1, 1};
+    if (c < 0x800) return {2, 1};
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) return {4, 2};
+    return {3, 1};
+}
+
+size_t Utf8Size(TStringView text) {
+    // Measured for every line of a large input, so ASCII takes the short way.
+    const char16_t* const units = text.data();
+    size_t size = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (units[i] < 0x80) {
+            ++size;
+            ++i;
+            continue;
+        }
+        const auto [bytes, taken] = Utf8Char(text, i);
+        size += bytes;
+        i += taken;
+    }
+    return size;
+}
+
+// The code units of the text's start whose UTF-8 form fits in maxBytes, never half a pair.
+size_t Utf8Prefix(TStringView text, size_t maxBytes) {
+    size_t size = 0, i = 0;
+    while (i < text.size()) {
+        const auto [bytes, units] = Utf8Char(text, i);
+        if (size + bytes > maxBytes) break;
+        size += bytes;
+        i += units;
+    }
+    return i;
+}
+
+// A line as the log shows it. Masked before it is measured or cut, so a cut can never leave a
+// secret's value behind a name the mask no longer recognises.
+TString MaskedLine(const TString& line) {
+    THttpCommandStrings one;
+    one.Add(line);
+    CommandMaskSecrets(one);
+    return one[0];
+}
+
 bool HasLines(const THttpCommandStrings* list) { return list != nullptr && !list->Empty(); }
 
 // A section of plain lines in both forms.
@@ -75,6 +130,63 @@ TString FourDigits(int value) {
 }
 
 }  // namespace
+
+THttpCommandStrings LogHeadLines(const THttpCommandStrings& lines, size_t maxBytes) {
+    uint64_t total = 0;
+    for (const TString& line : lines.Lines()) total += Utf8Size(line) + 2;
+    size_t next = 0;
+    return LogHeadLines(
+        [&](TString& line) {
+            if (next == lines.Count()) return false;
+            line = lines[next++];
+            return true;
+        },
+        total, maxBytes);
+}
+
+THttpCommandStrings LogHeadLines(const std::function<bool(TString&)>& nextLine, uint64_t totalBytes, size_t maxBytes) {
+    // The lines, masked, while they fit the whole room; a list that fits is kept as it is.
+    TStringList masked;
+    size_t cost = 0;
+    bool more = true;
+    for (TString line; cost <= maxBytes && (more = nextLine(line));) {
+        masked.push_back(MaskedLine(line));
+        cost += Utf8Size(masked.back()) + kLineFraming;
+    }
+    THttpCommandStrings head;
+    if (!more) {
+        head.Assign(masked);
+        return head;
+    }
+    // Otherwise the head shares the room with the note of the whole size.
+    const TString note = u"... (" + IntToStr(static_cast<int64_t>(totalBytes)) + u" bytes)";
+    const size_t noteCost = Utf8Size(note) + kLineFraming;
+    size_t room = maxBytes > noteCost ? maxBytes - noteCost : 0;
+    for (TString& line : masked) {
+        const size_t lineCost = Utf8Size(line) + kLineFraming;
+        if (lineCost <= room) {
+            room -= lineCost;
+            head.Add(std::move(line));
+            continue;
+        }
+        if (room > kLineFraming) {
+            line.resize(Utf8Prefix(line, room - kLineFraming));
+            if (!line.empty()) head.Add(std::move(line));
+        }
+        break;
+    }
+    head.Add(note);
+    return head;
+}
+
+std::string LogHeadText(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    const std::string note = " ... (" + std::to_string(text.size()) + " bytes)";
+    size_t keep = maxBytes > note.size() ? maxBytes - note.size() : 0;
+    // The first byte left out must begin a character, so the kept part ends on a whole one.
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(text.substr(0, keep)) + note;
+}
 
 bool LogIsMaskedHeader(TStringView name, TStringView csrfHeaderName) {
     return StrSame(name, u"cookie") || StrSame(name, u"user-agent") || StrSame(name, u"authentication") ||
@@ -159,7 +271,7 @@ void LogBuildEntry(THttpServerContext* context, THttpCommandEndpoint endpoint, T
         json.End();
 
         json.Begin("request", false);
-        json.Member("url", JsonString(Utf8ToStr(context->RequestUrl())));
+        json.Member("url", JsonString(Utf8ToStr(LogHeadText(context->RequestUrl()))));
         json.Member("method", JsonString(context->Method()));
         json.End();
 
@@ -179,11 +291,7 @@ void LogBuildEntry(THttpServerContext* context, THttpCommandEndpoint endpoint, T
         json.End();
     }
 
-    if (HasLines(text)) {
-        THttpCommandStrings masked = *text;
-        CommandMaskSecrets(masked);
-        AddLines("[RequestContent]", "requestcontent", masked, textLines, json);
-    }
+    if (HasLines(text)) AddLines("[RequestContent]", "requestcontent", LogHeadLines(*text), textLines, json);
 
     if (context) {
         const int code = context->StatusCode();
@@ -197,17 +305,9 @@ void LogBuildEntry(THttpServerContext* context, THttpCommandEndpoint endpoint, T
         json.End();
     }
 
-    if (HasLines(input)) {
-        THttpCommandStrings masked = *input;
-        CommandMaskSecrets(masked);
-        AddLines("[Input]", "input", masked, textLines, json);
-    }
-    if (HasLines(output)) {
-        // The client gets its session Uid in the answer; the log keeps only the mask.
-        THttpCommandStrings masked = *output;
-        CommandMaskSecrets(masked);
-        AddLines("[Output]", "output", masked, textLines, json);
-    }
+    if (HasLines(input)) AddLines("[Input]", "input", LogHeadLines(*input), textLines, json);
+    // The client gets its session Uid in the answer; the log keeps only the mask.
+    if (HasLines(output)) AddLines("[Output]", "output", LogHeadLines(*output), textLines, json);
     if (HasLines(statistic)) AddLines("[Statistic]", "statistic", *statistic, textLines, json);
     json.Finish();
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/registry/UtilApiRequest.h"
+#include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 
 namespace molvex {
@@ -15,7 +16,7 @@ THttpApiModule::THttpApiModule(TString baseUri, const TServerSettings& settings)
 // No body test: a command without parameters may come with an empty body.
 void THttpApiModule::ProcessDataRequest(THttpServerContext& context) const {
     if (!CheckRequestMethods(context, {THttpMethod::Post}) || !CheckRequestSegments(context, 2)) return;
-    LoadDataRequest(&context, THttpCommandEndpoint::ceApi);
+    LoadDataRequest(&context, THttpCommandEndpoint::ceApi, static_cast<size_t>(Settings().MaxRequestLines()));
 }
 
 }  // namespace molvex

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/registry/UtilApiRequest.h"
+#include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 
 namespace molvex {
@@ -16,7 +17,7 @@ void THttpRpcModule::ProcessDataRequest(THttpServerContext& context) const {
     if (!CheckRequestMethods(context, {THttpMethod::Post}) || !CheckRequestSegments(context, 1) ||
         !CheckRequestContent(context))
         return;
-    LoadDataRequest(&context, THttpCommandEndpoint::ceRpc);
+    LoadDataRequest(&context, THttpCommandEndpoint::ceRpc, static_cast<size_t>(Settings().MaxRequestLines()));
 }
 
 }  // namespace molvex

@@ -7,6 +7,7 @@
 
 #include "api/registry/DataUnknown.h"
 #include "api/registry/DeclaredCommand.h"
+#include "api/registry/UtilApiRequest.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -245,7 +246,9 @@ const TCommandDeclaration* FindCommandDeclaration(TStringView name) {
 std::unique_ptr<TDataCommand> CreateDataCommand(THttpServerContext* context, TStringView name,
                                                 THttpCommandEndpoint endpoint) {
     std::unique_ptr<TDataCommand> command;
-    if (const TCommandDeclaration* declaration = FindCommandDeclaration(name))
+    // A name that reads as a comment line names no command, even where its letters would.
+    const TCommandDeclaration* declaration = IsCommentLine(name) ? nullptr : FindCommandDeclaration(name);
+    if (declaration)
         command = std::make_unique<TDeclaredCommand>(context, *declaration);
     else
         command = std::make_unique<TDataUnknown>(context);

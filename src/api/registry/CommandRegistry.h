@@ -22,8 +22,8 @@ const std::vector<const TCommandDeclaration*>& RegisteredCommands();
 // The declaration a request name creates (by its letters and digits, older names and "Test"
 // included); nullptr when none.
 const TCommandDeclaration* FindCommandDeclaration(TStringView name);
-// The command object for a request name, the unknown-command answer when nothing matches. The
-// caller owns it.
+// The command object for a request name, the unknown-command answer when nothing matches or the
+// name is blank or reads as a comment line. The caller owns it.
 std::unique_ptr<TDataCommand> CreateDataCommand(THttpServerContext* context, TStringView name,
                                                 THttpCommandEndpoint endpoint);
 // Builds the registry and checks the declarations: a name or parameter declared twice, or a

@@ -1,5 +1,8 @@
 #include "api/registry/DataUnknown.h"
 
+#include "api/registry/UtilApiRequest.h"
+#include "foundation/UtilString.h"
+
 namespace molvex {
 
 TDataUnknown::TDataUnknown(THttpServerContext* context) : TDataCommand(context) {
@@ -15,8 +18,10 @@ void TDataUnknown::Run() {
     // The first line is the command name as the loader received it.
     const TString name = FInput.Empty() ? TString() : FInput[0];
     FInput.DeleteUid();
-    if (FInput.Empty()) {
+    // A blank name, or one that reads as a comment line, names no command at all.
+    if (FInput.Empty() || IsCommentLine(name)) {
         FOutput.Error(u"Empty command.");
+        if (!FInput.Empty() && !StrTrim(name).empty()) FOutput.Value(u"Command", name);
         return;
     }
     FErrorCode = -32601;

@@ -4,7 +4,8 @@
 
 namespace molvex {
 
-// The answer to a request name that matches no command, or to an empty name.
+// The answer to a request name that matches no command ("Unknown command.", 404 at the REST
+// endpoint), or to a blank name or one that reads as a comment line ("Empty command.", 400).
 class TDataUnknown : public TDataCommand {
 public:
     explicit TDataUnknown(THttpServerContext* context);

@@ -54,44 +54,48 @@ public:
     bool on_document_begin(error_code&) { return true; }
     bool on_document_end(error_code&) { return true; }
     bool on_array_begin(error_code&) { return Enter(); }
-    bool on_array_end(std::size_t, error_code&) { return Leave(); }
+    bool on_array_end(std::size_t size, error_code& ec) {
+        Leave();
+        FReader.OnArrayEnd(FDepth, size);
+        return Going(ec);
+    }
     bool on_object_begin(error_code&) { return Enter(); }
     bool on_object_end(std::size_t, error_code&) { return Leave(); }
     bool on_string_part(string_view s, std::size_t, error_code&) { return Append(s); }
-    bool on_string(string_view s, std::size_t, error_code&) {
+    bool on_string(string_view s, std::size_t, error_code& ec) {
         Append(s);
         TJsonTokenReader::TScalar scalar;
         scalar.Text = Utf8ToStr(FText);
         scalar.Value = scalar.Text;
         FText.clear();
         FReader.OnValue(scalar);
-        return true;
+        return Going(ec);
     }
     bool on_key_part(string_view s, std::size_t, error_code&) { return Append(s); }
-    bool on_key(string_view s, std::size_t, error_code&) {
+    bool on_key(string_view s, std::size_t, error_code& ec) {
         Append(s);
         FReader.OnProperty(FDepth, Utf8ToStr(FText));
         FText.clear();
-        return true;
+        return Going(ec);
     }
     bool on_number_part(string_view s, error_code&) { return Append(s); }
-    bool on_int64(int64_t i, string_view, error_code&) {
+    bool on_int64(int64_t i, string_view, error_code& ec) {
         FText.clear();
-        return Scalar(i, IntToStr(i));
+        return Scalar(i, IntToStr(i), ec);
     }
-    bool on_uint64(uint64_t u, string_view, error_code&) {
+    bool on_uint64(uint64_t u, string_view, error_code& ec) {
         FText.clear();
         if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-            return Scalar(static_cast<int64_t>(u), IntToStr(static_cast<int64_t>(u)));
-        return Scalar(static_cast<double>(u), Utf8ToStr(std::to_string(u)));
+            return Scalar(static_cast<int64_t>(u), IntToStr(static_cast<int64_t>(u)), ec);
+        return Scalar(static_cast<double>(u), Utf8ToStr(std::to_string(u)), ec);
     }
-    bool on_double(double d, string_view s, error_code&) {
+    bool on_double(double d, string_view s, error_code& ec) {
         Append(s);
         const TString text = IsIntegerLiteral(FText) ? Utf8ToStr(FText) : FloatToStr(d);
         FText.clear();
-        return Scalar(d, text);
+        return Scalar(d, text, ec);
     }
-    bool on_bool(bool b, error_code&) { return Scalar(b, StrBool(b)); }
+    bool on_bool(bool b, error_code& ec) { return Scalar(b, StrBool(b), ec); }
     bool on_null(error_code&) { return true; }
     bool on_comment_part(string_view, error_code&) { return true; }
     bool on_comment(string_view, error_code&) { return true; }
@@ -109,9 +113,15 @@ private:
         FText.append(s.data(), s.size());
         return true;
     }
-    bool Scalar(TJsonVariant value, TString text) {
+    bool Scalar(TJsonVariant value, TString text, error_code& ec) {
         FReader.OnValue(TJsonTokenReader::TScalar{std::move(value), std::move(text)});
-        return true;
+        return Going(ec);
+    }
+    // False, which ends the parse, once the reader has stopped.
+    bool Going(error_code& ec) {
+        if (!FReader.FStopped) return true;
+        ec = boost::json::error::exception;
+        return false;
     }
 
     TJsonTokenReader& FReader;
@@ -122,9 +132,12 @@ private:
 
 bool TJsonTokenReader::Read(std::string_view text, TString& error) {
     error.clear();
+    FStopped = false;
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
     boost::json::parse_options options;
     options.allow_comments = true;
+    // The body is read as sent; a broken sequence becomes U+FFFD where the text is taken.
+    options.allow_invalid_utf8 = true;
     // The parser keeps its own stack, so a deep body costs memory, not the thread's stack.
     options.max_depth = 1000;
     boost::json::basic_parser<TJsonTokenHandler> parser(options, *this);
@@ -136,6 +149,7 @@ bool TJsonTokenReader::Read(std::string_view text, TString& error) {
         error = Utf8ToStr(e.what());
         return false;
     }
+    if (FStopped) return false;
     // The parser stops after the first value and the white space and comments behind it.
     if (!ec && consumed < text.size()) ec = boost::json::error::extra_data;
     if (!ec) return true;

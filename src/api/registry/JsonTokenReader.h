@@ -22,16 +22,27 @@ public:
 
     virtual ~TJsonTokenReader() = default;
 
-    // False with the reader's message when the text is not valid JSON; what was reported before
-    // the error stays reported. A text of white space only holds no token and is valid.
+    // False with the reader's message when the text is not valid JSON, and false with no message
+    // when a callback stopped the reading; what was reported before stays reported. A text of
+    // white space only holds no token and is valid. Invalid UTF-8 inside strings and names is
+    // read as U+FFFD.
     bool Read(std::string_view text, TString& error);
+    // A callback ended the reading.
+    bool Stopped() const { return FStopped; }
 
 protected:
     virtual void OnProperty(size_t depth, const TString& name) = 0;
     virtual void OnValue(const TScalar& value) = 0;
+    // Called at the end of an array, with the number of objects and arrays that enclose it and the
+    // number of its elements.
+    virtual void OnArrayEnd(size_t /*depth*/, size_t /*size*/) {}
+    // Ends the reading after the current token: a reader that has seen enough (too many lines, a
+    // value it refuses) reads no further.
+    void Stop() { FStopped = true; }
 
 private:
     friend class TJsonTokenHandler;
+    bool FStopped = false;
 };
 
 }  // namespace molvex

@@ -1,8 +1,12 @@
 #include "api/registry/UtilRpcRequest.h"
 
+#include <utility>
+
 #include "api/registry/CommandRegistry.h"
 #include "api/registry/DataInvalidJson.h"
+#include "api/registry/JsonParameterLines.h"
 #include "api/registry/JsonTokenReader.h"
+#include "api/registry/RequestBodyLines.h"
 #include "api/registry/UtilApiRequest.h"
 #include "foundation/UtilString.h"
 
@@ -15,10 +19,15 @@ namespace {
 // "params" holds the property names by depth, depth 2 at index 0.
 class TRpcJsonReader : public TJsonTokenReader {
 public:
+    // With lines nullptr the parameter lines are only counted.
+    TRpcJsonReader(THttpCommandStrings* lines, size_t maxLines) : Lines(lines, maxLines) {}
+
     TJsonVariant Id = TString();  // no id, or null: answered as ""
     TString Version;
     TString Method;
-    TStringList Lines;
+    TJsonParameterLines Lines;
+    // The body is an array of no element: a batch of no request.
+    bool EmptyBatch = false;
 
 protected:
     void OnProperty(size_t depth, const TString& rawName) override {
@@ -51,9 +60,12 @@ protected:
                 Method = value.Text;
                 break;
             case TMember::Params:
-                Lines.push_back(JsonPathLine(FPath, value.Text));
+                if (!Lines.Add(FPath, value.Text)) Stop();
                 break;
         }
+    }
+    void OnArrayEnd(size_t depth, size_t size) override {
+        if (depth == 0 && size == 0) EmptyBatch = true;
     }
 
 private:
@@ -62,48 +74,98 @@ private:
     TStringList FPath;
 };
 
-void AnswerRpcInvalidJson(THttpServerContext* context, const THttpCommandStrings& bodyLines,
-                          const THttpCommandStrings& inputLines, const TRpcJsonReader& reader, TStringView error) {
+void AnswerRpcInvalidJson(THttpServerContext* context, std::string_view body, const TRpcJsonReader& reader,
+                          TStringView error) {
     auto command = std::make_unique<TDataInvalidJson>(context);
     command->SetJsonError(TString(error));
     command->SetEndpoint(THttpCommandEndpoint::ceRpc);
-    AssignLinesAsText(command->Text(), bodyLines);
+    command->Text() = RequestTextHead(body);
     command->SetRpcVersion(reader.Version);
     command->SetRpcId(reader.Id);
     command->SetCategory(THttpCommandCategory::ccNormal);
-    AssignLinesAsText(command->Input(), inputLines);
+    command->Execute();
+    command->Send();
+}
+
+// The command of a request, with its request text, JSON-RPC version and id, and its name as input
+// line 0, which stays there whatever it reads like.
+std::unique_ptr<TDataCommand> CreateRpcCommand(THttpServerContext* context, std::string_view body, const TString& name,
+                                               const TString& version, const TJsonVariant& id) {
+    std::unique_ptr<TDataCommand> command =
+        CreateRequestCommand(context, name, THttpCommandEndpoint::ceRpc, THttpCommandCategory::ccNormal);
+    command->Text() = RequestTextHead(body);
+    command->SetRpcVersion(version);
+    command->SetRpcId(id);
+    command->Input().Add(name);
+    return command;
+}
+
+// A plain-text body: its first line names the command, the others are NAME=value lines.
+void LoadRpcText(THttpServerContext* context, const TString& sessionId, std::string_view body, size_t maxLines) {
+    // A plain-text request has no id: answered as null.
+    std::unique_ptr<TDataCommand> command =
+        CreateRpcCommand(context, body, Utf8ToStr(TRequestBodyLines::FirstLine(body)), TString(), TJsonVariant());
+    if (!CheckHeaderSession(*command, sessionId)) {
+        SendRefusal(*command);
+        return;
+    }
+    // The first line names the command.
+    if (!command->IsUnknownCommand() && !AddTextBodyLines(*command, body, 1, maxLines)) return;
+    AddSessionLine(command->Input(), sessionId);
     command->Execute();
     command->Send();
 }
 
 }  // namespace
 
-void LoadRpcRequest(THttpServerContext* context, const TString& sessionId, bool textMode,
-                    const THttpCommandStrings& bodyLines) {
-    THttpCommandStrings inputLines;
+void LoadRpcRequest(THttpServerContext* context, const TString& sessionId, bool textMode, std::string_view body,
+                    size_t maxLines) {
     // Whatever escapes here ends the request without an answer of the loader.
     try {
-        TString version;
-        TJsonVariant id;  // a plain-text request has no id: answered as null
         if (textMode) {
-            inputLines.Assign(bodyLines.Lines());
-        } else {
-            TRpcJsonReader reader;
-            TString error;
-            if (!reader.Read(JoinBodyLines(bodyLines), error)) {
-                AnswerRpcInvalidJson(context, bodyLines, inputLines, reader, error);
+            LoadRpcText(context, sessionId, body, maxLines);
+            return;
+        }
+        const std::string_view json = TRequestBodyLines::WithoutBom(body);
+        TRpcJsonReader members(nullptr, maxLines);
+        TString error;
+        if (!members.Read(json, error) && !members.Stopped()) {
+            AnswerRpcInvalidJson(context, body, members, error);
+            return;
+        }
+        // When the count stopped the reading, the method may not have been read: the refusal goes
+        // out with what was.
+        std::unique_ptr<TDataCommand> command =
+            CreateRpcCommand(context, body, members.Method, members.Version, members.Id);
+        if (members.Stopped()) {
+            members.Lines.WriteError(*command);
+            SendRefusal(*command);
+            return;
+        }
+        // "[]" holds no request: the empty-command answer, as an invalid request.
+        if (members.EmptyBatch) command->SetErrorCode(-32600);
+        if (!CheckHeaderSession(*command, sessionId)) {
+            SendRefusal(*command);
+            return;
+        }
+        THttpCommandStrings& input = command->Input();
+        // The unknown-command answer reads no parameter, so its lines are never built.
+        if (!command->IsUnknownCommand()) {
+            TRpcJsonReader params(&input, maxLines);
+            if (!params.Read(json, error)) {
+                while (input.Count() > 1) input.Delete(input.Count() - 1);
+                if (!params.Stopped()) {
+                    AnswerRpcInvalidJson(context, body, params, error);
+                    return;
+                }
+                params.Lines.WriteError(*command);
+                SendRefusal(*command);
                 return;
             }
-            inputLines.Add(reader.Method);
-            for (TString& line : reader.Lines) inputLines.Add(std::move(line));
-            version = reader.Version;
-            id = reader.Id;
         }
-        AddSessionLine(inputLines, sessionId);
-        DeleteCommentLines(inputLines);
-        std::unique_ptr<TDataCommand> command;
-        if (ExecuteRpcCommand(context, &bodyLines, inputLines, version, id, THttpCommandCategory::ccNormal, command))
-            command->Send();
+        AddSessionLine(input, sessionId);
+        command->Execute();
+        command->Send();
     } catch (...) {
     }
 }

@@ -61,7 +61,9 @@ TEST(CommandRegistry, NamesByTheirLettersAndDigits) {
         EXPECT_EQ(command->Name(), u"Test");
         EXPECT_EQ(command->Endpoint(), THttpCommandEndpoint::ceApi);
     }
-    for (const char16_t* name : {u"Unknown", u"Invalid Json", u"", u"?!", u"\u00E9\u00E8", u"T\u00E9st"}) {
+    // A name that reads as a comment line names nothing, though its letters spell a command.
+    for (const char16_t* name :
+         {u"Unknown", u"Invalid Json", u"", u"?!", u"\u00E9\u00E8", u"T\u00E9st", u"--Test", u" #Test", u"//Test"}) {
         auto command = CreateDataCommand(nullptr, name, THttpCommandEndpoint::ceRpc);
         EXPECT_TRUE(command->IsUnknownCommand()) << StrToUtf8(name);
         EXPECT_EQ(command->Endpoint(), THttpCommandEndpoint::ceRpc);

@@ -342,14 +342,19 @@ TEST(DataCommand, UnknownCommandAnswers) {
     } cases[] = {
         {{u"uid=abc"}, {u"Error: Empty command."}, -32000},
         {{}, {u"Error: Empty command."}, -32000},
-        {{u"", u"Uid=abc"}, {u"Error: Unknown command.", u"Command="}, -32601},
+        // A blank name, or one that reads as a comment, is a bad request rather than a missing command.
+        {{u" ", u"Uid=abc"}, {u"Error: Empty command."}, -32000},
+        {{u"--Test", u"Uid=abc"}, {u"Error: Empty command.", u"Command=--Test"}, -32000},
     };
     for (const auto& c : cases) {
-        TDataUnknown command(nullptr);
+        TFakeContext context;
+        TDataUnknown command(&context);
+        command.SetEndpoint(E::ceApi);
         command.Input().Assign(c.Input);
         command.Execute();
         EXPECT_EQ(command.Output().Lines(), c.Output);
         EXPECT_EQ(command.ErrorCode(), c.Code);
+        EXPECT_EQ(context.Status, c.Code == -32601 ? 404 : 400);
     }
 }
 

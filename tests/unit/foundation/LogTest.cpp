@@ -105,6 +105,14 @@ THttpCommandStrings Strings(const TStringList& lines) {
 
 std::string Hash(TStringView text) { return StrToUtf8(StrHashText(text)); }
 
+Lines Section(const Lines& entry, const std::string& heading) {
+    auto at = std::find(entry.begin(), entry.end(), heading);
+    Lines lines;
+    if (at == entry.end()) return lines;
+    for (++at; at != entry.end() && at->rfind("    ", 0) == 0; ++at) lines.push_back(*at);
+    return lines;
+}
+
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -253,6 +261,99 @@ TEST_F(LogTest, DataEntryInBothForms) {
                                  u"  OK",
                                  u"[Statistic]",
                                  u"  Server Milliseconds=3"}));
+}
+
+// A request of ten megabytes writes an entry of a few kilobytes: the head of its content and
+// input, each with the whole size noted, secrets masked in what is kept. Output lines and the URL
+// are cut the same way.
+TEST_F(LogTest, ALargeRequestWritesABoundedEntry) {
+    FillRequest();
+    THttpCommandStrings content, input;
+    input.Add(u"ShowTestThings");
+    uint64_t contentBytes = 0;
+    for (int i = 0; contentBytes < 10 * 1024 * 1024; ++i) {
+        const TString line = i == 3 ? u"Password=body-secret" : u"Comment=" + IntToStrPadded(i, 40);
+        content.Add(line);
+        input.Add(line);
+        contentBytes += line.size() + 2;
+    }
+    Output = Strings({u"Error: No Uid."});
+    TLog log;
+    log.AddData(&Context, E::ceApi, K::ckRead, u"Demo", u"Admin", false, &content, &input, &Output, &Statistic);
+    const std::string bytes = ReadFile(Dir / "Data_Demo_2024_03_05.log");
+    EXPECT_GT(bytes.size(), 8000u);
+    EXPECT_LT(bytes.size(), 10u * 1024);
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+    auto entries = FileEntries(Dir / "Data_Demo_2024_03_05.log");
+    ASSERT_EQ(entries.size(), 1u);
+    const Lines requestContent = Section(entries[0], "  \"requestcontent\": [");
+    ASSERT_GT(requestContent.size(), 4u);
+    EXPECT_EQ(requestContent[3], "    \"// *** Password replaced in log ***\",");
+    EXPECT_EQ(requestContent.back(), "    \"... (" + std::to_string(contentBytes) + " bytes)\"");
+    EXPECT_EQ(Section(entries[0], "  \"input\": [").back(),
+              "    \"... (" + std::to_string(contentBytes + 16) + " bytes)\"");
+
+    Context.Url = "http://localhost:8700/api/ShowTestThings?" + std::string(100000, 'q');
+    Output = Strings({u"Error: Wrong parameter.", u"Parameter=" + TString(10 * 1024 * 1024, u'v')});
+    log.AddData(&Context, E::ceApi, K::ckRead, u"Demo", u"Admin", false, nullptr, nullptr, &Output, &Statistic);
+    entries = FileEntries(Dir / "Data_Demo_2024_03_05.log");
+    ASSERT_EQ(entries.size(), 2u);
+    const Lines output = Section(entries[1], "  \"output\": [");
+    ASSERT_EQ(output.size(), 3u);
+    EXPECT_EQ(output[2], "    \"... (" + std::to_string(10 * 1024 * 1024 + 37) + " bytes)\"");
+    const Lines request = Section(entries[1], "  \"request\": {");
+    ASSERT_EQ(request.size(), 2u);
+    EXPECT_LT(request[0].size(), 4200u);
+    EXPECT_TRUE(request[0].ends_with("qqq ... (" + std::to_string(Context.Url.size()) + " bytes)\",")) << request[0];
+    EXPECT_LT(ReadFile(Dir / "Data_Demo_2024_03_05.log").size() - bytes.size(), 10u * 1024);
+}
+
+// A list that fits is kept whole; a longer one keeps its head and notes the size of the whole,
+// and what it keeps fits the limit, so a head is cut no further.
+TEST(LogHeadLines, KeepsTheHeadOfALongListAndNotesItsSize) {
+    EXPECT_EQ(LogHeadLines(Strings({u"A=1", u"Password=x"})).Lines(),
+              (TStringList{u"A=1", u"// *** Password replaced in log ***"}));
+
+    THttpCommandStrings many;
+    uint64_t total = 0;
+    for (int i = 0; i < 1000; ++i) {
+        many.Add(u"Line=" + IntToStrPadded(i, 4));
+        total += 11;
+    }
+    const THttpCommandStrings head = LogHeadLines(many);
+    ASSERT_GT(head.Count(), 100u);
+    EXPECT_EQ(head[0], u"Line=0000");
+    EXPECT_EQ(head[head.Count() - 2], u"Line=" + IntToStrPadded(static_cast<int64_t>(head.Count()) - 2, 4));
+    EXPECT_EQ(head[head.Count() - 1], u"... (" + IntToStr(static_cast<int64_t>(total)) + u" bytes)");
+    size_t written = 0;
+    for (const TString& line : head.Lines()) written += StrToUtf8(line).size() + 8;
+    EXPECT_LE(written, kLogPartBytes);
+    EXPECT_EQ(LogHeadLines(head).Lines(), head.Lines());
+
+    // A line longer than the room is cut on a whole character, never inside a surrogate pair.
+    TString wide = u"Text=";
+    for (int i = 0; i < 3000; ++i) wide += u"\U0001F600";
+    const THttpCommandStrings cut = LogHeadLines(Strings({wide}));
+    ASSERT_EQ(cut.Count(), 2u);
+    EXPECT_GT(cut[0].size(), 1000u);
+    EXPECT_EQ(cut[0].size() % 2, 1u) << "Text= and whole pairs";
+    EXPECT_EQ(StrToUtf8(cut[0]).find("\xEF\xBF\xBD"), std::string::npos);
+
+    // The mask goes first: a secret behind the cut still masks its line.
+    const TString hidden = u"{\"Note\": \"" + TString(6000, u'x') + u"\", \"Password\": \"s\"}";
+    EXPECT_EQ(LogHeadLines(Strings({hidden})).Lines(), TStringList{u"*** Password replaced in log ***"});
+}
+
+TEST(LogHeadText, CutsALongTextOnAWholeCharacter) {
+    EXPECT_EQ(LogHeadText("http://h/api/Test"), "http://h/api/Test");
+    std::string url = "http://h/api/x";
+    for (int i = 0; i < 3000; ++i) url += "\xC3\xA4";
+    const std::string cut = LogHeadText(url);
+    EXPECT_LE(cut.size(), kLogPartBytes);
+    EXPECT_GT(cut.size(), kLogPartBytes - 40);
+    EXPECT_TRUE(cut.ends_with("\xC3\xA4 ... (" + std::to_string(url.size()) + " bytes)"))
+        << cut.substr(cut.size() - 40);
+    EXPECT_EQ(LogHeadText(cut), cut);
 }
 
 TEST_F(LogTest, MaskedHeaders) {
@@ -481,14 +582,6 @@ public:
         FStatistic.Value(u"Changed", int32_t(1));
     }
 };
-
-Lines Section(const Lines& entry, const std::string& heading) {
-    auto at = std::find(entry.begin(), entry.end(), heading);
-    Lines lines;
-    if (at == entry.end()) return lines;
-    for (++at; at != entry.end() && at->rfind("    ", 0) == 0; ++at) lines.push_back(*at);
-    return lines;
-}
 
 TEST_F(LogTest, CommandExecuteWritesItsEntry) {
     auto host = std::make_shared<test::TFakeHost>();

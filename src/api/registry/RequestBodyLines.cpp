@@ -1,0 +1,67 @@
+#include "api/registry/RequestBodyLines.h"
+
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The end of the line that begins at start: its first CR or LF, or the end of the body.
+size_t LineEnd(std::string_view body, size_t start) {
+    const char* const text = body.data();
+    const size_t size = body.size();
+    size_t end = start;
+    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    return end;
+}
+
+}  // namespace
+
+std::string_view TRequestBodyLines::WithoutBom(std::string_view body) {
+    if (body.starts_with(kBom)) body.remove_prefix(kBom.size());
+    return body;
+}
+
+bool TRequestBodyLines::NextLine(std::string_view body, size_t& position, std::string_view& line) {
+    if (position >= body.size()) return false;
+    const size_t end = LineEnd(body, position);
+    line = body.substr(position, end - position);
+    if (end == body.size())
+        position = end;
+    else
+        position = end + (body[end] == '\r' && end + 1 < body.size() && body[end + 1] == '\n' ? 2 : 1);
+    return true;
+}
+
+TRequestBodyLines::TRequestBodyLines(std::string_view body) : FBody(WithoutBom(body)) {
+    std::string_view line;
+    for (size_t position = 0; NextLine(FBody, position, line);) FStarts.push_back(position);
+}
+
+size_t TRequestBodyLines::CountLines(std::string_view body) {
+    body = WithoutBom(body);
+    size_t count = 0;
+    std::string_view line;
+    for (size_t position = 0; NextLine(body, position, line);) ++count;
+    return count;
+}
+
+std::string_view TRequestBodyLines::FirstLine(std::string_view body) {
+    body = WithoutBom(body);
+    return body.substr(0, LineEnd(body, 0));
+}
+
+std::string_view TRequestBodyLines::Bytes(size_t index) const {
+    const size_t start = FStarts[index];
+    // The next line begins behind this one's line break, which is CR LF, LF or CR.
+    size_t end = FStarts[index + 1];
+    if (end > start && FBody[end - 1] == '\n') --end;
+    if (end > start && FBody[end - 1] == '\r') --end;
+    return FBody.substr(start, end - start);
+}
+
+TString TRequestBodyLines::operator[](size_t index) const { return Utf8ToStr(Bytes(index)); }
+
+}  // namespace molvex
