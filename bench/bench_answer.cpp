@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
 

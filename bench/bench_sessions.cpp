@@ -12,15 +12,15 @@
 #include <string>
 
 #include "api/registry/CommandRegistry.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "database/DatabaseList.h"
-#include "foundation/DataCommand.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
 #include "security/SecuritySettings.h"
 #include "security/UserList.h"
-#include "server/ConnectionList.h"
 #include "server/HttpServer.h"
+#include "session/ConnectionList.h"
 
 namespace molvex {
 namespace {

@@ -14,19 +14,19 @@
 #include <vector>
 
 #include "api/registry/CommandRegistry.h"
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "command/HttpCommandParameter.h"
 #include "database/DatabaseList.h"
-#include "foundation/CommandHost.h"
-#include "foundation/DataCommand.h"
-#include "foundation/HttpCommandParameter.h"
 #include "foundation/Log.h"
 #include "foundation/LogSettings.h"
+#include "foundation/UtilProcess.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/UtilFixedDimension.h"
 #include "security/SecuritySettings.h"
 #include "server/HttpServer.h"
-#include "server/UtilServer.h"
 
 namespace molvex {
 

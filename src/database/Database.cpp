@@ -5,18 +5,23 @@
 #include <functional>
 #include <system_error>
 
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
+#include "command/UtilObjectFile.h"
 #include "database/UtilDatabaseFile.h"
+#include "database/VariableList.h"
 #include "foundation/Clock.h"
-#include "foundation/CommandHost.h"
-#include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TextExport.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilImportExport.h"
-#include "foundation/UtilObjectFile.h"
-#include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
+#include "model/dimensions/DimensionList.h"
+#include "security/FilePermissionList.h"
+#include "security/RoleList.h"
+#include "security/UserList.h"
 
 namespace molvex {
 
@@ -40,7 +45,7 @@ void WriteTreeRow(TDataCommand& command, int32_t level, TStringView kind, TStrin
 TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMonth), FLoaded(saved), FSaved(saved) {
     FRoles = std::make_unique<TRoleList>(this, *this);
     FUsers = std::make_unique<TUserList>(this, *this);
-    FDimensions = std::make_unique<TDimensionList>(this);
+    FDimensions = std::make_unique<TDimensionList>(this, *this);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
     FDimensions->CreateFixed();
@@ -54,6 +59,10 @@ TDatabase::~TDatabase() {
     FUsers.reset();
     FRoles.reset();
 }
+
+std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { return FVariables->Values(); }
+
+std::vector<TPermissionHolders*> TDatabase::PermissionHolders() { return {FDimensions.get()}; }
 
 void TDatabase::SetOffsetMonth(int32_t month) {
     if (month < 1 || month > 12 || month == FOffsetMonth) return;

@@ -5,27 +5,28 @@
 #include <memory>
 #include <vector>
 
-#include "database/VariableList.h"
-#include "foundation/Identifier.h"
+#include "command/Identifier.h"
 #include "foundation/Lock.h"
-#include "model/dimensions/DimensionList.h"
-#include "model/dimensions/DimensionUsers.h"
-#include "security/FilePermissionList.h"
-#include "security/RoleList.h"
-#include "security/SecurityDatabase.h"
-#include "security/UserList.h"
+#include "model/dimensions/ModelDatabase.h"
 
 namespace molvex {
 
+// The lists are declared only: a command includes the header of each list it uses, so a change
+// to one list rebuilds the files that use it, not every file that reaches a database.
 class TDataCommand;
+class TDimensionList;
+class TDimensionUsers;
+class TFilePermissionList;
+class TRoleList;
+class TUserList;
+class TVariableList;
 
 // One loaded database: its directory, its locks and settings, and every object list it owns.
 // The database list holds it through shared ownership, so a request or a session that still
 // refers to a database that was unloaded meanwhile never reaches freed memory.
-class TDatabase : public TIdentifier, public TSecurityDatabase {
+class TDatabase : public TIdentifier, public TModelDatabase {
 public:
-    // The database directory's Control.txt and its format version.
-    static constexpr char16_t kControlFile[] = u"Control.txt";
+    // The format version of the database directory's control file (kControlFile).
     static constexpr int32_t kVersion = 20;
 
     TDatabase(double saved, int32_t offsetMonth);
@@ -35,7 +36,7 @@ public:
     // The directory as given at creation or load.
     const TString& Directory() const { return FDirectory; }
     void SetDirectory(TString directory) { FDirectory = std::move(directory); }
-    int32_t OffsetMonth() const { return FOffsetMonth; }
+    int32_t OffsetMonth() const override { return FOffsetMonth; }
     // A month outside 1 to 12, or the current one, changes nothing.
     void SetOffsetMonth(int32_t month);
     bool HasName() const { return FHasName; }
@@ -58,17 +59,17 @@ public:
     TUserList& Users() override { return *FUsers; }
     TFilePermissionList& FilePermissions() override { return *FFilePermissions; }
     TVariableList& Variables() { return *FVariables; }
-    TDimensionList& Dimensions() { return *FDimensions; }
+    TDimensionList& Dimensions() override { return *FDimensions; }
     // The tables and links as the dimension list needs them; nullptr while the database has no
     // table subsystem.
-    TDimensionUsers* DimensionUsers() const { return FDimensionUsers; }
+    TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
 
-    // The command core's and the security lists' view of it.
+    // The command core's, the security lists' and the model's view of it.
     TString DatabaseName() const override { return Name(); }
     TString DatabaseDirectory() const override;
     TLock& CommandLock() override { return FLock; }
-    std::vector<std::pair<TString, TString>> VariableValues() const override { return FVariables->Values(); }
-    std::vector<TPermissionHolders*> PermissionHolders() override { return {FDimensions.get()}; }
+    std::vector<std::pair<TString, TString>> VariableValues() const override;
+    std::vector<TPermissionHolders*> PermissionHolders() override;
     void DeleteUserSessions(const TUserArray& users) override;
 
     void EditDatabaseSettings(TDataCommand& command);

@@ -5,16 +5,17 @@
 #include <map>
 #include <thread>
 
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
 #include "database/UtilDatabaseFile.h"
 #include "foundation/Clock.h"
-#include "foundation/CommandHost.h"
-#include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
 #include "foundation/ProcessObject.h"
 #include "foundation/TextReader.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
+#include "security/UserList.h"
 #include "security/UtilPassword.h"
 
 namespace molvex {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "command/IdentifierList.h"
 #include "database/Database.h"
-#include "foundation/IdentifierList.h"
 #include "foundation/Lock.h"
 
 namespace molvex {

@@ -1,7 +1,7 @@
 #include "database/Variable.h"
 
-#include "foundation/DataCommand.h"
-#include "foundation/UtilObjectFile.h"
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
 
 namespace molvex {
 

@@ -6,18 +6,18 @@
 #include <mutex>
 #include <set>
 
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "command/UtilCommandParallel.h"
+#include "command/UtilImportExport.h"
+#include "command/UtilObjectFile.h"
 #include "database/VariablesExport.h"
 #include "database/VariablesImport.h"
-#include "foundation/CommandHost.h"
-#include "foundation/DataCommand.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilImportExport.h"
-#include "foundation/UtilObjectFile.h"
-#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 #include "security/UtilFileArea.h"
 

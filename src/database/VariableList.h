@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "command/IdentifierList.h"
 #include "database/Variable.h"
-#include "foundation/IdentifierList.h"
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeParse.h"
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "command/DataCommand.h"
 #include "database/VariableList.h"
-#include "foundation/DataCommand.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilString.h"
 

@@ -4,10 +4,10 @@
 #include <exception>
 #include <system_error>
 
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
 #include "database/VariableList.h"
-#include "foundation/DataCommand.h"
 #include "foundation/TextReader.h"
-#include "foundation/UtilCheck.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 

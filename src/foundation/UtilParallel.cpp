@@ -6,8 +6,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "foundation/DataCommand.h"
-
 namespace molvex {
 
 namespace {
@@ -25,23 +23,23 @@ void CopyReport(const THttpCommandStrings& from, THttpCommandStrings& to) {
 
 }  // namespace
 
-bool ForEachIndex(TDataCommand& command, size_t count, bool parallel,
-                  const std::function<bool(size_t index, TDataCommand& report)>& work) {
+bool ForEachIndex(THttpCommandStrings& output, size_t count, bool parallel,
+                  const std::function<bool(size_t index, THttpCommandStrings& report)>& work) {
     if (!parallel) {
         for (size_t i = 0; i < count; ++i)
-            if (!work(i, command)) return false;
+            if (!work(i, output)) return false;
         return true;
     }
     std::atomic<bool> ok = true;
     std::mutex reportLock;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, count), [&](const tbb::blocked_range<size_t>& range) {
-        TInternalDataCommand report(u"Report", TString());
+        THttpCommandStrings report;
         for (size_t i = range.begin(); i != range.end(); ++i) {
             if (work(i, report)) continue;
             ok = false;
             std::lock_guard guard(reportLock);
-            CopyReport(report.Output(), command.Output());
-            report.Output().Clear();
+            CopyReport(report, output);
+            report.Clear();
         }
     });
     return ok;

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilObjectFile.h"
 #include "foundation/UtilString.h"
 #include "security/SecurityDatabase.h"
 

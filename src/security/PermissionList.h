@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "command/Identifier.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
-#include "foundation/Identifier.h"
 #include "security/TypePermission.h"
 #include "security/UtilPermission.h"
 

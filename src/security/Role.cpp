@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Identifier.h"
+#include "command/Identifier.h"
 
 namespace molvex {
 

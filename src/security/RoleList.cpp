@@ -3,9 +3,9 @@
 #include <exception>
 #include <mutex>
 
-#include "foundation/DataCommand.h"
-#include "foundation/UtilCheck.h"
-#include "foundation/UtilObjectFile.h"
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
 #include "security/SecurityDatabase.h"

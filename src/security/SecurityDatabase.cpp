@@ -1,6 +1,6 @@
 #include "security/SecurityDatabase.h"
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

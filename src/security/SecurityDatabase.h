@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/CommandHost.h"
+#include "command/CommandHost.h"
 #include "security/Role.h"
 #include "security/User.h"
 

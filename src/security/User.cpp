@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "command/DataCommand.h"
 #include "foundation/Clock.h"
-#include "foundation/DataCommand.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilString.h"

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/CommandHost.h"
-#include "foundation/Identifier.h"
+#include "command/CommandHost.h"
+#include "command/Identifier.h"
 #include "security/Role.h"
 
 namespace molvex {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/IdentifierList.h"
+#include "command/IdentifierList.h"
 #include "security/User.h"
 
 namespace molvex {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"

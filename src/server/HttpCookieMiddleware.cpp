@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/CommandHost.h"
+#include "command/CommandHost.h"
 #include "foundation/UtilString.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
@@ -43,6 +43,10 @@ void Refuse(THttpServerContext& context, TStringView text) {
     context.SetStatusCode(kStatusUnauthorized);
     SendTextResponse(context, kTextContentType, text);
 }
+
+// Strict keeps the cookie on this site's own pages; a request that passed the CORS check came
+// from a page of another origin, which gets the cookie only with None.
+const char* SameSite(const THttpServerContext& context) { return context.HasData("Cors") ? "None" : "Strict"; }
 
 }  // namespace
 
@@ -87,6 +91,36 @@ void THttpCookieMiddleware::ProcessRequest(THttpServerContext& context, const TH
     context.SetRequestHeader("Authorization", "Uid=" + StrToUtf8(key));
     context.SetResponseHeader("Access-Control-Allow-Credentials", "true");
     next(context);
+}
+
+void THttpCookieMiddleware::SetSessionCookie(THttpServerContext& context, const TServerSettings& settings,
+                                             TStringView databaseName, TStringView token, TStringView csrf) {
+    context.SetResponseHeader("Set-Cookie",
+                              StrToUtf8(kSessionCookiePrefix + TString(databaseName)) + "=" + StrToUtf8(token) +
+                                  "; HttpOnly; Max-Age=86400; Path=/; SameSite=" + SameSite(context) + "; Secure");
+    context.SetResponseHeader("Access-Control-Allow-Credentials", "true");
+    context.SetResponseHeader("Access-Control-Expose-Headers", StrToUtf8(settings.CsrfServerHeader()));
+    context.SetResponseHeader(StrToUtf8(settings.CsrfServerHeader()), StrToUtf8(csrf));
+}
+
+void THttpCookieMiddleware::ExpireSessionCookie(THttpServerContext& context, const TServerSettings& settings,
+                                                TStringView databaseName, TStringView uid) {
+    const TString cookies = StrTrim(Utf8ToStr(context.RequestHeader("Cookie")));
+    if (cookies.empty()) return;
+    const TString cookieName = kSessionCookiePrefix + TString(databaseName);
+    const TString csrf = StrTrim(Utf8ToStr(context.RequestHeader(StrToUtf8(settings.CsrfClientHeader()))));
+    TStringList entries;
+    StrSplit(cookies, entries, u";", true);
+    for (const TString& entry : entries) {
+        const size_t equal = entry.find(u'=');
+        if (equal == TString::npos || entry.substr(0, equal) != cookieName) continue;
+        if (entry.substr(equal + 1) + csrf != uid) continue;
+        context.SetResponseHeader("Access-Control-Allow-Credentials", "true");
+        context.SetResponseHeader(
+            "Set-Cookie", StrToUtf8(cookieName) +
+                              "=deleted; HttpOnly; Max-Age=0; Path=/; SameSite=" + SameSite(context) + "; Secure");
+        return;
+    }
 }
 
 }  // namespace molvex

@@ -20,6 +20,15 @@ public:
 
     void ProcessRequest(THttpServerContext& context, const THttpMiddlewareNext& next) override;
 
+    // A connect that asked for a cookie: the session's token becomes the session cookie of its
+    // database, the CSRF value goes in the answer's CSRF header, and the page may read that header.
+    static void SetSessionCookie(THttpServerContext& context, const TServerSettings& settings, TStringView databaseName,
+                                 TStringView token, TStringView csrf);
+    // A disconnect: the session cookie is expired when the request carried the cookie of the session
+    // with that key (the cookie's value and the CSRF header's value together).
+    static void ExpireSessionCookie(THttpServerContext& context, const TServerSettings& settings,
+                                    TStringView databaseName, TStringView uid);
+
 private:
     const TServerSettings& FSettings;
 };

@@ -8,17 +8,20 @@
 #include <thread>
 #include <utility>
 
+#include "api/commands/System/SystemCommands.h"
+#include "command/DataCommand.h"
 #include "database/DatabaseList.h"
 #include "foundation/Clock.h"
-#include "foundation/DataCommand.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessObject.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilLog.h"
+#include "foundation/UtilProcess.h"
 #include "foundation/UtilString.h"
-#include "server/ConnectionList.h"
+#include "server/HttpCookieMiddleware.h"
 #include "server/UtilHttpServer.h"
 #include "server/UtilServer.h"
+#include "session/ConnectionList.h"
 
 namespace molvex {
 
@@ -314,6 +317,34 @@ void THttpServer::DeleteUserConnections(const TCommandDatabase* database,
 }
 int32_t THttpServer::CountDatabaseConnections(const TCommandDatabase* database) {
     return ConnectionList().CountDatabase(database);
+}
+
+TServerFacts THttpServer::ServerFacts() const {
+    const TServerSettings& settings = *FSettings;
+    TServerFacts facts;
+    facts.Started = settings.Started();
+    facts.DataService = settings.DataService();
+    facts.DataServicePort = settings.DataServicePort();
+    facts.DataServiceMaxThreadsPerQuery = settings.DataServiceMaxThreadsPerQuery();
+    facts.WebService = settings.WebService();
+    facts.WebServicePort = settings.WebServicePort();
+    facts.ServerType = ServerTypeToText(settings.ServerType());
+    facts.AutoDisconnect = settings.AutoDisconnect();
+    facts.Tls = settings.Tls();
+    facts.CsrfServerHeader = settings.CsrfServerHeader();
+    facts.CsrfClientHeader = settings.CsrfClientHeader();
+    facts.Log = settings.Log();
+    facts.RunningInContainer = FRunningInContainer;
+    return facts;
+}
+
+void THttpServer::SetSessionCookie(THttpServerContext& context, TStringView databaseName, TStringView token,
+                                   TStringView csrf) {
+    THttpCookieMiddleware::SetSessionCookie(context, *FSettings, databaseName, token, csrf);
+}
+
+void THttpServer::ExpireSessionCookie(THttpServerContext& context, TStringView databaseName, TStringView uid) {
+    THttpCookieMiddleware::ExpireSessionCookie(context, *FSettings, databaseName, uid);
 }
 
 namespace {

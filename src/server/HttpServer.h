@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CommandHost.h"
+#include "command/CommandHost.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/Lock.h"
 #include "foundation/TypeString.h"
@@ -63,6 +63,7 @@ public:
     bool DynamicUserAgent() const override { return FSettings->DynamicUserAgent(); }
     bool DynamicClientIp() const override { return FSettings->DynamicClientIp(); }
     bool Parallel() const override { return FSettings->Parallel(); }
+    TServerFacts ServerFacts() const override;
     TLock& SessionLock() override;
     std::shared_ptr<TCommandSession> FindHashConnection(const TString& uid) override;
     bool FindConnectionInfo(const TString& uid, TString& databaseName, TString& userName, bool& individualLog) override;
@@ -72,6 +73,10 @@ public:
     void DeleteUserConnections(const TCommandDatabase* database,
                                const std::vector<const TCommandUser*>& users) override;
     int32_t CountDatabaseConnections(const TCommandDatabase* database) override;
+    // The cookies are the cookie middleware's.
+    void SetSessionCookie(THttpServerContext& context, TStringView databaseName, TStringView token,
+                          TStringView csrf) override;
+    void ExpireSessionCookie(THttpServerContext& context, TStringView databaseName, TStringView uid) override;
 
 private:
     using TRun = bool (THttpServer::*)(THttpCommandStrings&, THttpCommandStrings&, THttpCommandStrings&);

@@ -15,6 +15,7 @@
 
 #include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilProcess.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
 #include "security/UtilPassword.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "foundation/CommandHost.h"
+#include "command/CommandHost.h"
 #include "foundation/UtilString.h"
 #include "support/FakeContext.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/UtilString.h"
 
 namespace molvex::test {

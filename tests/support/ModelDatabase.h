@@ -8,15 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "command/UtilObjectFile.h"
 #include "database/Database.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
-#include "foundation/UtilObjectFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "security/Role.h"
+#include "security/RoleList.h"
 #include "security/User.h"
+#include "security/UserList.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 

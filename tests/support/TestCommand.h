@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex::test {
 

@@ -1,5 +1,5 @@
 #include "api/registry/CommandRegistry.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

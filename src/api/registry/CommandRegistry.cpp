@@ -7,7 +7,7 @@
 
 #include "api/registry/DataUnknown.h"
 #include "api/registry/DeclaredCommand.h"
-#include "api/registry/UtilApiRequest.h"
+#include "api/registry/UtilRequestLines.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -253,6 +253,13 @@ std::unique_ptr<TDataCommand> CreateDataCommand(THttpServerContext* context, TSt
     else
         command = std::make_unique<TDataUnknown>(context);
     command->SetEndpoint(endpoint);
+    return command;
+}
+
+std::unique_ptr<TDataCommand> CreateRequestCommand(THttpServerContext* context, TStringView name,
+                                                   THttpCommandEndpoint endpoint, THttpCommandCategory category) {
+    std::unique_ptr<TDataCommand> command = CreateDataCommand(context, name, endpoint);
+    ApplyCommandCategory(*command, category);
     return command;
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "api/registry/CommandDeclaration.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 
@@ -26,6 +26,10 @@ const TCommandDeclaration* FindCommandDeclaration(TStringView name);
 // name is blank or reads as a comment line. The caller owns it.
 std::unique_ptr<TDataCommand> CreateDataCommand(THttpServerContext* context, TStringView name,
                                                 THttpCommandEndpoint endpoint);
+// The command a request names, for an endpoint, with the run category applied. A name that is
+// blank or reads as a comment line names no command: the empty-command answer.
+std::unique_ptr<TDataCommand> CreateRequestCommand(THttpServerContext* context, TStringView name,
+                                                   THttpCommandEndpoint endpoint, THttpCommandCategory category);
 // Builds the registry and checks the declarations: a name or parameter declared twice, or a
 // command outside the command list, stops the start-up with an exception.
 void CheckCommandDeclarations();

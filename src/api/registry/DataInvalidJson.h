@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

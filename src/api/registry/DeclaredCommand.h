@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/registry/CommandDeclaration.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api/registry/InternalCallDepth.h"
-#include "api/registry/UtilApiRequest.h"
+#include "api/registry/UtilRequestLines.h"
 #include "api/registry/UtilRpcRequest.h"
 
 namespace molvex {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "api/registry/InternalCommandTable.h"
-#include "foundation/DataCommand.h"
-#include "foundation/HttpCommandStream.h"
+#include "command/DataCommand.h"
+#include "command/HttpCommandStream.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/TypeCommand.h"
 

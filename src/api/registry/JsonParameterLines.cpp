@@ -1,6 +1,6 @@
 #include "api/registry/JsonParameterLines.h"
 
-#include "api/registry/UtilApiRequest.h"
+#include "api/registry/UtilRequestLines.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {

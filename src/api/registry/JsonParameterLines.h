@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/TypeString.h"
 

@@ -7,7 +7,7 @@
 #include "api/registry/JsonParameterLines.h"
 #include "api/registry/JsonTokenReader.h"
 #include "api/registry/RequestBodyLines.h"
-#include "api/registry/UtilApiRequest.h"
+#include "api/registry/UtilRequestLines.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/HttpServerContext.h"
 #include "foundation/TypeCommand.h"

@@ -1,15 +1,15 @@
 #include "model/dimensions/Dimension.h"
 
-#include "database/Database.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilObjectFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
 #include "security/UtilPermission.h"
 
 namespace molvex {
@@ -41,7 +41,8 @@ bool Refuse(TDataCommand& command, TStringView error, const TString& name) {
 
 }  // namespace
 
-TDimension::TDimension(TDatabase* database, TDimensionKind kind, int32_t hashSize) : FDatabase(database), FKind(kind) {
+TDimension::TDimension(TModelDatabase* database, TDimensionKind kind, int32_t hashSize)
+    : FDatabase(database), FKind(kind) {
     using K = TDimensionKind;
     FItems = std::make_unique<TItemList>(this, hashSize);
     if (database) {

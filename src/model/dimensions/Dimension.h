@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/Identifier.h"
+#include "command/Identifier.h"
 #include "foundation/TypeEncoding.h"
 #include "model/dimensions/ItemStructureList.h"
 #include "model/dimensions/TypeDimension.h"
@@ -14,21 +14,21 @@
 namespace molvex {
 
 class TDataCommand;
-class TDatabase;
 class TDimensionList;
 class TItemList;
+class TModelDatabase;
 
 // One axis of a database: its items and what is built over them (trees, formulas,
 // distributions), with its own read/write permissions for roles and users.
 class TDimension : public TIdentifier, public TItemPermissionOwner {
 public:
     // database is nullptr only for the process-wide default dimension.
-    TDimension(TDatabase* database, TDimensionKind kind, int32_t hashSize);
+    TDimension(TModelDatabase* database, TDimensionKind kind, int32_t hashSize);
     ~TDimension() override;
 
     const TString& OriginalName() const { return FOriginalName; }
     void SetOriginalName(TString name) { FOriginalName = std::move(name); }
-    TDatabase* Database() const { return FDatabase; }
+    TModelDatabase* Database() const { return FDatabase; }
     // The database's dimension list; nullptr without a database.
     TDimensionList* Dimensions() const;
     TRolePermissionList* RolePermissions() const { return FRolePermissions.get(); }
@@ -82,7 +82,7 @@ public:
 
 private:
     TString FOriginalName;
-    TDatabase* FDatabase;
+    TModelDatabase* FDatabase;
     std::unique_ptr<TRolePermissionList> FRolePermissions;
     std::unique_ptr<TUserPermissionList> FUserPermissions;
     std::unique_ptr<TItemList> FItems;

@@ -5,25 +5,25 @@
 #include <utility>
 #include <vector>
 
-#include "database/Database.h"
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilCommandParallel.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/Clock.h"
-#include "foundation/CommandHost.h"
-#include "foundation/DataCommand.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
-#include "foundation/UtilCheck.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilObjectFile.h"
-#include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
 #include "model/formulas/UtilFormula.h"
-#include "storage/UtilTreeKpi.h"
+#include "model/trees/UtilTreeKpi.h"
 
 namespace molvex {
 
@@ -39,7 +39,7 @@ TDimensionArray AsDimensions(const TIdentifierArray& identifiers) {
     return dimensions;
 }
 
-std::unique_ptr<TDimension> NewUserDimension(TDatabase* database) {
+std::unique_ptr<TDimension> NewUserDimension(TModelDatabase* database) {
     return std::make_unique<TDimension>(database, TDimensionKind::dkDefault, kUserDimensionHashSize);
 }
 
@@ -82,11 +82,11 @@ TDimension* ConversionDimension(const TDimensionList& list, TDataCommand& comman
 
 // A file the dimension list expected and did not find: the load goes on without it, so the
 // system log is the one place that tells an administrator what was not loaded.
-void WarnMissingFile(const TDatabase& database, TStringView file, const TDimension* dimension) {
+void WarnMissingFile(const TModelDatabase& database, TStringView file, const TDimension* dimension) {
     THttpCommandStrings input;
     THttpCommandStrings output;
     input.Add(u"LOAD DATABASE");
-    input.Value(u"Database", TStringView(database.Name()));
+    input.Value(u"Database", database.DatabaseName());
     output.Add(u"Warning: File not found.");
     output.Value(u"File", file);
     if (dimension) output.Value(u"Dimension", TStringView(dimension->Name()));
@@ -152,11 +152,10 @@ std::vector<bool> ApplyListEntries(TDimensionList& list, const std::vector<TList
 
 }  // namespace
 
-TDimensionList::TDimensionList(TDatabase* database) : TIdentifierList(database, u"Dimension", 1024) {}
+TDimensionList::TDimensionList(TIdentifier* parent, TModelDatabase& database)
+    : TIdentifierList(parent, u"Dimension", 1024), FDatabase(database) {}
 
 TDimensionList::~TDimensionList() = default;
-
-TDatabase* TDimensionList::Database() const { return static_cast<TDatabase*>(Parent()); }
 
 TStringList TDimensionList::CurrentStandardAttributes(const TIdentifier& identifier) const {
     return static_cast<const TDimension&>(identifier).StandardAttributes;
@@ -532,7 +531,7 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
     const TString path = ListFileName(directory + u"/Dimensions", u"tdat");
     if (!FileSystem().FileExists(path)) {
         // A database that was never saved has no list yet; one that was has lost it.
-        if (FileSystem().FileExists(directory + u"/" + TDatabase::kControlFile))
+        if (FileSystem().FileExists(directory + u"/" + TModelDatabase::kControlFile))
             WarnMissingFile(*Database(), path, nullptr);
         return true;
     }

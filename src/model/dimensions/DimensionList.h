@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/IdentifierList.h"
+#include "command/IdentifierList.h"
 #include "foundation/TypeEncoding.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/TypeDimension.h"
@@ -13,9 +13,9 @@
 namespace molvex {
 
 class TDataCommand;
-class TDatabase;
 class TDimensionTable;
 class TFixedCalendar;
+class TModelDatabase;
 class TTextExport;
 
 // The dimensions of one database, through which every dimension and item command reaches its
@@ -24,10 +24,10 @@ class TTextExport;
 // "Dimension".
 class TDimensionList : public TIdentifierList, public TPermissionHolders {
 public:
-    explicit TDimensionList(TDatabase* database);
+    TDimensionList(TIdentifier* parent, TModelDatabase& database);
     ~TDimensionList() override;
 
-    TDatabase* Database() const;
+    TModelDatabase* Database() const { return &FDatabase; }
     TDimension& Dimension(size_t index) const { return static_cast<TDimension&>((*this)[index]); }
     // The fixed dimension of a calendar kind; nullptr for dkDefault.
     TDimension* FixedDimension(TDimensionKind kind) const { return FFixed[static_cast<size_t>(kind)]; }
@@ -110,6 +110,7 @@ protected:
     TStringList CurrentStandardAttributes(const TIdentifier& identifier) const override;
 
 private:
+    TModelDatabase& FDatabase;
     std::array<TDimension*, kDimensionKindCount> FFixed{};
     std::shared_ptr<const TFixedCalendar> FCalendar;
 };

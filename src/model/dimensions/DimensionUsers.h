@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/TypeIdentifier.h"
+#include "command/TypeIdentifier.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/Item.h"
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "command/IdentifierList.h"
 #include "foundation/FormatSettings.h"
-#include "foundation/IdentifierList.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DateItem.h"
 #include "model/dimensions/Dimension.h"
@@ -196,7 +196,7 @@ class TCalendar : public TFixedCalendar {
 public:
     explicit TCalendar(const TFormatSettings& settings);
 
-    std::vector<std::unique_ptr<TDimension>> CreateDimensions(TDatabase* database) const override;
+    std::vector<std::unique_ptr<TDimension>> CreateDimensions(TModelDatabase* database) const override;
     void PrepareOffsetMonth(int32_t offsetMonth) const override;
     int32_t LinkPosition(K from, int32_t position, K to, int32_t offsetMonth) const override;
     const TIdentifierTexts* BuiltInTexts(K kind, int32_t position) const override {
@@ -474,7 +474,7 @@ int32_t TCalendar::LinkPosition(K from, int32_t position, K to, int32_t offsetMo
     return -1;
 }
 
-std::vector<std::unique_ptr<TDimension>> TCalendar::CreateDimensions(TDatabase* database) const {
+std::vector<std::unique_ptr<TDimension>> TCalendar::CreateDimensions(TModelDatabase* database) const {
     std::vector<std::unique_ptr<TDimension>> dimensions;
     dimensions.reserve(kRows.size());
     for (const TFixedRow& row : kRows) {

@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-class TDatabase;
+class TModelDatabase;
 class TDimension;
 class TIdentifierTexts;
 
@@ -25,7 +25,7 @@ public:
 
     // The 21 fixed dimensions of a database, in the order of their numbers (100-106, 110-116,
     // 200-203, 210-212), each with all its items sharing this calendar's texts and name index.
-    virtual std::vector<std::unique_ptr<TDimension>> CreateDimensions(TDatabase* database) const = 0;
+    virtual std::vector<std::unique_ptr<TDimension>> CreateDimensions(TModelDatabase* database) const = 0;
     // Makes the OffsetYear links of that offset month ready (1 to 12); cheap once built.
     virtual void PrepareOffsetMonth(int32_t offsetMonth) const = 0;
     // The position, in the fixed dimension of kind to, of the item that the item at position of

@@ -1,6 +1,6 @@
 #include "model/dimensions/Item.h"
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/UtilAttribute.h"
 #include "model/dimensions/DateItem.h"
 #include "model/dimensions/Dimension.h"
@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-TDatabase* TItem::Database() const { return FDimension ? FDimension->Database() : nullptr; }
+TModelDatabase* TItem::Database() const { return FDimension ? FDimension->Database() : nullptr; }
 
 bool TItem::IsDateTime() const {
     return dynamic_cast<const TDateItem*>(this) != nullptr || dynamic_cast<const TTimeItem*>(this) != nullptr;

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Identifier.h"
+#include "command/Identifier.h"
 
 namespace molvex {
 
 class TDataCommand;
-class TDatabase;
+class TModelDatabase;
 class TDimension;
 
 // One member of a dimension: number, name, ten captions and attributes.
@@ -18,7 +18,7 @@ public:
 
     TDimension* Dimension() const { return FDimension; }
     // nullptr for the process-wide default items.
-    TDatabase* Database() const;
+    TModelDatabase* Database() const;
     // The zero-based place in a calendar dimension; -1 for every other item.
     int32_t Position() const { return FPosition; }
     void SetPosition(int32_t position) { FPosition = position; }

@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <map>
 
-#include "database/Database.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilAttribute.h"
-#include "foundation/UtilCheck.h"
 #include "foundation/UtilFile.h"
-#include "foundation/UtilImportExport.h"
-#include "foundation/UtilObjectFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/FixedCalendar.h"
+#include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
 
 namespace molvex {
@@ -115,7 +116,7 @@ TItemList::~TItemList() = default;
 
 TDimension* TItemList::Dimension() const { return static_cast<TDimension*>(Parent()); }
 
-TDatabase* TItemList::Database() const { return Dimension() ? Dimension()->Database() : nullptr; }
+TModelDatabase* TItemList::Database() const { return Dimension() ? Dimension()->Database() : nullptr; }
 
 bool TItemList::FindItem(int32_t number, TItem*& item) const {
     item = static_cast<TItem*>(FindIdentifier(number));
@@ -137,7 +138,7 @@ TItem* TItemList::FindItem(TStringView name) const { return static_cast<TItem*>(
 // the dimension's own trees, formulas and distributions.
 int32_t TItemList::DeleteItems() {
     TDimension& dimension = *Dimension();
-    if (TDatabase* database = Database(); database && database->DimensionUsers())
+    if (TModelDatabase* database = Database(); database && database->DimensionUsers())
         database->DimensionUsers()->DeleteItems(dimension);
     if (dimension.Trees()) dimension.Trees()->DeleteItems();
     if (dimension.Formulas()) dimension.Formulas()->DeleteItems();
@@ -150,7 +151,7 @@ int32_t TItemList::DeleteItems() {
 int32_t TItemList::DeleteItems(const TIdentifierArray& items) {
     if (items.empty()) return 0;
     TDimension& dimension = *Dimension();
-    if (TDatabase* database = Database(); database && database->DimensionUsers())
+    if (TModelDatabase* database = Database(); database && database->DimensionUsers())
         database->DimensionUsers()->DeleteItems(dimension, items);
     if (dimension.Trees()) dimension.Trees()->DeleteItems(items);
     if (dimension.Formulas()) dimension.Formulas()->DeleteItems(items);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/IdentifierList.h"
+#include "command/IdentifierList.h"
 #include "foundation/TypeAttribute.h"
 #include "foundation/TypeEncoding.h"
 #include "model/dimensions/Item.h"
@@ -10,7 +10,7 @@
 namespace molvex {
 
 class TDataCommand;
-class TDatabase;
+class TModelDatabase;
 class TFileReader;
 class TDimension;
 class TTextExport;
@@ -23,7 +23,7 @@ public:
     ~TItemList() override;
 
     TDimension* Dimension() const;
-    TDatabase* Database() const;
+    TModelDatabase* Database() const;
     TItem& Item(size_t index) const { return static_cast<TItem&>((*this)[index]); }
 
     bool FindItem(int32_t number, TItem*& item) const;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "command/TypeIdentifier.h"
 #include "foundation/TypeEncoding.h"
-#include "foundation/TypeIdentifier.h"
 #include "foundation/TypeString.h"
 
 namespace molvex {

@@ -5,13 +5,13 @@
 #include <limits>
 #include <mutex>
 
-#include "database/Database.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/UtilDate.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
 
 namespace molvex {
 
@@ -82,7 +82,7 @@ TItem* ConversionErrorItem() { return Defaults().ConversionError.get(); }
 TItem* FixedLink(const TItem& item, TDimensionKind kind) {
     const TDimensionList* dimensions = item.Dimension() ? item.Dimension()->Dimensions() : nullptr;
     if (!dimensions) return ConversionErrorItem();
-    const TDatabase* database = dimensions->Database();
+    const TModelDatabase* database = dimensions->Database();
     const int32_t position = dimensions->Calendar().LinkPosition(item.Dimension()->Kind(), item.Position(), kind,
                                                                  database ? database->OffsetMonth() : 1);
     const TDimension* target = dimensions->FixedDimension(kind);

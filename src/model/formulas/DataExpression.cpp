@@ -1,6 +1,6 @@
 #include "model/formulas/DataExpression.h"
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

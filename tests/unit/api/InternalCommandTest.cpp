@@ -7,7 +7,7 @@
 #include "api/registry/DeclaredCommand.h"
 #include "api/registry/InternalCallDepth.h"
 #include "api/registry/InternalCommand.h"
-#include "api/registry/UtilApiRequest.h"
+#include "api/registry/UtilRequestLines.h"
 #include "foundation/UtilString.h"
 #include "support/FakeContext.h"
 #include "support/FakeHost.h"

@@ -8,6 +8,7 @@
 #include "api/registry/CommandRegistry.h"
 #include "api/registry/JsonTokenReader.h"
 #include "api/registry/UtilApiRequest.h"
+#include "api/registry/UtilRequestLines.h"
 #include "api/registry/UtilRpcRequest.h"
 #include "foundation/LogSettings.h"
 #include "foundation/UtilString.h"

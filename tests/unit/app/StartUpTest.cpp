@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/StartUp.h"
-#include "foundation/CommandHost.h"
+#include "command/CommandHost.h"
 #include "foundation/Log.h"
 #include "foundation/LogSettings.h"
 #include "foundation/UtilString.h"

@@ -15,14 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "command/CommandHost.h"
 #include "database/DatabaseList.h"
 #include "database/UtilDatabaseFile.h"
-#include "foundation/CommandHost.h"
+#include "database/VariableList.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilString.h"
-#include "server/ConnectionList.h"
 #include "server/HttpServer.h"
 #include "server/ServerSettings.h"
+#include "session/ConnectionList.h"
 #include "support/FaultFileSystem.h"
 #include "support/InternalCommand.h"
 #include "support/PasswordSettings.h"

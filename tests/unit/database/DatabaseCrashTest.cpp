@@ -20,6 +20,8 @@
 
 #include "database/DatabaseList.h"
 #include "database/UtilDatabaseFile.h"
+#include "database/Variable.h"
+#include "database/VariableList.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilString.h"
 #include "support/FaultFileSystem.h"

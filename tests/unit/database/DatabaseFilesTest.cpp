@@ -13,9 +13,11 @@
 #include <string>
 
 #include "database/DatabaseList.h"
+#include "database/VariableList.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
 #include "support/FaultFileSystem.h"
 #include "support/InternalCommand.h"
 #include "support/TempDir.h"

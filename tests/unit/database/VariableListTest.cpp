@@ -4,8 +4,8 @@
 #include <fstream>
 #include <memory>
 
+#include "command/CommandHost.h"
 #include "database/VariableList.h"
-#include "foundation/CommandHost.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
 #include "foundation/TextExport.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "command/CommandHost.h"
 #include "database/VariableList.h"
 #include "database/VariablesExport.h"
 #include "database/VariablesImport.h"
-#include "foundation/CommandHost.h"
 #include "foundation/UtilString.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "api/registry/DataUnknown.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/Log.h"
 #include "foundation/LogSettings.h"
 #include "foundation/UtilDate.h"

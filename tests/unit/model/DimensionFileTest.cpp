@@ -7,17 +7,18 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/CommandHost.h"
+#include "command/CommandHost.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
 #include "foundation/LogSettings.h"
 #include "foundation/TextExport.h"
-#include "foundation/UtilObjectFile.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "security/Role.h"
 #include "security/User.h"
+#include "security/UserList.h"
 #include "support/FakeHost.h"
 #include "support/FaultFileSystem.h"
 #include "support/ModelDatabase.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/UtilObjectFile.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/UtilString.h"
 #include "security/ItemPermissionOwner.h"
 #include "security/RolePermissionList.h"

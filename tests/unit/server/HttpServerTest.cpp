@@ -355,5 +355,63 @@ TEST_F(HttpServerTest, TheWaitComesFirstAndTheEntryReachesTheSystemLog) {
     EXPECT_NE(logged.find("STOP SERVER"), std::string::npos);
 }
 
+// Field by field, so a failure names the fact that differs.
+void ExpectSameFacts(const TServerFacts& actual, const TServerFacts& expected) {
+    EXPECT_EQ(actual.Started, expected.Started);
+    EXPECT_EQ(actual.DataService, expected.DataService);
+    EXPECT_EQ(actual.DataServicePort, expected.DataServicePort);
+    EXPECT_EQ(actual.DataServiceMaxThreadsPerQuery, expected.DataServiceMaxThreadsPerQuery);
+    EXPECT_EQ(actual.WebService, expected.WebService);
+    EXPECT_EQ(actual.WebServicePort, expected.WebServicePort);
+    EXPECT_EQ(actual.ServerType, expected.ServerType);
+    EXPECT_EQ(actual.AutoDisconnect, expected.AutoDisconnect);
+    EXPECT_EQ(actual.Tls, expected.Tls);
+    EXPECT_EQ(actual.CsrfServerHeader, expected.CsrfServerHeader);
+    EXPECT_EQ(actual.CsrfClientHeader, expected.CsrfClientHeader);
+    EXPECT_EQ(actual.Log, expected.Log);
+    EXPECT_EQ(actual.RunningInContainer, expected.RunningInContainer);
+}
+
+// Without a server the command host gives the facts of a server with a control file without
+// lines, which is what the commands showed before one is installed.
+TEST(HttpServerFacts, TheHostWithoutAServerGivesTheDefaultSettings) {
+    const THttpServer server(std::make_shared<TServerSettings>());
+    ExpectSameFacts(TCommandHost().ServerFacts(), server.ServerFacts());
+}
+
+TEST(HttpServerFacts, TheFactsAreTheServersSettings) {
+    auto settings = std::make_shared<TServerSettings>();
+    settings->SetStarted(45000.5);
+    settings->SetDataService(false);
+    settings->SetDataServicePort(9100);
+    settings->SetDataServiceMaxThreadsPerQuery(1);
+    settings->SetWebService(true);
+    settings->SetWebServicePort(8080);
+    settings->SetServerType(TServerType::stHttpSys);
+    settings->SetHttpSysTls(true);
+    settings->SetAutoDisconnect(30);
+    settings->SetCsrfServerHeader(u"X-Server-Token");
+    settings->SetCsrfClientHeader(u"X-Client-Token");
+    settings->SetLog({THttpCommandKind::ckError, THttpCommandKind::ckWrite});
+    THttpServer server(settings);
+    server.SetRunningInContainer(true);
+
+    TServerFacts expected;
+    expected.Started = 45000.5;
+    expected.DataService = false;
+    expected.DataServicePort = 9100;
+    expected.DataServiceMaxThreadsPerQuery = 1;
+    expected.WebService = true;
+    expected.WebServicePort = 8080;
+    expected.ServerType = u"HttpSys";
+    expected.AutoDisconnect = 30;
+    expected.Tls = true;
+    expected.CsrfServerHeader = u"X-Server-Token";
+    expected.CsrfClientHeader = u"X-Client-Token";
+    expected.Log = {THttpCommandKind::ckError, THttpCommandKind::ckWrite};
+    expected.RunningInContainer = true;
+    ExpectSameFacts(server.ServerFacts(), expected);
+}
+
 }  // namespace
 }  // namespace molvex

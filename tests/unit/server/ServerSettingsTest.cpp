@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/UtilProcess.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
 #include "security/UtilPassword.h"

@@ -1,6 +1,6 @@
 #include "api/commands/Database/DatabaseCommands.h"
+#include "command/DataCommand.h"
 #include "database/DatabaseList.h"
-#include "foundation/DataCommand.h"
 
 namespace molvex {
 

@@ -1,5 +1,6 @@
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
 
 namespace molvex {
 

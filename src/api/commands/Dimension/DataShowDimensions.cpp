@@ -1,6 +1,7 @@
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/ListingDeclarations.h"
 #include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
 
 namespace molvex {
 

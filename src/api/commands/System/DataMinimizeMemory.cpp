@@ -1,6 +1,6 @@
 #include "api/commands/System/SystemCommands.h"
-#include "foundation/DataCommand.h"
-#include "server/UtilServer.h"
+#include "command/DataCommand.h"
+#include "foundation/UtilProcess.h"
 
 namespace molvex {
 

@@ -2,17 +2,20 @@
 
 #include "api/commands/Database/Command/UtilDatabaseCommand.h"
 #include "api/commands/System/SystemCommands.h"
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
 #include "database/DatabaseList.h"
-#include "foundation/DataCommand.h"
 #include "foundation/UtilLog.h"
-#include "server/HttpServer.h"
-#include "server/UtilServer.h"
+#include "foundation/UtilProcess.h"
 
 namespace molvex {
 
 namespace {
 
 constexpr double kBytesPerMegabyte = 1048576.0;
+// The databases' object files are written in this version.
+constexpr int32_t kDatabaseVersion = kObjectFileVersion;
 constexpr int32_t kMinYear = 1990;
 constexpr int32_t kMaxYear = 2100;
 constexpr int32_t kDefaultMaxRecords = 500000;
@@ -24,8 +27,7 @@ double RoundTwoDecimals(double value) { return std::nearbyint(value * 100.0) / 1
 // while they are written.
 void RunShowSystem(TDataCommand& command) {
     command.Guarded(u"3B696E67-BBA7-46AD-9BEA-D26639286136", [&] {
-        const THttpServer& server = HttpServer();
-        const TServerSettings& settings = server.Settings();
+        const TServerFacts server = CommandHost().ServerFacts();
         const TMemoryUsage memory = GetMemoryUsage();
         const double allocated = static_cast<double>(memory.Allocated);
         const double total = allocated + static_cast<double>(memory.Overhead);
@@ -33,7 +35,7 @@ void RunShowSystem(TDataCommand& command) {
         command.WriteFieldsPart();
         command.InitRecords();
         command.WriteString(kServerVersion);
-        command.WriteString(LogDateTimeText(settings.Started()));
+        command.WriteString(LogDateTimeText(server.Started));
         int32_t databases = 0;
         if (DatabaseList().Lock().BeginRead()) {
             databases = static_cast<int32_t>(DatabaseList().Count());
@@ -41,24 +43,24 @@ void RunShowSystem(TDataCommand& command) {
         }
         command.WriteInteger(databases);
         command.WriteInteger(kDatabaseVersion);
-        command.WriteBoolean(settings.DataService());
-        command.WriteInteger(settings.DataServicePort());
-        command.WriteInteger(settings.DataServiceMaxThreadsPerQuery());
-        command.WriteBoolean(settings.WebService());
-        command.WriteInteger(settings.WebServicePort());
-        command.WriteString(ServerTypeToText(settings.ServerType()));
-        command.WriteInteger(settings.AutoDisconnect());
-        command.WriteBoolean(settings.Tls());
-        command.WriteString(settings.CsrfServerHeader());
-        command.WriteString(settings.CsrfClientHeader());
-        command.WriteString(HttpCommandKindSetText(settings.Log()));
+        command.WriteBoolean(server.DataService);
+        command.WriteInteger(server.DataServicePort);
+        command.WriteInteger(server.DataServiceMaxThreadsPerQuery);
+        command.WriteBoolean(server.WebService);
+        command.WriteInteger(server.WebServicePort);
+        command.WriteString(server.ServerType);
+        command.WriteInteger(server.AutoDisconnect);
+        command.WriteBoolean(server.Tls);
+        command.WriteString(server.CsrfServerHeader);
+        command.WriteString(server.CsrfClientHeader);
+        command.WriteString(HttpCommandKindSetText(server.Log));
         command.WriteInteger(kMinYear);
         command.WriteInteger(kMaxYear);
         command.WriteInteger(kDefaultMaxRecords);
         command.WriteString(GetPlatformName());
         command.WriteString(GetSystemVersion());
         command.WriteInteger(GetProcessorCount());
-        command.WriteBoolean(server.RunningInContainer());
+        command.WriteBoolean(server.RunningInContainer);
         command.WriteString(GetPriorityName());
         command.WriteDouble(RoundTwoDecimals(total / kBytesPerMegabyte));
         command.WriteDouble(RoundTwoDecimals(allocated / kBytesPerMegabyte));

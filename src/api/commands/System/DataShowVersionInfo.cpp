@@ -2,7 +2,7 @@
 
 #include "api/commands/Database/Command/UtilDatabaseCommand.h"
 #include "api/commands/System/SystemCommands.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 #include "foundation/UtilString.h"
 #include "model/formulas/ExpressionCompiler.h"
 #include "model/formulas/FormulaExpression.h"
 #include "model/formulas/UtilExpression.h"
-#include "storage/TreeKpiExpression.h"
+#include "model/trees/TreeKpiExpression.h"
 
 namespace molvex {
 namespace {

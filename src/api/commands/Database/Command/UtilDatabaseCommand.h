@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "api/registry/CommandDeclaration.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

@@ -1,5 +1,5 @@
 #include "api/commands/Database/Connection/ConnectionCommands.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

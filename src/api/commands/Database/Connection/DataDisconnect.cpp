@@ -1,42 +1,18 @@
 #include "api/commands/Database/Connection/ConnectionCommands.h"
-#include "foundation/DataCommand.h"
-#include "foundation/UtilString.h"
-#include "server/ConnectionList.h"
-#include "server/HttpCookieMiddleware.h"
-#include "server/HttpServer.h"
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "session/ConnectionList.h"
 
 namespace molvex {
 
 namespace {
 
-// Expires the session cookie when the request carried the cookie of the session just deleted.
-void ExpireCookie(TDataCommand& command, const TString& uid) {
-    THttpServerContext* context = command.Context();
-    if (!context || !command.Database()) return;
-    const TString cookies = StrTrim(Utf8ToStr(context->RequestHeader("Cookie")));
-    if (cookies.empty()) return;
-    const TString cookieName = kSessionCookiePrefix + command.Database()->DatabaseName();
-    const TServerSettings& settings = HttpServer().Settings();
-    const TString csrf = StrTrim(Utf8ToStr(context->RequestHeader(StrToUtf8(settings.CsrfClientHeader()))));
-    TStringList entries;
-    StrSplit(cookies, entries, u";", true);
-    for (const TString& entry : entries) {
-        const size_t equal = entry.find(u'=');
-        if (equal == TString::npos || entry.substr(0, equal) != cookieName) continue;
-        if (entry.substr(equal + 1) + csrf != uid) continue;
-        const char* sameSite = context->HasData("Cors") ? "None" : "Strict";
-        context->SetResponseHeader("Access-Control-Allow-Credentials", "true");
-        context->SetResponseHeader(
-            "Set-Cookie",
-            StrToUtf8(cookieName) + "=deleted; HttpOnly; Max-Age=0; Path=/; SameSite=" + sameSite + "; Secure");
-        return;
-    }
-}
-
 void RunDisconnect(TDataCommand& command) {
     const TString uid = command.Input().ValueByName(u"Uid");
     ConnectionList().DeleteConnection(uid);
-    ExpireCookie(command, uid);
+    // The request may have carried the session in a cookie; it goes with the session.
+    if (THttpServerContext* context = command.Context(); context && command.Database())
+        CommandHost().ExpireSessionCookie(*context, command.Database()->DatabaseName(), uid);
     command.Output().Ok();
     // The session is gone: the log entry and the rest of the request must not touch it. The
     // database and the user stay the command's.

@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include "api/commands/Database/Connection/ConnectionCommands.h"
-#include "foundation/DataCommand.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
 

@@ -1,6 +1,6 @@
 #include "api/commands/Database/Connection/ConnectionCommands.h"
-#include "foundation/DataCommand.h"
-#include "server/ConnectionList.h"
+#include "command/DataCommand.h"
+#include "session/ConnectionList.h"
 
 namespace molvex {
 

@@ -1,5 +1,6 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
 #include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
 
 namespace molvex {
 

@@ -1,6 +1,7 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
-#include "foundation/DataCommand.h"
+#include "database/VariableList.h"
 
 namespace molvex {
 

@@ -1,5 +1,6 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "database/Database.h"
+#include "database/VariableList.h"
 
 namespace molvex {
 

@@ -1,6 +1,7 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "api/commands/ListingDeclarations.h"
 #include "database/Database.h"
+#include "database/VariableList.h"
 
 namespace molvex {
 

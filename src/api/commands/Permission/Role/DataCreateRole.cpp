@@ -1,5 +1,6 @@
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "database/Database.h"
+#include "security/RoleList.h"
 
 namespace molvex {
 

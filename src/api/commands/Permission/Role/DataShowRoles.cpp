@@ -1,6 +1,7 @@
 #include "api/commands/ListingDeclarations.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "database/Database.h"
+#include "security/RoleList.h"
 
 namespace molvex {
 

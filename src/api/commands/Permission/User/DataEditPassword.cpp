@@ -1,8 +1,9 @@
 #include <chrono>
 
 #include "api/commands/Permission/User/UserCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
-#include "foundation/DataCommand.h"
+#include "security/UserList.h"
 
 namespace molvex {
 

@@ -1,5 +1,6 @@
 #include "api/commands/Permission/User/UserCommands.h"
 #include "database/Database.h"
+#include "security/UserList.h"
 
 namespace molvex {
 

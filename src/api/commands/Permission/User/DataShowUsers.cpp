@@ -1,6 +1,7 @@
 #include "api/commands/ListingDeclarations.h"
 #include "api/commands/Permission/User/UserCommands.h"
 #include "database/Database.h"
+#include "security/UserList.h"
 
 namespace molvex {
 

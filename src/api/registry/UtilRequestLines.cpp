@@ -1,0 +1,156 @@
+#include "api/registry/UtilRequestLines.h"
+
+#include <utility>
+
+#include "api/registry/RequestBodyLines.h"
+#include "foundation/UtilLog.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr TStringView kVisualScriptItems = u"VisualScriptItems";
+constexpr TStringView kVisualScriptDatabase = u"VisualScriptDatabase";
+constexpr TStringView kVisualScriptQuery = u"VisualScriptQuery";
+
+}  // namespace
+
+THttpCommandStrings RequestTextHead(std::string_view body) {
+    const std::string_view text = TRequestBodyLines::WithoutBom(body);
+    size_t position = 0;
+    return LogHeadLines(
+        [&](TString& line) {
+            std::string_view bytes;
+            if (!TRequestBodyLines::NextLine(text, position, bytes)) return false;
+            line = Utf8ToStr(bytes);
+            return true;
+        },
+        body.size());
+}
+
+bool CheckHeaderSession(TDataCommand& command, const TString& sessionId) {
+    const TString id = StrTrim(sessionId);
+    if (id.empty()) return true;
+    THttpCommandStrings& input = command.Input();
+    input.Add(u"Uid=" + id);
+    if (!command.CheckAccess()) return false;
+    while (input.Count() > 1) input.Delete(input.Count() - 1);
+    return true;
+}
+
+void SendRefusal(TDataCommand& command) {
+    command.Finish();
+    command.Send();
+}
+
+void WriteTooManyLines(TDataCommand& command, size_t lines, size_t maxLines) {
+    command.SetErrorCode(-32600);
+    command.Output().Error(u"Too many parameter lines.");
+    command.Output().Value(u"Lines", static_cast<int64_t>(lines));
+    command.Output().Value(u"Limit", static_cast<int64_t>(maxLines));
+}
+
+TString JsonPathLine(const TStringList& path, TStringView valueText) {
+    TString line;
+    TStringView container;
+    bool first = true;
+    for (const TString& entry : path) {
+        if (StrTrim(entry).empty() || StrSame(entry, kVisualScriptItems)) continue;
+        if (StrSame(entry, kVisualScriptDatabase)) {
+            container = kVisualScriptDatabase;
+            continue;
+        }
+        if (StrSame(entry, kVisualScriptQuery)) {
+            container = kVisualScriptQuery;
+            continue;
+        }
+        TString name = entry;
+        if (first && !container.empty()) {
+            name = VisualParameterName(name);
+            if (container == kVisualScriptQuery && !StrStarts(u"VISUAL", name)) name = u"VISUAL" + name;
+        }
+        line += name;
+        line += first ? u'=' : u'.';
+        first = false;
+    }
+    line += valueText;
+    return line;
+}
+
+bool AddTextBodyLines(TDataCommand& command, std::string_view body, size_t first, size_t maxLines) {
+    const size_t count = TRequestBodyLines::CountLines(body);
+    const size_t parameters = count > first ? count - first : 0;
+    if (parameters > maxLines) {
+        WriteTooManyLines(command, parameters, maxLines);
+        SendRefusal(command);
+        return false;
+    }
+    const TRequestBodyLines lines(body);
+    THttpCommandStrings& input = command.Input();
+    input.Reserve(input.Count() + parameters + 1);
+    for (size_t i = first; i < lines.Count(); ++i) {
+        TString line = lines[i];
+        if (!IsCommentLine(line)) input.Add(std::move(line));
+    }
+    return true;
+}
+
+bool IsCommentLine(TStringView line) {
+    const TStringView trimmed = StrTrimView(line);
+    return trimmed.empty() || trimmed.starts_with(u"#") || trimmed.starts_with(u"//") || trimmed.starts_with(u"--");
+}
+
+void AddSessionLine(THttpCommandStrings& lines, const TString& sessionId) {
+    const TString id = StrTrim(sessionId);
+    if (lines.IndexOfName(u"Uid") < 0 && !id.empty()) lines.Add(u"Uid=" + id);
+}
+
+void AssignLinesAsText(THttpCommandStrings& target, const THttpCommandStrings& source) {
+    TStringList lines;
+    lines.reserve(source.Count());
+    for (const TString& line : source.Lines()) {
+        size_t start = 0;
+        for (;;) {
+            const size_t end = line.find_first_of(u"\r\n", start);
+            if (end == TString::npos) {
+                lines.push_back(line.substr(start));
+                break;
+            }
+            lines.push_back(line.substr(start, end - start));
+            start = end + (line[end] == u'\r' && end + 1 < line.size() && line[end + 1] == u'\n' ? 2 : 1);
+        }
+    }
+    target.Assign(lines);
+}
+
+void ApplyCommandCategory(TDataCommand& command, THttpCommandCategory category) {
+    command.SetCategory(category);
+    switch (category) {
+        case THttpCommandCategory::ccNormal:
+            break;
+        case THttpCommandCategory::ccInternal:
+            command.SetFormat(THttpCommandFormat::cfStream);
+            break;
+        case THttpCommandCategory::ccInternalLocked:
+            command.SetFormat(THttpCommandFormat::cfStream);
+            command.SetDatabaseLock(TDatabaseLock::dlNone);
+            break;
+        case THttpCommandCategory::ccRunCommandLocked:
+            command.SetDatabaseLock(TDatabaseLock::dlNone);
+            break;
+    }
+}
+
+TString VisualParameterName(TStringView name) {
+    static constexpr std::pair<TStringView, TStringView> kNames[] = {
+        {u"INFOS", u"GROUPINFOS"}, {u"TEXT", u"GROUPTEXT"}, {u"ID", u"ITEMID"}, {u"INPUT", u"ITEMINPUT"},
+        {u"COLOR", u"ITEMCOLOR"},  {u"X", u"ITEMX"},        {u"Y", u"ITEMY"},
+    };
+    const TString upper = StrUpperTrim(name);
+    for (const auto& [member, parameter] : kNames)
+        if (upper == member) return TString(parameter);
+    return upper;
+}
+
+}  // namespace molvex

@@ -1,0 +1,563 @@
+#include "command/DataCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+#include "foundation/Log.h"
+#include "foundation/UtilSecret.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+using N = THttpCommandNeeded;
+using F = THttpCommandFormat;
+using PP = THttpCommandParameterProperty;
+
+constexpr TStringView kUnexpectedError =
+    u"Error: Unexpected error. Please copy this message and send it to the support.";
+constexpr const char* kDocumentationBase = "https://docs.molvex.example/database/api/commands/";
+
+// The answer as lines, joined with CR LF in the formatted formats and without separator
+// otherwise, which is what deleting every CR and LF from the joined lines gives.
+class TJsonLines {
+public:
+    explicit TJsonLines(bool formatted) : FFormatted(formatted) {}
+    void Line(std::string_view text) {
+        if (FFormatted && !FText.empty()) FText += "\r\n";
+        FText += text;
+        FLastLineStart = FText.size() - text.size();
+    }
+    void Append(std::string_view text) { FText += text; }
+    void AddComma() {
+        if (FText.size() == FLastLineStart) return;  // empty last line
+        const char last = FText.back();
+        if (last != ',' && last != '[' && last != '{') FText.push_back(',');
+    }
+    void RemoveComma() {
+        if (FText.size() > FLastLineStart && FText.back() == ',') FText.pop_back();
+    }
+    void MarkLineStart(size_t start) { FLastLineStart = start; }
+    std::string& Text() { return FText; }
+
+private:
+    bool FFormatted;
+    std::string FText;
+    size_t FLastLineStart = 0;
+};
+
+std::string Space(bool formatted, int n) { return formatted ? std::string(static_cast<size_t>(n), ' ') : ""; }
+
+std::string ErrorMessage(int code) {
+    switch (code) {
+        case -32700:
+            return "Parse error.";
+        case -32600:
+            return "Invalid Request.";
+        case -32601:
+            return "Method not found.";
+        case -32602:
+            return "Invalid params.";
+        case -32603:
+            return "Internal error.";
+    }
+    if (code >= -32099 && code <= -32000) return "Invalid content.";
+    return "Internal error";
+}
+
+void AppendInt(std::string& out, int64_t value) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+
+}  // namespace
+
+TDataCommand::TDataCommand(THttpServerContext* context) : THttpCommand(context) {
+    if (!context) return;
+    const TString accept = Utf8ToStr(context->RequestHeader("accept"));
+    if (accept.empty()) return;
+    static constexpr std::pair<const char16_t*, F> kMediaTypes[] = {
+        {u"*/*", F::cfJson},
+        {u"application/json", F::cfJson},
+        {u"application/formatted+json", F::cfFormattedJson},
+        {u"application/field+json", F::cfFieldsJson},
+        {u"application/field-formatted+json", F::cfFieldsFormattedJson},
+        {u"application/octet-stream", F::cfStream},
+        {u"application/javascript+octet-stream", F::cfJavaScriptStream},
+    };
+    // The whole header is compared as a prefix of each media type; the last match wins.
+    F format = F::cfJson;
+    for (const auto& [mediaType, f] : kMediaTypes)
+        if (StrStarts(accept, mediaType)) format = f;
+    SetFormat(format);
+}
+
+void TDataCommand::SetFormat(THttpCommandFormat format) {
+    FFormat = format;
+    FStream.SetJavaScript(format == F::cfJavaScriptStream);
+}
+
+bool TDataCommand::IsStreamFormat() const { return FFormat == F::cfStream || FFormat == F::cfJavaScriptStream; }
+bool TDataCommand::IsFieldsFormat() const { return FFormat == F::cfFieldsJson || FFormat == F::cfFieldsFormattedJson; }
+bool TDataCommand::Formatted() const { return FFormat == F::cfFormattedJson || FFormat == F::cfFieldsFormattedJson; }
+
+TString TDataCommand::CommandName() const { return StrUpperAlnum(Name()); }
+
+TString TDataCommand::DocumentationUrl() const {
+    return Utf8ToStr(kDocumentationBase) + StrLowerHyphen(GroupName()) + u"/" + StrLowerHyphen(Name()) + u".html";
+}
+
+void TDataCommand::SetInternal(bool internal) {
+    if (internal == FInternal) return;
+    FInternal = internal;
+    if (internal) FEndpoint = THttpCommandEndpoint::ceRpc;
+}
+
+void TDataCommand::NeededChanged() {
+    if (FNeeded.Contains(N::cnUid) && !FParameters.FindParameter(u"Uid"))
+        AddParameter(u"Uid", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUnique, PP::ppUpper});
+}
+
+THttpCommandParameter& TDataCommand::AddParameter(const TString& name, THttpCommandParameterKind kind,
+                                                  THttpCommandParameterPropertySet properties,
+                                                  const char16_t* defaultValue, const TStringList* allowedArray,
+                                                  const char16_t* description, const char16_t* versionInfo) {
+    auto parameter = std::make_unique<THttpCommandParameter>();
+    parameter->FName = name;
+    parameter->FShortName = ParameterShortName(name);
+    parameter->FProperties = properties;
+    parameter->SetKind(kind);
+    parameter->FDefault = defaultValue;
+    parameter->FAllowedArray = allowedArray;
+    parameter->FDescription = description;
+    parameter->FVersionInfo = versionInfo;
+    return FParameters.AddParameter(std::move(parameter));
+}
+
+THttpCommandParameterArray TDataCommand::ParametersSortedByNeeded() const {
+    THttpCommandParameterArray sorted;
+    for (size_t i = 0; i < FParameters.Count(); ++i)
+        if (FParameters[i].Properties().Contains(PP::ppNeeded)) sorted.push_back(&FParameters[i]);
+    for (size_t i = 0; i < FParameters.Count(); ++i)
+        if (!FParameters[i].Properties().Contains(PP::ppNeeded)) sorted.push_back(&FParameters[i]);
+    return sorted;
+}
+
+void TDataCommand::AddField(const TString& name, TFieldKind kind, THttpCommandFieldPropertySet properties,
+                            const char16_t* description, const char16_t* versionInfo) {
+    FFields.AddField(std::make_unique<THttpCommandField>(StrTrim(name), kind, properties, description, versionInfo));
+}
+
+TInternalDataCommand::TInternalDataCommand(TString name, TString group)
+    : TDataCommand(nullptr), FName(std::move(name)), FGroup(std::move(group)) {
+    SetInternal(true);
+}
+
+// ---- Check ---------------------------------------------------------------------------------
+
+void TDataCommand::ReplaceVariables() {
+    if (!FDatabase) return;
+    const auto variables = FDatabase->VariableValues();
+    if (variables.empty()) return;
+    static constexpr TStringView kPrefixes[] = {u"<Global:", u"<GlobalVar:", u"<GlobalVariable:", u"<Var:",
+                                                u"<Variable:"};
+    for (size_t i = 0; i < FInput.Count(); ++i) {
+        if (StrStarts(u"TEXT=", FInput[i])) continue;
+        TString line = FInput[i];
+        if (line.find(u'<') == TString::npos) continue;
+        for (const auto& [name, value] : variables)
+            for (TStringView prefix : kPrefixes) line = StrReplaceAllText(line, TString(prefix) + name + u">", value);
+        FInput.Set(i, std::move(line));
+    }
+}
+
+void TDataCommand::NormaliseNames() {
+    for (size_t i = FInput.Count(); i-- > 1;) {
+        const TString line = StrTrim(FInput[i]);
+        FInput.Set(i, StrKeyName(line) + u"=" + StrValuePart(line));
+    }
+}
+
+bool TDataCommand::CheckParameterLines() {
+    for (size_t i = 1; i < FInput.Count(); ++i) {
+        const TString line = FInput[i];
+        const TString key = StrKeyName(line);
+        if (StrSame(key, u"COMMENT")) continue;
+        FErrorCode = -32602;
+        if (key.empty()) {
+            FOutput.Error(u"No equal separator.");
+            FOutput.Value(u"Parameter", line);
+            return false;
+        }
+        THttpCommandParameter* parameter = nullptr;
+        TString text = line;
+        for (size_t p = 0; p < FParameters.Count() && !parameter; ++p) {
+            THttpCommandParameter& candidate = FParameters[p];
+            if (StrSame(candidate.Name(), key)) {
+                parameter = &candidate;
+            } else if (!candidate.ShortName().empty() && StrSame(candidate.ShortName(), key)) {
+                parameter = &candidate;
+                text = StrUpperTrim(candidate.Name()) + u"=" + StrValuePart(line);
+            }
+        }
+        if (!parameter) {
+            FOutput.Error(u"Wrong parameter.");
+            FOutput.Value(u"Parameter", line);
+            return false;
+        }
+        if (parameter->Properties().Contains(PP::ppUnique) && parameter->Found()) {
+            FOutput.Error(u"Not unique.");
+            FOutput.Value(u"Parameter", key);
+            return false;
+        }
+        TString error;
+        if (!parameter->CheckParameter(text, error)) {
+            FOutput.Error(error);
+            FOutput.Value(u"Parameter", line);
+            return false;
+        }
+        FInput.Set(i, std::move(text));
+        parameter->SetFound(true);
+        FErrorCode = -32000;
+    }
+    return true;
+}
+
+bool TDataCommand::CheckNeededParameters() {
+    TStringList missing;
+    for (size_t p = 0; p < FParameters.Count(); ++p)
+        if (FParameters[p].Properties().Contains(PP::ppNeeded) && !FParameters[p].Found())
+            missing.push_back(FParameters[p].Name());
+    if (missing.empty()) return true;
+    FOutput.Error(u"Parameter needed.");
+    FOutput.Value(u"Parameter", StrJoin(missing, u",", false, false, false));
+    return false;
+}
+
+bool TDataCommand::Check() {
+    if (FInternal) return true;
+    if (IsUnknownCommand()) {
+        FUid = FInput.ValueByName(u"Uid");
+        return true;
+    }
+    if (!THttpCommand::Check()) return false;
+    ReplaceVariables();
+    NormaliseNames();
+    return CheckParameterLines() && CheckNeededParameters();
+}
+
+// ---- Run -----------------------------------------------------------------------------------
+
+bool TDataCommand::LockDatabase() {
+    FDatabaseLockTaken = false;
+    if (FDatabaseLock == TDatabaseLock::dlNone || !FDatabase) return true;
+    TLock& lock = FDatabase->CommandLock();
+    // A command run inside another command's run goes under the lock its caller holds.
+    if (lock.HeldByThisThread()) return true;
+    FDatabaseLockTaken = FDatabaseLock == TDatabaseLock::dlRead ? lock.BeginRead() : lock.BeginWrite();
+    return FDatabaseLockTaken;
+}
+
+void TDataCommand::UnlockDatabase() {
+    if (!FDatabaseLockTaken) return;
+    FDatabaseLockTaken = false;
+    TLock& lock = FDatabase->CommandLock();
+    if (FDatabaseLock == TDatabaseLock::dlRead)
+        lock.EndRead();
+    else
+        lock.EndWrite();
+}
+
+bool TDataCommand::CheckAccess() {
+    if (FInternal || IsUnknownCommand()) return true;
+    return THttpCommand::Check();
+}
+
+void TDataCommand::Execute() {
+    if (Check() && LockDatabase()) {
+        Guarded(u"FEA533D4-4D75-4E37-9A7F-50997E7E8D65", [&] { Run(); });
+        UnlockDatabase();
+    }
+    Finish();
+}
+
+void TDataCommand::Finish() {
+    CommandMaskSecrets(FText);
+    CommandMaskSecrets(FInput);
+    SetStatusCode();
+    AddStatistic();
+    LogCommand();
+    FinishStream();
+}
+
+void TDataCommand::SetStatusCode() {
+    if (!FContext) return;
+    int status = 200;
+    if (FEndpoint == THttpCommandEndpoint::ceApi && !Success()) {
+        // A name that matches nothing is not found; an empty one is a bad request.
+        if (IsUnknownCommand() && FErrorCode == -32601)
+            status = 404;
+        else if (FOutput[0] == kUnexpectedError)
+            status = 500;
+        else
+            status = 400;
+    }
+    FContext->SetStatusCode(status);
+}
+
+void TDataCommand::AddStatistic() {
+    FStatistic.Value(u"Server Milliseconds", ElapsedMilliseconds());
+    if (IsStreamFormat()) FStatistic.Value(u"Stream Bytes", static_cast<int64_t>(FStream.Size()));
+    FStatistic.Sort();
+}
+
+void TDataCommand::LogInfo(TString& databaseName, TString& userName, bool& individualLog) const {
+    databaseName.clear();
+    userName.clear();
+    individualLog = false;
+    // The unknown-command answer has no checked session; its entry goes to the log of the
+    // session its Uid names.
+    if (IsUnknownCommand()) {
+        CommandHost().FindConnectionInfo(FUid, databaseName, userName, individualLog);
+        return;
+    }
+    if (FDatabase) databaseName = FDatabase->DatabaseName();
+    if (FUser) {
+        userName = FUser->UserName();
+        individualLog = FUser->IsIndividualLog();
+    }
+}
+
+void TDataCommand::LogCommand() {
+    TLog& log = Log();
+    if (!log.Active()) return;
+    TString databaseName, userName;
+    bool individualLog = false;
+    LogInfo(databaseName, userName, individualLog);
+    log.AddData(FContext, FEndpoint, FKind, databaseName, userName, individualLog, &FText, &FInput, &FOutput,
+                &FStatistic);
+}
+
+void TDataCommand::FinishStream() {
+    if (!IsStreamFormat()) return;
+    FStream.AddPart(u"Output", FOutput);
+    FStream.AddPart(u"Statistic", FStatistic);
+    FStream.AddEnd();
+}
+
+// ---- Send ----------------------------------------------------------------------------------
+
+void TDataCommand::Send() {
+    switch (FFormat) {
+        case F::cfFormattedJson:
+        case F::cfFieldsFormattedJson:
+            SendJson(true);
+            break;
+        case F::cfStream:
+        case F::cfJavaScriptStream:
+            SendStream();
+            break;
+        case F::cfJson:
+        case F::cfFieldsJson:
+            SendJson(false);
+            break;
+    }
+}
+
+std::string TDataCommand::JsonAnswer() {
+    const bool fmt = Formatted();
+    const std::string s1 = Space(fmt, 1), s2 = Space(fmt, 2), s4 = Space(fmt, 4), s6 = Space(fmt, 6),
+                      s8 = Space(fmt, 8);
+    const bool rpc = FEndpoint == THttpCommandEndpoint::ceRpc;
+    TJsonLines json(fmt);
+    json.Line("{");
+    if (rpc) {
+        json.Line(s2 + "\"id\":" + s1 + JsonVariant(FRpcId) + ",");
+        json.Line(s2 + "\"jsonrpc\":" + s1 + "\"2.0\",");
+    }
+    if (Success()) {
+        if (!(FEndpoint == THttpCommandEndpoint::ceApi && FProperties.Contains(THttpCommandProperty::cpNoFields))) {
+            json.Line(s2 + "\"result\":" + s1 + "{");
+            if (!FFieldNames.empty() && FFieldNames.size() == FFieldKinds.size()) {
+                json.Line(s4 + "\"fields\":" + s1 + "[");
+                for (size_t i = 0; i < FFieldNames.size(); ++i) {
+                    json.Line(s6 + "{");
+                    json.Line(s8 + "\"name\":" + s1 + JsonString(FFieldNames[i]) + ",");
+                    json.Line(s8 + "\"type\":" + s1 + JsonString(FFieldKinds[i]));
+                    json.Line(s6 + (i + 1 < FFieldNames.size() ? "}," : "}"));
+                }
+                json.Line(s4 + "]");
+                json.AddComma();
+                json.Line(s4 + "\"records\":" + s1 + "[");
+                if (!FRecords.empty()) {
+                    // The record lines carry their own line separators.
+                    json.Append(FRecords);
+                    json.MarkLineStart(json.Text().size() - 1);
+                    json.RemoveComma();
+                }
+                json.Line(s4 + "]");
+            }
+            json.Line(s2 + "},");
+        }
+    } else {
+        json.Line(s2 + "\"error\":" + s1 + "{");
+        if (rpc) json.Line(s4 + "\"code\":" + s1 + std::to_string(FErrorCode) + ",");
+        json.Line(s4 + "\"message\":" + s1 + JsonString(Utf8ToStr(ErrorMessage(FErrorCode))) + ",");
+        json.Line(s4 + "\"data\":" + s1 + "[");
+        bool first = true;
+        for (const TString& line : FOutput.Lines()) {
+            if (THttpCommandStrings::NameOf(line) == u"Line") continue;
+            if (!first) json.Append(",");
+            json.Line(s6 + JsonString(line));
+            first = false;
+        }
+        json.Line(s4 + "]");
+        json.Line(s2 + "}");
+    }
+    if (!FStatistic.Empty()) {
+        json.AddComma();
+        json.Line(s2 + "\"statistic\":" + s1 + "[");
+        for (size_t i = 0; i < FStatistic.Count(); ++i)
+            json.Line(s4 + JsonString(FStatistic[i]) + (i + 1 < FStatistic.Count() ? "," : ""));
+        json.Line(s2 + "]");
+    }
+    // No comma may stand before the closing brace, whichever parts were written.
+    json.RemoveComma();
+    json.Line("}");
+    return std::move(json.Text());
+}
+
+void TDataCommand::SendJson(bool formatted) {
+    (void)formatted;  // the format already says whether the answer is indented
+    if (!FContext) return;
+    bool sent = false;
+    try {
+        sent = FContext->SendResponse("application/json; charset=utf-8", JsonAnswer());
+        if (!sent) CommandHost().DeleteConnection(FUid);
+    } catch (...) {
+        // A client that went away must not take the server thread with it.
+    }
+}
+
+void TDataCommand::SendStream() {
+    if (!FContext) return;
+    try {
+        if (!FContext->SendResponse("application/octet-stream", FStream.Bytes())) CommandHost().DeleteConnection(FUid);
+    } catch (...) {
+    }
+}
+
+// ---- Fields and records --------------------------------------------------------------------
+
+void TDataCommand::WriteFieldsPart() {
+    WriteFields(static_cast<int>(FFields.Count()));
+    for (size_t i = 0; i < FFields.Count(); ++i) WriteField(FFields[i].Name(), FFields[i].Kind());
+}
+
+void TDataCommand::WriteFields(int fields) {
+    if (IsStreamFormat()) {
+        FStream.WriteFields(fields);
+        return;
+    }
+    FFieldCount = fields;
+    FFieldIndex = 0;
+    FRecordIndex = 0;
+    FFieldNames.clear();
+    FFieldKinds.clear();
+    FFieldIsString.clear();
+    FRecords.clear();
+}
+
+void TDataCommand::WriteField(TStringView fieldName, TFieldKind fieldKind) {
+    if (IsStreamFormat()) {
+        FStream.WriteField(fieldName, fieldKind);
+        return;
+    }
+    FFieldNames.emplace_back(fieldName);
+    FFieldKinds.push_back(FieldKindText(fieldKind));
+    FFieldIsString.push_back(fieldKind == TFieldKind::fkString);
+}
+
+void TDataCommand::InitRecords() { FStream.InitRecords(); }
+
+void TDataCommand::WriteRecords(int records) { FStream.WriteRecords(records); }
+
+void TDataCommand::EndRecords(int32_t records) {
+    WriteRecords(records);
+    FStatistic.Value(u"Records", records);
+    FOutput.Ok();
+}
+
+void TDataCommand::RecordLine(int indent, std::string_view text) {
+    if (Formatted()) {
+        FRecords += "\r\n";
+        FRecords.append(static_cast<size_t>(indent), ' ');
+    }
+    FRecords += text;
+}
+
+template <typename F>
+void TDataCommand::WriteJsonValue(F appendText) {
+    if (FFieldIndex < 0 || FFieldIndex >= FFieldCount) return;
+    const bool last = FFieldIndex == FFieldCount - 1;
+    if (FFieldIndex == 0) RecordLine(6, "[");
+    const size_t index = static_cast<size_t>(FFieldIndex);
+    const bool quoted = index < FFieldIsString.size() && FFieldIsString[index];
+    if (IsFieldsFormat()) {
+        const bool fmt = Formatted();
+        RecordLine(8, "{");
+        RecordLine(10, fmt ? "\"field\": " : "\"field\":");
+        JsonAppendString(FRecords, index < FFieldNames.size() ? TStringView(FFieldNames[index]) : TStringView());
+        FRecords += ',';
+        RecordLine(10, fmt ? "\"value\": " : "\"value\":");
+        appendText(quoted);
+        RecordLine(8, last ? "}" : "},");
+    } else {
+        RecordLine(8, "");
+        appendText(quoted);
+        if (!last) FRecords += ',';
+    }
+    if (last) {
+        RecordLine(6, "],");
+        FFieldIndex = 0;
+        ++FRecordIndex;
+    } else {
+        ++FFieldIndex;
+    }
+}
+
+void TDataCommand::WriteBoolean(bool value) {
+    if (IsStreamFormat()) return FStream.WriteBoolean(value);
+    WriteJsonValue([&](bool) { FRecords += value ? "true" : "false"; });
+}
+
+void TDataCommand::WriteInteger(int32_t value) {
+    if (IsStreamFormat()) return FStream.WriteInteger(value);
+    WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
+}
+
+void TDataCommand::WriteInt64(int64_t value) {
+    if (IsStreamFormat()) return FStream.WriteInt64(value);
+    WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
+}
+
+void TDataCommand::WriteDouble(double value) {
+    if (IsStreamFormat()) return FStream.WriteDouble(value);
+    // A value that is not a finite number has no JSON number form.
+    WriteJsonValue([&](bool) { FRecords += std::isfinite(value) ? FloatToUtf8(value) : "null"; });
+}
+
+void TDataCommand::WriteString(TStringView value) {
+    if (IsStreamFormat()) return FStream.WriteString(value);
+    WriteJsonValue([&](bool quoted) {
+        if (quoted)
+            JsonAppendString(FRecords, value);
+        else
+            FRecords += StrToUtf8(value);
+    });
+}
+
+}  // namespace molvex

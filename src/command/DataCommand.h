@@ -1,0 +1,157 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/HttpCommand.h"
+#include "command/HttpCommandField.h"
+#include "command/HttpCommandParameter.h"
+#include "command/HttpCommandStream.h"
+#include "foundation/UtilJson.h"
+
+namespace molvex {
+
+// The base of every API command. A command class sets its lock mode, identifier, kind, needs and
+// properties in its constructor and then calls LoadParameters and LoadFields; Run does the work.
+// The loaders fill the input, call Execute and then Send.
+class TDataCommand : public THttpCommand {
+public:
+    explicit TDataCommand(THttpServerContext* context);
+
+    bool Check() override;
+    virtual TString Name() const = 0;
+    virtual TString GroupName() const = 0;
+    virtual void LoadParameters() = 0;
+    virtual void LoadFields(TDataCommand& command) const = 0;
+    virtual void Run() {}
+    // Only the answer to a request name that matches no command says true.
+    virtual bool IsUnknownCommand() const { return false; }
+
+    // Name reduced to upper-case ASCII letters and digits: "Copy Command" gives COPYCOMMAND.
+    TString CommandName() const;
+    TString DocumentationUrl() const;
+
+    bool Internal() const { return FInternal; }
+    void SetInternal(bool internal);
+    THttpCommandParameterList& Parameters() { return FParameters; }
+    THttpCommandParameterArray ParametersSortedByNeeded() const;
+    THttpCommandFieldList& Fields() { return FFields; }
+    THttpCommandStream& Stream() { return FStream; }
+    THttpCommandCategory Category() const { return FCategory; }
+    void SetCategory(THttpCommandCategory category) { FCategory = category; }
+    THttpCommandFormat Format() const { return FFormat; }
+    void SetFormat(THttpCommandFormat format);
+    THttpCommandPropertySet Properties() const { return FProperties; }
+    int ErrorCode() const { return FErrorCode; }
+    void SetErrorCode(int code) { FErrorCode = code; }
+    const TString& RpcVersion() const { return FRpcVersion; }
+    void SetRpcVersion(TString version) { FRpcVersion = std::move(version); }
+    const TJsonVariant& RpcId() const { return FRpcId; }
+    void SetRpcId(TJsonVariant id) { FRpcId = std::move(id); }
+    bool ConnectError() const { return FConnectError; }
+    void SetConnectError(bool error) { FConnectError = error; }
+
+    // Declarations (constructor only).
+    THttpCommandParameter& AddParameter(const TString& name, THttpCommandParameterKind kind,
+                                        THttpCommandParameterPropertySet properties = {},
+                                        const char16_t* defaultValue = nullptr,
+                                        const TStringList* allowedArray = nullptr,
+                                        const char16_t* description = nullptr, const char16_t* versionInfo = nullptr);
+    void AddField(const TString& name, TFieldKind kind, THttpCommandFieldPropertySet properties = {},
+                  const char16_t* description = nullptr, const char16_t* versionInfo = nullptr);
+
+    // The run: check, lock, run, unlock, then Finish.
+    void Execute();
+    // The stages of the check that need nothing but the session: the server's state, the session,
+    // the database and the rights. The request loaders run them before they read a large body, so
+    // a request that the check would refuse is refused before its body costs anything; Check runs
+    // them again. True for internal calls and the unknown-command answer, which need no session.
+    bool CheckAccess();
+    // What follows the run: masking, status, statistic, log entry, end of the stream. A loader that
+    // refuses a request before its check writes the error to the output and calls this alone.
+    void Finish();
+    bool LockDatabase();
+    void UnlockDatabase();
+    void Send();
+    void SendJson(bool formatted);
+    void SendStream();
+    // The JSON body that SendJson sends.
+    std::string JsonAnswer();
+    // Database name, user name and individual-log flag of the log entry.
+    void LogInfo(TString& databaseName, TString& userName, bool& individualLog) const;
+
+    // Fields and records, in the answer format.
+    void WriteFieldsPart();
+    void WriteFields(int fields);
+    void WriteField(TStringView fieldName, TFieldKind fieldKind);
+    void InitRecords();
+    void WriteRecords(int records);
+    // Closes an answer of records: their count, the statistic line "Records" and "OK".
+    void EndRecords(int32_t records);
+    void WriteBoolean(bool value);
+    void WriteInteger(int32_t value);
+    void WriteInt64(int64_t value);
+    void WriteDouble(double value);
+    void WriteString(TStringView value);
+
+protected:
+    void NeededChanged() override;
+
+    bool FInternal = false;
+    THttpCommandParameterList FParameters;
+    THttpCommandFieldList FFields;
+    THttpCommandStream FStream;
+    THttpCommandCategory FCategory = THttpCommandCategory::ccNormal;
+    THttpCommandFormat FFormat = THttpCommandFormat::cfJson;
+    THttpCommandPropertySet FProperties;
+    int FErrorCode = -32000;
+    TString FRpcVersion;
+    TJsonVariant FRpcId;
+    bool FConnectError = false;
+
+private:
+    // LockDatabase took the lock (it passes through a lock the thread holds already).
+    bool FDatabaseLockTaken = false;
+    bool IsStreamFormat() const;
+    bool IsFieldsFormat() const;
+    bool Formatted() const;
+    void ReplaceVariables();
+    void NormaliseNames();
+    bool CheckParameterLines();
+    bool CheckNeededParameters();
+    void SetStatusCode();
+    void AddStatistic();
+    void LogCommand();
+    void FinishStream();
+    // One JSON record value: appendText appends the value's text to the record buffer.
+    template <typename F>
+    void WriteJsonValue(F appendText);
+    void RecordLine(int indent, std::string_view text);
+
+    // The JSON record writer: the records are built as final answer text in one buffer.
+    int FFieldCount = 0;
+    int FFieldIndex = -1;
+    TStringList FFieldNames;
+    TStringList FFieldKinds;
+    std::vector<bool> FFieldIsString;
+    int FRecordIndex = 0;
+    std::string FRecords;
+};
+
+// A command the server makes for its own calls (loading the configured databases, the command
+// line's create) or to gather answer lines: no request, no session, no check.
+class TInternalDataCommand : public TDataCommand {
+public:
+    TInternalDataCommand(TString name, TString group);
+    TString Name() const override { return FName; }
+    TString GroupName() const override { return FGroup; }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+
+private:
+    TString FName;
+    TString FGroup;
+};
+
+}  // namespace molvex

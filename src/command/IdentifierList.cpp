@@ -1,0 +1,525 @@
+#include "command/IdentifierList.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilCommandParse.h"
+#include "command/UtilIdentifier.h"
+#include "foundation/Find.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+void TIdentifierDelete::operator()(TIdentifier* identifier) const {
+    if (!identifier->FInBlock) delete identifier;
+}
+
+TIdentifierList::TIdentifierList(TIdentifier* parent, TString key, int32_t hashSize)
+    : FParent(parent), FKey(std::move(key)), FNameHash(hashSize) {}
+
+TIdentifierList::~TIdentifierList() = default;
+
+size_t TIdentifierList::FixedCount() const {
+    auto it = std::partition_point(FList.begin(), FList.end(), [](const auto& p) { return p->Number() < 1000; });
+    return static_cast<size_t>(it - FList.begin());
+}
+
+// ---- Lookups -------------------------------------------------------------------------------
+
+TIdentifier* TIdentifierList::FindIdentifier(int32_t number, size_t& index) const {
+    auto it = std::lower_bound(FList.begin(), FList.end(), number,
+                               [](const TIdentifierOwner& p, int32_t n) { return p->Number() < n; });
+    index = static_cast<size_t>(it - FList.begin());
+    return it != FList.end() && (*it)->Number() == number ? it->get() : nullptr;
+}
+
+TIdentifier* TIdentifierList::FindIdentifier(int32_t number) const {
+    size_t index;
+    return FindIdentifier(number, index);
+}
+
+int TIdentifierList::FindIndex(int32_t number) const {
+    size_t index;
+    return FindIdentifier(number, index) ? static_cast<int>(index) : -1;
+}
+
+TIdentifier* TIdentifierList::FindNameHashIdentifier(TStringView name) const {
+    if (FSharedNames) {
+        const int32_t position = FSharedNames->FindPosition(name);
+        return position >= 0 && static_cast<size_t>(position) < FList.size()
+                   ? FList[static_cast<size_t>(position)].get()
+                   : nullptr;
+    }
+    return FNameHash.FindObject(name);
+}
+
+bool TIdentifierList::FindGap(int32_t& number, size_t& index) const {
+    const size_t fixed = FixedCount();
+    const size_t count = FList.size();
+    if (count == fixed) return false;
+    if (FList.back()->Number() == 999 + static_cast<int32_t>(count - fixed)) return false;
+    if (FList[fixed]->Number() != 1000) {
+        number = 1000;
+        index = fixed;
+        return true;
+    }
+    size_t lo = fixed, hi = count - 1;
+    for (size_t mid = (lo + hi) / 2; mid != lo; mid = (lo + hi) / 2) {
+        if (static_cast<int64_t>(mid - lo) < int64_t(FList[mid]->Number()) - FList[lo]->Number())
+            hi = mid;
+        else
+            lo = mid;
+    }
+    number = FList[lo]->Number() + 1;
+    index = lo + 1;
+    return true;
+}
+
+// ---- Name indexes --------------------------------------------------------------------------
+
+void TIdentifierList::AddName(TIdentifier* identifier) {
+    FNameHash.InsertName(identifier->Name(), identifier);
+    FNames.AddIdentifier(identifier);
+}
+
+void TIdentifierList::SetName(TIdentifier* identifier, size_t index) {
+    FNameHash.InsertName(identifier->Name(), identifier);
+    FNames.SetIdentifier(identifier, index);
+}
+
+void TIdentifierList::InsertName(TIdentifier* identifier, bool loading) {
+    FNameHash.InsertName(identifier->Name(), identifier);
+    if (!loading) FNames.InsertIdentifier(identifier);
+}
+
+void TIdentifierList::DeleteName(TIdentifier* identifier, bool loading) {
+    if (FNameHash.FindObject(identifier->Name()) == identifier) FNameHash.DeleteName(identifier->Name());
+    if (!loading) FNames.DeleteIdentifier(identifier);
+}
+
+// ---- Filling and emptying ------------------------------------------------------------------
+
+TIdentifier& TIdentifierList::InsertIdentifier(std::unique_ptr<TIdentifier> owned, bool loading) {
+    TIdentifierOwner identifier(owned.release());
+    TIdentifier& object = *identifier;
+    Adopt(object);
+    int32_t number;
+    size_t index;
+    if (FindGap(number, index)) {
+        object.SetNumber(number);
+        FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), std::move(identifier));
+    } else {
+        object.SetNumber(static_cast<int32_t>(UnfixedCount()) + 1000);
+        FList.push_back(std::move(identifier));
+    }
+    InsertName(&object, loading);
+    if (loading) FLoading = true;
+    return object;
+}
+
+TIdentifier& TIdentifierList::AddIdentifier(std::unique_ptr<TIdentifier> identifier) {
+    TIdentifier& object = *identifier;
+    Adopt(object);
+    FList.emplace_back(identifier.release());
+    AddName(&object);
+    return object;
+}
+
+void TIdentifierList::AppendBlock(std::unique_ptr<TIdentifierBlock> block, const TIdentifierArray& identifiers) {
+    FBlocks.push_back(std::move(block));
+    FList.reserve(FList.size() + identifiers.size());
+    for (TIdentifier* identifier : identifiers) {
+        identifier->FInBlock = true;
+        Adopt(*identifier);
+        FList.emplace_back(identifier);
+    }
+}
+
+void TIdentifierList::UseSharedNames(std::shared_ptr<const TSharedNameIndex> index) {
+    FSharedNames = std::move(index);
+    FNameHash.Init(1);
+    const std::vector<int32_t>& sorted = FSharedNames->SortedPositions();
+    FNames.Init(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) FNames.SetIdentifier(FList[static_cast<size_t>(sorted[i])].get(), i);
+}
+
+void TIdentifierList::Init(size_t count) {
+    FSharedNames.reset();
+    FList.clear();
+    FBlocks.clear();
+    FList.resize(count);
+    FNameHash.Init(std::max<int32_t>(FNameHash.Size(), static_cast<int32_t>(count)));
+    FNames.Init(count);
+    FLoading = false;
+}
+
+TIdentifier& TIdentifierList::SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index) {
+    TIdentifier& object = *identifier;
+    Adopt(object);
+    FList[index].reset(identifier.release());
+    SetName(&object, index);
+    return object;
+}
+
+void TIdentifierList::SortNames() { FNames.Sort(); }
+
+void TIdentifierList::Sort() {
+    std::sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) { return a->Number() < b->Number(); });
+}
+
+void TIdentifierList::Clear() {
+    FSharedNames.reset();
+    FNames.Clear();
+    FNameHash.Init(FNameHash.Size());
+    FList.clear();
+    FBlocks.clear();
+    FLoading = false;
+}
+
+void TIdentifierList::CheckLoading() {
+    if (!FLoading) return;
+    UpdateNameHash();
+    UpdateNames();
+    FLoading = false;
+}
+
+void TIdentifierList::UpdateNameHash() {
+    FNameHash.Init(std::max<int32_t>(static_cast<int32_t>(FList.size()), 32768));
+    for (const auto& p : FList) FNameHash.InsertName(p->Name(), p.get());
+}
+
+void TIdentifierList::UpdateNames() {
+    FNames.Clear();
+    for (const auto& p : FList) FNames.AddIdentifier(p.get());
+    FNames.Sort();
+}
+
+bool TIdentifierList::DeleteIdentifier(TIdentifier* identifier) { return ExtractIdentifier(identifier) != nullptr; }
+
+std::unique_ptr<TIdentifier> TIdentifierList::ExtractIdentifier(TIdentifier* identifier) {
+    const int index = FindIndex(identifier->Number());
+    if (index < 0 || FList[static_cast<size_t>(index)].get() != identifier || identifier->FInBlock) return nullptr;
+    DeleteName(identifier);
+    std::unique_ptr<TIdentifier> owned(FList[static_cast<size_t>(index)].release());
+    FList.erase(FList.begin() + index);
+    owned->FParent = nullptr;
+    return owned;
+}
+
+int32_t TIdentifierList::RetireIdentifiers(const TIdentifierArray& identifiers) {
+    int32_t retired = 0;
+    for (TIdentifier* identifier : identifiers) {
+        if (auto owned = ExtractIdentifier(identifier)) {
+            FRetired.emplace_back(owned.release());
+            ++retired;
+        }
+    }
+    return retired;
+}
+
+int TIdentifierList::DeleteIdentifiers(const TIdentifierArray& identifiers) {
+    const bool rebuild = identifiers.size() > 1024 && !FList.empty() && identifiers.size() * 20 >= FList.size();
+    int deleted = 0;
+    // Runs of adjacent objects leave the list in one step each.
+    size_t runFirst = 0, runLast = 0;
+    bool inRun = false;
+    auto endRun = [&] {
+        if (!inRun) return;
+        for (size_t i = runFirst; i <= runLast; ++i) DeleteName(FList[i].get(), rebuild);
+        FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(runFirst),
+                    FList.begin() + static_cast<std::ptrdiff_t>(runLast + 1));
+        inRun = false;
+    };
+    for (size_t k = identifiers.size(); k-- > 0;) {
+        const int found = FindIndex(identifiers[k]->Number());
+        if (found < 0 || FList[static_cast<size_t>(found)].get() != identifiers[k]) continue;
+        const size_t index = static_cast<size_t>(found);
+        ++deleted;
+        if (inRun && index + 1 == runFirst) {
+            runFirst = index;
+            continue;
+        }
+        endRun();
+        runFirst = runLast = index;
+        inRun = true;
+    }
+    endRun();
+    if (rebuild) UpdateNames();
+    return deleted;
+}
+
+TIdentifierArray TIdentifierList::LoadSorted(TIdentifierSort sort, TIdentifierOrder order) const {
+    // The name index is already in this order; sorting a large list again by the locale's rules
+    // would cost far more.
+    if (sort == TIdentifierSort::isName && !FLoading && FNames.Count() == FList.size()) {
+        TIdentifierArray sorted = FNames.List();
+        if (order != TIdentifierOrder::ioAscending) std::reverse(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    TIdentifierArray sorted;
+    sorted.reserve(FList.size());
+    for (const auto& p : FList) sorted.push_back(p.get());
+    IdentifierSortArray(sort, order, sorted);
+    return sorted;
+}
+
+bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord,
+                                  const TListingOptions& options) const {
+    TIdentifierSort sort = TIdentifierSort::isName;
+    TIdentifierOrder order = TIdentifierOrder::ioAscending;
+    int32_t maxRecords = 500000;
+    int32_t startRecord = 0;
+    TFind find;
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        const TString name = THttpCommandStrings::NameOf(input[i]);
+        const TString value = StrValuePart(input[i]);
+        if (name == u"FIND") {
+            find.SetFind(value);
+        } else if (name == u"MAXRECORDS") {
+            if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
+        } else if (name == u"SORT") {
+            if (!IdentifierParseSort(command, FKey, value, sort, order)) return false;
+        } else if (name == u"STARTRECORD" && options.StartRecord) {
+            if (!StrTryInteger(value, startRecord)) startRecord = 0;
+        } else if (options.Parameter && !options.Parameter(name, value)) {
+            return false;
+        }
+    }
+    const TIdentifierArray sorted = LoadSorted(sort, order);
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t taken = 0, records = 0;
+    for (TIdentifier* identifier : sorted) {
+        if (maxRecords > 0 && records >= maxRecords) break;
+        if (options.Accept && !options.Accept(*identifier)) continue;
+        if (!identifier->CheckFind(&find)) continue;
+        if (++taken < startRecord) continue;
+        writeRecord(*identifier);
+        ++records;
+    }
+    command.EndRecords(records);
+    return true;
+}
+
+// ---- Create, edit and copy parameters ------------------------------------------------------
+
+TString TIdentifierList::KeyValue(const TDataCommand& command) const {
+    return command.Input().ValueByName(StrUpper(FKey));
+}
+
+bool TIdentifierList::NotFound(TDataCommand& command, TStringView value) const {
+    command.Output().Error(u"Not found.");
+    command.Output().Value(FKey, value);
+    return false;
+}
+
+bool TIdentifierList::ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
+                                        TAttributeArray& attributes, TStringList& standardAttributes) const {
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        const TString name = THttpCommandStrings::NameOf(input[i]);
+        const TString value = StrValuePart(input[i]);
+        if (name == u"ATTRIBUTE") {
+            if (!ParseAttributes(command, value, false, attributes)) return false;
+        } else if (name == u"STANDARDATTRIBUTE") {
+            if (!ParseStandardAttributes(command, value, standardAttributes)) return false;
+        } else if (name.starts_with(u"CAPTIONTEXT")) {
+            int32_t n;
+            if (StrTryInteger(name.substr(11), n) && n >= 1 && n <= 10 && name.size() <= 13 &&
+                IntToStr(n) == name.substr(11))
+                captionTexts[static_cast<size_t>(n - 1)] = StrRemoveControl(value);
+        } else if (name.starts_with(u"CAPTION")) {
+            int32_t n;
+            if (StrTryInteger(name.substr(7), n) && n >= 1 && n <= 10 && IntToStr(n) == name.substr(7))
+                captions[static_cast<size_t>(n - 1)] = StrRemoveControl(value);
+        }
+    }
+    for (const TString& caption : captions)
+        if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
+    for (const TString& text : captionTexts)
+        if (CheckNameErrorEx(command, u"Caption", text, false, true)) return false;
+    return true;
+}
+
+bool TIdentifierList::ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions,
+                                  TCaptionTextArray& captionTexts, TAttributeArray& attributes,
+                                  TStringList& standardAttributes) const {
+    captions = {};
+    captionTexts = {};
+    attributes.clear();
+    standardAttributes.clear();
+    name = KeyValue(command);
+    if (CheckNameError(command, FKey, name)) return false;
+    if ((FindNameHashIdentifier(name) != nullptr)) {
+        command.Output().Error(u"Already exists.");
+        command.Output().Value(FKey, name);
+        return false;
+    }
+    return ParseCaptionBlock(command, captions, captionTexts, attributes, standardAttributes);
+}
+
+bool TIdentifierList::ParseCreate(TDataCommand& command, TString& name) const {
+    TCaptionArray captions;
+    return ParseCreate(command, name, captions);
+}
+
+bool TIdentifierList::ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions) const {
+    TAttributeArray attributes;
+    return ParseCreate(command, name, captions, attributes);
+}
+
+bool TIdentifierList::ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions,
+                                  TAttributeArray& attributes) const {
+    TCaptionTextArray texts;
+    TStringList standard;
+    return ParseCreate(command, name, captions, texts, attributes, standard);
+}
+
+bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions,
+                                TCaptionTextArray& captionTexts, TAttributeArray& attributes,
+                                TStringList& standardAttributes, TIdentifier*& identifier) const {
+    const TString value = KeyValue(command);
+    identifier = FindNameHashIdentifier(value);
+    if (!identifier) return NotFound(command, value);
+    const THttpCommandStrings& input = command.Input();
+    name = identifier->Name();
+    captions = identifier->Captions();
+    captionTexts = identifier->CaptionTexts();
+    attributes = input.IndexOfName(u"ATTRIBUTE") >= 0 ? TAttributeArray() : identifier->Attributes();
+    standardAttributes =
+        input.IndexOfName(u"STANDARDATTRIBUTE") >= 0 ? TStringList() : CurrentStandardAttributes(*identifier);
+    if (input.IndexOfName(u"NAME") >= 0) {
+        const TString newName = input.ValueByName(u"NAME");
+        if (StrUpper(newName) != StrUpper(identifier->Name())) {
+            if (CheckNameError(command, FKey, newName)) return false;
+            if ((FindNameHashIdentifier(newName) != nullptr)) {
+                command.Output().Error(u"Already exists.");
+                command.Output().Value(FKey, newName);
+                return false;
+            }
+        }
+        name = newName;
+    }
+    return ParseCaptionBlock(command, captions, captionTexts, attributes, standardAttributes);
+}
+
+bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TIdentifier*& identifier) const {
+    TCaptionArray captions;
+    return ParseEdit(command, name, captions, identifier);
+}
+
+bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions,
+                                TIdentifier*& identifier) const {
+    TAttributeArray attributes;
+    return ParseEdit(command, name, captions, attributes, identifier);
+}
+
+bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions,
+                                TAttributeArray& attributes, TIdentifier*& identifier) const {
+    TCaptionTextArray texts;
+    TStringList standard;
+    return ParseEdit(command, name, captions, texts, attributes, standard, identifier);
+}
+
+bool TIdentifierList::ParseCopy(TDataCommand& command, TStringView copy, TIdentifier*& identifier) const {
+    const TString value = KeyValue(command);
+    identifier = FindNameHashIdentifier(value);
+    if (!identifier) return NotFound(command, value);
+    if (CheckNameError(command, FKey, copy)) return false;
+    if ((FindNameHashIdentifier(copy) != nullptr)) {
+        command.Output().Error(u"Already exists.");
+        command.Output().Value(FKey, copy);
+        return false;
+    }
+    return true;
+}
+
+// ---- Object parsers ------------------------------------------------------------------------
+
+bool TIdentifierList::ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const {
+    const TString value = KeyValue(command);
+    identifier = FindNameHashIdentifier(value);
+    if (!identifier) return NotFound(command, value);
+    if (fixed && identifier->IsFixed()) {
+        command.Output().Error(u"Fixed.");
+        command.Output().Value(FKey, identifier->Name());
+        return false;
+    }
+    return true;
+}
+
+bool TIdentifierList::ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const {
+    identifier = FindNameHashIdentifier(text);
+    return identifier ? true : NotFound(command, text);
+}
+
+bool TIdentifierList::ParseIdentifier(TStringView text, TIdentifier*& identifier) const {
+    identifier = FindNameHashIdentifier(text);
+    return identifier != nullptr;
+}
+
+bool TIdentifierList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const {
+    identifiers.clear();
+    const TString key = StrUpper(FKey);
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        if (THttpCommandStrings::NameOf(input[i]) != key) continue;
+        const TString value = StrValuePart(input[i]);
+        if (StrTrim(value).empty()) continue;
+        TStringArray parts;
+        ParseSplitComma(value, parts);
+        for (const TString& part : parts) {
+            TIdentifier* identifier = FindNameHashIdentifier(part);
+            if (!identifier) return NotFound(command, part);
+            if (fixed && identifier->IsFixed()) {
+                command.Output().Error(u"Fixed.");
+                command.Output().Value(FKey, identifier->Name());
+                return false;
+            }
+            IdentifierInsert(identifier, identifiers);
+        }
+    }
+    return true;
+}
+
+bool TIdentifierList::ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const {
+    identifiers.clear();
+    if (text.empty()) return true;
+    TStringArray parts;
+    ParseSplitComma(text, parts);
+    for (const TString& part : parts) {
+        TIdentifier* identifier = FindNameHashIdentifier(part);
+        if (!identifier) return NotFound(command, part);
+        if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
+            identifiers.push_back(identifier);
+    }
+    return true;
+}
+
+bool TIdentifierList::ParseIdentifiersOutput(TDataCommand& command, TStringView text,
+                                             TIdentifierOutputArray& identifiers) const {
+    identifiers.clear();
+    if (text.empty()) return true;
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (const TStringArray& parts : entries) {
+        if (parts.empty() || parts.size() > 3) {
+            command.Output().Error(u"Invalid name.");
+            return false;
+        }
+        TIdentifier* identifier = FindNameHashIdentifier(parts[0]);
+        if (!identifier) return NotFound(command, parts[0]);
+        TString caption = parts.size() == 1 ? parts[0] : parts[1];
+        if (caption.empty()) caption = identifier->Name();
+        TString format = parts.size() == 3 ? parts[2] : TString();
+        const bool seen = std::any_of(identifiers.begin(), identifiers.end(),
+                                      [&](const TIdentifierOutput& o) { return o.Identifier == identifier; });
+        if (!seen) identifiers.push_back({identifier, std::move(caption), std::move(format)});
+    }
+    return true;
+}
+
+}  // namespace molvex

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "command/Identifier.h"
+#include "command/NameHashList.h"
+#include "command/NameList.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// Objects made together in one allocation (the items of a calendar dimension). The list that holds
+// them owns the block and frees them together, never one by one.
+class TIdentifierBlock {
+public:
+    virtual ~TIdentifierBlock() = default;
+};
+
+// Deletes an object of a list unless it lives in a block.
+struct TIdentifierDelete {
+    void operator()(TIdentifier* identifier) const;
+};
+using TIdentifierOwner = std::unique_ptr<TIdentifier, TIdentifierDelete>;
+
+// The names of a list whose objects never change their names and come in the same order in every
+// database (the calendar dimensions): one index serves all such lists, by position in the list.
+class TSharedNameIndex {
+public:
+    virtual ~TSharedNameIndex() = default;
+    // The position of the object of that name (trimmed, case ignored), -1 when none.
+    virtual int32_t FindPosition(TStringView name) const = 0;
+    // The positions in the order of the name index (by the locale's rules ignoring case).
+    virtual const std::vector<int32_t>& SortedPositions() const = 0;
+};
+
+// What a listing adds to FIND, MAXRECORDS and SORT: parameters of its own (false ends the
+// listing, its error written), a filter, and STARTRECORD (the accepted objects counted from 1
+// and written from that count on).
+struct TListingOptions {
+    std::function<bool(const TString& name, const TString& value)> Parameter;
+    std::function<bool(const TIdentifier&)> Accept;
+    bool StartRecord = false;
+};
+
+// The base of every object list: owns its objects sorted by number (built-in objects below 1000
+// first), numbers new ones with the lowest free number from 1000 up, and finds them by number,
+// through a name hash and through a name-sorted index. Its key word ("Dimension", "User", ...)
+// names the command parameter of its objects and labels its messages.
+class TIdentifierList {
+public:
+    TIdentifierList(TIdentifier* parent, TString key, int32_t hashSize);
+    virtual ~TIdentifierList();
+    TIdentifierList(const TIdentifierList&) = delete;
+    TIdentifierList& operator=(const TIdentifierList&) = delete;
+
+    TIdentifier* Parent() const { return FParent; }
+    const TString& Key() const { return FKey; }
+    size_t Count() const { return FList.size(); }
+    TIdentifier& operator[](size_t index) const { return *FList[index]; }
+    const std::vector<TIdentifierOwner>& List() const { return FList; }
+    // The objects numbered below 1000, which form the front of the list.
+    size_t FixedCount() const;
+    size_t UnfixedCount() const { return Count() - FixedCount(); }
+    const TNameHashList<TIdentifier>& NameHash() const { return FNameHash; }
+    const TNameList& Names() const { return FNames; }
+    bool Loading() const { return FLoading; }
+
+    // Lookups.
+    int FindIndex(int32_t number) const;
+    TIdentifier* FindIdentifier(int32_t number) const;
+    TIdentifier* FindIdentifier(int32_t number, size_t& index) const;
+    TIdentifier* FindNameHashIdentifier(TStringView name) const;
+    bool FindGap(int32_t& number, size_t& index) const;
+
+    // The name indexes (renames call these).
+    void AddName(TIdentifier* identifier);
+    void SetName(TIdentifier* identifier, size_t index);
+    void InsertName(TIdentifier* identifier, bool loading = false);
+    void DeleteName(TIdentifier* identifier, bool loading = false);
+
+    // Filling and emptying.
+    TIdentifier& InsertIdentifier(std::unique_ptr<TIdentifier> identifier, bool loading = false);
+    // Appends in number order (built-in objects, loaders that create objects themselves).
+    TIdentifier& AddIdentifier(std::unique_ptr<TIdentifier> identifier);
+    // Appends in number order without entering the names: a list that then takes a shared name
+    // index (UseSharedNames) is filled this way. The objects live in the block, which the list
+    // keeps until it is cleared.
+    void AppendBlock(std::unique_ptr<TIdentifierBlock> block, const TIdentifierArray& identifiers);
+    // From now on names are found through the shared index; the objects must not be renamed,
+    // inserted or deleted while it is in use (Init and Clear give it up).
+    void UseSharedNames(std::shared_ptr<const TSharedNameIndex> index);
+    bool HasSharedNames() const { return FSharedNames != nullptr; }
+    // Loading from a file: Init(n), SetIdentifier for each slot, then SortNames.
+    void Init(size_t count);
+    TIdentifier& SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index);
+    void SortNames();
+    void Sort();
+    void Clear();
+    void InitLoading() { FLoading = false; }
+    void CheckLoading();
+    void UpdateNameHash();
+    void UpdateNames();
+    bool DeleteIdentifier(TIdentifier* identifier);
+    // Takes the object out of the list and its indexes and hands it over; nullptr when absent or
+    // when it lives in a block.
+    std::unique_ptr<TIdentifier> ExtractIdentifier(TIdentifier* identifier);
+    // Takes the objects out of the list but keeps them allocated until the list goes, for kinds
+    // that a request may still read after the delete (users and roles, read by the rights check
+    // before the database lock). The number taken out.
+    int32_t RetireIdentifiers(const TIdentifierArray& identifiers);
+    // Deletes the objects of an array in ascending number order; the number deleted.
+    int DeleteIdentifiers(const TIdentifierArray& identifiers);
+
+    TIdentifierArray LoadSorted(TIdentifierSort sort, TIdentifierOrder order) const;
+    // The shared listing: the parameters from the input, the accepted objects written by
+    // writeRecord between the fields part and the records count, "Records" and "OK".
+    bool ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord,
+                     const TListingOptions& options = {}) const;
+
+    // Parameters of create, edit and copy commands.
+    bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions, TCaptionTextArray& captionTexts,
+                     TAttributeArray& attributes, TStringList& standardAttributes) const;
+    bool ParseCreate(TDataCommand& command, TString& name) const;
+    bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions) const;
+    bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions, TAttributeArray& attributes) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TCaptionTextArray& captionTexts,
+                   TAttributeArray& attributes, TStringList& standardAttributes, TIdentifier*& identifier) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TIdentifier*& identifier) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TIdentifier*& identifier) const;
+    bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TAttributeArray& attributes,
+                   TIdentifier*& identifier) const;
+    bool ParseCopy(TDataCommand& command, TStringView copy, TIdentifier*& identifier) const;
+
+    // The object parsers; a list may replace them.
+    virtual bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const;
+    virtual bool ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const;
+    virtual bool ParseIdentifiersOutput(TDataCommand& command, TStringView text,
+                                        TIdentifierOutputArray& identifiers) const;
+
+    // A text literal must not pick the Boolean overloads above.
+    bool ParseIdentifier(TDataCommand& command, const char16_t* text, TIdentifier*& identifier) const {
+        return ParseIdentifier(command, TStringView(text), identifier);
+    }
+    bool ParseIdentifiers(TDataCommand& command, const char16_t* text, TIdentifierArray& identifiers) const {
+        return ParseIdentifiers(command, TStringView(text), identifiers);
+    }
+
+protected:
+    // The standard attributes an edit starts from; only dimensions have them.
+    virtual TStringList CurrentStandardAttributes(const TIdentifier&) const { return {}; }
+    // The value of the key-word parameter.
+    TString KeyValue(const TDataCommand& command) const;
+    bool NotFound(TDataCommand& command, TStringView value) const;
+    bool ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
+                           TAttributeArray& attributes, TStringList& standardAttributes) const;
+
+private:
+    void Adopt(TIdentifier& identifier) { identifier.FParent = this; }
+
+    TIdentifier* FParent;
+    bool FLoading = false;
+    // Before the list, so the objects go before the blocks that hold some of them.
+    std::vector<std::unique_ptr<TIdentifierBlock>> FBlocks;
+    std::vector<TIdentifierOwner> FList;
+    TString FKey;
+    TNameHashList<TIdentifier> FNameHash;
+    TNameList FNames;
+    std::vector<TIdentifierOwner> FRetired;
+    std::shared_ptr<const TSharedNameIndex> FSharedNames;
+};
+
+}  // namespace molvex

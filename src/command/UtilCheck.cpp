@@ -1,0 +1,68 @@
+#include "command/UtilCheck.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "command/DataCommand.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+bool IsReserved(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u'=' || c == u'[' || c == u']'; }
+
+}  // namespace
+
+bool CheckNameErrorEx(TDataCommand& command, TStringView label, TStringView name, bool required, bool checkReserved) {
+    if (required && StrTrim(name).empty()) {
+        command.Output().Error(u"Empty " + TString(label) + u".");
+        return true;
+    }
+    if (checkReserved) {
+        for (char16_t c : name) {
+            if (IsReserved(c)) {
+                command.Output().Error(u"Char is reserved: = [ ]");
+                command.Output().Value(label, name);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CheckNameError(TDataCommand& command, TStringView label, TStringView name) {
+    return CheckNameErrorEx(command, label, name, true, true);
+}
+
+bool CheckFileExists(TDataCommand& command, TStringView fileName) {
+    if (fileName.empty()) {
+        command.Output().Error(u"File is empty.");
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(StrToUtf8(FileToSlash(fileName))), error)) {
+        command.Output().Error(u"File not found.");
+        command.Output().Value(u"File", fileName);
+        return false;
+    }
+    return true;
+}
+
+TString CheckCleanName(TStringView name) {
+    TString result;
+    result.reserve(name.size());
+    for (char16_t c : name) {
+        if (c == u'[') {
+            result.push_back(u'(');
+        } else if (c == u']') {
+            result.push_back(u')');
+        } else if (c != u'\t' && c != u'\n' && c != u'\r' && c != u'=') {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+}  // namespace molvex

@@ -1,0 +1,199 @@
+#include "command/UtilCommandParse.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+bool Fail(TDataCommand& command, TStringView message) {
+    command.Output().Error(message);
+    return false;
+}
+
+bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
+    command.Output().Error(message);
+    command.Output().Value(name, value);
+    return false;
+}
+
+// One attribute entry made into a checked name and value: a missing value is empty, control
+// characters go, and with clean the reserved characters are replaced or dropped.
+bool AttributeEntry(TDataCommand& command, const TStringArray& entry, bool clean, TAttribute& attribute) {
+    if (entry.size() > 2) return Fail(command, u"Invalid attribute.");
+    attribute.Name = StrRemoveControl(entry[0]);
+    attribute.Value = entry.size() == 2 ? StrRemoveControl(entry[1]) : TString();
+    if (clean) {
+        attribute.Name = CheckCleanName(attribute.Name);
+        attribute.Value = CheckCleanName(attribute.Value);
+    }
+    if (CheckNameErrorEx(command, u"AttributeName", attribute.Name, true, true)) return false;
+    return !CheckNameErrorEx(command, u"AttributeValue", attribute.Value, false, true);
+}
+
+}  // namespace
+
+bool ParseBoolean(TDataCommand& command, TStringView text, bool& b) {
+    if (StrTryBoolean(text, b)) return true;
+    return Fail(command, u"Invalid boolean.", u"Boolean", text);
+}
+
+bool ParseNumber(TDataCommand& command, TStringView text, double& d) {
+    if (StrTryNumber(text, d)) return true;
+    return Fail(command, u"Invalid number.", u"Number", text);
+}
+
+bool ParseDivision(TDataCommand& command, TStringView text, double& d) {
+    d = 1;
+    const TString t = StrUpperTrim(text);
+    if (t.empty() || t == u"1" || t == u"DEFAULT" || t == u"NONE") return true;
+    double value;
+    if (!StrTryNumber(t, value)) return Fail(command, u"Invalid division.", u"Division", t);
+    if (value != 0) d = value;
+    return true;
+}
+
+bool ParseDateOffset(TDataCommand& command, TStringView text, int32_t& i) {
+    if (StrTryInteger(text, i)) return true;
+    return Fail(command, u"Invalid date offset.", u"DateOffset", text);
+}
+
+bool ParseValues(TDataCommand& command, TStringView text, TParseValueArray& values) {
+    values.clear();
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (TStringArray& entry : entries) {
+        if (entry.size() < 2) return Fail(command, u"Invalid value.");
+        if (entry[0].empty()) return Fail(command, u"Empty field.");
+        values.push_back({std::move(entry[0]), std::move(entry[1])});
+    }
+    return true;
+}
+
+bool ParseCopies(TDataCommand& command, TStringView text, TParseCopyArray& copies) {
+    copies.clear();
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (TStringArray& entry : entries) {
+        if (entry.size() != 2) return Fail(command, u"Invalid field.");
+        if (entry[0].empty() || entry[1].empty()) return Fail(command, u"Empty field.");
+        copies.push_back({std::move(entry[0]), std::move(entry[1])});
+    }
+    return true;
+}
+
+bool ParseLookups(TDataCommand& command, TStringView text, TParseLookupArray& lookups) {
+    lookups.clear();
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (TStringArray& entry : entries) {
+        if (entry.size() != 2 && entry.size() != 3) return Fail(command, u"Invalid field.");
+        if (entry[0].empty() || entry[1].empty()) return Fail(command, u"Empty field.");
+        double factor = 1;
+        if (entry.size() == 3 && !entry[2].empty() && !StrTryNumber(entry[2], factor))
+            return Fail(command, u"Invalid factor.", u"Factor", entry[2]);
+        lookups.push_back({std::move(entry[0]), std::move(entry[1]), factor});
+    }
+    return true;
+}
+
+bool ParseAttributes(TDataCommand& command, TStringView text, bool clean, TAttributeArray& attributes) {
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (const TStringArray& entry : entries) {
+        TAttribute attribute;
+        if (!AttributeEntry(command, entry, clean, attribute)) return false;
+        if (attribute.Value.empty()) continue;
+        bool present = false;
+        for (const TAttribute& a : attributes) {
+            if (StrSame(a.Name, attribute.Name) && StrSame(a.Value, attribute.Value)) {
+                present = true;
+                break;
+            }
+        }
+        if (!present) attributes.push_back(std::move(attribute));
+    }
+    return true;
+}
+
+bool ParseAttributeParameters(TDataCommand& command, bool clean, TAttributeArray& attributes) {
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        if (THttpCommandStrings::NameOf(input[i]) != u"ATTRIBUTE") continue;
+        TStringArrayArray entries;
+        ParseSplitList(THttpCommandStrings::ValueOf(input[i]), entries);
+        for (const TStringArray& entry : entries) {
+            TAttribute attribute;
+            if (!AttributeEntry(command, entry, clean, attribute)) return false;
+            auto it = std::find_if(attributes.begin(), attributes.end(),
+                                   [&](const TAttribute& a) { return StrSame(a.Name, attribute.Name); });
+            if (it != attributes.end()) {
+                it->Value = std::move(attribute.Value);
+            } else {
+                attributes.push_back(std::move(attribute));
+            }
+        }
+    }
+    return true;
+}
+
+bool ParseStandardAttributes(TDataCommand& command, TStringView text, TStringList& names) {
+    TStringArray parts;
+    ParseSplitComma(text, parts);
+    for (TString& name : parts) {
+        if (CheckNameErrorEx(command, u"StandardAttribute", name, true, true)) return false;
+        if (StrSameAny(name, names)) return Fail(command, u"Standard attribute double.", u"StandardAttribute", name);
+        names.push_back(std::move(name));
+    }
+    return true;
+}
+
+bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& found, TStringList& names) {
+    found = false;
+    names.clear();
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        if (!StrSame(THttpCommandStrings::NameOf(input[i]), parameterName)) continue;
+        found = true;
+        TStringArray parts;
+        ParseSplitComma(THttpCommandStrings::ValueOf(input[i]), parts);
+        for (TString& name : parts) {
+            if (CheckNameErrorEx(command, parameterName, name, true, true)) return false;
+            if (StrSameAny(name, names)) return Fail(command, u"Field double.", parameterName, name);
+            names.push_back(std::move(name));
+        }
+    }
+    return true;
+}
+
+bool ParseFields(TDataCommand& command, TStringView parameterName, TStringList& names) {
+    bool found;
+    return ParseFieldList(command, parameterName, found, names);
+}
+
+bool ParseCaptions(TDataCommand& command, TCaptionArray& captions) {
+    static constexpr TStringView kNames[] = {u"CAPTION1", u"CAPTION2", u"CAPTION3", u"CAPTION4", u"CAPTION5",
+                                             u"CAPTION6", u"CAPTION7", u"CAPTION8", u"CAPTION9", u"CAPTION10"};
+    static_assert(std::size(kNames) == std::tuple_size_v<TCaptionArray>);
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        const TString name = THttpCommandStrings::NameOf(input[i]);
+        for (size_t n = 0; n < captions.size(); ++n) {
+            if (name == kNames[n]) {
+                captions[n] = StrRemoveControl(THttpCommandStrings::ValueOf(input[i]));
+                break;
+            }
+        }
+    }
+    for (const TString& caption : captions)
+        if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
+    return true;
+}
+
+}  // namespace molvex

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TypeAttribute.h"
+#include "foundation/TypeParse.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// The parsers of parameter values and of the command's input lines. Each writes one error line (and
+// at most one value line) for the first problem it finds and returns false; the lists are split as
+// ParseSplitList splits them.
+
+bool ParseBoolean(TDataCommand& command, TStringView text, bool& b);
+bool ParseNumber(TDataCommand& command, TStringView text, double& d);
+// Empty, "1", "DEFAULT" and "NONE" (any case) and 0 all mean no division: 1.
+bool ParseDivision(TDataCommand& command, TStringView text, double& d);
+bool ParseDateOffset(TDataCommand& command, TStringView text, int32_t& i);
+
+// Entry lists in the form of ParseSplitList; the result is emptied first.
+// [field].[value]: at least two parts, parts after the second ignored.
+bool ParseValues(TDataCommand& command, TStringView text, TParseValueArray& values);
+// [field1].[field2]: exactly two parts.
+bool ParseCopies(TDataCommand& command, TStringView text, TParseCopyArray& copies);
+// [field1].[field2].[factor]: the factor is 1 when missing or empty.
+bool ParseLookups(TDataCommand& command, TStringView text, TParseLookupArray& lookups);
+
+// [name].[value] entries appended to the array when the value is not empty and the pair is new;
+// with clean, names and values are treated by CheckCleanName first.
+bool ParseAttributes(TDataCommand& command, TStringView text, bool clean, TAttributeArray& attributes);
+// Every input line named ATTRIBUTE, in order; a pair replaces the value of an attribute of the
+// same name, even by an empty value, and is appended otherwise.
+bool ParseAttributeParameters(TDataCommand& command, bool clean, TAttributeArray& attributes);
+// A comma list of names appended to the array; a name already present fails.
+bool ParseStandardAttributes(TDataCommand& command, TStringView text, TStringList& names);
+
+// The comma lists of every input line with that name, collected without repeats; found tells
+// whether there was such a line.
+bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& found, TStringList& names);
+bool ParseFields(TDataCommand& command, TStringView parameterName, TStringList& names);
+// The input lines CAPTION1 to CAPTION10 set those captions; the others keep their values.
+bool ParseCaptions(TDataCommand& command, TCaptionArray& captions);
+
+}  // namespace molvex

@@ -1,0 +1,131 @@
+#include "command/UtilObjectFile.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "command/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr std::u16string_view kEndSection = u"End";
+
+// The running recordings by directory. The lists write their files deep inside their own code and
+// in parallel, and every one of them goes through SaveObjectFile: so the save's record lives here,
+// found by the file's path, rather than in every list's save.
+struct TRecordings {
+    std::mutex Lock;
+    std::map<std::filesystem::path, TStringList> Files;
+};
+
+TRecordings& Recordings() {
+    static TRecordings recordings;
+    return recordings;
+}
+
+std::filesystem::path NormalPath(TStringView path) {
+    std::filesystem::path normal = std::filesystem::path(StrToUtf8(FileToSlash(path))).lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
+    return normal;
+}
+
+void Record(const TString& file) {
+    const std::filesystem::path path = NormalPath(file);
+    const std::filesystem::path folder = path.parent_path();
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    const auto it = recordings.Files.find(folder.parent_path());
+    if (it != recordings.Files.end()) it->second.push_back(Utf8ToStr((folder.filename() / path.filename()).string()));
+}
+
+bool Report(TDataCommand& command, TStringView text, const TString& path, const TObjectFileObject* object,
+            TStringView message) {
+    THttpCommandStrings& output = command.Output();
+    output.Error(text);
+    output.Value(u"File", TStringView(path));
+    if (object != nullptr) {
+        output.Value(u"Number", object->Number);
+        output.Value(u"Name", TStringView(object->Name));
+    }
+    output.Value(u"Message", message);
+    return false;
+}
+
+}  // namespace
+
+TString ObjectFileName(TStringView folder, int32_t number, TStringView ext) {
+    return FileToSlash(folder) + u"/" + IntToStr(number) + u"." + TString(ext);
+}
+
+TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(folder) + u"/List." + TString(ext); }
+
+bool SaveObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+                    const TObjectFileSectionWriter& writeSections) {
+    TFileSystem& fileSystem = FileSystem();
+    const TString file = FileToSlash(path);
+    TString error;
+    if (fileSystem.FileExists(file) && !fileSystem.DeleteFile(file, error)) {
+        command.Output().Error(u"File not deleted.");
+        command.Output().Value(u"File", TStringView(file));
+        return false;
+    }
+    const std::unique_ptr<TWritableFile> stream = fileSystem.NewWritableFile(file, error);
+    if (!stream) return Report(command, u"Writing file.", file, object, error);
+    TFileWriter writer(*stream);
+    writer.WriteInteger(kObjectFileVersion);
+    if (writeSections) writeSections(writer);
+    writer.WriteString(kEndSection);
+    if (!writer.Close()) return Report(command, u"Writing file.", file, object, writer.Error());
+    Record(file);
+    return true;
+}
+
+void StartObjectFileRecording(TStringView directory) {
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    recordings.Files[NormalPath(directory)].clear();
+}
+
+TStringList StopObjectFileRecording(TStringView directory) {
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    TStringList files;
+    if (const auto it = recordings.Files.find(NormalPath(directory)); it != recordings.Files.end()) {
+        files = std::move(it->second);
+        recordings.Files.erase(it);
+    }
+    return files;
+}
+
+bool LoadObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+                    const TObjectFileSectionReader& readSection) {
+    TFileSystem& fileSystem = FileSystem();
+    const TString file = FileToSlash(path);
+    if (!fileSystem.FileExists(file)) return true;
+    TString error;
+    const std::unique_ptr<TReadableFile> stream = fileSystem.NewReadableFile(file, error);
+    if (!stream) return Report(command, u"Reading file.", file, object, error);
+    TFileReader reader(*stream);
+    const auto failed = [&]() {
+        if (!reader.Failed()) reader.Fail(u"Invalid property value");
+        return Report(command, u"Reading file.", file, object, reader.Error());
+    };
+    int32_t version = 0;
+    if (!reader.ReadInteger(version)) return failed();
+    TString section;
+    for (;;) {
+        if (!reader.ReadString(section)) return failed();
+        if (section == kEndSection) return true;
+        // A section reader that ignored a failed read must not pass for a good load.
+        if (!readSection || !readSection(reader, version, section) || reader.Failed()) return failed();
+    }
+}
+
+}  // namespace molvex

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "command/Command.h"
+#include "foundation/Lock.h"

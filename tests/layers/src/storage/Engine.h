@@ -1,0 +1,5 @@
+#pragma once
+
+#include "foundation/Text.h"
+#include "model/Model.h"
+#include "security/User.h"

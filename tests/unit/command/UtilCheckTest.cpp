@@ -1,0 +1,109 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+#include "support/TempDir.h"
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+class TCheckCommand : public TDataCommand {
+public:
+    TCheckCommand() : TDataCommand(nullptr) { Input().Add(u"TestCheck"); }
+    TString Name() const override { return u"Test Check"; }
+    TString GroupName() const override { return u"Test"; }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+};
+
+TEST(UtilCheckTest, ReservedCharactersFailTheNameCheck) {
+    const TStringView names[] = {u"a=b", u"a[b", u"a]b", u"a\tb", u"a\nb", u"a\rb", u"[x]"};
+    for (TStringView name : names) {
+        TCheckCommand command;
+        EXPECT_TRUE(CheckNameError(command, u"Item", name)) << StrToUtf8(name);
+        EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Char is reserved: = [ ]", u"Item=" + TString(name)));
+    }
+    TCheckCommand command;
+    EXPECT_FALSE(CheckNameError(command, u"Item", u" Sales (2024) {x} 'y' "));
+    EXPECT_FALSE(CheckNameErrorEx(command, u"Item", u"a=b", true, false));
+    EXPECT_TRUE(command.Output().Empty());
+}
+
+TEST(UtilCheckTest, BlankNamesFailOnlyWhenRequired) {
+    TCheckCommand command;
+    EXPECT_FALSE(CheckNameErrorEx(command, u"Caption", u"", false, true));
+    EXPECT_FALSE(CheckNameErrorEx(command, u"Caption", u" \t", false, false));
+    EXPECT_TRUE(command.Output().Empty());
+    EXPECT_TRUE(CheckNameErrorEx(command, u"Caption", u"  ", true, true));
+    EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Empty Caption."));
+    // A blank name that holds a TAB is reported as empty, not as reserved.
+    EXPECT_TRUE(CheckNameError(command, u"Dimension", u" \t "));
+    EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Empty Dimension."));
+}
+
+TEST(UtilCheckTest, CleanNameTurnsBracketsIntoParenthesesAndDropsTheRest) {
+    EXPECT_EQ(CheckCleanName(u"[Sales]"), u"(Sales)");
+    EXPECT_EQ(CheckCleanName(u" a\tb=c\r\n]["), u" abc)(");
+    EXPECT_EQ(CheckCleanName(u"plain"), u"plain");
+    TCheckCommand command;
+    EXPECT_FALSE(CheckNameError(command, u"Item", CheckCleanName(u"[x=\ty]")));
+}
+
+class UtilCheckFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FRoot = test::MakeTempDir("UtilCheckTest");
+        fs::create_directories(FRoot / "sub");
+        std::ofstream(FRoot / "sub" / "data.txt") << "x";
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(FRoot, error);
+    }
+    // The path as a parameter with the file property delivers it: with backslashes.
+    TString Param(const std::string& relative) const { return FileToBackslash(Utf8ToStr((FRoot / relative).string())); }
+
+    fs::path FRoot;
+};
+
+TEST_F(UtilCheckFileTest, ExistingFileGivenWithBackslashes) {
+    TCheckCommand command;
+    EXPECT_TRUE(CheckFileExists(command, Param("sub/data.txt")));
+    EXPECT_TRUE(CheckFileExists(command, Utf8ToStr((FRoot / "sub/data.txt").string())));
+    fs::create_symlink(FRoot / "sub" / "data.txt", FRoot / "link.txt");
+    EXPECT_TRUE(CheckFileExists(command, Param("link.txt")));
+    EXPECT_TRUE(command.Output().Empty());
+}
+
+TEST_F(UtilCheckFileTest, MissingFileOrDirectoryIsNotFound) {
+    for (const std::string relative : {"sub/missing.txt", "sub", "missing/data.txt"}) {
+        TCheckCommand command;
+        const TString name = Param(relative);
+        EXPECT_FALSE(CheckFileExists(command, name)) << relative;
+        EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: File not found.", u"File=" + name));
+    }
+    fs::create_symlink(FRoot / "gone.txt", FRoot / "dangling.txt");
+    TCheckCommand command;
+    EXPECT_FALSE(CheckFileExists(command, Param("dangling.txt")));
+}
+
+TEST(UtilCheckFileNameTest, EmptyNameIsReported) {
+    TCheckCommand command;
+    EXPECT_FALSE(CheckFileExists(command, u""));
+    EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: File is empty."));
+}
+
+}  // namespace
+}  // namespace molvex
