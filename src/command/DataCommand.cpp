@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <system_error>
 
 #include "foundation/Log.h"
 #include "foundation/UtilSecret.h"
@@ -154,6 +155,72 @@ void TDataCommand::AddField(const TString& name, TFieldKind kind, THttpCommandFi
 TInternalDataCommand::TInternalDataCommand(TString name, TString group)
     : TDataCommand(nullptr), FName(std::move(name)), FGroup(std::move(group)) {
     SetInternal(true);
+}
+
+// ---- Typed parameter values ----------------------------------------------------------------
+
+namespace {
+
+// Whether an input line gives the parameter: its key is the parameter's name or short name.
+bool LineNames(TStringView line, const TString& key, const TString& shortKey) {
+    const TString lineKey = StrKeyName(line);
+    return lineKey == key || (!shortKey.empty() && lineKey == shortKey);
+}
+
+}  // namespace
+
+const TString* TDataCommand::GivenLine(TStringView name) const {
+    const TString key = StrUpperAlnum(name);
+    const TString shortKey = StrUpperAlnum(ParameterShortName(name));
+    for (size_t i = 1; i < FInput.Count(); ++i)
+        if (LineNames(FInput[i], key, shortKey)) return &FInput[i];
+    return nullptr;
+}
+
+TString TDataCommand::DefaultText(TStringView name) const {
+    const TString key = StrUpperAlnum(name);
+    for (size_t p = 0; p < FParameters.Count(); ++p)
+        if (StrUpperAlnum(FParameters[p].Name()) == key)
+            return FParameters[p].Default() ? TString(FParameters[p].Default()) : TString();
+    return TString();
+}
+
+bool TDataCommand::Given(TStringView name) const { return GivenLine(name) != nullptr; }
+
+TString TDataCommand::Text(TStringView name) const {
+    const TString* line = GivenLine(name);
+    return line ? StrValuePart(*line) : DefaultText(name);
+}
+
+TStringList TDataCommand::Texts(TStringView name) const {
+    const TString key = StrUpperAlnum(name);
+    const TString shortKey = StrUpperAlnum(ParameterShortName(name));
+    TStringList values;
+    for (size_t i = 1; i < FInput.Count(); ++i)
+        if (LineNames(FInput[i], key, shortKey)) values.push_back(StrValuePart(FInput[i]));
+    return values;
+}
+
+bool TDataCommand::Bool(TStringView name) const {
+    bool value = false;
+    return StrTryBoolean(StrTrim(Text(name)), value) && value;
+}
+
+int32_t TDataCommand::Integer(TStringView name) const {
+    int32_t value = 0;
+    return StrTryInteger(StrTrim(Text(name)), value) ? value : 0;
+}
+
+int64_t TDataCommand::Int64(TStringView name) const {
+    const std::string text = StrToUtf8(StrTrim(Text(name)));
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+double TDataCommand::Double(TStringView name) const {
+    double value = 0;
+    return StrTryNumber(StrTrim(Text(name)), value) ? value : 0;
 }
 
 // ---- Check ---------------------------------------------------------------------------------

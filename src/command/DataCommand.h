@@ -52,6 +52,21 @@ public:
     bool ConnectError() const { return FConnectError; }
     void SetConnectError(bool error) { FConnectError = error; }
 
+    // The parameters' values, typed. Operations read them here, never through the input lines:
+    // after the check each line is NAME=value with the declared name and treatment, and a command
+    // run internally is read as its lines were given (by declared or short name). Names ignore
+    // case, blanks and punctuation; a parameter that is not given reads as its declared default,
+    // and without one as empty, false or 0.
+    bool Given(TStringView name) const;
+    using THttpCommand::Text;  // the request's text lines, beside the parameter's value
+    TString Text(TStringView name) const;
+    // Every given value in input order; none when the parameter is not given.
+    TStringList Texts(TStringView name) const;
+    bool Bool(TStringView name) const;
+    int32_t Integer(TStringView name) const;
+    int64_t Int64(TStringView name) const;
+    double Double(TStringView name) const;
+
     // Declarations (constructor only).
     THttpCommandParameter& AddParameter(const TString& name, THttpCommandParameterKind kind,
                                         THttpCommandParameterPropertySet properties = {},
@@ -120,6 +135,9 @@ private:
     void NormaliseNames();
     bool CheckParameterLines();
     bool CheckNeededParameters();
+    // The first given value of the parameter, or nullptr.
+    const TString* GivenLine(TStringView name) const;
+    TString DefaultText(TStringView name) const;
     void SetStatusCode();
     void AddStatistic();
     void LogCommand();

@@ -8,6 +8,7 @@
 namespace molvex {
 
 class TDataCommand;
+class TDatabase;
 
 // One declared parameter of a command. The texts are constants of the program; a declaration
 // refers to them and never copies them.
@@ -48,8 +49,17 @@ struct TCommandDeclaration {
     // A command that answers with another command's record declares that command's fields.
     const TCommandDeclaration* FieldsOf = nullptr;
     void (*Run)(TDataCommand& command) = nullptr;
+    // The run of a command on its session's database, given typed; not called without one.
+    void (*RunDatabase)(TDatabase& database, TDataCommand& command) = nullptr;
 
     const std::vector<TFieldDeclaration>& DeclaredFields() const { return FieldsOf ? FieldsOf->Fields : Fields; }
 };
+
+// The run of a command that only hands itself to one operation of one of its database's lists:
+// .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateItems>.
+template <auto List, auto Operation>
+void Forward(TDatabase& database, TDataCommand& command) {
+    ((database.*List)().*Operation)(command);
+}
 
 }  // namespace molvex

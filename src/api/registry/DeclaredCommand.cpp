@@ -1,5 +1,7 @@
 #include "api/registry/DeclaredCommand.h"
 
+#include "database/Database.h"
+
 namespace molvex {
 
 TDeclaredCommand::TDeclaredCommand(THttpServerContext* context, const TCommandDeclaration& declaration)
@@ -27,6 +29,10 @@ void TDeclaredCommand::LoadFields(TDataCommand& command) const {
 
 void TDeclaredCommand::Run() {
     if (FDeclaration.Run) FDeclaration.Run(*this);
+    // The session's database is a database of this server wherever a run is reached; the cast is
+    // the one place that turns the command core's view of it into the typed one.
+    if (FDeclaration.RunDatabase)
+        if (auto* database = dynamic_cast<TDatabase*>(Database().get())) FDeclaration.RunDatabase(*database, *this);
 }
 
 }  // namespace molvex

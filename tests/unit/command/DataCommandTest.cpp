@@ -264,6 +264,51 @@ TEST(DataCommand, ParameterStage) {
     }
 }
 
+// Operations read the values typed: as the check left them, or as an internal caller gave them.
+TEST(DataCommand, TypedParameterValues) {
+    struct TValues {
+        bool GivenDimension, GivenCount, Flag;
+        TString Dimension;
+        TStringList Dimensions, Items;
+        int32_t Count;
+        int64_t Big;
+        double Ratio;
+    };
+    const auto read = [](TTestCommand& t) {
+        return TValues{t.Given(u"Dimension"), t.Given(u"Count"),      t.Bool(u"Flag"),
+                       t.Text(u"Dimension"),  t.Texts(u"Dimensions"), t.Texts(u"Item"),
+                       t.Integer(u"Count"),   t.Int64(u"Big"),        t.Double(u"Ratio")};
+    };
+    TValues checked{}, internal{}, absent{};
+    TTestCommand command(nullptr, [&](TTestCommand& t) { checked = read(t); });
+    command.Input().Assign({u"x", u"dim = Sales", u"Dims=a", u"flag=yes", u"Count= 7", u"Big=2147483648", u"Ratio=1.5",
+                            u"Dimensions=b", u"Item=[x]", u"Item=y"});
+    command.Execute();
+    EXPECT_TRUE(checked.GivenDimension && checked.GivenCount && checked.Flag);
+    EXPECT_EQ(checked.Dimension, u"Sales");
+    EXPECT_EQ(checked.Dimensions, (TStringList{u"a", u"b"}));
+    EXPECT_EQ(checked.Items, (TStringList{u"X", u"Y"}));
+    EXPECT_EQ(checked.Count, 7);
+    EXPECT_EQ(checked.Big, 2147483648LL);
+    EXPECT_EQ(checked.Ratio, 1.5);
+
+    TTestCommand inner(nullptr, [&](TTestCommand& t) { internal = read(t); });
+    inner.SetInternal(true);
+    inner.Input().Assign({u"x", u"Dim=Sales", u"FLAG=True", u"count=3"});
+    inner.Execute();
+    EXPECT_TRUE(internal.GivenDimension && internal.Flag);
+    EXPECT_EQ(internal.Dimension, u"Sales");
+    EXPECT_EQ(internal.Count, 3);
+
+    // Not given: the declared default, else empty, false or 0.
+    TTestCommand none(nullptr, [&](TTestCommand& t) { absent = read(t); });
+    none.Input().Assign({u"x"});
+    none.Execute();
+    EXPECT_FALSE(absent.GivenDimension || absent.GivenCount || absent.Flag);
+    EXPECT_TRUE(absent.Dimension.empty() && absent.Dimensions.empty());
+    EXPECT_EQ(absent.Count, 0);
+}
+
 TEST(DataCommand, NeededParametersKeepTheDefaultCode) {
     TTestCommand command(nullptr, [](TTestCommand& t) { t.Output().Ok(); });
     command.AddNeededParameter();

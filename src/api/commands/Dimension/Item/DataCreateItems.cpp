@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunCreateItems(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CreateItems(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& CreateItemsDeclaration() {
     using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
@@ -50,7 +42,7 @@ const TCommandDeclaration& CreateItemsDeclaration() {
               u"([Name].[Caption1].[Caption2].[Caption3].[Caption4].[Caption5].[Caption6].[Caption7].[Caption8]."
               u"[Caption9].[Caption10].[Attribute]), e.g. "
               u"[1234].[Product 1234].[].[].[].[].[].[].[].[].[].[Size].[L].[Color].[Blue]"}},
-        .Run = RunCreateItems,
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateItems>,
     };
     return declaration;
 }
