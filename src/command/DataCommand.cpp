@@ -322,8 +322,17 @@ bool TDataCommand::LockDatabase() {
     FDatabaseLockTaken = false;
     if (FDatabaseLock == TDatabaseLock::dlNone || !FDatabase) return true;
     TLock& lock = FDatabase->CommandLock();
-    // A command run inside another command's run goes under the lock its caller holds.
-    if (lock.HeldByThisThread()) return true;
+    // A command run inside another command's run goes under the lock its caller holds, when that
+    // lock is as strong as it needs; a write under a caller that only reads would change what the
+    // caller is reading, and waiting for the write lock would wait for the caller itself.
+    const TLockMode held = lock.HeldMode();
+    if (held == TLockMode::lmWrite || (held == TLockMode::lmRead && FDatabaseLock == TDatabaseLock::dlRead))
+        return true;
+    if (held == TLockMode::lmRead) {
+        FOutput.Error(kWriteUnderReadLock);
+        FOutput.Value(u"Command", Name());
+        return false;
+    }
     FDatabaseLockTaken = FDatabaseLock == TDatabaseLock::dlRead ? lock.BeginRead() : lock.BeginWrite();
     return FDatabaseLockTaken;
 }

@@ -8,26 +8,39 @@ namespace molvex {
 
 namespace {
 
-// The locks the thread holds, most recent last; a thread holds only a few at a time.
-thread_local std::vector<const TLock*> tHeld;
+struct THeld {
+    const TLock* Lock;
+    TLockMode Mode;
+};
 
-void Held(const TLock* lock) { tHeld.push_back(lock); }
+// The locks the thread holds with their modes, most recent last; a thread holds only a few at a
+// time.
+thread_local std::vector<THeld> tHeld;
+
+void Held(const TLock* lock, TLockMode mode) { tHeld.push_back({lock, mode}); }
 
 void Released(const TLock* lock) {
-    auto it = std::find(tHeld.rbegin(), tHeld.rend(), lock);
+    auto it = std::find_if(tHeld.rbegin(), tHeld.rend(), [lock](const THeld& held) { return held.Lock == lock; });
     if (it != tHeld.rend()) tHeld.erase(std::next(it).base());
 }
 
 }  // namespace
 
-bool TLock::HeldByThisThread() const { return std::find(tHeld.begin(), tHeld.end(), this) != tHeld.end(); }
+TLockMode TLock::HeldMode() const {
+    TLockMode mode = TLockMode::lmNone;
+    for (const THeld& held : tHeld)
+        if (held.Lock == this && held.Mode > mode) mode = held.Mode;
+    return mode;
+}
+
+bool TLock::HeldByThisThread() const { return HeldMode() != TLockMode::lmNone; }
 
 bool TLock::BeginRead() {
     // The flag is read before waiting: a caller that was already queued when Stop began still
     // enters once Stop has released the lock.
     if (Stopped()) return false;
     FLock.lock_shared();
-    Held(this);
+    Held(this, TLockMode::lmRead);
     return true;
 }
 
@@ -39,7 +52,7 @@ void TLock::EndRead() {
 bool TLock::BeginWrite() {
     if (Stopped()) return false;
     FLock.lock();
-    Held(this);
+    Held(this, TLockMode::lmWrite);
     return true;
 }
 
@@ -52,6 +65,21 @@ void TLock::Stop() {
     if (Stopped()) return;
     std::unique_lock<std::shared_mutex> exclusive(FLock);
     FStopped.store(true, std::memory_order_release);
+}
+
+TLockScope::TLockScope(TLock& lock, bool write) : FLock(lock), FWrite(write), FTaken(false), FLocked(false) {
+    const TLockMode held = lock.HeldMode();
+    if (held == TLockMode::lmWrite || (held == TLockMode::lmRead && !write)) {
+        FLocked = true;
+        return;
+    }
+    // Taking the lock for writing on top of this thread's own read would wait for that read forever.
+    if (held == TLockMode::lmRead) {
+        FRefused = true;
+        return;
+    }
+    FTaken = write ? lock.BeginWrite() : lock.BeginRead();
+    FLocked = FTaken;
 }
 
 TLockScope::TLockScope(TLock& lock, bool write, bool passThrough)

@@ -11,6 +11,14 @@ namespace molvex {
 //
 // Every BeginRead/BeginWrite that answered true is paired with EndRead/EndWrite on the same thread;
 // a false answer holds nothing. Not re-entrant, and a reader cannot move up to writer.
+//
+// Each thread keeps a record of the locks it holds and in which mode, so a command run inside
+// another command's run can pass through its caller's lock (TLockScope) in the same or a weaker
+// mode, and is refused when it needs to write under a lock held only for reading. The record is
+// the thread's own: the workers of the parallel loop (oneTBB) do not inherit it, and they take no
+// database lock at all; the thread that started the loop holds what the work needs.
+enum class TLockMode { lmNone, lmRead, lmWrite };
+
 class TLock {
 public:
     TLock() = default;
@@ -34,6 +42,8 @@ public:
     // Whether the calling thread holds this lock (for reading or writing): a command run inside
     // another command's run passes through the lock its caller already holds.
     bool HeldByThisThread() const;
+    // The strongest mode in which the calling thread holds this lock.
+    TLockMode HeldMode() const;
 
 private:
     // Atomic because BeginRead/BeginWrite read it without holding the lock.
@@ -46,20 +56,27 @@ private:
 class TLockScope {
 public:
     TLockScope(TLock& lock, bool write, bool passThrough);
-    // Passes through when the calling thread holds this lock already.
-    TLockScope(TLock& lock, bool write) : TLockScope(lock, write, lock.HeldByThisThread()) {}
+    // Passes through when the calling thread holds this lock already in the mode asked or a
+    // stronger one; asking to write under a lock the thread holds only for reading is refused.
+    TLockScope(TLock& lock, bool write);
     ~TLockScope();
     TLockScope(const TLockScope&) = delete;
     TLockScope& operator=(const TLockScope&) = delete;
 
-    // False when the lock was stopped: the scope holds nothing then.
+    // False when the lock was stopped or the write was refused: the scope holds nothing then.
     bool Locked() const { return FLocked; }
+    // The scope asked to write while the calling thread holds the lock only for reading.
+    bool Refused() const { return FRefused; }
 
 private:
     TLock& FLock;
     bool FWrite;
+    bool FRefused = false;
     bool FTaken;
     bool FLocked;
 };
+
+// The error of a write asked for under a lock the thread holds only for reading.
+inline constexpr char16_t kWriteUnderReadLock[] = u"Database is locked for reading.";
 
 }  // namespace molvex

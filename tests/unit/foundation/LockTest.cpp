@@ -152,19 +152,70 @@ TEST(LockPassThrough, CommandUnderItsCallersLockRunsAndLeavesTheLockHeld) {
     database->Lock.EndWrite();
     EXPECT_FALSE(database->Lock.HeldByThisThread());
 
-    // A scope on a lock the thread holds takes nothing; on a free lock it takes and frees it.
+    // A scope on a lock the thread holds in the mode asked (or a stronger one) takes nothing; on a
+    // free lock it takes and frees it.
     ASSERT_TRUE(database->Lock.BeginRead());
     {
-        TLockScope scope(database->Lock, true);
+        TLockScope scope(database->Lock, false);
         EXPECT_TRUE(scope.Locked());
     }
-    EXPECT_TRUE(database->Lock.HeldByThisThread());
+    EXPECT_EQ(database->Lock.HeldMode(), TLockMode::lmRead);
     database->Lock.EndRead();
+    ASSERT_TRUE(database->Lock.BeginWrite());
+    {
+        TLockScope read(database->Lock, false);
+        TLockScope write(database->Lock, true);
+        EXPECT_TRUE(read.Locked() && write.Locked());
+    }
+    EXPECT_EQ(database->Lock.HeldMode(), TLockMode::lmWrite);
+    database->Lock.EndWrite();
     {
         TLockScope scope(database->Lock, true);
         EXPECT_TRUE(database->Lock.HeldByThisThread());
     }
     EXPECT_FALSE(database->Lock.HeldByThisThread());
+}
+
+// A write asked for under a lock the thread holds only for reading is refused, never taken: it
+// would change what the caller reads, and waiting for it would wait for the caller itself.
+TEST(LockPassThrough, WriteUnderAReadLockIsRefusedAndReadsPassThroughEveryLock) {
+    struct TCase {
+        TLockMode Held;
+        TDatabaseLock Needed;
+        bool Runs;
+    };
+    const TCase cases[] = {
+        {TLockMode::lmRead, TDatabaseLock::dlWrite, false},
+        {TLockMode::lmRead, TDatabaseLock::dlRead, true},
+        {TLockMode::lmWrite, TDatabaseLock::dlRead, true},
+        {TLockMode::lmWrite, TDatabaseLock::dlWrite, true},
+    };
+    for (const TCase& c : cases) {
+        auto database = std::make_shared<test::TFakeDatabase>();
+        ASSERT_TRUE(c.Held == TLockMode::lmRead ? database->Lock.BeginRead() : database->Lock.BeginWrite());
+        bool ran = false;
+        test::TInternalCommand command({u"Test"}, database, c.Needed, [&](TDataCommand& inner) {
+            ran = true;
+            inner.Output().Ok();
+        });
+        command.Execute();
+        EXPECT_EQ(ran, c.Runs) << static_cast<int>(c.Held) << " " << static_cast<int>(c.Needed);
+        if (!c.Runs) {
+            EXPECT_EQ(command.Output().Lines(),
+                      (TStringList{u"Error: Database is locked for reading.", u"Command=Internal"}));
+        }
+        EXPECT_EQ(database->Lock.HeldMode(), c.Held);
+        {
+            TLockScope scope(database->Lock, c.Needed == TDatabaseLock::dlWrite);
+            EXPECT_EQ(scope.Locked(), c.Runs);
+            EXPECT_EQ(scope.Refused(), !c.Runs);
+        }
+        if (c.Held == TLockMode::lmRead)
+            database->Lock.EndRead();
+        else
+            database->Lock.EndWrite();
+        EXPECT_EQ(database->Lock.HeldMode(), TLockMode::lmNone);
+    }
 }
 
 }  // namespace
