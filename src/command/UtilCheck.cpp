@@ -15,16 +15,17 @@ bool IsReserved(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c
 
 }  // namespace
 
-bool CheckNameErrorEx(TDataCommand& command, TStringView label, TStringView name, bool required, bool checkReserved) {
+bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
+                      bool checkReserved) {
     if (required && StrTrim(name).empty()) {
-        command.Output().Error(u"Empty " + TString(label) + u".");
+        output.Error(u"Empty " + TString(label) + u".");
         return true;
     }
     if (checkReserved) {
         for (char16_t c : name) {
             if (IsReserved(c)) {
-                command.Output().Error(u"Char is reserved: = [ ]");
-                command.Output().Value(label, name);
+                output.Error(u"Char is reserved: = [ ]");
+                output.Value(label, name);
                 return true;
             }
         }
@@ -32,8 +33,16 @@ bool CheckNameErrorEx(TDataCommand& command, TStringView label, TStringView name
     return false;
 }
 
+bool CheckNameError(THttpCommandStrings& output, TStringView label, TStringView name) {
+    return CheckNameErrorEx(output, label, name, true, true);
+}
+
+bool CheckNameErrorEx(TDataCommand& command, TStringView label, TStringView name, bool required, bool checkReserved) {
+    return CheckNameErrorEx(command.Output(), label, name, required, checkReserved);
+}
+
 bool CheckNameError(TDataCommand& command, TStringView label, TStringView name) {
-    return CheckNameErrorEx(command, label, name, true, true);
+    return CheckNameErrorEx(command.Output(), label, name, true, true);
 }
 
 bool CheckFileExists(TDataCommand& command, TStringView fileName) {

@@ -10,6 +10,9 @@
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/formulas/DistributionList.h"
+#include "model/formulas/FormulaList.h"
+#include "model/trees/TreeList.h"
 #include "security/UtilPermission.h"
 
 namespace molvex {
@@ -19,8 +22,6 @@ namespace {
 bool KindBetween(TDimensionKind kind, TDimensionKind first, TDimensionKind last) {
     return static_cast<int>(kind) >= static_cast<int>(first) && static_cast<int>(kind) <= static_cast<int>(last);
 }
-
-int32_t StructureCount(const TItemStructureList* list) { return list ? list->Count() : 0; }
 
 // The role's entry and the user's entry (Write for an administrator); a command without a user of
 // the database (an internal load) has neither.
@@ -45,6 +46,9 @@ TDimension::TDimension(TModelDatabase* database, TDimensionKind kind, int32_t ha
     : FDatabase(database), FKind(kind) {
     using K = TDimensionKind;
     FItems = std::make_unique<TItemList>(this, hashSize);
+    FTrees = std::make_unique<TTreeList>(*this);
+    FFormulas = std::make_unique<TFormulaList>(*this);
+    FDistributions = std::make_unique<TDistributionList>(*this);
     if (database) {
         FRolePermissions = std::make_unique<TRolePermissionList>(*this, *database, this);
         FUserPermissions = std::make_unique<TUserPermissionList>(*this, *database, this);
@@ -150,9 +154,9 @@ void TDimension::WriteRecord(TDataCommand& command) const {
     for (size_t i = 0; i < 10; ++i) command.WriteString(CaptionText(i));
     command.WriteString(BracketList(StandardAttributes));
     command.WriteInteger(static_cast<int32_t>(FItems->Count()));
-    command.WriteInteger(StructureCount(FTrees.get()));
-    command.WriteInteger(StructureCount(FFormulas.get()));
-    command.WriteInteger(StructureCount(FDistributions.get()));
+    command.WriteInteger(static_cast<int32_t>(FTrees->Count()));
+    command.WriteInteger(static_cast<int32_t>(FFormulas->Count()));
+    command.WriteInteger(static_cast<int32_t>(FDistributions->Count()));
     command.WriteBoolean(IsFixed());
     command.WriteString(PermissionString(command));
 }
@@ -172,10 +176,8 @@ bool TDimension::SaveFile(TDataCommand& command) {
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
-    if (!saved || !FItems->SaveFile(command)) return false;
-    for (TItemStructureList* list : {FTrees.get(), FFormulas.get(), FDistributions.get()})
-        if (list && !list->SaveFile(command)) return false;
-    return true;
+    return saved && FItems->SaveFile(command) && FTrees->SaveFile(command) && FFormulas->SaveFile(command) &&
+           FDistributions->SaveFile(command);
 }
 
 TString TDimension::FilePath(TStringView ext) const {
@@ -212,10 +214,8 @@ bool TDimension::LoadFile(TDataCommand& command) {
             // Sections of later versions are skipped as their name alone.
             return !reader.Failed();
         });
-    if (!loaded || !FItems->LoadFile(command)) return false;
-    for (TItemStructureList* list : {FTrees.get(), FFormulas.get(), FDistributions.get()})
-        if (list && !list->LoadFile(command)) return false;
-    return true;
+    return loaded && FItems->LoadFile(command) && FTrees->LoadFile(command) && FFormulas->LoadFile(command) &&
+           FDistributions->LoadFile(command);
 }
 
 TString TDimension::GroupName() const {

@@ -5,7 +5,6 @@
 
 #include "command/Identifier.h"
 #include "foundation/TypeEncoding.h"
-#include "model/dimensions/ItemStructureList.h"
 #include "model/dimensions/TypeDimension.h"
 #include "security/ItemPermissionOwner.h"
 #include "security/RolePermissionList.h"
@@ -15,8 +14,11 @@ namespace molvex {
 
 class TDataCommand;
 class TDimensionList;
+class TDistributionList;
+class TFormulaList;
 class TItemList;
 class TModelDatabase;
+class TTreeList;
 
 // One axis of a database: its items and what is built over them (trees, formulas,
 // distributions), with its own read/write permissions for roles and users.
@@ -36,10 +38,9 @@ public:
     TItemList& Items() const { return *FItems; }
     // The number of the last item in number order, -1 without items.
     int32_t LastItemNumber() const;
-    // Trees, formulas and distributions; nullptr while their subsystem does not exist.
-    TItemStructureList* Trees() const { return FTrees.get(); }
-    TItemStructureList* Formulas() const { return FFormulas.get(); }
-    TItemStructureList* Distributions() const { return FDistributions.get(); }
+    TTreeList& Trees() const { return *FTrees; }
+    TFormulaList& Formulas() const { return *FFormulas; }
+    TDistributionList& Distributions() const { return *FDistributions; }
     TDimensionGroup Group() const { return FGroup; }
     void SetGroup(TDimensionGroup group) { FGroup = group; }
     TString GroupName() const;
@@ -86,9 +87,9 @@ private:
     std::unique_ptr<TRolePermissionList> FRolePermissions;
     std::unique_ptr<TUserPermissionList> FUserPermissions;
     std::unique_ptr<TItemList> FItems;
-    std::unique_ptr<TItemStructureList> FTrees;
-    std::unique_ptr<TItemStructureList> FFormulas;
-    std::unique_ptr<TItemStructureList> FDistributions;
+    std::unique_ptr<TTreeList> FTrees;
+    std::unique_ptr<TFormulaList> FFormulas;
+    std::unique_ptr<TDistributionList> FDistributions;
     TDimensionGroup FGroup = TDimensionGroup::dgCustom;
     TDimensionKind FKind;
     bool FIsDate = false;

@@ -10,10 +10,8 @@
 #include "command/UtilCheck.h"
 #include "command/UtilCommandParallel.h"
 #include "command/UtilObjectFile.h"
-#include "foundation/Clock.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
-#include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -22,8 +20,9 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
-#include "model/formulas/UtilFormula.h"
-#include "model/trees/UtilTreeKpi.h"
+#include "model/formulas/DistributionList.h"
+#include "model/formulas/FormulaList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -43,40 +42,10 @@ std::unique_ptr<TDimension> NewUserDimension(TModelDatabase* database) {
     return std::make_unique<TDimension>(database, TDimensionKind::dkDefault, kUserDimensionHashSize);
 }
 
-// The value of the last input line of that name; empty without one.
-TString LastValue(const TDataCommand& command, TStringView name) {
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = input.Count(); i-- > 1;)
-        if (THttpCommandStrings::NameOf(input[i]) == name) return StrValuePart(input[i]);
-    return TString();
-}
-
-// The dimension an item command names, refused when fixed where the command would change its
-// items, and only when the user holds the right the command needs.
-TDimension* ItemCommandDimension(const TDimensionList& list, TDataCommand& command, bool refuseFixed, bool write) {
-    TIdentifier* identifier;
-    if (!list.ParseIdentifier(command, refuseFixed, identifier)) return nullptr;
-    auto* dimension = static_cast<TDimension*>(identifier);
-    const bool allowed = write ? dimension->CheckWrite(command) : dimension->CheckRead(command);
-    return allowed ? dimension : nullptr;
-}
-
-// The common path of an item command: the dimension, the fixed and right checks, then the item
-// list's operation, under the operation's own error id.
-void ForwardItemCommand(const TDimensionList& list, TDataCommand& command, TStringView id, bool refuseFixed, bool write,
-                        void (TItemList::*operation)(TDataCommand&)) {
-    command.Guarded(id, [&] {
-        if (TDimension* dimension = ItemCommandDimension(list, command, refuseFixed, write))
-            (dimension->Items().*operation)(command);
-    });
-}
-
-// Conversions start from the items of a main date or time dimension only.
-TDimension* ConversionDimension(const TDimensionList& list, TDataCommand& command) {
-    TDimension* dimension = ItemCommandDimension(list, command, false, false);
-    if (!dimension || dimension->IsDateTimeMain()) return dimension;
-    command.Output().Error(u"Invalid conversion.");
-    command.Output().Value(u"Dimension", TStringView(dimension->Name()));
+// A refusal of the dimension a command names.
+TDimension* Refuse(THttpCommandStrings& output, TStringView error, const TDimension& dimension) {
+    output.Error(error);
+    output.Value(u"Dimension", TStringView(dimension.Name()));
     return nullptr;
 }
 
@@ -163,16 +132,24 @@ TStringList TDimensionList::CurrentStandardAttributes(const TIdentifier& identif
 
 // ---- Lookups -------------------------------------------------------------------------------
 
-bool TDimensionList::CheckDimension(TDataCommand& command, TDimension*& dimension) const {
-    return CheckDimension(command, u"DIMENSION", dimension);
+// Fixedness is looked at before the right, so a fixed dimension is refused alike to every user.
+TDimension* TDimensionList::CommandDimension(TDataCommand& command, TDimensionAccess access) const {
+    using A = TDimensionAccess;
+    TIdentifier* identifier;
+    if (!ParseIdentifier(command, access == A::daChange, identifier)) return nullptr;
+    auto* dimension = static_cast<TDimension*>(identifier);
+    const bool write = access == A::daWrite || access == A::daChange;
+    if (!(write ? dimension->CheckWrite(command) : dimension->CheckRead(command))) return nullptr;
+    if (access == A::daConversion && !dimension->IsDateTimeMain())
+        return Refuse(command.Output(), u"Invalid conversion.", *dimension);
+    return dimension;
 }
 
-bool TDimensionList::CheckDimension(TDataCommand& command, TStringView parameter, TDimension*& dimension) const {
-    const TString value = command.Input().ValueByName(parameter);
-    dimension = static_cast<TDimension*>(FindNameHashIdentifier(value));
+bool TDimensionList::CheckDimension(THttpCommandStrings& output, TStringView name, TDimension*& dimension) const {
+    dimension = static_cast<TDimension*>(FindNameHashIdentifier(name));
     if (dimension) return true;
-    command.Output().Error(u"Dimension not found.");
-    command.Output().Value(u"Dimension", TStringView(value));
+    output.Error(u"Dimension not found.");
+    output.Value(u"Dimension", name);
     return false;
 }
 
@@ -184,16 +161,14 @@ bool TDimensionList::CheckWrite(TDataCommand& command, const TDimensionArray& di
 
 // ---- Dimension commands --------------------------------------------------------------------
 
-void TDimensionList::CleanDimension(TDataCommand& command) {
+void TDimensionList::CleanDimension(const TCleanDimensionOptions& options, TDataCommand& command) {
     command.Guarded(u"3D4CD4CD-6063-4E56-A11A-9A3F494C8EDF", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
         const TDimensionArray dimensions = AsDimensions(identifiers);
         if (!CheckWrite(command, dimensions)) return;
-        const TString contains = LastValue(command, u"CONTAINS");
-        const TString skip = LastValue(command, u"SKIP");
         int64_t deleted = 0;
-        for (TDimension* dimension : dimensions) deleted += dimension->Clean(contains, skip);
+        for (TDimension* dimension : dimensions) deleted += dimension->Clean(options.Contains, options.Skip);
         command.Statistic().Value(u"Records", deleted);
         command.Output().Ok();
     });
@@ -233,44 +208,38 @@ TDimension* TDimensionList::CreateDimension(TDataCommand& command) {
     return created;
 }
 
-void TDimensionList::CreateDimensions(TDataCommand& command) {
-    command.Guarded(u"91495FF9-95B0-4153-9BD2-2DC397BBA222", [&] {
-        const bool edit = command.Input().ValueByName(u"EDIT") != u"FALSE";
-        int32_t created = 0;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            if (THttpCommandStrings::NameOf(input[i]) != u"DIMENSION") continue;
-            TStringArrayArray entries;
-            ParseSplitList(StrValuePart(input[i]), entries);
-            // Each entry stands alone: what earlier entries created or edited stays when a later
-            // one fails.
-            for (TStringArray& parts : entries) {
-                parts.resize(11);
-                const TString& name = parts[0];
-                if (CheckNameError(command, u"Dimension", name)) return;
-                TCaptionArray captions;
-                for (size_t c = 0; c < captions.size(); ++c) {
-                    captions[c] = StrRemoveControl(parts[c + 1]);
-                    if (CheckNameErrorEx(command, u"Caption", captions[c], false, true)) return;
-                }
-                auto* dimension = static_cast<TDimension*>(FindNameHashIdentifier(name));
-                if (dimension && !edit) {
-                    command.Output().Error(u"Dimension already exists.");
-                    command.Output().Value(u"Dimension", TStringView(dimension->Name()));
-                    return;
-                }
-                if (!dimension) {
-                    std::unique_ptr<TDimension> added = NewUserDimension(Database());
-                    added->SetName(name);
-                    dimension = static_cast<TDimension*>(&InsertIdentifier(std::move(added)));
-                    ++created;
-                }
-                dimension->SetCaptions(captions);
+// Each entry stands alone: what earlier entries created or edited stays when a later one fails.
+bool TDimensionList::CreateDimensions(const TCreateDimensionsOptions& options, THttpCommandStrings& output,
+                                      int32_t& created) {
+    created = 0;
+    for (const TString& list : options.Dimensions) {
+        TStringArrayArray entries;
+        ParseSplitList(list, entries);
+        for (TStringArray& parts : entries) {
+            parts.resize(11);
+            const TString& name = parts[0];
+            if (CheckNameError(output, u"Dimension", name)) return false;
+            TCaptionArray captions;
+            for (size_t c = 0; c < captions.size(); ++c) {
+                captions[c] = StrRemoveControl(parts[c + 1]);
+                if (CheckNameErrorEx(output, u"Caption", captions[c], false, true)) return false;
             }
+            auto* dimension = static_cast<TDimension*>(FindNameHashIdentifier(name));
+            if (dimension && !options.Edit) {
+                output.Error(u"Dimension already exists.");
+                output.Value(u"Dimension", TStringView(dimension->Name()));
+                return false;
+            }
+            if (!dimension) {
+                std::unique_ptr<TDimension> added = NewUserDimension(Database());
+                added->SetName(name);
+                dimension = static_cast<TDimension*>(&InsertIdentifier(std::move(added)));
+                ++created;
+            }
+            dimension->SetCaptions(captions);
         }
-        command.Statistic().Value(u"New", created);
-        command.Output().Ok();
-    });
+    }
+    return true;
 }
 
 void TDimensionList::DeleteDimension(TDataCommand& command) {
@@ -316,37 +285,31 @@ void TDimensionList::ShowDimension(TDataCommand& command) {
     });
 }
 
-void TDimensionList::ShowDimensions(TDataCommand& command) {
+void TDimensionList::ShowDimensions(const TShowDimensionsOptions& options, TDataCommand& command) {
     command.Guarded(u"D3F7C090-113F-49BF-9E2C-CFB6752F9F51", [&] {
-        TDimensionGroupFilter group = TDimensionGroupFilter::gfAll;
-        TListingOptions options;
-        options.Parameter = [&](const TString& name, const TString& value) {
-            return name != u"GROUP" || ParseDimensionGroup(command, value, group);
-        };
-        options.Accept = [&](const TIdentifier& identifier) {
-            return DimensionGroupAccepts(group, static_cast<const TDimension&>(identifier).Group());
+        TListingOptions listing;
+        listing.Accept = [&](const TIdentifier& identifier) {
+            return DimensionGroupAccepts(options.Group, static_cast<const TDimension&>(identifier).Group());
         };
         // Every dimension is listed whatever the user's right; the record's Permission tells it.
         ShowListing(
             command, [&](TIdentifier& dimension) { static_cast<TDimension&>(dimension).WriteRecord(command); },
-            options);
+            listing);
     });
 }
 
-bool TDimensionList::ParseTables(TDataCommand& command, std::vector<TDimensionTable*>& tables) const {
+bool TDimensionList::ParseTables(const TStringList& names, THttpCommandStrings& output,
+                                 std::vector<TDimensionTable*>& tables) const {
     tables.clear();
     if (TDimensionUsers* users = Database()->DimensionUsers()) {
-        if (!users->ParseTables(command, tables)) return false;
+        if (!users->ParseTables(names, output, tables)) return false;
     } else {
         // A database without tables: any table named is one that does not exist.
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
+        for (const TString& list : names) {
             TStringArray parts;
-            if (THttpCommandStrings::NameOf(input[i]) != u"TABLE" || !ParseSplitComma(StrValuePart(input[i]), parts) ||
-                parts.empty())
-                continue;
-            command.Output().Error(u"Not found.");
-            command.Output().Value(u"Table", TStringView(parts.front()));
+            if (!ParseSplitComma(list, parts) || parts.empty()) continue;
+            output.Error(u"Not found.");
+            output.Value(u"Table", TStringView(parts.front()));
             return false;
         }
     }
@@ -356,20 +319,19 @@ bool TDimensionList::ParseTables(TDataCommand& command, std::vector<TDimensionTa
     return true;
 }
 
-void TDimensionList::ShowDimensionTables(TDataCommand& command) {
+// Without a Dimension parameter every dimension is listed; with only blank ones, none.
+void TDimensionList::ShowDimensionTables(const TTablesOptions& options, TDataCommand& command) {
     command.Guarded(u"7D15666F-50A9-4ADB-991A-D3FC5CBFC57E", [&] {
-        const bool brackets = command.Input().ValueByName(u"BRACKETS") == u"TRUE";
-        const bool nulls = command.Input().ValueByName(u"NULLS") != u"FALSE";
         TIdentifierArray dimensions;
         if (!ParseIdentifiers(command, false, dimensions)) return;
-        if (command.Input().IndexOfName(u"DIMENSION") < 0)
+        if (!command.Given(Key()))
             for (const auto& dimension : List()) dimensions.push_back(dimension.get());
         if (dimensions.empty()) {
             command.Output().Error(u"No dimensions.");
             return;
         }
         std::vector<TDimensionTable*> tables;
-        if (!ParseTables(command, tables)) return;
+        if (!ParseTables(options.Tables, command.Output(), tables)) return;
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t records = 0;
@@ -379,148 +341,15 @@ void TDimensionList::ShowDimensionTables(TDataCommand& command) {
             for (const TDimensionTable* table : tables) {
                 if (!table->HoldsDimension(dimension)) continue;
                 if (!names.empty()) names += u',';
-                names += brackets ? StrBracket(table->TableName()) : table->TableName();
+                names += options.Brackets ? StrBracket(table->TableName()) : table->TableName();
             }
-            if (!nulls && names.empty()) continue;
+            if (!options.Nulls && names.empty()) continue;
             command.WriteString(dimension.Name());
             for (size_t c = 0; c < 10; ++c) command.WriteString(dimension.Caption(c));
             command.WriteString(names);
             ++records;
         }
         command.EndRecords(records);
-    });
-}
-
-// ---- Item commands -------------------------------------------------------------------------
-
-TItem* TDimensionList::CreateItem(TDataCommand& command) {
-    TItem* created = nullptr;
-    command.Guarded(u"35B9E229-F5EB-446D-AA72-300E6F458C21", [&] {
-        if (TDimension* dimension = ItemCommandDimension(*this, command, true, true))
-            created = dimension->Items().CreateItem(command);
-    });
-    return created;
-}
-
-void TDimensionList::CreateItems(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"4BF93560-B9AF-4C62-9ACF-9DC15AD4565B", true, true, &TItemList::CreateItems);
-}
-
-void TDimensionList::DeleteDimensionAttribute(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"A000FC7C-B57E-4207-986C-1B665D3A546C", true, true,
-                       &TItemList::DeleteDimensionAttribute);
-}
-
-void TDimensionList::DeleteItem(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"07767FCC-E6F0-4930-ADD6-7C9380E6813A", true, true, &TItemList::DeleteItem);
-}
-
-void TDimensionList::DeleteItemAttribute(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"433A3F0D-CE42-4F33-80B9-0D5D9F5994AB", true, true,
-                       &TItemList::DeleteItemAttribute);
-}
-
-// Captions of calendar items may be edited; only their number and existence are fixed.
-void TDimensionList::EditItem(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"FECD3CED-B01A-430E-AA2E-09C302C5355C", false, true, &TItemList::EditItem);
-}
-
-void TDimensionList::SetItemAttribute(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"A542CF96-B7CD-4B8F-9F3D-03E394493F61", true, true,
-                       &TItemList::SetItemAttribute);
-}
-
-void TDimensionList::ShowItem(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"F80AAD51-8B76-4CBB-BA52-3249C4D839D0", false, false, &TItemList::ShowItem);
-}
-
-void TDimensionList::ShowItemAttributes(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"B0154991-18E6-459B-B000-0EC1E6D9893F", false, false,
-                       &TItemList::ShowItemAttributes);
-}
-
-void TDimensionList::ShowItems(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"45E181A4-D1D2-42F9-A614-149B3A20EF1F", false, false, &TItemList::ShowItems);
-}
-
-void TDimensionList::ShowItemTables(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"8B7D596C-7B3E-485D-9356-86EC1D3D229A", false, false,
-                       &TItemList::ShowItemTables);
-}
-
-void TDimensionList::ShowOffsetItem(TDataCommand& command) {
-    ForwardItemCommand(*this, command, u"6F003409-063D-4F24-B12C-AAD6754698F8", false, false,
-                       &TItemList::ShowOffsetItem);
-}
-
-void TDimensionList::ShowConversionItem(TDataCommand& command) {
-    command.Guarded(u"8A568C81-4229-4D10-A491-01BE8D4F6CE0", [&] {
-        if (TDimension* dimension = ConversionDimension(*this, command)) dimension->Items().ShowConversionItem(command);
-    });
-}
-
-void TDimensionList::ShowConversionItems(TDataCommand& command) {
-    command.Guarded(u"64E94FFB-56FD-48B6-8F20-413E60F7E326", [&] {
-        if (TDimension* dimension = ConversionDimension(*this, command))
-            dimension->Items().ShowConversionItems(command);
-    });
-}
-
-// Today's item of a date dimension, shifted by OFFSET; no record for other dimensions or a day
-// outside the calendar.
-void TDimensionList::ShowCurrentItem(TDataCommand& command) {
-    command.Guarded(u"76D037A7-1460-498B-81BE-9800631B20A9", [&] {
-        TDimension* dimension = ItemCommandDimension(*this, command, false, false);
-        if (!dimension) return;
-        TItem* item = nullptr;
-        if (dimension->IsDate() && DayDimension()) {
-            int year, month, day;
-            DecodeDate(Clock().Now(), year, month, day);
-            if (TItem* today = DayDimension()->Items().FindItem(year * 10000 + month * 100 + day)) {
-                item = ConvertItem(*today, *dimension);
-                if (item == ConversionErrorItem()) item = nullptr;
-            }
-        }
-        int32_t offset;
-        if (!StrTryInteger(command.Input().ValueByName(u"OFFSET"), offset)) offset = 0;
-        if (item && offset != 0) item = OffsetItem(*item, offset, Database()->OffsetMonth());
-        command.WriteFieldsPart();
-        command.InitRecords();
-        if (item) {
-            command.WriteString(item->Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(item->Caption(c));
-        }
-        command.EndRecords(item ? 1 : 0);
-    });
-}
-
-// ---- Expression checks ---------------------------------------------------------------------
-
-namespace {
-
-// Lines of other names are passed over, so one call can check several texts.
-void CheckExpressionTexts(TDataCommand& command, TStringView parameter, bool (*check)(TDataCommand&, TStringView)) {
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        if (THttpCommandStrings::NameOf(input[i]) != parameter) continue;
-        if (!check(command, StrValuePart(input[i]))) return;
-    }
-    command.Output().Ok();
-}
-
-}  // namespace
-
-void TDimensionList::CheckTreeKpi(TDataCommand& command) {
-    command.Guarded(u"857CEE9F-012B-40F3-ADAA-23FB609B5B93", [&] {
-        CheckExpressionTexts(command, u"KPI",
-                             [](TDataCommand& c, TStringView text) { return CheckTreeKpiText(c, text); });
-    });
-}
-
-void TDimensionList::CheckFormulaInput(TDataCommand& command) {
-    command.Guarded(u"64630D40-FB1B-4722-BF1F-31F3D40AAB7A", [&] {
-        CheckExpressionTexts(command, u"INPUT",
-                             [](TDataCommand& c, TStringView text) { return CheckFormulaText(c, text); });
     });
 }
 
@@ -584,8 +413,9 @@ bool TDimensionList::SaveText(TTextExport& files, bool brackets, TTextEncoding c
         const int32_t number = dimension.Number();
         const TString& name = dimension.Name();
         saved = dimension.Items().SaveText(files, number, name, brackets, coding) && saved;
-        for (TItemStructureList* list : {dimension.Trees(), dimension.Formulas(), dimension.Distributions()})
-            if (list) saved = list->SaveText(files, number, name, brackets, coding) && saved;
+        saved = dimension.Trees().SaveText(files, number, name, brackets, coding) && saved;
+        saved = dimension.Formulas().SaveText(files, number, name, brackets, coding) && saved;
+        saved = dimension.Distributions().SaveText(files, number, name, brackets, coding) && saved;
     }
     return saved;
 }

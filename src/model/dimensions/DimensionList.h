@@ -15,13 +15,33 @@ namespace molvex {
 class TDataCommand;
 class TDimensionTable;
 class TFixedCalendar;
+class THttpCommandStrings;
 class TModelDatabase;
 class TTextExport;
 
+// What "Clean Dimension" deletes of the unused items: those whose names contain Contains and do not
+// contain Skip; an empty text does not limit.
+struct TCleanDimensionOptions {
+    TString Contains{};
+    TString Skip{};
+};
+
+// "Create Dimensions": its entry lists, each [name].[caption1]...[caption10], and whether an
+// existing dimension takes the captions of its entry.
+struct TCreateDimensionsOptions {
+    TStringList Dimensions{};
+    bool Edit = true;
+};
+
+// The group that "Show Dimensions" lists.
+struct TShowDimensionsOptions {
+    TDimensionGroupFilter Group = TDimensionGroupFilter::gfAll;
+};
+
 // The dimensions of one database, through which every dimension and item command reaches its
 // object: it finds the dimension a command names, keeps fixed dimensions from changes to their
-// items, checks the user's right and works itself or hands the command on. Its key word is
-// "Dimension".
+// items and checks the user's right, then works on its dimensions itself or leaves the work to the
+// dimension's own lists. Its key word is "Dimension".
 class TDimensionList : public TIdentifierList, public TPermissionHolders {
 public:
     TDimensionList(TIdentifier* parent, TModelDatabase& database);
@@ -50,47 +70,31 @@ public:
     // Builds the calendar's links for the database's offset month.
     void CreateFixedLinks();
 
-    // The dimension named by DIMENSION (or another parameter): "Dimension not found." with
-    // Dimension=; neither fixedness nor rights are looked at.
-    bool CheckDimension(TDataCommand& command, TDimension*& dimension) const;
-    bool CheckDimension(TDataCommand& command, TStringView parameter, TDimension*& dimension) const;
+    // The dimension a command on one dimension works on, named by its Dimension parameter, with
+    // the access the command needs; otherwise nullptr, the first refusal written: "Not found.",
+    // "Fixed." (where the command changes the items), "No read permission." or "No write
+    // permission.", "Invalid conversion." (for conversions), each with Dimension=.
+    TDimension* CommandDimension(TDataCommand& command, TDimensionAccess access) const;
+    // The dimension of that name: "Dimension not found." with Dimension=; neither fixedness nor
+    // rights are looked at.
+    bool CheckDimension(THttpCommandStrings& output, TStringView name, TDimension*& dimension) const;
     bool CheckWrite(TDataCommand& command, const TDimensionArray& dimensions) const;
 
     // The dimension commands.
-    void CleanDimension(TDataCommand& command);
+    void CleanDimension(const TCleanDimensionOptions& options, TDataCommand& command);
     void ClearDimension(TDataCommand& command);
     TDimension* CreateDimension(TDataCommand& command);
-    void CreateDimensions(TDataCommand& command);
+    // The entries that were new, through created; false after the first bad entry.
+    bool CreateDimensions(const TCreateDimensionsOptions& options, THttpCommandStrings& output, int32_t& created);
     void DeleteDimension(TDataCommand& command);
     void EditDimension(TDataCommand& command);
     void ShowDimension(TDataCommand& command);
-    void ShowDimensions(TDataCommand& command);
-    void ShowDimensionTables(TDataCommand& command);
-    // The tables of the TABLE lines in name order, all tables without any ("Not found." with
-    // Table=); without the database's tables every table named is not found.
-    bool ParseTables(TDataCommand& command, std::vector<TDimensionTable*>& tables) const;
-
-    // The item commands, handed to the dimension's item list.
-    TItem* CreateItem(TDataCommand& command);
-    void CreateItems(TDataCommand& command);
-    void DeleteDimensionAttribute(TDataCommand& command);
-    void DeleteItem(TDataCommand& command);
-    void DeleteItemAttribute(TDataCommand& command);
-    void EditItem(TDataCommand& command);
-    void SetItemAttribute(TDataCommand& command);
-    void ShowItem(TDataCommand& command);
-    void ShowItemAttributes(TDataCommand& command);
-    void ShowItems(TDataCommand& command);
-    void ShowItemTables(TDataCommand& command);
-    void ShowOffsetItem(TDataCommand& command);
-    void ShowConversionItem(TDataCommand& command);
-    void ShowConversionItems(TDataCommand& command);
-    void ShowCurrentItem(TDataCommand& command);
-
-    // The expression checks, which need no dimension: every value of the parameter in input
-    // order, the first invalid one answering with its error, else "OK".
-    void CheckTreeKpi(TDataCommand& command);
-    void CheckFormulaInput(TDataCommand& command);
+    void ShowDimensions(const TShowDimensionsOptions& options, TDataCommand& command);
+    void ShowDimensionTables(const TTablesOptions& options, TDataCommand& command);
+    // The tables named in names (each a comma list) in name order, all tables without any
+    // ("Not found." with Table=); without the database's tables every table named is not found.
+    bool ParseTables(const TStringList& names, THttpCommandStrings& output,
+                     std::vector<TDimensionTable*>& tables) const;
 
     // Dimensions/List.tdat, then every dimension's files, in parallel when the server says so.
     bool LoadFile(TDataCommand& command);

@@ -8,8 +8,8 @@
 
 namespace molvex {
 
-class TDataCommand;
 class TDimension;
+class THttpCommandStrings;
 
 // One table as the dimension list sees it.
 class TDimensionTable {
@@ -30,8 +30,10 @@ public:
     virtual ~TDimensionUsers() = default;
     // Every table in list order.
     virtual std::vector<TDimensionTable*> Tables() = 0;
-    // The tables of the TABLE lines ("Not found." with Table=), all tables without any.
-    virtual bool ParseTables(TDataCommand& command, std::vector<TDimensionTable*>& tables) = 0;
+    // The tables named in names, each a comma list ("Not found." with Table=), all tables without
+    // any.
+    virtual bool ParseTables(const TStringList& names, THttpCommandStrings& output,
+                             std::vector<TDimensionTable*>& tables) = 0;
     // Deletes every table holding the dimension, with its links.
     virtual void DeleteDimension(TDimension& dimension) = 0;
     // The links fixing one of the items (all items of the dimension without a list) go, then the

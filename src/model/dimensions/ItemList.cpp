@@ -8,10 +8,12 @@
 #include "command/UtilCommandParse.h"
 #include "command/UtilImportExport.h"
 #include "command/UtilObjectFile.h"
+#include "foundation/Clock.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilAttribute.h"
+#include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -21,26 +23,25 @@
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/formulas/DistributionList.h"
+#include "model/formulas/FormulaList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
 namespace {
 
-constexpr int32_t kDefaultMaxRecords = 500000;
-
 struct TTextLess {
     bool operator()(const TString& a, const TString& b) const { return StrCompareText(a, b) < 0; }
 };
 
-// The names of every ATTRIBUTE line, sorted as TIdentifier::DeleteAttribute searches them, each
-// name once whatever its case.
-TStringList AttributeNames(const TDataCommand& command) {
+// The names of the comma lists, sorted as TIdentifier::DeleteAttribute searches them, each name
+// once whatever its case.
+TStringList AttributeNames(const TStringList& lists) {
     TStringList names;
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        if (THttpCommandStrings::NameOf(input[i]) != u"ATTRIBUTE") continue;
+    for (const TString& list : lists) {
         TStringArray parts;
-        ParseSplitComma(StrValuePart(input[i]), parts);
+        ParseSplitComma(list, parts);
         for (TString& part : parts) {
             auto at = std::lower_bound(names.begin(), names.end(), part, TTextLess());
             if (at == names.end() || StrCompareText(*at, part) != 0) names.insert(at, std::move(part));
@@ -51,13 +52,6 @@ TStringList AttributeNames(const TDataCommand& command) {
 
 bool InNames(const TStringList& names, const TString& name) {
     return std::binary_search(names.begin(), names.end(), name, TTextLess());
-}
-
-int32_t IntegerValue(const TDataCommand& command, TStringView name, int32_t defaultValue) {
-    const THttpCommandStrings& input = command.Input();
-    if (input.IndexOfName(name) < 0) return defaultValue;
-    int32_t value;
-    return StrTryInteger(input.ValueByName(name), value) ? value : 0;
 }
 
 // Item permissions have no place in this list yet; their entries are read past so that files
@@ -140,9 +134,9 @@ int32_t TItemList::DeleteItems() {
     TDimension& dimension = *Dimension();
     if (TModelDatabase* database = Database(); database && database->DimensionUsers())
         database->DimensionUsers()->DeleteItems(dimension);
-    if (dimension.Trees()) dimension.Trees()->DeleteItems();
-    if (dimension.Formulas()) dimension.Formulas()->DeleteItems();
-    if (dimension.Distributions()) dimension.Distributions()->DeleteItems();
+    dimension.Trees().DeleteItems();
+    dimension.Formulas().DeleteItems();
+    dimension.Distributions().DeleteItems();
     const int32_t count = static_cast<int32_t>(Count());
     Clear();
     return count;
@@ -153,9 +147,9 @@ int32_t TItemList::DeleteItems(const TIdentifierArray& items) {
     TDimension& dimension = *Dimension();
     if (TModelDatabase* database = Database(); database && database->DimensionUsers())
         database->DimensionUsers()->DeleteItems(dimension, items);
-    if (dimension.Trees()) dimension.Trees()->DeleteItems(items);
-    if (dimension.Formulas()) dimension.Formulas()->DeleteItems(items);
-    if (dimension.Distributions()) dimension.Distributions()->DeleteItems(items);
+    dimension.Trees().DeleteItems(items);
+    dimension.Formulas().DeleteItems(items);
+    dimension.Distributions().DeleteItems(items);
     return DeleteIdentifiers(items);
 }
 
@@ -209,7 +203,7 @@ TItem& TItemList::NewItem(const TString& name) {
     auto created = std::make_unique<TItem>(Dimension());
     created->SetName(name);
     TItem& item = static_cast<TItem&>(InsertIdentifier(std::move(created)));
-    if (TItemStructureList* trees = Dimension()->Trees()) trees->AddNewItem(item);
+    Dimension()->Trees().AddNewItem(item);
     return item;
 }
 
@@ -220,7 +214,7 @@ TItem* TItemList::CreateItem(TDataCommand& command) {
         TCaptionArray captions;
         TAttributeArray attributes;
         if (!ParseCreate(command, name, captions, attributes)) return;
-        if (!CheckMaxItems(command, *Dimension())) return;
+        if (!CheckMaxItems(command.Output(), *Dimension())) return;
         created = &NewItem(name);
         created->SetCaptions(captions);
         created->ReplaceAttributes(attributes);
@@ -229,66 +223,56 @@ TItem* TItemList::CreateItem(TDataCommand& command) {
     return created;
 }
 
-void TItemList::CreateItems(TDataCommand& command) {
-    command.Guarded(u"7A73DF1B-0F79-4166-BF9E-B8C079C0C88F", [&] {
-        const THttpCommandStrings& input = command.Input();
-        const bool adjust = input.ValueByName(u"ADJUST") != u"FALSE";
-        const bool edit = input.ValueByName(u"EDIT") != u"FALSE";
-        int32_t created = 0;
-        for (size_t line = 1; line < input.Count(); ++line) {
-            if (THttpCommandStrings::NameOf(input[line]) != u"ITEM") continue;
-            TStringArrayArray entries;
-            ParseSplitList(StrValuePart(input[line]), entries);
-            for (TStringArray& parts : entries) {
-                if (parts.size() < 11) parts.resize(11);
-                for (size_t p = 0; p < parts.size(); ++p) {
-                    parts[p] = StrRemoveControl(parts[p]);
-                    if (adjust) parts[p] = CheckCleanName(parts[p]);
-                    // Unlike a caption, the name may not be blank: an item without a name could
-                    // never be named again.
-                    const TStringView label = p == 0 ? u"Item" : p <= 10 ? u"Caption" : u"Attribute";
-                    if (CheckNameErrorEx(command, label, parts[p], p == 0, true)) return;
+// Each entry stands alone: what earlier entries created or edited stays when a later one fails.
+bool TItemList::CreateItems(const TCreateItemsOptions& options, THttpCommandStrings& output, int32_t& created) {
+    created = 0;
+    for (const TString& list : options.Items) {
+        TStringArrayArray entries;
+        ParseSplitList(list, entries);
+        for (TStringArray& parts : entries) {
+            if (parts.size() < 11) parts.resize(11);
+            for (size_t p = 0; p < parts.size(); ++p) {
+                parts[p] = StrRemoveControl(parts[p]);
+                if (options.Adjust) parts[p] = CheckCleanName(parts[p]);
+                // Unlike a caption, the name may not be blank: an item without a name could never
+                // be named again.
+                const TStringView label = p == 0 ? u"Item" : p <= 10 ? u"Caption" : u"Attribute";
+                if (CheckNameErrorEx(output, label, parts[p], p == 0, true)) return false;
+            }
+            TItem* item = FindItem(parts[0]);
+            if (item && !options.Edit) {
+                output.Error(u"Item already exists.");
+                output.Value(u"Item", item->Name());
+                return false;
+            }
+            if (!item) {
+                if (!CheckMaxItems(output, *Dimension())) return false;
+                item = &NewItem(parts[0]);
+                ++created;
+            }
+            TCaptionArray captions;
+            std::copy(parts.begin() + 1, parts.begin() + 11, captions.begin());
+            item->SetCaptions(captions);
+            if (parts.size() > 11) {
+                TAttributeArray attributes;
+                for (size_t p = 11; p < parts.size(); p += 2) {
+                    if (parts[p].empty()) continue;
+                    attributes.push_back({parts[p], p + 1 < parts.size() ? parts[p + 1] : TString()});
                 }
-                TItem* item = FindItem(parts[0]);
-                if (item && !edit) {
-                    command.Output().Error(u"Item already exists.");
-                    command.Output().Value(u"Item", item->Name());
-                    return;
-                }
-                if (!item) {
-                    if (!CheckMaxItems(command, *Dimension())) return;
-                    item = &NewItem(parts[0]);
-                    ++created;
-                }
-                TCaptionArray captions;
-                std::copy(parts.begin() + 1, parts.begin() + 11, captions.begin());
-                item->SetCaptions(captions);
-                if (parts.size() > 11) {
-                    TAttributeArray attributes;
-                    for (size_t p = 11; p < parts.size(); p += 2) {
-                        if (parts[p].empty()) continue;
-                        attributes.push_back({parts[p], p + 1 < parts.size() ? parts[p + 1] : TString()});
-                    }
-                    item->ReplaceAttributes(attributes);
-                }
+                item->ReplaceAttributes(attributes);
             }
         }
-        command.Statistic().Value(u"New", created);
-        command.Output().Ok();
-    });
+    }
+    return true;
 }
 
-void TItemList::DeleteDimensionAttribute(TDataCommand& command) {
-    command.Guarded(u"EECE1539-3D33-4708-922D-6568843E68C8", [&] {
-        const TStringList names = AttributeNames(command);
-        const bool standard = command.Input().ValueByName(u"DELETESTANDARD") == u"TRUE";
-        int32_t records = 0;
-        for (size_t i = 0; i < Count(); ++i)
-            if (Item(i).DeleteAttribute(names)) ++records;
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
-        if (standard) Dimension()->DeleteStandardAttributes(names);
-    });
+int32_t TItemList::DeleteDimensionAttribute(const TDeleteDimensionAttributeOptions& options) {
+    const TStringList names = AttributeNames(options.Attributes);
+    int32_t records = 0;
+    for (size_t i = 0; i < Count(); ++i)
+        if (Item(i).DeleteAttribute(names)) ++records;
+    if (options.DeleteStandard) Dimension()->DeleteStandardAttributes(names);
+    return records;
 }
 
 void TItemList::DeleteItem(TDataCommand& command) {
@@ -301,11 +285,11 @@ void TItemList::DeleteItem(TDataCommand& command) {
     });
 }
 
-void TItemList::DeleteItemAttribute(TDataCommand& command) {
+void TItemList::DeleteItemAttribute(const TDeleteItemAttributeOptions& options, TDataCommand& command) {
     command.Guarded(u"78192A43-E373-4514-BC5A-DF392504C702", [&] {
         TIdentifierArray items;
         if (!ParseIdentifiers(command, true, items)) return;
-        const TStringList names = AttributeNames(command);
+        const TStringList names = AttributeNames(options.Attributes);
         for (TIdentifier* item : items) item->DeleteAttribute(names);
         command.Statistic().Value(u"Records", static_cast<int32_t>(items.size()));
         command.Output().Ok();
@@ -341,12 +325,12 @@ void TItemList::SetItemAttribute(TDataCommand& command) {
 
 // ---- Answers -------------------------------------------------------------------------------
 
-void TItemList::ShowConversionItem(TDataCommand& command) {
+void TItemList::ShowConversionItem(const TConversionItemOptions& options, TDataCommand& command) {
     command.Guarded(u"F4D822C1-18B0-4136-8A68-9E85EF3A773A", [&] {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
         TDimension* target;
-        if (!Database()->Dimensions().CheckDimension(command, u"CONVERSION", target)) return;
+        if (!Database()->Dimensions().CheckDimension(command.Output(), options.Conversion, target)) return;
         if (!target->CheckRead(command)) return;
         TItem* converted = target->IsDateTime() ? ConvertItem(static_cast<TItem&>(*identifier), *target) : nullptr;
         if (!converted || converted == ConversionErrorItem()) {
@@ -400,10 +384,10 @@ void TItemList::ShowItem(TDataCommand& command) {
     });
 }
 
-void TItemList::ShowItemAttributes(TDataCommand& command) {
+void TItemList::ShowItemAttributes(const TShowItemAttributesOptions& options, TDataCommand& command) {
     command.Guarded(u"BB9155AA-4810-4547-9D5E-E73FED07E276", [&] {
-        const int32_t maxRecords = IntegerValue(command, u"MAXRECORDS", kDefaultMaxRecords);
-        const TStringList names = AttributeNames(command);
+        const int32_t maxRecords = options.MaxRecords;
+        const TStringList names = AttributeNames(options.Attributes);
         // Of names or values that differ only in case the first met stays.
         std::map<TString, std::map<TString, bool, TTextLess>, TTextLess> table;
         for (size_t i = 0; i < Count(); ++i) {
@@ -436,66 +420,88 @@ void TItemList::ShowItems(TDataCommand& command) {
     });
 }
 
-void TItemList::ShowItemTables(TDataCommand& command) {
-    const THttpCommandStrings& input = command.Input();
-    const bool brackets = input.ValueByName(u"BRACKETS") == u"TRUE";
-    const bool nulls = input.ValueByName(u"NULLS") != u"FALSE";
-    TIdentifierArray selection;
-    if (!ParseIdentifiers(command, false, selection)) return;
-    if (selection.empty())
-        for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
-    if (selection.empty()) {
-        command.Output().Error(u"No items.");
-        return;
-    }
-    std::vector<TDimensionTable*> tables;
-    if (!Database()->Dimensions().ParseTables(command, tables)) return;
-    const TDimension& dimension = *Dimension();
-    std::erase_if(tables, [&](const TDimensionTable* table) { return !table->HoldsDimension(dimension); });
-    // Selected items sorted by number, so each table's walk strikes what it uses from one copy.
-    TItemArray byNumber;
-    byNumber.reserve(selection.size());
-    for (TIdentifier* identifier : selection) byNumber.push_back(static_cast<TItem*>(identifier));
-    std::sort(byNumber.begin(), byNumber.end(),
-              [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
-    std::map<const TIdentifier*, TString> texts;
-    for (const TDimensionTable* table : tables) {
-        TItemArray unused = byNumber;
-        table->UnusedItems(dimension, unused);
-        const TString name = brackets ? StrBracket(table->TableName()) : table->TableName();
-        for (TItem* item : byNumber) {
-            if (std::binary_search(unused.begin(), unused.end(), item,
-                                   [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); }))
-                continue;
-            TString& text = texts[item];
-            if (!text.empty()) text += u',';
-            text += name;
+// Without an Item parameter, or with only blank ones, every item is listed.
+void TItemList::ShowItemTables(const TTablesOptions& options, TDataCommand& command) {
+    command.Guarded(u"8B7D596C-7B3E-485D-9356-86EC1D3D229A", [&] {
+        TIdentifierArray selection;
+        if (!ParseIdentifiers(command, false, selection)) return;
+        if (selection.empty())
+            for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
+        if (selection.empty()) {
+            command.Output().Error(u"No items.");
+            return;
         }
-    }
-    command.WriteFieldsPart();
-    command.InitRecords();
-    int32_t records = 0;
-    for (TIdentifier* identifier : selection) {
-        auto found = texts.find(identifier);
-        const TString text = found == texts.end() ? TString() : found->second;
-        if (text.empty() && !nulls) continue;
-        static_cast<TItem*>(identifier)->WriteRecord(command);
-        command.WriteString(text);
-        ++records;
-    }
-    command.EndRecords(records);
+        std::vector<TDimensionTable*> tables;
+        if (!Database()->Dimensions().ParseTables(options.Tables, command.Output(), tables)) return;
+        const TDimension& dimension = *Dimension();
+        std::erase_if(tables, [&](const TDimensionTable* table) { return !table->HoldsDimension(dimension); });
+        // Selected items sorted by number, so each table's walk strikes what it uses from one copy.
+        TItemArray byNumber;
+        byNumber.reserve(selection.size());
+        for (TIdentifier* identifier : selection) byNumber.push_back(static_cast<TItem*>(identifier));
+        std::sort(byNumber.begin(), byNumber.end(),
+                  [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
+        std::map<const TIdentifier*, TString> texts;
+        for (const TDimensionTable* table : tables) {
+            TItemArray unused = byNumber;
+            table->UnusedItems(dimension, unused);
+            const TString name = options.Brackets ? StrBracket(table->TableName()) : table->TableName();
+            for (TItem* item : byNumber) {
+                if (std::binary_search(unused.begin(), unused.end(), item,
+                                       [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); }))
+                    continue;
+                TString& text = texts[item];
+                if (!text.empty()) text += u',';
+                text += name;
+            }
+        }
+        command.WriteFieldsPart();
+        command.InitRecords();
+        int32_t records = 0;
+        for (TIdentifier* identifier : selection) {
+            auto found = texts.find(identifier);
+            const TString text = found == texts.end() ? TString() : found->second;
+            if (text.empty() && !options.Nulls) continue;
+            static_cast<TItem*>(identifier)->WriteRecord(command);
+            command.WriteString(text);
+            ++records;
+        }
+        command.EndRecords(records);
+    });
 }
 
-void TItemList::ShowOffsetItem(TDataCommand& command) {
+void TItemList::ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& command) {
     command.Guarded(u"3B6130B4-500F-40A2-A539-045EF3EB0B0F", [&] {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
         TItem* item = static_cast<TItem*>(identifier);
-        int32_t offset;
-        if (!StrTryInteger(command.Input().ValueByName(u"OFFSET"), offset)) offset = 0;
-        if (offset != 0 && Dimension()->IsDateTimeMain() && Database())
-            item = OffsetItem(*item, offset, Database()->OffsetMonth());
+        if (options.Offset != 0 && Dimension()->IsDateTimeMain() && Database())
+            item = OffsetItem(*item, options.Offset, Database()->OffsetMonth());
         item->ShowItem(command);
+    });
+}
+
+void TItemList::ShowCurrentItem(const TItemOffsetOptions& options, TDataCommand& command) {
+    command.Guarded(u"76D037A7-1460-498B-81BE-9800631B20A9", [&] {
+        const TDimension& dimension = *Dimension();
+        TDimension* days = Database() ? Database()->Dimensions().DayDimension() : nullptr;
+        TItem* item = nullptr;
+        if (dimension.IsDate() && days) {
+            int year, month, day;
+            DecodeDate(Clock().Now(), year, month, day);
+            if (TItem* today = days->Items().FindItem(year * 10000 + month * 100 + day)) {
+                item = ConvertItem(*today, dimension);
+                if (item == ConversionErrorItem()) item = nullptr;
+            }
+        }
+        if (item && options.Offset != 0) item = OffsetItem(*item, options.Offset, Database()->OffsetMonth());
+        command.WriteFieldsPart();
+        command.InitRecords();
+        if (item) {
+            command.WriteString(item->Name());
+            for (size_t c = 0; c < 10; ++c) command.WriteString(item->Caption(c));
+        }
+        command.EndRecords(item ? 1 : 0);
     });
 }
 

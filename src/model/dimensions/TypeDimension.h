@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "foundation/TypeString.h"
+
 namespace molvex {
 
 class TDimension;
@@ -37,5 +39,18 @@ inline constexpr int kDimensionKindCount = 22;
 
 // The dimensions a listing keeps, by group.
 enum class TDimensionGroupFilter { gfAll, gfDate, gfTime, gfDateTime, gfCustom };
+
+// What a command on one dimension needs of it: the read right; the write right; the write right on
+// a dimension whose items may change (not a fixed one); the read right on a main date or time
+// dimension, from whose items conversions start.
+enum class TDimensionAccess { daRead, daWrite, daChange, daConversion };
+
+// How the listings of the tables that use dimensions or items name them: the Table values (none
+// for all tables), in brackets or not, and whether the objects no table uses are listed.
+struct TTablesOptions {
+    TStringList Tables{};
+    bool Brackets = false;
+    bool Nulls = true;
+};
 
 }  // namespace molvex

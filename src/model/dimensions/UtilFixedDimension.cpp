@@ -5,7 +5,7 @@
 #include <limits>
 #include <mutex>
 
-#include "command/DataCommand.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilDate.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
@@ -183,16 +183,16 @@ TItem* OffsetItem(TItem& item, int32_t offset, int32_t offsetMonth) {
     return found ? found : &item;
 }
 
-bool CheckMaxItems(TDataCommand& command, const TDimension& dimension) {
+bool CheckMaxItems(THttpCommandStrings& output, const TDimension& dimension) {
     constexpr int32_t kMaxItems = std::numeric_limits<int32_t>::max();
     if (dimension.Items().Count() < static_cast<size_t>(kMaxItems)) return true;
-    command.Output().Error(u"Too many items in dimension.");
-    command.Output().Value(u"Dimension", dimension.Name());
-    command.Output().Value(u"MaxItems", kMaxItems);
+    output.Error(u"Too many items in dimension.");
+    output.Value(u"Dimension", dimension.Name());
+    output.Value(u"MaxItems", kMaxItems);
     return false;
 }
 
-bool ParseDimensionGroup(TDataCommand& command, TStringView text, TDimensionGroupFilter& filter) {
+bool ParseDimensionGroup(THttpCommandStrings& output, TStringView text, TDimensionGroupFilter& filter) {
     using F = TDimensionGroupFilter;
     if (text == u"ALL" || text == u"A") {
         filter = F::gfAll;
@@ -205,8 +205,8 @@ bool ParseDimensionGroup(TDataCommand& command, TStringView text, TDimensionGrou
     } else if (text == u"CUSTOM" || text == u"C") {
         filter = F::gfCustom;
     } else {
-        command.Output().Error(u"Invalid group.");
-        command.Output().Value(u"Group", text);
+        output.Error(u"Invalid group.");
+        output.Value(u"Group", text);
         return false;
     }
     return true;

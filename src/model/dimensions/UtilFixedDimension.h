@@ -7,8 +7,8 @@
 
 namespace molvex {
 
-class TDataCommand;
 class TDimension;
+class THttpCommandStrings;
 class TItem;
 
 // The process-wide placeholder objects: a dimension with the one item "<Default>", the item
@@ -33,10 +33,10 @@ int32_t ConvertItemNumber(TItem& item, const TDimension& target);
 TItem* OffsetItem(TItem& item, int32_t offset, int32_t offsetMonth);
 
 // "Too many items in dimension." with Dimension= and MaxItems= when the dimension is full.
-bool CheckMaxItems(TDataCommand& command, const TDimension& dimension);
+bool CheckMaxItems(THttpCommandStrings& output, const TDimension& dimension);
 // "ALL"/"A", "DATE"/"D", "TIME"/"T", "DATETIME"/"DT", "CUSTOM"/"C", compared exactly; otherwise
 // "Invalid group." with Group=.
-bool ParseDimensionGroup(TDataCommand& command, TStringView text, TDimensionGroupFilter& filter);
+bool ParseDimensionGroup(THttpCommandStrings& output, TStringView text, TDimensionGroupFilter& filter);
 bool DimensionGroupAccepts(TDimensionGroupFilter filter, TDimensionGroup group);
 
 }  // namespace molvex

@@ -1,13 +1,43 @@
 #include "model/formulas/DataExpression.h"
 
+#include <algorithm>
+
 #include "command/DataCommand.h"
 
 namespace molvex {
 
-bool TDataExpression::RunNumber(TDataCommand* command, double& value, TString& error) {
+bool TDataExpression::Check(THttpCommandStrings& output) {
+    double value;
+    TString error;
+    StartCheck();
+    return RunNumber(&output, value, error);
+}
+
+bool TDataExpression::Check(TString& error) {
+    double value;
+    StartCheck();
+    return RunNumber(nullptr, value, error);
+}
+
+bool TDataExpression::Load(TDataCommand& command, TStringView field, TStringView fieldCaption, TSelectKind kind,
+                           int32_t kindIndex, double& value) {
+    SetField(field, fieldCaption, kind, kindIndex);
+    StartLoad();
+    TString error;
+    return RunNumber(&command.Output(), value, error);
+}
+
+bool TDataExpression::Run(TDataCommand& command, double& value) {
+    TString error;
+    return RunNumber(&command.Output(), value, error);
+}
+
+bool TDataExpression::Run(double& value, TString& error) { return RunNumber(nullptr, value, error); }
+
+bool TDataExpression::RunNumber(THttpCommandStrings* output, double& value, TString& error) {
     value = 0;
     error.clear();
-    if (!Run(FResult, command ? &command->Output() : nullptr, error)) return false;
+    if (!TExpression::Run(FResult, output, error)) return false;
     value = NumberResult(FResult);
     return true;
 }
@@ -28,6 +58,16 @@ void TDataExpression::AddFieldFunctions(TExpressionScope& scope) {
         r.SetText(FFieldCaption);
         return true;
     });
+}
+
+TDataExpression::TBinding& TDataExpression::CurrentBinding() {
+    // Sized on the first data function's call, when the text is compiled.
+    if (FBindings.size() < CallCount()) FBindings.resize(CallCount());
+    return FBindings[static_cast<size_t>(CallNumber())];
+}
+
+bool TDataExpression::SameNames(const std::vector<TString>& bound, std::span<const TString> names) {
+    return std::equal(bound.begin(), bound.end(), names.begin(), names.end());
 }
 
 }  // namespace molvex

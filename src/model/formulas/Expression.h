@@ -31,6 +31,12 @@ public:
 protected:
     virtual void FillScope(TExpressionScope& scope) = 0;
 
+    // For the scope functions while they run: the number of the call they run for (of CallCount
+    // calls in the compiled text), and whether its arguments are constants.
+    int32_t CallNumber() const { return FProgram->Call(); }
+    size_t CallCount() const { return FProgram->CallCount(); }
+    bool ConstantCall() const { return FProgram->ConstantCall(); }
+
 private:
     TString FName;
     TString FText;

@@ -1,5 +1,6 @@
 #include "model/formulas/ExpressionCompiler.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace molvex {
@@ -76,6 +77,7 @@ bool TExpressionCompiler::Compile(TStringView text, const TExpressionScope& scop
     program.Code().clear();
     program.Constants().clear();
     program.Names().clear();
+    program.ConstantCalls().clear();
     TExpressionCompiler c(text, scope, program, error);
     if (!c.Next() || !c.Expression(0)) return false;
     if (c.FLexer.Token() != TExpressionToken::Eof) {
@@ -87,6 +89,18 @@ bool TExpressionCompiler::Compile(TStringView text, const TExpressionScope& scop
 
 void TExpressionCompiler::Emit(TExpressionOp op, uint32_t arg, uint16_t count, TExpressionOperator oper) {
     FProgram.Code().push_back({op, oper, count, arg});
+}
+
+// An argument ends with the instruction that makes its value, and only a constant argument is a
+// single push of a constant; so a call's arguments are all constants exactly when its last count
+// instructions are such pushes.
+void TExpressionCompiler::EmitCall(uint16_t count) {
+    const std::vector<TExpressionInstruction>& code = FProgram.Code();
+    const bool constant = std::all_of(code.end() - count, code.end(), [](const TExpressionInstruction& in) {
+        return in.Op == TExpressionOp::PushConstant;
+    });
+    Emit(TExpressionOp::Call, static_cast<uint32_t>(FProgram.ConstantCalls().size()), count);
+    FProgram.ConstantCalls().push_back(constant);
 }
 
 bool TExpressionCompiler::CountConstant() {
@@ -148,7 +162,7 @@ bool TExpressionCompiler::Operand() {
                     t == TExpressionToken::LeftParen ? TExpressionToken::RightParen : TExpressionToken::RightBracket,
                     count))
                 return false;
-            Emit(TExpressionOp::Call, 0, count);
+            EmitCall(count);
         } else if (t == TExpressionToken::Dot) {
             if (!Next() || !CountConstant()) return false;
             if (FLexer.Token() == TExpressionToken::Eof) {

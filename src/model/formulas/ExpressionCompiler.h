@@ -25,6 +25,8 @@ private:
     uint32_t AddName(TStringView name);
     void Emit(TExpressionOp op, uint32_t arg = 0, uint16_t count = 0,
               TExpressionOperator oper = TExpressionOperator::Add);
+    // A call of count arguments, numbered in code order.
+    void EmitCall(uint16_t count);
 
     TExpressionLexer FLexer;
     const TExpressionScope& FScope;

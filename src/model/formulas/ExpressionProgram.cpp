@@ -69,6 +69,7 @@ bool TExpressionProgram::Evaluate(TExpressionValue& result, TString& error) {
                     error = kFunctionAsValue;
                     return false;
                 }
+                FCall = static_cast<int32_t>(in.Arg);
                 if (!FScope->Function(callee.Function)(args, scratch, error)) return false;
                 sp -= in.Count;
                 callee.Assign(scratch);

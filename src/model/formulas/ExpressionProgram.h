@@ -31,7 +31,7 @@ enum class TExpressionOp : uint8_t {
     PushFunction,  // Arg: function index in the scope
     PushUnknown,   // Arg: name index; fails when reached
     Operator,      // Operator, Count: arguments
-    Call,          // Count: arguments, the callee below them
+    Call,          // Count: arguments, the callee below them; Arg: the call's number in code order
     Member,        // Arg: name index; no value has members
 };
 
@@ -53,6 +53,15 @@ public:
     std::vector<TExpressionInstruction>& Code() { return FCode; }
     std::vector<TExpressionValue>& Constants() { return FConstants; }
     std::vector<TString>& Names() { return FNames; }
+    // Per call, by its number: whether every argument is a constant, so that the call is given the
+    // same arguments at every run.
+    std::vector<bool>& ConstantCalls() { return FConstantCalls; }
+    size_t CallCount() const { return FConstantCalls.size(); }
+    // The call whose function is running: its number, and whether its arguments are constants. A
+    // function that keeps something per call (a data function's binding) reads them; they are
+    // valid only while a scope function runs.
+    int32_t Call() const { return FCall; }
+    bool ConstantCall() const { return FConstantCalls[static_cast<size_t>(FCall)]; }
 
     // One value, or false with the message.
     bool Evaluate(TExpressionValue& result, TString& error);
@@ -62,6 +71,8 @@ private:
     std::vector<TExpressionInstruction> FCode;
     std::vector<TExpressionValue> FConstants;
     std::vector<TString> FNames;
+    std::vector<bool> FConstantCalls;
+    int32_t FCall = -1;
     std::array<TExpressionValue, kStackSize> FStack;
     // Where operators and functions write their result before it replaces their operands; kept
     // between runs so its text buffer is reused.

@@ -18,25 +18,25 @@ public:
     // storage may be null: a check of the text alone.
     TFormulaExpression(TFormulaExpressionHost* storage, TStringView name, TStringView input);
 
-    bool Check(TDataCommand& command);
-    bool Check(TString& error);
     bool Fill(TDataCommand& command);
-    bool Load(TDataCommand& command, TStringView field, TStringView fieldCaption, TSelectKind kind, int32_t kindIndex,
-              double& value);
-
-    bool Run(TDataCommand& command, double& value);
-    bool Run(double& value, TString& error);
 
     TFormulaExpressionState State() const { return FState; }
 
 protected:
     void FillScope(TExpressionScope& scope) override;
     bool Loading() const override { return FState == TFormulaExpressionState::feLoad && FStorage; }
+    void StartCheck() override { FState = TFormulaExpressionState::feCheck; }
+    void StartLoad() override { FState = TFormulaExpressionState::feLoad; }
 
 private:
     // The item functions announce their item set in the fill phase and read its value in the
     // load phase; under a check, or without a host, they only give 0.
     bool Announcing() const { return FState != TFormulaExpressionState::feCheck && FStorage; }
+    // An item function's value: the item set of the names read reads, keyed by prefix, its lead
+    // text and the names; announced by announce in the fill phase, found by its key in the load
+    // phase (unless announced at this call), and read by its handle.
+    template <typename TRead, typename TAnnounce>
+    void LoadItemSet(TExpressionValue& r, TStringView prefix, TRead read, TAnnounce announce);
 
     TFormulaExpressionHost* FStorage;
     TFormulaExpressionState FState = TFormulaExpressionState::feCheck;

@@ -1,29 +1,21 @@
 #include "model/formulas/UtilFormula.h"
 
-#include "foundation/UtilString.h"
 #include "model/formulas/FormulaExpression.h"
 
 namespace molvex {
 
-bool CheckFormulaText(TDataCommand& command, TStringView input, TString& accepted) {
-    accepted.clear();
-    if (StrTrimView(input).empty()) return true;
-    TFormulaExpression expression(nullptr, {}, input);
-    if (!expression.Check(command)) return false;
-    accepted.assign(input.data(), input.size());
-    return true;
+bool CheckFormulaText(THttpCommandStrings& output, TStringView input, TString& accepted) {
+    TString message;
+    return CheckDataExpressionText<TFormulaExpression>(input, &output, message, accepted);
 }
 
-bool CheckFormulaText(TDataCommand& command, TStringView input) {
-    TString accepted;
-    return CheckFormulaText(command, input, accepted);
+bool CheckFormulaTexts(const TStringList& inputs, THttpCommandStrings& output) {
+    return CheckDataExpressionTexts<TFormulaExpression>(inputs, output);
 }
 
 bool IsValidFormulaText(TStringView input, TString& message) {
-    message.clear();
-    if (StrTrimView(input).empty()) return true;
-    TFormulaExpression expression(nullptr, {}, input);
-    return expression.Check(message);
+    TString accepted;
+    return CheckDataExpressionText<TFormulaExpression>(input, nullptr, message, accepted);
 }
 
 }  // namespace molvex

@@ -5,8 +5,6 @@
 
 namespace molvex {
 
-class TDataCommand;
-
 // check: compile and evaluate without data; load: compute one field of the sum.
 enum class TTreeKpiExpressionState : uint8_t { feCheck, feLoad };
 
@@ -16,19 +14,13 @@ public:
     // storage may be null: a check of the text alone.
     TTreeKpiExpression(TTreeKpiHost* storage, TStringView name, TStringView input);
 
-    bool Check(TDataCommand& command);
-    bool Check(TString& error);
-    bool Load(TDataCommand& command, TStringView field, TStringView fieldCaption, TSelectKind kind, int32_t kindIndex,
-              double& value);
-
-    bool Run(TDataCommand& command, double& value);
-    bool Run(double& value, TString& error);
-
     TTreeKpiExpressionState State() const { return FState; }
 
 protected:
     void FillScope(TExpressionScope& scope) override;
     bool Loading() const override { return FState == TTreeKpiExpressionState::feLoad && FStorage; }
+    void StartCheck() override { FState = TTreeKpiExpressionState::feCheck; }
+    void StartLoad() override { FState = TTreeKpiExpressionState::feLoad; }
 
 private:
     TTreeKpiHost* FStorage;

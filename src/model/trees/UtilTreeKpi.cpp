@@ -1,30 +1,22 @@
 #include "model/trees/UtilTreeKpi.h"
 
 #include "foundation/FileReader.h"
-#include "foundation/UtilString.h"
 #include "model/trees/TreeKpiExpression.h"
 
 namespace molvex {
 
-bool CheckTreeKpiText(TDataCommand& command, TStringView text, TString& checked) {
-    checked.clear();
-    if (StrTrimView(text).empty()) return true;
-    TTreeKpiExpression expression(nullptr, {}, text);
-    if (!expression.Check(command)) return false;
-    checked.assign(text.data(), text.size());
-    return true;
+bool CheckTreeKpiText(THttpCommandStrings& output, TStringView text, TString& checked) {
+    TString message;
+    return CheckDataExpressionText<TTreeKpiExpression>(text, &output, message, checked);
 }
 
-bool CheckTreeKpiText(TDataCommand& command, TStringView text) {
-    TString checked;
-    return CheckTreeKpiText(command, text, checked);
+bool CheckTreeKpiTexts(const TStringList& texts, THttpCommandStrings& output) {
+    return CheckDataExpressionTexts<TTreeKpiExpression>(texts, output);
 }
 
 bool IsValidTreeKpiText(TStringView text, TString& message) {
-    message.clear();
-    if (StrTrimView(text).empty()) return true;
-    TTreeKpiExpression expression(nullptr, {}, text);
-    return expression.Check(message);
+    TString checked;
+    return CheckDataExpressionText<TTreeKpiExpression>(text, nullptr, message, checked);
 }
 
 bool IsValidTreeKpiText(TStringView text) {

@@ -101,12 +101,12 @@ protected:
     }
     static std::string Listing(test::TModelDatabase& db, TUser* user = nullptr) {
         auto command = db.Command({u"SORT=NUMBER"}, test::DimensionFields(), user);
-        db.Dimensions().ShowDimensions(*command);
+        db.Dimensions().ShowDimensions({}, *command);
         return Records(*command);
     }
     static std::string Items(test::TModelDatabase& db, const char16_t* dimension) {
         auto command = db.Command({u"DIMENSION=" + TString(dimension)}, test::ItemFields());
-        db.Dimensions().ShowItems(*command);
+        Find(db, dimension)->Items().ShowItems(*command);
         return Records(*command);
     }
     static TDimension* Find(test::TModelDatabase& db, const char16_t* name) {
@@ -128,15 +128,15 @@ TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
     Find(Db, u"Product")->RolePermissions()->SetPermission({&reader}, P::pmRead);
     auto rename = Db.Command({u"DIMENSION=Day", u"NAME=Tag"}, test::DimensionFields());
     Db.Dimensions().EditDimension(*rename);
-    for (const TStringList& input :
-         {TStringList{u"DIMENSION=Region", u"ITEM=North", u"CAPTION2=Nord", u"ATTRIBUTE=[Code].[N],[Size].[3]"},
-          TStringList{u"DIMENSION=Region", u"ITEM=South"},
-          TStringList{u"DIMENSION=Product", u"ITEM=Tea", u"CAPTION10=T"}}) {
+    for (const auto& [dimension, input] :
+         {std::pair{u"Region", TStringList{u"ITEM=North", u"CAPTION2=Nord", u"ATTRIBUTE=[Code].[N],[Size].[3]"}},
+          std::pair{u"Region", TStringList{u"ITEM=South"}},
+          std::pair{u"Product", TStringList{u"ITEM=Tea", u"CAPTION10=T"}}}) {
         auto item = Db.Command(input, test::ItemFields());
-        ASSERT_NE(Db.Dimensions().CreateItem(*item), nullptr);
+        ASSERT_NE(Find(Db, dimension)->Items().CreateItem(*item), nullptr);
     }
-    auto edit = Db.Command({u"DIMENSION=Tag", u"ITEM=2024-02-29", u"CAPTION1=Leap"}, test::ItemFields());
-    Db.Dimensions().EditItem(*edit);
+    auto edit = Db.Command({u"ITEM=2024-02-29", u"CAPTION1=Leap"}, test::ItemFields());
+    Db.Dimensions().DayDimension()->Items().EditItem(*edit);
     Save();
     EXPECT_TRUE(fs::exists(Folder() / "List.tdat"));
     EXPECT_TRUE(fs::exists(Folder() / "1000.tdat"));
@@ -246,8 +246,8 @@ TEST_F(DimensionFileTest, ListFileEntries) {
 // Items of a dimension without its own file belong to a dimension that is gone.
 TEST_F(DimensionFileTest, ADimensionWithoutItsFileLoadsNoItems) {
     Create(Db, {u"DIMENSION=A", u"CAPTION1=Alpha"});
-    auto item = Db.Command({u"DIMENSION=A", u"ITEM=a1"}, test::ItemFields());
-    ASSERT_NE(Db.Dimensions().CreateItem(*item), nullptr);
+    auto item = Db.Command({u"ITEM=a1"}, test::ItemFields());
+    ASSERT_NE(Find(Db, u"A")->Items().CreateItem(*item), nullptr);
     Save();
     fs::remove(Folder() / "1000.tdat");
     ASSERT_TRUE(fs::exists(Db.Dir / "Items" / "1000.tdat"));
@@ -324,8 +324,8 @@ TEST_F(DimensionFileTest, MissingFilesAreWarnedInTheSystemLog) {
 // The text export writes the items of every dimension, even after one of them failed.
 TEST_F(DimensionFileTest, TextExportOfEveryDimension) {
     for (const char16_t* name : {u"A", u"B"}) Create(Db, {u"DIMENSION=" + TString(name)});
-    auto item = Db.Command({u"DIMENSION=B", u"ITEM=b1", u"CAPTION1=Bee"}, test::ItemFields());
-    ASSERT_NE(Db.Dimensions().CreateItem(*item), nullptr);
+    auto item = Db.Command({u"ITEM=b1", u"CAPTION1=Bee"}, test::ItemFields());
+    ASSERT_NE(Find(Db, u"B")->Items().CreateItem(*item), nullptr);
     const fs::path target = test::MakeTempDir("DimensionFileText");
     auto exportCommand = Db.Command({u"DIRECTORY=" + Utf8ToStr(target.string())});
     ASSERT_TRUE(Db.Database->SaveText(*exportCommand)) << StrToUtf8(exportCommand->Output()[0]);

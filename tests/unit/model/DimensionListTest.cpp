@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/UtilFixedDimension.h"
 #include "security/Role.h"
 #include "security/User.h"
 #include "support/FixedClock.h"
@@ -18,7 +20,7 @@ namespace {
 
 using test::Records;
 using P = TPermission;
-using TOperation = void (TDimensionList::*)(TDataCommand&);
+using TOperation = std::function<void(TDimensionList&, TDataCommand&)>;
 
 // One dimension record as "Show Dimension" writes it, for a user dimension by default.
 std::string DimensionRecord(const std::string& name, const std::vector<std::string>& captions = {},
@@ -49,8 +51,22 @@ protected:
     std::string Run(TOperation operation, TStringList input, const test::TFieldList& fields = test::DimensionFields(),
                     TUser* user = nullptr) {
         auto command = Db.Command(std::move(input), fields, user);
-        (Dims.*operation)(*command);
+        operation(Dims, *command);
         return Answer(*command);
+    }
+    // "OK" and the count of new dimensions, or the error lines.
+    std::string CreateDimensions(TStringList dimensions, bool edit = true) {
+        THttpCommandStrings output;
+        int32_t created = -1;
+        if (!Dims.CreateDimensions({.Dimensions = std::move(dimensions), .Edit = edit}, output, created))
+            return StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false));
+        EXPECT_EQ(output.Count(), 0u);
+        return "OK|New=" + std::to_string(created);
+    }
+    static TOperation Clean(TString contains = {}, TString skip = {}) {
+        return [contains, skip](TDimensionList& dimensions, TDataCommand& command) {
+            dimensions.CleanDimension({.Contains = contains, .Skip = skip}, command);
+        };
     }
     static std::string Answer(TDataCommand& command) {
         const std::string json = command.JsonAnswer();
@@ -111,20 +127,21 @@ TEST_F(DimensionListTest, CreateDimensionAnswersWithTheNewRecord) {
 // Entries are created or edited one by one; the first bad one ends the command and keeps the rest.
 TEST_F(DimensionListTest, CreateDimensionsCreatesEditsAndStopsAtTheFirstBadEntry) {
     const struct {
-        TStringList Input;
+        TStringList Dimensions;
+        bool Edit;
         std::string Answer;
     } steps[] = {
-        {{u"DIMENSION=[A].[a1].[a2],B", u"OTHER=C", u"DIMENSION=C"}, "OK|New=3"},
-        {{u"DIMENSION=a.x"}, "OK|New=0"},
-        {{u"EDIT=FALSE", u"DIMENSION=a.y"}, "Error: Dimension already exists.|Dimension=A"},
-        {{u"DIMENSION=D.1.2.3.4.5.6.7.8.9.10.11"}, "OK|New=1"},
-        {{u"DIMENSION=E,F,[G=1],H"}, "Error: Char is reserved: = [ ]|Dimension=G=1"},
-        {{u"DIMENSION=I.[c]d]"}, "Error: Char is reserved: = [ ]|Caption=c]d"},
-        {{u"DIMENSION=J,.x"}, "Error: Empty Dimension."},
-        {{u"DIMENSION=K.[a\tb]", u"DIMENSION=  "}, "OK|New=1"},
+        {{u"[A].[a1].[a2],B", u"C"}, true, "OK|New=3"},
+        {{u"a.x"}, true, "OK|New=0"},
+        {{u"a.y"}, false, "Error: Dimension already exists.|Dimension=A"},
+        {{u"D.1.2.3.4.5.6.7.8.9.10.11"}, true, "OK|New=1"},
+        {{u"E,F,[G=1],H"}, true, "Error: Char is reserved: = [ ]|Dimension=G=1"},
+        {{u"I.[c]d]"}, true, "Error: Char is reserved: = [ ]|Caption=c]d"},
+        {{u"J,.x"}, true, "Error: Empty Dimension."},
+        {{u"K.[a\tb]", u"  "}, true, "OK|New=1"},
     };
     for (const auto& step : steps)
-        EXPECT_EQ(Run(&TDimensionList::CreateDimensions, step.Input, {}), step.Answer) << StrToUtf8(step.Input[0]);
+        EXPECT_EQ(CreateDimensions(step.Dimensions, step.Edit), step.Answer) << StrToUtf8(step.Dimensions[0]);
 
     EXPECT_EQ(Captions(u"A"), "x|||||||||");
     EXPECT_EQ(Captions(u"D"), "1|2|3|4|5|6|7|8|9|10");
@@ -165,40 +182,38 @@ TEST_F(DimensionListTest, DeleteDimensionTakesSeveralNamesAndCommasInBrackets) {
 
 TEST_F(DimensionListTest, ShowDimensionsFiltersSortsAndLimits) {
     using Names = std::vector<std::string>;
-    const auto listed = [&](TStringList input) {
+    using G = TDimensionGroupFilter;
+    const auto listed = [&](TStringList input, G group = G::gfAll) {
         auto command = Db.Command(std::move(input), test::DimensionFields());
-        Dims.ShowDimensions(*command);
+        Dims.ShowDimensions({.Group = group}, *command);
         const Names names = FirstColumn(Records(*command));
         EXPECT_EQ(command->Statistic().ValueByName(u"Records"), IntToStr(names.size()));
         return names;
     };
-    EXPECT_EQ(listed({u"GROUP=CUSTOM"}), Names());
+    EXPECT_EQ(listed({}, G::gfCustom), Names());
     Create({u"DIMENSION=b", u"CAPTION1=Beta"});
     Create({u"DIMENSION=a"});
     Create({u"DIMENSION=c", u"CAPTION10=beta too"});
     const struct {
         TStringList Input;
+        G Group;
         Names Listed;
     } cases[] = {
-        {{u"GROUP=C"}, {"a", "b", "c"}},
-        {{u"SORT=DIMENSION.DESC", u"GROUP=CUSTOM", u"MAXRECORDS=2"}, {"c", "b"}},
-        {{u"SORT=NUMBER", u"MAXRECORDS=0", u"GROUP=C"}, {"b", "a", "c"}},
-        {{u"MAXRECORDS=x", u"GROUP=C"}, {"a", "b", "c"}},
-        {{u"FIND=BETA", u"MAXRECORDS=1"}, {"b"}},
-        {{u"FIND=%OF%", u"GROUP=T"}, {"MinuteOfHour", "SecondOfHour", "SecondOfMinute"}},
+        {{}, G::gfCustom, {"a", "b", "c"}},
+        {{u"SORT=DIMENSION.DESC", u"MAXRECORDS=2"}, G::gfCustom, {"c", "b"}},
+        {{u"SORT=NUMBER", u"MAXRECORDS=0"}, G::gfCustom, {"b", "a", "c"}},
+        {{u"MAXRECORDS=x"}, G::gfCustom, {"a", "b", "c"}},
+        {{u"FIND=BETA", u"MAXRECORDS=1"}, G::gfAll, {"b"}},
+        {{u"FIND=%OF%"}, G::gfTime, {"MinuteOfHour", "SecondOfHour", "SecondOfMinute"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(listed(c.Input), c.Listed) << StrToUtf8(c.Input[0]);
+    for (const auto& c : cases) EXPECT_EQ(listed(c.Input, c.Group), c.Listed) << c.Listed.size();
     const struct {
-        TStringList Input;
+        G Group;
         size_t Count;
-    } groups[] = {
-        {{}, 24},          {{u"GROUP=ALL"}, 24}, {{u"GROUP=DATE"}, 14}, {{u"GROUP=D"}, 14}, {{u"GROUP=TIME"}, 7},
-        {{u"GROUP=T"}, 7}, {{u"GROUP=DT"}, 21},
-    };
-    for (const auto& g : groups) EXPECT_EQ(listed(g.Input).size(), g.Count) << StrToUtf8(g.Input[0]);
-    EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"GROUP=custom"}), "Error: Invalid group.|Group=custom");
-    EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"GROUP="}), "Error: Invalid group.|Group=");
-    EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"SORT=WEIGHT"}).substr(0, 21), "Error: Invalid sort.|");
+    } groups[] = {{G::gfAll, 24}, {G::gfDate, 14}, {G::gfTime, 7}, {G::gfDateTime, 21}};
+    for (const auto& g : groups) EXPECT_EQ(listed({}, g.Group).size(), g.Count) << g.Count;
+    const auto all = [](TDimensionList& dimensions, TDataCommand& command) { dimensions.ShowDimensions({}, command); };
+    EXPECT_EQ(Run(all, {u"SORT=WEIGHT"}).substr(0, 21), "Error: Invalid sort.|");
 }
 
 // The right is the higher of the role's and the user's entry; administrators have every right.
@@ -223,14 +238,16 @@ TEST_F(DimensionListTest, RightsDecideShowAndChangesAndTheRecordTellsThem) {
     EXPECT_EQ(show(admin, u"B"), "[" + DimensionRecord("B", {}, "", 1, "Write") + "]");
     EXPECT_EQ(show(bob, u"A"), "Error: No read permission.|Dimension=A");
     // The listing shows every dimension, with the user's right on it.
-    EXPECT_EQ(Run(&TDimensionList::ShowDimensions, {u"GROUP=C"}, test::DimensionFields(), &bob),
+    const auto custom = [](TDimensionList& dimensions, TDataCommand& command) {
+        dimensions.ShowDimensions({.Group = TDimensionGroupFilter::gfCustom}, command);
+    };
+    EXPECT_EQ(Run(custom, {}, test::DimensionFields(), &bob),
               "[" + DimensionRecord("A", {}, "", 2, "None") + "," + DimensionRecord("B", {}, "", 1, "None") + "]");
 
     // B is checked after A was found writable, and nothing is cleared.
     EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=B,A"}, {}, &ann),
               "Error: No write permission.|Dimension=B");
-    EXPECT_EQ(Run(&TDimensionList::CleanDimension, {u"DIMENSION=A"}, {}, &bob),
-              "Error: No write permission.|Dimension=A");
+    EXPECT_EQ(Run(Clean(), {u"DIMENSION=A"}, {}, &bob), "Error: No write permission.|Dimension=A");
     EXPECT_EQ(Dim(u"A").Items().Count() + Dim(u"B").Items().Count(), 3u);
     EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=A"}, {}, &ann), "OK|Records=2");
     EXPECT_EQ(Dim(u"A").Items().Count(), 0u);
@@ -241,17 +258,15 @@ TEST_F(DimensionListTest, CleanDeletesTheItemsTheTextsSelectAndClearDeletesAll) 
     Create({u"DIMENSION=Tree"});
     AddItems(u"Fruit", {u"Apple", u"Banana", u"Cherry", u"apricot"});
     AddItems(u"Tree", {u"Oak", u"Ash", u"Elm"});
-    // A later CONTAINS or SKIP line replaces an earlier one; both ignore case.
-    EXPECT_EQ(Run(&TDimensionList::CleanDimension,
-                  {u"DIMENSION=Fruit", u"CONTAINS=x", u"CONTAINS=A", u"SKIP=N", u"DIMENSION=Tree"}, {}),
-              "OK|Records=4");
+    // Both texts ignore case.
+    EXPECT_EQ(Run(Clean(u"A", u"N"), {u"DIMENSION=Fruit", u"DIMENSION=Tree"}, {}), "OK|Records=4");
     EXPECT_EQ(Dim(u"Fruit").Items().Count(), 2u);
     EXPECT_NE(Dim(u"Fruit").Items().FindItem(u"Banana"), nullptr);
     EXPECT_NE(Dim(u"Fruit").Items().FindItem(u"Cherry"), nullptr);
     EXPECT_EQ(Dim(u"Tree").Items().Count(), 1u);
     EXPECT_NE(Dim(u"Tree").Items().FindItem(u"Elm"), nullptr);
     // Without texts, and with no table holding an item, every item goes.
-    EXPECT_EQ(Run(&TDimensionList::CleanDimension, {u"DIMENSION=Tree"}, {}), "OK|Records=1");
+    EXPECT_EQ(Run(Clean(), {u"DIMENSION=Tree"}, {}), "OK|Records=1");
     EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=Fruit,Tree"}, {}), "OK|Records=2");
     EXPECT_EQ(Dim(u"Fruit").Items().Count(), 0u);
     EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=Fruit,Nope"}, {}), "Error: Not found.|Dimension=Nope");
@@ -265,53 +280,68 @@ TEST_F(DimensionListTest, ShowDimensionTablesWithoutTables) {
     fields.push_back({u"Tables", TFieldKind::fkString});
     const struct {
         TStringList Input;
+        TTablesOptions Options;
         std::string Answer;
     } cases[] = {
-        {{u"DIMENSION=B,A"}, R"([["A","Alpha","","","","","","","","","",""],["B","","","","","","","","","","",""]])"},
-        {{u"DIMENSION=b", u"BRACKETS=TRUE"}, R"([["B","","","","","","","","","","",""]])"},
-        {{u"NULLS=FALSE"}, "[]"},
-        {{u"DIMENSION= "}, "Error: No dimensions."},
-        {{u"TABLE= ", u"TABLE=[Sales],Costs"}, "Error: Not found.|Table=Sales"},
-        {{u"DIMENSION=Nope"}, "Error: Not found.|Dimension=Nope"},
+        {{u"DIMENSION=B,A"},
+         {},
+         R"([["A","Alpha","","","","","","","","","",""],["B","","","","","","","","","","",""]])"},
+        {{u"DIMENSION=b"}, {.Brackets = true}, R"([["B","","","","","","","","","","",""]])"},
+        {{}, {.Nulls = false}, "[]"},
+        {{u"DIMENSION= "}, {}, "Error: No dimensions."},
+        {{}, {.Tables = {u" ", u"[Sales],Costs"}}, "Error: Not found.|Table=Sales"},
+        {{u"DIMENSION=Nope"}, {}, "Error: Not found.|Dimension=Nope"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Run(&TDimensionList::ShowDimensionTables, c.Input, fields), c.Answer);
+    for (const auto& c : cases) {
+        const auto show = [&](TDimensionList& dimensions, TDataCommand& command) {
+            dimensions.ShowDimensionTables(c.Options, command);
+        };
+        EXPECT_EQ(Run(show, c.Input, fields), c.Answer);
+    }
     // Without DIMENSION every dimension is listed, in number order.
     auto all = Db.Command({}, fields);
-    Dims.ShowDimensionTables(*all);
+    Dims.ShowDimensionTables({}, *all);
     EXPECT_EQ(all->Statistic().ValueByName(u"Records"), u"23");
     EXPECT_EQ(FirstColumn(Records(*all)).front(), "Day");
 }
 
-// What the list decides before the item list sees the command.
-TEST_F(DimensionListTest, ItemCommandsCheckTheDimensionAndTheRight) {
+// What the list decides before a dimension's own list sees a command on one dimension: the
+// dimension first, then whether it may change, then the right, then whether conversions start there.
+TEST_F(DimensionListTest, CommandDimensionChecksTheDimensionAndTheAccess) {
+    using A = TDimensionAccess;
     Create({u"DIMENSION=A"});
     TUser& bob = Db.AddUser(u"Bob");
     const struct {
-        TOperation Operation;
-        TStringList Input;
+        A Access;
+        const char16_t* Name;
         TUser* User;
         std::string Answer;
     } cases[] = {
-        {&TDimensionList::CreateItems, {u"DIMENSION=Nope"}, nullptr, "Error: Not found.|Dimension=Nope"},
-        {&TDimensionList::EditItem, {u"DIMENSION=A"}, &bob, "Error: No write permission.|Dimension=A"},
-        {&TDimensionList::SetItemAttribute, {u"DIMENSION=A"}, &bob, "Error: No write permission.|Dimension=A"},
-        {&TDimensionList::ShowItems, {u"DIMENSION=A"}, &bob, "Error: No read permission.|Dimension=A"},
-        {&TDimensionList::ShowCurrentItem, {u"DIMENSION=A"}, &bob, "Error: No read permission.|Dimension=A"},
-        {&TDimensionList::ShowConversionItem, {u"DIMENSION=A"}, nullptr, "Error: Invalid conversion.|Dimension=A"},
-        {&TDimensionList::ShowConversionItems, {u"DIMENSION=A"}, &bob, "Error: No read permission.|Dimension=A"},
+        {A::daChange, u"Nope", nullptr, "Error: Not found.|Dimension=Nope"},
+        {A::daRead, u" a ", nullptr, "A"},
+        {A::daRead, u"A", &bob, "Error: No read permission.|Dimension=A"},
+        {A::daWrite, u"A", &bob, "Error: No write permission.|Dimension=A"},
+        {A::daChange, u"A", &bob, "Error: No write permission.|Dimension=A"},
+        {A::daChange, u"A", nullptr, "A"},
+        // The items of a fixed dimension may be edited, never created or deleted, whoever asks.
+        {A::daWrite, u"Day", nullptr, "Day"},
+        {A::daChange, u"day", nullptr, "Error: Fixed.|Dimension=Day"},
+        {A::daChange, u"Week", &bob, "Error: Fixed.|Dimension=Week"},
+        // Only main calendar dimensions convert, and only for users who may read them.
+        {A::daConversion, u"Day", nullptr, "Day"},
+        {A::daConversion, u"Second", nullptr, "Second"},
+        {A::daConversion, u"DayOfWeek", nullptr, "Error: Invalid conversion.|Dimension=DayOfWeek"},
+        {A::daConversion, u"A", nullptr, "Error: Invalid conversion.|Dimension=A"},
+        {A::daConversion, u"A", &bob, "Error: No read permission.|Dimension=A"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Run(c.Operation, c.Input, {}, c.User), c.Answer);
-    auto create = Db.Command({u"DIMENSION=Nope"});
-    EXPECT_EQ(Dims.CreateItem(*create), nullptr);
-    EXPECT_EQ(create->Output()[0], u"Error: Not found.");
-
-    // A dimension that is no date dimension has no current item: an empty answer.
-    test::TFieldList fields = test::ItemFields();
-    fields.pop_back();
-    auto current = Db.Command({u"DIMENSION=a", u"OFFSET=2"}, fields);
-    Dims.ShowCurrentItem(*current);
-    EXPECT_EQ(Records(*current), "[]");
-    EXPECT_EQ(current->Statistic().ValueByName(u"Records"), u"0");
+    for (const auto& c : cases) {
+        auto command = Db.Command({u"DIMENSION=" + TString(c.Name)}, {}, c.User);
+        const TDimension* dimension = Dims.CommandDimension(*command, c.Access);
+        EXPECT_EQ(dimension ? StrToUtf8(dimension->Name()) : Answer(*command), c.Answer) << StrToUtf8(c.Name);
+        if (dimension) {
+            EXPECT_EQ(command->Output().Count(), 0u);
+        }
+    }
 }
 
 // The fixed dimensions are shown, edited and renamed like others, but their items are neither
@@ -328,19 +358,11 @@ TEST_F(DimensionListTest, FixedDimensionsKeepTheirItems) {
         TStringList Input;
         std::string Answer;
     } refused[] = {
-        {&TDimensionList::CleanDimension, {u"DIMENSION=A,Day"}, "Error: Fixed.|Dimension=Day"},
+        {Clean(), {u"DIMENSION=A,Day"}, "Error: Fixed.|Dimension=Day"},
         {&TDimensionList::ClearDimension, {u"DIMENSION=A", u"DIMENSION=hour"}, "Error: Fixed.|Dimension=Hour"},
         {&TDimensionList::DeleteDimension, {u"DIMENSION=A,Month"}, "Error: Fixed.|Dimension=Month"},
-        {&TDimensionList::CreateItems, {u"DIMENSION=Day"}, "Error: Fixed.|Dimension=Day"},
-        {&TDimensionList::DeleteItem, {u"DIMENSION=Week"}, "Error: Fixed.|Dimension=Week"},
-        {&TDimensionList::DeleteItemAttribute, {u"DIMENSION=Year"}, "Error: Fixed.|Dimension=Year"},
-        {&TDimensionList::SetItemAttribute, {u"DIMENSION=Second"}, "Error: Fixed.|Dimension=Second"},
-        {&TDimensionList::DeleteDimensionAttribute, {u"DIMENSION=Day"}, "Error: Fixed.|Dimension=Day"},
     };
     for (const auto& c : refused) EXPECT_EQ(Run(c.Operation, c.Input, {}), c.Answer);
-    auto create = Db.Command({u"DIMENSION=Day"});
-    EXPECT_EQ(Dims.CreateItem(*create), nullptr);
-    EXPECT_EQ(create->Output().Lines(), (TStringList{u"Error: Fixed.", u"Dimension=Day"}));
     EXPECT_EQ(Dim(u"A").Items().Count(), 1u);
     EXPECT_EQ(Dims.Count(), 22u);
 
@@ -349,7 +371,7 @@ TEST_F(DimensionListTest, FixedDimensionsKeepTheirItems) {
     EXPECT_EQ(Dims.DayDimension(), &Dim(u"tag"));
     EXPECT_EQ(Dims.DayDimension()->Number(), 100);
     EXPECT_FALSE(Exists(u"Day"));
-    EXPECT_EQ(Run(&TDimensionList::CreateDimensions, {u"DIMENSION=Week.Weeks"}, {}), "OK|New=0");
+    EXPECT_EQ(CreateDimensions({u"Week.Weeks"}), "OK|New=0");
     EXPECT_EQ(Captions(u"Week"), "Weeks|||||||||");
 }
 
@@ -361,54 +383,41 @@ TEST_F(DimensionListTest, ShowCurrentItemFindsTodayInTheDateDimensions) {
     const auto record = [](const std::string& name, const std::string& caption1, const std::string& caption2 = "") {
         return "[[\"" + name + "\",\"" + caption1 + "\",\"" + caption2 + "\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]]";
     };
+    const auto current = [&](const char16_t* name, int32_t offset = 0) {
+        auto command = Db.Command({}, fields);
+        Dim(name).Items().ShowCurrentItem({.Offset = offset}, *command);
+        return Answer(*command);
+    };
     const struct {
-        TStringList Input;
+        const char16_t* Dimension;
+        int32_t Offset;
         std::string Answer;
     } cases[] = {
-        {{u"DIMENSION=Day"}, record("2024-02-29", "Thu", "2/29/2024")},
-        {{u"DIMENSION=Day", u"OFFSET=1"}, record("2024-03-01", "Fri", "3/1/2024")},
-        {{u"DIMENSION=Month"}, record("2024-02", "Feb")},
-        {{u"DIMENSION=Month", u"OFFSET=-1"}, record("2024-01", "Jan")},
-        {{u"DIMENSION=Month", u"OFFSET=x", u"OFFSET=-1"}, record("2024-02", "Feb")},
-        {{u"DIMENSION=DayOfWeek", u"OFFSET=2"}, record("4", "Thu")},
-        {{u"DIMENSION=Hour"}, "[]"},
+        {u"Day", 0, record("2024-02-29", "Thu", "2/29/2024")},
+        {u"Day", 1, record("2024-03-01", "Fri", "3/1/2024")},
+        {u"Month", 0, record("2024-02", "Feb")},
+        {u"Month", -1, record("2024-01", "Jan")},
+        {u"DayOfWeek", 2, record("4", "Thu")},
+        {u"Hour", 0, "[]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Run(&TDimensionList::ShowCurrentItem, c.Input, fields), c.Answer);
+    for (const auto& c : cases) EXPECT_EQ(current(c.Dimension, c.Offset), c.Answer) << StrToUtf8(c.Dimension);
+    // A dimension that is no date dimension has no current item: an empty answer.
+    Create({u"DIMENSION=A"});
+    EXPECT_EQ(current(u"A", 2), "[]");
 
     // A day beyond the calendar has no item.
     TFixedClockScope later(EncodeDate(2101, 1, 1));
-    EXPECT_EQ(Run(&TDimensionList::ShowCurrentItem, {u"DIMENSION=Day"}, fields), "[]");
+    EXPECT_EQ(current(u"Day"), "[]");
 }
 
-TEST_F(DimensionListTest, ItemCommandsReachTheItemListOfTheDimension) {
-    Create({u"DIMENSION=A"});
-    auto create = Db.Command({u"DIMENSION=a", u"ITEM=One", u"CAPTION1=Uno"}, test::ItemFields());
-    TItem* item = Dims.CreateItem(*create);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->Dimension(), &Dim(u"A"));
-    EXPECT_EQ(Records(*create), R"([["One","Uno","","","","","","","","","",""]])");
-
-    // The items of a fixed dimension may be edited, and only main calendar dimensions convert.
-    auto edit = Db.Command({u"DIMENSION=Day", u"ITEM=2024-02-29", u"CAPTION1=Leap"}, test::ItemFields());
-    Dims.EditItem(*edit);
-    EXPECT_EQ(edit->Output()[0], u"OK");
-    EXPECT_EQ(Dims.DayDimension()->Items().FindItem(20240229)->Caption(0), u"Leap");
-    auto conversions = Db.Command({u"DIMENSION=Day", u"ITEM=2024-02-29"});
-    Dims.ShowConversionItems(*conversions);
-    EXPECT_EQ(conversions->Output()[0], u"OK");
-    EXPECT_EQ(conversions->Statistic().ValueByName(u"Records"), u"14");
-    EXPECT_EQ(Run(&TDimensionList::ShowConversionItems, {u"DIMENSION=DayOfWeek", u"ITEM=1"}, {}),
-              "Error: Invalid conversion.|Dimension=DayOfWeek");
-}
-
-TEST_F(DimensionListTest, CheckDimensionReadsTheNamedParameter) {
+TEST_F(DimensionListTest, CheckDimensionFindsTheNamedDimension) {
     Create({u"DIMENSION=A"});
     TDimension* found = nullptr;
-    auto command = Db.Command({u"DIMENSION= a ", u"TARGET=Nope"});
-    EXPECT_TRUE(Dims.CheckDimension(*command, found));
+    THttpCommandStrings output;
+    EXPECT_TRUE(Dims.CheckDimension(output, u" a ", found));
     EXPECT_EQ(found, &Dim(u"A"));
-    EXPECT_FALSE(Dims.CheckDimension(*command, u"TARGET", found));
-    EXPECT_EQ(command->Output().Lines(), (TStringList{u"Error: Dimension not found.", u"Dimension=Nope"}));
+    EXPECT_FALSE(Dims.CheckDimension(output, u"Nope", found));
+    EXPECT_EQ(output.Lines(), (TStringList{u"Error: Dimension not found.", u"Dimension=Nope"}));
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/UtilFixedDimension.h"
+#include "model/formulas/DistributionList.h"
+#include "model/formulas/FormulaList.h"
+#include "model/trees/TreeList.h"
 #include "support/ModelDatabase.h"
 
 namespace molvex {
@@ -39,6 +45,40 @@ TEST(Dimension, KindFlagsFollowTheKind) {
     TDimension user(db.Database.get(), K::dkDefault, 16);
     EXPECT_EQ(user.GroupName(), u"Custom");
     EXPECT_EQ(user.LastItemNumber(), -1);
+}
+
+// Every dimension, the calendar ones and the process-wide default one too, owns its trees,
+// formulas and distributions as lists of their own key words under it. They hold nothing yet:
+// items come and go through them, and a save writes none of their files.
+TEST(Dimension, OwnsItsTreesFormulasAndDistributions) {
+    test::TModelDatabase db("DimensionLists");
+    TDimension& region = db.AddDimension(u"Region");
+    CreateDefaultObjects();
+    for (TDimension* dimension : {&region, db.Dimensions().DayDimension(), DefaultDimension()}) {
+        SCOPED_TRACE(StrToUtf8(dimension->Name()));
+        EXPECT_EQ(&dimension->Trees().Dimension(), dimension);
+        EXPECT_EQ(&dimension->Formulas().Dimension(), dimension);
+        EXPECT_EQ(&dimension->Distributions().Dimension(), dimension);
+        EXPECT_EQ(dimension->Trees().Database(), dimension->Database());
+        EXPECT_EQ(dimension->Trees().Key(), u"Tree");
+        EXPECT_EQ(dimension->Formulas().Key(), u"Formula");
+        EXPECT_EQ(dimension->Distributions().Key(), u"Distribution");
+        EXPECT_EQ(dimension->Trees().Count() + dimension->Formulas().Count() + dimension->Distributions().Count(), 0u);
+    }
+
+    for (const char16_t* name : {u"North", u"South"}) {
+        auto item = std::make_unique<TItem>(&region);
+        item->SetName(name);
+        region.Items().InsertIdentifier(std::move(item));
+    }
+    EXPECT_EQ(region.Items().DeleteItems({region.Items().FindItem(u"North")}), 1);
+    auto command = db.Command({});
+    ASSERT_TRUE(db.Database->SaveFile(*command)) << StrToUtf8(command->Output()[0]);
+    for (const char* folder : {"Trees", "Formulas", "Distributions"}) {
+        const std::filesystem::path path = db.Dir / folder;
+        EXPECT_TRUE(!std::filesystem::exists(path) || std::filesystem::is_empty(path)) << folder;
+    }
+    EXPECT_TRUE(std::filesystem::exists(db.Dir / "Items" / "1000.tdat"));
 }
 
 }  // namespace

@@ -243,11 +243,11 @@ TEST(FixedDimensionGroup, ParsedExactly) {
     for (const char16_t* text : {u"ALL", u"A", u"DATE", u"D", u"TIME", u"T", u"DATETIME", u"DT", u"CUSTOM", u"C"}) {
         auto command = db.Command({});
         TDimensionGroupFilter filter;
-        EXPECT_TRUE(ParseDimensionGroup(*command, text, filter)) << StrToUtf8(text);
+        EXPECT_TRUE(ParseDimensionGroup(command->Output(), text, filter)) << StrToUtf8(text);
     }
     auto command = db.Command({});
     TDimensionGroupFilter filter;
-    EXPECT_FALSE(ParseDimensionGroup(*command, u"dt", filter));
+    EXPECT_FALSE(ParseDimensionGroup(command->Output(), u"dt", filter));
     EXPECT_EQ(command->Output().Lines(), (TStringList{u"Error: Invalid group.", u"Group=dt"}));
     EXPECT_TRUE(DimensionGroupAccepts(TDimensionGroupFilter::gfDateTime, TDimensionGroup::dgTime));
     EXPECT_FALSE(DimensionGroupAccepts(TDimensionGroupFilter::gfCustom, TDimensionGroup::dgDate));

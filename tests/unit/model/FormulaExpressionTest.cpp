@@ -25,44 +25,69 @@ std::string Visible(TStringView key) {
     return out;
 }
 
-// Records every call as one line (tabs shown as "|") and answers loads from a table by key, sum,
-// rubric or range text, so a test sees exactly what the expression handed over.
+// Records every announcement as one line (tabs shown as "|") and answers loads from a table by key,
+// sum, rubric or range text, so a test sees exactly what the expression handed over. A handle is
+// the index of the text it was bound to; each load records that text.
 class TRecordingFormulaHost : public TFormulaExpressionHost {
 public:
+    // Far from the numbers of the calls, so that a call's number passed for its handle shows.
+    static constexpr int32_t kFirstHandle = 100;
+
     std::vector<std::string> Calls;
     std::map<std::string, double> Values;
+    // The keys looked up and the sums and rubrics bound in the load phase, and the handle every
+    // load was given.
+    std::vector<std::string> Finds;
+    std::vector<std::string> Binds;
+    std::vector<int32_t> Loads;
 
-    void InsertNames(TStringView key, std::span<const TString> names) override {
+    int32_t InsertNames(TStringView key, std::span<const TString> names) override {
         Calls.push_back("InsertNames " + Visible(key) + " [" + Joined(names) + "]");
+        return Handle("LoadKey " + Visible(key));
     }
-    void InsertRange(TStringView key, TStringView from, TStringView to) override {
+    int32_t InsertRange(TStringView key, TStringView from, TStringView to) override {
         Calls.push_back("InsertRange " + Visible(key) + " [" + StrToUtf8(from) + "," + StrToUtf8(to) + "]");
+        return Handle("LoadKey " + Visible(key));
     }
-    void InsertTreeNames(TStringView key, TStringView tree, std::span<const TString> sums) override {
+    int32_t InsertTreeNames(TStringView key, TStringView tree, std::span<const TString> sums) override {
         Calls.push_back("InsertTreeNames " + Visible(key) + " " + StrToUtf8(tree) + " [" + Joined(sums) + "]");
+        return Handle("LoadKey " + Visible(key));
     }
-    double LoadKey(TStringView key, TSelectKind kind, int32_t kindIndex) override {
-        return Answer("LoadKey " + Visible(key), kind, kindIndex);
+    int32_t FindKey(TStringView key) override {
+        Finds.push_back(Visible(key));
+        return Handle("LoadKey " + Visible(key));
     }
-    double LoadSums(std::span<const TString> sums, TSelectKind kind, int32_t kindIndex) override {
-        return Answer("LoadSums [" + Joined(sums) + "]", kind, kindIndex);
+    int32_t BindSums(std::span<const TString> sums) override { return Bind("LoadSums [" + Joined(sums) + "]"); }
+    int32_t BindSumRange(TStringView from, TStringView to) override {
+        return Bind("LoadSumRange [" + StrToUtf8(from) + "," + StrToUtf8(to) + "]");
     }
-    double LoadSumRange(TStringView from, TStringView to, TSelectKind kind, int32_t kindIndex) override {
-        return Answer("LoadSumRange [" + StrToUtf8(from) + "," + StrToUtf8(to) + "]", kind, kindIndex);
+    int32_t BindRubrics(std::span<const TString> rubrics) override {
+        return Bind("LoadRubrics [" + Joined(rubrics) + "]");
     }
-    double LoadRubrics(std::span<const TString> rubrics, TSelectKind kind, int32_t kindIndex) override {
-        return Answer("LoadRubrics [" + Joined(rubrics) + "]", kind, kindIndex);
+    int32_t BindRubricRange(TStringView from, TStringView to) override {
+        return Bind("LoadRubricRange [" + StrToUtf8(from) + "," + StrToUtf8(to) + "]");
     }
-    double LoadRubricRange(TStringView from, TStringView to, TSelectKind kind, int32_t kindIndex) override {
-        return Answer("LoadRubricRange [" + StrToUtf8(from) + "," + StrToUtf8(to) + "]", kind, kindIndex);
-    }
-
-private:
-    double Answer(const std::string& call, TSelectKind kind, int32_t kindIndex) {
+    double Load(int32_t handle, TSelectKind kind, int32_t kindIndex) override {
+        Loads.push_back(handle);
+        const std::string& call = FBound.at(static_cast<size_t>(handle - kFirstHandle));
         Calls.push_back(call + " " + std::to_string(static_cast<int>(kind)) + ":" + std::to_string(kindIndex));
         auto it = Values.find(call);
         return it == Values.end() ? 0 : it->second;
     }
+
+private:
+    // One handle per text, as a consolidation registers a key once.
+    int32_t Handle(const std::string& call) {
+        for (size_t i = 0; i < FBound.size(); ++i)
+            if (FBound[i] == call) return kFirstHandle + static_cast<int32_t>(i);
+        FBound.push_back(call);
+        return kFirstHandle + static_cast<int32_t>(FBound.size() - 1);
+    }
+    int32_t Bind(const std::string& call) {
+        Binds.push_back(call);
+        return Handle(call);
+    }
+    std::vector<std::string> FBound;
 };
 
 test::TInternalCommand Command() { return test::TInternalCommand({u"Test"}); }
@@ -115,6 +140,36 @@ TEST(FormulaExpressionTest, LoadPhaseComputesEachFieldFromTheHost) {
     EXPECT_EQ(host.Calls, (std::vector<std::string>{"LoadKey Item=A 1:3", "LoadKey Item=B 1:3", "LoadKey Item=A 1:4",
                                                     "LoadKey Item=B 1:4"}));
     EXPECT_EQ(expression.State(), TFormulaExpressionState::feLoad);
+}
+
+// The fill phase announces each call's item set once and the load phase passes the handle it got
+// back; sums are bound at their first load. A set not announced at its call (the names vary with
+// the field) is looked up by its key, again only when the names change.
+TEST(FormulaExpressionTest, ItemSetsAreBoundOnceAndEveryLoadReadsByHandle) {
+    TRecordingFormulaHost host;
+    host.Values["LoadKey Item=A"] = 1;
+    host.Values["LoadKey TreeSum=T|X"] = 10;
+    host.Values["LoadSums [S]"] = 100;
+    host.Values["LoadKey Item=P"] = 1000;
+    TFormulaExpression expression(&host, u"F", u"Item('A') + TreeSum('T', 'X') + Sum('S') + Item(Field())");
+    auto command = Command();
+    ASSERT_TRUE(expression.Fill(command));
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"InsertNames Item=A [A]", "InsertTreeNames TreeSum=T|X T [X]"}));
+    const struct {
+        const char16_t* Field;
+        double Value;
+    } loads[] = {{u"P", 1111}, {u"Q", 111}, {u"Q", 111}, {u"P", 1111}};
+    for (const auto& load : loads) {
+        double value = -1;
+        ASSERT_TRUE(expression.Load(command, load.Field, u"", TSelectKind::skDouble, 0, value)) << command.Answer();
+        EXPECT_EQ(value, load.Value) << StrToUtf8(load.Field);
+    }
+    EXPECT_EQ(host.Binds, std::vector<std::string>{"LoadSums [S]"});
+    EXPECT_EQ(host.Finds, (std::vector<std::string>{"Item=P", "Item=Q", "Item=P"}));
+    // Handles by first use: Item=A, TreeSum, the sums, Item=P, Item=Q.
+    const int32_t h = TRecordingFormulaHost::kFirstHandle;
+    EXPECT_EQ(host.Loads, (std::vector<int32_t>{h, h + 1, h + 2, h + 3, h, h + 1, h + 2, h + 4, h, h + 1, h + 2, h + 4,
+                                                h, h + 1, h + 2, h + 3}));
 }
 
 TEST(FormulaExpressionTest, LoadPhaseReadsSumsRubricsAndRanges) {
@@ -186,13 +241,13 @@ TEST(FormulaExpressionTest, FailureReportsOnceThenRunsFailSilently) {
 TEST(FormulaExpressionTest, CheckFormulaTextReportsWithoutFormulaLine) {
     auto command = Command();
     TString accepted = u"old";
-    EXPECT_FALSE(CheckFormulaText(command, u" Rubric(\"A\" ", accepted));
+    EXPECT_FALSE(CheckFormulaText(command.Output(), u" Rubric(\"A\" ", accepted));
     EXPECT_EQ(command.Answer(), "Error: Invalid formula.|Input=Rubric(\"A\"|Info=Expected \")\" but got <eof>");
     EXPECT_EQ(StrToUtf8(accepted), "");
     auto ok = Command();
-    EXPECT_TRUE(CheckFormulaText(ok, u" Item('X') ", accepted));
+    EXPECT_TRUE(CheckFormulaText(ok.Output(), u" Item('X') ", accepted));
     EXPECT_EQ(StrToUtf8(accepted), " Item('X') ");
-    EXPECT_TRUE(CheckFormulaText(ok, u"  ", accepted));
+    EXPECT_TRUE(CheckFormulaText(ok.Output(), u"  ", accepted));
     EXPECT_EQ(StrToUtf8(accepted), "");
     EXPECT_EQ(ok.Output().Count(), 0u);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace molvex {
 namespace {
 
-using TOperation = void (TItemList::*)(TDataCommand&);
+using TOperation = std::function<void(TItemList&, TDataCommand&)>;
 
 // A user dimension "Region" in a database of its own.
 class ItemListTest : public ::testing::Test {
@@ -29,7 +30,7 @@ protected:
     std::unique_ptr<test::TTestDataCommand> Run(TItemList& items, TOperation operation, TStringList input,
                                                 const test::TFieldList& fields = test::ItemFields()) {
         auto command = Db.Command(std::move(input), fields);
-        (items.*operation)(*command);
+        operation(items, *command);
         return command;
     }
     // The output lines joined by "|", then the statistic lines.
@@ -47,7 +48,16 @@ protected:
             out += (out.empty() ? "" : ",") + std::string(record.as_array().at(index).as_string());
         return out;
     }
-    void Create(const TString& line) { ASSERT_EQ(RunAnswer(&TItemList::CreateItems, {line}).substr(0, 2), "OK"); }
+    // "OK" and the count of new items, or the error lines.
+    std::string CreateItems(TStringList items, bool adjust = true, bool edit = true) {
+        THttpCommandStrings output;
+        int32_t created = -1;
+        if (!Items.CreateItems({.Items = std::move(items), .Adjust = adjust, .Edit = edit}, output, created))
+            return StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false));
+        EXPECT_EQ(output.Count(), 0u);
+        return "OK|New=" + std::to_string(created);
+    }
+    void Create(const TString& items) { ASSERT_EQ(CreateItems({items}).substr(0, 2), "OK"); }
     TItem& At(TStringView name) {
         TItem* item = Items.FindItem(name);
         EXPECT_NE(item, nullptr) << StrToUtf8(name);
@@ -61,23 +71,22 @@ protected:
 };
 
 TEST_F(ItemListTest, CreateItemsCreatesThenEditsByName) {
-    EXPECT_EQ(RunAnswer(&TItemList::CreateItems, {u"ITEM=[A].[x].[z],[B]"}), "OK|New=2");
+    EXPECT_EQ(CreateItems({u"[A].[x].[z],[B]"}), "OK|New=2");
     EXPECT_EQ(Captions(u"A"), "x|z||||||||");
     EXPECT_EQ(Captions(u"B"), "|||||||||");
     EXPECT_EQ(At(u"A").Number(), 1000);
     EXPECT_EQ(At(u"B").Number(), 1001);
 
     // An existing item takes every caption of the entry, the empty ones too.
-    EXPECT_EQ(RunAnswer(&TItemList::CreateItems, {u"ITEM=[a].[y]", u"ITEM=C"}), "OK|New=1");
+    EXPECT_EQ(CreateItems({u"[a].[y]", u"C"}), "OK|New=1");
     EXPECT_EQ(Captions(u"A"), "y|||||||||");
     EXPECT_EQ(At(u"A").Name(), u"A");
     EXPECT_EQ(Items.Count(), 3u);
 }
 
 TEST_F(ItemListTest, CreateItemsWithoutEditStopsAtAnExistingName) {
-    Create(u"ITEM=A");
-    EXPECT_EQ(RunAnswer(&TItemList::CreateItems, {u"EDIT=FALSE", u"ITEM=[C].[c],[a].[new],[D]"}),
-              "Error: Item already exists.|Item=A");
+    Create(u"A");
+    EXPECT_EQ(CreateItems({u"[C].[c],[a].[new],[D]"}, true, false), "Error: Item already exists.|Item=A");
     EXPECT_EQ(Captions(u"C"), "c|||||||||");
     EXPECT_EQ(Captions(u"A"), "|||||||||");
     EXPECT_EQ(Items.FindItem(u"D"), nullptr);
@@ -96,8 +105,8 @@ TEST_F(ItemListTest, CreateItemsAttributesFromTheTwelfthPart) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(StrToUtf8(c.Tail));
-        Create(u"ITEM=[K]" + captions + u".[keep].[1]");
-        Create(u"ITEM=[K]" + captions + c.Tail);
+        Create(u"[K]" + captions + u".[keep].[1]");
+        Create(u"[K]" + captions + c.Tail);
         EXPECT_EQ(Attributes(u"K"), c.Attributes);
     }
 }
@@ -105,25 +114,25 @@ TEST_F(ItemListTest, CreateItemsAttributesFromTheTwelfthPart) {
 TEST_F(ItemListTest, CreateItemsCleansAndChecksEachPart) {
     struct TCase {
         TString Line;
-        TString Adjust;
+        bool Adjust;
         std::string Answer;
         TString Name;
         std::string Captions;
     } const cases[] = {
-        {u"ITEM=[A=b].[x[1]]", u"TRUE", "OK|New=1", u"Ab", "x(1)|||||||||"},
-        {u"ITEM=[A=b].[x]", u"FALSE", "Error: Char is reserved: = [ ]|Item=A=b", u"", ""},
-        {u"ITEM=[Ab].[x[1]]", u"FALSE", "Error: Char is reserved: = [ ]|Caption=x[1]", u"", ""},
-        {u"ITEM=[Ab].[].[].[].[].[].[].[].[].[].[].[a=1].[v]", u"FALSE", "Error: Char is reserved: = [ ]|Attribute=a=1",
-         u"", ""},
-        // Control characters go before the check, with or without ADJUST.
-        {u"ITEM=[T\tab].[c\x01]", u"FALSE", "OK|New=1", u"Tab", "c|||||||||"},
-        {u"ITEM=[].[caption only]", u"TRUE", "Error: Empty Item.", u"", ""},
-        {u"ITEM=[ ]", u"TRUE", "OK|New=0", u"", ""},
+        {u"[A=b].[x[1]]", true, "OK|New=1", u"Ab", "x(1)|||||||||"},
+        {u"[A=b].[x]", false, "Error: Char is reserved: = [ ]|Item=A=b", u"", ""},
+        {u"[Ab].[x[1]]", false, "Error: Char is reserved: = [ ]|Caption=x[1]", u"", ""},
+        {u"[Ab].[].[].[].[].[].[].[].[].[].[].[a=1].[v]", false, "Error: Char is reserved: = [ ]|Attribute=a=1", u"",
+         ""},
+        // Control characters go before the check, with or without Adjust.
+        {u"[T\tab].[c\x01]", false, "OK|New=1", u"Tab", "c|||||||||"},
+        {u"[].[caption only]", true, "Error: Empty Item.", u"", ""},
+        {u"[ ]", true, "OK|New=0", u"", ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(StrToUtf8(c.Line));
         Items.Clear();
-        EXPECT_EQ(RunAnswer(&TItemList::CreateItems, {u"ADJUST=" + c.Adjust, c.Line}), c.Answer);
+        EXPECT_EQ(CreateItems({c.Line}, c.Adjust), c.Answer);
         if (c.Name.empty()) {
             EXPECT_EQ(Items.Count(), 0u);
         } else {
@@ -137,7 +146,7 @@ TEST_F(ItemListTest, CreateItemAnswersWithTheItemAndReusesFreedNumbers) {
     TItem* north = Items.CreateItem(*command);
     EXPECT_EQ(north, Items.FindItem(u"North"));
     EXPECT_EQ(test::Records(*command), R"([["North","","N","","","","","","","","","[Size].[3]"]])");
-    Create(u"ITEM=South,East");
+    Create(u"South,East");
     EXPECT_EQ(RunAnswer(&TItemList::DeleteItem, {u"ITEM=South"}), "OK|Records=1");
     auto west = Db.Command({u"ITEM=West"}, test::ItemFields());
     TItem* created = Items.CreateItem(*west);
@@ -159,7 +168,7 @@ TEST_F(ItemListTest, CreateItemAnswersWithTheItemAndReusesFreedNumbers) {
 }
 
 TEST_F(ItemListTest, EditItemRenamesAndReplacesTexts) {
-    Create(u"ITEM=[A].[a1].[a2].[].[].[].[].[].[].[].[].[Color].[Red],[B]");
+    Create(u"[A].[a1].[a2].[].[].[].[].[].[].[].[].[Color].[Red],[B]");
     auto command = Run(&TItemList::EditItem, {u"ITEM=a", u"NAME=Alpha", u"CAPTION2=two"});
     EXPECT_EQ(test::Records(*command), R"([["Alpha","a1","two","","","","","","","","","[Color].[Red]"]])");
     EXPECT_EQ(Items.FindItem(u"A"), nullptr);
@@ -176,7 +185,7 @@ TEST_F(ItemListTest, DeleteItemResolvesEveryNameFirst) {
     builtIn->SetNumber(7);
     builtIn->SetName(u"Seven");
     Items.AddIdentifier(std::move(builtIn));
-    Create(u"ITEM=North,South,East");
+    Create(u"North,South,East");
     EXPECT_EQ(RunAnswer(&TItemList::DeleteItem, {u"ITEM=North,Nowhere"}), "Error: Not found.|Item=Nowhere");
     EXPECT_NE(Items.FindItem(u"North"), nullptr);
     EXPECT_EQ(RunAnswer(&TItemList::DeleteItem, {u"ITEM=[north],East", u"ITEM=North"}), "OK|Records=2");
@@ -189,7 +198,7 @@ TEST_F(ItemListTest, DeleteItemResolvesEveryNameFirst) {
 }
 
 TEST_F(ItemListTest, ShowItemsPagesFiltersAndSorts) {
-    Create(u"ITEM=[Delta].[x],[Alpha],[Echo].[ex],[Bravo],[Charlie].[x]");
+    Create(u"[Delta].[x],[Alpha],[Echo].[ex],[Bravo],[Charlie].[x]");
     struct TCase {
         TStringList Input;
         std::string Names;
@@ -215,7 +224,7 @@ TEST_F(ItemListTest, ShowItemsPagesFiltersAndSorts) {
 }
 
 TEST_F(ItemListTest, ShowItemAnswersOneItem) {
-    Create(u"ITEM=[North].[n]");
+    Create(u"[North].[n]");
     auto command = Run(&TItemList::ShowItem, {u"ITEM=north"});
     EXPECT_EQ(test::Records(*command), R"([["North","n","","","","","","","","","",""]])");
     EXPECT_EQ(Answer(*command), "OK|Records=1");
@@ -224,31 +233,33 @@ TEST_F(ItemListTest, ShowItemAnswersOneItem) {
 
 TEST_F(ItemListTest, ShowItemAttributesListsDistinctPairsIgnoringCase) {
     const TString empty10 = u".[].[].[].[].[].[].[].[].[].[]";
-    Create(u"ITEM=[A]" + empty10 + u".[Color].[Red].[size].[L]");
-    Create(u"ITEM=[B]" + empty10 + u".[color].[RED].[Color].[blue]");
-    Create(u"ITEM=[C]" + empty10 + u".[Size].[l].[Shape].[Round]");
+    Create(u"[A]" + empty10 + u".[Color].[Red].[size].[L]");
+    Create(u"[B]" + empty10 + u".[color].[RED].[Color].[blue]");
+    Create(u"[C]" + empty10 + u".[Size].[l].[Shape].[Round]");
     const test::TFieldList fields{{u"Attribute", TFieldKind::fkString}, {u"Value", TFieldKind::fkString}};
     struct TCase {
-        TStringList Input;
+        TShowItemAttributesOptions Options;
         std::string Records;
     } const cases[] = {
         {{}, R"([["Color","blue"],["Color","Red"],["Shape","Round"],["size","L"]])"},
-        {{u"ATTRIBUTE=[COLOR],Size"}, R"([["Color","blue"],["Color","Red"],["size","L"]])"},
-        {{u"MAXRECORDS=3"}, R"([["Color","blue"],["Color","Red"],["Shape","Round"]])"},
-        {{u"ATTRIBUTE=Weight"}, "[]"},
+        {{.Attributes = {u"[COLOR],Size"}}, R"([["Color","blue"],["Color","Red"],["size","L"]])"},
+        {{.Attributes = {u"Shape", u"color"}}, R"([["Color","blue"],["Color","Red"],["Shape","Round"]])"},
+        {{.MaxRecords = 3}, R"([["Color","blue"],["Color","Red"],["Shape","Round"]])"},
+        {{.MaxRecords = 0}, R"([["Color","blue"],["Color","Red"],["Shape","Round"],["size","L"]])"},
+        {{.Attributes = {u"Weight"}}, "[]"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(StrToUtf8(StrJoin(c.Input, u" ", false, false, false)));
-        auto command = Run(&TItemList::ShowItemAttributes, c.Input, fields);
+        auto command =
+            Run([&](TItemList& items, TDataCommand& run) { items.ShowItemAttributes(c.Options, run); }, {}, fields);
         EXPECT_EQ(test::Records(*command), c.Records);
     }
 }
 
 TEST_F(ItemListTest, AttributeCommands) {
     const TString empty10 = u".[].[].[].[].[].[].[].[].[].[]";
-    Create(u"ITEM=[A]" + empty10 + u".[Color].[Red].[Size].[L].[Color].[Dark]");
-    Create(u"ITEM=[B]" + empty10 + u".[Size].[S]");
-    Create(u"ITEM=C");
+    Create(u"[A]" + empty10 + u".[Color].[Red].[Size].[L].[Color].[Dark]");
+    Create(u"[B]" + empty10 + u".[Size].[S]");
+    Create(u"C");
     Region.StandardAttributes = {u"Color", u" color ", u"Size"};
 
     EXPECT_EQ(RunAnswer(&TItemList::SetItemAttribute,
@@ -259,22 +270,26 @@ TEST_F(ItemListTest, AttributeCommands) {
     EXPECT_EQ(RunAnswer(&TItemList::SetItemAttribute, {u"ITEM=A", u"ATTRIBUTE=[a].[b].[c]"}),
               "Error: Invalid attribute.");
 
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteItemAttribute, {u"ITEM=A,C", u"ATTRIBUTE=SHAPE,[color]"}), "OK|Records=2");
+    const auto deleteAttributes = [](TStringList attributes) {
+        return [attributes](TItemList& items, TDataCommand& command) {
+            items.DeleteItemAttribute({.Attributes = attributes}, command);
+        };
+    };
+    EXPECT_EQ(Answer(*Run(deleteAttributes({u"SHAPE,[color]"}), {u"ITEM=A,C"})), "OK|Records=2");
     EXPECT_EQ(Attributes(u"A"), "[Size].[XL]");
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteItemAttribute, {u"ITEM=B,Z"}), "Error: Not found.|Item=Z");
+    EXPECT_EQ(Answer(*Run(deleteAttributes({}), {u"ITEM=B,Z"})), "Error: Not found.|Item=Z");
     EXPECT_EQ(Attributes(u"B"), "[Size].[XL],[Shape].[Round]");
 
-    // Records counts the items that lost something; the standard attributes go only when asked.
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteDimensionAttribute, {u"ATTRIBUTE=Shape"}), "OK|Records=1");
+    // The count is of the items that lost something; the standard attributes go only when asked.
+    EXPECT_EQ(Items.DeleteDimensionAttribute({.Attributes = {u"Shape"}}), 1);
     EXPECT_EQ(Region.StandardAttributes.size(), 3u);
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteDimensionAttribute, {u"ATTRIBUTE=COLOR", u"DELETESTANDARD=TRUE"}),
-              "OK|Records=0");
+    EXPECT_EQ(Items.DeleteDimensionAttribute({.Attributes = {u"COLOR"}, .DeleteStandard = true}), 0);
     EXPECT_EQ(Region.StandardAttributes, TStringList{u"Size"});
-    Create(u"ITEM=[C]" + empty10 + u".[Weight].[1]");
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteDimensionAttribute, {}), "OK|Records=3");
+    Create(u"[C]" + empty10 + u".[Weight].[1]");
+    EXPECT_EQ(Items.DeleteDimensionAttribute({}), 3);
     for (TStringView name : {u"A", u"B", u"C"}) EXPECT_EQ(At(name).AttributeCount(), 0u);
     EXPECT_EQ(Region.StandardAttributes.size(), 1u);
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteDimensionAttribute, {u"DELETESTANDARD=TRUE"}), "OK|Records=0");
+    EXPECT_EQ(Items.DeleteDimensionAttribute({.DeleteStandard = true}), 0);
     EXPECT_TRUE(Region.StandardAttributes.empty());
 }
 
@@ -288,7 +303,7 @@ TEST_F(ItemListTest, DeleteStandardAttributes) {
 }
 
 TEST_F(ItemListTest, Selections) {
-    Create(u"ITEM=[Delta],[alpha],[Echo],[Bravo],[Charlie]");
+    Create(u"[Delta],[alpha],[Echo],[Bravo],[Charlie]");
     auto names = [](const TItemArray& items) {
         TString out;
         for (const TItem* item : items) out += (out.empty() ? u"" : u",") + item->Name();
@@ -331,19 +346,21 @@ TEST_F(ItemListTest, ShowItemTablesWithoutTables) {
         f.push_back({u"Tables", TFieldKind::fkString});
         return f;
     }();
-    EXPECT_EQ(Answer(*Run(&TItemList::ShowItemTables, {}, fields)), "Error: No items.");
-    Create(u"ITEM=North,South");
-    auto all = Run(&TItemList::ShowItemTables, {u"ITEM=South"}, fields);
+    const auto tables = [](TTablesOptions options) {
+        return [options](TItemList& items, TDataCommand& command) { items.ShowItemTables(options, command); };
+    };
+    EXPECT_EQ(Answer(*Run(tables({}), {}, fields)), "Error: No items.");
+    Create(u"North,South");
+    auto all = Run(tables({}), {u"ITEM=South"}, fields);
     EXPECT_EQ(test::Records(*all), R"([["South","","","","","","","","","","","",""]])");
-    EXPECT_EQ(Column(*Run(&TItemList::ShowItemTables, {}, fields)), "North,South");
-    EXPECT_EQ(Answer(*Run(&TItemList::ShowItemTables, {u"NULLS=FALSE"}, fields)), "OK|Records=0");
-    EXPECT_EQ(Answer(*Run(&TItemList::ShowItemTables, {u"TABLE=[Sales],Costs"}, fields)),
-              "Error: Not found.|Table=Sales");
-    EXPECT_EQ(Answer(*Run(&TItemList::ShowItemTables, {u"ITEM=West"}, fields)), "Error: Not found.|Item=West");
+    EXPECT_EQ(Column(*Run(tables({.Brackets = true}), {}, fields)), "North,South");
+    EXPECT_EQ(Answer(*Run(tables({.Nulls = false}), {}, fields)), "OK|Records=0");
+    EXPECT_EQ(Answer(*Run(tables({.Tables = {u"[Sales],Costs"}}), {}, fields)), "Error: Not found.|Table=Sales");
+    EXPECT_EQ(Answer(*Run(tables({}), {u"ITEM=West"}, fields)), "Error: Not found.|Item=West");
 }
 
 TEST_F(ItemListTest, ConversionAnswers) {
-    Create(u"ITEM=North");
+    Create(u"North");
     TDimensionList& dimensions = Db.Dimensions();
     TItemList& day = dimensions.DayDimension()->Items();
     struct TCase {
@@ -357,13 +374,17 @@ TEST_F(ItemListTest, ConversionAnswers) {
         {u"Region", "Error: Invalid conversion.|Conversion=Region"},
         {u"Nothing", "Error: Dimension not found.|Dimension=Nothing"},
     };
+    const auto convert = [](TString conversion) {
+        return [conversion](TItemList& items, TDataCommand& command) {
+            items.ShowConversionItem({.Conversion = conversion}, command);
+        };
+    };
     for (const TCase& c : cases) {
-        auto command = Run(day, &TItemList::ShowConversionItem, {u"ITEM=2024-02-29", u"CONVERSION=" + c.Conversion});
+        auto command = Run(day, convert(c.Conversion), {u"ITEM=2024-02-29"});
         EXPECT_EQ(command->Output()[0] == u"OK" ? Column(*command) : Answer(*command), c.Answer)
             << StrToUtf8(c.Conversion);
     }
-    EXPECT_EQ(RunAnswer(&TItemList::ShowConversionItem, {u"ITEM=North", u"CONVERSION=Day"}),
-              "Error: Invalid conversion.|Conversion=Day");
+    EXPECT_EQ(RunAnswer(convert(u"Day"), {u"ITEM=North"}), "Error: Invalid conversion.|Conversion=Day");
 
     test::TFieldList fields{{u"Dimension", TFieldKind::fkString}, {u"DimensionOriginalName", TFieldKind::fkString}};
     for (const auto& field : test::ItemFields()) fields.push_back(field);
@@ -383,28 +404,29 @@ TEST_F(ItemListTest, ConversionAnswers) {
 }
 
 TEST_F(ItemListTest, ShowOffsetItemShiftsCalendarItems) {
-    Create(u"ITEM=North");
+    Create(u"North");
     TDimensionList& dimensions = Db.Dimensions();
+    const auto offset = [](int32_t by) {
+        return [by](TItemList& items, TDataCommand& command) { items.ShowOffsetItem({.Offset = by}, command); };
+    };
     struct TCase {
         TDimensionKind Kind;
         TString Item;
-        TString Offset;
+        int32_t Offset;
         std::string Name;
     } const cases[] = {
-        {TDimensionKind::dkDay, u"2024-01-31", u"OFFSET=30", "2024-02-29"},
-        {TDimensionKind::dkDay, u"2024-01-31", u"offset=7", "2024-02-07"},
-        {TDimensionKind::dkDay, u"2024-01-31", u"OFFSET=0", "2024-01-31"},
-        {TDimensionKind::dkDay, u"2024-01-31", u"OFFSET=abc", "2024-01-31"},
-        {TDimensionKind::dkHour, u"23", u"OFFSET=2", "01"},
-        {TDimensionKind::dkDayOfWeek, u"1", u"OFFSET=3", "1"},
+        {TDimensionKind::dkDay, u"2024-01-31", 30, "2024-02-29"},
+        {TDimensionKind::dkDay, u"2024-01-31", -31, "2023-12-31"},
+        {TDimensionKind::dkDay, u"2024-01-31", 0, "2024-01-31"},
+        {TDimensionKind::dkHour, u"23", 2, "01"},
+        {TDimensionKind::dkDayOfWeek, u"1", 3, "1"},
     };
     for (const TCase& c : cases) {
-        auto command =
-            Run(dimensions.FixedDimension(c.Kind)->Items(), &TItemList::ShowOffsetItem, {u"ITEM=" + c.Item, c.Offset});
-        EXPECT_EQ(Column(*command), c.Name) << StrToUtf8(c.Item + u" " + c.Offset);
+        auto command = Run(dimensions.FixedDimension(c.Kind)->Items(), offset(c.Offset), {u"ITEM=" + c.Item});
+        EXPECT_EQ(Column(*command), c.Name) << StrToUtf8(c.Item) << " " << c.Offset;
     }
-    EXPECT_EQ(Column(*Run(&TItemList::ShowOffsetItem, {u"ITEM=North", u"OFFSET=3"})), "North");
-    EXPECT_EQ(RunAnswer(&TItemList::ShowOffsetItem, {u"ITEM=South"}), "Error: Not found.|Item=South");
+    EXPECT_EQ(Column(*Run(offset(3), {u"ITEM=North"})), "North");
+    EXPECT_EQ(RunAnswer(offset(0), {u"ITEM=South"}), "Error: Not found.|Item=South");
 }
 
 }  // namespace

@@ -99,16 +99,17 @@ protected:
         }
         return StrToUtf8(out);
     }
-    void Create(const TString& line) {
-        auto command = Db.Command({line});
-        Region.Items().CreateItems(*command);
-        ASSERT_EQ(command->Output()[0], u"OK");
+    void Create(const TString& items) {
+        THttpCommandStrings output;
+        int32_t created = 0;
+        ASSERT_TRUE(Region.Items().CreateItems({.Items = {items}}, output, created))
+            << StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false));
     }
 };
 
 TEST_F(ItemsFileTest, SaveAndLoadKeepNumbersNamesCaptionsAndAttributes) {
-    Create(u"ITEM=[North].[n1].[].[n3],[Gone],[South],[West].[].[].[].[].[].[].[].[].[].[w10]");
-    Create(u"ITEM=[South].[].[].[].[].[].[].[].[].[].[].[Color].[Red].[Color].[].[Size].[L]");
+    Create(u"[North].[n1].[].[n3],[Gone],[South],[West].[].[].[].[].[].[].[].[].[].[w10]");
+    Create(u"[South].[].[].[].[].[].[].[].[].[].[].[Color].[Red].[Color].[].[Size].[L]");
     auto del = Db.Command({u"ITEM=Gone"});
     Region.Items().DeleteItem(*del);
     fs::create_directories(Db.Dir / "Items");
@@ -131,16 +132,18 @@ TEST_F(ItemsFileTest, SaveAndLoadKeepNumbersNamesCaptionsAndAttributes) {
     TItemArray range;
     copy.Items().NameRangeItems(u"North", u"South", range);
     EXPECT_EQ(range.size(), 2u);
-    auto create = other.Command({u"ITEM=East"});
-    copy.Items().CreateItems(*create);
+    THttpCommandStrings output;
+    int32_t created = 0;
+    ASSERT_TRUE(copy.Items().CreateItems({.Items = {u"East"}}, output, created));
     EXPECT_EQ(copy.Items().FindItem(u"East")->Number(), 1001);
 }
 
 // The database's own save and load carry the items of user and calendar dimensions.
 TEST_F(ItemsFileTest, DatabaseSaveAndLoadCarryTheItems) {
-    auto create = Db.Command({u"DIMENSION=Region", u"ITEM=[North].[n].[].[].[].[].[].[].[].[].[].[Size].[L],[South]"});
-    Db.Dimensions().CreateItems(*create);
-    ASSERT_EQ(create->Output()[0], u"OK");
+    THttpCommandStrings output;
+    int32_t created = 0;
+    ASSERT_TRUE(Region.Items().CreateItems({.Items = {u"[North].[n].[].[].[].[].[].[].[].[].[].[Size].[L],[South]"}},
+                                           output, created));
     TItem& leap = *Db.Dimensions().DayDimension()->Items().FindItem(20240229);
     leap.SetCaption(2, u"leap");
     leap.AddAttribute(u"Note", u"x");
@@ -160,7 +163,7 @@ TEST_F(ItemsFileTest, DatabaseSaveAndLoadCarryTheItems) {
 }
 
 TEST_F(ItemsFileTest, SavedFileListsItsSectionsInOrder) {
-    Create(u"ITEM=[A].[a]");
+    Create(u"[A].[a]");
     fs::create_directories(Db.Dir / "Items");
     auto save = Db.Command({});
     ASSERT_TRUE(Region.Items().SaveFile(*save));
@@ -208,7 +211,7 @@ TEST_F(ItemsFileTest, PermissionSectionsOfEitherVersionAreReadPast) {
 }
 
 TEST_F(ItemsFileTest, MissingFileLoadsNothing) {
-    Create(u"ITEM=Kept");
+    Create(u"Kept");
     EXPECT_EQ(Load(Db, Region.Items()), "true");
     EXPECT_EQ(Describe(Region.Items()), "1000:Kept;");
 }
@@ -315,7 +318,7 @@ TEST_F(ItemsFileTest, FixedDimensionRoundTrip) {
 }
 
 TEST_F(ItemsFileTest, TextCopyWithAndWithoutBrackets) {
-    Create(u"ITEM=[North].[n1].[].[n3].[].[].[].[].[].[].[].[Color].[Red],[South]");
+    Create(u"[North].[n1].[].[n3].[].[].[].[].[].[].[].[Color].[Red],[South]");
     const fs::path folder = Db.Dir / "Export";
     fs::create_directories(folder / "Dimensions");
     const TString directory = Utf8ToStr(folder.string());

@@ -1,4 +1,5 @@
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 
@@ -6,8 +7,12 @@ namespace molvex {
 
 namespace {
 
-void RunCleanDimension(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CleanDimension(command);
+// Of several Contains or Skip values the last counts.
+void RunCleanDimension(TDatabase& database, TDataCommand& command) {
+    TCleanDimensionOptions options;
+    if (const TStringList contains = command.Texts(u"Contains"); !contains.empty()) options.Contains = contains.back();
+    if (const TStringList skip = command.Texts(u"Skip"); !skip.empty()) options.Skip = skip.back();
+    database.Dimensions().CleanDimension(options, command);
 }
 
 }  // namespace
@@ -38,7 +43,7 @@ const TCommandDeclaration& CleanDimensionDeclaration() {
                         nullptr,
                         nullptr,
                         u"Deletes unused items that do not contain the value."}},
-        .Run = RunCleanDimension,
+        .RunDatabase = RunCleanDimension,
     };
     return declaration;
 }

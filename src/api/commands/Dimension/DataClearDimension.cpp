@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunClearDimension(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ClearDimension(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& ClearDimensionDeclaration() {
     using N = THttpCommandNeeded;
     static const TCommandDeclaration declaration{
@@ -25,7 +17,7 @@ const TCommandDeclaration& ClearDimensionDeclaration() {
         .Description =
             u"Deletes all items of a dimension. All dependent data will also be deleted (records, trees...).",
         .Parameters = {DimensionListParameter()},
-        .Run = RunClearDimension,
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ClearDimension>,
     };
     return declaration;
 }

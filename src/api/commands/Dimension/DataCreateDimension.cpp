@@ -21,10 +21,6 @@ std::vector<TParameterDeclaration> CreateDimensionParameters() {
     return parameters;
 }
 
-void RunCreateDimension(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CreateDimension(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& CreateDimensionDeclaration() {
@@ -39,7 +35,7 @@ const TCommandDeclaration& CreateDimensionDeclaration() {
         .Description = u"Creates a dimension.",
         .Parameters = CreateDimensionParameters(),
         .FieldsOf = &ShowDimensionDeclaration(),
-        .Run = RunCreateDimension,
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateDimension>,
     };
     return declaration;
 }

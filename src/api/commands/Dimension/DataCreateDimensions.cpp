@@ -1,4 +1,5 @@
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 
@@ -6,8 +7,15 @@ namespace molvex {
 
 namespace {
 
-void RunCreateDimensions(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CreateDimensions(command);
+void RunCreateDimensions(TDatabase& database, TDataCommand& command) {
+    command.Guarded(u"91495FF9-95B0-4153-9BD2-2DC397BBA222", [&] {
+        const TCreateDimensionsOptions options{.Dimensions = command.Texts(u"Dimension"),
+                                               .Edit = command.Bool(u"Edit")};
+        int32_t created = 0;
+        if (!database.Dimensions().CreateDimensions(options, command.Output(), created)) return;
+        command.Statistic().Value(u"New", created);
+        command.Output().Ok();
+    });
 }
 
 }  // namespace
@@ -40,7 +48,7 @@ const TCommandDeclaration& CreateDimensionsDeclaration() {
               u"True",
               nullptr,
               u"If 'True' the captions of an existing dimension are changed. The default value is 'True'."}},
-        .Run = RunCreateDimensions,
+        .RunDatabase = RunCreateDimensions,
     };
     return declaration;
 }

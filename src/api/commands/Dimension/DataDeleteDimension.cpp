@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunDeleteDimension(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().DeleteDimension(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& DeleteDimensionDeclaration() {
     using N = THttpCommandNeeded;
     static const TCommandDeclaration declaration{
@@ -24,7 +16,7 @@ const TCommandDeclaration& DeleteDimensionDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple dimensions. All dependent data will be deleted.",
         .Parameters = {DimensionListParameter()},
-        .Run = RunDeleteDimension,
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::DeleteDimension>,
     };
     return declaration;
 }

@@ -22,10 +22,6 @@ std::vector<TParameterDeclaration> EditDimensionParameters() {
     return parameters;
 }
 
-void RunEditDimension(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().EditDimension(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& EditDimensionDeclaration() {
@@ -40,7 +36,7 @@ const TCommandDeclaration& EditDimensionDeclaration() {
         .Description = u"Edits a dimension.",
         .Parameters = EditDimensionParameters(),
         .FieldsOf = &ShowDimensionDeclaration(),
-        .Run = RunEditDimension,
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::EditDimension>,
     };
     return declaration;
 }

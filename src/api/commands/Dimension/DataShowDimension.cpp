@@ -40,10 +40,6 @@ std::vector<TFieldDeclaration> DimensionFields() {
     return fields;
 }
 
-void RunShowDimension(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowDimension(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& ShowDimensionDeclaration() {
@@ -58,7 +54,7 @@ const TCommandDeclaration& ShowDimensionDeclaration() {
         .Description = u"Shows a dimension.",
         .Parameters = {DimensionParameter()},
         .Fields = DimensionFields(),
-        .Run = RunShowDimension,
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimension>,
     };
     return declaration;
 }

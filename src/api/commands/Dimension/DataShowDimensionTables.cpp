@@ -1,6 +1,5 @@
 #include "api/commands/Dimension/DimensionCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 
 namespace molvex {
 
@@ -13,8 +12,8 @@ std::vector<TFieldDeclaration> ShowDimensionTablesFields() {
     return fields;
 }
 
-void RunShowDimensionTables(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowDimensionTables(command);
+void RunShowDimensionTables(TDatabase& database, TDataCommand& command) {
+    database.Dimensions().ShowDimensionTables(TablesOptions(command), command);
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ const TCommandDeclaration& ShowDimensionTablesDeclaration() {
                         u"'True'."},
                        {u"Table", PK::pkString, {PP::ppUpper}, nullptr, nullptr, u"Name of the table ([Table])."}},
         .Fields = ShowDimensionTablesFields(),
-        .Run = RunShowDimensionTables,
+        .RunDatabase = RunShowDimensionTables,
     };
     return declaration;
 }

@@ -1,7 +1,9 @@
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/ListingDeclarations.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/dimensions/UtilFixedDimension.h"
 
 namespace molvex {
 
@@ -15,8 +17,12 @@ const char16_t kSortDimensions[] =
 
 const TStringList kDimensionGroups = {u"All", u"Date", u"Time", u"DateTime", u"Custom"};
 
-void RunShowDimensions(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowDimensions(command);
+// Without a Group every dimension is listed, the declared default "All" unread.
+void RunShowDimensions(TDatabase& database, TDataCommand& command) {
+    TShowDimensionsOptions options;
+    if (command.Given(u"Group") && !ParseDimensionGroup(command.Output(), command.Text(u"Group"), options.Group))
+        return;
+    database.Dimensions().ShowDimensions(options, command);
 }
 
 }  // namespace
@@ -48,7 +54,7 @@ const TCommandDeclaration& ShowDimensionsDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowDimensionDeclaration(),
-        .Run = RunShowDimensions,
+        .RunDatabase = RunShowDimensions,
     };
     return declaration;
 }

@@ -41,55 +41,87 @@ double ValueOf(std::span<const TString> names) {
     return total;
 }
 
-class TFuzzHost : public TFormulaExpressionHost, public TTreeKpiHost {
-public:
-    void InsertNames(TStringView key, std::span<const TString> names) override {
-        Keep(key);
-        for (const TString& n : names) Keep(n);
-    }
-    void InsertRange(TStringView key, TStringView from, TStringView to) override {
-        Keep(key);
-        Keep(from);
-        Keep(to);
-    }
-    void InsertTreeNames(TStringView key, TStringView tree, std::span<const TString> sums) override {
-        Keep(key);
-        Keep(tree);
-        for (const TString& s : sums) Keep(s);
-    }
-    double LoadKey(TStringView key, TSelectKind, int32_t kindIndex) override { return ValueOf(key) + kindIndex; }
-    double LoadSums(std::span<const TString> sums, TSelectKind, int32_t) override { return ValueOf(sums); }
-    double LoadSumRange(TStringView from, TStringView to, TSelectKind, int32_t) override {
-        return ValueOf(from) - ValueOf(to);
-    }
-    double LoadRubrics(std::span<const TString> rubrics, TSelectKind, int32_t) override { return ValueOf(rubrics); }
-    double LoadRubricRange(TStringView from, TStringView to, TSelectKind, int32_t) override {
-        return ValueOf(from) * ValueOf(to);
-    }
-    double LoadKpiItems(std::span<const TString> items, TSelectKind, int32_t) override { return ValueOf(items); }
-    double LoadKpiItemRange(TStringView start, TStringView end, TSelectKind, int32_t) override {
-        return ValueOf(start) + ValueOf(end);
-    }
-    double LoadKpiSums(std::span<const TString> sums, TSelectKind, int32_t) override { return -ValueOf(sums); }
-    double LoadKpiSumRange(TStringView start, TStringView end, TSelectKind, int32_t) override {
-        return ValueOf(end) - ValueOf(start);
-    }
-
-private:
-    // Copies the texts as a consolidation keeps them, so a text handed over from freed or short
-    // buffers is read whole and shows up.
-    void Keep(TStringView text) { FKept.emplace_back(text); }
-    std::vector<TString> FKept;
-};
-
-bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
 // A result that differs between two runs of one compiled form means state leaking between runs.
 void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-void FuzzFormula(TStringView text, TFuzzHost& host) {
+// The values of the bound name sets, by handle.
+class TFuzzHandles {
+public:
+    // A handle this host never gave, reaching a load, means a binding went wrong: the run ends.
+    double Value(int32_t handle, int32_t kindIndex) const;
+
+protected:
+    int32_t Add(double value, bool byKindIndex = false) {
+        FValues.push_back({value, byKindIndex});
+        return static_cast<int32_t>(FValues.size() - 1);
+    }
+    // Copies the texts as a consolidation keeps them, so a text handed over from freed or short
+    // buffers is read whole and shows up.
+    void Keep(TStringView text) { FKept.emplace_back(text); }
+    void Keep(std::span<const TString> texts) {
+        for (const TString& text : texts) Keep(text);
+    }
+
+private:
+    struct TValue {
+        double Value;
+        bool ByKindIndex;
+    };
+    std::vector<TValue> FValues;
+    std::vector<TString> FKept;
+};
+
+class TFuzzFormulaHost : public TFormulaExpressionHost, public TFuzzHandles {
+public:
+    int32_t InsertNames(TStringView key, std::span<const TString> names) override {
+        Keep(names);
+        return FindKey(key);
+    }
+    int32_t InsertRange(TStringView key, TStringView from, TStringView to) override {
+        Keep(from);
+        Keep(to);
+        return FindKey(key);
+    }
+    int32_t InsertTreeNames(TStringView key, TStringView tree, std::span<const TString> sums) override {
+        Keep(tree);
+        Keep(sums);
+        return FindKey(key);
+    }
+    int32_t FindKey(TStringView key) override {
+        Keep(key);
+        return Add(ValueOf(key), true);
+    }
+    int32_t BindSums(std::span<const TString> sums) override { return Add(ValueOf(sums)); }
+    int32_t BindSumRange(TStringView from, TStringView to) override { return Add(ValueOf(from) - ValueOf(to)); }
+    int32_t BindRubrics(std::span<const TString> rubrics) override { return Add(ValueOf(rubrics)); }
+    int32_t BindRubricRange(TStringView from, TStringView to) override { return Add(ValueOf(from) * ValueOf(to)); }
+    double Load(int32_t handle, TSelectKind, int32_t kindIndex) override { return Value(handle, kindIndex); }
+};
+
+class TFuzzKpiHost : public TTreeKpiHost, public TFuzzHandles {
+public:
+    int32_t BindItems(std::span<const TString> items) override {
+        Keep(items);
+        return Add(ValueOf(items));
+    }
+    int32_t BindItemRange(TStringView start, TStringView end) override { return Add(ValueOf(start) + ValueOf(end)); }
+    int32_t BindSums(std::span<const TString> sums) override { return Add(-ValueOf(sums)); }
+    int32_t BindSumRange(TStringView start, TStringView end) override { return Add(ValueOf(end) - ValueOf(start)); }
+    double Load(int32_t handle, TSelectKind, int32_t kindIndex) override { return Value(handle, kindIndex); }
+};
+
+double TFuzzHandles::Value(int32_t handle, int32_t kindIndex) const {
+    Require(handle >= 0 && static_cast<size_t>(handle) < FValues.size());
+    const TValue& value = FValues[static_cast<size_t>(handle)];
+    return value.ByKindIndex ? value.Value + kindIndex : value.Value;
+}
+
+bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+void FuzzFormula(TStringView text) {
+    TFuzzFormulaHost host;
     TInternalDataCommand command(u"Fuzz", u"Fuzz");
     TFormulaExpression expression(&host, u"S", text);
     TString error;
@@ -104,7 +136,8 @@ void FuzzFormula(TStringView text, TFuzzHost& host) {
     Require(Same(first, again));
 }
 
-void FuzzKpi(TStringView text, TFuzzHost& host) {
+void FuzzKpi(TStringView text) {
+    TFuzzKpiHost host;
     TInternalDataCommand command(u"Fuzz", u"Fuzz");
     TTreeKpiExpression expression(&host, u"K", text);
     double first = 0, again = 0;
@@ -147,13 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         text = Utf8ToStr(std::string_view(reinterpret_cast<const char*>(data), size));
     }
-    TFuzzHost host;
     switch (selector % 3) {
         case 0:
-            FuzzFormula(text, host);
+            FuzzFormula(text);
             break;
         case 1:
-            FuzzKpi(text, host);
+            FuzzKpi(text);
             break;
         default:
             FuzzBuilder(text);

@@ -1,13 +1,19 @@
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/formulas/UtilFormula.h"
 
 namespace molvex {
 
 namespace {
 
-void RunCheckFormulaInput(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CheckFormulaInput(command);
+// The check needs no dimension: every Input value in order, the first invalid one answering
+// with its error.
+void RunCheckFormulaInput(TDatabase&, TDataCommand& command) {
+    command.Guarded(u"64630D40-FB1B-4722-BF1F-31F3D40AAB7A", [&] {
+        if (CheckFormulaTexts(command.Texts(u"Input"), command.Output())) command.Output().Ok();
+    });
 }
 
 }  // namespace
@@ -30,7 +36,7 @@ const TCommandDeclaration& CheckFormulaInputDeclaration() {
                         nullptr,
                         u"Input function, e.g. Rubric(\"Turnover\") - Rubric(\"Costs\") + "
                         u"ItemRange(\"10000\",\"20000\") - Item(\"110002\")"}},
-        .Run = RunCheckFormulaInput,
+        .RunDatabase = RunCheckFormulaInput,
     };
     return declaration;
 }

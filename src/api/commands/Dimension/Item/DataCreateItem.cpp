@@ -1,28 +1,8 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
-
-namespace {
-
-std::vector<TParameterDeclaration> CreateItemParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters = {
-        {u"Attribute", PK::pkString, {}, nullptr, nullptr, kItemParameterAttribute}};
-    for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
-    parameters.push_back(DimensionParameter());
-    parameters.push_back(
-        {u"Item", PK::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, kItemParameterItem});
-    return parameters;
-}
-
-void RunCreateItem(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CreateItem(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& CreateItemDeclaration() {
     using N = THttpCommandNeeded;
@@ -34,9 +14,9 @@ const TCommandDeclaration& CreateItemDeclaration() {
         .Kind = THttpCommandKind::ckWrite,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Creates a dimension item.",
-        .Parameters = CreateItemParameters(),
+        .Parameters = ItemParameters(false),
         .FieldsOf = &ShowItemDeclaration(),
-        .Run = RunCreateItem,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::CreateItem>,
     };
     return declaration;
 }

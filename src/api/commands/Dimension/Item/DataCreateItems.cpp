@@ -1,8 +1,23 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
+
+namespace {
+
+void CreateItems(TDimension& dimension, TDataCommand& command) {
+    command.Guarded(u"7A73DF1B-0F79-4166-BF9E-B8C079C0C88F", [&] {
+        const TCreateItemsOptions options{
+            .Items = command.Texts(u"Item"), .Adjust = command.Bool(u"Adjust"), .Edit = command.Bool(u"Edit")};
+        int32_t created = 0;
+        if (!dimension.Items().CreateItems(options, command.Output(), created)) return;
+        command.Statistic().Value(u"New", created);
+        command.Output().Ok();
+    });
+}
+
+}  // namespace
 
 const TCommandDeclaration& CreateItemsDeclaration() {
     using N = THttpCommandNeeded;
@@ -42,7 +57,7 @@ const TCommandDeclaration& CreateItemsDeclaration() {
               u"([Name].[Caption1].[Caption2].[Caption3].[Caption4].[Caption5].[Caption6].[Caption7].[Caption8]."
               u"[Caption9].[Caption10].[Attribute]), e.g. "
               u"[1234].[Product 1234].[].[].[].[].[].[].[].[].[].[Size].[L].[Color].[Blue]"}},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateItems>,
+        .RunDatabase = OnDimension<TDimensionAccess::daChange, CreateItems>,
     };
     return declaration;
 }

@@ -1,13 +1,18 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
 namespace {
 
-void RunDeleteDimensionAttribute(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().DeleteDimensionAttribute(command);
+void DeleteDimensionAttribute(TDimension& dimension, TDataCommand& command) {
+    command.Guarded(u"EECE1539-3D33-4708-922D-6568843E68C8", [&] {
+        const TDeleteDimensionAttributeOptions options{.Attributes = command.Texts(u"Attribute"),
+                                                       .DeleteStandard = command.Bool(u"DeleteStandard")};
+        command.Statistic().Value(u"Records", dimension.Items().DeleteDimensionAttribute(options));
+        command.Output().Ok();
+    });
 }
 
 }  // namespace
@@ -33,7 +38,7 @@ const TCommandDeclaration& DeleteDimensionAttributeDeclaration() {
                         nullptr,
                         u"If 'True' the attribute is deleted from the standard attribute list. The default value is "
                         u"'False'."}},
-        .Run = RunDeleteDimensionAttribute,
+        .RunDatabase = OnDimension<TDimensionAccess::daChange, DeleteDimensionAttribute>,
     };
     return declaration;
 }

@@ -1,16 +1,8 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
-
-namespace {
-
-void RunDeleteItem(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().DeleteItem(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& DeleteItemDeclaration() {
     using N = THttpCommandNeeded;
@@ -24,7 +16,7 @@ const TCommandDeclaration& DeleteItemDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple dimension items. All dependent data will be deleted.",
         .Parameters = {DimensionParameter(), ItemListParameter()},
-        .Run = RunDeleteItem,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::DeleteItem>,
     };
     return declaration;
 }

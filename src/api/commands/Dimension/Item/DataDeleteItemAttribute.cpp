@@ -1,13 +1,13 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
 namespace {
 
-void RunDeleteItemAttribute(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().DeleteItemAttribute(command);
+void DeleteItemAttribute(TDimension& dimension, TDataCommand& command) {
+    dimension.Items().DeleteItemAttribute({.Attributes = command.Texts(u"Attribute")}, command);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ const TCommandDeclaration& DeleteItemAttributeDeclaration() {
             {{u"Attribute", THttpCommandParameterKind::pkString, {}, nullptr, nullptr, kItemParameterAttributeName},
              DimensionParameter(),
              ItemListParameter()},
-        .Run = RunDeleteItemAttribute,
+        .RunDatabase = OnDimension<TDimensionAccess::daChange, DeleteItemAttribute>,
     };
     return declaration;
 }

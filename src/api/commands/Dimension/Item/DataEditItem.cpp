@@ -1,33 +1,8 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
-
-namespace {
-
-std::vector<TParameterDeclaration> EditItemParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters = {
-        {u"Attribute", PK::pkString, {}, nullptr, nullptr, kItemParameterAttribute}};
-    for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
-    parameters.push_back(DimensionParameter());
-    parameters.push_back(ItemParameter());
-    parameters.push_back({u"Name",
-                          PK::pkString,
-                          {PP::ppBrackets, PP::ppUnique},
-                          nullptr,
-                          nullptr,
-                          u"New name of the dimension item ([Name])."});
-    return parameters;
-}
-
-void RunEditItem(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().EditItem(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& EditItemDeclaration() {
     using N = THttpCommandNeeded;
@@ -39,9 +14,9 @@ const TCommandDeclaration& EditItemDeclaration() {
         .Kind = THttpCommandKind::ckWrite,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Edits a dimension item.",
-        .Parameters = EditItemParameters(),
+        .Parameters = ItemParameters(true),
         .FieldsOf = &ShowItemDeclaration(),
-        .Run = RunEditItem,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Items, &TItemList::EditItem>,
     };
     return declaration;
 }

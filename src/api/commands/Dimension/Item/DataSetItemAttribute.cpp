@@ -1,16 +1,8 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
-
-namespace {
-
-void RunSetItemAttribute(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().SetItemAttribute(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& SetItemAttributeDeclaration() {
     using N = THttpCommandNeeded;
@@ -27,7 +19,7 @@ const TCommandDeclaration& SetItemAttributeDeclaration() {
             {{u"Attribute", THttpCommandParameterKind::pkString, {}, nullptr, nullptr, kItemParameterAttribute},
              DimensionParameter(),
              ItemListParameter()},
-        .Run = RunSetItemAttribute,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::SetItemAttribute>,
     };
     return declaration;
 }

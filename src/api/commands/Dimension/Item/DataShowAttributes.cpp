@@ -17,7 +17,7 @@ const TCommandDeclaration& ShowAttributesDeclaration() {
         .Description = u"Deprecated, use 'Show Item Attributes'.",
         .Parameters = ShowItemAttributesDeclaration().Parameters,
         .FieldsOf = &ShowItemAttributesDeclaration(),
-        .Run = ShowItemAttributesDeclaration().Run,
+        .RunDatabase = ShowItemAttributesDeclaration().RunDatabase,
     };
     return declaration;
 }

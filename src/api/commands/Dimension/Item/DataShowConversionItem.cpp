@@ -1,13 +1,13 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
 namespace {
 
-void RunShowConversionItem(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowConversionItem(command);
+void ShowConversionItem(TDimension& dimension, TDataCommand& command) {
+    dimension.Items().ShowConversionItem({.Conversion = command.Text(u"Conversion")}, command);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ const TCommandDeclaration& ShowConversionItemDeclaration() {
                        DimensionParameter(),
                        ItemParameter()},
         .FieldsOf = &ShowItemDeclaration(),
-        .Run = RunShowConversionItem,
+        .RunDatabase = OnDimension<TDimensionAccess::daConversion, ShowConversionItem>,
     };
     return declaration;
 }

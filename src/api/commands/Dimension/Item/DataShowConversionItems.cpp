@@ -1,6 +1,6 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
@@ -17,10 +17,6 @@ std::vector<TFieldDeclaration> ShowConversionItemsFields() {
     return fields;
 }
 
-void RunShowConversionItems(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowConversionItems(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& ShowConversionItemsDeclaration() {
@@ -35,7 +31,8 @@ const TCommandDeclaration& ShowConversionItemsDeclaration() {
         .Description = u"Shows all conversion items of an item.",
         .Parameters = {DimensionParameter(), ItemParameter()},
         .Fields = ShowConversionItemsFields(),
-        .Run = RunShowConversionItems,
+        .RunDatabase =
+            ForwardDimension<TDimensionAccess::daConversion, &TDimension::Items, &TItemList::ShowConversionItems>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
@@ -17,8 +17,8 @@ std::vector<TFieldDeclaration> ShowCurrentItemFields() {
     return fields;
 }
 
-void RunShowCurrentItem(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowCurrentItem(command);
+void ShowCurrentItem(TDimension& dimension, TDataCommand& command) {
+    dimension.Items().ShowCurrentItem({.Offset = command.Integer(u"Offset")}, command);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ const TCommandDeclaration& ShowCurrentItemDeclaration() {
                         u"Moves the date dimension items by the offset. The default value is '0'. For example the "
                         u"month '2022-02' with an offset of 5 becomes '2022-07'."}},
         .Fields = ShowCurrentItemFields(),
-        .Run = RunShowCurrentItem,
+        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowCurrentItem>,
     };
     return declaration;
 }

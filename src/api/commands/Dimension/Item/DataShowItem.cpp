@@ -1,16 +1,8 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
-
-namespace {
-
-void RunShowItem(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowItem(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& ShowItemDeclaration() {
     using N = THttpCommandNeeded;
@@ -24,7 +16,7 @@ const TCommandDeclaration& ShowItemDeclaration() {
         .Description = u"Shows a dimension item.",
         .Parameters = {DimensionParameter(), ItemParameter()},
         .Fields = ItemFields(),
-        .Run = RunShowItem,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Items, &TItemList::ShowItem>,
     };
     return declaration;
 }

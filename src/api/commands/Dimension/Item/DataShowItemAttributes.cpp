@@ -1,14 +1,16 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "api/commands/ListingDeclarations.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
 namespace {
 
-void RunShowItemAttributes(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowItemAttributes(command);
+void ShowItemAttributes(TDimension& dimension, TDataCommand& command) {
+    const TShowItemAttributesOptions options{.Attributes = command.Texts(u"Attribute"),
+                                             .MaxRecords = command.Integer(u"MaxRecords")};
+    dimension.Items().ShowItemAttributes(options, command);
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ const TCommandDeclaration& ShowItemAttributesDeclaration() {
              MaxRecordsParameter()},
         .Fields = {{u"Attribute", FK::fkString, {}, u"Name of the attribute."},
                    {u"Value", FK::fkString, {}, u"Value of the attribute."}},
-        .Run = RunShowItemAttributes,
+        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowItemAttributes>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
@@ -12,8 +12,8 @@ std::vector<TFieldDeclaration> ShowItemTablesFields() {
     return fields;
 }
 
-void RunShowItemTables(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowItemTables(command);
+void ShowItemTables(TDimension& dimension, TDataCommand& command) {
+    dimension.Items().ShowItemTables(TablesOptions(command), command);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ const TCommandDeclaration& ShowItemTablesDeclaration() {
                         u"If 'False' items are hidden that are not used in any table. The default value is 'True'."},
                        {u"Table", PK::pkString, {PP::ppUpper}, nullptr, nullptr, u"Name of the table ([Table])."}},
         .Fields = ShowItemTablesFields(),
-        .Run = RunShowItemTables,
+        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowItemTables>,
     };
     return declaration;
 }

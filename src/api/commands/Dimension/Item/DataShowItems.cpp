@@ -1,17 +1,9 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "api/commands/ListingDeclarations.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
-
-namespace {
-
-void RunShowItems(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowItems(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& ShowItemsDeclaration() {
     using N = THttpCommandNeeded;
@@ -42,7 +34,7 @@ const TCommandDeclaration& ShowItemsDeclaration() {
                 return parameters;
             }(),
         .Fields = ItemFields(),
-        .Run = RunShowItems,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Items, &TItemList::ShowItems>,
     };
     return declaration;
 }

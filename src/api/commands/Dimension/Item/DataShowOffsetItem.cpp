@@ -1,13 +1,13 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
 namespace {
 
-void RunShowOffsetItem(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().ShowOffsetItem(command);
+void ShowOffsetItem(TDimension& dimension, TDataCommand& command) {
+    dimension.Items().ShowOffsetItem({.Offset = command.Integer(u"Offset")}, command);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ const TCommandDeclaration& ShowOffsetItemDeclaration() {
                         u"Number by which a date should be offset. The default value is '0'. For example the month "
                         u"'2022-02' with an offset of 5 becomes '2022-07'."}},
         .FieldsOf = &ShowItemDeclaration(),
-        .Run = RunShowOffsetItem,
+        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowOffsetItem>,
     };
     return declaration;
 }

@@ -1,13 +1,19 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/UtilTreeKpi.h"
 
 namespace molvex {
 
 namespace {
 
-void RunCheckTreeKpi(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Dimensions().CheckTreeKpi(command);
+// The check needs no dimension: every Kpi value in order, the first invalid one answering with
+// its error.
+void RunCheckTreeKpi(TDatabase&, TDataCommand& command) {
+    command.Guarded(u"857CEE9F-012B-40F3-ADAA-23FB609B5B93", [&] {
+        if (CheckTreeKpiTexts(command.Texts(u"Kpi"), command.Output())) command.Output().Ok();
+    });
 }
 
 }  // namespace
@@ -30,7 +36,7 @@ const TCommandDeclaration& CheckTreeKpiDeclaration() {
                         nullptr,
                         u"Kpi function, e.g. Sum(\"Turnover\") - Sum(\"Costs\") + ItemRange(\"10000\",\"20000\") - "
                         u"Item(\"110002\")"}},
-        .Run = RunCheckTreeKpi,
+        .RunDatabase = RunCheckTreeKpi,
     };
     return declaration;
 }
