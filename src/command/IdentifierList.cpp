@@ -269,25 +269,13 @@ bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<voi
                                   const TListingOptions& options) const {
     TIdentifierSort sort = TIdentifierSort::isName;
     TIdentifierOrder order = TIdentifierOrder::ioAscending;
-    int32_t maxRecords = 500000;
-    int32_t startRecord = 0;
     TFind find;
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        const TString name = THttpCommandStrings::NameOf(input[i]);
-        const TString value = StrValuePart(input[i]);
-        if (name == u"FIND") {
-            find.SetFind(value);
-        } else if (name == u"MAXRECORDS") {
-            if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
-        } else if (name == u"SORT") {
-            if (!IdentifierParseSort(command, FKey, value, sort, order)) return false;
-        } else if (name == u"STARTRECORD" && options.StartRecord) {
-            if (!StrTryInteger(value, startRecord)) startRecord = 0;
-        } else if (options.Parameter && !options.Parameter(name, value)) {
-            return false;
-        }
-    }
+    if (command.Given(u"Find")) find.SetFind(command.Text(u"Find"));
+    // An absent limit is the listings' default, also for a listing that declares another one.
+    const int32_t maxRecords = command.Given(u"MaxRecords") ? command.Integer(u"MaxRecords") : 500000;
+    if (command.Given(u"Sort") && !IdentifierParseSort(command, FKey, command.Text(u"Sort"), sort, order)) return false;
+    const int32_t firstRecord =
+        options.StartRecord && command.Given(u"StartRecord") ? command.Integer(u"StartRecord") : 0;
     const TIdentifierArray sorted = LoadSorted(sort, order);
     command.WriteFieldsPart();
     command.InitRecords();
@@ -296,7 +284,7 @@ bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<voi
         if (maxRecords > 0 && records >= maxRecords) break;
         if (options.Accept && !options.Accept(*identifier)) continue;
         if (!identifier->CheckFind(&find)) continue;
-        if (++taken < startRecord) continue;
+        if (++taken < firstRecord) continue;
         writeRecord(*identifier);
         ++records;
     }
@@ -304,10 +292,29 @@ bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<voi
     return true;
 }
 
+void TIdentifierList::ShowObject(TDataCommand& command, TStringView guard,
+                                 const std::function<void(TIdentifier&)>& show) const {
+    command.Guarded(guard, [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(command, false, identifier)) show(*identifier);
+    });
+}
+
+void TIdentifierList::ShowObjects(TDataCommand& command, TStringView guard,
+                                  const std::function<void(TIdentifier&)>& writeRecord) const {
+    command.Guarded(guard, [&] { ShowListing(command, writeRecord); });
+}
+
 // ---- Create, edit and copy parameters ------------------------------------------------------
 
-TString TIdentifierList::KeyValue(const TDataCommand& command) const {
-    return command.Input().ValueByName(StrUpper(FKey));
+TString TIdentifierList::KeyValue(const TDataCommand& command) const { return command.Text(FKey); }
+
+bool TIdentifierList::CheckNewName(TDataCommand& command, TStringView name) const {
+    if (CheckNameError(command, FKey, name)) return false;
+    if (FindNameHashIdentifier(name) == nullptr) return true;
+    command.Output().Error(u"Already exists.");
+    command.Output().Value(FKey, name);
+    return false;
 }
 
 bool TIdentifierList::NotFound(TDataCommand& command, TStringView value) const {
@@ -318,24 +325,15 @@ bool TIdentifierList::NotFound(TDataCommand& command, TStringView value) const {
 
 bool TIdentifierList::ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
                                         TAttributeArray& attributes, TStringList& standardAttributes) const {
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        const TString name = THttpCommandStrings::NameOf(input[i]);
-        const TString value = StrValuePart(input[i]);
-        if (name == u"ATTRIBUTE") {
-            if (!ParseAttributes(command, value, false, attributes)) return false;
-        } else if (name == u"STANDARDATTRIBUTE") {
-            if (!ParseStandardAttributes(command, value, standardAttributes)) return false;
-        } else if (name.starts_with(u"CAPTIONTEXT")) {
-            int32_t n;
-            if (StrTryInteger(name.substr(11), n) && n >= 1 && n <= 10 && name.size() <= 13 &&
-                IntToStr(n) == name.substr(11))
-                captionTexts[static_cast<size_t>(n - 1)] = StrRemoveControl(value);
-        } else if (name.starts_with(u"CAPTION")) {
-            int32_t n;
-            if (StrTryInteger(name.substr(7), n) && n >= 1 && n <= 10 && IntToStr(n) == name.substr(7))
-                captions[static_cast<size_t>(n - 1)] = StrRemoveControl(value);
-        }
+    for (const TString& value : command.Texts(u"Attribute"))
+        if (!ParseAttributes(command, value, false, attributes)) return false;
+    for (const TString& value : command.Texts(u"StandardAttribute"))
+        if (!ParseStandardAttributes(command, value, standardAttributes)) return false;
+    for (size_t n = 0; n < captions.size(); ++n) {
+        const TString number = IntToStr(static_cast<int32_t>(n + 1));
+        TString value;
+        if (LastGiven(command, u"Caption" + number, value)) captions[n] = StrRemoveControl(value);
+        if (LastGiven(command, u"CaptionText" + number, value)) captionTexts[n] = StrRemoveControl(value);
     }
     for (const TString& caption : captions)
         if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
@@ -352,12 +350,7 @@ bool TIdentifierList::ParseCreate(TDataCommand& command, TString& name, TCaption
     attributes.clear();
     standardAttributes.clear();
     name = KeyValue(command);
-    if (CheckNameError(command, FKey, name)) return false;
-    if ((FindNameHashIdentifier(name) != nullptr)) {
-        command.Output().Error(u"Already exists.");
-        command.Output().Value(FKey, name);
-        return false;
-    }
+    if (!CheckNewName(command, name)) return false;
     return ParseCaptionBlock(command, captions, captionTexts, attributes, standardAttributes);
 }
 
@@ -384,23 +377,14 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
     const TString value = KeyValue(command);
     identifier = FindNameHashIdentifier(value);
     if (!identifier) return NotFound(command, value);
-    const THttpCommandStrings& input = command.Input();
     name = identifier->Name();
     captions = identifier->Captions();
     captionTexts = identifier->CaptionTexts();
-    attributes = input.IndexOfName(u"ATTRIBUTE") >= 0 ? TAttributeArray() : identifier->Attributes();
-    standardAttributes =
-        input.IndexOfName(u"STANDARDATTRIBUTE") >= 0 ? TStringList() : CurrentStandardAttributes(*identifier);
-    if (input.IndexOfName(u"NAME") >= 0) {
-        const TString newName = input.ValueByName(u"NAME");
-        if (StrUpper(newName) != StrUpper(identifier->Name())) {
-            if (CheckNameError(command, FKey, newName)) return false;
-            if ((FindNameHashIdentifier(newName) != nullptr)) {
-                command.Output().Error(u"Already exists.");
-                command.Output().Value(FKey, newName);
-                return false;
-            }
-        }
+    attributes = command.Given(u"Attribute") ? TAttributeArray() : identifier->Attributes();
+    standardAttributes = command.Given(u"StandardAttribute") ? TStringList() : CurrentStandardAttributes(*identifier);
+    if (command.Given(u"Name")) {
+        const TString newName = command.Text(u"Name");
+        if (StrUpper(newName) != StrUpper(identifier->Name()) && !CheckNewName(command, newName)) return false;
         name = newName;
     }
     return ParseCaptionBlock(command, captions, captionTexts, attributes, standardAttributes);
@@ -428,13 +412,7 @@ bool TIdentifierList::ParseCopy(TDataCommand& command, TStringView copy, TIdenti
     const TString value = KeyValue(command);
     identifier = FindNameHashIdentifier(value);
     if (!identifier) return NotFound(command, value);
-    if (CheckNameError(command, FKey, copy)) return false;
-    if ((FindNameHashIdentifier(copy) != nullptr)) {
-        command.Output().Error(u"Already exists.");
-        command.Output().Value(FKey, copy);
-        return false;
-    }
-    return true;
+    return CheckNewName(command, copy);
 }
 
 // ---- Object parsers ------------------------------------------------------------------------
@@ -463,11 +441,7 @@ bool TIdentifierList::ParseIdentifier(TStringView text, TIdentifier*& identifier
 
 bool TIdentifierList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const {
     identifiers.clear();
-    const TString key = StrUpper(FKey);
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        if (THttpCommandStrings::NameOf(input[i]) != key) continue;
-        const TString value = StrValuePart(input[i]);
+    for (const TString& value : command.Texts(FKey)) {
         if (StrTrim(value).empty()) continue;
         TStringArray parts;
         ParseSplitComma(value, parts);

@@ -37,11 +37,10 @@ public:
     virtual const std::vector<int32_t>& SortedPositions() const = 0;
 };
 
-// What a listing adds to FIND, MAXRECORDS and SORT: parameters of its own (false ends the
-// listing, its error written), a filter, and STARTRECORD (the accepted objects counted from 1
-// and written from that count on).
+// What a listing adds to Find, MaxRecords and Sort: a filter, and StartRecord (the accepted objects
+// counted from 1 and written from that count on). A listing's parameters of its own are read by
+// its command before the listing.
 struct TListingOptions {
-    std::function<bool(const TString& name, const TString& value)> Parameter;
     std::function<bool(const TIdentifier&)> Accept;
     bool StartRecord = false;
 };
@@ -116,10 +115,15 @@ public:
     int DeleteIdentifiers(const TIdentifierArray& identifiers);
 
     TIdentifierArray LoadSorted(TIdentifierSort sort, TIdentifierOrder order) const;
-    // The shared listing: the parameters from the input, the accepted objects written by
+    // The shared listing: the parameters read typed, the accepted objects written by
     // writeRecord between the fields part and the records count, "Records" and "OK".
     bool ShowListing(TDataCommand& command, const std::function<void(TIdentifier&)>& writeRecord,
                      const TListingOptions& options = {}) const;
+    // The show commands of a list, each under the guard of its operation: the object that the
+    // key-word parameter names handed to show, and the listing of every object's record.
+    void ShowObject(TDataCommand& command, TStringView guard, const std::function<void(TIdentifier&)>& show) const;
+    void ShowObjects(TDataCommand& command, TStringView guard,
+                     const std::function<void(TIdentifier&)>& writeRecord) const;
 
     // Parameters of create, edit and copy commands.
     bool ParseCreate(TDataCommand& command, TString& name, TCaptionArray& captions, TCaptionTextArray& captionTexts,
@@ -157,6 +161,9 @@ protected:
     virtual TStringList CurrentStandardAttributes(const TIdentifier&) const { return {}; }
     // The value of the key-word parameter.
     TString KeyValue(const TDataCommand& command) const;
+    // A name a new or renamed object may take: a valid name no other object of the list has;
+    // otherwise the name's error, or "Already exists." with the key word and the name.
+    bool CheckNewName(TDataCommand& command, TStringView name) const;
     bool NotFound(TDataCommand& command, TStringView value) const;
     bool ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
                            TAttributeArray& attributes, TStringList& standardAttributes) const;

@@ -1,7 +1,6 @@
 #include "command/UtilCommandParse.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
@@ -123,11 +122,9 @@ bool ParseAttributes(TDataCommand& command, TStringView text, bool clean, TAttri
 }
 
 bool ParseAttributeParameters(TDataCommand& command, bool clean, TAttributeArray& attributes) {
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        if (THttpCommandStrings::NameOf(input[i]) != u"ATTRIBUTE") continue;
+    for (const TString& value : command.Texts(u"Attribute")) {
         TStringArrayArray entries;
-        ParseSplitList(THttpCommandStrings::ValueOf(input[i]), entries);
+        ParseSplitList(value, entries);
         for (const TStringArray& entry : entries) {
             TAttribute attribute;
             if (!AttributeEntry(command, entry, clean, attribute)) return false;
@@ -155,14 +152,12 @@ bool ParseStandardAttributes(TDataCommand& command, TStringView text, TStringLis
 }
 
 bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& found, TStringList& names) {
-    found = false;
     names.clear();
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        if (!StrSame(THttpCommandStrings::NameOf(input[i]), parameterName)) continue;
-        found = true;
+    const TStringList values = command.Texts(parameterName);
+    found = !values.empty();
+    for (const TString& value : values) {
         TStringArray parts;
-        ParseSplitComma(THttpCommandStrings::ValueOf(input[i]), parts);
+        ParseSplitComma(value, parts);
         for (TString& name : parts) {
             if (CheckNameErrorEx(command, parameterName, name, true, true)) return false;
             if (StrSameAny(name, names)) return Fail(command, u"Field double.", parameterName, name);
@@ -178,21 +173,20 @@ bool ParseFields(TDataCommand& command, TStringView parameterName, TStringList& 
 }
 
 bool ParseCaptions(TDataCommand& command, TCaptionArray& captions) {
-    static constexpr TStringView kNames[] = {u"CAPTION1", u"CAPTION2", u"CAPTION3", u"CAPTION4", u"CAPTION5",
-                                             u"CAPTION6", u"CAPTION7", u"CAPTION8", u"CAPTION9", u"CAPTION10"};
-    static_assert(std::size(kNames) == std::tuple_size_v<TCaptionArray>);
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        const TString name = THttpCommandStrings::NameOf(input[i]);
-        for (size_t n = 0; n < captions.size(); ++n) {
-            if (name == kNames[n]) {
-                captions[n] = StrRemoveControl(THttpCommandStrings::ValueOf(input[i]));
-                break;
-            }
-        }
+    for (size_t n = 0; n < captions.size(); ++n) {
+        TString value;
+        if (LastGiven(command, u"Caption" + IntToStr(static_cast<int32_t>(n + 1)), value))
+            captions[n] = StrRemoveControl(value);
     }
     for (const TString& caption : captions)
         if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
+    return true;
+}
+
+bool LastGiven(const TDataCommand& command, TStringView name, TString& value) {
+    TStringList values = command.Texts(name);
+    if (values.empty()) return false;
+    value = std::move(values.back());
     return true;
 }
 

@@ -10,9 +10,9 @@ namespace molvex {
 
 class TDataCommand;
 
-// The parsers of parameter values and of the command's input lines. Each writes one error line (and
-// at most one value line) for the first problem it finds and returns false; the lists are split as
-// ParseSplitList splits them.
+// The parsers of parameter values and of the command's parameters, read typed. Each writes one error
+// line (and at most one value line) for the first problem it finds and returns false; the lists are
+// split as ParseSplitList splits them.
 
 bool ParseBoolean(TDataCommand& command, TStringView text, bool& b);
 bool ParseNumber(TDataCommand& command, TStringView text, double& d);
@@ -31,17 +31,21 @@ bool ParseLookups(TDataCommand& command, TStringView text, TParseLookupArray& lo
 // [name].[value] entries appended to the array when the value is not empty and the pair is new;
 // with clean, names and values are treated by CheckCleanName first.
 bool ParseAttributes(TDataCommand& command, TStringView text, bool clean, TAttributeArray& attributes);
-// Every input line named ATTRIBUTE, in order; a pair replaces the value of an attribute of the
+// Every value of the Attribute parameter, in order; a pair replaces the value of an attribute of the
 // same name, even by an empty value, and is appended otherwise.
 bool ParseAttributeParameters(TDataCommand& command, bool clean, TAttributeArray& attributes);
 // A comma list of names appended to the array; a name already present fails.
 bool ParseStandardAttributes(TDataCommand& command, TStringView text, TStringList& names);
 
-// The comma lists of every input line with that name, collected without repeats; found tells
-// whether there was such a line.
+// The comma lists of every value of that parameter, collected without repeats; found tells whether
+// it was given.
 bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& found, TStringList& names);
 bool ParseFields(TDataCommand& command, TStringView parameterName, TStringList& names);
-// The input lines CAPTION1 to CAPTION10 set those captions; the others keep their values.
+// The parameters Caption1 to Caption10 set those captions; the others keep their values.
 bool ParseCaptions(TDataCommand& command, TCaptionArray& captions);
+
+// The parameter's last given value: of several lines, the last one counts, as it does for captions
+// and values. False, with the value untouched, when the parameter is not given.
+bool LastGiven(const TDataCommand& command, TStringView name, TString& value);
 
 }  // namespace molvex

@@ -96,21 +96,12 @@ void TDatabase::EditDatabaseSettings(TDataCommand& command) {
         bool catalog = FCatalog;
         int32_t offsetMonth = FOffsetMonth;
         bool saveEnabled = FSaveEnabled;
-        TString webDirectory = FWebDirectory;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (name == u"CATALOG") {
-                if (!ParseBoolean(command, value, catalog)) return;
-            } else if (name == u"SAVEENABLED") {
-                if (!ParseBoolean(command, value, saveEnabled)) return;
-            } else if (name == u"OFFSETMONTH") {
-                if (!ParseOffsetMonth(command, value, offsetMonth)) return;
-            } else if (name == u"WEBDIRECTORY") {
-                webDirectory = value;
-            }
-        }
+        // A setting that is not given stays, whatever default its parameter declares.
+        if (command.Given(u"Catalog") && !ParseBoolean(command, command.Text(u"Catalog"), catalog)) return;
+        if (command.Given(u"SaveEnabled") && !ParseBoolean(command, command.Text(u"SaveEnabled"), saveEnabled)) return;
+        if (command.Given(u"OffsetMonth") && !ParseOffsetMonth(command, command.Text(u"OffsetMonth"), offsetMonth))
+            return;
+        const TString webDirectory = command.Given(u"WebDirectory") ? command.Text(u"WebDirectory") : FWebDirectory;
         FCatalog = catalog;
         SetOffsetMonth(offsetMonth);
         FSaveEnabled = saveEnabled;
@@ -166,14 +157,9 @@ void TDatabase::ShowDatabaseSettings(TDataCommand& command) {
 
 void TDatabase::ShowDatabaseTree(TDataCommand& command) {
     command.Guarded(u"3D9F5B28-C71E-4A06-8E4B-9A2C6F1D7E53", [&] {
-        bool dimensions = true, variables = true;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const bool on = StrValuePart(input[i]) == u"TRUE";
-            if (name == u"DIMENSIONS") dimensions = on;
-            if (name == u"VARIABLES") variables = on;
-        }
+        // Each kind is shown unless its selector is given as false.
+        const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
+        const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
@@ -320,21 +306,10 @@ bool TDatabase::SaveFile(TDataCommand& command) {
 }
 
 bool TDatabase::SaveText(TDataCommand& command) {
-    bool brackets = true;
+    const bool brackets = !command.Given(u"Brackets") || command.Bool(u"Brackets");
     std::optional<TTextEncoding> coding = TTextEncoding::teUtf8;
-    TString directory;
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        const TString name = THttpCommandStrings::NameOf(input[i]);
-        const TString value = StrValuePart(input[i]);
-        if (name == u"BRACKETS") {
-            brackets = value == u"TRUE";
-        } else if (name == u"CODING") {
-            if (!ParseCoding(command, value, coding)) return false;
-        } else if (name == u"DIRECTORY") {
-            directory = FileToSlash(value);
-        }
-    }
+    if (command.Given(u"Coding") && !ParseCoding(command, command.Text(u"Coding"), coding)) return false;
+    const TString directory = FileToSlash(command.Text(u"Directory"));
     // AUTOMATIC names no coding to write with: the export writes UTF-8 then.
     const TTextEncoding encoding = coding.value_or(TTextEncoding::teUtf8);
     if (!DirectoryExists(directory)) {
@@ -381,8 +356,6 @@ bool TDatabase::SaveText(TDataCommand& command) {
 }
 
 // ---- Free functions ------------------------------------------------------------------------
-
-TDatabase* DatabaseOf(const TDataCommand& command) { return dynamic_cast<TDatabase*>(command.Database().get()); }
 
 bool CheckOffsetMonth(TDataCommand& command, int32_t month) {
     if (month >= 1 && month <= 12) return true;

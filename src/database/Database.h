@@ -121,9 +121,6 @@ private:
     std::unique_ptr<TFilePermissionList> FFilePermissions;
 };
 
-// The command's database; nullptr when it has none.
-TDatabase* DatabaseOf(const TDataCommand& command);
-
 // 1 to 12; otherwise "Invalid database offset month." with Offset Month=.
 bool CheckOffsetMonth(TDataCommand& command, int32_t month);
 bool ParseOffsetMonth(TDataCommand& command, TStringView text, int32_t& month);

@@ -36,9 +36,6 @@ private:
 
 const TDatabaseEntry& Entry(const TIdentifier& identifier) { return static_cast<const TDatabaseEntry&>(identifier); }
 
-TString Param(const TDataCommand& command, TStringView name) { return command.Input().ValueByName(name); }
-bool Flag(const TDataCommand& command, TStringView name) { return Param(command, name) == u"TRUE"; }
-
 void DirectoryError(TDataCommand& command, TStringView message, TStringView directory) {
     command.Output().Error(message);
     command.Output().Value(u"Directory", directory);
@@ -142,7 +139,7 @@ void TDatabaseList::ClearDatabases() {
     for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
         (*it)->Lock().Stop();
         CommandHost().DeleteDatabaseConnections(it->get());
-        Remove(*it);
+        Remove(**it);
     }
 }
 
@@ -185,14 +182,14 @@ void TDatabaseList::Insert(const std::shared_ptr<TDatabase>& database) {
     FDirectories.emplace_back(database->Name(), database->Directory());
 }
 
-void TDatabaseList::Remove(const std::shared_ptr<TDatabase>& database) {
+void TDatabaseList::Remove(const TDatabase& database) {
     for (size_t i = 0; i < Count(); ++i)
-        if (Entry((*this)[i]).Database() == database) {
+        if (Entry((*this)[i]).Database().get() == &database) {
             DeleteIdentifier(&(*this)[i]);
             break;
         }
     std::lock_guard lock(FDirectoriesLock);
-    const std::pair<TString, TString> removed(database->Name(), database->Directory());
+    const std::pair<TString, TString> removed(database.Name(), database.Directory());
     if (const auto it = std::find(FDirectories.begin(), FDirectories.end(), removed); it != FDirectories.end())
         FDirectories.erase(it);
 }
@@ -227,13 +224,14 @@ std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) 
     if (!FLock.BeginWrite()) return nullptr;
     std::shared_ptr<TDatabase> created;
     command.Guarded(u"6E1B9D47-2C85-4A3F-9B60-8D4E2A7C1F53", [&] {
-        const TString adminPassword = Param(command, u"ADMINPASSWORD");
-        const bool catalog = Flag(command, u"CATALOG");
-        const bool createAdmin = Flag(command, u"CREATEADMIN");
-        const bool createDirectory = Flag(command, u"CREATEDIRECTORY");
-        const TString directory = Param(command, u"DIRECTORY");
+        const TString adminPassword = command.Text(u"AdminPassword");
+        const bool catalog = command.Bool(u"Catalog");
+        const bool createAdmin = command.Bool(u"CreateAdmin");
+        const bool createDirectory = command.Bool(u"CreateDirectory");
+        const TString directory = command.Text(u"Directory");
+        // Not given, or not a number (an internal caller's line), the year starts in January.
         int32_t offsetMonth = 1;
-        if (!StrTryInteger(Param(command, u"OFFSETMONTH"), offsetMonth)) offsetMonth = 1;
+        if (!StrTryInteger(command.Text(u"OffsetMonth"), offsetMonth)) offsetMonth = 1;
 
         TString name;
         if (!ParseCreate(command, name)) return;
@@ -270,24 +268,29 @@ std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) 
     return created;
 }
 
-std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command) { return LoadDatabase(command, nullptr); }
+std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command) {
+    TLoadDatabaseOptions options{command.Text(u"Directory"), std::nullopt};
+    if (command.Given(u"Database")) options.Database = command.Text(u"Database");
+    return LoadDatabase(options, command);
+}
 
-std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command,
-                                                       const std::shared_ptr<TDatabase>& unload) {
+std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(const TLoadDatabaseOptions& options, TDataCommand& command,
+                                                       TDatabase* unload) {
     if ((unload && RefuseUnloadFromInside(command, *unload)) || !FLock.BeginWrite()) return nullptr;
     std::shared_ptr<TDatabase> loaded;
-    command.Guarded(u"C3A85F12-7D4E-4B96-A1C8-5E2F9B6D3A07", [&] { loaded = DoLoad(command, unload); });
+    command.Guarded(u"C3A85F12-7D4E-4B96-A1C8-5E2F9B6D3A07", [&] { loaded = DoLoad(options, command, unload); });
     FLock.EndWrite();
     return loaded;
 }
 
-std::shared_ptr<TDatabase> TDatabaseList::DoLoad(TDataCommand& command, const std::shared_ptr<TDatabase>& unload) {
+std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command,
+                                                 TDatabase* unload) {
     if (unload) {
         if (!StopDatabase(command, *unload)) return nullptr;
-        CommandHost().DeleteDatabaseConnections(unload.get());
-        Remove(unload);
+        CommandHost().DeleteDatabaseConnections(unload);
+        Remove(*unload);
     }
-    const TString directory = Param(command, u"DIRECTORY");
+    const TString& directory = options.Directory;
     if (!DirectoryExists(directory)) {
         DirectoryError(command, u"Directory not found.", directory);
         return nullptr;
@@ -321,17 +324,13 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(TDataCommand& command, const st
         command.Output().Value(u"Expected", TDatabase::kVersion);
         return nullptr;
     }
-    bool hasName = true;
-    if (command.Input().IndexOfName(u"DATABASE") < 0) {
-        if (settings.HasDatabase) {
-            command.Input().Add(u"DATABASE=" + settings.Database);
-        } else {
-            command.Input().Add(u"DATABASE=" + LastComponent(directory));
-            hasName = false;
-        }
-    }
-    TString name;
-    if (!ParseCreate(command, name)) return nullptr;
+    const bool hasName = options.Database || settings.HasDatabase;
+    const TString name = options.Database       ? *options.Database
+                         : settings.HasDatabase ? settings.Database
+                                                : LastComponent(directory);
+    // The log entry of a load names the database it took.
+    if (!options.Database) command.Input().Add(u"DATABASE=" + name);
+    if (!CheckNewName(command, name)) return nullptr;
 
     auto database = std::make_shared<TDatabase>(settings.Saved, settings.OffsetMonth);
     database->SetName(name);
@@ -345,35 +344,26 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(TDataCommand& command, const st
     return database;
 }
 
-void TDatabaseList::ReloadDatabase(TDataCommand& command) {
-    std::shared_ptr<TDatabase> database = std::dynamic_pointer_cast<TDatabase>(command.Database());
-    if (!database) return;
-    const TString name = database->Name();
-    const TString directory = database->Directory();
-    const TString commandLine = command.Input().Count() > 0 ? command.Input()[0] : TString();
-    command.Input().Clear();
+void TDatabaseList::ReloadDatabase(TDatabase& database, TDataCommand& command) {
+    const TLoadDatabaseOptions options{database.Directory(), database.Name()};
     command.Output().Clear();
-    command.Input().Add(commandLine);
-    command.Input().Add(u"DATABASE=" + name);
-    command.Input().Add(u"DIRECTORY=" + directory);
-    LoadDatabase(command, database);
+    LoadDatabase(options, command, &database);
 }
 
 // ---- Unload --------------------------------------------------------------------------------
 
-void TDatabaseList::UnloadDatabase(TDataCommand& command) {
-    std::shared_ptr<TDatabase> database = std::dynamic_pointer_cast<TDatabase>(command.Database());
-    if (!database || RefuseUnloadFromInside(command, *database) || !FLock.BeginWrite()) return;
+void TDatabaseList::UnloadDatabase(TDatabase& database, TDataCommand& command) {
+    if (RefuseUnloadFromInside(command, database) || !FLock.BeginWrite()) return;
     command.Guarded(u"9A4C7E25-1F68-4D3B-8E92-6B0D3F5A1C84", [&] {
         // Unloaded by another request meanwhile: its save would write its old state over the
         // directory, which may have been loaded and saved again since.
-        if (database->Lock().Stopped()) return DatabaseStopped(command);
-        if (!StopDatabase(command, *database)) return;
-        if (Flag(command, u"SAVE") && !database->SaveFile(command)) {
-            database->Lock().Reset();
+        if (database.Lock().Stopped()) return DatabaseStopped(command);
+        if (!StopDatabase(command, database)) return;
+        if (command.Bool(u"Save") && !database.SaveFile(command)) {
+            database.Lock().Reset();
             return;
         }
-        CommandHost().DeleteDatabaseConnections(database.get());
+        CommandHost().DeleteDatabaseConnections(&database);
         Remove(database);
         command.Output().Ok();
     });
@@ -383,7 +373,7 @@ void TDatabaseList::UnloadDatabase(TDataCommand& command) {
 void TDatabaseList::UnloadDatabases(TDataCommand& command) {
     if (!FLock.BeginWrite()) return;
     command.Guarded(u"2D7F3B94-6A15-4C8E-B2D0-9F4A1E6C3B57", [&] {
-        const bool save = Flag(command, u"SAVE");
+        const bool save = command.Bool(u"Save");
         const std::vector<std::shared_ptr<TDatabase>> databases = Databases();
         for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
             TDatabase& database = **it;
@@ -393,7 +383,7 @@ void TDatabaseList::UnloadDatabases(TDataCommand& command) {
                 continue;
             }
             CommandHost().DeleteDatabaseConnections(&database);
-            Remove(*it);
+            Remove(database);
         }
         command.Statistic().Value(u"Records", static_cast<int32_t>(Count()));
         if (command.Output().Empty()) command.Output().Ok();
@@ -416,15 +406,13 @@ TLockScope ListReadScope(TDatabaseList& list, TDatabase& database) {
 
 }  // namespace
 
-void TDatabaseList::SaveDatabase(TDataCommand& command) {
-    TDatabase* database = DatabaseOf(command);
-    if (!database) return;
-    const TLockScope list = ListReadScope(*this, *database);
+void TDatabaseList::SaveDatabase(TDatabase& database, TDataCommand& command) {
+    const TLockScope list = ListReadScope(*this, database);
     if (!list.Locked()) return;
     command.Guarded(u"47B2E8C1-9D36-4A5F-8C17-3E6A0D9B2F48", [&] {
-        TLockScope lock(database->Lock(), false);
+        TLockScope lock(database.Lock(), false);
         if (!lock.Locked()) return DatabaseStopped(command);
-        if (database->SaveFile(command)) command.Output().Ok();
+        if (database.SaveFile(command)) command.Output().Ok();
     });
 }
 
@@ -441,30 +429,28 @@ void TDatabaseList::SaveDatabases(TDataCommand& command) {
     FLock.EndRead();
 }
 
-void TDatabaseList::ExportDatabase(TDataCommand& command) {
-    TDatabase* database = DatabaseOf(command);
-    if (!database) return;
-    const TLockScope list = ListReadScope(*this, *database);
+void TDatabaseList::ExportDatabase(TDatabase& database, TDataCommand& command) {
+    const TLockScope list = ListReadScope(*this, database);
     if (!list.Locked()) return;
     command.Guarded(u"1B8F4D6A-3E27-4C95-B7A1-0D5E9C2F6A83", [&] {
-        TLockScope lock(database->Lock(), false);
+        TLockScope lock(database.Lock(), false);
         if (!lock.Locked()) return DatabaseStopped(command);
         // An export there would replace the texts or meet the .temp files of that database's save.
-        const TString directory = FileToSlash(Param(command, u"DIRECTORY"));
+        const TString directory = FileToSlash(command.Text(u"Directory"));
         if (DirectoryExists(directory) && !CheckAwayFromDatabases(command, directory)) return;
-        if (database->SaveText(command)) command.Output().Ok();
+        if (database.SaveText(command)) command.Output().Ok();
     });
 }
 
-void TDatabaseList::CopyDatabaseDirectory(TDataCommand& command) {
-    TDatabase* database = DatabaseOf(command);
-    if (!database || !FLock.BeginWrite()) return;
+void TDatabaseList::CopyDatabaseDirectory(TDatabase& database, TDataCommand& command) {
+    if (!FLock.BeginWrite()) return;
     command.Guarded(u"8C3E6A1F-5D49-4B72-9E08-2A7F4C1D6B95", [&] {
-        TLockScope lock(database->Lock(), true);
+        TLockScope lock(database.Lock(), true);
+        if (lock.Refused()) return command.Output().Error(kWriteUnderReadLock);
         if (!lock.Locked()) return DatabaseStopped(command);
-        const bool clear = Flag(command, u"CLEAR");
-        const bool save = Flag(command, u"SAVE");
-        const TString directory = FileToSlash(Param(command, u"DIRECTORY"));
+        const bool clear = command.Bool(u"Clear");
+        const bool save = command.Bool(u"Save");
+        const TString directory = FileToSlash(command.Text(u"Directory"));
         // Everything is checked before anything is touched. Copying onto, into or around a loaded
         // database's directory would destroy or corrupt it; Clear replaces a database copied there
         // before, never files of anyone else.
@@ -478,11 +464,11 @@ void TDatabaseList::CopyDatabaseDirectory(TDataCommand& command) {
                 return;
             }
         }
-        if (save && !database->SaveFile(command)) return;
+        if (save && !database.SaveFile(command)) return;
         // The copy deletes what the directory holds and copies the database into it.
-        if (!FileCopyDirectory(database->DatabaseDirectory(), directory)) {
+        if (!FileCopyDirectory(database.DatabaseDirectory(), directory)) {
             command.Output().Error(u"Directory not copied.");
-            command.Output().Value(u"Source", database->Directory());
+            command.Output().Value(u"Source", database.Directory());
             command.Output().Value(u"Destination", directory);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,13 @@
 namespace molvex {
 
 class TDataCommand;
+
+// What a load reads: the database directory, and the name the database takes; without one it is
+// the name in the directory's control file, else the directory's last component.
+struct TLoadDatabaseOptions {
+    TString Directory;
+    std::optional<TString> Database;
+};
 
 // The databases the server has loaded. The list's entries are the databases' names and numbers;
 // each entry shares the ownership of its database with the sessions and requests that use it.
@@ -38,26 +46,29 @@ public:
     std::vector<std::shared_ptr<TDatabase>> Databases() const;
 
     std::shared_ptr<TDatabase> CreateDatabase(TDataCommand& command);
+    // The load of "Load Database": the options read typed from the command.
     std::shared_ptr<TDatabase> LoadDatabase(TDataCommand& command);
-    // Unloads (without saving) the database given, then loads.
-    std::shared_ptr<TDatabase> LoadDatabase(TDataCommand& command, const std::shared_ptr<TDatabase>& unload);
-    void ReloadDatabase(TDataCommand& command);
-    void UnloadDatabase(TDataCommand& command);
+    // With unload, that database is unloaded (without saving) first.
+    std::shared_ptr<TDatabase> LoadDatabase(const TLoadDatabaseOptions& options, TDataCommand& command,
+                                            TDatabase* unload = nullptr);
     void UnloadDatabases(TDataCommand& command);
-    void SaveDatabase(TDataCommand& command);
     void SaveDatabases(TDataCommand& command);
-    void ExportDatabase(TDataCommand& command);
-    void CopyDatabaseDirectory(TDataCommand& command);
     void ShowDatabases(TDataCommand& command);
     void ShowDatabaseCatalog(TDataCommand& command);
+    // The operations on the database a command runs in.
+    void ReloadDatabase(TDatabase& database, TDataCommand& command);
+    void UnloadDatabase(TDatabase& database, TDataCommand& command);
+    void SaveDatabase(TDatabase& database, TDataCommand& command);
+    void ExportDatabase(TDatabase& database, TDataCommand& command);
+    void CopyDatabaseDirectory(TDatabase& database, TDataCommand& command);
 
     // Frees every database; for the server's stop, after Stop.
     void ClearDatabases();
 
 private:
-    std::shared_ptr<TDatabase> DoLoad(TDataCommand& command, const std::shared_ptr<TDatabase>& unload);
+    std::shared_ptr<TDatabase> DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command, TDatabase* unload);
     void Insert(const std::shared_ptr<TDatabase>& database);
-    void Remove(const std::shared_ptr<TDatabase>& database);
+    void Remove(const TDatabase& database);
     // Refused, with the error, when the directory is, holds or lies inside the directory of a
     // loaded database: a copy or an export there would delete or overwrite the database's files.
     bool CheckAwayFromDatabases(TDataCommand& command, TStringView directory) const;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -9,6 +10,7 @@
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilCommandParallel.h"
+#include "command/UtilCommandParse.h"
 #include "command/UtilImportExport.h"
 #include "command/UtilObjectFile.h"
 #include "database/VariablesExport.h"
@@ -28,19 +30,42 @@ namespace {
 // List files older than this carried no variables.
 constexpr int32_t kFirstVariablesVersion = 16;
 
-// The value of the last line of that name; empty when there is none.
-TString LastValue(const TDataCommand& command, TStringView name) {
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = input.Count(); i-- > 1;)
-        if (StrSameNoTrim(THttpCommandStrings::NameOf(input[i]), name)) return StrValuePart(input[i]);
-    return TString();
+// An option of an import or an export, set only when it is given: what is not given keeps the
+// import's or export's own default, which for MaxRecords of an export is not the declared one. An
+// internal caller's lines are read as they always were: the last value counts, and only TRUE
+// switches a flag on.
+template <typename T>
+void ReadFlag(const TDataCommand& command, const char16_t* name, T& target, void (T::*set)(bool)) {
+    TString value;
+    if (LastGiven(command, name, value)) (target.*set)(value == u"TRUE");
 }
 
-// 1 to 10 for the names CAPTION1 to CAPTION10, else 0.
-int CaptionNumber(TStringView name) {
+template <typename T>
+void ReadInteger(const TDataCommand& command, const char16_t* name, T& target, void (T::*set)(int32_t)) {
+    TString value;
+    int32_t number;
+    if (LastGiven(command, name, value)) (target.*set)(StrTryInteger(value, number) ? number : 0);
+}
+
+// The columns and the coding of an import, each as it was given: the first that does not parse,
+// in this order, ends the import with its error.
+bool ReadImportFormat(TDataCommand& command, TVariablesImport& import) {
+    const auto readColumn = [&](const TString& name, const auto& set) {
+        if (!command.Given(name)) return true;
+        int32_t column;
+        if (!ParseColumn(command, command.Text(name), false, false, false, false, column)) return false;
+        set(column);
+        return true;
+    };
     for (int n = 1; n <= 10; ++n)
-        if (name == u"CAPTION" + IntToStr(n)) return n;
-    return 0;
+        if (!readColumn(u"Caption" + IntToStr(n), [&](int32_t column) { import.SetCaption(n, column); })) return false;
+    if (command.Given(u"Coding")) {
+        std::optional<TTextEncoding> coding;
+        if (!ParseCoding(command, command.Text(u"Coding"), coding)) return false;
+        import.SetCoding(coding);
+    }
+    return readColumn(u"Value", [&](int32_t column) { import.SetValue(column); }) &&
+           readColumn(u"Variable", [&](int32_t column) { import.SetName(column); });
 }
 
 // The path of an import or export file. The placeholders name the database directory and its
@@ -53,6 +78,24 @@ bool VariablesFilePath(TDataCommand& command, TStringView file, TString& path) {
     const TString root = GetFilesPath(command, u"") + u"/";
     const TString name = path.starts_with(root) ? path.substr(root.size()) : path;
     return FileAreaPath(command, name, path);
+}
+
+// What an import and an export share: Quoted, MaxRecords and the field separator, then the options
+// of their own (false ends the command with the error read wrote), then the run on the file the
+// command names.
+template <typename T>
+void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& readOwn,
+              void (T::*run)(TDataCommand&, const TString&)) {
+    ReadFlag(command, u"Quoted", transfer, &T::SetQuoted);
+    ReadInteger(command, u"MaxRecords", transfer, &T::SetMaxRecords);
+    if (command.Given(u"FieldSeparator")) {
+        char16_t separator;
+        if (!ParseFieldSeparator(command, command.Text(u"FieldSeparator"), separator)) return;
+        transfer.SetFieldSeparator(separator);
+    }
+    if (!readOwn()) return;
+    TString path;
+    if (VariablesFilePath(command, command.Text(u"File"), path)) (transfer.*run)(command, path);
 }
 
 }  // namespace
@@ -85,7 +128,9 @@ TVariable* TVariableList::CreateVariable(TDataCommand& command) {
         auto variable = std::make_unique<TVariable>(Parent());
         variable->SetName(name);
         variable->SetCaptions(captions);
-        variable->SetValue(LastValue(command, u"VALUE"));
+        TString value;
+        LastGiven(command, u"Value", value);
+        variable->SetValue(std::move(value));
         {
             std::unique_lock lock(FValuesLock);
             created = static_cast<TVariable*>(&InsertIdentifier(std::move(variable)));
@@ -102,8 +147,9 @@ void TVariableList::EditVariable(TDataCommand& command) {
         TIdentifier* identifier;
         if (!ParseEdit(command, name, captions, identifier)) return;
         TVariable& variable = static_cast<TVariable&>(*identifier);
-        // Without a VALUE line the value becomes empty: an edit states the whole variable.
-        TString value = LastValue(command, u"VALUE");
+        // Without a Value the value becomes empty: an edit states the whole variable.
+        TString value;
+        LastGiven(command, u"Value", value);
         {
             std::unique_lock lock(FValuesLock);
             if (name != variable.Name()) {
@@ -120,7 +166,7 @@ void TVariableList::EditVariable(TDataCommand& command) {
 
 void TVariableList::CopyVariable(TDataCommand& command) {
     command.Guarded(u"F4B93C07-1A6E-4D52-8C9F-6E0A7D3B5C18", [&] {
-        const TString copyName = command.Input().ValueByName(u"COPY");
+        const TString copyName = command.Text(u"Copy");
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
         if (!ParseCopy(command, copyName, identifier)) return;
@@ -150,103 +196,41 @@ void TVariableList::DeleteVariable(TDataCommand& command) {
 }
 
 void TVariableList::ShowVariable(TDataCommand& command) {
-    command.Guarded(u"B71C5E28-9D04-4A63-8F1E-40A2C6D9E357", [&] {
-        TIdentifier* identifier;
-        if (ParseIdentifier(command, false, identifier)) static_cast<TVariable*>(identifier)->ShowVariable(command);
-    });
+    ShowObject(command, u"B71C5E28-9D04-4A63-8F1E-40A2C6D9E357",
+               [&](TIdentifier& variable) { static_cast<TVariable&>(variable).ShowVariable(command); });
 }
 
 void TVariableList::ShowVariables(TDataCommand& command) {
-    command.Guarded(u"6E93A1F7-0B28-4C5D-A6E4-19F3D72B08C6", [&] {
-        ShowListing(command, [&](TIdentifier& variable) { static_cast<TVariable&>(variable).WriteRecord(command); });
-    });
+    ShowObjects(command, u"6E93A1F7-0B28-4C5D-A6E4-19F3D72B08C6",
+                [&](TIdentifier& variable) { static_cast<TVariable&>(variable).WriteRecord(command); });
 }
 
 void TVariableList::ImportVariables(TDataCommand& command) {
     command.Guarded(u"B94C6245-F1A6-47C5-8A5C-47A04BE099D6", [&] {
         TVariablesImport import(*this);
-        TString file;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = THttpCommandStrings::ValueOf(input[i]);
-            const bool on = value == u"TRUE";
-            int32_t column;
-            int32_t number;
-            if (name == u"ADJUST") {
-                import.SetAdjust(on);
-            } else if (name == u"CLEAR") {
-                import.SetClear(on);
-            } else if (name == u"IGNOREERRORS") {
-                import.SetIgnoreErrors(on);
-            } else if (name == u"QUOTED") {
-                import.SetQuoted(on);
-            } else if (const int n = CaptionNumber(name); n > 0) {
-                if (!ParseColumn(command, value, false, false, false, false, column)) return;
-                import.SetCaption(n, column);
-            } else if (name == u"VALUE") {
-                if (!ParseColumn(command, value, false, false, false, false, column)) return;
-                import.SetValue(column);
-            } else if (name == u"VARIABLE") {
-                if (!ParseColumn(command, value, false, false, false, false, column)) return;
-                import.SetName(column);
-            } else if (name == u"CODING") {
-                std::optional<TTextEncoding> coding;
-                if (!ParseCoding(command, value, coding)) return;
-                import.SetCoding(coding);
-            } else if (name == u"FIELDSEPARATOR") {
-                char16_t separator;
-                if (!ParseFieldSeparator(command, value, separator)) return;
-                import.SetFieldSeparator(separator);
-            } else if (name == u"HEADERS") {
-                import.SetHeaders(StrTryInteger(value, number) ? number : 0);
-            } else if (name == u"MAXRECORDS") {
-                import.SetMaxRecords(StrTryInteger(value, number) ? number : 0);
-            } else if (name == u"CONTAINS") {
-                import.SetContains(value);
-            } else if (name == u"SKIP") {
-                import.SetSkip(value);
-            } else if (name == u"FILE") {
-                file = value;
-            }
-        }
-        TString path;
-        if (VariablesFilePath(command, file, path)) import.ImportFile(command, path);
+        ReadFlag(command, u"Adjust", import, &TVariablesImport::SetAdjust);
+        ReadFlag(command, u"Clear", import, &TVariablesImport::SetClear);
+        ReadFlag(command, u"IgnoreErrors", import, &TVariablesImport::SetIgnoreErrors);
+        ReadInteger(command, u"Headers", import, &TVariablesImport::SetHeaders);
+        if (command.Given(u"Contains")) import.SetContains(command.Text(u"Contains"));
+        if (command.Given(u"Skip")) import.SetSkip(command.Text(u"Skip"));
+        Transfer(
+            command, import, [&] { return ReadImportFormat(command, import); }, &TVariablesImport::ImportFile);
     });
 }
 
 void TVariableList::ExportVariables(TDataCommand& command) {
     command.Guarded(u"57A87D3C-02EE-4E91-B52B-888CBFB32D61", [&] {
         TVariablesExport exporter(*this);
-        TString file;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = THttpCommandStrings::ValueOf(input[i]);
-            const bool on = value == u"TRUE";
-            int32_t number;
-            if (name == u"BRACKETS") {
-                exporter.SetBrackets(on);
-            } else if (name == u"HEADER") {
-                exporter.SetHeader(on);
-            } else if (name == u"QUOTED") {
-                exporter.SetQuoted(on);
-            } else if (name == u"VALUE") {
-                exporter.SetValue(on);
-            } else if (const int n = CaptionNumber(name); n > 0) {
-                exporter.SetCaption(n, on);
-            } else if (name == u"FIELDSEPARATOR") {
-                char16_t separator;
-                if (!ParseFieldSeparator(command, value, separator)) return;
-                exporter.SetFieldSeparator(separator);
-            } else if (name == u"MAXRECORDS") {
-                exporter.SetMaxRecords(StrTryInteger(value, number) ? number : 0);
-            } else if (name == u"FILE") {
-                file = value;
-            }
+        ReadFlag(command, u"Brackets", exporter, &TVariablesExport::SetBrackets);
+        ReadFlag(command, u"Header", exporter, &TVariablesExport::SetHeader);
+        ReadFlag(command, u"Value", exporter, &TVariablesExport::SetValue);
+        for (int n = 1; n <= 10; ++n) {
+            TString value;
+            if (LastGiven(command, u"Caption" + IntToStr(n), value)) exporter.SetCaption(n, value == u"TRUE");
         }
-        TString path;
-        if (VariablesFilePath(command, file, path)) exporter.ExportFile(command, path);
+        Transfer(
+            command, exporter, [] { return true; }, &TVariablesExport::ExportFile);
     });
 }
 

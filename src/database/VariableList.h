@@ -39,8 +39,8 @@ public:
     void DeleteVariable(TDataCommand& command);
     void ShowVariable(TDataCommand& command);
     void ShowVariables(TDataCommand& command);
-    // Read the options from the second input line on and run a TVariablesImport or
-    // TVariablesExport; the first option that fails to parse ends the command with its error.
+    // Read the options typed and run a TVariablesImport or TVariablesExport; the first option that
+    // fails to parse ends the command with its error.
     void ImportVariables(TDataCommand& command);
     void ExportVariables(TDataCommand& command);
 

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "command/DataCommand.h"
-#include "command/UtilCheck.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
@@ -13,70 +12,34 @@
 
 namespace molvex {
 
-namespace {
-
-using IO = TIdentifierOption;
-
-bool Flag(const TDataCommand& command, TStringView name) { return command.Input().ValueByName(name) == u"TRUE"; }
-
-void SetFlags(TRole& role, bool admin, bool designer, bool import) {
-    auto set = [&](IO option, bool on) {
-        if (on)
-            role.Options().Include(option);
-        else
-            role.Options().Exclude(option);
-    };
-    set(IO::ioAdmin, admin);
-    set(IO::ioDesigner, designer);
-    set(IO::ioImport, import);
-}
-
-}  // namespace
-
 TRoleList::TRoleList(TIdentifier* parent, TSecurityDatabase& database)
-    : TIdentifierList(parent, u"Role", 1024), FDatabase(database) {}
+    : TAccountList(parent, u"Role", 1024, database,
+                   {u"Role already exists.", u"Role not found.", u"Invalid role.", u"Role is fixed."}) {}
 
 void TRoleList::CreateRole(TDataCommand& command) {
     command.Guarded(u"4373BC61-E8EA-4318-84F5-765E0C52544B", [&] {
-        const TString name = command.Input().ValueByName(u"ROLE");
-        const bool admin = Flag(command, u"ADMIN");
-        const bool designer = admin || Flag(command, u"DESIGNER");
-        const bool import = admin || Flag(command, u"IMPORT");
-        if (CheckNameError(command, u"Role", name)) return;
-        if (FindRole(name)) {
-            command.Output().Error(u"Role already exists.");
-            command.Output().Value(u"Role", name);
-            return;
-        }
+        const TString name = command.Text(u"Role");
+        const TAccountSettings settings = ReadAccountSettings(command);
+        if (!CheckAccountName(command, name)) return;
         auto role = std::make_unique<TRole>();
         role->SetName(name);
-        role->SetWorksheet(command.Input().ValueByName(u"WORKSHEET"));
-        SetFlags(*role, admin, designer, import);
+        role->SetWorksheet(settings.Worksheet.value_or(TString()));
+        SetAccountFlags(*role, MergeAccountFlags({}, settings));
         static_cast<TRole&>(InsertIdentifier(std::move(role))).ShowRole(command);
     });
 }
 
 void TRoleList::CopyRole(TDataCommand& command) {
     command.Guarded(u"64B33F3C-18E1-485D-8446-616A3E9D08CB", [&] {
-        const TString sourceName = command.Input().ValueByName(u"ROLE");
-        const TString copyName = command.Input().ValueByName(u"COPY");
-        TRole* source = FindRole(sourceName);
-        if (!source) {
-            command.Output().Error(u"Role not found.");
-            command.Output().Value(u"Role", sourceName);
-            return;
-        }
-        if (CheckNameError(command, u"Role", copyName)) return;
-        if (FindRole(copyName)) {
-            command.Output().Error(u"Role already exists.");
-            command.Output().Value(u"Role", copyName);
-            return;
-        }
+        const TString sourceName = command.Text(u"Role");
+        const TString copyName = command.Text(u"Copy");
+        auto* source = static_cast<TRole*>(FindAccount(command, sourceName, u"Role not found."));
+        if (!source || !CheckAccountName(command, copyName)) return;
         auto owned = std::make_unique<TRole>();
         owned->SetName(copyName);
         TRole& copy = static_cast<TRole&>(InsertIdentifier(std::move(owned)));
         copy.Options() = source->Options();
-        copy.Options().Exclude(IO::ioFixed);
+        copy.Options().Exclude(TIdentifierOption::ioFixed);
         copy.SetWorksheet(source->Worksheet());
         for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->CopyRole(*source, copy);
         copy.ShowRole(command);
@@ -85,38 +48,18 @@ void TRoleList::CopyRole(TDataCommand& command) {
 
 void TRoleList::EditRole(TDataCommand& command) {
     command.Guarded(u"DB47C96C-A8B7-4D66-9A18-60E353DD8C37", [&] {
-        const TString name = command.Input().ValueByName(u"ROLE");
-        TRole* role = FindRole(name);
-        if (!role) {
-            command.Output().Error(u"Invalid role.");
-            command.Output().Value(u"Role", name);
-            return;
-        }
-        if (role->IsFixed()) {
-            command.Output().Error(u"Role is fixed.");
-            command.Output().Value(u"Role", name);
-            return;
-        }
+        auto* role = static_cast<TRole*>(EditableAccount(command, command.Text(u"Role")));
+        if (!role) return;
+        const TAccountSettings settings = ReadAccountSettings(command);
         const bool wasAdmin = role->IsAdmin();
-        bool admin = wasAdmin, designer = role->IsDesigner(), import = role->IsImport();
-        TString worksheet = role->Worksheet();
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString key = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (key == u"ADMIN") admin = value == u"TRUE";
-            if (key == u"DESIGNER") designer = value == u"TRUE";
-            if (key == u"IMPORT") import = value == u"TRUE";
-            if (key == u"WORKSHEET") worksheet = value;
-        }
-        if (admin) designer = import = true;
-        if (!wasAdmin && admin)
+        const TAccountFlags flags = MergeAccountFlags({wasAdmin, role->IsDesigner(), role->IsImport()}, settings);
+        if (!wasAdmin && flags.Admin)
             for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteAdminRole(*role);
         {
             std::unique_lock<std::shared_mutex> rights(CommandRightsMutex());
-            SetFlags(*role, admin, designer, import);
+            SetAccountFlags(*role, flags);
         }
-        role->SetWorksheet(worksheet);
+        if (settings.Worksheet) role->SetWorksheet(*settings.Worksheet);
         role->ShowRole(command);
     });
 }
@@ -130,22 +73,18 @@ void TRoleList::DeleteRole(TDataCommand& command) {
         for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteRole(roles);
         FDatabase.Users().DeleteRole(roles);
         FDatabase.FilePermissions().DeleteRole(roles);
-        command.Statistic().Value(u"Records", RetireIdentifiers(identifiers));
-        command.Output().Ok();
+        RetireAccounts(command, identifiers);
     });
 }
 
 void TRoleList::ShowRole(TDataCommand& command) {
-    command.Guarded(u"6E929D01-D8CD-40AE-9AB6-FC6960A7B89B", [&] {
-        TIdentifier* role;
-        if (ParseIdentifier(command, false, role)) static_cast<TRole*>(role)->ShowRole(command);
-    });
+    ShowObject(command, u"6E929D01-D8CD-40AE-9AB6-FC6960A7B89B",
+               [&](TIdentifier& role) { static_cast<TRole&>(role).ShowRole(command); });
 }
 
 void TRoleList::ShowRoles(TDataCommand& command) {
-    command.Guarded(u"CFA81014-08B4-45CE-97F9-5C7384BD575C", [&] {
-        ShowListing(command, [&](TIdentifier& role) { static_cast<TRole&>(role).WriteRecord(command); });
-    });
+    ShowObjects(command, u"CFA81014-08B4-45CE-97F9-5C7384BD575C",
+                [&](TIdentifier& role) { static_cast<TRole&>(role).WriteRecord(command); });
 }
 
 bool TRoleList::LoadFile(TDataCommand& command) {
@@ -161,21 +100,15 @@ bool TRoleList::LoadFile(TDataCommand& command) {
         Init(0);
         for (int32_t i = 0; i < count; ++i) {
             auto role = std::make_unique<TRole>();
-            int32_t number, lines;
-            if (!reader.ReadInteger(number) || !reader.ReadInteger(lines)) return false;
+            int32_t number;
+            if (!reader.ReadInteger(number)) return false;
             role->SetNumber(number);
-            for (int32_t k = 0; k < lines; ++k) {
-                TString line;
-                if (!reader.ReadString(line)) return false;
-                const size_t eq = line.find(u'=');
-                const TString key = line.substr(0, eq);
-                const TString value = eq == TString::npos ? TString() : line.substr(eq + 1);
+            const bool read = ReadAccountLines(reader, [&](const TString& key, const TString& value) {
                 if (key == u"Role") role->SetName(value);
                 if (key == u"Worksheet") role->SetWorksheet(value);
-                if (key == u"Admin" && StrToBoolean(value)) role->Options().Include(IO::ioAdmin);
-                if (key == u"Designer" && StrToBoolean(value)) role->Options().Include(IO::ioDesigner);
-                if (key == u"Import" && StrToBoolean(value)) role->Options().Include(IO::ioImport);
-            }
+                ReadAccountFlag(*role, key, value);
+            });
+            if (!read) return false;
             // A damaged file must not put two roles under one number or name.
             if (FindIdentifier(number) || FindNameHashIdentifier(role->Name())) continue;
             AddIdentifier(std::move(role));
@@ -198,9 +131,7 @@ bool TRoleList::SaveFile(TDataCommand& command) {
             writer.WriteInteger(role.Number());
             writer.WriteInteger(int32_t(5));
             writer.WriteString(u"Role=" + role.Name());
-            writer.WriteString(u"Admin=" + StrBool(role.Options().Contains(IO::ioAdmin)));
-            writer.WriteString(u"Designer=" + StrBool(role.Options().Contains(IO::ioDesigner)));
-            writer.WriteString(u"Import=" + StrBool(role.Options().Contains(IO::ioImport)));
+            WriteAccountFlags(writer, role);
             writer.WriteString(u"Worksheet=" + role.Worksheet());
         }
     });

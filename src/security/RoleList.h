@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "command/IdentifierList.h"
+#include "security/AccountList.h"
 #include "security/Role.h"
 
 namespace molvex {
@@ -13,7 +13,7 @@ class TSecurityDatabase;
 
 // The roles of a database, stored in Roles/List.tdat; the handlers of the Permission/Role
 // commands.
-class TRoleList : public TIdentifierList {
+class TRoleList : public TAccountList {
 public:
     TRoleList(TIdentifier* parent, TSecurityDatabase& database);
 
@@ -30,9 +30,6 @@ public:
 
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
-
-private:
-    TSecurityDatabase& FDatabase;
 };
 
 }  // namespace molvex

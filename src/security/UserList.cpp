@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "command/DataCommand.h"
-#include "command/UtilCheck.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
@@ -21,8 +20,25 @@ namespace {
 
 using IO = TIdentifierOption;
 
-TString Param(const TDataCommand& command, TStringView name) { return command.Input().ValueByName(name); }
-bool Flag(const TDataCommand& command, TStringView name) { return Param(command, name) == u"TRUE"; }
+// What a create or an edit gives a user beyond what roles carry too; a setting that is not given
+// stays as the user has it.
+struct TUserSettings {
+    TAccountSettings Account;
+    std::optional<bool> Active;
+    std::optional<bool> IndividualLog;
+    std::optional<TString> Domain;
+    std::optional<TString> Role;
+};
+
+TUserSettings ReadUserSettings(const TDataCommand& command) {
+    TUserSettings settings;
+    settings.Account = ReadAccountSettings(command);
+    if (command.Given(u"Active")) settings.Active = command.Bool(u"Active");
+    if (command.Given(u"IndividualLog")) settings.IndividualLog = command.Bool(u"IndividualLog");
+    if (command.Given(u"Domain")) settings.Domain = command.Text(u"Domain");
+    if (command.Given(u"Role")) settings.Role = command.Text(u"Role");
+    return settings;
+}
 
 void SetOption(TIdentifier& identifier, IO option, bool on) {
     if (on)
@@ -31,10 +47,15 @@ void SetOption(TIdentifier& identifier, IO option, bool on) {
         identifier.Options().Exclude(option);
 }
 
-bool Refuse(TDataCommand& command, const char16_t* message, const char16_t* name, TStringView value) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
-    return false;
+// A user without a password logs on through its domain; one without either cannot log on at all.
+bool NeedsPassword(TDataCommand& command, TString& password, TStringView domain) {
+    if (!password.empty()) return true;
+    if (domain.empty()) {
+        command.Output().Error(u"Password and domain are empty.");
+        return false;
+    }
+    password = NewGuidText();
+    return true;
 }
 
 std::unique_ptr<TUser> BuiltInUser(int32_t number, const char16_t* name, TIdentifierOptionSet options, TString hash) {
@@ -49,7 +70,8 @@ std::unique_ptr<TUser> BuiltInUser(int32_t number, const char16_t* name, TIdenti
 }  // namespace
 
 TUserList::TUserList(TIdentifier* parent, TSecurityDatabase& database)
-    : TIdentifierList(parent, u"User", 32768), FDatabase(database) {
+    : TAccountList(parent, u"User", 32768, database,
+                   {u"User already exists.", u"User not found.", u"Invalid user.", u"User is fixed."}) {
     const TSecuritySettings& settings = SecuritySettings();
     FSys = &static_cast<TUser&>(AddIdentifier(
         BuiltInUser(100, u"Sys", {IO::ioAdmin, IO::ioDesigner, IO::ioFixed, IO::ioImport, IO::ioSys, IO::ioSysTech},
@@ -65,47 +87,33 @@ size_t TUserList::UnfixedActiveCount() const {
     return count;
 }
 
+bool TUserList::FindRole(TDataCommand& command, const std::optional<TString>& name, TRole*& role) const {
+    if (!name) return true;
+    role = name->empty() ? nullptr : FDatabase.Roles().FindRole(*name);
+    if (role || name->empty()) return true;
+    command.Output().Error(u"Role not found.");
+    command.Output().Value(u"Role", *name);
+    return false;
+}
+
 void TUserList::CreateUser(TDataCommand& command) {
     command.Guarded(u"8460C305-7851-4C4F-B3C9-97451368E58A", [&] {
-        const TString name = Param(command, u"USER");
-        const TString domain = Param(command, u"DOMAIN");
-        const TString roleName = Param(command, u"ROLE");
-        TString password = Param(command, u"PASSWORD");
-        const bool admin = Flag(command, u"ADMIN");
-        const bool designer = admin || Flag(command, u"DESIGNER");
-        const bool import = admin || Flag(command, u"IMPORT");
-        const bool inactive = Param(command, u"ACTIVE") == u"FALSE";
-        const bool individualLog = Flag(command, u"INDIVIDUALLOG");
-        if (CheckNameError(command, u"User", name)) return;
-        if (FindUser(name)) {
-            Refuse(command, u"User already exists.", u"User", name);
-            return;
-        }
-        if (password.empty()) {
-            if (domain.empty()) {
-                command.Output().Error(u"Password and domain are empty.");
-                return;
-            }
-            password = NewGuidText();
-        }
+        const TString name = command.Text(u"User");
+        const TUserSettings settings = ReadUserSettings(command);
+        const TString domain = settings.Domain.value_or(TString());
+        TString password = command.Text(u"Password");
         TRole* role = nullptr;
-        if (!roleName.empty()) {
-            role = FDatabase.Roles().FindRole(roleName);
-            if (!role) {
-                Refuse(command, u"Role not found.", u"Role", roleName);
-                return;
-            }
-        }
+        if (!CheckAccountName(command, name) || !NeedsPassword(command, password, domain) ||
+            !FindRole(command, settings.Role, role))
+            return;
         auto owned = std::make_unique<TUser>();
         owned->SetName(name);
         owned->SetDomain(domain);
         owned->SetRole(role);
-        owned->SetWorksheet(Param(command, u"WORKSHEET"));
-        SetOption(*owned, IO::ioAdmin, admin);
-        SetOption(*owned, IO::ioDesigner, designer);
-        SetOption(*owned, IO::ioImport, import);
-        SetOption(*owned, IO::ioIndividualLog, individualLog);
-        SetOption(*owned, IO::ioInactive, inactive);
+        owned->SetWorksheet(settings.Account.Worksheet.value_or(TString()));
+        SetAccountFlags(*owned, MergeAccountFlags({}, settings.Account));
+        SetOption(*owned, IO::ioIndividualLog, settings.IndividualLog.value_or(false));
+        SetOption(*owned, IO::ioInactive, !settings.Active.value_or(true));
         TUser& user = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
         user.SetPasswordHash(HashPassword(password));
         user.AddHistory(u"Created" + user.HistoryInfo());
@@ -115,31 +123,18 @@ void TUserList::CreateUser(TDataCommand& command) {
 
 void TUserList::CopyUser(TDataCommand& command) {
     command.Guarded(u"79BE5758-1014-4FD1-BB70-0B7D01C15D62", [&] {
-        const TString sourceName = Param(command, u"USER");
-        const TString copyName = Param(command, u"COPY");
-        TString password = Param(command, u"PASSWORD");
+        const TString sourceName = command.Text(u"User");
+        const TString copyName = command.Text(u"Copy");
+        TString password = command.Text(u"Password");
         const TString upper = StrUpper(sourceName);
         if (upper == u"SYS" || upper == u"SYSTECH") {
-            Refuse(command, u"User is not allowed.", u"User", sourceName);
+            command.Output().Error(u"User is not allowed.");
+            command.Output().Value(u"User", sourceName);
             return;
         }
-        TUser* source = FindUser(sourceName);
-        if (!source) {
-            Refuse(command, u"User not found.", u"User", sourceName);
+        auto* source = static_cast<TUser*>(FindAccount(command, sourceName, u"User not found."));
+        if (!source || !CheckAccountName(command, copyName) || !NeedsPassword(command, password, source->Domain()))
             return;
-        }
-        if (CheckNameError(command, u"User", copyName)) return;
-        if (FindUser(copyName)) {
-            Refuse(command, u"User already exists.", u"User", copyName);
-            return;
-        }
-        if (password.empty()) {
-            if (source->Domain().empty()) {
-                command.Output().Error(u"Password and domain are empty.");
-                return;
-            }
-            password = NewGuidText();
-        }
         auto owned = std::make_unique<TUser>();
         owned->SetName(copyName);
         TUser& copy = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
@@ -154,72 +149,36 @@ void TUserList::CopyUser(TDataCommand& command) {
     });
 }
 
-TUser* TUserList::EditableUser(TDataCommand& command) const {
-    const TString name = Param(command, u"USER");
-    TUser* user = FindUser(name);
-    if (!user) {
-        Refuse(command, u"Invalid user.", u"User", name);
-        return nullptr;
-    }
-    if (user->IsFixed()) {
-        Refuse(command, u"User is fixed.", u"User", name);
-        return nullptr;
-    }
-    return user;
-}
-
 void TUserList::EditUser(TDataCommand& command) {
     command.Guarded(u"5447986F-F6A2-4F98-9545-D37C9B473867", [&] {
-        TUser* user = EditableUser(command);
+        auto* user = static_cast<TUser*>(EditableAccount(command, command.Text(u"User")));
         if (!user) return;
-        const bool wasAdmin = user->IsAdmin(), wasDesigner = user->IsDesigner(), wasImport = user->IsImport();
+        const TUserSettings settings = ReadUserSettings(command);
+        const TAccountFlags was{user->IsAdmin(), user->IsDesigner(), user->IsImport()};
+        const TAccountFlags flags = MergeAccountFlags(was, settings.Account);
         const bool wasInactive = user->IsInactive(), wasIndividualLog = user->IsIndividualLog();
-        bool admin = wasAdmin, designer = wasDesigner, import = wasImport;
-        bool inactive = wasInactive, individualLog = wasIndividualLog;
-        TString domain = user->Domain(), worksheet = user->Worksheet();
+        const bool inactive = settings.Active ? !*settings.Active : wasInactive;
+        const bool individualLog = settings.IndividualLog.value_or(wasIndividualLog);
+        const TString domain = settings.Domain.value_or(user->Domain());
+        const TString worksheet = settings.Account.Worksheet.value_or(user->Worksheet());
         TRole* role = user->Role();
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString key = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (key == u"DOMAIN") domain = value;
-            if (key == u"WORKSHEET") worksheet = value;
-            if (key == u"ADMIN") admin = value == u"TRUE";
-            if (key == u"DESIGNER") designer = value == u"TRUE";
-            if (key == u"IMPORT") import = value == u"TRUE";
-            if (key == u"INDIVIDUALLOG") individualLog = value == u"TRUE";
-            if (key == u"ACTIVE") inactive = value == u"FALSE";
-        }
-        if (admin) designer = import = true;
-        if (input.IndexOfName(u"ROLE") >= 0) {
-            const TString roleName = Param(command, u"ROLE");
-            role = nullptr;
-            if (!roleName.empty()) {
-                role = FDatabase.Roles().FindRole(roleName);
-                if (!role) {
-                    Refuse(command, u"Role not found.", u"Role", roleName);
-                    return;
-                }
-            }
-        }
-        if (!wasAdmin && admin)
+        if (!FindRole(command, settings.Role, role)) return;
+        if (!was.Admin && flags.Admin)
             for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteAdminUser(*user);
         auto change = [&](bool before, bool after, const char16_t* added, const char16_t* removed) {
             if (before != after) user->AddHistory(after ? added : removed);
         };
-        change(wasAdmin, admin, u"Admin added", u"Admin removed");
-        change(wasDesigner, designer, u"Designer added", u"Designer removed");
+        change(was.Admin, flags.Admin, u"Admin added", u"Admin removed");
+        change(was.Designer, flags.Designer, u"Designer added", u"Designer removed");
         if (domain != user->Domain()) user->AddHistory(u"Domain=" + domain);
-        change(wasImport, import, u"Import added", u"Import removed");
+        change(was.Import, flags.Import, u"Import added", u"Import removed");
         change(wasInactive, inactive, u"Deactivate", u"Activate");
         change(wasIndividualLog, individualLog, u"Individual log added", u"Individual log removed");
         if (role != user->Role()) user->AddHistory(u"Role=" + (role ? role->Name() : TString(u"None")));
         if (worksheet != user->Worksheet()) user->AddHistory(u"Worksheet=" + worksheet);
         {
             std::unique_lock<std::shared_mutex> rights(CommandRightsMutex());
-            SetOption(*user, IO::ioAdmin, admin);
-            SetOption(*user, IO::ioDesigner, designer);
-            SetOption(*user, IO::ioImport, import);
+            SetAccountFlags(*user, flags);
             SetOption(*user, IO::ioInactive, inactive);
             SetOption(*user, IO::ioIndividualLog, individualLog);
             user->SetRole(role);
@@ -234,9 +193,9 @@ void TUserList::EditUser(TDataCommand& command) {
 
 void TUserList::EditUserPassword(TDataCommand& command) {
     command.Guarded(u"2016786F-60CA-40E3-BACF-36BBF87DEB3C", [&] {
-        TUser* user = EditableUser(command);
+        auto* user = static_cast<TUser*>(EditableAccount(command, command.Text(u"User")));
         if (!user) return;
-        const TString password = Param(command, u"PASSWORD");
+        const TString password = command.Text(u"Password");
         if (password.empty()) {
             command.Output().Error(u"Password is empty.");
             return;
@@ -266,11 +225,11 @@ void TUserList::EditPassword(TDataCommand& command) {
             command.Output().Error(u"User 'Demo' can not be changed.");
             return;
         }
-        if (!VerifyPassword(Param(command, u"OLD"), *user, user->PasswordHash())) {
+        if (!VerifyPassword(command.Text(u"Old"), *user, user->PasswordHash())) {
             command.Output().Error(u"Old password wrong.");
             return;
         }
-        const TString password = Param(command, u"NEW");
+        const TString password = command.Text(u"New");
         if (password.empty()) {
             command.Output().Error(u"New password is empty.");
             return;
@@ -297,29 +256,23 @@ void TUserList::DeleteUser(TDataCommand& command) {
         for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteUser(users);
         FDatabase.FilePermissions().DeleteUser(users);
         FDatabase.DeleteUserSessions(users);
-        command.Statistic().Value(u"Records", RetireIdentifiers(identifiers));
-        command.Output().Ok();
+        RetireAccounts(command, identifiers);
     });
 }
 
 void TUserList::ShowUser(TDataCommand& command) {
-    command.Guarded(u"78C72231-E010-471C-9EBF-4EFFDEBD73FA", [&] {
-        TIdentifier* user;
-        if (ParseIdentifier(command, false, user)) static_cast<TUser*>(user)->ShowUser(command);
-    });
+    ShowObject(command, u"78C72231-E010-471C-9EBF-4EFFDEBD73FA",
+               [&](TIdentifier& user) { static_cast<TUser&>(user).ShowUser(command); });
 }
 
 void TUserList::ShowUserHistory(TDataCommand& command) {
-    command.Guarded(u"BC6C23A5-73C6-402B-A103-3F95BD2E938A", [&] {
-        TIdentifier* user;
-        if (ParseIdentifier(command, false, user)) static_cast<TUser*>(user)->ShowUserHistory(command);
-    });
+    ShowObject(command, u"BC6C23A5-73C6-402B-A103-3F95BD2E938A",
+               [&](TIdentifier& user) { static_cast<TUser&>(user).ShowUserHistory(command); });
 }
 
 void TUserList::ShowUsers(TDataCommand& command) {
-    command.Guarded(u"8E1695B5-9408-4AB4-B06A-ADABB94C13E0", [&] {
-        ShowListing(command, [&](TIdentifier& user) { static_cast<TUser&>(user).WriteRecord(command); });
-    });
+    ShowObjects(command, u"8E1695B5-9408-4AB4-B06A-ADABB94C13E0",
+                [&](TIdentifier& user) { static_cast<TUser&>(user).WriteRecord(command); });
 }
 
 void TUserList::DeleteRole(const TRoleArray& roles) {
@@ -338,15 +291,10 @@ bool TUserList::LoadFile(TDataCommand& command) {
             if (!reader.ReadInteger(count)) return false;
             for (int32_t i = 0; i < count; ++i) {
                 auto user = std::make_unique<TUser>();
-                int32_t number, lines;
-                if (!reader.ReadInteger(number) || !reader.ReadInteger(lines)) return false;
+                int32_t number;
+                if (!reader.ReadInteger(number)) return false;
                 user->SetNumber(number);
-                for (int32_t k = 0; k < lines; ++k) {
-                    TString line;
-                    if (!reader.ReadString(line)) return false;
-                    const size_t eq = line.find(u'=');
-                    const TString key = line.substr(0, eq);
-                    const TString value = eq == TString::npos ? TString() : line.substr(eq + 1);
+                const bool read = ReadAccountLines(reader, [&](const TString& key, const TString& value) {
                     if (key == u"User") user->SetName(value);
                     if (key == u"Domain") user->SetDomain(value);
                     if (key == u"Worksheet") user->SetWorksheet(value);
@@ -355,13 +303,12 @@ bool TUserList::LoadFile(TDataCommand& command) {
                         // salted by the user's number: PBKDF2 for every user would stall the load,
                         // and each hash is replaced at its user's next logon.
                         user->SetPasswordHash(version > 3 ? value : Sha512PasswordHash(UnscrambleString(value), *user));
-                    if (key == u"Admin" && StrToBoolean(value)) user->Options().Include(IO::ioAdmin);
-                    if (key == u"Designer" && StrToBoolean(value)) user->Options().Include(IO::ioDesigner);
-                    if (key == u"Import" && StrToBoolean(value)) user->Options().Include(IO::ioImport);
+                    ReadAccountFlag(*user, key, value);
                     if (key == u"Inactive" && StrToBoolean(value)) user->Options().Include(IO::ioInactive);
                     if (key == u"IndividualLog" && StrToBoolean(value)) user->Options().Include(IO::ioIndividualLog);
                     if (key == u"Role") user->SetRole(value.empty() ? nullptr : FDatabase.Roles().FindRole(value));
-                }
+                });
+                if (!read) return false;
                 if (version > 7) {
                     int32_t entries;
                     if (!reader.ReadInteger(entries)) return false;
@@ -400,9 +347,7 @@ bool TUserList::SaveFile(TDataCommand& command) {
             const TIdentifierOptionSet& o = user.Options();
             writer.WriteString(u"User=" + user.Name());
             writer.WriteString(u"Password=" + user.PasswordHash());
-            writer.WriteString(u"Admin=" + StrBool(o.Contains(IO::ioAdmin)));
-            writer.WriteString(u"Designer=" + StrBool(o.Contains(IO::ioDesigner)));
-            writer.WriteString(u"Import=" + StrBool(o.Contains(IO::ioImport)));
+            WriteAccountFlags(writer, user);
             writer.WriteString(u"Domain=" + user.Domain());
             writer.WriteString(u"Inactive=" + StrBool(o.Contains(IO::ioInactive)));
             writer.WriteString(u"IndividualLog=" + StrBool(o.Contains(IO::ioIndividualLog)));

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "command/IdentifierList.h"
+#include "security/AccountList.h"
 #include "security/User.h"
 
 namespace molvex {
@@ -13,7 +14,7 @@ class TSecurityDatabase;
 
 // The users of a database: the built-in users Sys (100) and SysTech (101), never saved, and the
 // database's own users, stored in Users/List.tdat; the handlers of the Permission/User commands.
-class TUserList : public TIdentifierList {
+class TUserList : public TAccountList {
 public:
     TUserList(TIdentifier* parent, TSecurityDatabase& database);
 
@@ -41,10 +42,10 @@ public:
     bool SaveFile(TDataCommand& command);
 
 private:
-    // The user named by USER that may be edited; reports "Invalid user." or "User is fixed.".
-    TUser* EditableUser(TDataCommand& command) const;
+    // The role a create or an edit names: none when the name is not given (role stays as it is)
+    // or empty (no role); "Role not found." when no role has it.
+    bool FindRole(TDataCommand& command, const std::optional<TString>& name, TRole*& role) const;
 
-    TSecurityDatabase& FDatabase;
     TUser* FSys;
     TUser* FSysTech;
 };

@@ -147,7 +147,7 @@ bool FileAreaPath(TDataCommand& command, TStringView name, TString& path, TStrin
     return true;
 }
 
-void ShowFile(TDataCommand& command) { ShowFileRecord(command, command.Input().ValueByName(u"FILE")); }
+void ShowFile(TDataCommand& command) { ShowFileRecord(command, command.Text(u"File")); }
 
 void ShowFileRecord(TDataCommand& command, TStringView fileName) {
     try {

@@ -16,6 +16,8 @@ constexpr int kStatusUnauthorized = 401;
 // One session cookie per database, each a possible session lookup; more is no browser's doing.
 constexpr size_t kMaxSessionCookies = 128;
 constexpr std::string_view kTextContentType = "text/plain; charset=utf-8";
+// A session cookie lasts a day; the session itself ends after AutoDisconnect idle minutes.
+constexpr int kSessionCookieSeconds = 86400;
 
 TStringView CookieName(TStringView entry) { return entry.substr(0, entry.find(u'=')); }
 
@@ -24,9 +26,11 @@ TStringView CookieValue(TStringView entry) {
     return equals == TStringView::npos ? TStringView() : entry.substr(equals + 1);
 }
 
-// The session cookies of the header, in the order the session keys are tried: sorted ignoring
-// case, each text once.
-TStringList SessionCookies(TStringView header) {
+// The session cookies the request carries, in the order the session keys are tried: sorted
+// ignoring case, each text once.
+TStringList SessionCookies(const THttpServerContext& context) {
+    const TString header = StrTrim(Utf8ToStr(context.RequestHeader("Cookie")));
+    if (header.empty()) return {};
     TStringList parts;
     StrSplitEx(header, parts, u";", true, false, true);
     std::erase_if(parts, [](const TString& entry) { return !StrStarts(kSessionCookiePrefix, CookieName(entry)); });
@@ -44,17 +48,27 @@ void Refuse(THttpServerContext& context, TStringView text) {
     SendTextResponse(context, kTextContentType, text);
 }
 
-// Strict keeps the cookie on this site's own pages; a request that passed the CORS check came
-// from a page of another origin, which gets the cookie only with None.
-const char* SameSite(const THttpServerContext& context) { return context.HasData("Cors") ? "None" : "Strict"; }
+// The CSRF half of the session key, from the header the server settings name.
+TString RequestCsrf(const THttpServerContext& context, const TServerSettings& settings) {
+    return StrTrim(Utf8ToStr(context.RequestHeader(StrToUtf8(settings.CsrfClientHeader()))));
+}
+
+// The session cookie of a database as the answer sets it; a maximum age of 0 deletes it. Strict
+// keeps the cookie on this site's own pages; a request that passed the CORS check came from a page
+// of another origin, which gets the cookie only with None.
+void SetCookieHeader(THttpServerContext& context, TStringView databaseName, TStringView value, int maxAge) {
+    context.SetResponseHeader("Set-Cookie", StrToUtf8(kSessionCookiePrefix + TString(databaseName)) + "=" +
+                                                StrToUtf8(value) + "; HttpOnly; Max-Age=" + std::to_string(maxAge) +
+                                                "; Path=/; SameSite=" + (context.HasData("Cors") ? "None" : "Strict") +
+                                                "; Secure");
+}
 
 }  // namespace
 
 THttpCookieMiddleware::THttpCookieMiddleware(const TServerSettings& settings) : FSettings(settings) {}
 
 void THttpCookieMiddleware::ProcessRequest(THttpServerContext& context, const THttpMiddlewareNext& next) {
-    const TString header = StrTrim(Utf8ToStr(context.RequestHeader("Cookie")));
-    const TStringList cookies = header.empty() ? TStringList() : SessionCookies(header);
+    const TStringList cookies = SessionCookies(context);
     if (cookies.empty()) {
         next(context);
         return;
@@ -64,7 +78,7 @@ void THttpCookieMiddleware::ProcessRequest(THttpServerContext& context, const TH
         return;
     }
 
-    const TString csrf = StrTrim(Utf8ToStr(context.RequestHeader(StrToUtf8(FSettings.CsrfClientHeader()))));
+    const TString csrf = RequestCsrf(context, FSettings);
     // Without the CSRF half no key is complete, so none is looked for.
     TString key;
     if (!csrf.empty()) {
@@ -95,9 +109,7 @@ void THttpCookieMiddleware::ProcessRequest(THttpServerContext& context, const TH
 
 void THttpCookieMiddleware::SetSessionCookie(THttpServerContext& context, const TServerSettings& settings,
                                              TStringView databaseName, TStringView token, TStringView csrf) {
-    context.SetResponseHeader("Set-Cookie",
-                              StrToUtf8(kSessionCookiePrefix + TString(databaseName)) + "=" + StrToUtf8(token) +
-                                  "; HttpOnly; Max-Age=86400; Path=/; SameSite=" + SameSite(context) + "; Secure");
+    SetCookieHeader(context, databaseName, token, kSessionCookieSeconds);
     context.SetResponseHeader("Access-Control-Allow-Credentials", "true");
     context.SetResponseHeader("Access-Control-Expose-Headers", StrToUtf8(settings.CsrfServerHeader()));
     context.SetResponseHeader(StrToUtf8(settings.CsrfServerHeader()), StrToUtf8(csrf));
@@ -105,20 +117,12 @@ void THttpCookieMiddleware::SetSessionCookie(THttpServerContext& context, const 
 
 void THttpCookieMiddleware::ExpireSessionCookie(THttpServerContext& context, const TServerSettings& settings,
                                                 TStringView databaseName, TStringView uid) {
-    const TString cookies = StrTrim(Utf8ToStr(context.RequestHeader("Cookie")));
-    if (cookies.empty()) return;
     const TString cookieName = kSessionCookiePrefix + TString(databaseName);
-    const TString csrf = StrTrim(Utf8ToStr(context.RequestHeader(StrToUtf8(settings.CsrfClientHeader()))));
-    TStringList entries;
-    StrSplit(cookies, entries, u";", true);
-    for (const TString& entry : entries) {
-        const size_t equal = entry.find(u'=');
-        if (equal == TString::npos || entry.substr(0, equal) != cookieName) continue;
-        if (entry.substr(equal + 1) + csrf != uid) continue;
+    const TString csrf = RequestCsrf(context, settings);
+    for (const TString& cookie : SessionCookies(context)) {
+        if (CookieName(cookie) != cookieName || TString(CookieValue(cookie)) + csrf != uid) continue;
         context.SetResponseHeader("Access-Control-Allow-Credentials", "true");
-        context.SetResponseHeader(
-            "Set-Cookie", StrToUtf8(cookieName) +
-                              "=deleted; HttpOnly; Max-Age=0; Path=/; SameSite=" + SameSite(context) + "; Secure");
+        SetCookieHeader(context, databaseName, u"deleted", 0);
         return;
     }
 }

@@ -289,8 +289,7 @@ bool THttpServer::RunStop(THttpCommandStrings& input, THttpCommandStrings& outpu
 void THttpServer::LoadDatabases(THttpCommandStrings& output) {
     for (const TString& directory : FSettings->Directories()) {
         TInternalDataCommand command(u"Load Database", u"Database");
-        command.Input().Add(u"DIRECTORY=" + directory);
-        if (DatabaseList().LoadDatabase(command)) continue;
+        if (DatabaseList().LoadDatabase({directory, std::nullopt}, command)) continue;
         TString text;
         for (const TString& line : command.Output().Lines()) text += (text.empty() ? u"" : u" ") + line;
         output.Add(text);

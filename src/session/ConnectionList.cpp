@@ -35,6 +35,7 @@ TProcessObject<TConnectionList>& Slot() {
     return slot;
 }
 
+// The Sys, SysTech, Admin, Designer, Import and Fixed values that end every session record.
 void WriteUserFlags(TDataCommand& command, const TUser& user) {
     std::shared_lock<std::shared_mutex> rights(CommandRightsMutex());
     command.WriteBoolean(user.IsSys());
@@ -73,6 +74,18 @@ bool TConnection::CheckFind(const TFind* find) const {
     for (const TString& text : texts)
         if (find->Check(StrUpper(text))) return true;
     return false;
+}
+
+void TConnection::WriteRecord(TDataCommand& command, bool last) const {
+    command.WriteString(FUserObject->Name());
+    command.WriteString(ShortUid(FUid));
+    command.WriteString(FDatabaseObject->Name());
+    if (last) command.WriteString(DateTimeToText(FLast.load()));
+    command.WriteString(HashText(FClientUserAgentHash));
+    command.WriteString(HashText(FClientIpHash));
+    command.WriteString(FServerHost);
+    command.WriteInteger(FServerPort);
+    WriteUserFlags(command, *FUserObject);
 }
 
 // ---- The list ------------------------------------------------------------------------------
@@ -205,29 +218,21 @@ void TConnectionList::Connect(TDataCommand& command) {
             ~TListRead() { Lock.EndRead(); }
         } listRead{databases.Lock()};
 
-        bool check = false, setCookie = false;
-        TString password, userName;
+        // The database is looked for first: a client that names none that is loaded learns
+        // nothing about its users.
+        const bool check = command.Bool(u"Check");
+        const bool setCookie = command.Bool(u"SetCookie");
+        const TString password = command.Text(u"Password");
+        const TString userName = command.Text(u"User");
         std::shared_ptr<TDatabase> database;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (name == u"CHECK") {
-                check = value == u"TRUE";
-            } else if (name == u"DATABASE") {
-                database = databases.FindDatabase(value);
-                if (!database) {
-                    command.Output().Error(u"Database not found.");
-                    command.Output().Value(u"Database", value);
-                    failed = true;
-                    return;
-                }
-            } else if (name == u"SETCOOKIE") {
-                setCookie = value == u"TRUE";
-            } else if (name == u"PASSWORD") {
-                password = value;
-            } else if (name == u"USER") {
-                userName = value;
+        if (command.Given(u"Database")) {
+            const TString databaseName = command.Text(u"Database");
+            database = databases.FindDatabase(databaseName);
+            if (!database) {
+                command.Output().Error(u"Database not found.");
+                command.Output().Value(u"Database", databaseName);
+                failed = true;
+                return;
             }
         }
         if (!database) return;
@@ -307,14 +312,7 @@ void TConnectionList::ShowConnection(TDataCommand& command) {
         }
         command.WriteFieldsPart();
         command.InitRecords();
-        command.WriteString(connection->ConnectionUser()->Name());
-        command.WriteString(ShortUid(connection->Uid()));
-        command.WriteString(connection->ConnectionDatabase()->Name());
-        command.WriteString(HashText(connection->FClientUserAgentHash));
-        command.WriteString(HashText(connection->FClientIpHash));
-        command.WriteString(connection->FServerHost);
-        command.WriteInteger(connection->FServerPort);
-        WriteUserFlags(command, *connection->ConnectionUser());
+        connection->WriteRecord(command, false);
         command.EndRecords(1);
     });
     FLock.EndRead();
@@ -329,21 +327,10 @@ void TConnectionList::ShowConnections(TDataCommand& command) {
         return;
     }
     command.Guarded(u"1A9B0E2F-517F-4148-9194-1E598E1D22A0", [&] {
-        TString databaseName;
+        const TString databaseName = StrTrim(command.Text(u"Database"));
         TFind find;
-        int32_t maxRecords = 500000;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t i = 1; i < input.Count(); ++i) {
-            const TString name = THttpCommandStrings::NameOf(input[i]);
-            const TString value = StrValuePart(input[i]);
-            if (name == u"DATABASE") {
-                databaseName = StrTrim(value);
-            } else if (name == u"FIND") {
-                find.SetFind(value);
-            } else if (name == u"MAXRECORDS") {
-                if (!StrTryInteger(value, maxRecords)) maxRecords = 0;
-            }
-        }
+        if (command.Given(u"Find")) find.SetFind(command.Text(u"Find"));
+        const int32_t maxRecords = command.Given(u"MaxRecords") ? command.Integer(u"MaxRecords") : 500000;
         const TCommandDatabase* filter = nullptr;
         if (!databaseName.empty()) {
             std::shared_ptr<TDatabase> named = databases.FindDatabase(databaseName);
@@ -372,15 +359,7 @@ void TConnectionList::ShowConnections(TDataCommand& command) {
             if (maxRecords > 0 && records >= maxRecords) break;
             if (filter && connection->FDatabase.get() != filter) continue;
             if (!connection->CheckFind(&find)) continue;
-            command.WriteString(connection->ConnectionUser()->Name());
-            command.WriteString(ShortUid(connection->Uid()));
-            command.WriteString(connection->ConnectionDatabase()->Name());
-            command.WriteString(DateTimeToText(connection->FLast.load()));
-            command.WriteString(HashText(connection->FClientUserAgentHash));
-            command.WriteString(HashText(connection->FClientIpHash));
-            command.WriteString(connection->FServerHost);
-            command.WriteInteger(connection->FServerPort);
-            WriteUserFlags(command, *connection->ConnectionUser());
+            connection->WriteRecord(command, true);
             ++records;
         }
         command.EndRecords(records);

@@ -27,6 +27,8 @@ public:
     TUser* ConnectionUser() const { return FUserObject; }
     // Whether a listing filter accepts the session by one of its facts.
     bool CheckFind(const TFind* find) const;
+    // The session record of "Show Connection"; "Show Connections" adds the last contact (last).
+    void WriteRecord(TDataCommand& command, bool last) const;
 
 private:
     friend class TConnectionList;

@@ -7,7 +7,7 @@ namespace {
 
 // Answers a fixed record chosen by Do, through the whole command path.
 void RunTest(TDataCommand& command) {
-    const TString value = command.Input().ValueByName(u"DO");
+    const TString value = command.Text(u"Do");
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;

@@ -288,13 +288,26 @@ TEST(UtilParseFieldTest, Errors) {
     EXPECT_THAT(twoLines.Output().Lines(), ElementsAre(u"Error: Field double.", u"Field=a"));
 }
 
+// Names are read as every typed read reads them, ignoring case; of two lines the last one counts.
 TEST(UtilParseCaptionTest, GivenCaptionsReplaceTheirNumberOnly) {
     TParseCommand command({u"CAPTION1=One", u"CAPTION10=Te\x01n", u"CAPTION11=x", u"Caption2=y", u"CAPTION3=",
                            u"CAPTION01=z", u"CAPTION1=First"});
     TCaptionArray captions{u"k1", u"k2", u"k3", u"k4", u"k5", u"k6", u"k7", u"k8", u"k9", u"k10"};
     EXPECT_TRUE(ParseCaptions(command, captions));
-    EXPECT_EQ(captions, (TCaptionArray{u"First", u"k2", u"", u"k4", u"k5", u"k6", u"k7", u"k8", u"k9", u"Ten"}));
+    EXPECT_EQ(captions, (TCaptionArray{u"First", u"y", u"", u"k4", u"k5", u"k6", u"k7", u"k8", u"k9", u"Ten"}));
     EXPECT_TRUE(command.Output().Empty());
+}
+
+TEST(UtilParseTypedTest, LastGivenTakesTheLastValueOfAParameter) {
+    TParseCommand command({u"VALUE=a", u"OTHER=x", u"Value=b ", u"VAR=v"});
+    TString value = u"kept";
+    EXPECT_FALSE(LastGiven(command, u"Missing", value));
+    EXPECT_EQ(value, u"kept");
+    EXPECT_TRUE(LastGiven(command, u"Value", value));
+    EXPECT_EQ(value, u"b ");
+    // A parameter's short name gives it as well.
+    EXPECT_TRUE(LastGiven(command, u"Variable", value));
+    EXPECT_EQ(value, u"v");
 }
 
 TEST(UtilParseCaptionTest, EveryCaptionIsCheckedForReservedCharacters) {

@@ -93,6 +93,15 @@ protected:
         return database;
     }
 
+    // A list operation on the command's database, run as a declared command runs it: not at all
+    // without a database.
+    TAction OnDatabase(void (TDatabaseList::*operation)(TDatabase&, TDataCommand&)) const {
+        return [list = List, operation](TDataCommand& command) {
+            if (auto* database = dynamic_cast<TDatabase*>(command.Database().get()))
+                ((*list).*operation)(*database, command);
+        };
+    }
+
     // Runs a list operation as a command that declares no database lock; the answer.
     static std::string Run(TStringList input, std::shared_ptr<TDatabase> database, const TAction& action) {
         TInternalCommand command(std::move(input), std::move(database), TDatabaseLock::dlNone, action);
@@ -157,8 +166,7 @@ TEST_F(DatabaseConcurrencyTest, ManyThreadsUseLoadSaveAndUnloadTheSameDatabases)
                               {"", "OK", "Error: Already exists.|Variable=" + StrToUtf8(variable),
                                "Error: Not found.|Variable=" + StrToUtf8(variable)});
             } else if (operation == 4) {
-                answers.Check("save",
-                              Run({u"Save Database"}, database, [&](TDataCommand& c) { List->SaveDatabase(c); }),
+                answers.Check("save", Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase)),
                               {"OK", kStopped, ""});
             } else if (operation == 5) {
                 answers.Check("save all",
@@ -166,13 +174,12 @@ TEST_F(DatabaseConcurrencyTest, ManyThreadsUseLoadSaveAndUnloadTheSameDatabases)
                               {"OK"});
             } else if (operation == 6) {
                 const TString save = pick(2) ? u"SAVE=TRUE" : u"SAVE=FALSE";
-                answers.Check(
-                    "unload",
-                    Run({u"Unload Database", save}, database, [&](TDataCommand& c) { List->UnloadDatabase(c); }),
-                    {"OK", kStopped, ""});
+                answers.Check("unload",
+                              Run({u"Unload Database", save}, database, OnDatabase(&TDatabaseList::UnloadDatabase)),
+                              {"OK", kStopped, ""});
             } else if (operation == 7) {
                 answers.Check(
-                    "reload", Run({u"Reload Database"}, database, [&](TDataCommand& c) { List->ReloadDatabase(c); }),
+                    "reload", Run({u"Reload Database"}, database, OnDatabase(&TDatabaseList::ReloadDatabase)),
                     {"OK", "", "Error: Database directory already loaded.|Directory=" + StrToUtf8(Directory(index))});
             } else if (operation == 8) {
                 answers.Check(
@@ -243,12 +250,9 @@ TEST_F(DatabaseConcurrencyTest, ACommandCannotUnloadTheDatabaseItRunsIn) {
         TAction Action;
         std::string Answer;
     } cases[] = {
-        {"unload", {u"Unload Database"}, [&](TDataCommand& c) { List->UnloadDatabase(c); }, refused},
-        {"unload with save",
-         {u"Unload Database", u"SAVE=TRUE"},
-         [&](TDataCommand& c) { List->UnloadDatabase(c); },
-         refused},
-        {"reload", {u"Reload Database"}, [&](TDataCommand& c) { List->ReloadDatabase(c); }, refused},
+        {"unload", {u"Unload Database"}, OnDatabase(&TDatabaseList::UnloadDatabase), refused},
+        {"unload with save", {u"Unload Database", u"SAVE=TRUE"}, OnDatabase(&TDatabaseList::UnloadDatabase), refused},
+        {"reload", {u"Reload Database"}, OnDatabase(&TDatabaseList::ReloadDatabase), refused},
     };
     for (const TDatabaseLock lock : {TDatabaseLock::dlRead, TDatabaseLock::dlWrite}) {
         for (const auto& c : cases) {
@@ -263,7 +267,7 @@ TEST_F(DatabaseConcurrencyTest, ACommandCannotUnloadTheDatabaseItRunsIn) {
     }
     EXPECT_EQ(List->Count(), static_cast<size_t>(kDatabases));
     // The database still serves commands and saves.
-    EXPECT_EQ(Run({u"Save Database"}, database, [&](TDataCommand& c) { List->SaveDatabase(c); }), "OK");
+    EXPECT_EQ(Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase)), "OK");
 }
 
 // A save holds the list's lock while it waits for the database; a command running in that database
@@ -276,14 +280,14 @@ TEST_F(DatabaseConcurrencyTest, TheRefusalDoesNotWaitBehindASaveOfTheDatabase) {
         std::future<std::string> save;
         TInternalCommand command({u"Unload Database"}, database, TDatabaseLock::dlWrite, [&](TDataCommand& c) {
             save = std::async(std::launch::async, [&] {
-                return Run({u"Save Database"}, database, [&](TDataCommand& s) { List->SaveDatabase(s); });
+                return Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase));
             });
             // Time for the save to take the list's lock and to start waiting for the database.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (std::string(title) == "unload")
-                List->UnloadDatabase(c);
+                OnDatabase (&TDatabaseList::UnloadDatabase)(c);
             else
-                List->ReloadDatabase(c);
+                OnDatabase (&TDatabaseList::ReloadDatabase)(c);
         });
         std::future<void> run = std::async(std::launch::async, [&] { command.Execute(); });
         WithinHangLimit(run, title);
@@ -301,11 +305,11 @@ TEST_F(DatabaseConcurrencyTest, ASaveInsideACommandFinishesWhileAnUnloadWaitsFor
     std::future<std::string> unload;
     TInternalCommand command({u"Save Database"}, database, TDatabaseLock::dlRead, [&](TDataCommand& c) {
         unload = std::async(std::launch::async, [&] {
-            return Run({u"Unload Database"}, database, [&](TDataCommand& u) { List->UnloadDatabase(u); });
+            return Run({u"Unload Database"}, database, OnDatabase(&TDatabaseList::UnloadDatabase));
         });
         // Time for the unload to take the list's lock and to start waiting for this command.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        List->SaveDatabase(c);
+        OnDatabase (&TDatabaseList::SaveDatabase)(c);
     });
     std::future<void> run = std::async(std::launch::async, [&] { command.Execute(); });
     WithinHangLimit(run, "save inside a command");
@@ -329,7 +333,7 @@ TEST_F(DatabaseConcurrencyTest, AnUnloadedDatabaseIsNotSavedOverItsDirectory) {
     };
     setRate(old, u"old");
     auto unload = [&](const std::shared_ptr<TDatabase>& database, const TString& save) {
-        return Run({u"Unload Database", save}, database, [&](TDataCommand& c) { List->UnloadDatabase(c); });
+        return Run({u"Unload Database", save}, database, OnDatabase(&TDatabaseList::UnloadDatabase));
     };
     auto load = [&] {
         TInternalCommand command({u"Load Database", u"DIRECTORY=" + Directory(0)});
@@ -339,7 +343,7 @@ TEST_F(DatabaseConcurrencyTest, AnUnloadedDatabaseIsNotSavedOverItsDirectory) {
     const std::shared_ptr<TDatabase> reloaded = load();
     ASSERT_TRUE(reloaded);
     setRate(reloaded, u"new");
-    ASSERT_EQ(Run({u"Save Database"}, reloaded, [&](TDataCommand& c) { List->SaveDatabase(c); }), "OK");
+    ASSERT_EQ(Run({u"Save Database"}, reloaded, OnDatabase(&TDatabaseList::SaveDatabase)), "OK");
 
     EXPECT_EQ(unload(old, u"SAVE=TRUE"), kStopped);
     EXPECT_EQ(unload(old, u"SAVE=FALSE"), kStopped);

@@ -115,7 +115,7 @@ bool Advance(const std::shared_ptr<TDatabase>& database, int generation, std::st
 
 bool Save(TDatabaseList& list, const std::shared_ptr<TDatabase>& database, std::string& problem) {
     TInternalCommand save({u"Save Database"}, database, TDatabaseLock::dlNone,
-                          [&](TDataCommand& command) { list.SaveDatabase(command); });
+                          [&](TDataCommand& command) { list.SaveDatabase(*database, command); });
     save.Execute();
     if (!save.Ok()) problem = save.Answer();
     return save.Ok();

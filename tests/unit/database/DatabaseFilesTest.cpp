@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -131,9 +132,9 @@ protected:
         return database;
     }
     // Runs a list operation as the command of the database.
-    std::string Run(void (TDatabaseList::*operation)(TDataCommand&), TStringList input) {
+    std::string Run(void (TDatabaseList::*operation)(TDatabase&, TDataCommand&), TStringList input) {
         TInternalCommand command(std::move(input), Demo);
-        (List.*operation)(command);
+        (List.*operation)(*Demo, command);
         return command.Answer();
     }
     std::string Save() { return Run(&TDatabaseList::SaveDatabase, {u"Save Database"}); }
@@ -176,6 +177,40 @@ protected:
     TDatabaseList List;
     std::shared_ptr<TDatabase> Demo = Create("Demo");
 };
+
+// A load takes the name its options give, else the one in the directory's control file; only the
+// latter is added to the command's lines, for its log entry. A reload takes the database's own name
+// and directory and leaves the command's lines as they came.
+TEST_F(DatabaseFilesTest, LoadsAndReloadsTakeTheirNameFromTheOptions) {
+    const std::shared_ptr<TDatabase> other = Create("Other");
+    ASSERT_TRUE(other);
+    TInternalCommand reload({u"Reload Database"}, other);
+    List.ReloadDatabase(*other, reload);
+    EXPECT_EQ(reload.Answer(), "OK");
+    EXPECT_EQ(reload.Input().Lines(), TStringList{u"Reload Database"});
+    const std::shared_ptr<TDatabase> reloaded = List.FindDatabase(u"Other");
+    ASSERT_TRUE(reloaded);
+    EXPECT_NE(reloaded, other);
+
+    const TString directory = PathText(Root / "Other");
+    const struct {
+        std::optional<TString> Name;
+        TString Loaded;
+        TStringList Lines;
+    } cases[] = {
+        {u"Renamed", u"Renamed", {u"Load Database"}},
+        {std::nullopt, u"Other", {u"Load Database", u"DATABASE=Other"}},
+    };
+    for (const auto& c : cases) {
+        TDatabaseList list;
+        TInternalCommand load({u"Load Database"});
+        const std::shared_ptr<TDatabase> database = list.LoadDatabase({directory, c.Name}, load);
+        ASSERT_TRUE(database) << load.Answer();
+        EXPECT_EQ(database->Name(), c.Loaded);
+        EXPECT_EQ(load.Input().Lines(), c.Lines);
+        list.ClearDatabases();
+    }
+}
 
 TEST_F(DatabaseFilesTest, ClearEmptiesOnlyADirectoryThatHoldsADatabase) {
     Demo->Variables().StoreVariable(u"Rate", {}, u"0.19");

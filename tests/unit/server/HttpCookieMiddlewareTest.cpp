@@ -198,6 +198,37 @@ TEST_F(HttpCookieMiddlewareTest, AtMost128SessionCookies) {
     EXPECT_TRUE(FHost->Asked.empty());
 }
 
+// The connect sets the session cookie of its database; the disconnect deletes it when the request
+// carried the cookie of that session, found as the middleware finds session cookies.
+TEST_F(HttpCookieMiddlewareTest, ConnectSetsAndDisconnectDeletesTheSessionCookie) {
+    test::TFakeContext connect = Request("", "");
+    THttpCookieMiddleware::SetSessionCookie(connect, FSettings, u"Sales", u"P", u"Q");
+    EXPECT_EQ(connect.ResponseHeader("Set-Cookie"),
+              "MolvexServer_Sales=P; HttpOnly; Max-Age=86400; Path=/; "
+              "SameSite=Strict; Secure");
+    EXPECT_EQ(connect.ResponseHeader(StrToUtf8(FSettings.CsrfServerHeader())), "Q");
+
+    const struct {
+        std::string Cookie, Csrf;
+        bool Deleted;
+    } cases[] = {
+        {"MolvexServer_Sales=P", "Q", true},
+        {" theme=dark ;; MolvexServer_Other=X; MolvexServer_Sales=P ; lang=en", " Q ", true},
+        // the cookie of another session, of another database, or without the CSRF half
+        {"MolvexServer_Sales=P", "R", false},
+        {"MolvexServer_Other=P", "Q", false},
+        {"MolvexServer_Sales=P", "", false},
+        {"", "Q", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cookie '" + c.Cookie + "' csrf '" + c.Csrf + "'");
+        test::TFakeContext disconnect = Request(c.Cookie, c.Csrf);
+        THttpCookieMiddleware::ExpireSessionCookie(disconnect, FSettings, u"Sales", u"PQ");
+        EXPECT_EQ(disconnect.ResponseHeader("Set-Cookie"),
+                  c.Deleted ? "MolvexServer_Sales=deleted; HttpOnly; Max-Age=0; Path=/; SameSite=Strict; Secure" : "");
+    }
+}
+
 // The data modules put the session cookie to work before the origin and proxy are looked at.
 TEST_F(HttpCookieMiddlewareTest, DataModulesRunItFirst) {
     FSettings.ClearCors();

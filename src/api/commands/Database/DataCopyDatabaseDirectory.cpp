@@ -1,13 +1,7 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "database/DatabaseList.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
-
-namespace {
-
-void RunCopyDatabaseDirectory(TDataCommand& command) { DatabaseList().CopyDatabaseDirectory(command); }
-
-}  // namespace
 
 // The list takes the database's lock inside its own, so the command declares none.
 const TCommandDeclaration& CopyDatabaseDirectoryDeclaration() {
@@ -29,19 +23,14 @@ const TCommandDeclaration& CopyDatabaseDirectoryDeclaration() {
                         u"False",
                         nullptr,
                         u"If 'True' all files in the directory are deleted. The default value is 'False'."},
-                       {u"Directory",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        kDatabaseParameterDirectory},
+                       DirectoryParameter(),
                        {u"Save",
                         PK::pkBoolean,
                         {PP::ppUnique},
                         u"False",
                         nullptr,
                         u"If 'True' the database is saved before copy. The default value is 'False'."}},
-        .Run = RunCopyDatabaseDirectory,
+        .RunDatabase = ForwardToDatabaseList<&TDatabaseList::CopyDatabaseDirectory>,
     };
     return declaration;
 }

@@ -1,15 +1,11 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "database/Database.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
 
 namespace {
 
 const TStringList kOffsetMonths = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"12"};
-
-void RunEditDatabaseSettings(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->EditDatabaseSettings(command);
-}
 
 }  // namespace
 
@@ -44,7 +40,7 @@ const TCommandDeclaration& EditDatabaseSettingsDeclaration() {
               nullptr,
               kDatabaseFieldWebDirectory}},
         .FieldsOf = &ShowDatabaseSettingsDeclaration(),
-        .Run = RunEditDatabaseSettings,
+        .RunDatabase = ForwardToDatabase<&TDatabase::EditDatabaseSettings>,
     };
     return declaration;
 }

@@ -1,13 +1,11 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "database/DatabaseList.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
 
 namespace {
 
 const TStringList kCodings = {u"Ansi", u"Ascii", u"BigEndianUnicode", u"Unicode", u"Utf7", u"Utf8"};
-
-void RunExportDatabase(TDataCommand& command) { DatabaseList().ExportDatabase(command); }
 
 }  // namespace
 
@@ -51,7 +49,7 @@ const TCommandDeclaration& ExportDatabaseDeclaration() {
                         u"True",
                         nullptr,
                         u"If 'True' multiple threads are used. The default value is 'True'."}},
-        .Run = RunExportDatabase,
+        .RunDatabase = ForwardToDatabaseList<&TDatabaseList::ExportDatabase>,
     };
     return declaration;
 }

@@ -29,12 +29,7 @@ const TCommandDeclaration& LoadDatabaseDeclaration() {
                         nullptr,
                         u"Name of the database ([Database]). If the name is empty, the 'Database' parameter of the "
                         u"database control file is used (Control.txt in the database folder)."},
-                       {u"Directory",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        kDatabaseParameterDirectory}},
+                       DirectoryParameter()},
         .Run = RunLoadDatabase,
     };
     return declaration;

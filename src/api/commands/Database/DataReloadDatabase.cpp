@@ -1,21 +1,7 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "command/DataCommand.h"
-#include "database/DatabaseList.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
-
-namespace {
-
-// The reload replaces the input by the database's name and directory; the log shows the request
-// as it came. The session, database and user the command had are gone afterwards.
-void RunReloadDatabase(TDataCommand& command) {
-    const THttpCommandStrings input = command.Input();
-    DatabaseList().ReloadDatabase(command);
-    command.Input() = input;
-    command.ClearSession();
-}
-
-}  // namespace
 
 const TCommandDeclaration& ReloadDatabaseDeclaration() {
     using N = THttpCommandNeeded;
@@ -29,7 +15,7 @@ const TCommandDeclaration& ReloadDatabaseDeclaration() {
         .Needed = {N::cnDatabase, N::cnSysTechOrAdmin, N::cnUid},
         .Properties = {P::cpCloseConnection, P::cpNoFields, P::cpNoParameters},
         .Description = u"Reloads the active database from hard disk into memory.",
-        .Run = RunReloadDatabase,
+        .RunDatabase = ForwardClosingSession<&TDatabaseList::ReloadDatabase>,
     };
     return declaration;
 }

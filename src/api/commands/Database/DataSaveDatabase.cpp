@@ -1,13 +1,7 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "database/DatabaseList.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
-
-namespace {
-
-void RunSaveDatabase(TDataCommand& command) { DatabaseList().SaveDatabase(command); }
-
-}  // namespace
 
 // The list takes the database's lock inside its own, so the command declares none.
 const TCommandDeclaration& SaveDatabaseDeclaration() {
@@ -22,7 +16,7 @@ const TCommandDeclaration& SaveDatabaseDeclaration() {
         .Needed = {N::cnDatabase, N::cnSysTechOrAdmin, N::cnUid},
         .Properties = {P::cpNoFields, P::cpNoParameters},
         .Description = u"Saves the active database from memory to hard disk.",
-        .Run = RunSaveDatabase,
+        .RunDatabase = ForwardToDatabaseList<&TDatabaseList::SaveDatabase>,
     };
     return declaration;
 }

@@ -1,15 +1,7 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "database/Database.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
-
-namespace {
-
-void RunShowDatabase(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->ShowDatabase(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& ShowDatabaseDeclaration() {
     using FK = TFieldKind;
@@ -44,7 +36,7 @@ const TCommandDeclaration& ShowDatabaseDeclaration() {
                    {u"Roles", FK::fkInteger, {}, kDatabaseFieldRoles},
                    {u"Variables", FK::fkInteger, {}, kDatabaseFieldVariables},
                    {u"Connections", FK::fkInteger, {}, kDatabaseFieldConnections}},
-        .Run = RunShowDatabase,
+        .RunDatabase = ForwardToDatabase<&TDatabase::ShowDatabase>,
     };
     return declaration;
 }

@@ -1,15 +1,7 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "database/Database.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
-
-namespace {
-
-void RunShowDatabaseSettings(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->ShowDatabaseSettings(command);
-}
-
-}  // namespace
 
 const TCommandDeclaration& ShowDatabaseSettingsDeclaration() {
     using FK = TFieldKind;
@@ -29,7 +21,7 @@ const TCommandDeclaration& ShowDatabaseSettingsDeclaration() {
                    {u"OffsetMonth", FK::fkInteger, {}, kDatabaseFieldOffsetMonth},
                    {u"SaveEnabled", FK::fkBoolean, {}, kDatabaseFieldSaveEnabled},
                    {u"WebDirectory", FK::fkString, {}, kDatabaseFieldWebDirectory}},
-        .Run = RunShowDatabaseSettings,
+        .RunDatabase = ForwardToDatabase<&TDatabase::ShowDatabaseSettings>,
     };
     return declaration;
 }

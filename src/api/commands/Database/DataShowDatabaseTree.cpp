@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "api/commands/Database/DatabaseCommands.h"
-#include "database/Database.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
 
@@ -39,10 +39,6 @@ std::vector<TParameterDeclaration> SelectorParameters() {
     return parameters;
 }
 
-void RunShowDatabaseTree(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->ShowDatabaseTree(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& ShowDatabaseTreeDeclaration() {
@@ -67,7 +63,7 @@ const TCommandDeclaration& ShowDatabaseTreeDeclaration() {
                     FK::fkBoolean,
                     {},
                     u"If 'True' the object cannot be changed, for example the date and time dimensions are fixed."}},
-        .Run = RunShowDatabaseTree,
+        .RunDatabase = ForwardToDatabase<&TDatabase::ShowDatabaseTree>,
     };
     return declaration;
 }

@@ -1,22 +1,10 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "command/DataCommand.h"
-#include "database/DatabaseList.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
 
-namespace {
-
-// The session, database and user the command had may be gone afterwards.
-void RunUnloadDatabase(TDataCommand& command) {
-    DatabaseList().UnloadDatabase(command);
-    command.ClearSession();
-}
-
-}  // namespace
-
 const TCommandDeclaration& UnloadDatabaseDeclaration() {
     using N = THttpCommandNeeded;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Unload Database",
         .Group = u"Database",
@@ -26,13 +14,8 @@ const TCommandDeclaration& UnloadDatabaseDeclaration() {
         .Needed = {N::cnDatabase, N::cnSysTechOrAdmin, N::cnUid},
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Unloads the active database from memory.",
-        .Parameters = {{u"SAVE",
-                        THttpCommandParameterKind::pkBoolean,
-                        {PP::ppUnique},
-                        u"False",
-                        nullptr,
-                        kDatabaseParameterSave}},
-        .Run = RunUnloadDatabase,
+        .Parameters = {UnloadSaveParameter()},
+        .RunDatabase = ForwardClosingSession<&TDatabaseList::UnloadDatabase>,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
 #include "api/commands/Database/DatabaseCommands.h"
-#include "command/DataCommand.h"
-#include "database/DatabaseList.h"
+#include "api/commands/Database/DatabaseRuns.h"
 
 namespace molvex {
 
@@ -15,23 +14,16 @@ void RunUnloadDatabases(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& UnloadDatabasesDeclaration() {
-    using N = THttpCommandNeeded;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Unload Databases",
         .Group = u"Database",
         .Id = u"1D9DA331-2088-415D-93D2-8800A0AF11FE",
         .Lock = TDatabaseLock::dlNone,
         .Kind = THttpCommandKind::ckSystem,
-        .Needed = {N::cnSysTech, N::cnUid},
+        .Needed = {THttpCommandNeeded::cnSysTech, THttpCommandNeeded::cnUid},
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Unloads all databases of the server from memory.",
-        .Parameters = {{u"SAVE",
-                        THttpCommandParameterKind::pkBoolean,
-                        {PP::ppUnique},
-                        u"False",
-                        nullptr,
-                        kDatabaseParameterSave}},
+        .Parameters = {UnloadSaveParameter()},
         .Run = RunUnloadDatabases,
     };
     return declaration;

@@ -24,12 +24,30 @@ const TCommandDeclaration& UnloadDatabasesDeclaration();
 // Parameter descriptions that several commands of the group declare.
 inline constexpr char16_t kDatabaseParameterCatalog[] =
     u"If 'True' the database is visible in the 'Show Database Catalog' command. The default value is 'False'.";
-inline constexpr char16_t kDatabaseParameterDirectory[] = u"Directory on the server where the files are saved.";
 inline constexpr char16_t kDatabaseParameterOffsetMonth[] =
     u"If the fiscal year does not start in january, its start month must be set (1=jan. till 12=dec.) The default "
     u"value is '1' (jan.).";
-inline constexpr char16_t kDatabaseParameterSave[] =
-    u"If 'True' the database is saved before unload. The default value is 'False'.";
+
+// The database directory of "Create Database", "Load Database" and "Copy Database Directory".
+inline TParameterDeclaration DirectoryParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Directory",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
+            nullptr,
+            nullptr,
+            u"Directory on the server where the files are saved."};
+}
+
+// SAVE of "Unload Database" and "Unload Databases".
+inline TParameterDeclaration UnloadSaveParameter() {
+    return {u"SAVE",
+            THttpCommandParameterKind::pkBoolean,
+            {THttpCommandParameterProperty::ppUnique},
+            u"False",
+            nullptr,
+            u"If 'True' the database is saved before unload. The default value is 'False'."};
+}
 
 // Field descriptions that several commands of the group declare.
 inline constexpr char16_t kDatabaseFieldCalculations[] = u"Number of database calculations.";

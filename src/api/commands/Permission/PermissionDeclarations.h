@@ -4,15 +4,22 @@
 
 namespace molvex {
 
-// A flag of "Create User", "Edit User", "Create Role" and "Edit Role".
-inline TParameterDeclaration FlagParameter(const char16_t* name, const char16_t* defaultValue,
-                                           const char16_t* description) {
-    return {name,
+// A flag of users or roles with the descriptions of its create and its edit: a create declares the
+// flag's default, an edit none, since an edit keeps a flag that is left out.
+struct TFlagDeclaration {
+    const char16_t* Name;
+    const char16_t* Default;
+    const char16_t* CreateDescription;
+    const char16_t* EditDescription;
+};
+
+inline TParameterDeclaration FlagParameter(const TFlagDeclaration& flag, bool edit) {
+    return {flag.Name,
             THttpCommandParameterKind::pkBoolean,
             {THttpCommandParameterProperty::ppUnique},
-            defaultValue,
+            edit ? nullptr : flag.Default,
             nullptr,
-            description};
+            edit ? flag.EditDescription : flag.CreateDescription};
 }
 
 // The start worksheet that users and roles carry.
@@ -24,6 +31,14 @@ inline TParameterDeclaration WorksheetParameter() {
             nullptr,
             nullptr,
             u"Name/path of the start worksheet after logon."};
+}
+
+// The name of a new user or role (a create), or of the existing one an edit changes.
+inline TParameterDeclaration AccountParameter(const char16_t* name, const char16_t* description, bool edit) {
+    using PP = THttpCommandParameterProperty;
+    THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
+    if (edit) properties.Include(PP::ppUpper);
+    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
 }
 
 }  // namespace molvex

@@ -26,7 +26,7 @@ const TVersionChanges kVersionHistory[] = {
 
 void RunShowVersionInfo(TDataCommand& command) {
     command.Guarded(u"782A528F-C559-446B-B0C9-81C06E3340EF", [&] {
-        const bool latest = command.Input().ValueByName(u"LATEST") == u"TRUE";
+        const bool latest = command.Bool(u"Latest");
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t records = 0;

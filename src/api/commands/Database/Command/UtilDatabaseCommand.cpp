@@ -8,7 +8,7 @@
 namespace molvex {
 
 std::unique_ptr<TDataCommand> CreateDescribedCommand(TDataCommand& command) {
-    TString name = StrUpperTrim(command.Input().ValueByName(u"Command"));
+    TString name = StrUpperTrim(command.Text(u"Command"));
     name.erase(std::remove(name.begin(), name.end(), u' '), name.end());
     if (name.empty()) {
         command.Output().Error(u"Empty command.");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -12,19 +14,18 @@ const TCommandDeclaration& PingDeclaration();
 const TCommandDeclaration& ShowConnectionDeclaration();
 const TCommandDeclaration& ShowConnectionsDeclaration();
 
-// The field declarations the session records share.
+// The fields of the session records. "Show Connection" answers the session's user, key and
+// database, the client's fields and the user's flags; "Show Connections" adds the last contact after
+// the database. "Connect" places the client's fields and the user's flags among fields of its own.
+std::vector<TFieldDeclaration> SessionFields(bool last);
+// ClientUserAgentHash, ClientIpHash, ServerHost and ServerPort.
+void AddClientFields(std::vector<TFieldDeclaration>& fields);
+// Sys, SysTech, Admin, Designer, Import and Fixed.
+void AddUserFlagFields(std::vector<TFieldDeclaration>& fields);
+
+// The descriptions of the fields that "Connect" shares with the session records.
 namespace connection_fields {
-extern const char16_t kAdmin[];
-extern const char16_t kClientIpHash[];
-extern const char16_t kClientUserAgentHash[];
 extern const char16_t kDatabase[];
-extern const char16_t kDesigner[];
-extern const char16_t kFixed[];
-extern const char16_t kImport[];
-extern const char16_t kServerHost[];
-extern const char16_t kServerPort[];
-extern const char16_t kSys[];
-extern const char16_t kSysTech[];
 extern const char16_t kUid[];
 extern const char16_t kUser[];
 }  // namespace connection_fields

@@ -9,11 +9,45 @@ namespace {
 
 void RunConnect(TDataCommand& command) { ConnectionList().Connect(command); }
 
+// The session record of a connect: the user and its session, the client, the CSRF headers of a
+// cookie session, the user's flags and the database's limits.
+std::vector<TFieldDeclaration> ConnectFields() {
+    using namespace connection_fields;
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields{{u"User", FK::fkString, {}, kUser},
+                                          {u"Uid", FK::fkString, {}, kUid},
+                                          {u"Domain", FK::fkString, {}, u"Domain of the connected user."},
+                                          {u"Database", FK::fkString, {}, kDatabase},
+                                          {u"Worksheet", FK::fkString, {}, u"Start worksheet of the connected user."}};
+    AddClientFields(fields);
+    fields.insert(fields.end(),
+                  {{u"CsrfServerHeader",
+                    FK::fkString,
+                    {},
+                    u"CSRF header name, which is sent by the server. It is used when the uid is returned in a cookie. "
+                    u"For this, the 'SetCookie' parameter must be 'True'.",
+                    kAddedV510},
+                   {u"CsrfClientHeader",
+                    FK::fkString,
+                    {},
+                    u"CSRF header name, which must be returned by the client. It is used when the uid is returned in "
+                    u"a cookie. For this, the 'SetCookie' parameter must be 'True'.",
+                    kAddedV510}});
+    AddUserFlagFields(fields);
+    fields.insert(fields.end(),
+                  {{u"MinYear", FK::fkInteger, {}, u"First year of fixed date dimensions of the database."},
+                   {u"MaxYear", FK::fkInteger, {}, u"Last year of fixed date dimensions of the database."},
+                   {u"DefaultMaxRecords",
+                    FK::fkInteger,
+                    {},
+                    u"Default maximum number of records to be returned. It is used when 'MaxRecords' is not set in "
+                    u"the query."}});
+    return fields;
+}
+
 }  // namespace
 
 const TCommandDeclaration& ConnectDeclaration() {
-    using namespace connection_fields;
-    using FK = TFieldKind;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
@@ -60,43 +94,7 @@ const TCommandDeclaration& ConnectDeclaration() {
                  nullptr,
                  u"Name of the user ([User])."},
             },
-        .Fields =
-            {
-                {u"User", FK::fkString, {}, kUser},
-                {u"Uid", FK::fkString, {}, kUid},
-                {u"Domain", FK::fkString, {}, u"Domain of the connected user."},
-                {u"Database", FK::fkString, {}, kDatabase},
-                {u"Worksheet", FK::fkString, {}, u"Start worksheet of the connected user."},
-                {u"ClientUserAgentHash", FK::fkString, {}, kClientUserAgentHash},
-                {u"ClientIpHash", FK::fkString, {}, kClientIpHash},
-                {u"ServerHost", FK::fkString, {}, kServerHost},
-                {u"ServerPort", FK::fkInteger, {}, kServerPort},
-                {u"CsrfServerHeader",
-                 FK::fkString,
-                 {},
-                 u"CSRF header name, which is sent by the server. It is used when the uid is returned in a cookie. "
-                 u"For this, the 'SetCookie' parameter must be 'True'.",
-                 kAddedV510},
-                {u"CsrfClientHeader",
-                 FK::fkString,
-                 {},
-                 u"CSRF header name, which must be returned by the client. It is used when the uid is returned in a "
-                 u"cookie. For this, the 'SetCookie' parameter must be 'True'.",
-                 kAddedV510},
-                {u"Sys", FK::fkBoolean, {}, kSys},
-                {u"SysTech", FK::fkBoolean, {}, kSysTech},
-                {u"Admin", FK::fkBoolean, {}, kAdmin},
-                {u"Designer", FK::fkBoolean, {}, kDesigner},
-                {u"Import", FK::fkBoolean, {}, kImport},
-                {u"Fixed", FK::fkBoolean, {}, kFixed},
-                {u"MinYear", FK::fkInteger, {}, u"First year of fixed date dimensions of the database."},
-                {u"MaxYear", FK::fkInteger, {}, u"Last year of fixed date dimensions of the database."},
-                {u"DefaultMaxRecords",
-                 FK::fkInteger,
-                 {},
-                 u"Default maximum number of records to be returned. It is used when 'MaxRecords' is not set in the "
-                 u"query."},
-            },
+        .Fields = ConnectFields(),
         .Run = RunConnect,
     };
     return declaration;

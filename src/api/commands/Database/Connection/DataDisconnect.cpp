@@ -8,7 +8,7 @@ namespace molvex {
 namespace {
 
 void RunDisconnect(TDataCommand& command) {
-    const TString uid = command.Input().ValueByName(u"Uid");
+    const TString uid = command.Text(u"Uid");
     ConnectionList().DeleteConnection(uid);
     // The request may have carried the session in a cookie; it goes with the session.
     if (THttpServerContext* context = command.Context(); context && command.Database())

@@ -11,8 +11,6 @@ void RunShowConnection(TDataCommand& command) { ConnectionList().ShowConnection(
 }  // namespace
 
 const TCommandDeclaration& ShowConnectionDeclaration() {
-    using namespace connection_fields;
-    using FK = TFieldKind;
     static const TCommandDeclaration declaration{
         .Name = u"Show Connection",
         .Group = u"Database/Connection",
@@ -22,22 +20,7 @@ const TCommandDeclaration& ShowConnectionDeclaration() {
         .Needed = {THttpCommandNeeded::cnUid},
         .Properties = {THttpCommandProperty::cpNoParameters},
         .Description = u"Shows the active connection.",
-        .Fields =
-            {
-                {u"User", FK::fkString, {}, kUser},
-                {u"Uid", FK::fkString, {}, kUid},
-                {u"Database", FK::fkString, {}, kDatabase},
-                {u"ClientUserAgentHash", FK::fkString, {}, kClientUserAgentHash},
-                {u"ClientIpHash", FK::fkString, {}, kClientIpHash},
-                {u"ServerHost", FK::fkString, {}, kServerHost},
-                {u"ServerPort", FK::fkInteger, {}, kServerPort},
-                {u"Sys", FK::fkBoolean, {}, kSys},
-                {u"SysTech", FK::fkBoolean, {}, kSysTech},
-                {u"Admin", FK::fkBoolean, {}, kAdmin},
-                {u"Designer", FK::fkBoolean, {}, kDesigner},
-                {u"Import", FK::fkBoolean, {}, kImport},
-                {u"Fixed", FK::fkBoolean, {}, kFixed},
-            },
+        .Fields = SessionFields(false),
         .Run = RunShowConnection,
     };
     return declaration;

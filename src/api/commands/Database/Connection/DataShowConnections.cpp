@@ -1,4 +1,5 @@
 #include "api/commands/Database/Connection/ConnectionCommands.h"
+#include "api/commands/ListingDeclarations.h"
 #include "command/DataCommand.h"
 #include "session/ConnectionList.h"
 
@@ -11,8 +12,6 @@ void RunShowConnections(TDataCommand& command) { ConnectionList().ShowConnection
 }  // namespace
 
 const TCommandDeclaration& ShowConnectionsDeclaration() {
-    using namespace connection_fields;
-    using FK = TFieldKind;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     using N = THttpCommandNeeded;
@@ -39,30 +38,9 @@ const TCommandDeclaration& ShowConnectionsDeclaration() {
                  nullptr,
                  u"Value to search for in username, UDI, database name, last datetime, client agent, client ip, "
                  u"server host and server port."},
-                {u"MaxRecords",
-                 PK::pkInteger,
-                 {PP::ppUnique},
-                 u"500000",
-                 nullptr,
-                 u"Maximum number of records to be returned. The default value is 500000."},
+                MaxRecordsParameter(),
             },
-        .Fields =
-            {
-                {u"User", FK::fkString, {}, kUser},
-                {u"Uid", FK::fkString, {}, kUid},
-                {u"Database", FK::fkString, {}, kDatabase},
-                {u"Last", FK::fkString, {}, u"Last contact with the connection."},
-                {u"ClientUserAgentHash", FK::fkString, {}, kClientUserAgentHash},
-                {u"ClientIpHash", FK::fkString, {}, kClientIpHash},
-                {u"ServerHost", FK::fkString, {}, kServerHost},
-                {u"ServerPort", FK::fkInteger, {}, kServerPort},
-                {u"Sys", FK::fkBoolean, {}, kSys},
-                {u"SysTech", FK::fkBoolean, {}, kSysTech},
-                {u"Admin", FK::fkBoolean, {}, kAdmin},
-                {u"Designer", FK::fkBoolean, {}, kDesigner},
-                {u"Import", FK::fkBoolean, {}, kImport},
-                {u"Fixed", FK::fkBoolean, {}, kFixed},
-            },
+        .Fields = SessionFields(true),
         .Run = RunShowConnections,
     };
     return declaration;

@@ -1,21 +1,12 @@
+#include "api/commands/CopyDeclarations.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "database/Database.h"
 #include "database/VariableList.h"
 
 namespace molvex {
 
-namespace {
-
-void RunCopyVariable(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Variables().CopyVariable(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& CopyVariableDeclaration() {
     using N = THttpCommandNeeded;
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Copy Variable",
         .Group = u"Global/Variable",
@@ -24,20 +15,9 @@ const TCommandDeclaration& CopyVariableDeclaration() {
         .Kind = THttpCommandKind::ckWrite,
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Description = u"Copies a variable.",
-        .Parameters = {{u"Variable",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        kVariableParameterVariable},
-                       {u"Copy",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        u"Name of the copy ([Copy])."}},
+        .Parameters = {VariableParameter(), CopyParameter()},
         .FieldsOf = &ShowVariableDeclaration(),
-        .Run = RunCopyVariable,
+        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::CopyVariable>,
     };
     return declaration;
 }

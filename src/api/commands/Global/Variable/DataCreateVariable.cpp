@@ -4,29 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-std::vector<TParameterDeclaration> CreateVariableParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters = VariableCaptionParameters();
-    parameters.push_back({u"Variable",
-                          PK::pkString,
-                          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                          nullptr,
-                          nullptr,
-                          kVariableParameterVariable});
-    parameters.push_back(
-        {u"Value", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kVariableParameterValue});
-    return parameters;
-}
-
-void RunCreateVariable(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Variables().CreateVariable(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& CreateVariableDeclaration() {
     using N = THttpCommandNeeded;
     static const TCommandDeclaration declaration{
@@ -37,9 +14,9 @@ const TCommandDeclaration& CreateVariableDeclaration() {
         .Kind = THttpCommandKind::ckWrite,
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Description = u"Creates a variable.",
-        .Parameters = CreateVariableParameters(),
+        .Parameters = VariableParameters(false),
         .FieldsOf = &ShowVariableDeclaration(),
-        .Run = RunCreateVariable,
+        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::CreateVariable>,
     };
     return declaration;
 }

@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunDeleteVariable(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Variables().DeleteVariable(command);
-}
-
-}  // namespace
-
 // Variable is neither unique nor bracketed: each line is a comma-separated list of names, which
 // may stand in brackets one by one.
 const TCommandDeclaration& DeleteVariableDeclaration() {
@@ -32,7 +24,7 @@ const TCommandDeclaration& DeleteVariableDeclaration() {
                         nullptr,
                         nullptr,
                         kVariableParameterVariable}},
-        .Run = RunDeleteVariable,
+        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::DeleteVariable>,
     };
     return declaration;
 }

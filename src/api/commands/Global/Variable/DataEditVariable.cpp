@@ -4,35 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-std::vector<TParameterDeclaration> EditVariableParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters = VariableCaptionParameters();
-    parameters.push_back({u"Name",
-                          PK::pkString,
-                          {PP::ppBrackets, PP::ppUnique},
-                          nullptr,
-                          nullptr,
-                          u"New name of the variable ([Name])."});
-    parameters.push_back({u"Variable",
-                          PK::pkString,
-                          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                          nullptr,
-                          nullptr,
-                          kVariableParameterVariable});
-    parameters.push_back(
-        {u"Value", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kVariableParameterValue});
-    return parameters;
-}
-
-void RunEditVariable(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Variables().EditVariable(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& EditVariableDeclaration() {
     using N = THttpCommandNeeded;
     static const TCommandDeclaration declaration{
@@ -43,9 +14,9 @@ const TCommandDeclaration& EditVariableDeclaration() {
         .Kind = THttpCommandKind::ckWrite,
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Description = u"Edits a variable.",
-        .Parameters = EditVariableParameters(),
+        .Parameters = VariableParameters(true),
         .FieldsOf = &ShowVariableDeclaration(),
-        .Run = RunEditVariable,
+        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::EditVariable>,
     };
     return declaration;
 }

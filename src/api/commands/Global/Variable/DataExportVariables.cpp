@@ -1,5 +1,4 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "database/VariableList.h"
 
@@ -7,13 +6,62 @@ namespace molvex {
 
 namespace {
 
-void RunExportVariables(TDataCommand& command) { DatabaseOf(command)->Variables().ExportVariables(command); }
+constexpr const char16_t* kCaptionExports[] = {u"If 'True' caption 1 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 2 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 3 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 4 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 5 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 6 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 7 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 8 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 9 is exported. The default value is 'True'.",
+                                               u"If 'True' caption 10 is exported. The default value is 'True'."};
+
+std::vector<TParameterDeclaration> ExportParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters{
+        {u"Brackets",
+         PK::pkBoolean,
+         {PP::ppUnique},
+         u"True",
+         nullptr,
+         u"If 'True' the dimension items are exported with brackets ([Item]). The default value is 'True'."}};
+    for (size_t i = 0; i < std::size(kCaptionNames); ++i)
+        parameters.push_back({kCaptionNames[i], PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kCaptionExports[i]});
+    parameters.insert(parameters.end(), {VariablesCodingParameter(),
+                                         VariablesFieldSeparatorParameter(),
+                                         {u"File",
+                                          PK::pkString,
+                                          {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
+                                          nullptr,
+                                          nullptr,
+                                          u"Name/path of the export file. The file is exported on the server."},
+                                         {u"Header",
+                                          PK::pkBoolean,
+                                          {PP::ppUnique},
+                                          u"True",
+                                          nullptr,
+                                          u"If 'True' the header is exported. The default value is 'True'."},
+                                         {u"MaxRecords",
+                                          PK::pkInteger,
+                                          {PP::ppUnique},
+                                          u"500000",
+                                          nullptr,
+                                          u"Maximum number of records to be exported. The default value is 500000."},
+                                         VariablesQuotedParameter(),
+                                         {u"Value",
+                                          PK::pkBoolean,
+                                          {PP::ppUnique},
+                                          u"True",
+                                          nullptr,
+                                          u"If 'True' the variable value is exported. The default value is 'True'."}});
+    return parameters;
+}
 
 }  // namespace
 
 const TCommandDeclaration& ExportVariablesDeclaration() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     using N = THttpCommandNeeded;
     static const TCommandDeclaration declaration{
         .Name = u"Export Variables",
@@ -24,113 +72,8 @@ const TCommandDeclaration& ExportVariablesDeclaration() {
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Exports the variables to a text file. The text file is saved on the server.",
-        .Parameters =
-            {
-                {u"Brackets",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' the dimension items are exported with brackets ([Item]). The default value is 'True'."},
-                {u"Caption1",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 1 is exported. The default value is 'True'."},
-                {u"Caption2",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 2 is exported. The default value is 'True'."},
-                {u"Caption3",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 3 is exported. The default value is 'True'."},
-                {u"Caption4",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 4 is exported. The default value is 'True'."},
-                {u"Caption5",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 5 is exported. The default value is 'True'."},
-                {u"Caption6",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 6 is exported. The default value is 'True'."},
-                {u"Caption7",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 7 is exported. The default value is 'True'."},
-                {u"Caption8",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 8 is exported. The default value is 'True'."},
-                {u"Caption9",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 9 is exported. The default value is 'True'."},
-                {u"Caption10",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' caption 10 is exported. The default value is 'True'."},
-                {u"Coding",
-                 PK::pkString,
-                 {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                 u"Automatic",
-                 &kVariableCodings,
-                 kVariableCoding},
-                {u"FieldSeparator",
-                 PK::pkString,
-                 {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                 u"Tabulator",
-                 &kVariableSeparators,
-                 kVariableFieldSeparator},
-                {u"File",
-                 PK::pkString,
-                 {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
-                 nullptr,
-                 nullptr,
-                 u"Name/path of the export file. The file is exported on the server."},
-                {u"Header",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' the header is exported. The default value is 'True'."},
-                {u"MaxRecords",
-                 PK::pkInteger,
-                 {PP::ppUnique},
-                 u"500000",
-                 nullptr,
-                 u"Maximum number of records to be exported. The default value is 500000."},
-                {u"Quoted", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kVariableQuoted},
-                {u"Value",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"True",
-                 nullptr,
-                 u"If 'True' the variable value is exported. The default value is 'True'."},
-            },
-        .Run = RunExportVariables,
+        .Parameters = ExportParameters(),
+        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::ExportVariables>,
     };
     return declaration;
 }

@@ -10,21 +10,15 @@ namespace {
 // that answers with a variable.
 std::vector<TFieldDeclaration> VariableFields() {
     std::vector<TFieldDeclaration> fields = {{u"Variable", TFieldKind::fkString, {}, u"Name of the variable."}};
-    for (size_t i = 0; i < std::size(kVariableCaptionNames); ++i)
-        fields.push_back({kVariableCaptionNames[i], TFieldKind::fkString, {}, kVariableCaptionDescriptions[i]});
+    AddCaptionFields(fields);
     fields.push_back({u"Value", TFieldKind::fkString, {}, u"Value of the variable."});
     return fields;
-}
-
-void RunShowVariable(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Variables().ShowVariable(command);
 }
 
 }  // namespace
 
 const TCommandDeclaration& ShowVariableDeclaration() {
     using N = THttpCommandNeeded;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Show Variable",
         .Group = u"Global/Variable",
@@ -33,14 +27,9 @@ const TCommandDeclaration& ShowVariableDeclaration() {
         .Kind = THttpCommandKind::ckRead,
         .Needed = {N::cnDatabase, N::cnUid},
         .Description = u"Shows a variable.",
-        .Parameters = {{u"Variable",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        kVariableParameterVariable}},
+        .Parameters = {VariableParameter()},
         .Fields = VariableFields(),
-        .Run = RunShowVariable,
+        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::ShowVariable>,
     };
     return declaration;
 }

@@ -13,10 +13,6 @@ const char16_t kSortVariables[] =
     u"[Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending "
     u"(Desc), e.g. [Caption1].[Ascending]";
 
-void RunShowVariables(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Variables().ShowVariables(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& ShowVariablesDeclaration() {
@@ -31,7 +27,7 @@ const TCommandDeclaration& ShowVariablesDeclaration() {
         .Description = u"Shows the variables.",
         .Parameters = ListingParameters(kSortVariables),
         .FieldsOf = &ShowVariableDeclaration(),
-        .Run = RunShowVariables,
+        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::ShowVariables>,
     };
     return declaration;
 }

@@ -1,20 +1,12 @@
+#include "api/commands/CopyDeclarations.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "database/Database.h"
 #include "security/RoleList.h"
 
 namespace molvex {
 
-namespace {
-
-void RunCopyRole(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Roles().CopyRole(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& CopyRoleDeclaration() {
     using N = THttpCommandNeeded;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Copy Role",
         .Group = u"Permission/Role",
@@ -23,15 +15,9 @@ const TCommandDeclaration& CopyRoleDeclaration() {
         .Kind = THttpCommandKind::ckSystem,
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Description = u"Copies a role.",
-        .Parameters = {{u"Copy",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        u"Name of the copy ([Copy])."},
-                       RoleParameter()},
+        .Parameters = {CopyParameter(), RoleParameter()},
         .FieldsOf = &ShowRoleDeclaration(),
-        .Run = RunCopyRole,
+        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::CopyRole>,
     };
     return declaration;
 }

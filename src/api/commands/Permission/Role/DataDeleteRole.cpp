@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunDeleteRole(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Roles().DeleteRole(command);
-}
-
-}  // namespace
-
 // Role is neither unique nor bracketed: each line is a comma-separated list of names.
 const TCommandDeclaration& DeleteRoleDeclaration() {
     using N = THttpCommandNeeded;
@@ -31,7 +23,7 @@ const TCommandDeclaration& DeleteRoleDeclaration() {
                         nullptr,
                         nullptr,
                         kRoleParameterRole}},
-        .Run = RunDeleteRole,
+        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::DeleteRole>,
     };
     return declaration;
 }

@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunEditRole(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Roles().EditRole(command);
-}
-
-}  // namespace
-
 // A flag left out keeps the role's current value, so the flags declare no default and say so.
 const TCommandDeclaration& EditRoleDeclaration() {
     using N = THttpCommandNeeded;
@@ -23,23 +15,9 @@ const TCommandDeclaration& EditRoleDeclaration() {
         .Kind = THttpCommandKind::ckWrite,
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Description = u"Edits a role.",
-        .Parameters =
-            {
-                FlagParameter(u"Admin", nullptr,
-                              u"If 'True' the role has admin permissions. An admin role has also automatic "
-                              u"'Designer' permissions. Without it the current value is kept."),
-                FlagParameter(u"Designer", nullptr,
-                              u"If 'True' the role has designer permissions. It is able to design reports, but has "
-                              u"no special database permissions. Without it the current value is kept."),
-                FlagParameter(u"Import", nullptr,
-                              u"If 'True' the role has the permission to import data ('Import Dimension', 'Import "
-                              u"Table'...), independent of database permissions. Without it the current value is "
-                              u"kept."),
-                RoleParameter(),
-                WorksheetParameter(),
-            },
+        .Parameters = RoleParameters(true),
         .FieldsOf = &ShowRoleDeclaration(),
-        .Run = RunEditRole,
+        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::EditRole>,
     };
     return declaration;
 }

@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunShowRole(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Roles().ShowRole(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& ShowRoleDeclaration() {
     using N = THttpCommandNeeded;
     using FK = TFieldKind;
@@ -29,7 +21,7 @@ const TCommandDeclaration& ShowRoleDeclaration() {
                    {u"Designer", FK::fkBoolean, {}, u"If 'True' the role has designer permissions."},
                    {u"Import", FK::fkBoolean, {}, u"If 'True' the role has import permissions."},
                    {u"Worksheet", FK::fkString, {}, u"Start worksheet of the role."}},
-        .Run = RunShowRole,
+        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::ShowRole>,
     };
     return declaration;
 }

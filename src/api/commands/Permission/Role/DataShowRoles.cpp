@@ -13,10 +13,6 @@ const char16_t kSortRoles[] =
     u"[Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. "
     u"[Caption1].[Ascending]";
 
-void RunShowRoles(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Roles().ShowRoles(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& ShowRolesDeclaration() {
@@ -31,7 +27,7 @@ const TCommandDeclaration& ShowRolesDeclaration() {
         .Description = u"Shows the roles.",
         .Parameters = ListingParameters(kSortRoles),
         .FieldsOf = &ShowRoleDeclaration(),
-        .Run = RunShowRoles,
+        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::ShowRoles>,
     };
     return declaration;
 }

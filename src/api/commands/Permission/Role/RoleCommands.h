@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "api/commands/Permission/PermissionDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
@@ -17,14 +19,9 @@ const TCommandDeclaration& ShowRolesDeclaration();
 inline constexpr char16_t kRoleParameterRole[] = u"Name of the role ([Role]).";
 
 // The one existing role a command works on.
-inline TParameterDeclaration RoleParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Role",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kRoleParameterRole};
-}
+inline TParameterDeclaration RoleParameter() { return AccountParameter(u"Role", kRoleParameterRole, true); }
+
+// The settings of "Create Role" and "Edit Role" (flags left out keep their values).
+std::vector<TParameterDeclaration> RoleParameters(bool edit);
 
 }  // namespace molvex

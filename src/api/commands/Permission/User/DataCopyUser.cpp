@@ -1,21 +1,12 @@
+#include "api/commands/CopyDeclarations.h"
 #include "api/commands/Permission/User/UserCommands.h"
 #include "database/Database.h"
 #include "security/UserList.h"
 
 namespace molvex {
 
-namespace {
-
-void RunCopyUser(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Users().CopyUser(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& CopyUserDeclaration() {
     using N = THttpCommandNeeded;
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration{
         .Name = u"Copy User",
         .Group = u"Permission/User",
@@ -24,16 +15,9 @@ const TCommandDeclaration& CopyUserDeclaration() {
         .Kind = THttpCommandKind::ckSystem,
         .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
         .Description = u"Copies a user.",
-        .Parameters = {{u"Copy",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        u"Name of the copy ([Copy])."},
-                       {u"Password", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kUserParameterPassword},
-                       UserParameter()},
+        .Parameters = {CopyParameter(), PasswordParameter(), UserParameter()},
         .FieldsOf = &ShowUserDeclaration(),
-        .Run = RunCopyUser,
+        .RunDatabase = Forward<&TDatabase::Users, &TUserList::CopyUser>,
     };
     return declaration;
 }

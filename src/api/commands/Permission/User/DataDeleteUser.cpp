@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunDeleteUser(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Users().DeleteUser(command);
-}
-
-}  // namespace
-
 // User is neither unique nor bracketed: each line is a comma-separated list of names.
 const TCommandDeclaration& DeleteUserDeclaration() {
     using N = THttpCommandNeeded;
@@ -31,7 +23,7 @@ const TCommandDeclaration& DeleteUserDeclaration() {
                         nullptr,
                         nullptr,
                         kUserParameterUser}},
-        .Run = RunDeleteUser,
+        .RunDatabase = Forward<&TDatabase::Users, &TUserList::DeleteUser>,
     };
     return declaration;
 }

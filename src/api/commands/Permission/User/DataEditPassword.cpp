@@ -13,10 +13,8 @@ namespace {
 // be used to guess its user's password at full speed.
 constexpr auto kWrongPasswordDelay = std::chrono::milliseconds(100);
 
-void RunEditPassword(TDataCommand& command) {
-    TDatabase* database = DatabaseOf(command);
-    if (!database) return;
-    database->Users().EditPassword(command);
+void RunEditPassword(TDatabase& database, TDataCommand& command) {
+    database.Users().EditPassword(command);
     THttpServerContext* context = command.Context();
     const THttpCommandStrings& output = command.Output();
     if (context && !output.Empty() && output[0] == u"Error: Old password wrong.")
@@ -41,7 +39,7 @@ const TCommandDeclaration& EditPasswordDeclaration() {
         .Description = u"Changes the password of the connected user.",
         .Parameters = {{u"New", PK::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"New user password."},
                        {u"Old", PK::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"Old user password."}},
-        .Run = RunEditPassword,
+        .RunDatabase = RunEditPassword,
     };
     return declaration;
 }

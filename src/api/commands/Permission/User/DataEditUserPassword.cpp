@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunEditUserPassword(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Users().EditUserPassword(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& EditUserPasswordDeclaration() {
     using N = THttpCommandNeeded;
     using PP = THttpCommandParameterProperty;
@@ -31,7 +23,7 @@ const TCommandDeclaration& EditUserPasswordDeclaration() {
                         nullptr,
                         kUserParameterPassword},
                        UserParameter()},
-        .Run = RunEditUserPassword,
+        .RunDatabase = Forward<&TDatabase::Users, &TUserList::EditUserPassword>,
     };
     return declaration;
 }

@@ -30,10 +30,6 @@ std::vector<TFieldDeclaration> UserFields() {
     };
 }
 
-void RunShowUser(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Users().ShowUser(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& ShowUserDeclaration() {
@@ -48,7 +44,7 @@ const TCommandDeclaration& ShowUserDeclaration() {
         .Description = u"Shows a user.",
         .Parameters = {UserParameter()},
         .Fields = UserFields(),
-        .Run = RunShowUser,
+        .RunDatabase = Forward<&TDatabase::Users, &TUserList::ShowUser>,
     };
     return declaration;
 }

@@ -4,14 +4,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunShowUserHistory(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Users().ShowUserHistory(command);
-}
-
-}  // namespace
-
 const TCommandDeclaration& ShowUserHistoryDeclaration() {
     using N = THttpCommandNeeded;
     using FK = TFieldKind;
@@ -30,7 +22,7 @@ const TCommandDeclaration& ShowUserHistoryDeclaration() {
                     FK::fkString,
                     {},
                     u"Name of the action, e.g. Created, Deactivate, Activate, Admin added or Password changed."}},
-        .Run = RunShowUserHistory,
+        .RunDatabase = Forward<&TDatabase::Users, &TUserList::ShowUserHistory>,
     };
     return declaration;
 }

@@ -13,10 +13,6 @@ const char16_t kSortUsers[] =
     u"[Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. "
     u"[Caption1].[Ascending]";
 
-void RunShowUsers(TDataCommand& command) {
-    if (TDatabase* database = DatabaseOf(command)) database->Users().ShowUsers(command);
-}
-
 }  // namespace
 
 const TCommandDeclaration& ShowUsersDeclaration() {
@@ -31,7 +27,7 @@ const TCommandDeclaration& ShowUsersDeclaration() {
         .Description = u"Shows the users.",
         .Parameters = ListingParameters(kSortUsers),
         .FieldsOf = &ShowUserDeclaration(),
-        .Run = RunShowUsers,
+        .RunDatabase = Forward<&TDatabase::Users, &TUserList::ShowUsers>,
     };
     return declaration;
 }

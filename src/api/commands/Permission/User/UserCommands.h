@@ -30,20 +30,20 @@ inline constexpr char16_t kUserParameterRole[] =
 inline constexpr char16_t kUserParameterUser[] = u"Name of the user ([User]).";
 
 // The one existing user a command works on.
-inline TParameterDeclaration UserParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"User",
+inline TParameterDeclaration UserParameter() { return AccountParameter(u"User", kUserParameterUser, true); }
+
+// The password a new user or a copy takes.
+inline TParameterDeclaration PasswordParameter() {
+    return {u"Password",
             THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            {THttpCommandParameterProperty::ppUnique},
             nullptr,
             nullptr,
-            kUserParameterUser};
+            kUserParameterPassword};
 }
 
-// A text setting of "Create User" and "Edit User": once, brackets removed.
-inline TParameterDeclaration UserTextParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {name, THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, description};
-}
+// The settings of "Create User" (with its password) and "Edit User" (flags left out keep their
+// values).
+std::vector<TParameterDeclaration> UserParameters(bool edit);
 
 }  // namespace molvex

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "command/DataCommand.h"
+#include "database/Database.h"
+#include "database/DatabaseList.h"
+
+namespace molvex {
+
+// The run of a command that hands itself to one operation of its database:
+// .RunDatabase = ForwardToDatabase<&TDatabase::ShowDatabase>.
+template <auto Operation>
+void ForwardToDatabase(TDatabase& database, TDataCommand& command) {
+    (database.*Operation)(command);
+}
+
+// The run of a command that hands its database to one operation of the server's database list,
+// which takes the database's lock inside its own: .RunDatabase =
+// ForwardToDatabaseList<&TDatabaseList::SaveDatabase>.
+template <auto Operation>
+void ForwardToDatabaseList(TDatabase& database, TDataCommand& command) {
+    (DatabaseList().*Operation)(database, command);
+}
+
+// The same for an operation that may unload the database: the session, database and user the
+// command had may be gone afterwards, so the command lets go of them.
+template <auto Operation>
+void ForwardClosingSession(TDatabase& database, TDataCommand& command) {
+    (DatabaseList().*Operation)(database, command);
+    command.ClearSession();
+}
+
+}  // namespace molvex
