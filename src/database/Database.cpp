@@ -19,6 +19,7 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 #include "security/FilePermissionList.h"
 #include "security/RoleList.h"
 #include "security/UserList.h"
@@ -160,12 +161,14 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
         // Each kind is shown unless its selector is given as false.
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
+        // Trees are listed only within the dimensions.
+        const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
-        // Tables come first, then dimensions; the lists of tables, links, calculations, commands,
-        // command groups, scripts and texts, and the trees, formulas and distributions under the
-        // dimensions, join with their subsystems.
+        // Tables come first, then dimensions with their trees; the lists of tables, links,
+        // calculations, commands, command groups, scripts and texts, and the formulas and
+        // distributions under the dimensions, join with their subsystems.
         if (dimensions) {
             WriteTreeRow(command, 1, u"HeaderDimensions", u"Dimensions", false, rows);
             const TIdentifierArray sorted =
@@ -180,6 +183,11 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
                         header = true;
                     }
                     WriteTreeRow(command, 3, u"Dimension", dimension->Name(), fixed, rows);
+                    if (!trees) continue;
+                    const TTreeList& list = static_cast<const TDimension*>(dimension)->Trees();
+                    for (const TIdentifier* tree :
+                         list.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                        WriteTreeRow(command, 4, u"Tree", tree->Name(), false, rows);
                 }
             }
         }

@@ -67,6 +67,7 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowItemTablesDeclaration(),
         &ShowItemsDeclaration(),
         &ShowOffsetItemDeclaration(),
+        &CheckTreeBuilderInputDeclaration(),
         &CheckTreeKpiDeclaration(),
         &CopyVariableDeclaration(),
         &ExportVariablesDeclaration(),

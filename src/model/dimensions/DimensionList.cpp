@@ -1,6 +1,7 @@
 #include "model/dimensions/DimensionList.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "model/dimensions/UtilFixedDimension.h"
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -351,6 +353,395 @@ void TDimensionList::ShowDimensionTables(const TTablesOptions& options, TDataCom
         }
         command.EndRecords(records);
     });
+}
+
+// ---- Tree commands -------------------------------------------------------------------------
+
+// Fixed dimensions have trees too: only the right is checked.
+TTreeList* TDimensionList::CommandTrees(TDataCommand& command, bool write) const {
+    TDimension* dimension = CommandDimension(command, write ? TDimensionAccess::daWrite : TDimensionAccess::daRead);
+    return dimension ? &dimension->Trees() : nullptr;
+}
+
+void TDimensionList::CleanTree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->CleanTree(command);
+}
+
+void TDimensionList::ClearTree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->ClearTree(command);
+}
+
+TTree* TDimensionList::CopyTree(TDataCommand& command) {
+    TTreeList* trees = CommandTrees(command, true);
+    return trees ? trees->CopyTree(command) : nullptr;
+}
+
+TTree* TDimensionList::CreateTree(TDataCommand& command) {
+    TTreeList* trees = CommandTrees(command, true);
+    return trees ? trees->CreateTree(command, true) : nullptr;
+}
+
+void TDimensionList::DeleteTree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteTree(command);
+}
+
+void TDimensionList::EditTree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->EditTree(command);
+}
+
+void TDimensionList::CreateTreeSum(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->CreateTreeSum(command);
+}
+
+void TDimensionList::DeleteTreeSum(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteTreeSum(command);
+}
+
+void TDimensionList::EditTreeSum(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->EditTreeSum(command);
+}
+
+void TDimensionList::CreateTreeItem(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->CreateTreeItem(command);
+}
+
+void TDimensionList::DeleteTreeItem(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteTreeItem(command);
+}
+
+void TDimensionList::EditTreeItem(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->EditTreeItem(command);
+}
+
+void TDimensionList::ShowTree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTree(command);
+}
+
+void TDimensionList::ShowTrees(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTrees(command);
+}
+
+void TDimensionList::ShowTreeHierarchy(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeHierarchy(command);
+}
+
+void TDimensionList::ShowTreeItem(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeItem(command);
+}
+
+void TDimensionList::ShowTreeItems(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeItems(command);
+}
+
+void TDimensionList::ShowTreeSumItems(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeSumItems(command);
+}
+
+// ---- References ----------------------------------------------------------------------------
+
+namespace {
+
+bool RefuseReference(THttpCommandStrings& output, TStringView error) {
+    output.Error(error);
+    return false;
+}
+
+// Appends an item the array does not hold. An item numbered above every item in it (the usual
+// case of a list in number order) needs no search.
+class TItemAppender {
+public:
+    explicit TItemAppender(TItemArray& items) : FItems(items) {
+        for (const TItem* item : items) FMax = std::max(FMax, item->Number());
+    }
+    void Append(TItem* item) {
+        if (item->Number() <= FMax && std::find(FItems.begin(), FItems.end(), item) != FItems.end()) return;
+        FItems.push_back(item);
+        FMax = std::max(FMax, item->Number());
+    }
+
+private:
+    TItemArray& FItems;
+    int32_t FMax = INT32_MIN;
+};
+
+template <typename T>
+void AppendNew(std::vector<T>& array, const T& object) {
+    if (std::find(array.begin(), array.end(), object) == array.end()) array.push_back(object);
+}
+
+// One entry of a text that is not split into a list.
+TStringArray EntryParts(TStringView text) {
+    TStringArray parts;
+    ParseSplitPoint(text, parts);
+    return parts;
+}
+
+void TreeNotFound(THttpCommandStrings& output, TStringView error, const TDimension& dimension, const TTree& tree,
+                  TStringView label, TStringView name) {
+    output.Error(error);
+    output.Value(u"Dimension", TStringView(dimension.Name()));
+    output.Value(u"Tree", TStringView(tree.Name()));
+    output.Value(label, name);
+}
+
+}  // namespace
+
+TDimension* TDimensionList::ReferenceDimension(TDataCommand& command, const TString& name) const {
+    auto* dimension = static_cast<TDimension*>(FindNameHashIdentifier(name));
+    if (!dimension) NotFound(command, name);
+    return dimension;
+}
+
+bool TDimensionList::ReferenceTree(TDataCommand& command, const TStringArray& parts, TDimension*& dimension,
+                                   TTree*& tree) const {
+    if (parts.size() < 2 || parts.size() > 3) return RefuseReference(command.Output(), u"Invalid tree.");
+    dimension = ReferenceDimension(command, parts[0]);
+    if (!dimension) return false;
+    TIdentifier* identifier;
+    if (!dimension->Trees().ParseIdentifier(command, TStringView(parts[1]), identifier)) return false;
+    tree = static_cast<TTree*>(identifier);
+    return true;
+}
+
+bool TDimensionList::ParseItem(TDataCommand& command, TStringView text, bool adjust, bool create, TItem*& item) {
+    return ParseItem(command, EntryParts(text), adjust, create, item);
+}
+
+bool TDimensionList::ParseItem(TDataCommand& command, const TStringArray& parts, bool adjust, bool create,
+                               TItem*& item) {
+    item = nullptr;
+    if (parts.size() != 2) return RefuseReference(command.Output(), u"Invalid item.");
+    TDimension* dimension = ReferenceDimension(command, parts[0]);
+    if (!dimension) return false;
+    const TString name = adjust ? CheckCleanName(parts[1]) : parts[1];
+    item = dimension->Items().FindItem(name);
+    if (item) return true;
+    THttpCommandStrings& output = command.Output();
+    const auto refuse = [&](TStringView error) {
+        output.Error(error);
+        output.Value(u"Dimension", TStringView(dimension->Name()));
+        output.Value(u"Item", TStringView(name));
+        return false;
+    };
+    if (!create) return refuse(u"Item not found.");
+    if (dimension->IsFixed()) return refuse(u"Dimension is fixed. Can not create item.");
+    if (!dimension->CheckWrite(command)) return refuse(u"No write permission to create item.");
+    if (CheckNameError(command, u"Item", name) || !CheckMaxItems(output, *dimension)) return false;
+    item = &dimension->Items().NewItem(name);
+    return true;
+}
+
+bool TDimensionList::ParseItems(TDataCommand& command, TStringView text, bool adjust, bool create, TItemArray& items) {
+    if (text.empty()) return true;
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    return ParseItems(command, entries, adjust, create, items);
+}
+
+bool TDimensionList::ParseItems(TDataCommand& command, const TStringArrayArray& entries, bool adjust, bool create,
+                                TItemArray& items) {
+    TItemAppender appender(items);
+    for (const TStringArray& parts : entries) {
+        if (parts.empty()) continue;
+        TItem* item;
+        if (!ParseItem(command, parts, adjust, create, item)) return false;
+        appender.Append(item);
+    }
+    return true;
+}
+
+bool TDimensionList::ParseItems(TDataCommand& command, const TStringArray& parts, bool adjust, bool create,
+                                TItemArray& items) {
+    return ParseItems(command, TStringArrayArray{parts}, adjust, create, items);
+}
+
+bool TDimensionList::ParseItemRange(TDataCommand& command, const TStringArray& parts, TItemArray& items) const {
+    if (parts.size() != 3) return RefuseReference(command.Output(), u"Invalid range.");
+    TDimension* dimension = ReferenceDimension(command, parts[0]);
+    if (!dimension) return false;
+    TIdentifier* first;
+    TIdentifier* last;
+    const TItemList& list = dimension->Items();
+    if (!list.ParseIdentifier(command, TStringView(parts[1]), first) ||
+        !list.ParseIdentifier(command, TStringView(parts[2]), last))
+        return false;
+    TItemArray range;
+    list.NameRangeItems(first->Name(), last->Name(), range);
+    TItemAppender appender(items);
+    for (TItem* item : range) appender.Append(item);
+    return true;
+}
+
+bool TDimensionList::ParseFormula(TDataCommand& command, TStringView text, TIdentifier*& formula) const {
+    return ParseFormula(command, EntryParts(text), formula);
+}
+
+bool TDimensionList::ParseFormula(TDataCommand& command, const TStringArray& parts, TIdentifier*& formula) const {
+    formula = nullptr;
+    if (parts.size() != 2) return RefuseReference(command.Output(), u"Invalid formula.");
+    TDimension* dimension = ReferenceDimension(command, parts[0]);
+    return dimension && dimension->Formulas().ParseIdentifier(command, TStringView(parts[1]), formula);
+}
+
+bool TDimensionList::ParseTreeSum(TDataCommand& command, TStringView text, TTreeSum*& sum) const {
+    return ParseTreeSum(command, EntryParts(text), sum);
+}
+
+bool TDimensionList::ParseTreeSum(TDataCommand& command, const TStringArray& parts, TTreeSum*& sum) const {
+    sum = nullptr;
+    TDimension* dimension;
+    TTree* tree;
+    if (!ReferenceTree(command, parts, dimension, tree)) return false;
+    const TString name = parts.size() == 3 ? parts[2] : TString(u"<Top>");
+    sum = tree->FindSum(name, true);
+    if (sum) return true;
+    TreeNotFound(command.Output(), u"Sum not found.", *dimension, *tree, u"Sum", name);
+    return false;
+}
+
+bool TDimensionList::ParseTreeSums(TDataCommand& command, TStringView text, TTreeSumArray& sums) const {
+    if (StrTrimView(text).empty()) return true;
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    return ParseTreeSums(command, entries, sums);
+}
+
+bool TDimensionList::ParseTreeSums(TDataCommand& command, const TStringArrayArray& entries, TTreeSumArray& sums) const {
+    for (const TStringArray& parts : entries)
+        if (!ParseTreeSums(command, parts, sums)) return false;
+    return true;
+}
+
+bool TDimensionList::ParseTreeSums(TDataCommand& command, const TStringArray& parts, TTreeSumArray& sums) const {
+    if (parts.empty()) return true;
+    TTreeSum* sum;
+    if (!ParseTreeSum(command, parts, sum)) return false;
+    AppendNew(sums, sum);
+    return true;
+}
+
+bool TDimensionList::ParseTreeObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const {
+    if (StrTrimView(text).empty()) return true;
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    return ParseTreeObjects(command, entries, objects);
+}
+
+bool TDimensionList::ParseTreeObjects(TDataCommand& command, const TStringArrayArray& entries,
+                                      TTreeObjectArray& objects) const {
+    for (const TStringArray& parts : entries)
+        if (!ParseTreeObjects(command, parts, objects)) return false;
+    return true;
+}
+
+bool TDimensionList::ParseTreeObjects(TDataCommand& command, const TStringArray& parts,
+                                      TTreeObjectArray& objects) const {
+    if (parts.empty()) return true;
+    TDimension* dimension;
+    TTree* tree;
+    if (!ReferenceTree(command, parts, dimension, tree)) return false;
+    const TString name = parts.size() == 3 ? parts[2] : TString(u"<Top>");
+    if (TTreeSum* sum = tree->FindSum(name, true)) {
+        AppendNew(objects, TTreeObject{sum, nullptr});
+        return true;
+    }
+    if (TTreeItem* treeItem = tree->FindItem(name)) {
+        AppendNew(objects, TTreeObject{nullptr, treeItem});
+        return true;
+    }
+    TreeNotFound(command.Output(), u"Sum or item not found.", *dimension, *tree, u"Name", name);
+    return false;
+}
+
+bool TDimensionList::ParseTreeFactorObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const {
+    if (StrTrimView(text).empty()) return true;
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    return ParseTreeFactorObjects(command, entries, objects);
+}
+
+bool TDimensionList::ParseTreeFactorObjects(TDataCommand& command, const TStringArrayArray& entries,
+                                            TTreeObjectArray& objects) const {
+    for (const TStringArray& parts : entries)
+        if (!ParseTreeFactorObjects(command, parts, objects)) return false;
+    return true;
+}
+
+bool TDimensionList::ParseTreeFactorObjects(TDataCommand& command, const TStringArray& parts,
+                                            TTreeObjectArray& objects) const {
+    if (parts.empty()) return true;
+    TDimension* dimension;
+    TTree* tree;
+    if (!ReferenceTree(command, parts, dimension, tree)) return false;
+    const TString name = parts.size() == 3 ? parts[2] : TString(u"<Top>");
+    TTreeObjectArray found;
+    if (!tree->FindName(name, true, found)) {
+        TreeNotFound(command.Output(), u"Sum or item not found.", *dimension, *tree, u"Name", name);
+        return false;
+    }
+    for (const TTreeObject& object : found) AppendNew(objects, object);
+    return true;
+}
+
+bool TDimensionList::ParseTreeItems(TDataCommand& command, const TStringArray& parts, bool nullFactor,
+                                    TItemArray& items) const {
+    TTreeObjectArray objects;
+    if (!ParseTreeObjects(command, parts, objects)) return false;
+    for (const TTreeObject& object : objects) {
+        if (object.Sum)
+            object.Sum->GetItems(false, nullFactor, items);
+        else if (nullFactor || object.TreeItem->Factor() != 0)
+            items.push_back(object.TreeItem->Item());
+    }
+    return true;
+}
+
+bool TDimensionList::ParseChanges(TDataCommand& command, TStringView text, TChangeArray& changes) const {
+    if (text.empty()) return true;
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    return ParseChanges(command, entries, changes);
+}
+
+bool TDimensionList::ParseChanges(TDataCommand& command, const TStringArrayArray& entries,
+                                  TChangeArray& changes) const {
+    for (const TStringArray& parts : entries)
+        if (!ParseChanges(command, parts, changes)) return false;
+    return true;
+}
+
+// A change of the whole dimension stands alone among the changes of its dimension, and no item is
+// changed from or to twice.
+bool TDimensionList::ParseChanges(TDataCommand& command, const TStringArray& parts, TChangeArray& changes) const {
+    if (parts.empty()) return true;
+    THttpCommandStrings& output = command.Output();
+    if (parts.size() < 2 || parts.size() > 3) return RefuseReference(output, u"Invalid change.");
+    TDimension* dimension = ReferenceDimension(command, parts[0]);
+    if (!dimension) return false;
+    const TItemList& list = dimension->Items();
+    TIdentifier* old = nullptr;
+    TIdentifier* changed;
+    if (parts.size() == 3 && !parts[1].empty() && !list.ParseIdentifier(command, TStringView(parts[1]), old))
+        return false;
+    if (!list.ParseIdentifier(command, TStringView(parts.back()), changed)) return false;
+    const TChange change{dimension, static_cast<TItem*>(old), static_cast<TItem*>(changed), 0};
+    for (const TChange& earlier : changes) {
+        if (earlier.Dimension != dimension) continue;
+        if (!earlier.Old || !change.Old) return RefuseReference(output, u"Item already exists.");
+        if (earlier.Old == change.Old) {
+            output.Error(u"Item already exists.");
+            output.Value(u"Old Item", TStringView(change.Old->Name()));
+            return false;
+        }
+        if (earlier.New == change.New) {
+            output.Error(u"Item already exists.");
+            output.Value(u"New Item", TStringView(change.New->Name()));
+            return false;
+        }
+    }
+    if (change.Old == change.New) return true;
+    changes.push_back(change);
+    return true;
 }
 
 // ---- Files ---------------------------------------------------------------------------------

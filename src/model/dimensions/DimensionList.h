@@ -6,8 +6,11 @@
 
 #include "command/IdentifierList.h"
 #include "foundation/TypeEncoding.h"
+#include "foundation/UtilParse.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/Item.h"
 #include "model/dimensions/TypeDimension.h"
+#include "model/trees/TypeTree.h"
 #include "security/SecurityDatabase.h"
 
 namespace molvex {
@@ -18,6 +21,8 @@ class TFixedCalendar;
 class THttpCommandStrings;
 class TModelDatabase;
 class TTextExport;
+class TTree;
+class TTreeList;
 
 // What "Clean Dimension" deletes of the unused items: those whose names contain Contains and do not
 // contain Skip; an empty text does not limit.
@@ -96,6 +101,72 @@ public:
     bool ParseTables(const TStringList& names, THttpCommandStrings& output,
                      std::vector<TDimensionTable*>& tables) const;
 
+    // The tree commands: the dimension of the Dimension parameter with the write right (read for
+    // the listings; fixed dimensions too) hands the command to its tree list. Their API commands
+    // take the database's write lock, the listings its read lock. CreateTree and CopyTree answer
+    // with the new tree's record and give the tree.
+    void CleanTree(TDataCommand& command);
+    void ClearTree(TDataCommand& command);
+    TTree* CopyTree(TDataCommand& command);
+    TTree* CreateTree(TDataCommand& command);
+    void DeleteTree(TDataCommand& command);
+    void EditTree(TDataCommand& command);
+    void CreateTreeSum(TDataCommand& command);
+    void DeleteTreeSum(TDataCommand& command);
+    void EditTreeSum(TDataCommand& command);
+    void CreateTreeItem(TDataCommand& command);
+    void DeleteTreeItem(TDataCommand& command);
+    void EditTreeItem(TDataCommand& command);
+    void ShowTree(TDataCommand& command);
+    void ShowTrees(TDataCommand& command);
+    void ShowTreeHierarchy(TDataCommand& command);
+    void ShowTreeItem(TDataCommand& command);
+    void ShowTreeItems(TDataCommand& command);
+    void ShowTreeSumItems(TDataCommand& command);
+
+    // References to items, formulas and tree objects of any dimension, for the commands of other
+    // subsystems: parts separated by points outside square brackets ([Dimension].[Item]), entries
+    // of a list by commas. Each takes a text (a list is split first), the entries of a split list,
+    // or one entry's parts; the list forms append to the array and never add what it holds already
+    // (the caller's entries included), and an entry without parts adds nothing. The first failure
+    // answers false with its error; what earlier entries added stays, and items created stay.
+    // Items: [dimension].[item]. With adjust the name is cleaned first; with create a missing item
+    // of a user dimension is made when the command's user may write the dimension.
+    bool ParseItem(TDataCommand& command, TStringView text, bool adjust, bool create, TItem*& item);
+    bool ParseItem(TDataCommand& command, const TStringArray& parts, bool adjust, bool create, TItem*& item);
+    bool ParseItems(TDataCommand& command, TStringView text, bool adjust, bool create, TItemArray& items);
+    bool ParseItems(TDataCommand& command, const TStringArrayArray& entries, bool adjust, bool create,
+                    TItemArray& items);
+    bool ParseItems(TDataCommand& command, const TStringArray& parts, bool adjust, bool create, TItemArray& items);
+    // [dimension].[first item].[last item]: the items whose names lie between, in name order.
+    bool ParseItemRange(TDataCommand& command, const TStringArray& parts, TItemArray& items) const;
+    // [dimension].[formula], through the dimension's formula list.
+    bool ParseFormula(TDataCommand& command, TStringView text, TIdentifier*& formula) const;
+    bool ParseFormula(TDataCommand& command, const TStringArray& parts, TIdentifier*& formula) const;
+    // [dimension].[tree] (the top) or [dimension].[tree].[sum]; the tree may be "<Default>", the sum
+    // "<Top>" or "Top".
+    bool ParseTreeSum(TDataCommand& command, TStringView text, TTreeSum*& sum) const;
+    bool ParseTreeSum(TDataCommand& command, const TStringArray& parts, TTreeSum*& sum) const;
+    bool ParseTreeSums(TDataCommand& command, TStringView text, TTreeSumArray& sums) const;
+    bool ParseTreeSums(TDataCommand& command, const TStringArrayArray& entries, TTreeSumArray& sums) const;
+    bool ParseTreeSums(TDataCommand& command, const TStringArray& parts, TTreeSumArray& sums) const;
+    // As tree sums, the last part naming a sum or else an item of the tree (its first placement).
+    bool ParseTreeObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const;
+    bool ParseTreeObjects(TDataCommand& command, const TStringArrayArray& entries, TTreeObjectArray& objects) const;
+    bool ParseTreeObjects(TDataCommand& command, const TStringArray& parts, TTreeObjectArray& objects) const;
+    // As tree objects, every sum and tree item of that name.
+    bool ParseTreeFactorObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const;
+    bool ParseTreeFactorObjects(TDataCommand& command, const TStringArrayArray& entries,
+                                TTreeObjectArray& objects) const;
+    bool ParseTreeFactorObjects(TDataCommand& command, const TStringArray& parts, TTreeObjectArray& objects) const;
+    // The items of one tree object: a tree item's item, or every item below a sum; without
+    // nullFactor, nothing of factor 0. Repeats are not looked for.
+    bool ParseTreeItems(TDataCommand& command, const TStringArray& parts, bool nullFactor, TItemArray& items) const;
+    // [dimension].[new item] (every item of the dimension to it) or [dimension].[old item].[new item].
+    bool ParseChanges(TDataCommand& command, TStringView text, TChangeArray& changes) const;
+    bool ParseChanges(TDataCommand& command, const TStringArrayArray& entries, TChangeArray& changes) const;
+    bool ParseChanges(TDataCommand& command, const TStringArray& parts, TChangeArray& changes) const;
+
     // Dimensions/List.tdat, then every dimension's files, in parallel when the server says so.
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
@@ -114,6 +185,13 @@ protected:
     TStringList CurrentStandardAttributes(const TIdentifier& identifier) const override;
 
 private:
+    // The dimension a reference names by its first part: "Not found." with Dimension=.
+    TDimension* ReferenceDimension(TDataCommand& command, const TString& name) const;
+    // The tree of a reference's second part and the sum of its third.
+    bool ReferenceTree(TDataCommand& command, const TStringArray& parts, TDimension*& dimension, TTree*& tree) const;
+    // The dimension of a tree command with the access it needs.
+    TTreeList* CommandTrees(TDataCommand& command, bool write) const;
+
     TModelDatabase& FDatabase;
     std::array<TDimension*, kDimensionKindCount> FFixed{};
     std::shared_ptr<const TFixedCalendar> FCalendar;

@@ -10,6 +10,7 @@ namespace molvex {
 
 class TDimension;
 class THttpCommandStrings;
+class TTree;
 
 // One table as the dimension list sees it.
 class TDimensionTable {
@@ -24,7 +25,8 @@ public:
     virtual void UnusedItems(const TDimension& dimension, TItemArray& items) const = 0;
 };
 
-// The database's tables and links, as the dimension list needs them when dimensions and items go.
+// The database's tables and links, as the dimension list needs them when dimensions, items and
+// trees go or change.
 class TDimensionUsers {
 public:
     virtual ~TDimensionUsers() = default;
@@ -40,6 +42,13 @@ public:
     // tables holding the dimension drop the items' records (are cleared).
     virtual void DeleteItems(TDimension& dimension) = 0;
     virtual void DeleteItems(TDimension& dimension, const TIdentifierArray& items) = 0;
+    // The subtables of every table drop their filters on sums of these trees, which are deleted.
+    virtual void DeleteTrees(const std::vector<TTree*>& trees) = 0;
+    // A tree changed its shape, renamed one of its sums, or changed the items it holds: what the
+    // tables keep of its sums (subtable filters) follows.
+    virtual void ChangeTree(TTree& tree) = 0;
+    virtual void ChangeTreeSum(TTree& tree, TStringView oldName, TStringView newName) = 0;
+    virtual void ChangeTreeList(TTree& tree) = 0;
 };
 
 }  // namespace molvex

@@ -25,6 +25,7 @@
 #include "model/dimensions/UtilFixedDimension.h"
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -113,11 +114,23 @@ TDimension* TItemList::Dimension() const { return static_cast<TDimension*>(Paren
 TModelDatabase* TItemList::Database() const { return Dimension() ? Dimension()->Database() : nullptr; }
 
 bool TItemList::FindItem(int32_t number, TItem*& item) const {
-    item = static_cast<TItem*>(FindIdentifier(number));
+    item = FindItem(number);
     return item != nullptr;
 }
 
-TItem* TItemList::FindItem(int32_t number) const { return static_cast<TItem*>(FindIdentifier(number)); }
+// A tree file names its items by number, a million of them in a large tree. While the numbers
+// run without a gap from the first item to the last (no item was deleted), the item of a number
+// stands at its distance from the first, and is found without reading any other item.
+TItem* TItemList::FindItem(int32_t number) const {
+    const size_t count = Count();
+    if (count > 0) {
+        const int64_t first = (*this)[0].Number();
+        const int64_t offset = int64_t(number) - first;
+        if ((*this)[count - 1].Number() - first == static_cast<int64_t>(count) - 1)
+            return offset >= 0 && offset < static_cast<int64_t>(count) ? &Item(static_cast<size_t>(offset)) : nullptr;
+    }
+    return static_cast<TItem*>(FindIdentifier(number));
+}
 
 bool TItemList::FindItem(TStringView name, TItem*& item) const {
     item = static_cast<TItem*>(FindNameHashIdentifier(name));
@@ -468,6 +481,58 @@ void TItemList::ShowItemTables(const TTablesOptions& options, TDataCommand& comm
         }
         command.EndRecords(records);
     });
+}
+
+// One walk per tree strikes the items it holds from a copy of the selection.
+void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& command) {
+    TIdentifierArray selection;
+    if (!ParseIdentifiers(command, false, selection)) return;
+    if (selection.empty())
+        for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
+    if (selection.empty()) {
+        command.Output().Error(u"No items.");
+        return;
+    }
+    const TTreeList& treeList = Dimension()->Trees();
+    TIdentifierArray trees;
+    if (command.Given(treeList.Key())) {
+        if (!treeList.ParseIdentifiers(command, false, trees)) return;
+    } else {
+        for (size_t i = 0; i < treeList.Count(); ++i) trees.push_back(&treeList[i]);
+    }
+    std::stable_sort(trees.begin(), trees.end(), [](const TIdentifier* a, const TIdentifier* b) {
+        return StrCompareText(a->Name(), b->Name()) < 0;
+    });
+    TItemArray byNumber;
+    byNumber.reserve(selection.size());
+    for (TIdentifier* identifier : selection) byNumber.push_back(static_cast<TItem*>(identifier));
+    const auto numberLess = [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); };
+    std::sort(byNumber.begin(), byNumber.end(), numberLess);
+    std::map<const TIdentifier*, TString> texts;
+    for (const TIdentifier* identifier : trees) {
+        const TTree& tree = static_cast<const TTree&>(*identifier);
+        TItemArray unused = byNumber;
+        tree.UnusedItems(unused);
+        const TString name = options.Brackets ? StrBracket(tree.Name()) : tree.Name();
+        for (TItem* item : byNumber) {
+            if (std::binary_search(unused.begin(), unused.end(), item, numberLess)) continue;
+            TString& text = texts[item];
+            if (!text.empty()) text += u',';
+            text += name;
+        }
+    }
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    for (TIdentifier* identifier : selection) {
+        const auto found = texts.find(identifier);
+        const TString text = found == texts.end() ? TString() : found->second;
+        if (text.empty() && !options.Nulls) continue;
+        static_cast<TItem*>(identifier)->WriteRecord(command);
+        command.WriteString(text);
+        ++records;
+    }
+    command.EndRecords(records);
 }
 
 void TItemList::ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& command) {

@@ -53,6 +53,13 @@ struct TConversionItemOptions {
     TString Conversion{};
 };
 
+// How "Show Item Trees" names the trees that hold each item: in brackets or not, and whether the
+// items no tree holds are listed.
+struct TItemTreesOptions {
+    bool Brackets = false;
+    bool Nulls = true;
+};
+
 // The items of one dimension, numbered and named, where the item commands run and where deleting
 // items is handed on to everything that refers to them. Its key word is "Item".
 class TItemList : public TIdentifierList {
@@ -64,6 +71,7 @@ public:
     TModelDatabase* Database() const;
     TItem& Item(size_t index) const { return static_cast<TItem&>((*this)[index]); }
 
+    // By number; numbers given densely from the first item are found without a search.
     bool FindItem(int32_t number, TItem*& item) const;
     TItem* FindItem(int32_t number) const;
     bool FindItem(TStringView name, TItem*& item) const;
@@ -99,6 +107,8 @@ public:
     void ShowItemAttributes(const TShowItemAttributesOptions& options, TDataCommand& command);
     void ShowItems(TDataCommand& command);
     void ShowItemTables(const TTablesOptions& options, TDataCommand& command);
+    // The trees of the Tree parameters ("<Default>" taken), all trees of the dimension without one.
+    void ShowItemTrees(const TItemTreesOptions& options, TDataCommand& command);
     void ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& command);
 
     // Items/<dimension number>.tdat and its text copy.
@@ -108,9 +118,11 @@ public:
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                   TTextEncoding coding);
 
-private:
-    // A new item with the lowest free number, handed to the trees that take new items.
+    // A new item with the lowest free number, handed to the trees that take new items. The name is
+    // the caller's to check.
     TItem& NewItem(const TString& name);
+
+private:
     TString FilePath(TStringView ext) const;
     bool LoadItems(TFileReader& reader);
     bool LoadFixedItems(TFileReader& reader);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/TypeString.h"
@@ -7,6 +8,7 @@
 namespace molvex {
 
 class TDimension;
+class TItem;
 using TDimensionArray = std::vector<TDimension*>;
 
 enum class TDimensionGroup { dgNone, dgDefault, dgDate, dgTime, dgCustom };
@@ -52,5 +54,16 @@ struct TTablesOptions {
     bool Brackets = false;
     bool Nulls = true;
 };
+
+// A change of records from one item of a dimension to another (Old nullptr: from every item of the
+// dimension). Index is left 0 by the parser; the table that changes records keeps the dimension's
+// level in its storage there.
+struct TChange {
+    TDimension* Dimension = nullptr;
+    TItem* Old = nullptr;
+    TItem* New = nullptr;
+    int32_t Index = 0;
+};
+using TChangeArray = std::vector<TChange>;
 
 }  // namespace molvex

@@ -1,23 +1,416 @@
 #include "model/trees/TreeList.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
+#include "command/UtilIdentifier.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionUsers.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/trees/Tree.h"
+#include "model/trees/UtilTreeBuilder.h"
+
 namespace molvex {
+
+namespace {
+
+TTree& AsTree(TIdentifier& identifier) { return static_cast<TTree&>(identifier); }
+
+TTreeArray AsTrees(const TIdentifierArray& identifiers) {
+    TTreeArray trees;
+    trees.reserve(identifiers.size());
+    for (TIdentifier* identifier : identifiers) trees.push_back(static_cast<TTree*>(identifier));
+    return trees;
+}
+
+// Builder and builder sort of a create or edit, when given; the first failure ends the read.
+bool ReadBuilder(TDataCommand& command, TString& builder, TTreeBuilderSortArray& sort) {
+    if (command.Given(u"Builder") && !CheckTreeBuilderText(command.Output(), command.Text(u"Builder"), builder))
+        return false;
+    return !command.Given(u"BuilderSort") || ParseTreeBuilderSort(command, command.Text(u"BuilderSort"), sort);
+}
+
+struct TListEntry {
+    int32_t Number;
+    TString Name;
+};
+
+}  // namespace
 
 TTreeList::TTreeList(TDimension& dimension) : TDimensionObjectList(dimension, u"Tree") {}
 
 TTreeList::~TTreeList() = default;
 
-void TTreeList::DeleteItems() {}
+TTree& TTreeList::Tree(size_t index) const { return AsTree((*this)[index]); }
 
-void TTreeList::DeleteItems(const TIdentifierArray&) {}
+TTree* TTreeList::GetDefault() const {
+    for (size_t i = 0; i < Count(); ++i)
+        if (Tree(i).Default()) return &Tree(i);
+    return nullptr;
+}
 
-void TTreeList::AddNewItem(TItem&) {}
+void TTreeList::UpdateDefault(TTree* tree) {
+    if (tree && tree->Default()) {
+        for (size_t i = 0; i < Count(); ++i) {
+            if (&Tree(i) == tree || !Tree(i).Default()) continue;
+            Tree(i).SetDefault(false);
+            break;
+        }
+        return;
+    }
+    if (Count() == 0 || GetDefault()) return;
+    TTree* chosen = static_cast<TTree*>(FindNameHashIdentifier(Dimension().Name()));
+    if (!chosen) {
+        // In number order, so of names that compare equal the lower number stays.
+        for (size_t i = 0; i < Count(); ++i)
+            if (!chosen || StrCompareText(Tree(i).Name(), chosen->Name()) < 0) chosen = &Tree(i);
+    }
+    chosen->SetDefault(true);
+}
 
-// An empty list keeps no file: nothing is read, and a save writes nothing beside the dimension's
-// own files.
-bool TTreeList::LoadFile(TDataCommand&) { return true; }
+// ---- Parsers -------------------------------------------------------------------------------
 
-bool TTreeList::SaveFile(TDataCommand&) { return true; }
+bool TTreeList::IsDefaultReference(TStringView text) { return StrSame(text, u"<Default>"); }
 
-bool TTreeList::SaveText(TTextExport&, int32_t, const TString&, bool, TTextEncoding) { return true; }
+bool TTreeList::ResolveTree(TDataCommand& command, TStringView text, bool fixed, TTree*& tree) const {
+    if (IsDefaultReference(text)) {
+        tree = GetDefault();
+        if (!tree) {
+            command.Output().Error(u"No default tree.");
+            return false;
+        }
+    } else {
+        tree = static_cast<TTree*>(FindNameHashIdentifier(text));
+        if (!tree) return NotFound(command, text);
+    }
+    if (!fixed || !tree->IsFixed()) return true;
+    command.Output().Error(u"Fixed.");
+    command.Output().Value(Key(), tree->Name());
+    tree = nullptr;
+    return false;
+}
+
+bool TTreeList::ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const {
+    TTree* tree;
+    const bool found = ResolveTree(command, KeyValue(command), fixed, tree);
+    identifier = tree;
+    return found;
+}
+
+bool TTreeList::ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const {
+    TTree* tree;
+    const bool found = ResolveTree(command, text, false, tree);
+    identifier = tree;
+    return found;
+}
+
+bool TTreeList::ParseIdentifier(TStringView text, TIdentifier*& identifier) const {
+    identifier = IsDefaultReference(text) ? GetDefault() : FindNameHashIdentifier(text);
+    return identifier != nullptr;
+}
+
+bool TTreeList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const {
+    identifiers.clear();
+    for (const TString& value : command.Texts(Key())) {
+        if (StrTrimView(value).empty()) continue;
+        TStringArray parts;
+        ParseSplitComma(value, parts);
+        for (const TString& part : parts) {
+            TTree* tree;
+            if (!ResolveTree(command, part, fixed, tree)) return false;
+            IdentifierInsert(tree, identifiers);
+        }
+    }
+    return true;
+}
+
+bool TTreeList::ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const {
+    identifiers.clear();
+    if (text.empty()) return true;
+    TStringArray parts;
+    ParseSplitComma(text, parts);
+    for (const TString& part : parts) {
+        TTree* tree;
+        if (!ResolveTree(command, part, false, tree)) return false;
+        if (std::find(identifiers.begin(), identifiers.end(), tree) == identifiers.end()) identifiers.push_back(tree);
+    }
+    return true;
+}
+
+// ---- Items ---------------------------------------------------------------------------------
+
+void TTreeList::AddNewItem(TItem& item) {
+    for (size_t i = 0; i < Count(); ++i) {
+        TTree& tree = Tree(i);
+        if (!tree.AddNewItems()) continue;
+        if (TTreeItem* treeItem = tree.Top().AddItem(item)) tree.CountNewTopItem(*treeItem);
+    }
+}
+
+void TTreeList::DeleteItems() {
+    for (size_t i = 0; i < Count(); ++i) Tree(i).DeleteItems();
+}
+
+void TTreeList::DeleteItems(const TIdentifierArray& items) {
+    for (size_t i = 0; i < Count(); ++i) Tree(i).DeleteItems(items);
+}
+
+// ---- Tree commands -------------------------------------------------------------------------
+
+template <typename F>
+void TTreeList::OnTree(TDataCommand& command, TStringView guard, F run) {
+    command.Guarded(guard, [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(command, false, identifier)) run(AsTree(*identifier));
+    });
+}
+
+TTree* TTreeList::CreateTree(TDataCommand& command, bool show) {
+    TTree* created = nullptr;
+    command.Guarded(u"4FE6146D-D0CE-4CF7-BD4D-56695F043BB9", [&] {
+        TString name;
+        TCaptionArray captions;
+        if (!ParseCreate(command, name, captions)) return;
+        const bool addNewItems = command.Bool(u"AddNewItems");
+        const bool isDefault = command.Bool(u"Default");
+        TString builder;
+        TTreeBuilderSortArray sort;
+        if (!ReadBuilder(command, builder, sort)) return;
+        auto tree = std::make_unique<TTree>(Dimension());
+        tree->SetName(name);
+        tree->SetCaptions(captions);
+        tree->SetAddNewItems(addNewItems);
+        tree->SetDefault(isDefault);
+        tree->Top().SetBuilder(std::move(builder));
+        tree->Top().SetBuilderSort(std::move(sort));
+        created = &AsTree(InsertIdentifier(std::move(tree)));
+        UpdateDefault(created);
+        if (show) created->ShowTree(command);
+    });
+    return created;
+}
+
+void TTreeList::EditTree(TDataCommand& command) {
+    command.Guarded(u"43136BDE-7069-4247-BC40-DB10C885251C", [&] {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier;
+        if (!ParseEdit(command, name, captions, identifier)) return;
+        TTree& tree = AsTree(*identifier);
+        const bool addNewItems = command.Given(u"AddNewItems") ? command.Bool(u"AddNewItems") : tree.AddNewItems();
+        const bool isDefault = command.Given(u"Default") ? command.Bool(u"Default") : tree.Default();
+        TString builder = tree.Top().Builder();
+        TTreeBuilderSortArray sort = tree.Top().BuilderSort();
+        if (!ReadBuilder(command, builder, sort)) return;
+        const bool defaultChanged = isDefault != tree.Default();
+        tree.SetName(name);
+        tree.SetCaptions(captions);
+        tree.SetAddNewItems(addNewItems);
+        tree.SetDefault(isDefault);
+        tree.Top().SetBuilder(std::move(builder));
+        tree.Top().SetBuilderSort(std::move(sort));
+        if (defaultChanged) UpdateDefault(&tree);
+        tree.ShowTree(command);
+    });
+}
+
+// The copy is never the default tree.
+TTree* TTreeList::CopyTree(TDataCommand& command) {
+    TTree* copied = nullptr;
+    command.Guarded(u"CDA8839B-9C2D-47F0-B6AB-7449FD11C573", [&] {
+        const TString copyName = command.Text(u"Copy");
+        TIdentifier* identifier;
+        if (!ParseCopy(command, copyName, identifier)) return;
+        const TTree& source = AsTree(*identifier);
+        auto tree = std::make_unique<TTree>(Dimension());
+        tree->SetName(copyName);
+        tree->SetCaptions(source.Captions());
+        tree->SetAddNewItems(source.AddNewItems());
+        tree->Assign(source);
+        copied = &AsTree(InsertIdentifier(std::move(tree)));
+        copied->ShowTree(command);
+    });
+    return copied;
+}
+
+// The tables let go of the trees before they are freed.
+void TTreeList::DeleteTree(TDataCommand& command) {
+    command.Guarded(u"92628996-2FD2-4871-9FCC-CEC9EBEE8180", [&] {
+        TIdentifierArray identifiers;
+        if (!ParseIdentifiers(command, true, identifiers)) return;
+        if (TDimensionUsers* users = Database() ? Database()->DimensionUsers() : nullptr)
+            users->DeleteTrees(AsTrees(identifiers));
+        const int32_t deleted = DeleteIdentifiers(identifiers);
+        UpdateDefault(nullptr);
+        command.Statistic().Value(u"Records", deleted);
+        command.Output().Ok();
+    });
+}
+
+void TTreeList::ClearTree(TDataCommand& command) {
+    command.Guarded(u"B1E6D0DF-2696-419D-A31C-C665EC40F944", [&] {
+        TIdentifierArray identifiers;
+        if (!ParseIdentifiers(command, true, identifiers)) return;
+        for (TTree* tree : AsTrees(identifiers)) tree->Clear();
+        command.Output().Ok();
+    });
+}
+
+void TTreeList::CleanTree(TDataCommand& command) {
+    command.Guarded(u"3EAD04E2-6C52-48A8-970A-66F618BDE24B", [&] {
+        TIdentifierArray identifiers;
+        if (!ParseIdentifiers(command, true, identifiers)) return;
+        int64_t removed = 0;
+        for (TTree* tree : AsTrees(identifiers)) removed += tree->Clean();
+        command.Statistic().Value(u"Records", removed);
+        command.Output().Ok();
+    });
+}
+
+void TTreeList::CreateTreeSum(TDataCommand& command) {
+    OnTree(command, u"E31A1D4D-B6A2-43CE-857D-FF181E9138D4", [&](TTree& tree) { tree.CreateTreeSum(command); });
+}
+
+void TTreeList::DeleteTreeSum(TDataCommand& command) {
+    OnTree(command, u"2D62E613-DDA9-4157-85AC-BBF74937AB49", [&](TTree& tree) { tree.DeleteTreeSum(command); });
+}
+
+void TTreeList::EditTreeSum(TDataCommand& command) {
+    OnTree(command, u"98960696-BFE1-4837-85D0-D1928343A53C", [&](TTree& tree) { tree.EditTreeSum(command); });
+}
+
+void TTreeList::CreateTreeItem(TDataCommand& command) {
+    OnTree(command, u"6D705F93-46B4-4D4F-8F3A-0E87A25CF278", [&](TTree& tree) { tree.CreateTreeItem(command); });
+}
+
+void TTreeList::DeleteTreeItem(TDataCommand& command) {
+    OnTree(command, u"04402A58-3BE1-46EE-B2E8-376CB3589380", [&](TTree& tree) { tree.DeleteTreeItem(command); });
+}
+
+void TTreeList::EditTreeItem(TDataCommand& command) {
+    OnTree(command, u"663CC8DE-C961-4B85-B659-6673503D00BA", [&](TTree& tree) { tree.EditTreeItem(command); });
+}
+
+// ---- Listings ------------------------------------------------------------------------------
+
+// Invisibles counts as true unless it is given false, whatever default the command declares.
+void TTreeList::ShowTreeHierarchy(TDataCommand& command) {
+    OnTree(command, u"D1198E6D-9C50-4852-AAE4-0561B3E1395C", [&](TTree& tree) {
+        const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+        tree.ShowTreeHierarchy(command, invisibles, command.Bool(u"Unique"));
+    });
+}
+
+void TTreeList::ShowTreeItem(TDataCommand& command) {
+    OnTree(command, u"63202923-69D3-4518-9E90-A603582AA668", [&](TTree& tree) {
+        TString name;
+        LastGiven(command, u"Item", name);
+        tree.ShowTreeItem(command, name);
+    });
+}
+
+// A tree has no subtrees until they join with their subsystem: any Subtree named is not found.
+void TTreeList::ShowTreeItems(TDataCommand& command) {
+    OnTree(command, u"24B94418-A640-4433-AC89-3B9EDFA1D4FB", [&](TTree& tree) {
+        if (command.Given(u"Subtree")) {
+            command.Output().Error(u"Subtree not found.");
+            command.Output().Value(u"Subtree", command.Text(u"Subtree"));
+            return;
+        }
+        const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+        tree.ShowTreeItems(command, command.Integer(u"Level"), command.Bool(u"SumsOnly"), invisibles, nullptr);
+    });
+}
+
+void TTreeList::ShowTreeSumItems(TDataCommand& command) {
+    OnTree(command, u"5946F6B6-64F4-48D3-8F94-5EBBB8F2C6CD", [&](TTree& tree) {
+        TString sum;
+        LastGiven(command, u"Sum", sum);
+        tree.ShowTreeSumItems(command, sum);
+    });
+}
+
+void TTreeList::ShowTree(TDataCommand& command) {
+    OnTree(command, u"2AD1CCCB-6386-4FC4-B78E-1F1BD6DAFB7B", [&](TTree& tree) { tree.ShowTree(command); });
+}
+
+void TTreeList::ShowTrees(TDataCommand& command) {
+    ShowObjects(command, u"B98DAB54-4ED1-4326-AFE2-FFB3CD92430B",
+                [&](TIdentifier& tree) { AsTree(tree).WriteRecord(command); });
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+TString TTreeList::FilePath(TStringView ext) const {
+    return FileToSlash(Database()->DatabaseDirectory()) + u"/Trees/" + IntToStr(Dimension().Number()) + u"_List." +
+           TString(ext);
+}
+
+// Entries out of number order, or with a name taken already, are dropped: the list could not hold
+// them.
+bool TTreeList::LoadFile(TDataCommand& command) {
+    std::vector<TListEntry> entries;
+    const bool read =
+        LoadObjectFile(command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section != u"Trees") return !reader.Failed();
+            int32_t count = 0;
+            if (!reader.ReadInteger(count) || count < 0) return false;
+            entries.clear();
+            std::set<TString> names;
+            for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
+                TListEntry entry{0, TString()};
+                if (!reader.ReadInteger(entry.Number) || !reader.ReadString(entry.Name)) break;
+                if (!entries.empty() && entry.Number <= entries.back().Number) continue;
+                if (!names.insert(StrUpperTrim(entry.Name)).second) continue;
+                entries.push_back(std::move(entry));
+            }
+            return !reader.Failed();
+        });
+    if (!read) return false;
+    if (entries.empty() && Count() == 0) return true;
+    Init(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto tree = std::make_unique<TTree>(Dimension());
+        tree->SetNumber(entries[i].Number);
+        tree->SetName(entries[i].Name);
+        SetIdentifier(std::move(tree), i);
+    }
+    SortNames();
+    for (size_t i = 0; i < Count(); ++i)
+        if (!Tree(i).LoadFile(command)) return false;
+    UpdateDefault(nullptr);
+    return true;
+}
+
+bool TTreeList::SaveFile(TDataCommand& command) {
+    const bool saved = SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
+        writer.WriteString(u"Trees");
+        writer.WriteInteger(static_cast<int32_t>(Count()));
+        for (size_t i = 0; i < Count(); ++i) {
+            writer.WriteInteger(Tree(i).Number());
+            writer.WriteString(Tree(i).Name());
+        }
+    });
+    if (!saved) return false;
+    for (size_t i = 0; i < Count(); ++i)
+        if (!Tree(i).SaveFile(command)) return false;
+    return true;
+}
+
+bool TTreeList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
+                         TTextEncoding coding) {
+    bool saved = true;
+    for (size_t i = 0; i < Count(); ++i)
+        saved = Tree(i).SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
+    return saved;
+}
 
 }  // namespace molvex

@@ -1,6 +1,6 @@
 // Fuzzing entry point of the expression language: the compiler and the evaluator of every kind of
-// expression (formula inputs in their three phases, tree KPIs, tree builders) take arbitrary text.
-// Built by scripts/fuzz with libFuzzer; the unit tests replay every input kept under
+// expression (formula inputs in their three phases, tree KPIs, tree builders over items) take
+// arbitrary text. Built by scripts/fuzz with libFuzzer; the unit tests replay every input kept under
 // tests/fuzz/expression through the same function.
 
 #include <cmath>
@@ -11,9 +11,9 @@
 
 #include "command/DataCommand.h"
 #include "foundation/UtilString.h"
-#include "model/formulas/ExpressionCompiler.h"
+#include "model/dimensions/Item.h"
 #include "model/formulas/FormulaExpression.h"
-#include "model/formulas/UtilExpression.h"
+#include "model/trees/TreeBuilderExpression.h"
 #include "model/trees/TreeKpiExpression.h"
 
 namespace molvex {
@@ -146,21 +146,44 @@ void FuzzKpi(TStringView text) {
     Require(Same(first, again));
 }
 
+// Items whose texts come partly from the input, so the text tests compare with what the mutations
+// bring.
+void FillBuilderItems(TStringView text, TItem& plain, TItem& rich) {
+    plain.SetName(u"a1");
+    const TString part(text.substr(0, 6));
+    rich.SetName(u"A" + part);
+    rich.SetCaption(0, part);
+    rich.SetCaption(9, u"Last");
+    rich.AddAttribute(u"Color", u"Red");
+    rich.AddAttribute(u"color", part);
+}
+
 void FuzzBuilder(TStringView text) {
-    TExpressionScope scope;
-    RegisterBuilderExpressionFunctions(scope);
-    TExpressionProgram program(scope);
+    TItem plain(nullptr), rich(nullptr);
+    FillBuilderItems(text, plain, rich);
+    TTreeBuilderExpression check({}, text);
     TString error;
-    if (!TExpressionCompiler::Compile(text, scope, program, error)) {
-        Require(!error.empty());
-        return;
+    const bool checked = check.Check(error);
+    Require(checked || !error.empty());
+    // A failed expression fails again at once, without a message.
+    bool found = true;
+    Require(check.Run(found, error) == checked && (checked || (!found && error.empty())));
+    if (!checked) return;
+    // A compiled form run over changing items gives each item the same answer every time; the
+    // first failure ends the matching, and the command form reports it once.
+    TTreeBuilderExpression builder(u"S", text);
+    THttpCommandStrings output;
+    for (TItem* item : {&plain, &rich, &plain}) {
+        builder.SetItem(item);
+        bool first = false, again = false;
+        if (!builder.Run(output, first)) {
+            // The error, TreeSum, Input and Info.
+            Require(output.Count() == 4 && !first);
+            Require(!builder.Run(output, again) && !builder.Run() && output.Count() == 4);
+            return;
+        }
+        Require(builder.Run(again, error) && first == again && output.Empty());
     }
-    TExpressionValue first, again;
-    TString firstError, againError;
-    const bool ok = program.Evaluate(first, firstError);
-    Require(program.Evaluate(again, againError) == ok);
-    Require(firstError == againError);
-    if (ok) Require(ExpressionValueText(first) == ExpressionValueText(again) && first.Kind == again.Kind);
 }
 
 }  // namespace

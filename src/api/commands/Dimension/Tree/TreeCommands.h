@@ -5,6 +5,7 @@
 namespace molvex {
 
 // The commands of the dimensions' trees.
+const TCommandDeclaration& CheckTreeBuilderInputDeclaration();
 const TCommandDeclaration& CheckTreeKpiDeclaration();
 
 }  // namespace molvex
