@@ -6,6 +6,7 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
+#include "api/commands/Permission/PermissionCommands.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
 #include "api/commands/System/SystemCommands.h"
@@ -65,10 +66,30 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowItemDeclaration(),
         &ShowItemAttributesDeclaration(),
         &ShowItemTablesDeclaration(),
+        &ShowItemTreesDeclaration(),
         &ShowItemsDeclaration(),
         &ShowOffsetItemDeclaration(),
+        &BuildTreeDeclaration(),
         &CheckTreeBuilderInputDeclaration(),
         &CheckTreeKpiDeclaration(),
+        &CleanTreeDeclaration(),
+        &ClearTreeDeclaration(),
+        &CopyTreeDeclaration(),
+        &CreateTreeDeclaration(),
+        &CreateTreeItemDeclaration(),
+        &CreateTreeSumDeclaration(),
+        &DeleteTreeDeclaration(),
+        &DeleteTreeItemDeclaration(),
+        &DeleteTreeSumDeclaration(),
+        &EditTreeDeclaration(),
+        &EditTreeItemDeclaration(),
+        &EditTreeSumDeclaration(),
+        &ShowTreeDeclaration(),
+        &ShowTreeHierarchyDeclaration(),
+        &ShowTreeItemDeclaration(),
+        &ShowTreeItemsDeclaration(),
+        &ShowTreeSumItemsDeclaration(),
+        &ShowTreesDeclaration(),
         &CopyVariableDeclaration(),
         &ExportVariablesDeclaration(),
         &ImportVariablesDeclaration(),
@@ -77,6 +98,14 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &EditVariableDeclaration(),
         &ShowVariableDeclaration(),
         &ShowVariablesDeclaration(),
+        &SetDimensionRolePermissionDeclaration(),
+        &SetDimensionUserPermissionDeclaration(),
+        &SetItemRolePermissionDeclaration(),
+        &SetItemUserPermissionDeclaration(),
+        &ShowDimensionRolePermissionsDeclaration(),
+        &ShowDimensionUserPermissionsDeclaration(),
+        &ShowItemRolePermissionsDeclaration(),
+        &ShowItemUserPermissionsDeclaration(),
         &CopyRoleDeclaration(),
         &CreateRoleDeclaration(),
         &DeleteRoleDeclaration(),

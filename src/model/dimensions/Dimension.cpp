@@ -80,10 +80,10 @@ int32_t TDimension::LastItemNumber() const {
     return FItems->Count() == 0 ? -1 : (*FItems)[FItems->Count() - 1].Number();
 }
 
-// Item permissions are the item list's; a dimension without any has nothing to drop.
-void TDimension::DeleteItemRolePermissions(const TRoleArray&) {}
+// Write permission on the dimension covers every item, so the roles' and users' restrictions go.
+void TDimension::DeleteItemRolePermissions(const TRoleArray& roles) { FItems->RolePermissions().DeleteRole(roles); }
 
-void TDimension::DeleteItemUserPermissions(const TUserArray&) {}
+void TDimension::DeleteItemUserPermissions(const TUserArray& users) { FItems->UserPermissions().DeleteUser(users); }
 
 // ---- Rights -------------------------------------------------------------------------------
 
@@ -214,8 +214,10 @@ bool TDimension::LoadFile(TDataCommand& command) {
             // Sections of later versions are skipped as their name alone.
             return !reader.Failed();
         });
-    return loaded && FItems->LoadFile(command) && FTrees->LoadFile(command) && FFormulas->LoadFile(command) &&
-           FDistributions->LoadFile(command);
+    if (!loaded || !FItems->LoadFile(command) || !FTrees->LoadFile(command)) return false;
+    // The item permissions name tree sums, which exist only now.
+    FItems->CheckPermissionSources();
+    return FFormulas->LoadFile(command) && FDistributions->LoadFile(command);
 }
 
 TString TDimension::GroupName() const {

@@ -25,6 +25,9 @@
 #include "model/formulas/FormulaList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
+#include "security/RoleList.h"
+#include "security/UserList.h"
+#include "security/UtilPermission.h"
 
 namespace molvex {
 
@@ -361,6 +364,10 @@ void TDimensionList::ShowDimensionTables(const TTablesOptions& options, TDataCom
 TTreeList* TDimensionList::CommandTrees(TDataCommand& command, bool write) const {
     TDimension* dimension = CommandDimension(command, write ? TDimensionAccess::daWrite : TDimensionAccess::daRead);
     return dimension ? &dimension->Trees() : nullptr;
+}
+
+void TDimensionList::BuildTree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->BuildTree(command);
 }
 
 void TDimensionList::CleanTree(TDataCommand& command) {
@@ -811,10 +818,175 @@ bool TDimensionList::SaveText(TTextExport& files, bool brackets, TTextEncoding c
     return saved;
 }
 
+// ---- Permissions ---------------------------------------------------------------------------
+
+namespace {
+
+// One record of "Show Dimension Role Permissions" or its user form.
+void WriteDimensionPermission(TDataCommand& command, const TString& holder, const TDimension& dimension,
+                              const TItemPermission* items, const TString& permission) {
+    command.WriteString(holder);
+    command.WriteString(dimension.Name());
+    for (size_t c = 0; c < 10; ++c) command.WriteString(dimension.Caption(c));
+    command.WriteBoolean(dimension.IsFixed());
+    command.WriteInteger(items ? static_cast<int32_t>(items->SourceSumsCount() + items->SourceItemsCount()) : 0);
+    command.WriteString(permission);
+}
+
+template <typename TObject>
+std::vector<TObject*> AsAccounts(const TIdentifierArray& identifiers) {
+    std::vector<TObject*> accounts;
+    accounts.reserve(identifiers.size());
+    for (TIdentifier* identifier : identifiers) accounts.push_back(static_cast<TObject*>(identifier));
+    return accounts;
+}
+
+}  // namespace
+
+bool TDimensionList::ParsePermission(TDataCommand& command, TPermission& permission) {
+    const TString text = command.Text(u"Permission");
+    if (text.empty()) {
+        command.Output().Error(u"Permission is empty.");
+        return false;
+    }
+    permission = ParseReadWritePermission(text);
+    if (permission != TPermission::pmInvalid) return true;
+    command.Output().Error(u"Invalid permission.");
+    command.Output().Value(u"Permission", TStringView(text));
+    return false;
+}
+
+bool TDimensionList::ParseRoles(TDataCommand& command, bool fixed, TRoleArray& roles) const {
+    TIdentifierArray identifiers;
+    if (!FDatabase.Roles().ParseIdentifiers(command, fixed, identifiers)) return false;
+    roles = AsAccounts<TRole>(identifiers);
+    return true;
+}
+
+bool TDimensionList::ParseUsers(TDataCommand& command, bool fixed, TUserArray& users) const {
+    TIdentifierArray identifiers;
+    if (!FDatabase.Users().ParseIdentifiers(command, fixed, identifiers)) return false;
+    users = AsAccounts<TUser>(identifiers);
+    return true;
+}
+
+// The permission, the dimensions, then the roles are checked before anything is set.
+void TDimensionList::SetDimensionRolePermission(TDataCommand& command) {
+    command.Guarded(u"0B5C3E7A-5D2F-4C41-9A7E-3F6B8D1C2E90", [&] {
+        TPermission permission;
+        TIdentifierArray dimensions;
+        TRoleArray roles;
+        if (!ParsePermission(command, permission) || !ParseIdentifiers(command, false, dimensions) ||
+            !ParseRoles(command, true, roles))
+            return;
+        for (TIdentifier* dimension : dimensions)
+            static_cast<TDimension*>(dimension)->RolePermissions()->SetPermission(roles, permission);
+        command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));
+        command.Output().Ok();
+    });
+}
+
+void TDimensionList::SetDimensionUserPermission(TDataCommand& command) {
+    command.Guarded(u"8E41D6B2-0C7A-4F93-B5E8-6A2D9C4F1B37", [&] {
+        TPermission permission;
+        TIdentifierArray dimensions;
+        TUserArray users;
+        if (!ParsePermission(command, permission) || !ParseIdentifiers(command, false, dimensions) ||
+            !ParseUsers(command, true, users))
+            return;
+        for (TIdentifier* dimension : dimensions)
+            static_cast<TDimension*>(dimension)->UserPermissions()->SetPermission(users, permission);
+        command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));
+        command.Output().Ok();
+    });
+}
+
+// No right on the dimensions is looked at: the command is for administrators, and every dimension,
+// the fixed ones too, gives a record.
+void TDimensionList::ShowDimensionRolePermissions(TDataCommand& command) {
+    command.Guarded(u"D6A9F2C4-71B8-4E05-8C3D-2B7E5F9A1D64", [&] {
+        TRoleArray roles;
+        if (!ParseRoles(command, false, roles)) return;
+        command.WriteFieldsPart();
+        command.InitRecords();
+        for (const TRole* role : roles) {
+            for (size_t i = 0; i < Count(); ++i) {
+                const TDimension& dimension = Dimension(i);
+                WriteDimensionPermission(command, role->Name(), dimension,
+                                         dimension.Items().RolePermissions().FindRolePermission(role),
+                                         dimension.RolePermissions()->PermissionReadWriteName(role));
+            }
+        }
+        command.EndRecords(static_cast<int32_t>(roles.size() * Count()));
+    });
+}
+
+// A user's own entries, not merged with the role's.
+void TDimensionList::ShowDimensionUserPermissions(TDataCommand& command) {
+    command.Guarded(u"3C8E5A17-B942-4D6F-A0C5-7E1B4D8F2A93", [&] {
+        TUserArray users;
+        if (!ParseUsers(command, false, users)) return;
+        command.WriteFieldsPart();
+        command.InitRecords();
+        for (const TUser* user : users) {
+            for (size_t i = 0; i < Count(); ++i) {
+                const TDimension& dimension = Dimension(i);
+                WriteDimensionPermission(command, user->Name(), dimension,
+                                         dimension.Items().UserPermissions().FindUserPermission(user),
+                                         dimension.UserPermissions()->PermissionReadWriteName(*user));
+            }
+        }
+        command.EndRecords(static_cast<int32_t>(users.size() * Count()));
+    });
+}
+
+// The calendar dimensions hold every date and time; they take no restriction to some of them.
+TItemList* TDimensionList::ItemPermissionDimension(TDataCommand& command, bool fixed) const {
+    TIdentifier* identifier;
+    if (!ParseIdentifier(command, fixed, identifier)) return nullptr;
+    return &static_cast<TDimension*>(identifier)->Items();
+}
+
+void TDimensionList::SetItemRolePermission(TDataCommand& command) {
+    command.Guarded(u"5F17B3D8-2E6C-4A9B-8D40-C1A7E3F95B26", [&] {
+        TRoleArray roles;
+        if (TItemList* items = ItemPermissionDimension(command, true); items && ParseRoles(command, false, roles))
+            items->SetItemRolePermission(command, roles);
+    });
+}
+
+// A system administrator named here gets through, and the item list gives it no entry.
+void TDimensionList::SetItemUserPermission(TDataCommand& command) {
+    command.Guarded(u"A2D84F6E-93B1-4C7A-B6E9-0F5C8A3D7E41", [&] {
+        TUserArray users;
+        if (TItemList* items = ItemPermissionDimension(command, true); items && ParseUsers(command, false, users))
+            items->SetItemUserPermission(command, users);
+    });
+}
+
+void TDimensionList::ShowItemRolePermissions(TDataCommand& command) {
+    command.Guarded(u"E9B3C6A1-4F7D-48E2-9A5C-D82F1B6E3C07", [&] {
+        TRoleArray roles;
+        if (TItemList* items = ItemPermissionDimension(command, false); items && ParseRoles(command, false, roles))
+            items->ShowItemRolePermissions(command, roles);
+    });
+}
+
+void TDimensionList::ShowItemUserPermissions(TDataCommand& command) {
+    command.Guarded(u"71C5E8D3-A6B2-4F90-8E17-3B9D4C2A6F58", [&] {
+        TUserArray users;
+        if (TItemList* items = ItemPermissionDimension(command, false); items && ParseUsers(command, false, users))
+            items->ShowItemUserPermissions(command, users);
+    });
+}
+
 // ---- Users and roles -----------------------------------------------------------------------
 
 void TDimensionList::CopyUser(TUser& user, TUser& copy) {
-    for (size_t i = 0; i < Count(); ++i) Dimension(i).UserPermissions()->CopyUser(user, copy);
+    for (size_t i = 0; i < Count(); ++i) {
+        Dimension(i).UserPermissions()->CopyUser(user, copy);
+        Dimension(i).Items().UserPermissions().CopyUser(user, copy);
+    }
 }
 
 void TDimensionList::DeleteUser(const TUserArray& users) {
@@ -825,7 +997,10 @@ void TDimensionList::DeleteUser(const TUserArray& users) {
 }
 
 void TDimensionList::CopyRole(TRole& role, TRole& copy) {
-    for (size_t i = 0; i < Count(); ++i) Dimension(i).RolePermissions()->CopyRole(role, copy);
+    for (size_t i = 0; i < Count(); ++i) {
+        Dimension(i).RolePermissions()->CopyRole(role, copy);
+        Dimension(i).Items().RolePermissions().CopyRole(role, copy);
+    }
 }
 
 void TDimensionList::DeleteRole(const TRoleArray& roles) {

@@ -105,6 +105,7 @@ public:
     // the listings; fixed dimensions too) hands the command to its tree list. Their API commands
     // take the database's write lock, the listings its read lock. CreateTree and CopyTree answer
     // with the new tree's record and give the tree.
+    void BuildTree(TDataCommand& command);
     void CleanTree(TDataCommand& command);
     void ClearTree(TDataCommand& command);
     TTree* CopyTree(TDataCommand& command);
@@ -172,7 +173,26 @@ public:
     bool SaveFile(TDataCommand& command);
     bool SaveText(TTextExport& files, bool brackets, TTextEncoding coding);
 
-    // Users and roles copied or deleted follow through the dimensions' permission lists.
+    // The permission commands, for administrators: the right of roles (users) on whole dimensions,
+    // and their restrictions to some items of one dimension. The setters take the database's write
+    // lock, the listings its read lock.
+    // Permission (None, Read or Write) for the roles of the Role lines on the dimensions of the
+    // Dimension lines (fixed ones too); fixed roles (users) are refused. Records: the dimensions.
+    void SetDimensionRolePermission(TDataCommand& command);
+    void SetDimensionUserPermission(TDataCommand& command);
+    // Per role (user) and dimension in number order: the right and the number of sources of the
+    // restriction.
+    void ShowDimensionRolePermissions(TDataCommand& command);
+    void ShowDimensionUserPermissions(TDataCommand& command);
+    // The restriction of the roles (users) on one dimension that is not fixed, from the Tree and
+    // Item lines; the item list reads them and answers.
+    void SetItemRolePermission(TDataCommand& command);
+    void SetItemUserPermission(TDataCommand& command);
+    void ShowItemRolePermissions(TDataCommand& command);
+    void ShowItemUserPermissions(TDataCommand& command);
+
+    // Users and roles copied or deleted follow through the dimensions' permission lists and their
+    // item permissions.
     void CopyUser(TUser& user, TUser& copy) override;
     void DeleteUser(const TUserArray& users) override;
     void CopyRole(TRole& role, TRole& copy) override;
@@ -191,6 +211,13 @@ private:
     bool ReferenceTree(TDataCommand& command, const TStringArray& parts, TDimension*& dimension, TTree*& tree) const;
     // The dimension of a tree command with the access it needs.
     TTreeList* CommandTrees(TDataCommand& command, bool write) const;
+    // The Permission parameter of the dimension setters: "Permission is empty.", "Invalid
+    // permission." with Permission=.
+    static bool ParsePermission(TDataCommand& command, TPermission& permission);
+    // The dimension of an item permission command ("Fixed." where refused), and its roles or users.
+    TItemList* ItemPermissionDimension(TDataCommand& command, bool fixed) const;
+    bool ParseRoles(TDataCommand& command, bool fixed, TRoleArray& roles) const;
+    bool ParseUsers(TDataCommand& command, bool fixed, TUserArray& users) const;
 
     TModelDatabase& FDatabase;
     std::array<TDimension*, kDimensionKindCount> FFixed{};

@@ -1,6 +1,7 @@
 #include "model/dimensions/ItemList.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "command/DataCommand.h"
@@ -55,30 +56,16 @@ bool InNames(const TStringList& names, const TString& name) {
     return std::binary_search(names.begin(), names.end(), name, TTextLess());
 }
 
-// Item permissions have no place in this list yet; their entries are read past so that files
-// holding them still load. Bodies before version 10 hold only the permitted items.
-bool SkipPermissionEntries(TFileReader& reader, int32_t version) {
-    auto skipIntegers = [&reader] {
-        int32_t count = 0, value;
-        reader.ReadInteger(count);
-        for (int32_t k = 0; k < count && !reader.Failed(); ++k) reader.ReadInteger(value);
-    };
-    int32_t entries = 0, owner, sums, tree;
-    TString sum;
-    reader.ReadInteger(entries);
-    for (int32_t e = 0; e < entries && !reader.Failed(); ++e) {
-        reader.ReadInteger(owner);
-        skipIntegers();
-        if (version <= 9) continue;
-        sums = 0;
-        reader.ReadInteger(sums);
-        for (int32_t s = 0; s < sums && !reader.Failed(); ++s) {
-            reader.ReadInteger(tree);
-            reader.ReadString(sum);
-        }
-        skipIntegers();
-    }
-    return !reader.Failed();
+// The user of a command as the item check knows it; nullptr for a command without a user of the
+// database (the system's own calls).
+const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
+
+TItemArray ItemsByNumber(const TIdentifierArray& identifiers) {
+    TItemArray items;
+    items.reserve(identifiers.size());
+    for (TIdentifier* identifier : identifiers) items.push_back(static_cast<TItem*>(identifier));
+    std::sort(items.begin(), items.end(), [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
+    return items;
 }
 
 struct TStoredItem {
@@ -105,7 +92,8 @@ bool ReadStoredItem(TFileReader& reader, TStoredItem& stored) {
 
 }  // namespace
 
-TItemList::TItemList(TDimension* dimension, int32_t hashSize) : TIdentifierList(dimension, u"Item", hashSize) {}
+TItemList::TItemList(TDimension* dimension, int32_t hashSize)
+    : TIdentifierList(dimension, u"Item", hashSize), FRolePermissions(*dimension), FUserPermissions(*dimension) {}
 
 TItemList::~TItemList() = default;
 
@@ -142,7 +130,8 @@ TItem* TItemList::FindItem(TStringView name) const { return static_cast<TItem*>(
 // ---- Deleting ------------------------------------------------------------------------------
 
 // Whatever refers to items lets go of them before they are freed: links and tables first, then
-// the dimension's own trees, formulas and distributions.
+// the dimension's own trees, formulas and distributions, then the item permissions. A restriction
+// keeps its entry when its items go: it then admits nothing rather than everything.
 int32_t TItemList::DeleteItems() {
     TDimension& dimension = *Dimension();
     if (TModelDatabase* database = Database(); database && database->DimensionUsers())
@@ -150,6 +139,8 @@ int32_t TItemList::DeleteItems() {
     dimension.Trees().DeleteItems();
     dimension.Formulas().DeleteItems();
     dimension.Distributions().DeleteItems();
+    FRolePermissions.DeleteItems();
+    FUserPermissions.DeleteItems();
     const int32_t count = static_cast<int32_t>(Count());
     Clear();
     return count;
@@ -163,6 +154,9 @@ int32_t TItemList::DeleteItems(const TIdentifierArray& items) {
     dimension.Trees().DeleteItems(items);
     dimension.Formulas().DeleteItems(items);
     dimension.Distributions().DeleteItems(items);
+    const TItemArray sorted = ItemsByNumber(items);
+    FRolePermissions.DeleteItems(sorted);
+    FUserPermissions.DeleteItems(sorted);
     return DeleteIdentifiers(items);
 }
 
@@ -216,7 +210,17 @@ TItem& TItemList::NewItem(const TString& name) {
     auto created = std::make_unique<TItem>(Dimension());
     created->SetName(name);
     TItem& item = static_cast<TItem&>(InsertIdentifier(std::move(created)));
-    Dimension()->Trees().AddNewItem(item);
+    TTreeList& trees = Dimension()->Trees();
+    trees.AddNewItem(item);
+    // A tree that took the item under its top gives it to the restrictions built on its top.
+    if (FRolePermissions.Count() + FUserPermissions.Count() > 0) {
+        for (size_t i = 0; i < trees.Count(); ++i) {
+            const TTree& tree = trees.Tree(i);
+            if (!tree.AddNewItems() || !tree.Top().HasItem(item)) continue;
+            FRolePermissions.AddTopItem(tree, item);
+            FUserPermissions.AddTopItem(tree, item);
+        }
+    }
     return item;
 }
 
@@ -393,7 +397,9 @@ void TItemList::ShowConversionItems(TDataCommand& command) {
 void TItemList::ShowItem(TDataCommand& command) {
     command.Guarded(u"969C2710-C15E-4285-A0E1-551068E173B5", [&] {
         TIdentifier* identifier;
-        if (ParseIdentifier(command, false, identifier)) static_cast<TItem*>(identifier)->ShowItem(command);
+        if (!ParseIdentifier(command, false, identifier)) return;
+        const TItem& item = static_cast<const TItem&>(*identifier);
+        if (CheckVisible(command, item)) item.ShowItem(command);
     });
 }
 
@@ -403,7 +409,9 @@ void TItemList::ShowItemAttributes(const TShowItemAttributesOptions& options, TD
         const TStringList names = AttributeNames(options.Attributes);
         // Of names or values that differ only in case the first met stays.
         std::map<TString, std::map<TString, bool, TTextLess>, TTextLess> table;
+        const TPermittedItemsPtr permitted = PermittedItems(command);
         for (size_t i = 0; i < Count(); ++i) {
+            if (!permitted->Contains(Item(i).Number())) continue;
             for (const TAttribute& attribute : Item(i).Attributes()) {
                 if (!names.empty() && !InNames(names, attribute.Name)) continue;
                 table[attribute.Name].emplace(attribute.Value, true);
@@ -428,6 +436,8 @@ void TItemList::ShowItems(TDataCommand& command) {
     command.Guarded(u"651E537D-C0D0-49DE-8A7E-33C2B253ACFA", [&] {
         TListingOptions options;
         options.StartRecord = true;
+        const TPermittedItemsPtr permitted = PermittedItems(command);
+        options.Accept = [&](const TIdentifier& item) { return permitted->Contains(item.Number()); };
         ShowListing(
             command, [&](TIdentifier& item) { static_cast<TItem&>(item).WriteRecord(command); }, options);
     });
@@ -444,6 +454,8 @@ void TItemList::ShowItemTables(const TTablesOptions& options, TDataCommand& comm
             command.Output().Error(u"No items.");
             return;
         }
+        const TPermittedItemsPtr permitted = PermittedItems(command);
+        std::erase_if(selection, [&](const TIdentifier* item) { return !permitted->Contains(item->Number()); });
         std::vector<TDimensionTable*> tables;
         if (!Database()->Dimensions().ParseTables(options.Tables, command.Output(), tables)) return;
         const TDimension& dimension = *Dimension();
@@ -493,6 +505,8 @@ void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& co
         command.Output().Error(u"No items.");
         return;
     }
+    const TPermittedItemsPtr permitted = PermittedItems(command);
+    std::erase_if(selection, [&](const TIdentifier* item) { return !permitted->Contains(item->Number()); });
     const TTreeList& treeList = Dimension()->Trees();
     TIdentifierArray trees;
     if (command.Given(treeList.Key())) {
@@ -540,6 +554,8 @@ void TItemList::ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& 
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
         TItem* item = static_cast<TItem*>(identifier);
+        // Outside the calendar the answer is the item itself, which is as much as Show Item.
+        if (!CheckVisible(command, *item)) return;
         if (options.Offset != 0 && Dimension()->IsDateTimeMain() && Database())
             item = OffsetItem(*item, options.Offset, Database()->OffsetMonth());
         item->ShowItem(command);
@@ -570,6 +586,216 @@ void TItemList::ShowCurrentItem(const TItemOffsetOptions& options, TDataCommand&
     });
 }
 
+// ---- Item permissions ----------------------------------------------------------------------
+
+// The item answers name only the item: the dimension is the command's own.
+bool TItemList::CheckVisible(TDataCommand& command, const TItem& item) const {
+    if (CheckPermission(CommandUser(command), item)) return true;
+    command.Output().Error(u"No permission.");
+    command.Output().Value(u"Item", TStringView(item.Name()));
+    return false;
+}
+
+void TItemList::FindPermission(const TUser* user, const TItemUserPermission*& userPermission,
+                               const TItemRolePermission*& rolePermission) const {
+    userPermission = FUserPermissions.FindUserPermission(user);
+    rolePermission = user ? FRolePermissions.FindRolePermission(user->Role()) : nullptr;
+}
+
+// The two entries are united: neither narrows what the other admits.
+bool TItemList::CheckPermission(const TUser* user, const TItemUserPermission* userPermission,
+                                const TItemRolePermission* rolePermission, const TItem* item) {
+    if (!user || user->IsSysAdmin() || !item) return true;
+    if (!userPermission && !rolePermission) return true;
+    return (userPermission && userPermission->FindListItem(*item)) ||
+           (rolePermission && rolePermission->FindListItem(*item));
+}
+
+bool TItemList::CheckPermission(const TUser* user, const TItem& item) const {
+    if (!user || user->IsSysAdmin()) return true;
+    const TItemUserPermission* userPermission;
+    const TItemRolePermission* rolePermission;
+    FindPermission(user, userPermission, rolePermission);
+    return CheckPermission(user, userPermission, rolePermission, &item);
+}
+
+bool TItemList::CheckPermission(TDataCommand& command, const TItem& item) const {
+    if (CheckPermission(CommandUser(command), item)) return true;
+    command.Output().Error(u"No permission.");
+    command.Output().Value(u"Dimension", TStringView(Dimension()->Name()));
+    command.Output().Value(u"Item", TStringView(item.Name()));
+    return false;
+}
+
+void TItemList::LoadItemFactor(const TUser* user, TItemFactorArray& items, double& sum) const {
+    items.clear();
+    sum = 0.0;
+    const TPermittedItemsPtr permitted = PermittedItems(user);
+    for (size_t i = 0; i < Count(); ++i) {
+        if (!permitted->Contains(Item(i).Number())) continue;
+        items.push_back({&Item(i), 1.0});
+        sum += 1.0;
+    }
+}
+
+TPermittedItemsPtr TItemList::PermittedItems(const TDataCommand& command) const {
+    return PermittedItems(CommandUser(command));
+}
+
+TPermittedItemsPtr TItemList::PermittedItems(const TUser* user) const {
+    static const TPermittedItemsPtr all = std::make_shared<const TPermittedItems>();
+    if (!user || user->IsSysAdmin()) return all;
+    const TItemUserPermission* userPermission;
+    const TItemRolePermission* rolePermission;
+    FindPermission(user, userPermission, rolePermission);
+    if (!userPermission && !rolePermission) return all;
+    std::lock_guard<std::mutex> lock(FPermittedMutex);
+    // Entries freed since are never met again: any change of the entries counts up the version.
+    if (const uint64_t version = PermissionVersion(); version != FPermittedVersion) {
+        FPermittedSets.clear();
+        FPermittedVersion = version;
+    }
+    for (const TPermittedSet& set : FPermittedSets)
+        if (set.User == userPermission && set.Role == rolePermission) return set.Items;
+    auto items = std::make_shared<TPermittedItems>();
+    items->All = false;
+    if (userPermission && rolePermission) {
+        const std::vector<int32_t>& own = userPermission->List();
+        const std::vector<int32_t>& role = rolePermission->List();
+        items->Numbers.reserve(own.size() + role.size());
+        std::set_union(own.begin(), own.end(), role.begin(), role.end(), std::back_inserter(items->Numbers));
+    } else {
+        items->Numbers = userPermission ? userPermission->List() : rolePermission->List();
+    }
+    FPermittedSets.push_back({userPermission, rolePermission, items});
+    return items;
+}
+
+bool TItemList::ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums) const {
+    const TTreeList& trees = Dimension()->Trees();
+    THttpCommandStrings& output = command.Output();
+    for (const TString& value : command.Texts(trees.Key())) {
+        if (StrTrimView(value).empty()) continue;
+        TStringArrayArray entries;
+        ParseSplitList(value, entries);
+        for (const TStringArray& parts : entries) {
+            if (parts.empty()) continue;
+            if (parts.size() > 2) {
+                output.Error(u"Invalid tree.");
+                return false;
+            }
+            TIdentifier* identifier;
+            if (!trees.ParseIdentifier(command, TStringView(parts[0]), identifier)) return false;
+            const TTree& tree = static_cast<const TTree&>(*identifier);
+            // A tree named alone stands for its top, that is every item of the tree.
+            TString name = kSourceTopSum;
+            if (parts.size() == 2) {
+                const TTreeSum* sum = tree.FindSum(parts[1]);
+                if (!sum) {
+                    output.Error(u"Sum not found.");
+                    output.Value(u"Tree", TStringView(tree.Name()));
+                    output.Value(u"Sum", TStringView(parts[1]));
+                    return false;
+                }
+                name = sum->Name();
+            }
+            const bool known = std::any_of(sums.begin(), sums.end(), [&](const TSourceTreeSum& source) {
+                return source.Tree == tree.Number() && StrSame(source.Sum, name);
+            });
+            if (!known) sums.push_back({tree.Number(), std::move(name)});
+        }
+    }
+    return true;
+}
+
+// Everything is read before anything changes.
+void TItemList::SetItemRolePermission(TDataCommand& command, const TRoleArray& roles) {
+    TSourceTreeSumArray sums;
+    TIdentifierArray items;
+    if (!ParseSourceSums(command, sums) || !ParseIdentifiers(command, false, items)) return;
+    FRolePermissions.InsertRole(roles, sums, ItemsByNumber(items));
+    command.Output().Ok();
+}
+
+void TItemList::SetItemUserPermission(TDataCommand& command, const TUserArray& users) {
+    TSourceTreeSumArray sums;
+    TIdentifierArray items;
+    if (!ParseSourceSums(command, sums) || !ParseIdentifiers(command, false, items)) return;
+    FUserPermissions.InsertUser(users, sums, ItemsByNumber(items));
+    command.Output().Ok();
+}
+
+// A source sum whose tree or sum is gone gives no record; the top is shown as "<Top>".
+void TItemList::WriteSourceRecords(TDataCommand& command, const TString& holder, const TItemPermission& permission,
+                                   int32_t& records) const {
+    const TTreeList& trees = Dimension()->Trees();
+    for (const TSourceTreeSum& source : permission.SourceSums()) {
+        const auto* tree = static_cast<const TTree*>(trees.FindIdentifier(source.Tree));
+        const TTreeSum* sum = tree ? TItemPermission::ResolveSum(*tree, source.Sum) : nullptr;
+        if (!sum) continue;
+        command.WriteString(holder);
+        command.WriteString(tree->Name());
+        command.WriteString(sum->IsTop() ? TStringView(kSourceTopSum) : TStringView(sum->Name()));
+        for (size_t c = 0; c < 10; ++c) command.WriteString(sum->Caption(c));
+        ++records;
+    }
+    for (const TItem* item : permission.SourceItems()) {
+        command.WriteString(holder);
+        command.WriteString(TStringView());
+        command.WriteString(item->Name());
+        for (size_t c = 0; c < 10; ++c) command.WriteString(item->Caption(c));
+        ++records;
+    }
+}
+
+void TItemList::ShowItemRolePermissions(TDataCommand& command, const TRoleArray& roles) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    for (const TRole* role : roles) {
+        const TItemRolePermission* permission = role->IsAdmin() ? nullptr : FRolePermissions.FindRolePermission(role);
+        if (permission) WriteSourceRecords(command, role->Name(), *permission, records);
+    }
+    command.EndRecords(records);
+}
+
+void TItemList::ShowItemUserPermissions(TDataCommand& command, const TUserArray& users) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    for (const TUser* user : users) {
+        const TItemUserPermission* permission =
+            user->IsSysAdmin() ? nullptr : FUserPermissions.FindUserPermission(user);
+        if (permission) WriteSourceRecords(command, user->Name(), *permission, records);
+    }
+    command.EndRecords(records);
+}
+
+void TItemList::ChangeTree(const TTree& tree) {
+    FRolePermissions.ChangeTree(tree);
+    FUserPermissions.ChangeTree(tree);
+}
+
+void TItemList::ChangeTreeSum(const TTree& tree, TStringView oldName, TStringView newName) {
+    FRolePermissions.ChangeTreeSum(tree, oldName, newName);
+    FUserPermissions.ChangeTreeSum(tree, oldName, newName);
+}
+
+void TItemList::ChangeTreeList(const TTree& tree) {
+    FRolePermissions.ChangeTreeList(tree);
+    FUserPermissions.ChangeTreeList(tree);
+}
+
+void TItemList::DeleteTree(const std::vector<TTree*>& trees) {
+    FRolePermissions.DeleteTree(trees);
+    FUserPermissions.DeleteTree(trees);
+}
+
+void TItemList::CheckPermissionSources() {
+    FRolePermissions.CheckSources();
+    FUserPermissions.CheckSources();
+}
+
 // ---- Files ---------------------------------------------------------------------------------
 
 TString TItemList::FilePath(TStringView ext) const {
@@ -578,13 +804,15 @@ TString TItemList::FilePath(TStringView ext) const {
 
 bool TItemList::LoadFile(TDataCommand& command) {
     const bool fixed = Dimension()->IsFixed();
-    return LoadObjectFile(
-        command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t version, const TString& section) {
-            if (section == u"Items") return fixed ? LoadFixedItems(reader) : LoadItems(reader);
-            if (section == u"RolePermissions" || section == u"UserPermissions" || section == u"Permissions")
-                return SkipPermissionEntries(reader, version);
-            return false;
-        });
+    return LoadObjectFile(command, FilePath(u"tdat"), nullptr,
+                          [&](TFileReader& reader, int32_t version, const TString& section) {
+                              if (section == u"Items") return fixed ? LoadFixedItems(reader) : LoadItems(reader);
+                              if (section == kRolePermissionsSection)
+                                  return FRolePermissions.LoadSection(reader, version);
+                              if (section == kUserPermissionsSection || section == kOldUserPermissionsSection)
+                                  return FUserPermissions.LoadSection(reader, version);
+                              return false;
+                          });
 }
 
 // The items of a user dimension replace the list. Those read before a failure stay; an entry
@@ -666,10 +894,8 @@ bool TItemList::SaveFile(TDataCommand& command) {
                 writer.WriteString(attribute.Value);
             }
         }
-        writer.WriteString(u"RolePermissions");
-        writer.WriteInteger(int32_t(0));
-        writer.WriteString(u"UserPermissions");
-        writer.WriteInteger(int32_t(0));
+        FRolePermissions.SaveSection(writer);
+        FUserPermissions.SaveSection(writer);
     });
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "command/IdentifierList.h"
 #include "foundation/TypeAttribute.h"
 #include "foundation/TypeEncoding.h"
 #include "model/dimensions/Item.h"
+#include "model/dimensions/ItemRolePermissionList.h"
+#include "model/dimensions/ItemUserPermissionList.h"
 #include "model/dimensions/TypeDimension.h"
+#include "model/dimensions/TypeItemPermission.h"
+#include "model/trees/TypeTree.h"
 
 namespace molvex {
 
@@ -16,6 +22,7 @@ class TFileReader;
 class TDimension;
 class THttpCommandStrings;
 class TTextExport;
+class TTree;
 
 // "Create Items": its entry lists, each [name].[caption1]...[caption10] and then [attribute].[value]
 // pairs; whether reserved characters are replaced (Adjust), and whether an existing item takes the
@@ -61,7 +68,9 @@ struct TItemTreesOptions {
 };
 
 // The items of one dimension, numbered and named, where the item commands run and where deleting
-// items is handed on to everything that refers to them. Its key word is "Item".
+// items is handed on to everything that refers to them. Its key word is "Item". It also holds the
+// restrictions of roles and users to some of its items, answers which items a user may see, and
+// keeps the restrictions current with the trees they are built from.
 class TItemList : public TIdentifierList {
 public:
     TItemList(TDimension* dimension, int32_t hashSize);
@@ -122,10 +131,76 @@ public:
     // the caller's to check.
     TItem& NewItem(const TString& name);
 
+    // ---- Item permissions ----
+    // Without an entry for the user and for the user's role every item may be seen; with either,
+    // exactly the items of either entry's List. A system administrator (Sys, an admin by its own
+    // flag or its role) sees every item, and so does a command without a user of the database
+    // (the system's own calls).
+    const TItemRolePermissionList& RolePermissions() const { return FRolePermissions; }
+    TItemRolePermissionList& RolePermissions() { return FRolePermissions; }
+    const TItemUserPermissionList& UserPermissions() const { return FUserPermissions; }
+    TItemUserPermissionList& UserPermissions() { return FUserPermissions; }
+    // The user's entry and the entry of the user's role; nullptr where there is none.
+    void FindPermission(const TUser* user, const TItemUserPermission*& userPermission,
+                        const TItemRolePermission*& rolePermission) const;
+    // The check of one item; the command's form writes "No permission." with Dimension= and Item=.
+    bool CheckPermission(TDataCommand& command, const TItem& item) const;
+    bool CheckPermission(const TUser* user, const TItem& item) const;
+    // The rule itself, for a caller that looked the entries up once.
+    static bool CheckPermission(const TUser* user, const TItemUserPermission* userPermission,
+                                const TItemRolePermission* rolePermission, const TItem* item);
+    // The items the user may see in number order, each with factor 1; sum is their count.
+    void LoadItemFactor(const TUser* user, TItemFactorArray& items, double& sum) const;
+    // The items the user may see as sorted item numbers, for filters over many items. The set is
+    // kept for the pair of entries it was made from until PermissionVersion changes, which every
+    // change of an entry does: the setters, copies and deletions of roles and users, the trees'
+    // notifications, deleted items and a load. A change of the user's role or admin flag needs no
+    // count, since the entries are looked up again at each call.
+    TPermittedItemsPtr PermittedItems(const TUser* user) const;
+    TPermittedItemsPtr PermittedItems(const TDataCommand& command) const;
+    uint64_t PermissionVersion() const { return FRolePermissions.Version() + FUserPermissions.Version(); }
+
+    // "Set Item Role Permission" and its user form: the sources of the Tree and Item parameters
+    // replace the restriction of every role (user) given; without either the restrictions go.
+    void SetItemRolePermission(TDataCommand& command, const TRoleArray& roles);
+    void SetItemUserPermission(TDataCommand& command, const TUserArray& users);
+    // The sources of the restrictions of the roles (users) given.
+    void ShowItemRolePermissions(TDataCommand& command, const TRoleArray& roles) const;
+    void ShowItemUserPermissions(TDataCommand& command, const TUserArray& users) const;
+
+    // What the trees tell: a changed shape or sums (ChangeTree), a renamed sum, changed tree items
+    // (ChangeTreeList), trees deleted or cleared. The restrictions built on them follow.
+    void ChangeTree(const TTree& tree);
+    void ChangeTreeSum(const TTree& tree, TStringView oldName, TStringView newName);
+    void ChangeTreeList(const TTree& tree);
+    void DeleteTree(const std::vector<TTree*>& trees);
+    // After the dimension's trees were loaded: the source sums that name no tree or sum go.
+    void CheckPermissionSources();
+
 private:
     TString FilePath(TStringView ext) const;
     bool LoadItems(TFileReader& reader);
     bool LoadFixedItems(TFileReader& reader);
+    // The source sums of the Tree parameters ("Invalid tree.", "Sum not found." with Tree= and
+    // Sum=, and the tree resolver's errors).
+    bool ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums) const;
+    // True when the command's user may see the item; otherwise "No permission." with Item=.
+    bool CheckVisible(TDataCommand& command, const TItem& item) const;
+    void WriteSourceRecords(TDataCommand& command, const TString& holder, const TItemPermission& permission,
+                            int32_t& records) const;
+
+    TItemRolePermissionList FRolePermissions;
+    TItemUserPermissionList FUserPermissions;
+    // The permitted sets made so far, for the PermissionVersion they were made at. Readers of a
+    // database share its read lock, so the sets have a lock of their own.
+    struct TPermittedSet {
+        const TItemUserPermission* User;
+        const TItemRolePermission* Role;
+        TPermittedItemsPtr Items;
+    };
+    mutable std::mutex FPermittedMutex;
+    mutable uint64_t FPermittedVersion = 0;
+    mutable std::vector<TPermittedSet> FPermittedSets;
 };
 
 }  // namespace molvex

@@ -654,17 +654,20 @@ int32_t TTree::DeleteItems(const TIdentifierArray& items) {
 
 // ---- Notifications -------------------------------------------------------------------------
 
-// The subtrees and the item permissions that read trees join with their subsystems; the tables
-// are told through the database.
+// The item permissions built on the tree's sums are the dimension's item list's; the subtrees join
+// with their subsystem; the tables are told through the database.
 void TTree::ChangeTree() {
+    FDimension->Items().ChangeTree(*this);
     if (TDimensionUsers* users = Users(*this)) users->ChangeTree(*this);
 }
 
 void TTree::ChangeTreeSum(TStringView oldName, TStringView newName) {
+    FDimension->Items().ChangeTreeSum(*this, oldName, newName);
     if (TDimensionUsers* users = Users(*this)) users->ChangeTreeSum(*this, oldName, newName);
 }
 
 void TTree::ChangeTreeList() {
+    FDimension->Items().ChangeTreeList(*this);
     if (TDimensionUsers* users = Users(*this)) users->ChangeTreeList(*this);
 }
 
@@ -705,6 +708,7 @@ void TTree::ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool uniqu
     std::vector<const TTreeSum*> path;
     std::vector<bool> seen;
     size_t depth = 0;
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
     Walk(
         *FTop,
         [&](const TTreeSum& sum, int32_t level) {
@@ -715,6 +719,7 @@ void TTree::ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool uniqu
         },
         [&](const TTreeItem& treeItem, int32_t level) {
             if (!invisibles && treeItem.Invisible()) return;
+            if (!permitted->Contains(treeItem.Item()->Number())) return;
             if (unique) {
                 const auto number = static_cast<size_t>(std::max(treeItem.Item()->Number(), 0));
                 if (number >= seen.size()) seen.resize(number + 1, false);
@@ -748,8 +753,10 @@ void TTree::ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool uniqu
     command.EndRecords(static_cast<int32_t>(entries.size()));
 }
 
+// Sums are listed whatever the user may see; items only when the user may see them.
 void TTree::ShowTreeItem(TDataCommand& command, TStringView name) const {
     const TItem* item = FDimension->Items().FindItem(name);
+    if (item && !FDimension->Items().PermittedItems(command)->Contains(item->Number())) item = nullptr;
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -776,6 +783,7 @@ void TTree::ShowTreeItem(TDataCommand& command, TStringView name) const {
 void TTree::ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly, bool invisibles,
                           const TTreeSum* start) const {
     const TTreeSum& from = start ? *start : *FTop;
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -792,6 +800,7 @@ void TTree::ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly
             [&](const TTreeItem& treeItem, int32_t level) {
                 if (sumsOnly || (!invisibles && treeItem.Invisible())) return;
                 if (maxLevel > 0 && level > maxLevel) return;
+                if (!permitted->Contains(treeItem.Item()->Number())) return;
                 command.WriteInteger(level);
                 WriteItemRow(command, treeItem);
                 ++records;
@@ -806,15 +815,21 @@ void TTree::ShowTreeSumItems(TDataCommand& command, TStringView sumName) const {
         Fail(command.Output(), u"Sum not found.", u"Sum", sumName);
         return;
     }
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
     command.WriteFieldsPart();
     command.InitRecords();
+    int32_t records = 0;
     for (TTreeNode node : sum->FList) {
-        if (node.IsSum())
+        if (node.IsSum()) {
             WriteSumRow(command, SumAt(node.Slot()));
-        else
-            WriteItemRow(command, ItemAt(node.Slot()));
+        } else {
+            const TTreeItem& treeItem = ItemAt(node.Slot());
+            if (!permitted->Contains(treeItem.Item()->Number())) continue;
+            WriteItemRow(command, treeItem);
+        }
+        ++records;
     }
-    command.EndRecords(static_cast<int32_t>(sum->FList.size()));
+    command.EndRecords(records);
 }
 
 // ---- Files ---------------------------------------------------------------------------------

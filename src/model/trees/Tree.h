@@ -130,6 +130,15 @@ public:
     int32_t DeleteItems();
     int32_t DeleteItems(const TIdentifierArray& items);
 
+    // ---- Builds ----
+    // The sums with a builder, the top first and every sum before those below it, each with the
+    // items its builder finds (TTreeSum::Build). False at the first builder that fails, its error
+    // written; the tree is not touched either way.
+    bool Build(THttpCommandStrings& output, TTreeSumBuildArray& builds) const;
+    // Places what Build found: each sum's direct tree items replaced, then one recount, so the
+    // counters and every tree factor are current; the number of tree items placed.
+    int32_t ApplyBuild(const TTreeSumBuildArray& builds);
+
     // What the rest of the database is told when the tree changed: its shape (ChangeTree), the
     // name of a sum, or the items it holds (ChangeTreeList).
     void ChangeTree();

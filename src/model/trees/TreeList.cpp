@@ -14,6 +14,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionUsers.h"
+#include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/trees/Tree.h"
 #include "model/trees/UtilTreeBuilder.h"
@@ -246,8 +247,9 @@ void TTreeList::DeleteTree(TDataCommand& command) {
     command.Guarded(u"92628996-2FD2-4871-9FCC-CEC9EBEE8180", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
-        if (TDimensionUsers* users = Database() ? Database()->DimensionUsers() : nullptr)
-            users->DeleteTrees(AsTrees(identifiers));
+        const TTreeArray trees = AsTrees(identifiers);
+        if (TDimensionUsers* users = Database() ? Database()->DimensionUsers() : nullptr) users->DeleteTrees(trees);
+        Dimension().Items().DeleteTree(trees);
         const int32_t deleted = DeleteIdentifiers(identifiers);
         UpdateDefault(nullptr);
         command.Statistic().Value(u"Records", deleted);
@@ -259,7 +261,26 @@ void TTreeList::ClearTree(TDataCommand& command) {
     command.Guarded(u"B1E6D0DF-2696-419D-A31C-C665EC40F944", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
-        for (TTree* tree : AsTrees(identifiers)) tree->Clear();
+        const TTreeArray trees = AsTrees(identifiers);
+        for (TTree* tree : trees) tree->Clear();
+        // A cleared tree is to the item permissions what a deleted one is: its sums are no source
+        // any more, the top included.
+        Dimension().Items().DeleteTree(trees);
+        command.Output().Ok();
+    });
+}
+
+void TTreeList::BuildTree(TDataCommand& command) {
+    command.Guarded(u"4F2A0D04-1F25-47D0-AFAC-14D8B1784551", [&] {
+        TIdentifierArray identifiers;
+        if (!ParseIdentifiers(command, true, identifiers)) return;
+        const TTreeArray trees = AsTrees(identifiers);
+        std::vector<TTreeSumBuildArray> builds(trees.size());
+        for (size_t i = 0; i < trees.size(); ++i)
+            if (!trees[i]->Build(command.Output(), builds[i])) return;
+        int64_t placed = 0;
+        for (size_t i = 0; i < trees.size(); ++i) placed += trees[i]->ApplyBuild(builds[i]);
+        command.Statistic().Value(u"Records", placed);
         command.Output().Ok();
     });
 }

@@ -50,6 +50,9 @@ public:
 
     // The tree commands. Create, copy, edit and the listings answer with records; the others with
     // "OK" (and "Records" where counted).
+    // Every builder of the named trees runs before any tree changes: the first that fails answers
+    // its error and no tree is changed. Records: the tree items placed.
+    void BuildTree(TDataCommand& command);
     void CleanTree(TDataCommand& command);
     void ClearTree(TDataCommand& command);
     TTree* CopyTree(TDataCommand& command);

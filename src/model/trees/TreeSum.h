@@ -10,6 +10,7 @@
 
 namespace molvex {
 
+class THttpCommandStrings;
 class TTree;
 class TTreeItem;
 
@@ -90,6 +91,18 @@ public:
     // One entry per tree item below the sum, depth first: its factor times the factors of the sums
     // between it and this sum, this sum's own not applied.
     void GetItemFactors(TItemFactorArray& itemFactors) const;
+
+    // ---- Builds ----
+    // Whether the sum has a builder: a text that is not blank.
+    bool HasBuilder() const;
+    // The items of the dimension the builder finds, ordered by their sort keys ignoring case and,
+    // among equal keys, by item number: none is dropped. False when the builder fails, its error
+    // ("Invalid builder.") written with TreeSum naming the sum ("<Top>" for the top).
+    bool Build(THttpCommandStrings& output, TItemArray& items) const;
+    // The direct tree items replaced by new ones for items (factor 1, visible), child sums staying;
+    // they take their places in the item list and their tree factors at the tree's next recount.
+    // changed when the sum had tree items or has some now; the number placed.
+    int32_t ReplaceItems(const TItemArray& items, bool& changed);
 
 private:
     friend class TTree;

@@ -53,4 +53,11 @@ struct TTreeItemInfo {
 };
 using TTreeItemInfoArray = std::vector<TTreeItemInfo>;
 
+// What a build places under one sum: the items its builder found, in the order they take.
+struct TTreeSumBuild {
+    TTreeSum* Sum = nullptr;
+    std::vector<TItem*> Items;
+};
+using TTreeSumBuildArray = std::vector<TTreeSumBuild>;
+
 }  // namespace molvex

@@ -16,6 +16,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
+#include "model/trees/TreeList.h"
 #include "support/ModelDatabase.h"
 
 namespace molvex {
@@ -195,19 +196,111 @@ TEST_F(ItemsFileTest, SavedFileListsItsSectionsInOrder) {
     EXPECT_FALSE(reader.Failed());
 }
 
-TEST_F(ItemsFileTest, PermissionSectionsOfEitherVersionAreReadPast) {
+// The item numbers of an item array, joined by ",".
+std::string Numbers(const TItemArray& items) {
+    std::string out;
+    for (const TItem* item : items) out += (out.empty() ? "" : ",") + std::to_string(item->Number());
+    return out;
+}
+
+std::string Numbers(const std::vector<int32_t>& numbers) {
+    std::string out;
+    for (int32_t number : numbers) out += (out.empty() ? "" : ",") + std::to_string(number);
+    return out;
+}
+
+std::string Sums(const TSourceTreeSumArray& sums) {
+    std::string out;
+    for (const TSourceTreeSum& sum : sums)
+        out += (out.empty() ? "" : ",") + std::to_string(sum.Tree) + ":" + StrToUtf8(sum.Sum);
+    return out;
+}
+
+TEST_F(ItemsFileTest, PermissionSectionsOfEitherVersionAreRead) {
     const std::vector<TFileItem> items = {{1000, u"North", {u"n"}, {}}, {1005, u"South", {}, {{u"Size", u"L"}}}};
+    const TRole& role = Db.AddRole(u"Planners");
+    const TUser& user = Db.AddUser(u"Ann");
     for (const int32_t version : {9, 20}) {
-        SCOPED_TRACE(version);
-        WriteFile(Region.Number(), version, [&](TFileWriter& writer) {
-            WritePermissionSection(writer, u"RolePermissions", version, 1000);
-            WriteItemsSection(writer, items);
-            WritePermissionSection(writer, u"Permissions", version, 1001);
-            WritePermissionSection(writer, u"UserPermissions", version, 1002);
-        });
-        EXPECT_EQ(Load(Db, Region.Items()), "true");
-        EXPECT_EQ(Describe(Region.Items()), "1000:North C1=n;1005:South [Size].[L];");
+        for (const char16_t* userSection : {u"UserPermissions", u"Permissions"}) {
+            SCOPED_TRACE(version);
+            WriteFile(Region.Number(), version, [&](TFileWriter& writer) {
+                WriteItemsSection(writer, items);
+                WritePermissionSection(writer, u"RolePermissions", version, role.Number());
+                WritePermissionSection(writer, userSection, version, user.Number());
+            });
+            EXPECT_EQ(Load(Db, Region.Items()), "true");
+            EXPECT_EQ(Describe(Region.Items()), "1000:North C1=n;1005:South [Size].[L];");
+            const TItemPermission* roleEntry = Region.Items().RolePermissions().FindRolePermission(&role);
+            const TItemPermission* userEntry = Region.Items().UserPermissions().FindUserPermission(&user);
+            ASSERT_TRUE(roleEntry && userEntry);
+            for (const TItemPermission* entry : {roleEntry, userEntry}) {
+                EXPECT_EQ(Numbers(entry->List()), "1000,1005");
+                // Before version 10 the permitted items were the only source.
+                EXPECT_EQ(Numbers(entry->SourceItems()), version <= 9 ? "1000,1005" : "1005");
+                EXPECT_EQ(Sums(entry->SourceSums()), version <= 9 ? "" : "1:Total");
+            }
+        }
     }
+}
+
+// A file naming what is gone since loads the rest: items that no longer exist leave the lists,
+// the entries of deleted roles are dropped, and once the trees are there, so are source sums of
+// trees or sums that are gone. Entries and lists are sorted, each item once.
+TEST_F(ItemsFileTest, PermissionEntriesLoadWithoutWhatIsGone) {
+    TRole& planners = Db.AddRole(u"Planners");
+    TRole& buyers = Db.AddRole(u"Buyers");
+    const auto run = [&](auto operation, TStringList input) {
+        input.insert(input.begin(), u"Dimension=Region");
+        auto command = Db.Command(std::move(input));
+        (Db.Dimensions().*operation)(*command);
+        ASSERT_EQ(command->Output()[0], u"OK") << StrToUtf8(command->Output()[0]);
+    };
+    // The tree the file names is made after the load, under the number the first tree takes.
+    const int32_t sales = 1000;
+    const auto body = [](TFileWriter& writer, std::vector<int32_t> list, std::vector<std::pair<int32_t, TString>> sums,
+                         std::vector<int32_t> sourceItems) {
+        writer.WriteInteger(static_cast<int32_t>(list.size()));
+        for (int32_t number : list) writer.WriteInteger(number);
+        writer.WriteInteger(static_cast<int32_t>(sums.size()));
+        for (const auto& [tree, sum] : sums) {
+            writer.WriteInteger(tree);
+            writer.WriteString(sum);
+        }
+        writer.WriteInteger(static_cast<int32_t>(sourceItems.size()));
+        for (int32_t number : sourceItems) writer.WriteInteger(number);
+    };
+    WriteFile(Region.Number(), 20, [&](TFileWriter& writer) {
+        WriteItemsSection(writer, {{1000, u"A", {}, {}}, {1001, u"B", {}, {}}, {1002, u"C", {}, {}}});
+        writer.WriteString(u"RolePermissions");
+        writer.WriteInteger(int32_t(4));
+        writer.WriteInteger(buyers.Number());
+        body(writer, {1000}, {}, {1000});
+        writer.WriteInteger(int32_t(1500));
+        body(writer, {1001}, {}, {1001});
+        writer.WriteInteger(planners.Number());
+        body(writer, {1002, 1999, 1000, 1002}, {{sales, u"Europe"}, {sales, u"Gone"}, {77, u"X"}, {sales, u"<Top>"}},
+             {1999, 1002});
+        // A later entry of a role replaces an earlier one.
+        writer.WriteInteger(buyers.Number());
+        body(writer, {1001}, {}, {1001});
+        writer.WriteString(u"UserPermissions");
+        writer.WriteInteger(int32_t(0));
+    });
+    EXPECT_EQ(Load(Db, Region.Items()), "true");
+    const TItemRolePermissionList& roles = Region.Items().RolePermissions();
+    ASSERT_EQ(roles.Count(), 2u);
+    EXPECT_EQ(roles[0].Role(), &planners);
+    EXPECT_EQ(Numbers(roles[0].List()), "1000,1002");
+    EXPECT_EQ(Numbers(roles[0].SourceItems()), "1002");
+    EXPECT_EQ(roles[1].Role(), &buyers);
+    EXPECT_EQ(Numbers(roles[1].List()), "1001");
+    run(&TDimensionList::CreateTree, {u"Tree=Sales"});
+    ASSERT_EQ(Region.Trees()[0].Number(), sales);
+    run(&TDimensionList::CreateTreeSum, {u"Tree=Sales", u"Parent=Top", u"Sum=Europe"});
+    run(&TDimensionList::CreateTreeItem, {u"Tree=Sales", u"Sum=Europe", u"Item=A"});
+    Region.Items().CheckPermissionSources();
+    EXPECT_EQ(Sums(roles[0].SourceSums()), std::to_string(sales) + ":Europe," + std::to_string(sales) + ":<Top>");
+    EXPECT_EQ(Numbers(roles[0].List()), "1000,1002");
 }
 
 TEST_F(ItemsFileTest, MissingFileLoadsNothing) {

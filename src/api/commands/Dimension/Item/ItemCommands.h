@@ -24,6 +24,7 @@ const TCommandDeclaration& ShowCurrentItemDeclaration();
 const TCommandDeclaration& ShowItemDeclaration();
 const TCommandDeclaration& ShowItemAttributesDeclaration();
 const TCommandDeclaration& ShowItemTablesDeclaration();
+const TCommandDeclaration& ShowItemTreesDeclaration();
 const TCommandDeclaration& ShowItemsDeclaration();
 const TCommandDeclaration& ShowOffsetItemDeclaration();
 

@@ -28,13 +28,7 @@ const TCommandDeclaration& CheckTreeBuilderInputDeclaration() {
         .Needed = {N::cnDatabase, N::cnUid},
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Checks if a tree builder input function is valid.",
-        .Parameters = {{u"Input",
-                        THttpCommandParameterKind::pkText,
-                        {},
-                        nullptr,
-                        nullptr,
-                        u"Function to build tree sums automatically. Dimension items are assigned to sums via "
-                        u"functions, e.g. StrStarts(\"Cost_\",Name())"}},
+        .Parameters = {{u"Input", THttpCommandParameterKind::pkText, {}, nullptr, nullptr, kTreeParameterBuilder}},
         .RunDatabase = RunCheckTreeBuilderInput,
     };
     return declaration;

@@ -29,13 +29,7 @@ const TCommandDeclaration& CheckTreeKpiDeclaration() {
         .Needed = {N::cnDatabase, N::cnUid},
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Checks if a tree kpi function is valid.",
-        .Parameters = {{u"Kpi",
-                        THttpCommandParameterKind::pkText,
-                        {},
-                        nullptr,
-                        nullptr,
-                        u"Kpi function, e.g. Sum(\"Turnover\") - Sum(\"Costs\") + ItemRange(\"10000\",\"20000\") - "
-                        u"Item(\"110002\")"}},
+        .Parameters = {{u"Kpi", THttpCommandParameterKind::pkText, {}, nullptr, nullptr, kTreeParameterKpi}},
         .RunDatabase = RunCheckTreeKpi,
     };
     return declaration;

@@ -1,11 +1,229 @@
 #pragma once
 
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/Item/ItemCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
 
-// The commands of the dimensions' trees.
+// The commands of the dimensions' trees: the trees, their sums and tree items, their builds and
+// listings, and the checks of builder and KPI texts.
+const TCommandDeclaration& BuildTreeDeclaration();
 const TCommandDeclaration& CheckTreeBuilderInputDeclaration();
 const TCommandDeclaration& CheckTreeKpiDeclaration();
+const TCommandDeclaration& CleanTreeDeclaration();
+const TCommandDeclaration& ClearTreeDeclaration();
+const TCommandDeclaration& CopyTreeDeclaration();
+const TCommandDeclaration& CreateTreeDeclaration();
+const TCommandDeclaration& CreateTreeItemDeclaration();
+const TCommandDeclaration& CreateTreeSumDeclaration();
+const TCommandDeclaration& DeleteTreeDeclaration();
+const TCommandDeclaration& DeleteTreeItemDeclaration();
+const TCommandDeclaration& DeleteTreeSumDeclaration();
+const TCommandDeclaration& EditTreeDeclaration();
+const TCommandDeclaration& EditTreeItemDeclaration();
+const TCommandDeclaration& EditTreeSumDeclaration();
+const TCommandDeclaration& ShowTreeDeclaration();
+const TCommandDeclaration& ShowTreeHierarchyDeclaration();
+const TCommandDeclaration& ShowTreeItemDeclaration();
+const TCommandDeclaration& ShowTreeItemsDeclaration();
+const TCommandDeclaration& ShowTreeSumItemsDeclaration();
+const TCommandDeclaration& ShowTreesDeclaration();
+
+// Texts that several commands of the group declare.
+inline constexpr char16_t kTreeParameterTree[] =
+    u"Name of the tree ([Tree]). A tree is a hierarchical structure of a dimension. A tree is build of sums. These "
+    u"sums can contain other sums or elements of the dimension";
+inline constexpr char16_t kTreeParameterAddNewItems[] =
+    u"If 'True' a new dimension item is added to the top level of the tree. The default value is 'False'.";
+inline constexpr char16_t kTreeParameterBuilder[] =
+    u"Function to build tree sums automatically. Dimension items are assigned to sums via functions, e.g. "
+    u"StrStarts(\"Cost_\",Name())";
+inline constexpr char16_t kTreeParameterBuilderSort[] =
+    u"Sort order of the builder function: [Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], "
+    u"[Caption6], [Caption7], [Caption8], [Caption9] or [Caption10].";
+inline constexpr char16_t kTreeParameterDefault[] =
+    u"If 'True' the tree becomes the default tree. The tree name '<Default>' is a reference to the default tree. The "
+    u"default value is 'False'.";
+inline constexpr char16_t kTreeParameterFactor[] =
+    u"A number value is changed via a factor ([NumberField].[Factor]). For example a factor of 1.25 adds 25% to the "
+    u"value.";
+inline constexpr char16_t kTreeParameterInvisible[] =
+    u"If 'True' the item or sum is not shown at output. The default value is 'False'.";
+inline constexpr char16_t kTreeParameterInvisibles[] =
+    u"If 'True' invisible items or sums are shown. The default value is 'True'.";
+inline constexpr char16_t kTreeParameterKpi[] =
+    u"Kpi function, e.g. Sum(\"Turnover\") - Sum(\"Costs\") + ItemRange(\"10000\",\"20000\") - Item(\"110002\")";
+inline constexpr char16_t kTreeParameterParent[] =
+    u"Parent sum of the new sum ([Sum]). '<Top>' indicates the top level of the tree.";
+inline constexpr char16_t kTreeParameterSum[] = u"Name of the tree sum ([Sum]).";
+inline constexpr char16_t kTreeFieldBuilder[] = u"Function to build automatically tree sums.";
+inline constexpr char16_t kTreeFieldBuilderSort[] =
+    u"Sort order of the builder function: Name, Caption1, Caption2, Caption3, Caption4, Caption5, Caption6, Caption7, "
+    u"Caption8, Caption9 or Caption10.";
+
+// The one tree a command works on, and the trees of the commands that take a list of them.
+inline TParameterDeclaration TreeParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Tree",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kTreeParameterTree};
+}
+
+inline TParameterDeclaration TreeListParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Tree",           THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr,
+            kTreeParameterTree};
+}
+
+// The settings of "Create Tree" and "Edit Tree": the flags, the top sum's builder and sort, the
+// captions, the dimension, the new name of an edit and the tree (a new name, or the existing tree
+// an edit changes).
+inline std::vector<TParameterDeclaration> TreeParameters(bool edit) {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters = {
+        {u"AddNewItems", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterAddNewItems},
+        {u"Builder", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterBuilder},
+        {u"BuilderSort",
+         PK::pkString,
+         {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+         nullptr,
+         nullptr,
+         kTreeParameterBuilderSort}};
+    for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
+    parameters.push_back({u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterDefault});
+    parameters.push_back(DimensionParameter());
+    if (edit) {
+        parameters.push_back({u"Name",
+                              PK::pkString,
+                              {PP::ppBrackets, PP::ppUnique},
+                              nullptr,
+                              nullptr,
+                              u"New name of the tree ([Name])."});
+        parameters.push_back(TreeParameter());
+    } else {
+        parameters.push_back({u"Tree",
+                              PK::pkString,
+                              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
+                              nullptr,
+                              nullptr,
+                              kTreeParameterTree});
+    }
+    return parameters;
+}
+
+// The settings of "Create Tree Sum" and "Edit Tree Sum": builder and sort, captions, dimension,
+// factor, flag, KPI, the new name of an edit, the parent (needed for a new sum), the sum and the
+// tree.
+inline std::vector<TParameterDeclaration> TreeSumParameters(bool edit) {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters = {
+        {u"Builder", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterBuilder},
+        {u"BuilderSort",
+         PK::pkString,
+         {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+         nullptr,
+         nullptr,
+         kTreeParameterBuilderSort}};
+    for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
+    parameters.push_back(DimensionParameter());
+    parameters.push_back({u"Factor", PK::pkDouble, {PP::ppUnique}, nullptr, nullptr, kTreeParameterFactor});
+    parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisible});
+    parameters.push_back({u"Kpi", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterKpi});
+    if (edit) {
+        parameters.push_back({u"Name",
+                              PK::pkString,
+                              {PP::ppBrackets, PP::ppUnique},
+                              nullptr,
+                              nullptr,
+                              u"New name of the tree sum ([Name])."});
+        parameters.push_back({u"Parent",
+                              PK::pkString,
+                              {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+                              nullptr,
+                              nullptr,
+                              kTreeParameterParent});
+        parameters.push_back({u"Sum",
+                              PK::pkString,
+                              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                              nullptr,
+                              nullptr,
+                              kTreeParameterSum});
+    } else {
+        parameters.push_back({u"Parent",
+                              PK::pkString,
+                              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                              nullptr,
+                              nullptr,
+                              kTreeParameterParent});
+        parameters.push_back(
+            {u"Sum", PK::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, kTreeParameterSum});
+    }
+    parameters.push_back(TreeParameter());
+    return parameters;
+}
+
+// The tree record: name, captions, flags, the top sum's builder and sort, and the counters.
+inline std::vector<TFieldDeclaration> TreeFields() {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields = {{u"Tree", FK::fkString, {}, u"Name of the tree."}};
+    AddCaptionFields(fields);
+    fields.insert(
+        fields.end(),
+        {
+            {u"AddNewItems",
+             FK::fkBoolean,
+             {},
+             u"If 'True' and a new dimension item is created, it is added to the top level of the tree."},
+            {u"Default", FK::fkBoolean, {}, u"If 'True' the tree name '<Default>' is a reference to this tree."},
+            {u"Builder", FK::fkString, {}, kTreeFieldBuilder},
+            {u"BuilderSort", FK::fkString, {}, kTreeFieldBuilderSort},
+            {u"Sums", FK::fkInteger, {}, u"Number of sums of the tree."},
+            {u"Items", FK::fkInteger, {}, u"Number of dimension items of the tree."},
+            {u"MaxLevel", FK::fkInteger, {}, u"Max level of the tree."},
+            {u"Subtrees", FK::fkInteger, {}, u"Number of subtrees of the tree."},
+        });
+    return fields;
+}
+
+// The row of a sum or tree item in the listings: with its level first ("Show Tree Items") or its
+// parent sum last ("Show Tree Item") where the listing writes them.
+inline std::vector<TFieldDeclaration> TreeRowFields(bool level, bool parent) {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields;
+    if (level) fields.push_back({u"Level", FK::fkInteger, {}, u"Level of the item or sum."});
+    fields.push_back({u"Type", FK::fkString, {}, u"Type of the tree item: Item or Sum."});
+    fields.push_back({u"Name", FK::fkString, {}, u"Name of the tree item."});
+    AddCaptionFields(fields);
+    fields.insert(
+        fields.end(),
+        {
+            {u"Attributes", FK::fkString, {}, u"List of the dimension item attributes."},
+            {u"Factor", FK::fkDouble, {}, u"Factor of the tree item or sum."},
+            {u"TreeFactor", FK::fkDouble, {}, u"Cumulated factor from all parents of the item or sum."},
+            {u"Invisible", FK::fkBoolean, {}, u"If 'True' the item or sum is invisible."},
+            {u"Kpi",
+             FK::fkString,
+             {},
+             u"Calculation of the tree sum KPI. The KPI consists of three parts separated by dot. The first part is a "
+             u"list of tree items and sums, which are added. The third part is also a list of tree items and sums, "
+             u"which are added. The second part is a mathematical operator for part one and three. It is the keyword "
+             u"for the parser: [None], ([Addition], [Add] or [+]), ([Subtraction], [Sub] or [-]), ([Multiplication], "
+             u"[Mul] or [*]), ([Division], [Div] or [/]), ([PercentDeviation], [Percent] or [%]), e.g. [Personnel "
+             u"Costs],[Material Costs],[Marketing costs].[%].[Turnover]"},
+            {u"Builder", FK::fkString, {}, kTreeFieldBuilder},
+            {u"BuilderSort", FK::fkString, {}, kTreeFieldBuilderSort},
+        });
+    if (parent) fields.push_back({u"Parent", FK::fkString, {}, u"Parent sum of the item or sum."});
+    return fields;
+}
 
 }  // namespace molvex

@@ -1,0 +1,24 @@
+#include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& BuildTreeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Build Tree",
+        .Group = u"Dimension/Tree",
+        .Id = u"8C3FCA85-9F2E-44ED-A326-8991A99A9063",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Rebuilds a tree, using the 'Builder' property of the tree sums.",
+        .Parameters = {DimensionParameter(), TreeListParameter()},
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::BuildTree>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

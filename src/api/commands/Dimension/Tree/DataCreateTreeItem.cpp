@@ -1,0 +1,42 @@
+#include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& CreateTreeItemDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Create Tree Item",
+        .Group = u"Dimension/Tree",
+        .Id = u"AEE2246B-8DA1-4A34-A65F-AD1F4A9E5CC3",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Adds a dimension item to a tree sum.",
+        .Parameters =
+            [] {
+                using PP = THttpCommandParameterProperty;
+                return std::vector<TParameterDeclaration>{
+                    DimensionParameter(),
+                    ItemListParameter(),
+                    {u"Sum",
+                     THttpCommandParameterKind::pkString,
+                     {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                     nullptr,
+                     nullptr,
+                     u"Parent sum of the item ([Sum]). '<Top>' indicates the top level of the tree."},
+                    {u"Tree",
+                     THttpCommandParameterKind::pkString,
+                     {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                     nullptr,
+                     nullptr,
+                     u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."}};
+            }(),
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateTreeItem>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,24 @@
+#include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& ShowTreeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Tree",
+        .Group = u"Dimension/Tree",
+        .Id = u"5F6662B0-1BA5-40FB-B76E-F10C33EEA784",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows a tree.",
+        .Parameters = {DimensionParameter(), TreeParameter()},
+        .Fields = TreeFields(),
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowTree>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

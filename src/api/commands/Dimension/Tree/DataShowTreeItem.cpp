@@ -1,0 +1,32 @@
+#include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& ShowTreeItemDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Tree Item",
+        .Group = u"Dimension/Tree",
+        .Id = u"AC449E29-8363-4508-AEA2-C8156177708A",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows a tree item.",
+        .Parameters = {DimensionParameter(),
+                       {u"Item",
+                        THttpCommandParameterKind::pkString,
+                        {THttpCommandParameterProperty::ppBrackets, THttpCommandParameterProperty::ppNeeded,
+                         THttpCommandParameterProperty::ppUnique, THttpCommandParameterProperty::ppUpper},
+                        nullptr,
+                        nullptr,
+                        u"Item or sum ([Item] or [Sum])."},
+                       TreeParameter()},
+        .Fields = TreeRowFields(false, true),
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowTreeItem>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

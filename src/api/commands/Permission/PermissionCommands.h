@@ -1,0 +1,94 @@
+#pragma once
+
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Permission/Role/RoleCommands.h"
+#include "api/commands/Permission/User/UserCommands.h"
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+// The commands that set and show the permissions of roles and users on dimensions and on the items
+// of a dimension.
+const TCommandDeclaration& SetDimensionRolePermissionDeclaration();
+const TCommandDeclaration& SetDimensionUserPermissionDeclaration();
+const TCommandDeclaration& SetItemRolePermissionDeclaration();
+const TCommandDeclaration& SetItemUserPermissionDeclaration();
+const TCommandDeclaration& ShowDimensionRolePermissionsDeclaration();
+const TCommandDeclaration& ShowDimensionUserPermissionsDeclaration();
+const TCommandDeclaration& ShowItemRolePermissionsDeclaration();
+const TCommandDeclaration& ShowItemUserPermissionsDeclaration();
+
+// Parameter and field descriptions that several commands of the group declare.
+inline constexpr char16_t kPermissionParameterItem[] = u"Name of the dimension item ([Item]).";
+inline constexpr char16_t kPermissionParameterTree[] = u"Name of the tree sum ([Tree].[Sum]).";
+inline constexpr char16_t kPermissionFieldRole[] = u"Name of the role.";
+inline constexpr char16_t kPermissionFieldUser[] = u"Name of the user.";
+
+// The roles or users a command works on: every line counts, each a comma list.
+inline TParameterDeclaration HolderParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {name, THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description};
+}
+
+// The permission a setter gives: None, Read or Write.
+inline TParameterDeclaration PermissionParameter(const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {u"Permission",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            description};
+}
+
+// The fields of "Show Dimension Role Permissions" and its user form, after the role or user.
+inline std::vector<TFieldDeclaration> DimensionPermissionFields(const char16_t* holder, const char16_t* description) {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields{{holder, FK::fkString, {}, description},
+                                          {u"Dimension", FK::fkString, {}, kDimensionFieldDimension}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Fixed", FK::fkBoolean, {}, u"If 'True' the dimension cannot be changed."});
+    fields.push_back({u"Items", FK::fkInteger, {}, u"Number of dimension items for which permissions are set."});
+    fields.push_back({u"Permission", FK::fkString, {}, u"Dimension permissions of the actual user."});
+    return fields;
+}
+
+// The fields of "Show Item Role Permissions" and its user form, after the role or user.
+inline std::vector<TFieldDeclaration> ItemPermissionFields(const char16_t* holder, const char16_t* description) {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields{
+        {holder, FK::fkString, {}, description},
+        {u"Tree",
+         FK::fkString,
+         {},
+         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
+        {u"Item",
+         FK::fkString,
+         {},
+         u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension item."}};
+    AddCaptionFields(fields);
+    return fields;
+}
+
+// The parameters of "Set Item Role Permission" and its user form: the dimension, the sources, and
+// the roles or users restricted to them.
+inline std::vector<TParameterDeclaration> SetItemPermissionParameters(TParameterDeclaration holder) {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    return {DimensionParameter(),
+            {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kPermissionParameterItem},
+            {u"Tree", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kPermissionParameterTree},
+            holder};
+}
+
+// The dimension of "Show Item Role Permissions" and its user form.
+inline TParameterDeclaration ShowItemPermissionDimensionParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Dimension", THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUpper}, nullptr,
+            nullptr,      kDimensionParameterDimension};
+}
+
+}  // namespace molvex
