@@ -152,6 +152,8 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         FDirectory = pattern;
         std::filesystem::create_directories(FDirectory / "Trees");
+        // A tree's file is followed by its subtrees' list.
+        std::filesystem::create_directories(FDirectory / "Subtrees");
         FDatabase->SetDirectory(Utf8ToStr(FDirectory.string()));
         auto dimension = std::make_unique<TDimension>(FDatabase.get(), TDimensionKind::dkDefault, 32768);
         dimension->SetName(u"Products");

@@ -19,6 +19,8 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/SubtreeList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 #include "security/FilePermissionList.h"
 #include "security/RoleList.h"
@@ -161,8 +163,9 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
         // Each kind is shown unless its selector is given as false.
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
-        // Trees are listed only within the dimensions.
+        // Trees are listed only within the dimensions, subtrees only within their trees.
         const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
+        const bool subtrees = trees && (!command.Given(u"Subtrees") || command.Bool(u"Subtrees"));
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
@@ -186,8 +189,14 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
                     if (!trees) continue;
                     const TTreeList& list = static_cast<const TDimension*>(dimension)->Trees();
                     for (const TIdentifier* tree :
-                         list.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                         list.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
                         WriteTreeRow(command, 4, u"Tree", tree->Name(), false, rows);
+                        if (!subtrees) continue;
+                        const TSubtreeList& subtreeList = static_cast<const TTree*>(tree)->Subtrees();
+                        for (const TIdentifier* subtree :
+                             subtreeList.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                            WriteTreeRow(command, 5, u"Subtree", subtree->Name(), false, rows);
+                    }
                 }
             }
         }

@@ -68,18 +68,6 @@ bool ReadImportFormat(TDataCommand& command, TVariablesImport& import) {
            readColumn(u"Variable", [&](int32_t column) { import.SetName(column); });
 }
 
-// The path of an import or export file. The placeholders name the database directory and its
-// file area, and whatever the name becomes must lie inside the area: it is all of the server's
-// disk that a client may read or write. A name without placeholders is taken relative to the
-// area. An empty name stays empty; the import and the export answer it themselves.
-bool VariablesFilePath(TDataCommand& command, TStringView file, TString& path) {
-    path = ExpandDatabaseFileName(&command, file);
-    if (path.empty()) return true;
-    const TString root = GetFilesPath(command, u"") + u"/";
-    const TString name = path.starts_with(root) ? path.substr(root.size()) : path;
-    return FileAreaPath(command, name, path);
-}
-
 // What an import and an export share: Quoted, MaxRecords and the field separator, then the options
 // of their own (false ends the command with the error read wrote), then the run on the file the
 // command names.
@@ -95,7 +83,7 @@ void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& r
     }
     if (!readOwn()) return;
     TString path;
-    if (VariablesFilePath(command, command.Text(u"File"), path)) (transfer.*run)(command, path);
+    if (DatabaseFilePath(command, command.Text(u"File"), path)) (transfer.*run)(command, path);
 }
 
 }  // namespace

@@ -147,6 +147,43 @@ bool FileAreaPath(TDataCommand& command, TStringView name, TString& path, TStrin
     return true;
 }
 
+bool DatabaseFilePath(TDataCommand& command, TStringView file, TString& path, TString* name) {
+    path = ExpandDatabaseFileName(&command, file);
+    if (name) name->clear();
+    if (path.empty()) return true;
+    const TString root = FilesRoot(command) + u"/";
+    const TString relative = path.starts_with(root) ? path.substr(root.size()) : path;
+    if (name) *name = relative;
+    return FileAreaPath(command, relative, path);
+}
+
+bool DatabaseFileMatches(TDataCommand& command, TStringView file, TStringList& paths, TStringList& names) {
+    paths.clear();
+    names.clear();
+    TString path, name;
+    if (!DatabaseFilePath(command, file, path, &name)) return false;
+    const size_t slash = name.rfind(u'/');
+    const TString mask = slash == TString::npos ? name : name.substr(slash + 1);
+    if (mask.find_first_of(u"*?") == TString::npos) {
+        paths.push_back(std::move(path));
+        names.push_back(std::move(name));
+        return true;
+    }
+    // The pattern was checked as a name; what it matches is checked again, since a link in the
+    // directory may lead out of the area.
+    const TString directory = slash == TString::npos ? TString() : name.substr(0, slash + 1);
+    TStringList found;
+    FileList(found, path.substr(0, path.size() - mask.size()), mask, true, false);
+    for (const TString& match : found) {
+        TString matchPath;
+        if (!FileAreaPath(command, directory + match, matchPath)) return false;
+        paths.push_back(std::move(matchPath));
+        names.push_back(directory + match);
+    }
+    if (!paths.empty()) return true;
+    return Refuse(command, u"File not found.", u"File", name);
+}
+
 void ShowFile(TDataCommand& command) { ShowFileRecord(command, command.Text(u"File")); }
 
 void ShowFileRecord(TDataCommand& command, TStringView fileName) {

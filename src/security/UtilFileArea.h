@@ -35,6 +35,17 @@ TString ExpandDatabaseFileName(const TDataCommand* command, TStringView fileName
 bool FileAreaPath(TDataCommand& command, TStringView name, TString& path, TStringView label = u"File",
                   bool allowRoot = false);
 
+// The file of a text import or export, as a request names it: the placeholders expanded, a name
+// that then lies under the area taken relative to it, and the rest as FileAreaPath takes it, with
+// its refusals; name gets the name relative to the area, which answers show. An empty file stays
+// empty, for the import or export to answer.
+bool DatabaseFilePath(TDataCommand& command, TStringView file, TString& path, TString* name = nullptr);
+// The files of an import that takes several: with "*" or "?" in its last component, every file of
+// that directory whose name matches (FileList's masks, names in byte order), otherwise the one
+// file named. Each must stay in the area as DatabaseFilePath checks it; "File not found." with
+// File=<name> when a pattern matches nothing. paths and names stand in step.
+bool DatabaseFileMatches(TDataCommand& command, TStringView file, TStringList& paths, TStringList& names);
+
 // Answers the record of the file or directory named by the input line FILE.
 void ShowFile(TDataCommand& command);
 // Writes the fields part and the one record Kind, Name, File, Parent, Size, Permissions of a file

@@ -4,6 +4,7 @@
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "api/commands/Dimension/Item/ItemCommands.h"
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "api/commands/Permission/PermissionCommands.h"
@@ -48,6 +49,8 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &CreateDimensionsDeclaration(),
         &DeleteDimensionDeclaration(),
         &EditDimensionDeclaration(),
+        &ExportDimensionDeclaration(),
+        &ImportDimensionDeclaration(),
         &ShowDimensionDeclaration(),
         &ShowDimensionTablesDeclaration(),
         &ShowDimensionsDeclaration(),
@@ -84,12 +87,26 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &EditTreeDeclaration(),
         &EditTreeItemDeclaration(),
         &EditTreeSumDeclaration(),
+        &ExportTreeDeclaration(),
+        &ImportTreeDeclaration(),
+        &SetTreeItemsDeclaration(),
         &ShowTreeDeclaration(),
         &ShowTreeHierarchyDeclaration(),
         &ShowTreeItemDeclaration(),
         &ShowTreeItemsDeclaration(),
         &ShowTreeSumItemsDeclaration(),
         &ShowTreesDeclaration(),
+        &ClearSubtreeDeclaration(),
+        &CopySubtreeDeclaration(),
+        &CreateSubtreeDeclaration(),
+        &DeleteSubtreeDeclaration(),
+        &EditSubtreeDeclaration(),
+        &ExportSubtreeDeclaration(),
+        &ImportSubtreeDeclaration(),
+        &SetSubtreeItemsDeclaration(),
+        &ShowSubtreeDeclaration(),
+        &ShowSubtreeItemsDeclaration(),
+        &ShowSubtreesDeclaration(),
         &CopyVariableDeclaration(),
         &ExportVariablesDeclaration(),
         &ImportVariablesDeclaration(),

@@ -16,6 +16,8 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
+#include "model/dimensions/DimensionExport.h"
+#include "model/dimensions/DimensionImport.h"
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
@@ -303,6 +305,20 @@ void TDimensionList::ShowDimensions(const TShowDimensionsOptions& options, TData
     });
 }
 
+void TDimensionList::ExportDimension(const TDimensionExportOptions& options, TDataCommand& command) {
+    command.Guarded(u"326C2223-7406-4C38-8183-A0F77D30CEA5", [&] {
+        if (const TDimension* dimension = CommandDimension(command, TDimensionAccess::daRead))
+            TDimensionExport(*dimension, options).Export(command);
+    });
+}
+
+void TDimensionList::ImportDimension(const TDimensionImportOptions& options, TDataCommand& command) {
+    command.Guarded(u"06338A28-F0A6-4155-ABA5-2982D3CEF630", [&] {
+        if (TDimension* dimension = CommandDimension(command, TDimensionAccess::daWrite))
+            TDimensionImport(*dimension, options).Import(command);
+    });
+}
+
 bool TDimensionList::ParseTables(const TStringList& names, THttpCommandStrings& output,
                                  std::vector<TDimensionTable*>& tables) const {
     tables.clear();
@@ -442,6 +458,64 @@ void TDimensionList::ShowTreeItems(TDataCommand& command) {
 
 void TDimensionList::ShowTreeSumItems(TDataCommand& command) {
     if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeSumItems(command);
+}
+
+void TDimensionList::ExportTree(const TTreeExportOptions& options, TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ExportTree(options, command);
+}
+
+void TDimensionList::ImportTree(const TTreeImportOptions& options, TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->ImportTree(options, command);
+}
+
+void TDimensionList::SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->SetTreeItems(options, command);
+}
+
+void TDimensionList::ClearSubtree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->ClearSubtree(command);
+}
+
+TSubtree* TDimensionList::CopySubtree(TDataCommand& command) {
+    TTreeList* trees = CommandTrees(command, true);
+    return trees ? trees->CopySubtree(command) : nullptr;
+}
+
+TSubtree* TDimensionList::CreateSubtree(TDataCommand& command) {
+    TTreeList* trees = CommandTrees(command, true);
+    return trees ? trees->CreateSubtree(command) : nullptr;
+}
+
+void TDimensionList::DeleteSubtree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteSubtree(command);
+}
+
+void TDimensionList::EditSubtree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->EditSubtree(command);
+}
+
+void TDimensionList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->SetSubtreeItems(options, command);
+}
+
+void TDimensionList::ShowSubtree(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowSubtree(command);
+}
+
+void TDimensionList::ShowSubtreeItems(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowSubtreeItems(command);
+}
+
+void TDimensionList::ShowSubtrees(TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowSubtrees(command);
+}
+
+void TDimensionList::ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, true)) trees->ImportSubtree(options, command);
+}
+
+void TDimensionList::ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command) {
+    if (TTreeList* trees = CommandTrees(command, false)) trees->ExportSubtree(options, command);
 }
 
 // ---- References ----------------------------------------------------------------------------

@@ -17,9 +17,18 @@ namespace molvex {
 
 class TDataCommand;
 class TDimensionTable;
+struct TDimensionExportOptions;
+struct TDimensionImportOptions;
+struct TSetSubtreeItemsOptions;
+struct TSetTreeItemsOptions;
+struct TSubtreeExportOptions;
+struct TSubtreeImportOptions;
+struct TTreeExportOptions;
+struct TTreeImportOptions;
 class TFixedCalendar;
 class THttpCommandStrings;
 class TModelDatabase;
+class TSubtree;
 class TTextExport;
 class TTree;
 class TTreeList;
@@ -96,6 +105,11 @@ public:
     void ShowDimension(TDataCommand& command);
     void ShowDimensions(const TShowDimensionsOptions& options, TDataCommand& command);
     void ShowDimensionTables(const TTablesOptions& options, TDataCommand& command);
+    // The text export and import of a dimension's items, fixed dimensions too: the export with the
+    // read right, the import with the write right, which its API command needs beside the import
+    // right.
+    void ExportDimension(const TDimensionExportOptions& options, TDataCommand& command);
+    void ImportDimension(const TDimensionImportOptions& options, TDataCommand& command);
     // The tables named in names (each a comma list) in name order, all tables without any
     // ("Not found." with Table=); without the database's tables every table named is not found.
     bool ParseTables(const TStringList& names, THttpCommandStrings& output,
@@ -124,6 +138,26 @@ public:
     void ShowTreeItem(TDataCommand& command);
     void ShowTreeItems(TDataCommand& command);
     void ShowTreeSumItems(TDataCommand& command);
+    // A tree as delimited text: the export with the read right (a user restricted to some items
+    // gets those), the import and Set Tree Items with the write right.
+    void ExportTree(const TTreeExportOptions& options, TDataCommand& command);
+    void ImportTree(const TTreeImportOptions& options, TDataCommand& command);
+    void SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& command);
+    // The subtree commands, handed to the tree list of the dimension: the changes with the write
+    // right, the listings with the read right, the export with the read right (its API command is
+    // for administrators), the import with the write right beside the import right its API command
+    // needs. CreateSubtree and CopySubtree answer with the new subtree's record and give it.
+    void ClearSubtree(TDataCommand& command);
+    TSubtree* CopySubtree(TDataCommand& command);
+    TSubtree* CreateSubtree(TDataCommand& command);
+    void DeleteSubtree(TDataCommand& command);
+    void EditSubtree(TDataCommand& command);
+    void SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command);
+    void ShowSubtree(TDataCommand& command);
+    void ShowSubtreeItems(TDataCommand& command);
+    void ShowSubtrees(TDataCommand& command);
+    void ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command);
+    void ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command);
 
     // References to items, formulas and tree objects of any dimension, for the commands of other
     // subsystems: parts separated by points outside square brackets ([Dimension].[Item]), entries

@@ -209,7 +209,11 @@ void TItemList::NameRangeItems(const TString& startName, const TString& endName,
 TItem& TItemList::NewItem(const TString& name) {
     auto created = std::make_unique<TItem>(Dimension());
     created->SetName(name);
-    TItem& item = static_cast<TItem&>(InsertIdentifier(std::move(created)));
+    return InsertNewItem(std::move(created), false);
+}
+
+TItem& TItemList::InsertNewItem(std::unique_ptr<TItem> created, bool loading) {
+    TItem& item = static_cast<TItem&>(InsertIdentifier(std::move(created), loading));
     TTreeList& trees = Dimension()->Trees();
     trees.AddNewItem(item);
     // A tree that took the item under its top gives it to the restrictions built on its top.

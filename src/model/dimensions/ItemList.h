@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -130,6 +131,9 @@ public:
     // A new item with the lowest free number, handed to the trees that take new items. The name is
     // the caller's to check.
     TItem& NewItem(const TString& name);
+    // The same for an item made apart (by an import, with its texts). With loading the name index
+    // waits for CheckLoading, so many items go in at the cost of one sort.
+    TItem& InsertNewItem(std::unique_ptr<TItem> item, bool loading);
 
     // ---- Item permissions ----
     // Without an entry for the user and for the user's role every item may be seen; with either,

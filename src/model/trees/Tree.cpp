@@ -18,6 +18,8 @@
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/trees/Subtree.h"
+#include "model/trees/SubtreeList.h"
 #include "model/trees/UtilTreeBuilder.h"
 #include "model/trees/UtilTreeKpi.h"
 
@@ -73,7 +75,11 @@ bool Fail(THttpCommandStrings& output, TStringView error, TStringView name, TStr
 
 }  // namespace
 
-TTree::TTree(TDimension& dimension) : FDimension(&dimension), FItemHash(FItemPool), FSumHash(kFirstSumBuckets) {
+TTree::TTree(TDimension& dimension)
+    : FDimension(&dimension),
+      FItemHash(FItemPool),
+      FSumHash(kFirstSumBuckets),
+      FSubtrees(std::make_unique<TSubtreeList>(*this)) {
     FSumSlots.push_back(std::make_unique<TTreeSum>(*this, nullptr, 0));
     FTop = FSumSlots.front().get();
     Recalculate();
@@ -573,6 +579,26 @@ void TTree::Assign(const TTree& source) {
     ChangeTree();
 }
 
+// The sums move with their slots; only their way back to their tree changes.
+void TTree::ExchangeContent(TTree& source) {
+    if (&source == this) return;
+    FSumSlots.swap(source.FSumSlots);
+    FFreeSumSlots.swap(source.FFreeSumSlots);
+    FItemPool.Swap(source.FItemPool);
+    FItemHash.Swap(source.FItemHash);
+    std::swap(FSumHash, source.FSumHash);
+    std::swap(FTop, source.FTop);
+    std::swap(FHasFactor, source.FHasFactor);
+    std::swap(FHasKpi, source.FHasKpi);
+    std::swap(FSums, source.FSums);
+    std::swap(FItems, source.FItems);
+    std::swap(FMaxLevel, source.FMaxLevel);
+    for (const auto& sum : FSumSlots)
+        if (sum) sum->FTree = this;
+    for (const auto& sum : source.FSumSlots)
+        if (sum) sum->FTree = &source;
+}
+
 // Bottom up in one pass: the sums are visited children before parents, each counting the children
 // it has left, and every list is compacted once at the end.
 int32_t TTree::Clean() {
@@ -616,6 +642,7 @@ int32_t TTree::DeleteItems() {
     FItemPool.Clear();
     FItemHash.Clear();
     Recalculate();
+    FSubtrees->DeleteItems();
     return count;
 }
 
@@ -648,20 +675,23 @@ int32_t TTree::DeleteItems(const TIdentifierArray& items) {
             if (dead[slot]) FItemPool.Free(ItemAt(slot));
         Recalculate();
     }
+    FSubtrees->DeleteItems(items);
     ChangeTreeList();
     return count;
 }
 
 // ---- Notifications -------------------------------------------------------------------------
 
-// The item permissions built on the tree's sums are the dimension's item list's; the subtrees join
-// with their subsystem; the tables are told through the database.
+// The subtrees are the tree's own; the item permissions built on the tree's sums are the
+// dimension's item list's; the tables are told through the database.
 void TTree::ChangeTree() {
+    FSubtrees->ChangeTree();
     FDimension->Items().ChangeTree(*this);
     if (TDimensionUsers* users = Users(*this)) users->ChangeTree(*this);
 }
 
 void TTree::ChangeTreeSum(TStringView oldName, TStringView newName) {
+    FSubtrees->ChangeTreeSum(oldName, newName);
     FDimension->Items().ChangeTreeSum(*this, oldName, newName);
     if (TDimensionUsers* users = Users(*this)) users->ChangeTreeSum(*this, oldName, newName);
 }
@@ -682,7 +712,6 @@ void TTree::ShowTree(TDataCommand& command) const {
     });
 }
 
-// A tree has no subtrees until they join with their subsystem.
 void TTree::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
@@ -693,7 +722,7 @@ void TTree::WriteRecord(TDataCommand& command) const {
     command.WriteInteger(FSums);
     command.WriteInteger(FItems);
     command.WriteInteger(FMaxLevel);
-    command.WriteInteger(int32_t(0));
+    command.WriteInteger(static_cast<int32_t>(FSubtrees->Count()));
 }
 
 // The paths are kept in one array: each listed tree item takes the run of sums above it.
@@ -809,6 +838,30 @@ void TTree::ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly
     command.EndRecords(records);
 }
 
+// Sums are named without the top alias; the visibility is each node's own, as in the walk.
+void TTree::ShowTreeItems(TDataCommand& command, const TSubtree& subtree, bool sumsOnly, bool invisibles) const {
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    for (const TSubtreeItem& entry : subtree.Items()) {
+        if (const TTreeSum* sum = subtree.EntrySum(entry)) {
+            if (!invisibles && sum->Invisible()) continue;
+            command.WriteInteger(1);
+            WriteSumRow(command, *sum);
+            ++records;
+            continue;
+        }
+        const TTreeItem* treeItem = subtree.EntryItem(entry);
+        if (!treeItem || sumsOnly || (!invisibles && treeItem->Invisible())) continue;
+        if (!permitted->Contains(treeItem->Item()->Number())) continue;
+        command.WriteInteger(1);
+        WriteItemRow(command, *treeItem);
+        ++records;
+    }
+    command.EndRecords(records);
+}
+
 void TTree::ShowTreeSumItems(TDataCommand& command, TStringView sumName) const {
     const TTreeSum* sum = FindSum(sumName, true);
     if (!sum) {
@@ -895,9 +948,11 @@ void ApplySumRecord(TTreeSum& sum, TStoredSum& stored) {
 
 }  // namespace
 
+// The subtrees follow the tree's own file, so a tree's subtrees are always read and written right
+// after it.
 bool TTree::SaveFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"AddNewItems");
@@ -931,6 +986,7 @@ bool TTree::SaveFile(TDataCommand& command) {
             writer.WriteBoolean(treeItem.Invisible());
         }
     });
+    return saved && FSubtrees->SaveFile(command);
 }
 
 // The hierarchy is read on an explicit stack of the sums whose children are still to come. A tree
@@ -1002,7 +1058,7 @@ bool TTree::LoadFile(TDataCommand& command) {
     FItemHash.Reserve(FItemHash.Count() + static_cast<int32_t>(read.size()));
     for (const auto& [slot, number] : read) FItemHash.AddObject(ItemAt(slot), number);
     Recalculate();
-    return loaded;
+    return loaded && FSubtrees->LoadFile(command);
 }
 
 bool TTree::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,

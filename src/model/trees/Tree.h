@@ -18,6 +18,8 @@ class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
 class TModelDatabase;
+class TSubtree;
+class TSubtreeList;
 class TTextExport;
 
 // A named hierarchy over the items of one dimension: sums, whose top is the tree's own and is
@@ -50,6 +52,8 @@ public:
     const TNameHashList<TTreeSum>& SumHash() const { return FSumHash; }
     const TTreeItemHashList& ItemHash() const { return FItemHash; }
     const TTreeItemPool& ItemPool() const { return FItemPool; }
+    // The tree's subtrees, saved, loaded and freed with it.
+    TSubtreeList& Subtrees() const { return *FSubtrees; }
 
     // The node of a slot, as a sum's list names it.
     TTreeSum& SumAt(uint32_t slot) const { return *FSumSlots[slot]; }
@@ -122,6 +126,10 @@ public:
     void DeleteTreeItem(TDataCommand& command);
     // The content of source below the top, with the top's builder and sort; recounted.
     void Assign(const TTree& source);
+    // Trades everything below the tops, and the tops' own values, with source: a tree built apart
+    // (by an import) takes the place of the content at once, without a copy, and source keeps the
+    // former content, to be freed with it. Neither tree is recounted or told.
+    void ExchangeContent(TTree& source);
     // Removes every sum left without children, bottom up, never the top; the number removed.
     int32_t Clean();
     // Everything below the top goes; the top keeps its builder and sort.
@@ -156,9 +164,12 @@ public:
     void ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly, bool invisibles,
                        const TTreeSum* start) const;
     void ShowTreeSumItems(TDataCommand& command, TStringView sum) const;
+    // The rows of a subtree's entries, all of level 1, in entry order: the entries the tree holds
+    // (an item at its first placement), with the listing's other rules.
+    void ShowTreeItems(TDataCommand& command, const TSubtree& subtree, bool sumsOnly, bool invisibles) const;
 
     // ---- Files ----
-    // Trees/<dimension number>_<tree number>.tdat.
+    // Trees/<dimension number>_<tree number>.tdat; loading and saving go on to the subtrees.
     TString FilePath(TStringView ext) const;
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
@@ -201,6 +212,7 @@ private:
     int32_t FSums = 0;
     int32_t FItems = 0;
     int32_t FMaxLevel = 0;
+    std::unique_ptr<TSubtreeList> FSubtrees;
 };
 using TTreeArray = std::vector<TTree*>;
 

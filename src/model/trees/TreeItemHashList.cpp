@@ -55,6 +55,12 @@ void TTreeItemHashList::Reserve(int32_t count) {
     if (buckets != FHeads.size()) Grow(buckets);
 }
 
+void TTreeItemHashList::Swap(TTreeItemHashList& other) noexcept {
+    FHeads.swap(other.FHeads);
+    FTails.swap(other.FTails);
+    std::swap(FCount, other.FCount);
+}
+
 bool TTreeItemHashList::DeleteObject(TTreeItem& treeItem) {
     if (FCount == 0) return false;
     const size_t bucket = Bucket(treeItem.Item()->Number());

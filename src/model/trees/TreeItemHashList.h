@@ -41,6 +41,9 @@ public:
     void AddObject(TTreeItem& treeItem, int32_t number);
     // Buckets for that many tree items in all, so adding them never grows the table.
     void Reserve(int32_t count);
+    // The two tables trade their entries, each staying with its own pool: for trees whose pools
+    // trade their tree items at the same time.
+    void Swap(TTreeItemHashList& other) noexcept;
     // That very tree item leaves its bucket; false when it is not there.
     bool DeleteObject(TTreeItem& treeItem);
     // Every tree item that dead picks leaves, in one sweep over all buckets.

@@ -1,5 +1,7 @@
 #include "model/trees/TreeItemPool.h"
 
+#include <utility>
+
 namespace molvex {
 
 void TTreeItemPool::AddBlock() {
@@ -46,6 +48,14 @@ void TTreeItemPool::Clear() {
 
 void TTreeItemPool::Reserve(uint32_t count) {
     while (FCapacity < count) AddBlock();
+}
+
+void TTreeItemPool::Swap(TTreeItemPool& other) noexcept {
+    FBlocks.swap(other.FBlocks);
+    std::swap(FCapacity, other.FCapacity);
+    std::swap(FSlotCount, other.FSlotCount);
+    std::swap(FCount, other.FCount);
+    std::swap(FFree, other.FFree);
 }
 
 }  // namespace molvex

@@ -38,6 +38,8 @@ public:
     void Clear();
     // Room for that many tree items in all, made in whole blocks.
     void Reserve(uint32_t count);
+    // The two pools trade their tree items; every tree item keeps its address and slot.
+    void Swap(TTreeItemPool& other) noexcept;
 
     // Every tree item in use, in slot order.
     template <typename F>

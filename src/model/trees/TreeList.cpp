@@ -16,7 +16,11 @@
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/trees/Subtree.h"
+#include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
+#include "model/trees/TreeExport.h"
+#include "model/trees/TreeImport.h"
 #include "model/trees/UtilTreeBuilder.h"
 
 namespace molvex {
@@ -338,16 +342,22 @@ void TTreeList::ShowTreeItem(TDataCommand& command) {
     });
 }
 
-// A tree has no subtrees until they join with their subsystem: any Subtree named is not found.
+// A Subtree given (and not blank) lists that subtree of the tree in place of the whole tree.
 void TTreeList::ShowTreeItems(TDataCommand& command) {
     OnTree(command, u"24B94418-A640-4433-AC89-3B9EDFA1D4FB", [&](TTree& tree) {
-        if (command.Given(u"Subtree")) {
-            command.Output().Error(u"Subtree not found.");
-            command.Output().Value(u"Subtree", command.Text(u"Subtree"));
+        const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+        const TString name = command.Text(u"Subtree");
+        if (StrTrimView(name).empty()) {
+            tree.ShowTreeItems(command, command.Integer(u"Level"), command.Bool(u"SumsOnly"), invisibles, nullptr);
             return;
         }
-        const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
-        tree.ShowTreeItems(command, command.Integer(u"Level"), command.Bool(u"SumsOnly"), invisibles, nullptr);
+        const auto* subtree = static_cast<const TSubtree*>(tree.Subtrees().FindNameHashIdentifier(name));
+        if (!subtree) {
+            command.Output().Error(u"Subtree not found.");
+            command.Output().Value(u"Subtree", name);
+            return;
+        }
+        tree.ShowTreeItems(command, *subtree, command.Bool(u"SumsOnly"), invisibles);
     });
 }
 
@@ -366,6 +376,104 @@ void TTreeList::ShowTree(TDataCommand& command) {
 void TTreeList::ShowTrees(TDataCommand& command) {
     ShowObjects(command, u"B98DAB54-4ED1-4326-AFE2-FFB3CD92430B",
                 [&](TIdentifier& tree) { AsTree(tree).WriteRecord(command); });
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+
+void TTreeList::ExportTree(const TTreeExportOptions& options, TDataCommand& command) {
+    OnTree(command, u"6AD8BC7E-BED7-465E-9B79-4C2E0C75DCC2",
+           [&](TTree& tree) { TTreeExport(tree, options).Export(command); });
+}
+
+void TTreeList::ImportTree(const TTreeImportOptions& options, TDataCommand& command) {
+    command.Guarded(u"41BB2D43-929E-4FB6-A3BC-775CD1E6D7DB", [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(command, true, identifier)) TTreeImport(AsTree(*identifier), options).ImportFile(command);
+    });
+}
+
+// A tree made here is filled before it joins the list, so rows that fail leave no tree behind
+// and the default where it was.
+void TTreeList::SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& command) {
+    command.Guarded(u"530B2FB9-7366-4F97-9CD0-958619A395F2", [&] {
+        auto* tree = static_cast<TTree*>(FindNameHashIdentifier(options.Tree));
+        std::unique_ptr<TTree> created;
+        if (!tree) {
+            if (!options.Create) {
+                command.Output().Error(u"Tree not found.");
+                command.Output().Value(u"Tree", options.Tree);
+                return;
+            }
+            if (!CheckNewName(command, options.Tree)) return;
+            created = std::make_unique<TTree>(Dimension());
+            created->SetName(StrTrim(options.Tree));
+            tree = created.get();
+        }
+        const TTreeImportOptions import = TTreeImport::SetTreeItemsImport(options);
+        if (!TTreeImport(*tree, import).ImportList(command, TTreeImport::SetTreeItemsLines(options))) return;
+        if (created) UpdateDefault(&AsTree(InsertIdentifier(std::move(created))));
+    });
+}
+
+// ---- Subtree commands ----------------------------------------------------------------------
+
+void TTreeList::ClearSubtree(TDataCommand& command) {
+    OnTree(command, u"9D7A5450-E1D9-4F91-A2A1-3F80D4177755",
+           [&](TTree& tree) { tree.Subtrees().ClearSubtree(command); });
+}
+
+TSubtree* TTreeList::CopySubtree(TDataCommand& command) {
+    TSubtree* copied = nullptr;
+    OnTree(command, u"6D9534D9-E0BD-42B4-8132-0DE75291DFE4",
+           [&](TTree& tree) { copied = tree.Subtrees().CopySubtree(command); });
+    return copied;
+}
+
+TSubtree* TTreeList::CreateSubtree(TDataCommand& command) {
+    TSubtree* created = nullptr;
+    OnTree(command, u"C08A9964-238A-4CB9-A979-51D58D4A5A32",
+           [&](TTree& tree) { created = tree.Subtrees().CreateSubtree(command, true); });
+    return created;
+}
+
+void TTreeList::DeleteSubtree(TDataCommand& command) {
+    OnTree(command, u"744E268E-F014-4555-AE0C-1A7BAFFE70D7",
+           [&](TTree& tree) { tree.Subtrees().DeleteSubtree(command); });
+}
+
+void TTreeList::EditSubtree(TDataCommand& command) {
+    OnTree(command, u"C668FB3B-A81D-42E6-B741-49459A730245",
+           [&](TTree& tree) { tree.Subtrees().EditSubtree(command); });
+}
+
+void TTreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {
+    OnTree(command, u"0256CBAD-588D-4AFC-982A-1D5A4242E719",
+           [&](TTree& tree) { tree.Subtrees().SetSubtreeItems(options, command); });
+}
+
+void TTreeList::ShowSubtree(TDataCommand& command) {
+    OnTree(command, u"64737599-F601-490E-B77B-4B0BB27F4BDA",
+           [&](TTree& tree) { tree.Subtrees().ShowSubtree(command); });
+}
+
+void TTreeList::ShowSubtreeItems(TDataCommand& command) {
+    OnTree(command, u"7DED89E9-34AE-4BCF-ABBE-24B4CF03CF5E",
+           [&](TTree& tree) { tree.Subtrees().ShowSubtreeItems(command); });
+}
+
+void TTreeList::ShowSubtrees(TDataCommand& command) {
+    OnTree(command, u"91643334-EAB5-4242-8663-694E96EEC75D",
+           [&](TTree& tree) { tree.Subtrees().ShowSubtrees(command); });
+}
+
+void TTreeList::ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command) {
+    OnTree(command, u"F41E3C3A-66DC-44B6-9A63-256C51C82201",
+           [&](TTree& tree) { tree.Subtrees().ImportSubtree(options, command); });
+}
+
+void TTreeList::ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command) {
+    OnTree(command, u"D8ADA91C-2EC6-4DCB-BCC0-5B721F913602",
+           [&](TTree& tree) { tree.Subtrees().ExportSubtree(options, command); });
 }
 
 // ---- Files ---------------------------------------------------------------------------------
@@ -429,8 +537,10 @@ bool TTreeList::SaveFile(TDataCommand& command) {
 bool TTreeList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                          TTextEncoding coding) {
     bool saved = true;
-    for (size_t i = 0; i < Count(); ++i)
+    for (size_t i = 0; i < Count(); ++i) {
         saved = Tree(i).SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
+        saved = Tree(i).Subtrees().SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
+    }
     return saved;
 }
 

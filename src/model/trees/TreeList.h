@@ -11,7 +11,14 @@ class TDataCommand;
 class TDimension;
 class TItem;
 class TTextExport;
+class TSubtree;
 class TTree;
+struct TSetSubtreeItemsOptions;
+struct TSetTreeItemsOptions;
+struct TSubtreeExportOptions;
+struct TSubtreeImportOptions;
+struct TTreeExportOptions;
+struct TTreeImportOptions;
 
 // The trees of one dimension, numbered and named. Its key word is "Tree", and "<Default>" names
 // the dimension's default tree wherever a tree is resolved with a command (not by Copy and Edit
@@ -71,11 +78,31 @@ public:
     void ShowTreeSumItems(TDataCommand& command);
     void ShowTree(TDataCommand& command);
     void ShowTrees(TDataCommand& command);
+    // The tree as delimited text. The export takes fixed trees; the import refuses them. Set Tree
+    // Items finds its tree by name alone and, with Create, makes a missing one, which joins the
+    // list (and the default rule) only when the rows went through.
+    void ExportTree(const TTreeExportOptions& options, TDataCommand& command);
+    void ImportTree(const TTreeImportOptions& options, TDataCommand& command);
+    void SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& command);
+    // The subtree commands: the command's tree (as the tree sum commands find it) hands the command to
+    // its subtree list, under the guard of the operation.
+    void ClearSubtree(TDataCommand& command);
+    TSubtree* CopySubtree(TDataCommand& command);
+    TSubtree* CreateSubtree(TDataCommand& command);
+    void DeleteSubtree(TDataCommand& command);
+    void EditSubtree(TDataCommand& command);
+    void SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command);
+    void ShowSubtree(TDataCommand& command);
+    void ShowSubtreeItems(TDataCommand& command);
+    void ShowSubtrees(TDataCommand& command);
+    void ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command);
+    void ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command);
 
     // Trees/<dimension number>_List.tdat, then every tree's own file in number order.
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
-    // The trees' text copies of the export; every tree is written even when one fails.
+    // The trees' text copies of the export, each followed by its subtrees'; every one is written
+    // even when one fails.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                   TTextEncoding coding);
 

@@ -179,9 +179,11 @@ TEST_F(TreeModelTest, AVeryDeepTreeNeedsNoDeepStack) {
     EXPECT_EQ(deep.FindItem(u"Leaf")->TreeFactor(), 2.0);
     EXPECT_TRUE(deep.FindItem(u"Leaf")->ParentSum()->HasParentSum(deep.FindSum(u"S1")));
 
-    // The tree's own file, read into a new tree of the same number.
+    // The tree's own file, read into a new tree of the same number; its subtrees' list goes
+    // beside it.
     auto save = Db.Command({});
     std::filesystem::create_directories(Db.Dir / "Trees");
+    std::filesystem::create_directories(Db.Dir / "Subtrees");
     ASSERT_TRUE(deep.SaveFile(*save)) << Answer(*save);
     std::filesystem::rename(StrToUtf8(deep.FilePath(u"temp")), StrToUtf8(deep.FilePath(u"tdat")));
     TTree loaded(Region);

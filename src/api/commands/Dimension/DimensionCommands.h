@@ -8,13 +8,16 @@
 
 namespace molvex {
 
-// The commands that create, edit, delete, clear, clean and show the dimensions of a database.
+// The commands that create, edit, delete, clear, clean and show the dimensions of a database, and
+// move a dimension's items to and from text files.
 const TCommandDeclaration& CleanDimensionDeclaration();
 const TCommandDeclaration& ClearDimensionDeclaration();
 const TCommandDeclaration& CreateDimensionDeclaration();
 const TCommandDeclaration& CreateDimensionsDeclaration();
 const TCommandDeclaration& DeleteDimensionDeclaration();
 const TCommandDeclaration& EditDimensionDeclaration();
+const TCommandDeclaration& ExportDimensionDeclaration();
+const TCommandDeclaration& ImportDimensionDeclaration();
 const TCommandDeclaration& ShowDimensionDeclaration();
 const TCommandDeclaration& ShowDimensionTablesDeclaration();
 const TCommandDeclaration& ShowDimensionsDeclaration();

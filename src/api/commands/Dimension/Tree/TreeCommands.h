@@ -10,7 +10,7 @@
 namespace molvex {
 
 // The commands of the dimensions' trees: the trees, their sums and tree items, their builds and
-// listings, and the checks of builder and KPI texts.
+// listings, their text export and import, and the checks of builder and KPI texts.
 const TCommandDeclaration& BuildTreeDeclaration();
 const TCommandDeclaration& CheckTreeBuilderInputDeclaration();
 const TCommandDeclaration& CheckTreeKpiDeclaration();
@@ -26,6 +26,9 @@ const TCommandDeclaration& DeleteTreeSumDeclaration();
 const TCommandDeclaration& EditTreeDeclaration();
 const TCommandDeclaration& EditTreeItemDeclaration();
 const TCommandDeclaration& EditTreeSumDeclaration();
+const TCommandDeclaration& ExportTreeDeclaration();
+const TCommandDeclaration& ImportTreeDeclaration();
+const TCommandDeclaration& SetTreeItemsDeclaration();
 const TCommandDeclaration& ShowTreeDeclaration();
 const TCommandDeclaration& ShowTreeHierarchyDeclaration();
 const TCommandDeclaration& ShowTreeItemDeclaration();

@@ -1,0 +1,71 @@
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/TextDeclarations.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionExport.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+namespace {
+
+void RunExportDimension(TDatabase& database, TDataCommand& command) {
+    TDimensionExportOptions options;
+    options.File = command.Text(u"File");
+    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
+    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
+    ReadTextFlags(command, options.Captions);
+    options.Header = TextFlag(command, u"Header", options.Header);
+    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    options.MaxRecords = TextInteger(command, u"MaxRecords");
+    options.StartRecord = TextInteger(command, u"StartRecord");
+    if (!ReadTextCoding(command, options.Coding) ||
+        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
+        return;
+    database.Dimensions().ExportDimension(options, command);
+}
+
+std::vector<TParameterDeclaration> ExportParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters{
+        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
+        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+    AddCaptionExportParameters(parameters);
+    parameters.insert(parameters.end(),
+                      {TextCodingParameter(false),
+                       TextFieldSeparatorParameter(),
+                       TextFileParameter(false),
+                       TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+                       TextMaxRecordsParameter(false),
+                       TextQuotedParameter(),
+                       {u"StartRecord",
+                        PK::pkInteger,
+                        {PP::ppUnique},
+                        u"0",
+                        nullptr,
+                        u"Record number where the export should start. The default value is '0', which means no start "
+                        u"record. This is useful when a large number of records should be exported in multiple parts."},
+                       DimensionParameter()});
+    return parameters;
+}
+
+}  // namespace
+
+const TCommandDeclaration& ExportDimensionDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Export Dimension",
+        .Group = u"Dimension",
+        .Id = u"22C0F19D-29AC-4BD5-8C68-67B460DE5350",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Exports a dimension to a text file. The text file is saved on the server.",
+        .Parameters = ExportParameters(),
+        .RunDatabase = RunExportDimension,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,84 @@
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/TextDeclarations.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionImport.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+namespace {
+
+void RunImportDimension(TDatabase& database, TDataCommand& command) {
+    TDimensionImportOptions options;
+    options.File = command.Text(u"File");
+    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
+    options.Clear = TextFlag(command, u"Clear", options.Clear);
+    options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
+    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
+    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    options.Headers = TextInteger(command, u"Headers");
+    options.MaxRecords = TextInteger(command, u"MaxRecords");
+    options.Contains = command.Text(u"Contains");
+    options.Skip = command.Text(u"Skip");
+    options.EmptyItem = command.Text(u"EmptyItem");
+    if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
+        !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
+        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator) ||
+        !ReadTextColumn(command, u"Item", false, options.Item))
+        return;
+    database.Dimensions().ImportDimension(options, command);
+}
+
+std::vector<TParameterDeclaration> ImportParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
+                                                  TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
+    AddCaptionColumnParameters(parameters);
+    parameters.insert(
+        parameters.end(),
+        {TextFlagParameter(u"Clear", u"False",
+                           u"If 'True' all items of the dimension are cleared before import. The default value is "
+                           u"'False'."),
+         TextCodingParameter(true),
+         TextFilterParameter(u"Contains", kTextParameterContains),
+         TextFlagParameter(u"CreateItems", u"True",
+                           u"If 'True' non existing items will be created. The default value is 'True'."),
+         DimensionParameter(),
+         {u"EmptyItem",
+          PK::pkString,
+          {PP::ppBrackets, PP::ppUnique},
+          nullptr,
+          nullptr,
+          u"If the name of an item is empty, the value is used for the name."},
+         TextFieldSeparatorParameter(),
+         TextFileParameter(true),
+         TextHeadersParameter(),
+         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+         TextColumnParameter(u"Item", kTextParameterItemColumn, true),
+         TextMaxRecordsParameter(true),
+         TextQuotedParameter(),
+         TextFilterParameter(u"Skip", kTextParameterSkip)});
+    return parameters;
+}
+
+}  // namespace
+
+const TCommandDeclaration& ImportDimensionDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Import Dimension",
+        .Group = u"Dimension",
+        .Id = u"91EB339D-383B-49FB-BEDE-578133EEBA02",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Imports a dimension from a text file. The text file is loaded from the server.",
+        .Parameters = ImportParameters(),
+        .RunDatabase = RunImportDimension,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

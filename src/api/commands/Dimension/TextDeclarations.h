@@ -1,0 +1,225 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/registry/CommandDeclaration.h"
+#include "command/DataCommand.h"
+#include "command/UtilImportExport.h"
+#include "foundation/TypeEncoding.h"
+
+namespace molvex {
+
+// The parameters that the text exports and imports of dimensions and trees declare alike, and
+// their typed reading. What a request leaves out keeps the operation's own default, which is not
+// always the declared one (MaxRecords of an export); a flag is on exactly when it is given TRUE.
+
+inline constexpr char16_t kTextParameterAdjust[] =
+    u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' becomes empty. The "
+    u"default value is 'True'.";
+inline constexpr char16_t kTextParameterAttributeExport[] =
+    u"If 'True' attributes are exported. The default value is 'True'.";
+inline constexpr char16_t kTextParameterAttributeColumn[] =
+    u"Column of the attributes ([Column1]). The format is [Attribute].[Value], e.g. [Size].[L],[Color].[Blue]";
+inline constexpr char16_t kTextParameterBrackets[] =
+    u"If 'True' the dimension items are exported with brackets ([Item]). The default value is 'True'.";
+inline constexpr char16_t kTextParameterContains[] = u"If not empty, only rows containing this value are imported.";
+inline constexpr char16_t kTextParameterHeader[] = u"If 'True' the header is exported. The default value is 'True'.";
+inline constexpr char16_t kTextParameterHeaders[] =
+    u"Number of header lines. These are skipped at the import. The default value is '0'.";
+inline constexpr char16_t kTextParameterIgnoreErrors[] =
+    u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "
+    u"default value is 'False'.";
+inline constexpr char16_t kTextParameterItemColumn[] =
+    u"Column of the item or sum ([Column1]). The kind (item or sum) is specified with the parameter 'Kind'.";
+inline constexpr char16_t kTextParameterSkip[] = u"If not empty, rows containing the specified value are skipped.";
+inline constexpr char16_t kTextParameterTop[] =
+    u"Parent text for the top level items and sums. The default value is '<Top>'.";
+inline constexpr char16_t kTextParameterFieldSeparator[] =
+    u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|).";
+
+inline TParameterDeclaration TextFlagParameter(const char16_t* name, const char16_t* defaultValue,
+                                               const char16_t* description) {
+    return {name,
+            THttpCommandParameterKind::pkBoolean,
+            {THttpCommandParameterProperty::ppUnique},
+            defaultValue,
+            nullptr,
+            description};
+}
+
+// A column of an import, written Column1, Column2 and so on.
+inline TParameterDeclaration TextColumnParameter(const char16_t* name, const char16_t* description,
+                                                 bool needed = false) {
+    using PP = THttpCommandParameterProperty;
+    THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppUnique, PP::ppUpper};
+    if (needed) properties.Include(PP::ppNeeded);
+    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
+}
+
+// The switches of the ten caption columns of an export, or the ten caption columns of an import.
+inline void AddCaptionExportParameters(std::vector<TParameterDeclaration>& parameters) {
+    static constexpr const char16_t* descriptions[] = {
+        u"If 'True' caption 1 is exported. The default value is 'True'.",
+        u"If 'True' caption 2 is exported. The default value is 'True'.",
+        u"If 'True' caption 3 is exported. The default value is 'True'.",
+        u"If 'True' caption 4 is exported. The default value is 'True'.",
+        u"If 'True' caption 5 is exported. The default value is 'True'.",
+        u"If 'True' caption 6 is exported. The default value is 'True'.",
+        u"If 'True' caption 7 is exported. The default value is 'True'.",
+        u"If 'True' caption 8 is exported. The default value is 'True'.",
+        u"If 'True' caption 9 is exported. The default value is 'True'.",
+        u"If 'True' caption 10 is exported. The default value is 'True'."};
+    for (size_t i = 0; i < std::size(kCaptionNames); ++i)
+        parameters.push_back(TextFlagParameter(kCaptionNames[i], u"True", descriptions[i]));
+}
+
+inline void AddCaptionColumnParameters(std::vector<TParameterDeclaration>& parameters) {
+    static constexpr const char16_t* descriptions[] = {
+        u"Column of caption 1 ([Column1]).", u"Column of caption 2 ([Column1]).", u"Column of caption 3 ([Column1]).",
+        u"Column of caption 4 ([Column1]).", u"Column of caption 5 ([Column1]).", u"Column of caption 6 ([Column1]).",
+        u"Column of caption 7 ([Column1]).", u"Column of caption 8 ([Column1]).", u"Column of caption 9 ([Column1]).",
+        u"Column of caption 10 ([Column1])."};
+    for (size_t i = 0; i < std::size(kCaptionNames); ++i)
+        parameters.push_back(TextColumnParameter(kCaptionNames[i], descriptions[i]));
+}
+
+// Coding of an export (UTF-8 unless given) and of an import (the file decides unless given).
+inline TParameterDeclaration TextCodingParameter(bool import) {
+    using PP = THttpCommandParameterProperty;
+    static const TStringList exportCodings = {u"Ansi", u"Ascii", u"BigEndianUnicode", u"Unicode", u"Utf7", u"Utf8"};
+    static const TStringList importCodings = {u"Automatic", u"Ansi", u"Ascii", u"BigEndianUnicode",
+                                              u"Unicode",   u"Utf7", u"Utf8"};
+    if (import)
+        return {
+            u"Coding",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+            u"Automatic",
+            &importCodings,
+            u"Coding of the file: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode (Utf16/Utf-16), "
+            u"Utf7 (Utf-7) or Utf8 (Utf-8). The default value is Automatic"};
+    return {
+        u"Coding",
+        THttpCommandParameterKind::pkString,
+        {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+        u"Utf8",
+        &exportCodings,
+        u"Coding of the file: Ansi, Ascii, BigEndianUnicode, Unicode (Utf16/Utf-16), Utf7 (Utf-7) or Utf8 (Utf-8). The "
+        u"default value is Utf8."};
+}
+
+inline TParameterDeclaration TextDecimalSeparatorParameter() {
+    using PP = THttpCommandParameterProperty;
+    static const TStringList separators = {u"Comma", u"Point"};
+    return {u"DecimalSeparator",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+            u"Point",
+            &separators,
+            u"Decimal separator (long and short): Comma (,) or Point (.). The default value is Point (.)"};
+}
+
+inline TParameterDeclaration TextFieldSeparatorParameter() {
+    using PP = THttpCommandParameterProperty;
+    static const TStringList separators = {u"Circumflex", u"Comma", u"Semicolon", u"Tabulator", u"Pipe"};
+    return {u"FieldSeparator",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+            u"Tabulator",
+            &separators,
+            kTextParameterFieldSeparator};
+}
+
+inline TParameterDeclaration TextFileParameter(bool import) {
+    using PP = THttpCommandParameterProperty;
+    return {u"File",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
+            nullptr,
+            nullptr,
+            import ? u"Name/path of the import file. The file is imported on the server."
+                   : u"Name/path of the export file. The file is exported on the server."};
+}
+
+inline TParameterDeclaration TextMaxRecordsParameter(bool import) {
+    using PP = THttpCommandParameterProperty;
+    if (import)
+        return {u"MaxRecords",
+                THttpCommandParameterKind::pkInteger,
+                {PP::ppUnique},
+                u"0",
+                nullptr,
+                u"Max number of records to be imported. The default value is '0', which means all records are "
+                u"imported."};
+    return {u"MaxRecords",  THttpCommandParameterKind::pkInteger,
+            {PP::ppUnique}, u"500000",
+            nullptr,        u"Maximum number of records to be exported. The default value is 500000."};
+}
+
+inline TParameterDeclaration TextQuotedParameter() {
+    return TextFlagParameter(u"Quoted", u"False",
+                             u"If 'True' the text fields are quoted (\"Text\"). The default value is 'False'.");
+}
+
+inline TParameterDeclaration TextFilterParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {name, THttpCommandParameterKind::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, nullptr, description};
+}
+
+inline TParameterDeclaration TextHeadersParameter() {
+    return {u"Headers",
+            THttpCommandParameterKind::pkInteger,
+            {THttpCommandParameterProperty::ppUnique},
+            u"0",
+            nullptr,
+            kTextParameterHeaders};
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+inline bool TextFlag(const TDataCommand& command, TStringView name, bool value) {
+    return command.Given(name) ? command.Bool(name) : value;
+}
+
+inline int32_t TextInteger(const TDataCommand& command, TStringView name) {
+    return command.Given(name) ? command.Integer(name) : 0;
+}
+
+// Each reader leaves its value as it is when the parameter is not given, and answers false with the
+// parser's error when the value does not parse.
+inline bool ReadTextColumn(TDataCommand& command, TStringView name, bool allowKind, int32_t& column) {
+    return !command.Given(name) || ParseColumn(command, command.Text(name), allowKind, false, false, false, column);
+}
+
+inline bool ReadTextColumns(TDataCommand& command, std::array<int32_t, 10>& columns) {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!ReadTextColumn(command, kCaptionNames[i], false, columns[i])) return false;
+    return true;
+}
+
+inline void ReadTextFlags(const TDataCommand& command, std::array<bool, 10>& captions) {
+    for (size_t i = 0; i < captions.size(); ++i) captions[i] = TextFlag(command, kCaptionNames[i], captions[i]);
+}
+
+inline bool ReadTextCoding(TDataCommand& command, std::optional<TTextEncoding>& coding) {
+    return !command.Given(u"Coding") || ParseCoding(command, command.Text(u"Coding"), coding);
+}
+
+// An export writes UTF-8 where an import would look at the file.
+inline bool ReadTextCoding(TDataCommand& command, TTextEncoding& coding) {
+    std::optional<TTextEncoding> given = coding;
+    if (!ReadTextCoding(command, given)) return false;
+    coding = given.value_or(TTextEncoding::teUtf8);
+    return true;
+}
+
+template <bool (*Parse)(TDataCommand&, TStringView, char16_t&)>
+bool ReadTextSeparator(TDataCommand& command, TStringView name, char16_t& separator) {
+    return !command.Given(name) || Parse(command, command.Text(name), separator);
+}
+
+}  // namespace molvex

@@ -1,0 +1,82 @@
+#include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeExport.h"
+
+namespace molvex {
+
+namespace {
+
+void RunExportTree(TDatabase& database, TDataCommand& command) {
+    TTreeExportOptions options;
+    options.File = command.Text(u"File");
+    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
+    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
+    options.Builder = TextFlag(command, u"Builder", options.Builder);
+    options.BuilderSort = TextFlag(command, u"BuilderSort", options.BuilderSort);
+    ReadTextFlags(command, options.Captions);
+    options.Factor = TextFlag(command, u"Factor", options.Factor);
+    options.Header = TextFlag(command, u"Header", options.Header);
+    options.Invisible = TextFlag(command, u"Invisible", options.Invisible);
+    options.Kpi = TextFlag(command, u"Kpi", options.Kpi);
+    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    options.MaxRecords = TextInteger(command, u"MaxRecords");
+    if (command.Given(u"Top")) options.Top = command.Text(u"Top");
+    if (!ReadTextCoding(command, options.Coding) ||
+        !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
+        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
+        return;
+    database.Dimensions().ExportTree(options, command);
+}
+
+std::vector<TParameterDeclaration> ExportParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters{
+        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
+        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets),
+        TextFlagParameter(u"Builder", u"True",
+                          u"If 'True' the builder function for sums is exported. The default value is 'True'."),
+        TextFlagParameter(u"BuilderSort", u"True",
+                          u"If 'True' the builder sort order for sums is exported. The default value is 'True'.")};
+    AddCaptionExportParameters(parameters);
+    parameters.insert(
+        parameters.end(),
+        {TextCodingParameter(false),
+         TextDecimalSeparatorParameter(),
+         DimensionParameter(),
+         TextFlagParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'."),
+         TextFieldSeparatorParameter(),
+         TextFileParameter(false),
+         TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+         TextFlagParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
+         TextFlagParameter(u"Kpi", u"True",
+                           u"If 'True' the KPI function for sums is exported. The default value is 'True'."),
+         TextMaxRecordsParameter(false),
+         TextQuotedParameter(),
+         {u"Top", PK::pkString, {PP::ppUnique}, u"<Top>", nullptr, kTextParameterTop},
+         TreeParameter()});
+    return parameters;
+}
+
+}  // namespace
+
+const TCommandDeclaration& ExportTreeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Export Tree",
+        .Group = u"Dimension/Tree",
+        .Id = u"96284192-7F81-425C-BDEE-41B213E0399F",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Exports a tree to a text file. The text file is saved on the server.",
+        .Parameters = ExportParameters(),
+        .RunDatabase = RunExportTree,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

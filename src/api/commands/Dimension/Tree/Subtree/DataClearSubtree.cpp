@@ -1,0 +1,26 @@
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& ClearSubtreeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Clear Subtree",
+        .Group = kSubtreeGroup,
+        .Id = u"3D95D125-27B2-4E61-BA5E-2202D87DC7E3",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description =
+            u"Removes all items and sums from a subtree. The items of the dimension of the sums of the tree are not "
+            u"deleted.",
+        .Parameters = {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ClearSubtree>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,25 @@
+#include "api/commands/CopyDeclarations.h"
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& CopySubtreeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Copy Subtree",
+        .Group = kSubtreeGroup,
+        .Id = u"59E4E6AE-1F55-43DE-9716-E4E97C7FF2DA",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Copies a subtree.",
+        .Parameters = {CopyParameter(), DimensionParameter(), SubtreeParameter(), TreeParameter()},
+        .FieldsOf = &ShowSubtreeDeclaration(),
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CopySubtree>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,24 @@
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& DeleteSubtreeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Delete Subtree",
+        .Group = kSubtreeGroup,
+        .Id = u"E360387C-5724-4EB4-8807-392BF5312913",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Deletes one or multiple subtrees.",
+        .Parameters = {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::DeleteSubtree>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,102 @@
+#include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "database/Database.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/trees/SubtreeImport.h"
+
+namespace molvex {
+
+namespace {
+
+// The Sum and Item lines make the subtree's entries in the order they were given, sums and items
+// mixed, so they are taken from the input lines as they stand rather than parameter by parameter.
+void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
+    TSetSubtreeItemsOptions options;
+    options.Subtree = command.Text(u"Subtree");
+    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
+    options.Create = TextFlag(command, u"Create", options.Create);
+    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
+    options.EditSums = TextFlag(command, u"EditSums", options.EditSums);
+    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
+    const auto keys = [](TStringView name) {
+        return std::pair{StrUpperAlnum(name), StrUpperAlnum(ParameterShortName(name))};
+    };
+    const auto [sumKey, sumShortKey] = keys(u"Sum");
+    const auto [itemKey, itemShortKey] = keys(u"Item");
+    const THttpCommandStrings& input = command.Input();
+    for (size_t i = 1; i < input.Count(); ++i) {
+        const TString key = StrKeyName(input[i]);
+        if (key == sumKey || (!sumShortKey.empty() && key == sumShortKey))
+            options.Entries.emplace_back(TSubtreeKind::skSum, StrValuePart(input[i]));
+        else if (key == itemKey || (!itemShortKey.empty() && key == itemShortKey))
+            options.Entries.emplace_back(TSubtreeKind::skItem, StrValuePart(input[i]));
+    }
+    if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
+    database.Dimensions().SetSubtreeItems(options, command);
+}
+
+std::vector<TParameterDeclaration> SetParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    return {
+        TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
+        TextFlagParameter(u"Create", u"False",
+                          u"If 'True' a non existing subtree will be created. The default value is 'False'."),
+        DimensionParameter(),
+        TextFlagParameter(u"EditItems", u"False",
+                          u"The item can include captions and attributes. If 'True', the captions and attributes are "
+                          u"used to change the dimension items. The default value is 'False'."),
+        TextFlagParameter(u"EditSums", u"False",
+                          u"The sum can include captions. If 'True', the captions are used to update the captions of "
+                          u"corresponding sum elements in the tree. The default value is 'False'."),
+        {u"FieldSeparator",
+         PK::pkString,
+         {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+         nullptr,
+         nullptr,
+         u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|). "
+         u"The default separator is Tab."},
+        TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+        {u"Item",
+         PK::pkString,
+         {},
+         nullptr,
+         nullptr,
+         u"Item with name, captions and attribute. Normally only name is used. The captions and attribute can be used "
+         u"to edit the dimension item. The fields are separated by the 'FieldSeparator' char. A semicolon can be used "
+         u"([Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];[Caption8];[Caption9];"
+         u"[Caption10];[Attribute]), e.g. [1234];[Product 1234];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue]"},
+        SubtreeNameParameter(),
+        {u"Sum",
+         PK::pkString,
+         {},
+         nullptr,
+         nullptr,
+         u"Sum with name and captions. Normally only name is used. The captions can be used to edit the tree sum. The "
+         u"fields are separated by the 'FieldSeparator' char. A semicolon can be used "
+         u"([Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];[Caption8];[Caption9];"
+         u"[Caption10]), e.g. [Europe];[Export to Europe];[];[];[];[];[];[];[];[];[]"},
+        TreeParameter()};
+}
+
+}  // namespace
+
+const TCommandDeclaration& SetSubtreeItemsDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Set Subtree Items",
+        .Group = kSubtreeGroup,
+        .Id = u"0C8651DE-F4BE-4FAD-B49E-2149C407C8DB",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Sets the items of a subtree.",
+        .Parameters = SetParameters(),
+        .RunDatabase = RunSetSubtreeItems,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

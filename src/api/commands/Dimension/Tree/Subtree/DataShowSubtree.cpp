@@ -1,0 +1,24 @@
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "database/Database.h"
+#include "model/dimensions/DimensionList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& ShowSubtreeDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Subtree",
+        .Group = kSubtreeGroup,
+        .Id = u"40994DE5-C8D5-481B-8C3B-740BBBA15F2B",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows a subtree.",
+        .Parameters = {DimensionParameter(), SubtreeParameter(), TreeParameter()},
+        .Fields = SubtreeFields(),
+        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowSubtree>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,162 @@
+#include "model/dimensions/DimensionImport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilCommandParse.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/UtilFixedDimension.h"
+#include "model/dimensions/UtilModelText.h"
+#include "security/UtilFileArea.h"
+
+namespace molvex {
+
+namespace {
+
+void ReadingFailed(THttpCommandStrings& output, const TString& name) {
+    output.Error(u"Reading file.");
+    output.Value(u"File", name);
+}
+
+}  // namespace
+
+TDimensionImport::TDimensionImport(TDimension& dimension, const TDimensionImportOptions& options)
+    : FDimension(dimension),
+      FOptions(options),
+      FContains(HtmlDecode(options.Contains)),
+      FSkip(HtmlDecode(options.Skip)),
+      FChanges(dimension) {
+    const int32_t last = std::max(
+        {options.Item, options.Attribute, *std::max_element(options.Captions.begin(), options.Captions.end())});
+    FColumns = static_cast<size_t>(last + 1);
+}
+
+// The statistic lines wait for the end: an import that fails has changed nothing, so it counts
+// nothing either.
+void TDimensionImport::Import(TDataCommand& command) {
+    THttpCommandStrings& output = command.Output();
+    if (FOptions.File.empty()) {
+        output.Error(u"File is empty.");
+        return;
+    }
+    TStringList paths, names;
+    if (!DatabaseFileMatches(command, FOptions.File, paths, names)) return;
+    if (FOptions.Clear) {
+        // Clear Dimension refuses a calendar dimension too: its items are the calendar's.
+        if (FDimension.IsFixed()) {
+            output.Error(u"Fixed.");
+            output.Value(u"Dimension", FDimension.Name());
+            return;
+        }
+        FChanges.Clear();
+    }
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!ImportFile(command, paths[i], names[i])) return;
+    FChanges.Commit();
+    output.Clear();
+    for (TString& line : FStatistic) command.Statistic().Add(std::move(line));
+    output.Ok();
+}
+
+bool TDimensionImport::ImportFile(TDataCommand& command, const TString& path, const TString& name) {
+    THttpCommandStrings& output = command.Output();
+    FLineCount = 0;
+    FNewRecords = 0;
+    FRecords = 0;
+    FErrors = 0;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(StrToUtf8(path)), error)) {
+        output.Error(u"File not found.");
+        output.Value(u"File", name);
+        return false;
+    }
+    TTextReader reader;
+    errno = 0;
+    if (!reader.Open(path, FOptions.Coding)) {
+        ReadingFailed(output, name);
+        output.Add(Utf8ToStr(std::generic_category().message(errno != 0 ? errno : EIO)));
+        return false;
+    }
+    if (!ImportTextRows(
+            FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors,
+            [&](TString& line) { return reader.ReadLine(line); },
+            [&](const TString& line) { return ImportLine(command, line, name); }))
+        return false;
+    if (reader.Failed()) {
+        ReadingFailed(output, name);
+        return false;
+    }
+    const size_t slash = name.rfind(u'/');
+    const TString file = slash == TString::npos ? name : name.substr(slash + 1);
+    FStatistic.push_back(file + u": New=" + IntToStr(FNewRecords));
+    FStatistic.push_back(file + u": Records=" + IntToStr(FRecords));
+    FStatistic.push_back(file + u": Errors=" + IntToStr(FErrors));
+    return true;
+}
+
+bool TDimensionImport::LineFailed(TDataCommand& command, TStringView line, const TString& name) const {
+    command.Output().Value(u"File", name);
+    FailedTextLine(command.Output(), FLineCount, line);
+    return false;
+}
+
+// A caption's refusal names the caption alone.
+bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const TString& name, TItemCaptions& captions,
+                                 TAttributeArray& attributes) {
+    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
+        const int32_t column = FOptions.Captions[c];
+        if (column < 0) continue;
+        TString buffer;
+        captions.Captions[c] = FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, buffer);
+        if (CheckNameErrorEx(command, u"Caption", captions.Captions[c], false, true)) return false;
+        captions.Given[c] = true;
+    }
+    if (FOptions.Attribute >= 0 &&
+        !ParseAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes))
+        return LineFailed(command, line, name);
+    return true;
+}
+
+bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const TString& name) {
+    if (TextLineSkipped(line, FContains, FSkip)) return true;
+    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
+    THttpCommandStrings& output = command.Output();
+
+    TStringView itemName = FOptions.Item >= 0
+                               ? FieldName(FFields[static_cast<size_t>(FOptions.Item)], FOptions.Adjust, FNameBuffer)
+                               : TStringView();
+    if (itemName.empty()) itemName = FOptions.EmptyItem;
+    if (CheckNameError(output, u"Item", itemName)) return LineFailed(command, line, name);
+    TItemCaptions captions;
+    TAttributeArray attributes;
+    if (!ReadTexts(command, line, name, captions, attributes)) return false;
+
+    if (TItem* item = FChanges.Find(itemName)) {
+        FChanges.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
+    } else {
+        const TStringView missing = !FOptions.CreateItems  ? u"Item not found."
+                                    : FDimension.IsFixed() ? u"Item not found in fixed dimension."
+                                                           : TStringView();
+        if (!missing.empty()) {
+            output.Error(missing);
+            output.Value(u"Dimension", FDimension.Name());
+            output.Value(u"Item", itemName);
+            return LineFailed(command, line, name);
+        }
+        if (!CheckMaxItems(output, FDimension)) return false;
+        TItem& created = FChanges.Add(TString(itemName));
+        created.SetCaptions(captions.Captions);
+        created.ReplaceAttributes(attributes);
+        ++FNewRecords;
+    }
+    ++FRecords;
+    return true;
+}
+
+}  // namespace molvex

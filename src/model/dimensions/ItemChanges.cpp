@@ -1,0 +1,121 @@
+#include "model/dimensions/ItemChanges.h"
+
+#include <utility>
+
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/ItemList.h"
+
+namespace molvex {
+
+namespace {
+
+// The index takes names up to half its slots; it starts at this many.
+constexpr size_t kFirstSlots = 1024;
+
+// The djb2 hash of a name is weak in its low bits for names that differ only at the end; the
+// multiplication spreads them over the index.
+size_t SlotOf(uint32_t hash, size_t mask) { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+
+}  // namespace
+
+TItemChanges::TItemChanges(TDimension& dimension) : FDimension(&dimension), FScan(dimension.Items().FixedCount()) {}
+
+// What was changed goes back as it was; what was made was never in the dimension.
+TItemChanges::~TItemChanges() {
+    if (FCommitted) return;
+    for (auto& [item, texts] : FSaved) item->ShareTexts(texts);
+}
+
+void TItemChanges::Clear() { FCleared = true; }
+
+size_t TItemChanges::Probe(const TString& key, uint32_t hash) const {
+    const size_t mask = FSlots.size() - 1;
+    for (size_t slot = SlotOf(hash, mask);; slot = (slot + 1) & mask) {
+        const TSlot& entry = FSlots[slot];
+        if (entry.Position == 0) return slot;
+        if (entry.Hash == hash && StrUpperTrim(FNew[entry.Position - 1]->Name()) == key) return slot;
+    }
+}
+
+// The names are all different, so their hashes alone place them again.
+void TItemChanges::Grow() {
+    std::vector<TSlot> slots(FSlots.empty() ? kFirstSlots : 2 * FSlots.size());
+    const size_t mask = slots.size() - 1;
+    for (const TSlot& entry : FSlots) {
+        if (entry.Position == 0) continue;
+        size_t slot = SlotOf(entry.Hash, mask);
+        while (slots[slot].Position != 0) slot = (slot + 1) & mask;
+        slots[slot] = entry;
+    }
+    FSlots = std::move(slots);
+}
+
+// The slot a name was looked for in is kept: a new item of that name, made next, takes it.
+TItem* TItemChanges::Find(TStringView name) {
+    FProbed = false;
+    if (!FSlots.empty()) {
+        FProbedName.assign(name);
+        const TString key = StrUpperTrim(name);
+        FProbedHash = static_cast<uint32_t>(StrHash(key));
+        FProbedSlot = Probe(key, FProbedHash);
+        const TSlot& entry = FSlots[FProbedSlot];
+        if (entry.Position != 0) return FNew[entry.Position - 1].get();
+        FProbed = true;
+    }
+    return FCleared ? nullptr : FDimension->Items().FindItem(name);
+}
+
+// The numbers follow the dimension's rule for new items, the lowest free one from 1000 up, taken
+// in the order the items are made: Commit inserts them in that order and they get exactly these.
+uint32_t TItemChanges::NextNumber() {
+    if (FCleared) return 1000 + static_cast<uint32_t>(FNew.size());
+    const TItemList& items = FDimension->Items();
+    for (; FScan < items.Count(); ++FScan) {
+        const int32_t number = items[FScan].Number();
+        if (number > FCandidate) break;
+        if (number == FCandidate) ++FCandidate;
+    }
+    return static_cast<uint32_t>(FCandidate++);
+}
+
+TItem& TItemChanges::Add(const TString& name) {
+    auto item = std::make_unique<TItem>(FDimension);
+    item->SetName(name);
+    item->SetNumber(static_cast<int32_t>(NextNumber()));
+    if (2 * (FNew.size() + 1) > FSlots.size()) {
+        Grow();
+        FProbed = false;
+    }
+    if (!FProbed || name != FProbedName) {
+        const TString key = StrUpperTrim(name);
+        FProbedHash = static_cast<uint32_t>(StrHash(key));
+        FProbedSlot = Probe(key, FProbedHash);
+    }
+    FSlots[FProbedSlot] = {FProbedHash, static_cast<uint32_t>(FNew.size() + 1)};
+    FProbed = false;
+    FNew.push_back(std::move(item));
+    return *FNew.back();
+}
+
+// A new item is in no list yet; an existing one keeps its texts of before its first change.
+void TItemChanges::Edit(TItem& item, const TItemCaptions& captions, const TAttributeArray* attributes) {
+    if (item.Parent() && FSavedItems.insert(&item).second) FSaved.emplace_back(&item, item.Texts());
+    for (size_t c = 0; c < captions.Given.size(); ++c)
+        if (captions.Given[c]) item.SetCaption(c, captions.Captions[c]);
+    if (attributes) item.ReplaceAttributes(*attributes);
+}
+
+void TItemChanges::Commit() {
+    FCommitted = true;
+    FSlots = std::vector<TSlot>();
+    FSaved.clear();
+    FSavedItems.clear();
+    if (FCleared) FDimension->Clear();
+    TItemList& items = FDimension->Items();
+    for (std::unique_ptr<TItem>& item : FNew) items.InsertNewItem(std::move(item), true);
+    FNew.clear();
+    items.CheckLoading();
+}
+
+}  // namespace molvex

@@ -1,0 +1,211 @@
+#include "model/trees/SubtreeImport.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/UtilModelText.h"
+#include "model/trees/Subtree.h"
+#include "model/trees/Tree.h"
+
+namespace molvex {
+
+namespace {
+
+// The values of a "Set Subtree Items" row after its kind: the name, ten captions, the attribute.
+constexpr size_t kSetSubtreeItemsParts = 12;
+
+}  // namespace
+
+TSubtreeImport::TSubtreeImport(TSubtree& subtree, TSubtreeImportOptions options)
+    : FSubtree(subtree),
+      FOptions(std::move(options)),
+      FContains(HtmlDecode(FOptions.Contains)),
+      FSkip(HtmlDecode(FOptions.Skip)),
+      FItems(subtree.Dimension()) {
+    int32_t last = std::max(
+        {FOptions.Attribute, FOptions.Item, *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
+    // The words ITEM and SUM stand in place of a kind column.
+    if (FOptions.Kind != kColumnItem && FOptions.Kind != kColumnSum) last = std::max(last, FOptions.Kind);
+    FColumns = static_cast<size_t>(last + 1);
+}
+
+// The captions of the sums go back as they were; the items' go back with their changes object.
+TSubtreeImport::~TSubtreeImport() {
+    if (FCommitted) return;
+    for (auto& [sum, texts] : FSavedSums) sum->ShareTexts(texts);
+}
+
+void TSubtreeImport::Start() {
+    FBuild = std::make_unique<TSubtree>(FSubtree.Tree());
+    FLineCount = 0;
+    FRecords = 0;
+    FErrors = 0;
+}
+
+template <typename F>
+bool TSubtreeImport::ImportRows(TDataCommand& command, F&& readLine) {
+    return ImportTextRows(FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
+                          [&](const TString& line) { return ImportLine(command, line); });
+}
+
+bool TSubtreeImport::ImportFile(TDataCommand& command) {
+    TTextReader reader;
+    TString name;
+    if (!OpenTreeTextImport(command, FOptions.File, FOptions.ItemText, FOptions.SumText, FOptions.Coding, reader, name))
+        return false;
+    Start();
+    if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
+    if (reader.Failed()) {
+        command.Output().Error(u"Reading file.");
+        command.Output().Value(u"File", name);
+        return false;
+    }
+    return Finish(command);
+}
+
+bool TSubtreeImport::ImportList(TDataCommand& command, const TStringList& lines) {
+    Start();
+    size_t next = 0;
+    const bool read = ImportRows(command, [&](TString& line) {
+        if (next == lines.size()) return false;
+        line = lines[next++];
+        return true;
+    });
+    return read && Finish(command);
+}
+
+bool TSubtreeImport::Finish(TDataCommand& command) {
+    FSubtree.Assign(*FBuild);
+    FItems.Commit();
+    FCommitted = true;
+    FBuild.reset();
+    command.Statistic().Value(u"Records", FRecords);
+    command.Statistic().Value(u"Errors", FErrors);
+    command.Output().Ok();
+    return true;
+}
+
+TString TSubtreeImport::NameField(int32_t column) const {
+    if (column < 0) return TString();
+    TString text = ParseTrimBracket(FFields[static_cast<size_t>(column)]);
+    return FOptions.Adjust ? CheckCleanName(text) : text;
+}
+
+bool TSubtreeImport::ReadCaptions(TDataCommand& command, TItemCaptions& captions) const {
+    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
+        const int32_t column = FOptions.Captions[c];
+        if (column < 0) continue;
+        TString caption = NameField(column);
+        if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
+        captions.Given[c] = true;
+        captions.Captions[c] = std::move(caption);
+    }
+    return true;
+}
+
+bool TSubtreeImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+                               TStringView value) const {
+    command.Output().Error(error);
+    command.Output().Value(name, value);
+    FailedTextLine(command.Output(), FLineCount, line);
+    return false;
+}
+
+bool TSubtreeImport::ImportLine(TDataCommand& command, TStringView line) {
+    if (TextLineSkipped(line, FContains, FSkip)) return true;
+    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
+    TString kind;
+    if (FOptions.Kind == kColumnItem)
+        kind = FOptions.ItemText;
+    else if (FOptions.Kind == kColumnSum)
+        kind = FOptions.SumText;
+    else if (FOptions.Kind >= 0)
+        kind = ParseTrimBracket(StrUpperTrim(FFields[static_cast<size_t>(FOptions.Kind)]));
+    const bool isItem = StrSame(kind, FOptions.ItemText);
+    if (!isItem && !StrSame(kind, FOptions.SumText)) {
+        command.Output().Error(u"Invalid tree kind.");
+        command.Output().Value(u"TreeKind", kind);
+        return false;
+    }
+    const TString name = NameField(FOptions.Item);
+    if (!(isItem ? TakeItem(command, line, name) : TakeSum(command, line, name))) return false;
+    ++FRecords;
+    return true;
+}
+
+// Items are never made here: a subtree selects from what the tree holds.
+bool TSubtreeImport::TakeItem(TDataCommand& command, TStringView line, const TString& name) {
+    if (CheckNameError(command.Output(), u"Item", name)) return false;
+    TItem* item = FItems.Find(name);
+    if (!item) return RowFailed(command, line, u"Item not found.", u"Item", name);
+    if (!FSubtree.Tree().ItemHash().FindNumber(item->Number()))
+        return RowFailed(command, line, u"Item not in tree.", u"Item", name);
+    if (FOptions.EditItems) {
+        TItemCaptions captions;
+        if (!ReadCaptions(command, captions)) return false;
+        TAttributeArray attributes;
+        if (FOptions.Attribute >= 0 &&
+            !ParseAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes)) {
+            FailedTextLine(command.Output(), FLineCount, line);
+            return false;
+        }
+        FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
+    }
+    FBuild->AddItem(item->Number());
+    return true;
+}
+
+// The entry takes the name as the tree spells it. The attribute column is not a sum's.
+bool TSubtreeImport::TakeSum(TDataCommand& command, TStringView line, const TString& name) {
+    if (CheckNameError(command.Output(), u"Sum", name)) return false;
+    TTreeSum* sum = FSubtree.Tree().FindSum(name);
+    if (!sum) return RowFailed(command, line, u"Sum not in tree.", u"Sum", name);
+    if (FOptions.EditSums) {
+        TItemCaptions captions;
+        if (!ReadCaptions(command, captions)) return false;
+        const bool saved =
+            std::any_of(FSavedSums.begin(), FSavedSums.end(), [&](const auto& entry) { return entry.first == sum; });
+        if (!saved) FSavedSums.emplace_back(sum, sum->Texts());
+        for (size_t c = 0; c < captions.Given.size(); ++c)
+            if (captions.Given[c]) sum->SetCaption(c, captions.Captions[c]);
+    }
+    FBuild->AddSum(sum->Name());
+    return true;
+}
+
+TStringList TSubtreeImport::SetSubtreeItemsLines(const TSetSubtreeItemsOptions& options) {
+    TStringList lines;
+    lines.reserve(options.Entries.size());
+    for (const auto& [kind, value] : options.Entries) {
+        TStringArray parts;
+        ParseSplit(value, options.FieldSeparator, parts);
+        TString line(kind == TSubtreeKind::skSum ? u"SUM" : u"ITEM");
+        for (size_t p = 0; p < kSetSubtreeItemsParts; ++p) {
+            line += u'\t';
+            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+TSubtreeImportOptions TSubtreeImport::SetSubtreeItemsImport(const TSetSubtreeItemsOptions& options) {
+    TSubtreeImportOptions import;
+    import.Adjust = options.Adjust;
+    import.EditItems = options.EditItems;
+    import.EditSums = options.EditSums;
+    import.IgnoreErrors = options.IgnoreErrors;
+    import.Kind = 0;
+    import.Item = 1;
+    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
+    import.Attribute = 12;
+    return import;
+}
+
+}  // namespace molvex

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "foundation/TypeEncoding.h"
+#include "foundation/TypeString.h"
+#include "model/dimensions/ItemChanges.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TTree;
+class TTreeSum;
+
+// "Import Tree": the file, the columns of a row's values (0-based, -1 for none) and how the rows
+// are read. Kind may instead be kColumnItem or kColumnSum (UtilImportExport.h): every row an item
+// row or a sum row. Contains and Skip come as the client wrote them, HTML character references
+// undecoded. No coding: the file's byte order mark decides.
+struct TTreeImportOptions {
+    TString File{};
+    bool Adjust = true;
+    int32_t Attribute = -1;
+    int32_t Builder = -1;
+    int32_t BuilderSort = -1;
+    std::array<int32_t, 10> Captions{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool Clear = true;
+    std::optional<TTextEncoding> Coding{};
+    TString Contains{};
+    bool CreateItems = false;
+    char16_t DecimalSeparator = u'.';
+    bool EditItems = false;
+    int32_t Factor = -1;
+    char16_t FieldSeparator = u'\t';
+    int32_t Headers = 0;
+    bool IgnoreErrors = false;
+    int32_t Invisible = -1;
+    int32_t Item = -1;
+    TString ItemText = u"Item";
+    int32_t Kind = -1;
+    int32_t Kpi = -1;
+    int32_t MaxRecords = 0;
+    int32_t Parent = -1;
+    bool Quoted = false;
+    TString Skip{};
+    TString SumText = u"Sum";
+    // No separator: the character 0.
+    char16_t ThousandSeparator = 0;
+    TString Top = u"<Top>";
+};
+
+// "Set Tree Items": the tree by its name, whether it is made when missing, the SUM and ITEM values
+// (Parent, Item, Caption1 to Caption10, Attribute, Factor, Invisible, Kpi, Builder, BuilderSort,
+// separated by the field separator outside square brackets) and the options of the rows.
+struct TSetTreeItemsOptions {
+    TString Tree{};
+    bool Adjust = true;
+    bool Create = false;
+    bool CreateItems = false;
+    bool EditItems = false;
+    char16_t FieldSeparator = u'\t';
+    bool IgnoreErrors = false;
+    TStringList Sums{};
+    TStringList Items{};
+    TString Top = u"<Top>";
+};
+
+// Builds a tree from delimited rows, one per sum or tree item, each naming its parent, so parents
+// come before their children. The rows are built into a tree of their own, which takes the place
+// of the tree's content only when all of them went through (with IgnoreErrors, those that did);
+// the items the rows create or change in the dimension follow at the same moment. A failed import
+// leaves tree and dimension exactly as they were. Lives for one command.
+class TTreeImport {
+public:
+    TTreeImport(TTree& tree, const TTreeImportOptions& options);
+    ~TTreeImport();
+
+    // Imports the file of the options and answers "OK" with the statistic Records (the rows taken)
+    // and Errors (the rows refused), or the error that ended the import. True when the tree took
+    // the rows.
+    bool ImportFile(TDataCommand& command);
+    // The same over rows held in memory, each string one line, numbered from 1.
+    bool ImportList(TDataCommand& command, const TStringList& lines);
+
+    // The rows and the import options of "Set Tree Items": its SUM values, then its ITEM values,
+    // each as a row of the kind, parent, name, captions, attribute, factor (1 when the value does
+    // not reach it), flag, KPI, builder and sort, read without headers or quotes.
+    static TStringList SetTreeItemsLines(const TSetTreeItemsOptions& options);
+    static TTreeImportOptions SetTreeItemsImport(const TSetTreeItemsOptions& options);
+
+private:
+    void Start();
+    template <typename F>
+    bool ImportRows(TDataCommand& command, F&& readLine);
+    bool Finish(TDataCommand& command);
+    bool ImportLine(TDataCommand& command, TStringView line);
+    bool PlaceItem(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
+                   bool invisible);
+    bool PlaceSum(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
+                  bool invisible, const TString& kpi);
+    // A name, parent or caption of a row: unbracketed, and cleaned with Adjust (FieldName).
+    TStringView NameField(int32_t column, TString& buffer) const;
+    TTreeSum* FindParent(TStringView text);
+    bool ReadFactor(TStringView text, double& factor) const;
+    // The captions of the columns given (refused without a line number) and, with its column, the
+    // attributes (refused with the row).
+    bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
+    // A refusal of the row: the error, its value line and the lines that show the row.
+    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+                   TStringView value) const;
+    // The tree item of the item under the sum, unless the sum holds it already.
+    void AppendItem(TTreeSum& sum, TItem& item, double factor, bool invisible);
+    bool Placed(int32_t number);
+    TString ParentName(const TTreeSum& sum) const;
+
+    TTree& FTree;
+    const TTreeImportOptions& FOptions;
+    TString FContains;
+    TString FSkip;
+    size_t FColumns = 0;
+    TItemChanges FItems;
+    std::unique_ptr<TTree> FBuild;
+    TStringList FFields;
+    TString FNameBuffer;
+    TString FParentBuffer;
+    // The kind of the last row's kind text, and the parent of its parent text, which the next rows
+    // most often share.
+    enum class TKind { kiUnknown, kiItem, kiSum };
+    TString FKindText;
+    TKind FKind = TKind::kiUnknown;
+    TString FLastParentText;
+    TTreeSum* FLastParent = nullptr;
+    // By item number: whether the built tree places the item anywhere.
+    std::vector<bool> FPlaced;
+    int64_t FLineCount = 0;
+    int64_t FRecords = 0;
+    int64_t FErrors = 0;
+};
+
+}  // namespace molvex
