@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+class TConsolidationSort;
+class TConsolidationStorage;
+class TDataCommand;
+class TDimension;
+class TDimensionList;
+struct TSelect;
+class TStorageSelect;
+
+// Turns a consolidation's rows into the answer: one field per select (its caption; Double selects
+// as numbers, dimension and String selects as texts) and one record per row in row order. The
+// engine's result holds item numbers only: the items' texts are looked up here, for the rows that
+// are written and for the items a sort orders by.
+class TConsolidationWriter {
+public:
+    TConsolidationWriter(const TDimensionList& dimensions, const TStorageSelect& selects, bool addName,
+                         bool nameWhenEmpty);
+
+    // The text a dimension select writes for a result item: the item formatted by the select's
+    // format; the conversion-error item for an item that did not convert.
+    TString ItemText(const TSelect& select, int32_t item) const;
+    // Gives every dimension key of the sort the order of its result items' texts (the part after a
+    // "=" when the format makes one), ignoring case as the locale orders; equal texts rank equal.
+    void RankItems(TConsolidationSort& sort, const TConsolidationStorage& result) const;
+    // Fields, then the records of the rows: with nulls false an empty row is skipped, and with
+    // maxRecords above 0 writing ends at row position maxRecords - 1 (skipped rows count). Closes
+    // with the statistic Records and "OK".
+    void Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords, bool nulls) const;
+
+private:
+    const TStorageSelect& FSelects;
+    // The dimension of each select by its index; nullptr for field selects.
+    std::vector<const TDimension*> FDimensions;
+    bool FAddName;
+    bool FNameWhenEmpty;
+};
+
+}  // namespace molvex

@@ -1,0 +1,138 @@
+#include "storage/ConsolidationSort.h"
+
+#include <algorithm>
+
+#include "foundation/UtilString.h"
+#include "storage/ConsolidationStorage.h"
+#include "storage/StorageSelect.h"
+
+namespace molvex {
+
+namespace {
+
+// One key prepared for a sort: its select, its direction, and for a dimension key the rank of each
+// record's item.
+struct TPreparedKey {
+    const TSelect* Select = nullptr;
+    bool Descending = false;
+    std::vector<int32_t> Ranks;
+};
+
+class TRowCompare {
+public:
+    TRowCompare(const TConsolidationStorage& result, const std::vector<TPreparedKey>& keys)
+        : FResult(result), FKeys(keys) {}
+
+    // Below 0, 0 or above 0; a difference that is not a number decides too, as a difference of
+    // infinities does, and then counts as neither below nor above.
+    double operator()(uint32_t a, uint32_t b) const {
+        for (const TPreparedKey& key : FKeys) {
+            const TSelect& select = *key.Select;
+            double difference = 0;
+            switch (select.Kind) {
+                case TSelectKind::skDimension:
+                    difference = key.Ranks.empty() ? static_cast<double>(FResult.SelectItem(a, select)) -
+                                                         FResult.SelectItem(b, select)
+                                                   : static_cast<double>(key.Ranks[a]) - key.Ranks[b];
+                    break;
+                case TSelectKind::skDouble:
+                    difference = FResult.SelectDouble(a, select) - FResult.SelectDouble(b, select);
+                    break;
+                case TSelectKind::skString:
+                    difference = StrCompareText(FResult.SelectString(a, select), FResult.SelectString(b, select));
+                    break;
+            }
+            if (difference != 0) return key.Descending ? -difference : difference;
+        }
+        return 0;
+    }
+
+private:
+    const TConsolidationStorage& FResult;
+    const std::vector<TPreparedKey>& FKeys;
+};
+
+// The classic in-place quicksort: a middle pivot, indexes moving inwards past the rows below and
+// above it, exchanges that carry the pivot's position along, recursion on the left range and a loop
+// on the right one.
+void QuickSort(std::vector<uint32_t>& rows, int64_t left, int64_t right, const TRowCompare& compare) {
+    int64_t i = left;
+    do {
+        i = left;
+        int64_t j = right;
+        int64_t pivot = (left + right) / 2;
+        do {
+            while (compare(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(pivot)]) < 0) ++i;
+            while (compare(rows[static_cast<size_t>(j)], rows[static_cast<size_t>(pivot)]) > 0) --j;
+            if (i <= j) {
+                if (i != j) std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
+                if (pivot == i) {
+                    pivot = j;
+                } else if (pivot == j) {
+                    pivot = i;
+                }
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (left < j) QuickSort(rows, left, j, compare);
+        left = i;
+    } while (i < right);
+}
+
+}  // namespace
+
+bool TConsolidationSort::Add(TStringView caption, TOrder order) {
+    for (const TSort& sort : FList)
+        if (StrSame(sort.Caption, caption)) return false;
+    FList.push_back({TString(caption), order, -1, {}});
+    return true;
+}
+
+bool TConsolidationSort::Bind(const TStorageSelect& selects, TString& missing) {
+    FSelects = &selects;
+    FHasField = false;
+    FHasCalc = false;
+    for (TSort& sort : FList) {
+        const TSelect* select = selects.FindCaption(sort.Caption);
+        if (select == nullptr) {
+            missing = sort.Caption;
+            return false;
+        }
+        sort.Select = select->Index;
+        if (select->IsCalculated()) {
+            FHasCalc = true;
+        } else {
+            FHasField = true;
+        }
+    }
+    return true;
+}
+
+void TConsolidationSort::SetRanks(int32_t key, std::vector<std::pair<int32_t, int32_t>> ranks) {
+    FList[static_cast<size_t>(key)].Ranks = std::move(ranks);
+}
+
+void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows) const {
+    if (rows.size() < 2 || FList.empty() || FSelects == nullptr) return;
+    std::vector<TPreparedKey> keys;
+    for (const TSort& sort : FList) {
+        TPreparedKey& key = keys.emplace_back();
+        key.Select = &(*FSelects)[sort.Select];
+        key.Descending = sort.Order == TOrder::orDescending;
+        if (key.Select->Kind != TSelectKind::skDimension || sort.Ranks.empty()) continue;
+        // Items without a rank of their own (none, when the planner ranked the whole level) sort
+        // after the ranked ones.
+        key.Ranks.resize(static_cast<size_t>(result.Count()));
+        for (uint32_t record = 0; record < key.Ranks.size(); ++record) {
+            const int32_t item = result.SelectItem(record, *key.Select);
+            const auto place = std::lower_bound(
+                sort.Ranks.begin(), sort.Ranks.end(), item,
+                [](const std::pair<int32_t, int32_t>& entry, int32_t number) { return entry.first < number; });
+            key.Ranks[record] = place != sort.Ranks.end() && place->first == item ? place->second : INT32_MAX;
+        }
+    }
+    QuickSort(rows, 0, static_cast<int64_t>(rows.size()) - 1, TRowCompare(result, keys));
+}
+
+}  // namespace molvex

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace molvex {
+
+class TStorage;
+class TStorageFieldsFilter;
+class TStorageItemsFilter;
+class TStorageSelect;
+
+// The result item of a source item whose conversion fails: it sorts before every item, and the
+// writer shows it as the conversion-error item.
+inline constexpr int32_t kConversionErrorItem = -1;
+// The one item of the default level that a result without dimension selects is keyed by.
+inline constexpr int32_t kDefaultItem = 1;
+// The dimension number of that level.
+inline constexpr int32_t kDefaultDimension = -1;
+
+// How a sort key orders its column.
+enum class TOrder : uint8_t { orNone, orAscending, orDescending };
+
+// What the planner knows of a dimension that the engine cannot see in the source: its number of
+// items and its largest item number. A parallel fill needs them for the result's first dimension.
+struct TDimensionSize {
+    int32_t Dimension = -1;
+    int32_t Items = 0;
+    int32_t LastItem = 0;
+};
+
+// The plan of one consolidation: the source, its filters and the select list, and the parallel
+// settings. Everything is resolved to levels, field indexes and arrays; nothing here is a model
+// object, so a benchmark builds a plan as the planner does.
+struct TConsolidationPlan {
+    const TStorage* Storage = nullptr;
+    // nullptr: every item of every level.
+    const TStorageItemsFilter* ItemsFilter = nullptr;
+    // nullptr: every record.
+    const TStorageFieldsFilter* FieldsFilter = nullptr;
+    // The columns; the consolidation sets each select's result level or field.
+    TStorageSelect* Selects = nullptr;
+    // The command's PARALLEL, and the threads one query may use (the server's
+    // DataServiceMaxThreadsPerQuery).
+    bool Parallel = true;
+    int32_t Threads = 1;
+    // A smaller source is always walked by one thread.
+    int64_t ParallelRecords = 100000;
+    // The sizes of the dimensions the dimension selects show; a dimension missing here is measured
+    // by the items its source level holds.
+    std::vector<TDimensionSize> DimensionSizes;
+    // Set by another thread to end the walk early (the server stopping); checked per part of the
+    // source. A stopped consolidation has an incomplete result and says so.
+    const std::atomic<bool>* Stop = nullptr;
+};
+
+}  // namespace molvex
