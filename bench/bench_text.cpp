@@ -52,17 +52,18 @@ std::atomic<int64_t> gHeapPeak{0};
 void* Allocate(size_t size) {
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (!memory) throw std::bad_alloc();
-    const int64_t now = gHeap.fetch_add(static_cast<int64_t>(malloc_usable_size(memory))) +
-                        static_cast<int64_t>(malloc_usable_size(memory));
-    int64_t peak = gHeapPeak.load(std::memory_order_relaxed);
-    while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
-    }
+    const auto usable = static_cast<int64_t>(malloc_usable_size(memory));
+    const int64_t now = gHeap.fetch_add(usable, std::memory_order_relaxed) + usable;
+    // A plain store rather than a loop of exchanges: the phases measured allocate on one thread,
+    // where the mark stays exact, and a locked exchange on every allocation of a growing heap
+    // would weigh on the times measured.
+    if (now > gHeapPeak.load(std::memory_order_relaxed)) gHeapPeak.store(now, std::memory_order_relaxed);
     return memory;
 }
 
 void Release(void* memory) {
     if (!memory) return;
-    gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(memory)));
+    gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(memory)), std::memory_order_relaxed);
     std::free(memory);
 }
 

@@ -22,6 +22,10 @@ TIdentifierList::TIdentifierList(TIdentifier* parent, TString key, int32_t hashS
 TIdentifierList::~TIdentifierList() = default;
 
 size_t TIdentifierList::FixedCount() const {
+    // Most lists hold no built-in object, or nothing else; neither needs a search, which in a
+    // list growing by a million objects would read objects all over memory at every insertion.
+    if (FList.empty() || FList.front()->Number() >= 1000) return 0;
+    if (FList.back()->Number() < 1000) return FList.size();
     auto it = std::partition_point(FList.begin(), FList.end(), [](const auto& p) { return p->Number() < 1000; });
     return static_cast<size_t>(it - FList.begin());
 }
@@ -90,8 +94,12 @@ void TIdentifierList::SetName(TIdentifier* identifier, size_t index) {
 }
 
 void TIdentifierList::InsertName(TIdentifier* identifier, bool loading) {
+    if (loading) {
+        FNameHash.AddPending(identifier->Name(), identifier);
+        return;
+    }
     FNameHash.InsertName(identifier->Name(), identifier);
-    if (!loading) FNames.InsertIdentifier(identifier);
+    FNames.InsertIdentifier(identifier);
 }
 
 void TIdentifierList::DeleteName(TIdentifier* identifier, bool loading) {
@@ -178,9 +186,11 @@ void TIdentifierList::Clear() {
     FLoading = false;
 }
 
+// The names loaded wait for the end, where the hash takes them all at once and the sorted names
+// are made anew.
 void TIdentifierList::CheckLoading() {
     if (!FLoading) return;
-    UpdateNameHash();
+    FNameHash.InsertPending();
     UpdateNames();
     FLoading = false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -8,85 +10,211 @@
 
 namespace molvex {
 
-// A hash table from normalised name (upper-cased, trimmed) to an object it does not own. Keys in
-// a bucket are kept sorted and compared ordinally, so two names are the same entry exactly when
-// their keys are equal.
+// A hash table from normalised name (upper-cased, trimmed) to an object it does not own; two
+// names are the same entry exactly when their keys are equal ordinally. The table is open
+// (linear probing) and keeps every key in one shared text, so an entry costs no allocation of
+// its own and a lookup of an ASCII name none at all. A slot's place comes from the high bits of
+// its hash, so doubling the table moves the entries in order rather than scattering them.
 template <typename T>
 class TNameHashList {
 public:
     explicit TNameHashList(int32_t size) : FSize(std::max<int32_t>(size, 1)) { Init(FSize); }
 
     int32_t Size() const { return FSize; }
-    int32_t BucketCount() const { return static_cast<int32_t>(FList.size()); }
+    // The slots of the table, which grows with its entries.
+    int32_t BucketCount() const { return static_cast<int32_t>(FSlots.size()); }
     int32_t Count() const { return FNameCount; }
 
-    // Every entry dropped; the buckets stay.
+    // Every entry dropped, pending ones too; the slots stay.
     void Clear() {
-        for (auto& bucket : FList) bucket.clear();
+        std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+        FPending.clear();
+        FKeys.clear();
+        FGarbage = 0;
         FNameCount = 0;
     }
+    // Empty, with room for that many names. A new table, so a smaller one also gives its memory
+    // back; lists are made with a large size, so the room first taken is bounded and grows later.
     void Init(int32_t size, int32_t min = 1) {
-        // A new vector, so a smaller table also gives its memory back.
-        FList = std::vector<TBucket>(static_cast<size_t>(std::max({size, min, int32_t(1)})));
+        const auto names = static_cast<size_t>(std::min<int32_t>(std::max({size, min, int32_t(1)}), kFirstNames));
+        Allocate(std::bit_ceil(std::max<size_t>(kMinSlots, names + names / 2 + 1)));
+        FPending = std::vector<TSlot>();
+        FKeys = TString();
+        FGarbage = 0;
         FNameCount = 0;
     }
 
-    bool FindName(TStringView name) const { return FindKey(name); }
+    bool FindName(TStringView name) const { return FindEntry(name) != nullptr; }
     T* FindObject(TStringView name) const {
-        if (FNameCount == 0) return nullptr;
-        const TString key = StrUpperTrim(name);
-        const auto& bucket = FList[Bucket(key)];
-        auto it = LowerBound(bucket, key);
-        return it != bucket.end() && it->Name == key ? it->Object : nullptr;
+        const TSlot* entry = FindEntry(name);
+        return entry ? entry->Object : nullptr;
+    }
+    // A lookup in a large table waits for the memory at its slot, then at its key and object.
+    // A caller with many names to look up takes their hashes (StrUpperTrimHash), starts reading
+    // their slots one right after the other, then with those read their keys and objects, and
+    // looks them up after: so the waits of many names overlap. Neither changes the table.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&FSlots[Home(Tag(hash))]); }
+    void PrefetchEntry(uint64_t hash) const {
+        const uint32_t tag = Tag(hash);
+        for (size_t slot = Home(tag); FSlots[slot].Tag != 0; slot = Next(slot)) {
+            if (FSlots[slot].Tag != tag) continue;
+            __builtin_prefetch(FKeys.data() + FSlots[slot].Offset);
+            __builtin_prefetch(FSlots[slot].Object);
+            return;
+        }
     }
     // False and no change when the key is present.
     bool InsertName(TStringView name, T* object) {
-        TString key = StrUpperTrim(name);
-        auto& bucket = FList[Bucket(key)];
-        auto it = LowerBound(bucket, key);
-        if (it != bucket.end() && it->Name == key) return false;
-        bucket.insert(it, TEntry{std::move(key), object});
+        InsertPending();
+        if (4 * (static_cast<size_t>(FNameCount) + 1) > 3 * FSlots.size()) Grow();
+        const uint64_t hash = StrUpperTrimHash(name);
+        const uint32_t tag = Tag(hash);
+        size_t slot = Home(tag);
+        for (; FSlots[slot].Tag != 0; slot = Next(slot))
+            if (FSlots[slot].Tag == tag && StrUpperTrimEquals(name, Key(FSlots[slot]))) return false;
+        const size_t offset = FKeys.size();
+        StrUpperTrimAppend(name, FKeys);
+        FSlots[slot] = TSlot{tag, static_cast<uint32_t>(FKeys.size() - offset), offset, object};
         ++FNameCount;
         return true;
     }
+    // The slots after the deleted one move back into the gap where their probe allows, so no
+    // slot is ever marked deleted.
     bool DeleteName(TStringView name) {
+        InsertPending();
         if (FNameCount == 0) return false;
-        const TString key = StrUpperTrim(name);
-        auto& bucket = FList[Bucket(key)];
-        auto it = LowerBound(bucket, key);
-        if (it == bucket.end() || it->Name != key) return false;
-        bucket.erase(it);
+        size_t hole = Find(name, StrUpperTrimHash(name));
+        if (hole == kNone) return false;
+        FGarbage += FSlots[hole].Length;
+        for (size_t next = Next(hole); FSlots[next].Tag != 0; next = Next(next)) {
+            const size_t home = Home(FSlots[next].Tag);
+            const bool stays = hole < next ? hole < home && home <= next : hole < home || home <= next;
+            if (stays) continue;
+            FSlots[hole] = FSlots[next];
+            hole = next;
+        }
+        FSlots[hole] = TSlot{};
         --FNameCount;
+        if (FGarbage > kMinGarbage && 2 * FGarbage > FKeys.size()) CompactKeys();
         return true;
     }
 
-private:
-    struct TEntry {
-        TString Name;
-        T* Object;
-    };
-    using TBucket = std::vector<TEntry>;
+    // A name that goes in later, with every other pending one, at InsertPending or the next
+    // insertion or deletion; as InsertName, a key present by then keeps its object. A load adds
+    // many names that it looks up no more: put in by the order of their slots they cost one pass
+    // over the table rather than a distant slot each. A lookup still finds a pending name, by a
+    // search through all of them.
+    void AddPending(TStringView name, T* object) {
+        const size_t offset = FKeys.size();
+        StrUpperTrimAppend(name, FKeys);
+        FPending.push_back(
+            TSlot{Tag(StrUpperTrimHash(name)), static_cast<uint32_t>(FKeys.size() - offset), offset, object});
+    }
+    // The pending names are first parted by the top bits of their hashes, keeping their order: the
+    // names of one part all go to one stretch of the table, small enough for the cache, and a name
+    // added earlier still goes in before a later one of the same key.
+    void InsertPending() {
+        if (FPending.empty()) return;
+        std::vector<TSlot> pending = std::move(FPending);
+        FPending = std::vector<TSlot>();
+        std::vector<TSlot> sorted(pending.size());
+        std::array<size_t, 257> starts{};
+        for (const TSlot& entry : pending) ++starts[(entry.Tag >> 24) + 1];
+        for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        for (const TSlot& entry : pending) sorted[starts[entry.Tag >> 24]++] = entry;
+        pending = std::vector<TSlot>();
+        size_t slots = FSlots.size();
+        while (4 * (static_cast<size_t>(FNameCount) + sorted.size()) > 3 * slots) slots *= 2;
+        if (slots != FSlots.size()) Resize(slots);
+        for (const TSlot& entry : sorted) {
+            size_t slot = Home(entry.Tag);
+            bool present = false;
+            for (; FSlots[slot].Tag != 0 && !present; slot = Next(slot))
+                present = FSlots[slot].Tag == entry.Tag && Key(FSlots[slot]) == Key(entry);
+            if (present) {
+                FGarbage += entry.Length;
+                continue;
+            }
+            FSlots[slot] = entry;
+            ++FNameCount;
+        }
+    }
 
-    size_t Bucket(const TString& key) const { return StrHashBucket(key, static_cast<uint32_t>(FList.size())); }
-    static typename TBucket::const_iterator LowerBound(const TBucket& bucket, const TString& key) {
-        return std::lower_bound(bucket.begin(), bucket.end(), key,
-                                [](const TEntry& e, const TString& k) { return e.Name < k; });
+private:
+    // Tag 0 marks an empty slot; a used one has the low bit set. Length and Offset place the key
+    // in FKeys.
+    struct TSlot {
+        uint32_t Tag = 0;
+        uint32_t Length = 0;
+        size_t Offset = 0;
+        T* Object = nullptr;
+    };
+    static constexpr size_t kNone = SIZE_MAX;
+    static constexpr size_t kMinSlots = 16;
+    static constexpr int32_t kFirstNames = 1024;
+    static constexpr size_t kMinGarbage = 4096;
+
+    static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1u; }
+    size_t Home(uint32_t tag) const { return tag >> FShift; }
+    size_t Next(size_t slot) const { return (slot + 1) & (FSlots.size() - 1); }
+    TStringView Key(const TSlot& slot) const { return TStringView(FKeys).substr(slot.Offset, slot.Length); }
+
+    const TSlot* FindEntry(TStringView name) const {
+        if (FNameCount == 0 && FPending.empty()) return nullptr;
+        const uint64_t hash = StrUpperTrimHash(name);
+        if (const size_t slot = Find(name, hash); slot != kNone) return &FSlots[slot];
+        const uint32_t tag = Tag(hash);
+        for (const TSlot& entry : FPending)
+            if (entry.Tag == tag && StrUpperTrimEquals(name, Key(entry))) return &entry;
+        return nullptr;
     }
-    static typename TBucket::iterator LowerBound(TBucket& bucket, const TString& key) {
-        return std::lower_bound(bucket.begin(), bucket.end(), key,
-                                [](const TEntry& e, const TString& k) { return e.Name < k; });
+    // The object is most often wanted next: its reading starts beside the key's.
+    size_t Find(TStringView name, uint64_t hash) const {
+        const uint32_t tag = Tag(hash);
+        for (size_t slot = Home(tag); FSlots[slot].Tag != 0; slot = Next(slot)) {
+            if (FSlots[slot].Tag != tag) continue;
+            __builtin_prefetch(FSlots[slot].Object);
+            if (StrUpperTrimEquals(name, Key(FSlots[slot]))) return slot;
+        }
+        return kNone;
     }
-    bool FindKey(TStringView name) const {
-        if (FNameCount == 0) return false;
-        const TString key = StrUpperTrim(name);
-        const auto& bucket = FList[Bucket(key)];
-        auto it = LowerBound(bucket, key);
-        return it != bucket.end() && it->Name == key;
+    void Allocate(size_t slots) {
+        FSlots = std::vector<TSlot>(slots);
+        FShift = 32 - std::countr_zero(slots);
+    }
+    void Grow() { Resize(2 * FSlots.size()); }
+    // The old slots are read in order, and their entries land in order too.
+    void Resize(size_t slots) {
+        std::vector<TSlot> old = std::move(FSlots);
+        Allocate(slots);
+        for (const TSlot& entry : old) {
+            if (entry.Tag == 0) continue;
+            size_t slot = Home(entry.Tag);
+            while (FSlots[slot].Tag != 0) slot = Next(slot);
+            FSlots[slot] = entry;
+        }
+    }
+    // Deleted names leave their keys behind until they outweigh the live ones.
+    void CompactKeys() {
+        TString keys;
+        keys.reserve(FKeys.size() - FGarbage);
+        for (TSlot& slot : FSlots) {
+            if (slot.Tag == 0) continue;
+            const size_t offset = keys.size();
+            keys.append(Key(slot));
+            slot.Offset = offset;
+        }
+        FKeys = std::move(keys);
+        FGarbage = 0;
     }
 
     int32_t FSize;
     int32_t FNameCount = 0;
-    std::vector<TBucket> FList;
+    int FShift = 32;
+    std::vector<TSlot> FSlots;
+    std::vector<TSlot> FPending;
+    TString FKeys;
+    size_t FGarbage = 0;
 };
 
 }  // namespace molvex

@@ -1,6 +1,7 @@
 #include "command/NameList.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "command/Identifier.h"
 #include "foundation/UtilString.h"
@@ -15,9 +16,24 @@ TIdentifier* TNameList::FindName(TStringView name, size_t& index) const {
     return nullptr;
 }
 
+// A load or an import sorts up to millions of names at once: each name's sort key is made once
+// rather than the collator comparing names afresh some twenty times each.
 void TNameList::Sort() {
-    std::sort(FList.begin(), FList.end(),
-              [](const TIdentifier* a, const TIdentifier* b) { return StrCompareKey(a->Name(), b->Name()) < 0; });
+    // The objects lie all over memory: each is read a few steps after its reading was started,
+    // and its name's text after that.
+    constexpr size_t kObjectAhead = 16, kTextAhead = 8;
+    const size_t count = FList.size();
+    std::vector<TStringView> names(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kObjectAhead < count) __builtin_prefetch(FList[i + kObjectAhead]);
+        if (i + kTextAhead < count) __builtin_prefetch(FList[i + kTextAhead]->Texts().Get());
+        names[i] = FList[i]->Name();
+        __builtin_prefetch(names[i].data());
+    }
+    const std::vector<size_t> order = StrSortKeyOrder(names);
+    TIdentifierArray sorted(FList.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = FList[order[i]];
+    FList = std::move(sorted);
 }
 
 void TNameList::InsertIdentifier(TIdentifier* identifier) {

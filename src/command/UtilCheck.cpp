@@ -17,7 +17,7 @@ bool IsReserved(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c
 
 bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
                       bool checkReserved) {
-    if (required && StrTrim(name).empty()) {
+    if (required && StrTrimView(name).empty()) {
         output.Error(u"Empty " + TString(label) + u".");
         return true;
     }

@@ -99,8 +99,11 @@ bool TTextReader::ReadLine(TString& line) {
     for (;;) {
         if (FPos == FText.size() && !Fill()) return found;
         found = true;
-        const size_t stop = FText.find_first_of(u"\r\n", FPos);
-        if (stop == TString::npos) {
+        // A plain loop: find_first_of tries each character against the set, several times slower
+        // on the lines of a large import.
+        size_t stop = FPos;
+        while (stop < FText.size() && FText[stop] != u'\n' && FText[stop] != u'\r') ++stop;
+        if (stop == FText.size()) {
             line.append(FText, FPos);
             FPos = FText.size();
             continue;

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -11,6 +12,8 @@ namespace molvex {
 
 struct TEncodingConverter {
     UConverter* Converter = nullptr;
+    // A coding in which ASCII characters are their own bytes, so runs of them need no converter.
+    bool AsciiRuns = false;
     ~TEncodingConverter() {
         if (Converter != nullptr) ucnv_close(Converter);
     }
@@ -107,6 +110,8 @@ TEncodingConverterPtr NewEncodingConverter(TTextEncoding encoding) {
         throw std::runtime_error(std::string("Cannot open the text converter ") + ConverterName(encoding) + ": " +
                                  u_errorName(error));
     }
+    result->AsciiRuns =
+        encoding == TTextEncoding::teUtf8 || encoding == TTextEncoding::teAnsi || encoding == TTextEncoding::teAscii;
     if (encoding == TTextEncoding::teAnsi || encoding == TTextEncoding::teAscii) {
         // ICU's substitute for these is the control character SUB; a text file shows "?" instead,
         // as other programs writing these codings do.
@@ -116,7 +121,9 @@ TEncodingConverterPtr NewEncodingConverter(TTextEncoding encoding) {
     return result;
 }
 
-void DecodeAppend(TEncodingConverter& converter, std::string_view bytes, bool flush, TString& text) {
+namespace {
+
+void ConvertToUnicode(TEncodingConverter& converter, std::string_view bytes, bool flush, TString& text) {
     const char* source = bytes.data();
     const char* const sourceLimit = source + bytes.size();
     size_t used = text.size();
@@ -134,7 +141,7 @@ void DecodeAppend(TEncodingConverter& converter, std::string_view bytes, bool fl
     text.resize(used);
 }
 
-void EncodeAppend(TEncodingConverter& converter, TStringView text, bool flush, std::string& bytes) {
+void ConvertFromUnicode(TEncodingConverter& converter, TStringView text, bool flush, std::string& bytes) {
     const UChar* source = text.data();
     const UChar* const sourceLimit = source + text.size();
     size_t used = bytes.size();
@@ -149,6 +156,54 @@ void EncodeAppend(TEncodingConverter& converter, TStringView text, bool flush, s
         if (error != U_BUFFER_OVERFLOW_ERROR) break;
     }
     bytes.resize(used);
+}
+
+}  // namespace
+
+// Text files are mostly ASCII, which the codings of AsciiRuns share: a run of it is copied here,
+// and the converter sees the rest, a run at a time. A character after a run cannot continue a
+// sequence of it, so the converter holds nothing back at a run's end unless the piece ends there;
+// while it holds something back, the next byte goes to it as well.
+void DecodeAppend(TEncodingConverter& converter, std::string_view bytes, bool flush, TString& text) {
+    if (!converter.AsciiRuns) return ConvertToUnicode(converter, bytes, flush, text);
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    while (!bytes.empty()) {
+        UErrorCode error = U_ZERO_ERROR;
+        if (ascii(bytes.front()) && ucnv_toUCountPending(converter.Converter, &error) == 0) {
+            const size_t run = static_cast<size_t>(std::find_if_not(bytes.begin(), bytes.end(), ascii) - bytes.begin());
+            const size_t used = text.size();
+            text.resize(used + run);
+            for (size_t i = 0; i < run; ++i) text[used + i] = static_cast<unsigned char>(bytes[i]);
+            bytes.remove_prefix(run);
+            continue;
+        }
+        const size_t run = static_cast<size_t>(std::find_if(bytes.begin() + 1, bytes.end(), ascii) - bytes.begin());
+        ConvertToUnicode(converter, bytes.substr(0, run), flush && run == bytes.size(), text);
+        bytes.remove_prefix(run);
+        if (bytes.empty()) return;
+    }
+    if (flush) ConvertToUnicode(converter, bytes, true, text);
+}
+
+void EncodeAppend(TEncodingConverter& converter, TStringView text, bool flush, std::string& bytes) {
+    if (!converter.AsciiRuns) return ConvertFromUnicode(converter, text, flush, bytes);
+    const auto ascii = [](char16_t c) { return c < 0x80; };
+    while (!text.empty()) {
+        UErrorCode error = U_ZERO_ERROR;
+        if (ascii(text.front()) && ucnv_fromUCountPending(converter.Converter, &error) == 0) {
+            const size_t run = static_cast<size_t>(std::find_if_not(text.begin(), text.end(), ascii) - text.begin());
+            const size_t used = bytes.size();
+            bytes.resize(used + run);
+            for (size_t i = 0; i < run; ++i) bytes[used + i] = static_cast<char>(text[i]);
+            text.remove_prefix(run);
+            continue;
+        }
+        const size_t run = static_cast<size_t>(std::find_if(text.begin() + 1, text.end(), ascii) - text.begin());
+        ConvertFromUnicode(converter, text.substr(0, run), flush && run == text.size(), bytes);
+        text.remove_prefix(run);
+        if (text.empty()) return;
+    }
+    if (flush) ConvertFromUnicode(converter, text, true, bytes);
 }
 
 TString DecodeText(std::string_view bytes, TTextEncoding encoding) {

@@ -8,13 +8,6 @@ namespace molvex {
 
 namespace {
 
-TStringView Trimmed(TStringView text) {
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] <= u' ') ++b;
-    while (e > b && text[e - 1] <= u' ') --e;
-    return text.substr(b, e - b);
-}
-
 bool OnlyBlanksPointsBrackets(TStringView text) {
     for (char16_t c : text)
         if (c != u' ' && c != u'.' && c != u'[' && c != u']') return false;
@@ -30,8 +23,8 @@ bool SplitTrimmed(TStringView text, char16_t ch, TStringArray& parts) {
 }  // namespace
 
 TString ParseTrimBracket(TStringView text) {
-    TStringView t = Trimmed(text);
-    if (t.size() >= 2 && t.front() == u'[' && t.back() == u']') t = Trimmed(t.substr(1, t.size() - 2));
+    TStringView t = StrTrimView(text);
+    if (t.size() >= 2 && t.front() == u'[' && t.back() == u']') t = StrTrimView(t.substr(1, t.size() - 2));
     return TString(t);
 }
 

@@ -5,10 +5,16 @@
 #include <pcre2.h>
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -261,6 +267,134 @@ TString IntToStrPadded(int64_t value, size_t width) {
     return text;
 }
 
+// ---- Collation of printable ASCII ---------------------------------------------------------
+
+namespace {
+
+bool IsPrintableAscii(char16_t c) { return c >= 0x20 && c <= 0x7E; }
+
+bool IsPrintableAscii(TStringView text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return IsPrintableAscii(c); });
+}
+
+// Names are nearly always printable ASCII, and the collator orders such texts by their characters'
+// primary weights in turn, a shorter text first: each of these characters is one collation element
+// of its own with the common secondary weight, none of them starts a contraction of ASCII alone,
+// and neither case nor digit runs count at this strength. So a rank per character, taken from the
+// collator itself, orders them as it does at a fraction of the cost. The conditions are checked
+// against the collator once; where one does not hold, every text goes to the collator.
+struct TAsciiCollation {
+    bool Usable = false;
+    // By code unit: the place of the character's primary weight among those of the printable
+    // ASCII characters, from 1 (cases share theirs); 0 outside them.
+    std::array<uint8_t, 128> Rank{};
+};
+
+bool AsciiCollationHolds(const icu::Collator& collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    if (collator.getAttribute(UCOL_ALTERNATE_HANDLING, status) != UCOL_NON_IGNORABLE ||
+        collator.getAttribute(UCOL_CASE_LEVEL, status) != UCOL_OFF ||
+        collator.getAttribute(UCOL_NUMERIC_COLLATION, status) != UCOL_OFF ||
+        collator.getStrength() != icu::Collator::SECONDARY || U_FAILURE(status))
+        return false;
+    icu::UnicodeSet contractions, expansions;
+    ucol_getContractionsAndExpansions(collator.toUCollator(), contractions.toUSet(), expansions.toUSet(), true,
+                                      &status);
+    if (U_FAILURE(status)) return false;
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        if (expansions.contains(c)) return false;
+    for (icu::UnicodeSetIterator it(contractions); it.next();) {
+        if (!it.isString()) continue;
+        const icu::UnicodeString& text = it.getString();
+        if (IsPrintableAscii(TStringView(text.getBuffer(), static_cast<size_t>(text.length())))) return false;
+    }
+    // A sort key of one level is its primary weights, 01, its secondary weights and 00: every
+    // character must have a primary weight and all the same secondary one.
+    std::string common;
+    for (char16_t c = 0x20; c <= 0x7E; ++c) {
+        uint8_t key[64];
+        const int32_t length = collator.getSortKey(&c, 1, key, sizeof key);
+        if (length <= 0 || length > static_cast<int32_t>(sizeof key)) return false;
+        const std::string bytes(reinterpret_cast<const char*>(key), static_cast<size_t>(length));
+        const size_t separator = bytes.find('\x01');
+        if (separator == 0 || separator == std::string::npos) return false;
+        if (c == 0x20) common = bytes.substr(separator);
+        if (bytes.substr(separator) != common) return false;
+    }
+    return true;
+}
+
+TAsciiCollation MakeAsciiCollation() {
+    TAsciiCollation table;
+    const icu::Collator& collator = TextCollator();
+    if (!AsciiCollationHolds(collator)) return table;
+    std::array<char16_t, 0x7F - 0x20> chars;
+    for (size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char16_t>(0x20 + i);
+    const auto compare = [&](char16_t a, char16_t b) {
+        UErrorCode status = U_ZERO_ERROR;
+        return collator.compare(&a, 1, &b, 1, status);
+    };
+    std::sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) { return compare(a, b) == UCOL_LESS; });
+    uint8_t rank = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (i == 0 || compare(chars[i - 1], chars[i]) != UCOL_EQUAL) ++rank;
+        table.Rank[chars[i]] = rank;
+    }
+    table.Usable = true;
+    return table;
+}
+
+const TAsciiCollation& AsciiCollation() {
+    static const TAsciiCollation table = MakeAsciiCollation();
+    return table;
+}
+
+int AsciiCompareText(const TAsciiCollation& table, TStringView a, TStringView b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;
+        const int difference = int(table.Rank[a[i]]) - int(table.Rank[b[i]]);
+        if (difference != 0) return difference < 0 ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The ordinal comparison of the upper-cased texts, which breaks the collation's ties.
+int CompareUpper(TStringView a, TStringView b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (a[i] >= 0x80 || b[i] >= 0x80) {
+            const int o = StrUpper(a).compare(StrUpper(b));
+            return o < 0 ? -1 : (o > 0 ? 1 : 0);
+        }
+        const char16_t x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    // Units past the common part map to units of their own: the length decides.
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+constexpr uint64_t kHashBasis = 14695981039346656037ull;
+constexpr uint64_t kHashPrime = 1099511628211ull;
+
+// FNV-1a over the code units, then mixed so that every bit of the result depends on every unit:
+// indexes take their slot from the high bits.
+uint64_t FinishHash(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+uint64_t HashUnits(TStringView text) {
+    uint64_t h = kHashBasis;
+    for (char16_t c : text) h = (h ^ c) * kHashPrime;
+    return FinishHash(h);
+}
+
+}  // namespace
+
 // ---- Case mapping and comparison -----------------------------------------------------------
 
 TString StrUpper(TStringView text) { return MapCase(text, UpperOf); }
@@ -273,6 +407,8 @@ char16_t CharUpper(char16_t ch) {
 }
 
 int StrCompareText(TStringView a, TStringView b) {
+    const TAsciiCollation& ascii = AsciiCollation();
+    if (ascii.Usable && IsPrintableAscii(a) && IsPrintableAscii(b)) return AsciiCompareText(ascii, a, b);
     UErrorCode status = U_ZERO_ERROR;
     UCollationResult r = TextCollator().compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
                                                 static_cast<int32_t>(b.size()), status);
@@ -281,10 +417,87 @@ int StrCompareText(TStringView a, TStringView b) {
 }
 
 int StrCompareKey(TStringView a, TStringView b) {
-    int r = StrCompareText(a, b);
-    if (r != 0) return r;
-    int o = StrUpper(a).compare(StrUpper(b));
-    return o < 0 ? -1 : (o > 0 ? 1 : 0);
+    const int r = StrCompareText(a, b);
+    return r != 0 ? r : CompareUpper(a, b);
+}
+
+// Each key is kept as its first eight bytes in one number and the rest in a shared buffer, so most
+// comparisons of the sort compare two numbers. Printable ASCII texts take their ranks as key when
+// all of them are such; otherwise every text takes the collator's sort key. Neither kind holds a
+// zero byte, so a key padded with zeros still orders before every longer key it starts.
+std::vector<size_t> StrSortKeyOrder(const std::vector<TStringView>& texts) {
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto byCompare = [&] {
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const int r = StrCompareKey(texts[a], texts[b]);
+            return r != 0 ? r < 0 : a < b;
+        });
+        return order;
+    };
+    if (texts.size() < 2) return order;
+    if (texts.size() > UINT32_MAX) return byCompare();
+
+    struct TEntry {
+        uint64_t Prefix;
+        size_t Tail;
+        uint32_t Length;
+        uint32_t Index;
+    };
+    std::vector<TEntry> entries(texts.size());
+    std::vector<uint8_t> tails;
+    std::vector<uint8_t> key(64);
+    const TAsciiCollation& ascii = AsciiCollation();
+    // Ranks are tried first, and the collator's keys made from the start at the first text that
+    // is not printable ASCII: one pass over the texts in the common case.
+    bool ranks = ascii.Usable;
+    const icu::Collator& collator = TextCollator();
+    for (size_t i = 0; i < texts.size();) {
+        const TStringView text = texts[i];
+        size_t length = text.size();
+        if (ranks && !IsPrintableAscii(text)) {
+            ranks = false;
+            tails.clear();
+            i = 0;
+            continue;
+        }
+        if (ranks) {
+            if (key.size() < length) key.resize(length);
+            for (size_t k = 0; k < length; ++k) key[k] = ascii.Rank[text[k]];
+        } else {
+            int32_t made = collator.getSortKey(text.data(), static_cast<int32_t>(text.size()), key.data(),
+                                               static_cast<int32_t>(key.size()));
+            if (made > static_cast<int32_t>(key.size())) {
+                key.resize(static_cast<size_t>(made));
+                made = collator.getSortKey(text.data(), static_cast<int32_t>(text.size()), key.data(),
+                                           static_cast<int32_t>(key.size()));
+            }
+            if (made <= 0 || made > static_cast<int32_t>(key.size())) return byCompare();
+            length = static_cast<size_t>(made) - 1;  // without its closing zero
+        }
+        if (length > UINT32_MAX) return byCompare();
+        uint64_t prefix = 0;
+        for (size_t k = 0; k < 8; ++k) prefix = (prefix << 8) | (k < length ? key[k] : 0);
+        entries[i] = {prefix, tails.size(), static_cast<uint32_t>(length), static_cast<uint32_t>(i)};
+        if (length > 8) tails.insert(tails.end(), key.begin() + 8, key.begin() + static_cast<std::ptrdiff_t>(length));
+        ++i;
+    }
+    const auto less = [&](const TEntry& a, const TEntry& b) {
+        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        const size_t common = std::min(a.Length, b.Length);
+        if (common > 8) {
+            const int r = std::memcmp(tails.data() + a.Tail, tails.data() + b.Tail, common - 8);
+            if (r != 0) return r < 0;
+        }
+        if (a.Length != b.Length) return a.Length < b.Length;
+        // Equal keys: the collation sees the texts as equal, and StrCompareKey's tie-break decides.
+        const int o = CompareUpper(texts[a.Index], texts[b.Index]);
+        return o != 0 ? o < 0 : a.Index < b.Index;
+    };
+    // Files are often written in name order already, and then a check is all the sort there is.
+    if (!std::is_sorted(entries.begin(), entries.end(), less)) std::sort(entries.begin(), entries.end(), less);
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].Index;
+    return order;
 }
 
 // ---- Characters and cleaning ---------------------------------------------------------------
@@ -299,9 +512,40 @@ int StrCountChar(char16_t ch, TStringView text) {
 
 TString StrTrim(TStringView text) { return TString(TrimView(text)); }
 
-TStringView StrTrimView(TStringView text) { return TrimView(text); }
 
 TString StrUpperTrim(TStringView text) { return StrUpper(TrimView(text)); }
+
+void StrUpperTrimAppend(TStringView text, TString& out) {
+    const TStringView trimmed = TrimView(text);
+    if (std::all_of(trimmed.begin(), trimmed.end(), [](char16_t c) { return c < 0x80; })) {
+        const size_t start = out.size();
+        out.append(trimmed);
+        for (size_t i = start; i < out.size(); ++i) out[i] = AsciiUpper(out[i]);
+        return;
+    }
+    out.append(StrUpper(trimmed));
+}
+
+// An ASCII unit of a text is the same unit of its key upper-cased, whatever else the text holds.
+uint64_t StrUpperTrimHash(TStringView text) {
+    const TStringView trimmed = TrimView(text);
+    uint64_t h = kHashBasis;
+    for (char16_t c : trimmed) {
+        if (c >= 0x80) return HashUnits(StrUpper(trimmed));
+        h = (h ^ AsciiUpper(c)) * kHashPrime;
+    }
+    return FinishHash(h);
+}
+
+bool StrUpperTrimEquals(TStringView text, TStringView key) {
+    const TStringView trimmed = TrimView(text);
+    if (trimmed.size() != key.size()) return false;
+    for (size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i] >= 0x80) return StrUpper(trimmed) == key;
+        if (AsciiUpper(trimmed[i]) != key[i]) return false;
+    }
+    return true;
+}
 
 TString StrUpperAlnum(TStringView text) {
     TString out;

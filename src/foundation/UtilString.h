@@ -40,6 +40,9 @@ int StrCompareText(TStringView a, TStringView b);
 // The ordering used by sorted name indexes: the collation, ties broken ordinally on the
 // upper-cased text, so only equal keys compare equal.
 int StrCompareKey(TStringView a, TStringView b);
+// The positions of the texts in StrCompareKey's order. Each text gets its collation sort key once,
+// so a large list sorts without a collation per comparison.
+std::vector<size_t> StrSortKeyOrder(const std::vector<TStringView>& texts);
 
 // ---- Characters and cleaning ---------------------------------------------------------------
 // A 256-bit set of code units below 256.
@@ -56,8 +59,19 @@ bool StrCharInSet(char16_t ch, const TCharSet& set);
 int StrCountChar(char16_t ch, TStringView text);
 TString StrTrim(TStringView text);
 // The same part of the text without copying it.
-TStringView StrTrimView(TStringView text);
+inline TStringView StrTrimView(TStringView text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] <= u' ') ++b;
+    while (e > b && text[e - 1] <= u' ') --e;
+    return text.substr(b, e - b);
+}
 TString StrUpperTrim(TStringView text);
+// The same appended to out, for an index that keeps many keys in one text.
+void StrUpperTrimAppend(TStringView text, TString& out);
+// A 64-bit hash of the StrUpperTrim key of a text, and whether a text has a given key: both work
+// without making the key for ASCII text, so a name lookup costs no allocation.
+uint64_t StrUpperTrimHash(TStringView text);
+bool StrUpperTrimEquals(TStringView text, TStringView key);
 TString StrUpperAlnum(TStringView text);
 TString StrIdentChars(TStringView text);
 TString StrRemoveControl(TStringView text);

@@ -86,7 +86,10 @@ bool TDimensionImport::ImportFile(TDataCommand& command, const TString& path, co
     if (!ImportTextRows(
             FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors,
             [&](TString& line) { return reader.ReadLine(line); },
-            [&](const TString& line) { return ImportLine(command, line, name); }))
+            [&](const TString& line) { return ImportLine(command, line, name); },
+            [&](const TStringList& lines, size_t count) {
+                FChanges.PrefetchRows(lines, count, FOptions.Item, FOptions.FieldSeparator, FOptions.Quoted);
+            }))
         return false;
     if (reader.Failed()) {
         ReadingFailed(output, name);
@@ -106,26 +109,25 @@ bool TDimensionImport::LineFailed(TDataCommand& command, TStringView line, const
     return false;
 }
 
-// A caption's refusal names the caption alone.
-bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const TString& name, TItemCaptions& captions,
-                                 TAttributeArray& attributes) {
+// A caption's refusal names the caption alone. The captions stay views of the fields (or of their
+// own buffers) until the item is known, so a new item's texts are copied once, into the item.
+bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const TString& name) {
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
         const int32_t column = FOptions.Captions[c];
         if (column < 0) continue;
-        TString buffer;
-        captions.Captions[c] = FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, buffer);
-        if (CheckNameErrorEx(command, u"Caption", captions.Captions[c], false, true)) return false;
-        captions.Given[c] = true;
+        FCaptions[c] = FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, FCaptionBuffers[c]);
+        // An empty caption, as most of a file's are, has nothing to check.
+        if (!FCaptions[c].empty() && CheckNameErrorEx(command, u"Caption", FCaptions[c], false, true)) return false;
     }
     if (FOptions.Attribute >= 0 &&
-        !ParseAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes))
+        !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, FAttributes))
         return LineFailed(command, line, name);
     return true;
 }
 
 bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const TString& name) {
     if (TextLineSkipped(line, FContains, FSkip)) return true;
-    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
+    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields, FFieldBuffers);
     THttpCommandStrings& output = command.Output();
 
     TStringView itemName = FOptions.Item >= 0
@@ -133,12 +135,16 @@ bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const
                                : TStringView();
     if (itemName.empty()) itemName = FOptions.EmptyItem;
     if (CheckNameError(output, u"Item", itemName)) return LineFailed(command, line, name);
-    TItemCaptions captions;
-    TAttributeArray attributes;
-    if (!ReadTexts(command, line, name, captions, attributes)) return false;
+    if (!ReadTexts(command, line, name)) return false;
 
     if (TItem* item = FChanges.Find(itemName)) {
-        FChanges.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
+        TItemCaptions captions;
+        for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
+            if (FOptions.Captions[c] < 0) continue;
+            captions.Captions[c] = FCaptions[c];
+            captions.Given[c] = true;
+        }
+        FChanges.Edit(*item, captions, FOptions.Attribute >= 0 ? &FAttributes : nullptr);
     } else {
         const TStringView missing = !FOptions.CreateItems  ? u"Item not found."
                                     : FDimension.IsFixed() ? u"Item not found in fixed dimension."
@@ -150,9 +156,15 @@ bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const
             return LineFailed(command, line, name);
         }
         if (!CheckMaxItems(output, FDimension)) return false;
-        TItem& created = FChanges.Add(TString(itemName));
-        created.SetCaptions(captions.Captions);
-        created.ReplaceAttributes(attributes);
+        size_t used = 0;
+        for (size_t c = 0; c < FOptions.Captions.size(); ++c)
+            if (FOptions.Captions[c] >= 0 && !FCaptions[c].empty()) used = c + 1;
+        std::vector<TString> captions(used);
+        for (size_t c = 0; c < used; ++c)
+            if (FOptions.Captions[c] >= 0) captions[c] = FCaptions[c];
+        FChanges.Add(TString(itemName), std::move(captions),
+                     FOptions.Attribute >= 0 ? std::move(FAttributes) : TAttributeArray());
+        FAttributes.clear();
         ++FNewRecords;
     }
     ++FRecords;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
@@ -56,9 +57,9 @@ private:
     bool ImportLine(TDataCommand& command, TStringView line, const TString& name);
     // The error lines that name the failed line: File, Line, an empty line and the line.
     bool LineFailed(TDataCommand& command, TStringView line, const TString& name) const;
-    // Captions and attributes of the columns given; false with the error written.
-    bool ReadTexts(TDataCommand& command, TStringView line, const TString& name, TItemCaptions& captions,
-                   TAttributeArray& attributes);
+    // Captions and attributes of the columns given into FCaptions and FAttributes; false with the
+    // error written.
+    bool ReadTexts(TDataCommand& command, TStringView line, const TString& name);
 
     TDimension& FDimension;
     const TDimensionImportOptions& FOptions;
@@ -66,8 +67,13 @@ private:
     TString FSkip;
     size_t FColumns = 0;
     TItemChanges FChanges;
-    TStringList FFields;
+    // The fields of the row being read: views into it or into FFieldBuffers.
+    std::vector<TStringView> FFields;
+    TStringList FFieldBuffers;
     TString FNameBuffer;
+    std::array<TStringView, 10> FCaptions{};
+    std::array<TString, 10> FCaptionBuffers{};
+    TAttributeArray FAttributes;
     TStringList FStatistic;
     int64_t FLineCount = 0;
     int64_t FNewRecords = 0;

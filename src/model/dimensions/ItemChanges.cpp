@@ -5,6 +5,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/UtilModelText.h"
 
 namespace molvex {
 
@@ -13,9 +14,8 @@ namespace {
 // The index takes names up to half its slots; it starts at this many.
 constexpr size_t kFirstSlots = 1024;
 
-// The djb2 hash of a name is weak in its low bits for names that differ only at the end; the
-// multiplication spreads them over the index.
-size_t SlotOf(uint32_t hash, size_t mask) { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+// The names' hash (StrUpperTrimHash) is mixed in all its bits: its low ones serve as they are.
+size_t SlotOf(uint32_t hash, size_t mask) { return hash & mask; }
 
 }  // namespace
 
@@ -29,12 +29,12 @@ TItemChanges::~TItemChanges() {
 
 void TItemChanges::Clear() { FCleared = true; }
 
-size_t TItemChanges::Probe(const TString& key, uint32_t hash) const {
+size_t TItemChanges::Probe(TStringView name, uint32_t hash) const {
     const size_t mask = FSlots.size() - 1;
     for (size_t slot = SlotOf(hash, mask);; slot = (slot + 1) & mask) {
         const TSlot& entry = FSlots[slot];
         if (entry.Position == 0) return slot;
-        if (entry.Hash == hash && StrUpperTrim(FNew[entry.Position - 1]->Name()) == key) return slot;
+        if (entry.Hash == hash && StrSame(FNew[entry.Position - 1]->Name(), name)) return slot;
     }
 }
 
@@ -56,14 +56,34 @@ TItem* TItemChanges::Find(TStringView name) {
     FProbed = false;
     if (!FSlots.empty()) {
         FProbedName.assign(name);
-        const TString key = StrUpperTrim(name);
-        FProbedHash = static_cast<uint32_t>(StrHash(key));
-        FProbedSlot = Probe(key, FProbedHash);
+        FProbedHash = static_cast<uint32_t>(StrUpperTrimHash(name));
+        FProbedSlot = Probe(name, FProbedHash);
         const TSlot& entry = FSlots[FProbedSlot];
         if (entry.Position != 0) return FNew[entry.Position - 1].get();
         FProbed = true;
     }
     return FCleared ? nullptr : FDimension->Items().FindItem(name);
+}
+
+void TItemChanges::Prefetch(uint64_t hash) const {
+    if (!FSlots.empty()) __builtin_prefetch(&FSlots[SlotOf(static_cast<uint32_t>(hash), FSlots.size() - 1)]);
+    if (!FCleared && FDimension->Items().Count() > 0) FDimension->Items().NameHash().Prefetch(hash);
+}
+
+void TItemChanges::PrefetchEntry(uint64_t hash) const {
+    if (!FCleared && FDimension->Items().Count() > 0) FDimension->Items().NameHash().PrefetchEntry(hash);
+}
+
+void TItemChanges::PrefetchRows(const TStringList& lines, size_t count, int32_t column, char16_t separator,
+                                bool quoted) {
+    if (column < 0 || quoted) return;
+    TString unused;
+    FRowHashes.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        FRowHashes[i] =
+            StrUpperTrimHash(FieldName(TextLineField(lines[i], separator, static_cast<size_t>(column)), false, unused));
+    for (size_t i = 0; i < count; ++i) Prefetch(FRowHashes[i]);
+    for (size_t i = 0; i < count; ++i) PrefetchEntry(FRowHashes[i]);
 }
 
 // The numbers follow the dimension's rule for new items, the lowest free one from 1000 up, taken
@@ -82,15 +102,32 @@ uint32_t TItemChanges::NextNumber() {
 TItem& TItemChanges::Add(const TString& name) {
     auto item = std::make_unique<TItem>(FDimension);
     item->SetName(name);
+    return Insert(std::move(item));
+}
+
+// The texts block is made here once, its parts moved in, where setting name, captions and
+// attributes one by one would copy each of them.
+TItem& TItemChanges::Add(TString name, std::vector<TString> captions, TAttributeArray attributes) {
+    auto* texts = new TIdentifierTexts();
+    texts->Name = std::move(name);
+    while (!captions.empty() && captions.back().empty()) captions.pop_back();
+    texts->Captions = std::move(captions);
+    texts->Attributes = std::move(attributes);
+    auto item = std::make_unique<TItem>(FDimension);
+    item->ShareTexts(TIdentifierTextsRef(texts));
+    return Insert(std::move(item));
+}
+
+TItem& TItemChanges::Insert(std::unique_ptr<TItem> item) {
+    const TString& name = item->Name();
     item->SetNumber(static_cast<int32_t>(NextNumber()));
     if (2 * (FNew.size() + 1) > FSlots.size()) {
         Grow();
         FProbed = false;
     }
     if (!FProbed || name != FProbedName) {
-        const TString key = StrUpperTrim(name);
-        FProbedHash = static_cast<uint32_t>(StrHash(key));
-        FProbedSlot = Probe(key, FProbedHash);
+        FProbedHash = static_cast<uint32_t>(StrUpperTrimHash(name));
+        FProbedSlot = Probe(name, FProbedHash);
     }
     FSlots[FProbedSlot] = {FProbedHash, static_cast<uint32_t>(FNew.size() + 1)};
     FProbed = false;
@@ -113,7 +150,17 @@ void TItemChanges::Commit() {
     FSavedItems.clear();
     if (FCleared) FDimension->Clear();
     TItemList& items = FDimension->Items();
-    for (std::unique_ptr<TItem>& item : FNew) items.InsertNewItem(std::move(item), true);
+    // The new items were made long before and lie all over memory: each is read a few steps
+    // after its reading was started, and its name's text after that.
+    constexpr size_t kItemAhead = 16, kTextAhead = 8;
+    for (size_t i = 0; i < FNew.size(); ++i) {
+        if (i + kItemAhead < FNew.size()) __builtin_prefetch(FNew[i + kItemAhead].get());
+        if (i + kTextAhead < FNew.size()) {
+            __builtin_prefetch(FNew[i + kTextAhead]->Texts().Get());
+            __builtin_prefetch(FNew[i + kTextAhead / 2]->Name().data());
+        }
+        items.InsertNewItem(std::move(FNew[i]), true);
+    }
     FNew.clear();
     items.CheckLoading();
 }

@@ -41,9 +41,20 @@ public:
     // The item of that name (trimmed, any case): a new one of this import, else one of the
     // dimension; nullptr when neither.
     TItem* Find(TStringView name);
+    // Start reading the memory that Find will read for a name of that hash (StrUpperTrimHash),
+    // changing nothing: an import calls Prefetch for each name of a batch of rows, then
+    // PrefetchEntry for each, then Find for each, so the waits for distant memory overlap
+    // (TNameHashList::Prefetch).
+    void Prefetch(uint64_t hash) const;
+    void PrefetchEntry(uint64_t hash) const;
+    // The same for the names that a batch of text rows (ImportTextRows) gives in that column,
+    // each guessed from its field as it stands: a guess that misses only costs its reading.
+    void PrefetchRows(const TStringList& lines, size_t count, int32_t column, char16_t separator, bool quoted);
     // A new item with the number it will take in the dimension; name and room are the caller's to
-    // check.
+    // check. The second form gives it its captions (by index, the last ones may be missing) and
+    // attributes as well.
     TItem& Add(const TString& name);
+    TItem& Add(TString name, std::vector<TString> captions, TAttributeArray attributes);
     // The given captions and, with attributes, all attributes of an item that Find or Add gave.
     void Edit(TItem& item, const TItemCaptions& captions, const TAttributeArray* attributes);
 
@@ -54,8 +65,9 @@ public:
 
 private:
     uint32_t NextNumber();
+    TItem& Insert(std::unique_ptr<TItem> item);
     // The slot of a name in the index of new items: its own, or the empty one it would take.
-    size_t Probe(const TString& key, uint32_t hash) const;
+    size_t Probe(TStringView name, uint32_t hash) const;
     void Grow();
 
     TDimension* FDimension;
@@ -69,6 +81,7 @@ private:
         uint32_t Position = 0;
     };
     std::vector<TSlot> FSlots;
+    std::vector<uint64_t> FRowHashes;
     // Where the last Find looked for a name that no new item has.
     bool FProbed = false;
     TString FProbedName;

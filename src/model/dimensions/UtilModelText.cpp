@@ -7,6 +7,7 @@
 
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
+#include "command/UtilCommandParse.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/TextReader.h"
 #include "foundation/UtilAttribute.h"
@@ -14,6 +15,50 @@
 #include "security/UtilFileArea.h"
 
 namespace molvex {
+
+namespace {
+
+// The part between one pair of square brackets at position at, which moves past them; false when
+// none starts there or it holds another opening bracket.
+bool BracketPart(TStringView text, size_t& at, TStringView& part) {
+    if (at >= text.size() || text[at] != u'[') return false;
+    const size_t close = text.find(u']', at + 1);
+    if (close == TStringView::npos) return false;
+    part = text.substr(at + 1, close - at - 1);
+    at = close + 1;
+    return part.find(u'[') == TStringView::npos;
+}
+
+// The plain form: every entry exactly [name].[value], with a name that is more than blanks and no
+// character that ParseAttributes would remove, replace or refuse. Those it reads the same way:
+// trimmed, without empty values, each pair of name and value once.
+bool ReadPlainAttributes(TStringView text, TAttributeArray& attributes) {
+    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c < u' ' || c == u'='; })) return false;
+    attributes.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u',')) + 1);
+    size_t at = 0;
+    while (at < text.size()) {
+        TStringView name, value;
+        if (!BracketPart(text, at, name) || at >= text.size() || text[at++] != u'.' || !BracketPart(text, at, value))
+            return false;
+        name = StrTrimView(name);
+        value = StrTrimView(value);
+        // An entry of blanks and points alone is passed over there, and an empty name refused.
+        const auto mark = [](char16_t c) { return c == u' ' || c == u'.'; };
+        if (name.empty() ||
+            (std::all_of(name.begin(), name.end(), mark) && std::all_of(value.begin(), value.end(), mark)))
+            return false;
+        if (at < text.size() && text[at++] != u',') return false;
+        if (at == text.size() && text.back() == u',') return false;
+        if (value.empty()) continue;
+        const bool present = std::any_of(attributes.begin(), attributes.end(), [&](const TAttribute& a) {
+            return StrSame(a.Name, name) && StrSame(a.Value, value);
+        });
+        if (!present) attributes.push_back({TString(name), TString(value)});
+    }
+    return true;
+}
+
+}  // namespace
 
 bool TextLineSkipped(TStringView line, TStringView contains, TStringView skip) {
     if (StrTrimView(line).empty()) return true;
@@ -74,6 +119,51 @@ void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t cou
     for (size_t i = used; i < count; ++i) fields[i].clear();
 }
 
+TStringView TextLineField(TStringView line, char16_t separator, size_t column) {
+    size_t start = 0;
+    for (size_t c = 0; c < column; ++c) {
+        const size_t next = line.find(separator, start);
+        if (next == TStringView::npos) return TStringView();
+        start = next + 1;
+    }
+    const size_t end = line.find(separator, start);
+    return line.substr(start, end == TStringView::npos ? TStringView::npos : end - start);
+}
+
+void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t count, std::vector<TStringView>& fields,
+                   TStringList& buffers) {
+    fields.assign(count, TStringView());
+    if (quoted) {
+        SplitTextLine(line, separator, true, count, buffers);
+        for (size_t i = 0; i < count; ++i) fields[i] = buffers[i];
+        return;
+    }
+    // Sized before any view is taken: a buffer that moved would leave its view behind.
+    if (buffers.size() < count) buffers.resize(count);
+    const char16_t* const data = line.data();
+    const size_t size = line.size();
+    size_t start = 0;
+    for (size_t used = 0; used < count; ++used) {
+        size_t end = start;
+        bool control = false;
+        for (; end < size && data[end] != separator; ++end) control |= data[end] < u' ';
+        size_t first = start, last = end;
+        while (first < last && data[first] <= u' ') ++first;
+        while (last > first && data[last - 1] <= u' ') --last;
+        if (!control) {
+            fields[used] = TStringView(data + first, last - first);
+        } else {
+            TString& buffer = buffers[used];
+            buffer.clear();
+            for (size_t i = first; i < last; ++i)
+                if (data[i] >= u' ') buffer.push_back(data[i]);
+            fields[used] = buffer;
+        }
+        if (end == size) break;
+        start = end + 1;
+    }
+}
+
 void FailedTextLine(THttpCommandStrings& output, int64_t number, TStringView line) {
     output.Value(u"Line", number);
     output.Add(TString());
@@ -115,9 +205,19 @@ TStringView FieldName(TStringView field, bool adjust, TString& buffer) {
     TStringView text = StrTrimView(field);
     if (text.size() >= 2 && text.front() == u'[' && text.back() == u']')
         text = StrTrimView(text.substr(1, text.size() - 2));
-    if (!adjust || text.find_first_of(u"[]\t\n\r=") == TStringView::npos) return text;
+    const auto reserved = [](char16_t c) {
+        return c == u'[' || c == u']' || c == u'=' || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    if (!adjust || std::none_of(text.begin(), text.end(), reserved)) return text;
     buffer = CheckCleanName(text);
     return buffer;
+}
+
+bool ReadFieldAttributes(TDataCommand& command, TStringView field, bool adjust, TAttributeArray& attributes) {
+    attributes.clear();
+    if (ReadPlainAttributes(field, attributes)) return true;
+    attributes.clear();
+    return ParseAttributes(command, field, adjust, attributes);
 }
 
 TString TextField(TStringView text, bool brackets, bool quoted) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +25,11 @@ bool TextLineSkipped(TStringView line, TStringView contains, TStringView skip);
 // empty ones kept, and empty ones added up to count. Fields past those of the line and count are
 // left from earlier lines: a caller reads only the columns below count.
 void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t count, TStringList& fields);
+// The first count fields of the same as views, each into the line where the field is a part of it
+// as it stands and into one of buffers otherwise (quoted fields, control characters), so a row
+// copies no field it does not use. The views hold while the line and the buffers do.
+void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t count, std::vector<TStringView>& fields,
+                   TStringList& buffers);
 // What ends the answer of a row that failed: Line=<number>, an empty line and the row itself with
 // its tabs shown as "->", so a client sees which row and where in it.
 void FailedTextLine(THttpCommandStrings& output, int64_t number, TStringView line);
@@ -38,24 +44,62 @@ void AppendAttributes(TString& line, const TAttributeArray& attributes, bool quo
 // with adjust, cleaned of reserved characters (CheckCleanName). The field's own text when that
 // changes nothing, else the text made in buffer, so a row's names cost no copy.
 TStringView FieldName(TStringView field, bool adjust, TString& buffer);
+// The attributes of a field as ParseAttributes reads them, its errors included, into attributes,
+// which it empties first. The form the exports write, [name].[value] entries separated by commas,
+// is read in one pass without the lists ParseAttributes makes; any other text goes to it.
+bool ReadFieldAttributes(TDataCommand& command, TStringView field, bool adjust, TAttributeArray& attributes);
 
 // The rows of a text import as its options limit them: the first headers lines are passed over,
-// then at most maxRecords rows (every row when 0) go to importRow. A row it refuses counts as an
-// error and ends the reading unless ignoreErrors; false when one ended it.
+// then at most maxRecords rows (every row when 0) go to importRow, lineCount giving each one's
+// line number meanwhile. A row it refuses counts as an error and ends the reading unless
+// ignoreErrors; false when one ended it. The rows are read some at a time and shown to
+// prefetchRows(rows, count) before the first of them is imported, so that an import which looks
+// up a name per row can start reading the places of a whole batch of names at once; it must not
+// change anything.
+template <typename R, typename I, typename P>
+bool ImportTextRows(int32_t headers, int32_t maxRecords, bool ignoreErrors, int64_t& lineCount, int64_t& errors,
+                    R&& readLine, I&& importRow, P&& prefetchRows) {
+    constexpr size_t kBatch = 32;
+    TStringList rows(kBatch);
+    std::array<int64_t, kBatch> numbers;
+    int64_t read = lineCount;
+    for (bool more = true; more;) {
+        size_t count = 0;
+        while (count < kBatch) {
+            if (!readLine(rows[count])) {
+                more = false;
+                break;
+            }
+            if (++read <= headers) continue;
+            // The line after the last row is still read, as a reader that fails on it tells.
+            if (maxRecords > 0 && read > int64_t(headers) + maxRecords) {
+                more = false;
+                break;
+            }
+            numbers[count++] = read;
+        }
+        prefetchRows(static_cast<const TStringList&>(rows), count);
+        for (size_t i = 0; i < count; ++i) {
+            lineCount = numbers[i];
+            if (importRow(static_cast<const TString&>(rows[i]))) continue;
+            ++errors;
+            if (!ignoreErrors) return false;
+        }
+    }
+    lineCount = read;
+    return true;
+}
+
 template <typename R, typename I>
 bool ImportTextRows(int32_t headers, int32_t maxRecords, bool ignoreErrors, int64_t& lineCount, int64_t& errors,
                     R&& readLine, I&& importRow) {
-    TString line;
-    while (readLine(line)) {
-        ++lineCount;
-        if (lineCount <= headers) continue;
-        if (maxRecords > 0 && lineCount > int64_t(headers) + maxRecords) break;
-        if (importRow(line)) continue;
-        ++errors;
-        if (!ignoreErrors) return false;
-    }
-    return true;
+    return ImportTextRows(headers, maxRecords, ignoreErrors, lineCount, errors, readLine, importRow,
+                          [](const TStringList&, size_t) {});
 }
+
+// The field of a row at that column as the line holds it, untrimmed; empty past its fields. For a
+// row's guess at its name before it is read: quotes are not looked at.
+TStringView TextLineField(TStringView line, char16_t separator, size_t column);
 
 // The one file of a tree or subtree import, resolved in the database's file area and opened:
 // "Item text and sum text equal." (ItemText, SumText), the file area's refusals, "File is empty.",

@@ -70,8 +70,12 @@ void TTreeImport::Start() {
 
 template <typename F>
 bool TTreeImport::ImportRows(TDataCommand& command, F&& readLine) {
-    return ImportTextRows(FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
-                          [&](const TString& line) { return ImportLine(command, line); });
+    return ImportTextRows(
+        FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
+        [&](const TString& line) { return ImportLine(command, line); },
+        [&](const TStringList& lines, size_t count) {
+            FItems.PrefetchRows(lines, count, FOptions.Item, FOptions.FieldSeparator, FOptions.Quoted);
+        });
 }
 
 bool TTreeImport::ImportFile(TDataCommand& command) {
@@ -157,7 +161,7 @@ TString TTreeImport::ParentName(const TTreeSum& sum) const { return sum.IsTop() 
 
 bool TTreeImport::ImportLine(TDataCommand& command, TStringView line) {
     if (TextLineSkipped(line, FContains, FSkip)) return true;
-    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
+    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields, FFieldBuffers);
     THttpCommandStrings& output = command.Output();
 
     // The rows mostly alternate between two kind texts: each is compared with the words once.
@@ -220,7 +224,7 @@ bool TTreeImport::ReadTexts(TDataCommand& command, TStringView line, TItemCaptio
         captions.Given[c] = true;
     }
     if (FOptions.Attribute >= 0 &&
-        !ParseAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes)) {
+        !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes)) {
         FailedTextLine(command.Output(), FLineCount, line);
         return false;
     }

@@ -123,7 +123,9 @@ private:
     size_t FColumns = 0;
     TItemChanges FItems;
     std::unique_ptr<TTree> FBuild;
-    TStringList FFields;
+    // The fields of the row being read: views into it or into FFieldBuffers.
+    std::vector<TStringView> FFields;
+    TStringList FFieldBuffers;
     TString FNameBuffer;
     TString FParentBuffer;
     // The kind of the last row's kind text, and the parent of its parent text, which the next rows

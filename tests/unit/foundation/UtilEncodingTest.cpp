@@ -118,6 +118,61 @@ TEST(UtilEncodingTest, InvalidInputBecomesReplacementAndUnmappableOutputAQuestio
     EXPECT_EQ(EncodeText(u"a\xD800z", teUtf8, false), "a\xEF\xBF\xBDz");
 }
 
+// ASCII runs bypass the converter in the codings that share ASCII; a piece may end anywhere, in a
+// sequence too, and the text must come out as one conversion of the whole gives it.
+TEST(UtilEncodingTest, PiecesSplitAnywhereConvertAsTheWhole) {
+    struct TCase {
+        TTextEncoding Encoding;
+        std::string Bytes;
+        std::u16string_view Text;
+    };
+    const TCase cases[] = {
+        {teUtf8,
+         "ab\xC3\xA9"
+         "cd\xE2\x82\xAC"
+         "e\xF0\x9F\x98\x80"
+         "f",
+         u"ab\u00E9cd\u20ACe\U0001F600f"},
+        {teUtf8,
+         "a\xE2\x82"
+         "b\xC3"
+         "(\xFF"
+         "c\x80\x80"
+         "d\xF0\x9F\x98",
+         u"a\uFFFDb\uFFFD(\uFFFDc\uFFFD\uFFFDd\uFFFD"},
+        {teAnsi, "x\x80y\xE9z\x81", u"x\u20ACy\u00E9z\u0081"},
+        {teAscii, "p\x80q", u"p\uFFFDq"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(DecodeText(c.Bytes, c.Encoding), c.Text) << c.Bytes;
+        for (size_t split = 0; split <= c.Bytes.size(); ++split) {
+            const TEncodingConverterPtr converter = NewEncodingConverter(c.Encoding);
+            TString text;
+            DecodeAppend(*converter, std::string_view(c.Bytes).substr(0, split), false, text);
+            DecodeAppend(*converter, std::string_view(c.Bytes).substr(split), true, text);
+            EXPECT_EQ(text, c.Text) << c.Bytes << " split at " << split;
+        }
+    }
+
+    // A surrogate pair split between pieces, and lone ones before ASCII and at the end.
+    const std::u16string_view text =
+        u"a\U0001F600b\xD800"
+        u"c\u00E9\xDC00";
+    const std::string bytes =
+        "a\xF0\x9F\x98\x80"
+        "b\xEF\xBF\xBD"
+        "c\xC3\xA9\xEF\xBF\xBD";
+    EXPECT_EQ(EncodeText(text, teUtf8, false), bytes);
+    EXPECT_EQ(EncodeText(u"a\u20AC\u0100b", teAnsi, false), "a\x80?b");
+    for (size_t split = 0; split <= text.size(); ++split) {
+        const TEncodingConverterPtr converter = NewEncodingConverter(teUtf8);
+        std::string out;
+        EncodeAppend(*converter, text.substr(0, split), false, out);
+        EncodeAppend(*converter, text.substr(split), true, out);
+        EXPECT_EQ(out, bytes) << "split at " << split;
+    }
+}
+
 class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override { FRoot = test::MakeTempDir("TextFileTest"); }

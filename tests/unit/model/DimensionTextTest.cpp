@@ -296,6 +296,41 @@ TEST_F(DimensionTextTest, WildcardImportCountsEachFilesOwnLines) {
     EXPECT_EQ(Import(options), "Error: Char is reserved: = [ ]|Item==|File=items1.txt|Line=2||=");
 }
 
+// Rows are read some at a time: a row many batches in still names its own line, a name that
+// comes again later edits the item its first row made, and the items made go into both name
+// indexes, found by name in any case and listed in name order.
+TEST_F(DimensionTextTest, LargeImportsKeepLineNumbersRepeatsAndNameIndexes) {
+    AddRegions();
+    std::string lines;
+    for (int i = 0; i < 150; ++i)
+        lines += "Item " + std::to_string((i * 37) % 100) + "\tcaption " + std::to_string(i) + "\n";
+    lines += "north\tNorden\n";
+    EXPECT_EQ(Import(lines, Columns(0, 1)), "OK / import.txt: New=100|import.txt: Records=151|import.txt: Errors=0");
+    const TItemList& items = Region.Items();
+    ASSERT_EQ(items.Count(), 102u);
+    EXPECT_EQ(items.FindItem(u"ITEM 37")->Caption(0), u"caption 101");  // rows 1 and 101 name it
+    EXPECT_EQ(items.FindItem(u" item 0")->Number(), 1002);
+    EXPECT_EQ(items.FindItem(u"NORTH")->Caption(0), u"Norden");
+    ASSERT_EQ(items.Names().Count(), items.Count());
+    for (size_t i = 1; i < items.Names().Count(); ++i)
+        ASSERT_LT(StrCompareKey(items.Names()[i - 1]->Name(), items.Names()[i]->Name()), 0) << i;
+
+    std::string bad;
+    for (int i = 0; i < 99; ++i) bad += "More " + std::to_string(i) + "\n";
+    bad += "Bad=\n";
+    TDimensionImportOptions options = Columns(0);
+    options.Adjust = false;
+    EXPECT_EQ(Import(bad, options), "Error: Char is reserved: = [ ]|Item=Bad=|File=import.txt|Line=100||Bad=");
+    EXPECT_EQ(items.FindItem(u"More 1"), nullptr);
+    options.IgnoreErrors = true;
+    options.Headers = 40;
+    options.MaxRecords = 50;
+    EXPECT_EQ(Import(bad, options), "OK / import.txt: New=50|import.txt: Records=50|import.txt: Errors=0");
+    EXPECT_NE(items.FindItem(u"More 40"), nullptr);
+    EXPECT_NE(items.FindItem(u"More 89"), nullptr);
+    EXPECT_EQ(items.FindItem(u"More 90"), nullptr);
+}
+
 TEST_F(DimensionTextTest, FilesStayInsideTheFileArea) {
     const fs::path outside = Db.Dir / "outside.txt";
     std::ofstream(outside) << "Secret\n";
