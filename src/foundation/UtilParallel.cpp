@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include <atomic>
 #include <mutex>
@@ -43,6 +44,15 @@ bool ForEachIndex(THttpCommandStrings& output, size_t count, bool parallel,
         }
     });
     return ok;
+}
+
+void ForEachPart(size_t count, const std::function<void(size_t part)>& work) {
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, count, 1),
+        [&](const tbb::blocked_range<size_t>& range) {
+            for (size_t part = range.begin(); part != range.end(); ++part) work(part);
+        },
+        tbb::simple_partitioner());
 }
 
 }  // namespace molvex

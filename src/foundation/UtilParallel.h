@@ -15,4 +15,9 @@ namespace molvex {
 bool ForEachIndex(THttpCommandStrings& output, size_t count, bool parallel,
                   const std::function<bool(size_t index, THttpCommandStrings& report)>& work);
 
+// Runs work(part) for every part below count on the shared pool, each part a task of its own. For a
+// few large parts, one per thread asked for: a partitioner that kept neighbouring parts together
+// would leave threads idle while one ran two parts in turn.
+void ForEachPart(size_t count, const std::function<void(size_t part)>& work);
+
 }  // namespace molvex

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 #include "storage/ConsolidationSort.h"
@@ -344,13 +343,11 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
         FParts = count;
         for (int32_t index = 0; index < count; ++index)
             parts.emplace_back(levels, FDoubles.size(), FStrings.size(), static_cast<size_t>(FCounterCount));
-        THttpCommandStrings unused;
-        ForEachIndex(unused, static_cast<size_t>(count), true, [&](size_t index, THttpCommandStrings&) {
+        ForEachPart(static_cast<size_t>(count), [&](size_t index) {
             TPartition own = partition;
             own.Index = static_cast<int32_t>(index);
             own.Count = count;
             fill(parts[index], own);
-            return true;
         });
     }
     Gather(parts);

@@ -15,6 +15,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
 #include "security/Role.h"
 #include "security/RoleList.h"
 #include "security/User.h"
@@ -95,6 +96,14 @@ public:
         auto dimension = std::make_unique<TDimension>(Database.get(), TDimensionKind::dkDefault, 32768);
         dimension->SetName(name);
         return static_cast<TDimension&>(Dimensions().InsertIdentifier(std::move(dimension)));
+    }
+    // The same with items made as Create Items makes them from a comma list.
+    TDimension& AddDimension(const TString& name, const TString& items) const {
+        TDimension& dimension = AddDimension(name);
+        THttpCommandStrings output;
+        int32_t created = 0;
+        EXPECT_TRUE(dimension.Items().CreateItems({.Items = {items}}, output, created)) << Lines(output);
+        return dimension;
     }
     TRole& AddRole(const char16_t* name) const {
         auto role = std::make_unique<TRole>();

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "command/DataCommand.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
 
 namespace molvex::test {
 
@@ -24,6 +26,13 @@ inline std::string Records(TDataCommand& command) {
     const size_t start = json.find("\"records\":");
     if (start == std::string::npos) return json;
     return json.substr(start + 10, json.find("]},", start) + 1 - start - 10);
+}
+
+// The lines of an output joined by "|", as a test compares them.
+inline std::string Lines(const THttpCommandStrings& output) {
+    std::string text;
+    for (const TString& line : output.Lines()) text += (text.empty() ? "" : "|") + StrToUtf8(line);
+    return text;
 }
 
 }  // namespace molvex::test

@@ -1,6 +1,10 @@
 #include "model/dimensions/ItemChanges.h"
 
 #include <utility>
+#include <cstdio>
+#include <x86intrin.h>
+static unsigned long gCycles=0, gCalls=0;
+struct TPr { ~TPr(){ fprintf(stderr, "cycles per probe %.1f\n", double(gCycles)/gCalls);} } gPr;
 
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -57,7 +61,9 @@ TItem* TItemChanges::Find(TStringView name) {
     if (!FSlots.empty()) {
         FProbedName.assign(name);
         FProbedHash = static_cast<uint32_t>(StrUpperTrimHash(name));
+        const uint64_t t0 = __rdtsc();
         FProbedSlot = Probe(name, FProbedHash);
+        gCycles += __rdtsc() - t0; ++gCalls;
         const TSlot& entry = FSlots[FProbedSlot];
         if (entry.Position != 0) return FNew[entry.Position - 1].get();
         FProbed = true;

@@ -19,11 +19,7 @@
 namespace molvex {
 namespace {
 
-std::string Lines(const THttpCommandStrings& output) {
-    std::string text;
-    for (const TString& line : output.Lines()) text += (text.empty() ? "" : "|") + StrToUtf8(line);
-    return text;
-}
+using test::Lines;
 
 // Two tables: Sales keyed by Region and Product, and Stock keyed by Article (ten articles, the
 // first five without stock).
@@ -52,13 +48,7 @@ protected:
         }
     }
     TDimensionList& Dimensions() const { return FDatabase.Dimensions(); }
-    TDimension& Add(const char16_t* name, const char16_t* items) {
-        TDimension& dimension = FDatabase.AddDimension(name);
-        THttpCommandStrings output;
-        int32_t created = 0;
-        EXPECT_TRUE(dimension.Items().CreateItems({.Items = {items}}, output, created));
-        return dimension;
-    }
+    TDimension& Add(const char16_t* name, const char16_t* items) { return FDatabase.AddDimension(name, items); }
     void Sale(const char16_t* region, const char16_t* product, double amount, double price, const char16_t* note) {
         const int32_t items[] = {FRegion->Items().FindItem(region)->Number(),
                                  FProduct->Items().FindItem(product)->Number()};

@@ -17,22 +17,15 @@
 namespace molvex {
 namespace {
 
-std::string Lines(const THttpCommandStrings& output) {
-    std::string text;
-    for (const TString& line : output.Lines()) text += (text.empty() ? "" : "|") + StrToUtf8(line);
-    return text;
-}
+using test::Lines;
 
 // A table keyed by Region and Day with the Double field Amount and the String field Note; the user
 // Clerk may read the regions North and South only.
 class SelectPlanner : public ::testing::Test {
 protected:
     void SetUp() override {
-        FRegion = &FDatabase.AddDimension(u"Region");
+        FRegion = &FDatabase.AddDimension(u"Region", u"North,East,South");
         FProduct = &FDatabase.AddDimension(u"Product");
-        THttpCommandStrings output;
-        int32_t created = 0;
-        ASSERT_TRUE(FRegion->Items().CreateItems({.Items = {u"North,East,South"}}, output, created));
         ASSERT_EQ(FLevels.AddDimension(*FRegion), 0);
         ASSERT_EQ(FLevels.AddDimension(*Dimensions().DayDimension()), 1);
         FStorage.AddDouble(u"Amount");

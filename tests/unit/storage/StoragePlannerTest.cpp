@@ -16,23 +16,15 @@
 namespace molvex {
 namespace {
 
-std::string Lines(const THttpCommandStrings& output) {
-    std::string text;
-    for (const TString& line : output.Lines()) text += (text.empty() ? "" : "|") + StrToUtf8(line);
-    return text;
-}
+using test::Lines;
 
 // A table keyed by Region and Day with the fields Amount (Double), Region (a Double named like the
 // dimension) and Note (String), and a record per region.
 class StoragePlanner : public ::testing::Test {
 protected:
     void SetUp() override {
-        FRegion = &FDatabase.AddDimension(u"Region");
+        FRegion = &FDatabase.AddDimension(u"Region", u"North,Northeast,South");
         FProduct = &FDatabase.AddDimension(u"Product");
-        THttpCommandStrings output;
-        int32_t created = 0;
-        ASSERT_TRUE(FRegion->Items().CreateItems({.Items = {u"North,Northeast,South"}}, output, created));
-        ASSERT_EQ(created, 3);
         ASSERT_EQ(FLevels.AddDimension(*FRegion), 0);
         ASSERT_EQ(FLevels.AddDimension(*Dimensions().DayDimension()), 1);
         FStorage.AddDouble(u"Amount");
