@@ -16,6 +16,8 @@ namespace molvex {
 namespace {
 
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+// The most combinations a part indexes directly: 4 MB of slots.
+constexpr size_t kDirectEntries = size_t(1) << 20;
 
 bool KeysLess(const int32_t* a, const int32_t* b, size_t levels) {
     for (size_t level = 0; level < levels; ++level)
@@ -65,19 +67,41 @@ public:
     uint32_t Count() const { return FCount; }
     const int32_t* Key(uint32_t record) const { return Keys.data() + record * FLevels; }
 
+    // A table indexed by the result items themselves instead of the hash, for results whose
+    // items, 0 up to the given bounds (exclusive) per level, span at most kDirectEntries
+    // combinations: many groups are then found without a probe through scattered slots. Keys
+    // outside the bounds (the default and conversion-error items) still go to the hash, always the
+    // same key the same way.
+    void UseDirect(const std::vector<uint32_t>& bounds) {
+        size_t entries = 1;
+        for (const uint32_t bound : bounds) {
+            if (bound == 0 || entries > kDirectEntries / bound) return;
+            entries *= bound;
+        }
+        FBounds = bounds;
+        FDirect.assign(entries, kNoSlot);
+    }
+
     // The record of the result items, made (with empty values) when it is new. Consecutive source
     // records mostly share their result record, so the last one is tried first.
     uint32_t FindOrAdd(const int32_t* key) {
-        if (FLast != kNoSlot && std::equal(key, key + FLevels, Key(FLast))) return FLast;
-        if (static_cast<size_t>(FCount) * 2 >= FSlots.size()) Grow();
+        if (FLast != kNoSlot && SameKey(key, Key(FLast))) return FLast;
+        size_t index = 0;
+        if (DirectIndex(key, index)) {
+            uint32_t& record = FDirect[index];
+            if (record == kNoSlot) record = Add(key);
+            return FLast = record;
+        }
+        if (static_cast<size_t>(FHashed) * 2 >= FSlots.size()) Grow();
         const size_t mask = FSlots.size() - 1;
         for (size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
             const uint32_t record = FSlots[slot];
             if (record == kNoSlot) {
                 FSlots[slot] = FLast = Add(key);
+                ++FHashed;
                 return FLast;
             }
-            if (std::equal(key, key + FLevels, Key(record))) return FLast = record;
+            if (SameKey(key, Key(record))) return FLast = record;
         }
     }
 
@@ -87,6 +111,22 @@ public:
     std::vector<std::vector<int32_t>> Counters;
 
 private:
+    // A plain loop: std::equal of a length known only at run time becomes a call to memcmp,
+    // twice per source record.
+    bool SameKey(const int32_t* a, const int32_t* b) const {
+        for (size_t level = 0; level < FLevels; ++level)
+            if (a[level] != b[level]) return false;
+        return true;
+    }
+    bool DirectIndex(const int32_t* key, size_t& index) const {
+        if (FDirect.empty()) return false;
+        for (size_t level = 0; level < FLevels; ++level) {
+            const auto item = static_cast<uint32_t>(key[level]);
+            if (item >= FBounds[level]) return false;
+            index = index * FBounds[level] + item;
+        }
+        return true;
+    }
     uint64_t Hash(const int32_t* key) const {
         uint64_t hash = 0x9E3779B97F4A7C15ull;
         for (size_t level = 0; level < FLevels; ++level) {
@@ -106,6 +146,8 @@ private:
         std::vector<uint32_t> slots(std::max<size_t>(64, FSlots.size() * 2), kNoSlot);
         const size_t mask = slots.size() - 1;
         for (uint32_t record = 0; record < FCount; ++record) {
+            size_t index = 0;
+            if (DirectIndex(Key(record), index)) continue;
             size_t slot = Hash(Key(record)) & mask;
             while (slots[slot] != kNoSlot) slot = (slot + 1) & mask;
             slots[slot] = record;
@@ -118,8 +160,11 @@ private:
     size_t FStrings;
     size_t FCounters;
     uint32_t FCount = 0;
+    uint32_t FHashed = 0;
     uint32_t FLast = kNoSlot;
     std::vector<uint32_t> FSlots;
+    std::vector<uint32_t> FBounds;
+    std::vector<uint32_t> FDirect;
 };
 
 namespace {
@@ -332,10 +377,20 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
         });
     };
 
+    // The result items of each level lie below their dimension's last item number plus one.
+    std::vector<uint32_t> bounds(levels, 0);
+    for (const TSelect& select : selects.List()) {
+        if (select.Kind != TSelectKind::skDimension || !select.NewActive) continue;
+        for (const TDimensionSize& size : plan.DimensionSizes)
+            if (size.Dimension == select.Dimension && size.LastItem >= 0)
+                bounds[static_cast<size_t>(select.NewStorageIndex)] = static_cast<uint32_t>(size.LastItem) + 1;
+    }
+
     TPartition partition;
     const int32_t count = ParallelParts(plan, partition.Level, partition.Conversion);
     if (count == 0) {
         parts.emplace_back(levels, FDoubles.size(), FStrings.size(), static_cast<size_t>(FCounterCount));
+        parts.back().UseDirect(bounds);
         partition.Level = -1;
         fill(parts.front(), partition);
     } else {
@@ -343,10 +398,12 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
         FParts = count;
         for (int32_t index = 0; index < count; ++index)
             parts.emplace_back(levels, FDoubles.size(), FStrings.size(), static_cast<size_t>(FCounterCount));
+        // Each part makes its own table, on its own thread.
         ForEachPart(static_cast<size_t>(count), [&](size_t index) {
             TPartition own = partition;
             own.Index = static_cast<int32_t>(index);
             own.Count = count;
+            parts[index].UseDirect(bounds);
             fill(parts[index], own);
         });
     }

@@ -553,9 +553,8 @@ TRecordRef TStorage::GetRecord(std::span<const int32_t> items) const {
     return row == TStorageDelta::kNone ? kNoRecord : row | kDeltaRecord;
 }
 
-double TStorage::DoubleValue(TRecordRef record, int32_t field) const {
-    if (record & kDeltaRecord) return FDelta.Doubles(record & ~kDeltaRecord)[field];
-    return FDoubleColumns[static_cast<size_t>(field)][record];
+double TStorage::DeltaDoubleValue(TRecordRef record, int32_t field) const {
+    return FDelta.Doubles(record & ~kDeltaRecord)[field];
 }
 
 int32_t TStorage::StringId(TRecordRef record, int32_t field) const {

@@ -143,7 +143,11 @@ public:
     // ---- Reading records -------------------------------------------------------------------------
     // The record of the items, or kNoRecord.
     TRecordRef GetRecord(std::span<const int32_t> items) const;
-    double DoubleValue(TRecordRef record, int32_t field) const;
+    // Inline for the ordered records, which the walks read once per record and field.
+    double DoubleValue(TRecordRef record, int32_t field) const {
+        if (record & kDeltaRecord) return DeltaDoubleValue(record, field);
+        return FDoubleColumns[static_cast<size_t>(field)][record];
+    }
     int32_t StringId(TRecordRef record, int32_t field) const;
     const TString& StringValue(TRecordRef record, int32_t field) const {
         return FStringPools[static_cast<size_t>(field)].Text(StringId(record, field));
@@ -199,6 +203,7 @@ public:
     void LoadSums(TAccept&& accept, TCheck&& check, TStorageSumArray& sums) const;
 
 private:
+    double DeltaDoubleValue(TRecordRef record, int32_t field) const;
     struct TLevel {
         TLargeVector<int32_t> Items;
         // Above the last level: the first child of each node, and one past the last child.

@@ -128,46 +128,14 @@ void AddToString(TStringView value, TString& cell) {
     if (!IsNoValue(value)) cell += value;
 }
 
-void AggregateDouble(TValueCalc kind, double value, TAggregateDouble& cell) {
-    if (IsNoValue(value)) return;
-    switch (kind) {
-        case TValueCalc::vcAverage:
-            cell.Sum += value;
-            ++cell.Count;
-            cell.Value = cell.Sum / cell.Count;
-            break;
-        case TValueCalc::vcCount:
-            ++cell.Count;
-            cell.Value += 1;
-            break;
-        case TValueCalc::vcCountItems:
-            // Counted by AggregateCountItems, which knows the item.
-            break;
-        case TValueCalc::vcMax:
-            if (std::isnan(value)) break;
-            if (cell.Count++ == 0 || value > cell.Value) cell.Value = value;
-            break;
-        case TValueCalc::vcMin:
-            if (std::isnan(value)) break;
-            if (cell.Count++ == 0 || value < cell.Value) cell.Value = value;
-            break;
-        case TValueCalc::vcSet:
-            ++cell.Count;
-            cell.Value = value;
-            break;
-        case TValueCalc::vcSum:
-        case TValueCalc::vcFactor:
-        case TValueCalc::vcTarget:
-            ++cell.Count;
-            cell.Value += value;
-            break;
-        case TValueCalc::vcScript:
-            break;
-    }
-}
-
 int32_t CheckCounter(std::vector<int32_t>& counter, int32_t item) {
     if (item == -1) return 0;
+    // Walks in item order meet each item in a run and after the ones before it: the end decides.
+    if (counter.empty() || item > counter.back()) {
+        counter.push_back(item);
+        return 1;
+    }
+    if (item == counter.back()) return 0;
     const auto place = std::lower_bound(counter.begin(), counter.end(), item);
     if (place != counter.end() && *place == item) return 0;
     counter.insert(place, item);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -37,8 +38,45 @@ struct TAggregateDouble {
     int32_t Count = 0;
 };
 
-// One contribution of a Double field of any kind but CountItems.
-void AggregateDouble(TValueCalc kind, double value, TAggregateDouble& cell);
+// One contribution of a Double field of any kind but CountItems. Inline: a consolidation calls it
+// per record and field.
+inline void AggregateDouble(TValueCalc kind, double value, TAggregateDouble& cell) {
+    if (IsNoValue(value)) return;
+    switch (kind) {
+        case TValueCalc::vcAverage:
+            cell.Sum += value;
+            ++cell.Count;
+            cell.Value = cell.Sum / cell.Count;
+            break;
+        case TValueCalc::vcCount:
+            ++cell.Count;
+            cell.Value += 1;
+            break;
+        case TValueCalc::vcCountItems:
+            // Counted by AggregateCountItems, which knows the item.
+            break;
+        case TValueCalc::vcMax:
+            if (std::isnan(value)) break;
+            if (cell.Count++ == 0 || value > cell.Value) cell.Value = value;
+            break;
+        case TValueCalc::vcMin:
+            if (std::isnan(value)) break;
+            if (cell.Count++ == 0 || value < cell.Value) cell.Value = value;
+            break;
+        case TValueCalc::vcSet:
+            ++cell.Count;
+            cell.Value = value;
+            break;
+        case TValueCalc::vcSum:
+        case TValueCalc::vcFactor:
+        case TValueCalc::vcTarget:
+            ++cell.Count;
+            cell.Value += value;
+            break;
+        case TValueCalc::vcScript:
+            break;
+    }
+}
 // CountItems counts the distinct item numbers met, kept ascending in counter; -1 counts nothing.
 // CheckCounter answers 1 when the item was not counted yet (and takes it in), else 0.
 int32_t CheckCounter(std::vector<int32_t>& counter, int32_t item);

@@ -525,10 +525,21 @@ TEST_P(ConsolidationRandom, SequentialParallelAndReferenceAgree) {
             selects.AddSelect(value);
         }
     };
+    // On some seeds the sizes a planner knows: result items up to each last item number are then
+    // found by index, the others (conversion errors, items past a last number given one short) by
+    // the hash.
+    std::vector<TDimensionSize> sizes;
+    if (below(2) == 0) {
+        for (const TChoice& choice : dimensions) {
+            const int32_t last = choice.Months ? 5 : (choice.Level == 1 ? 69 : widths[size_t(choice.Level)] - 1);
+            sizes.push_back({choice.Months ? 50 : choice.Level + 1, last + 1, last - below(2)});
+        }
+    }
     const auto run = [&](bool parallel, TConsolidationStorage& result) {
         TStorageSelect selects;
         select(selects);
         TConsolidationPlan plan = Plan(source, selects, parallel, 2 + below(3));
+        plan.DimensionSizes = sizes;
         plan.ItemsFilter = &filter;
         plan.FieldsFilter = &fields;
         plan.ParallelRecords = 1;
