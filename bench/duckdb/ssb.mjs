@@ -1,0 +1,133 @@
+// The star schema's six consolidations of bench_ssb asked of DuckDB in SQL, over the same records
+// (the storage's, as bench_ssb wrote them) in an in-memory database, with 1 and with 8 threads; each
+// answer compared row by row with ours, and one table printed of our times, DuckDB's and their
+// ratios (ours / DuckDB's: at most 1.0 is the goal), with the load figures of both sides.
+//
+//   node ssb.mjs <directory of bench_ssb --out> [--runs=5]
+//
+// Exits with 1 when an answer differs or the tables do not hold what the storage held.
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { compareRows, openSsb, printTable, readCsv, readFigures, timeQuery } from './harness.mjs';
+
+// Each question as bench_ssb asks it (queries.txt), in SQL: the rows in the order our answer gives
+// them (result items ascending, or the sort asked for), a column per field of ours, each compared as
+// its kind says.
+const queries = [
+  {
+    name: 'q1',
+    kinds: ['key', 'sum'],
+    sql: `SELECT year(lo_orderdate) AS y, sum(lo_revenue) FROM lineorder GROUP BY y ORDER BY y`,
+  },
+  {
+    name: 'q2',
+    kinds: ['key', 'sum'],
+    sql: `SELECT year(lo_orderdate) AS y, sum(lo_revenue) FROM lineorder JOIN supplier ON lo_suppkey = s_suppkey
+          WHERE s_region = 'AMERICA' GROUP BY y ORDER BY y`,
+  },
+  {
+    name: 'q3',
+    kinds: ['key', 'key', 'sum', 'exact', 'exact', 'exact'],
+    sql: `SELECT s_name, y, revenue, lines, min_quantity, max_quantity
+          FROM (SELECT lo_suppkey, year(lo_orderdate) AS y, sum(lo_revenue) AS revenue, count(lo_quantity) AS lines,
+                       min(lo_quantity) AS min_quantity, max(lo_quantity) AS max_quantity
+                FROM lineorder WHERE lo_discount BETWEEN 1 AND 3 GROUP BY lo_suppkey, y)
+          JOIN supplier ON s_suppkey = lo_suppkey ORDER BY lo_suppkey, y`,
+  },
+  {
+    name: 'q4',
+    kinds: ['key', 'sum'],
+    sql: `SELECT p_name, revenue
+          FROM (SELECT lo_partkey, sum(lo_revenue) AS revenue FROM lineorder GROUP BY lo_partkey
+                ORDER BY revenue DESC, lo_partkey LIMIT 10)
+          JOIN part ON p_partkey = lo_partkey ORDER BY revenue DESC, lo_partkey`,
+  },
+  {
+    name: 'q5',
+    kinds: ['key', 'sum'],
+    sql: `SELECT strftime(m, '%Y-%m'), revenue
+          FROM (SELECT date_trunc('month', lo_orderdate) AS m, sum(lo_revenue) AS revenue
+                FROM lineorder JOIN part ON lo_partkey = p_partkey WHERE p_category = 'MFGR#12' GROUP BY m)
+          ORDER BY m`,
+  },
+  {
+    name: 'q6',
+    kinds: ['key', 'exact'],
+    sql: `SELECT year(lo_orderdate) AS y, count(DISTINCT lo_custkey) FROM lineorder GROUP BY y ORDER BY y`,
+  },
+];
+
+const args = process.argv.slice(2);
+const directory = args.find((arg) => !arg.startsWith('--'));
+const runs = Number(args.find((arg) => arg.startsWith('--runs='))?.slice(7) ?? 5);
+if (!directory || !(runs > 0)) {
+  console.error('usage: node ssb.mjs <directory of bench_ssb --out> [--runs=5]');
+  process.exit(2);
+}
+
+const load = readFigures(join(directory, 'load.csv'));
+const ours = {};
+for (const { name, threads, median_ms: median, parallel } of readCsv(join(directory, 'times.csv')).rows.map((row) => ({
+  name: row[0], threads: Number(row[1]), median_ms: Number(row[3]), parallel: row[5] === 'true',
+}))) {
+  ours[name] ??= {};
+  ours[name][threads === 1 ? 'one' : 'many'] = { median, parallel };
+}
+const manyThreads = load.threads;
+
+const { connection, loadSeconds, counts } = await openSsb(join(directory, 'data'));
+let failed = false;
+if (counts.lineorder !== load.records) {
+  console.log(`DuckDB holds ${counts.lineorder} lineorder rows, the storage held ${load.records} records`);
+  failed = true;
+}
+
+const table = [];
+const differences = [];
+const ratio = (a, b) => (a / b).toFixed(2);
+const ms = (value) => value.toFixed(1);
+for (const query of queries) {
+  const our = ours[query.name];
+  const answerFile = join(directory, 'answers', `${query.name}.csv`);
+  if (!our?.one || !our?.many || !existsSync(answerFile)) {
+    failed = true;
+    differences.push(`bench_ssb gave no answer to ${query.name}`);
+    table.push([query.name, '-', '-', '-', '-', '-', '-', 'NO']);
+    continue;
+  }
+  const answer = readCsv(answerFile);
+  const one = await timeQuery(connection, query.sql, { threads: 1, runs });
+  const many = await timeQuery(connection, query.sql, { threads: manyThreads, runs });
+  const { equal, difference } = compareRows(answer.rows, one.rows, query.kinds);
+  const again = compareRows(answer.rows, many.rows, query.kinds);
+  if (!equal || !again.equal) {
+    failed = true;
+    differences.push(`Answers differ, ${query.name}: ${difference || again.difference}`);
+  }
+  table.push([
+    query.name,
+    ms(our.one.median), ms(one.median), ratio(our.one.median, one.median),
+    ms(our.many.median) + (our.many.parallel ? ' ' : '*'), ms(many.median), ratio(our.many.median, many.median),
+    equal && again.equal ? `yes (${answer.rows.length} rows)` : 'NO',
+  ]);
+}
+
+console.log(`\nStar schema benchmark, scale factor ${load.scale_factor}: ${load.records} records; ` +
+  `median of ${runs} runs in ms, ratio = ours / DuckDB's (goal at most 1.00)\n`);
+printTable(
+  ['query', 'ours 1T', 'DuckDB 1T', 'ratio', `ours ${manyThreads}T`, `DuckDB ${manyThreads}T`, 'ratio', 'answers equal'],
+  table);
+if (table.some((row) => row[4].endsWith('*')))
+  console.log(`* ran sequentially: the engine divides a walk only above the table's last level`);
+console.log(`\nDuckDB load of the CSV files (${counts.lineorder} rows, 8 threads): ${loadSeconds.toFixed(2)} s`);
+console.log(`Our write path: ${(load.write_records_per_second / 1e6).toFixed(2)} M records/s on one core (goal 5), ` +
+  `ordering ${(load.order_seconds * 1e3).toFixed(0)} ms`);
+console.log(`Our storage: ${load.resident_bytes_per_record.toFixed(1)} resident bytes per record, ` +
+  `${load.heap_bytes_per_record.toFixed(1)} heap (goal at most 80)`);
+for (const difference of differences) console.log(difference);
+if (load.failed === 'true') {
+  console.log('bench_ssb reported a failed check: see its output');
+  failed = true;
+}
+connection.closeSync();
+process.exit(failed ? 1 : 0);
