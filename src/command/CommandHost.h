@@ -64,6 +64,8 @@ struct TServerFacts {
     bool DataService = true;
     int32_t DataServicePort = 8700;
     int32_t DataServiceMaxThreadsPerQuery = GetProcessorCount();
+    // The most records one "Create Records" may visit.
+    int64_t DataServiceMaxCreateRecords = 100000000;
     bool WebService = false;
     int32_t WebServicePort = 80;
     // "BuiltIn" or "HttpSys".

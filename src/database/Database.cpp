@@ -19,6 +19,9 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableList.h"
+#include "model/tables/TableStorage.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -49,15 +52,20 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FRoles = std::make_unique<TRoleList>(this, *this);
     FUsers = std::make_unique<TUserList>(this, *this);
     FDimensions = std::make_unique<TDimensionList>(this, *this);
+    FTables = std::make_unique<TTableList>(this, *this);
+    FDimensionUsers = FTables.get();
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
     FDimensions->CreateFixed();
 }
 
-// Users and file permissions refer to roles, so they go first.
+// Users and file permissions refer to roles, so they go first; tables refer to the dimensions'
+// items.
 TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
+    FDimensionUsers = nullptr;
+    FTables.reset();
     FDimensions.reset();
     FUsers.reset();
     FRoles.reset();
@@ -65,7 +73,7 @@ TDatabase::~TDatabase() {
 
 std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { return FVariables->Values(); }
 
-std::vector<TPermissionHolders*> TDatabase::PermissionHolders() { return {FDimensions.get()}; }
+std::vector<TPermissionHolders*> TDatabase::PermissionHolders() { return {FDimensions.get(), FTables.get()}; }
 
 void TDatabase::SetOffsetMonth(int32_t month) {
     if (month < 1 || month > 12 || month == FOffsetMonth) return;
@@ -123,9 +131,10 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(FOffsetMonth);
     command.WriteString(FWebDirectory);
     command.WriteInteger(static_cast<int32_t>(FDimensions->Count()));
-    // Tables, links, calculations, commands, command groups, scripts and texts: their lists join
-    // the database with their subsystems; until then a database holds none of them.
-    for (int i = 0; i < 7; ++i) command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FTables->Count()));
+    // Links, calculations, commands, command groups, scripts and texts: their lists join the
+    // database with their subsystems; until then a database holds none of them.
+    for (int i = 0; i < 6; ++i) command.WriteInteger(0);
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
     command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
@@ -161,6 +170,8 @@ void TDatabase::ShowDatabaseSettings(TDataCommand& command) {
 void TDatabase::ShowDatabaseTree(TDataCommand& command) {
     command.Guarded(u"3D9F5B28-C71E-4A06-8E4B-9A2C6F1D7E53", [&] {
         // Each kind is shown unless its selector is given as false.
+        const bool tables = !command.Given(u"Tables") || command.Bool(u"Tables");
+        const bool fields = tables && (!command.Given(u"Fields") || command.Bool(u"Fields"));
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         // Trees are listed only within the dimensions, subtrees only within their trees.
@@ -169,9 +180,28 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
-        // Tables come first, then dimensions with their trees; the lists of tables, links,
-        // calculations, commands, command groups, scripts and texts, and the formulas and
-        // distributions under the dimensions, join with their subsystems.
+        // Tables come first, then dimensions with their trees; the lists of links, calculations,
+        // commands, command groups, scripts and texts, the subtables and table calculations under
+        // the tables, and the formulas and distributions under the dimensions, join with their
+        // subsystems.
+        if (tables && FTables->Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
+            for (const TIdentifier* identifier :
+                 FTables->LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
+                WriteTreeRow(command, 2, u"Table", identifier->Name(), false, rows);
+                if (!fields) continue;
+                const TTableStorage& storage = static_cast<const TTable*>(identifier)->Storage();
+                for (const TStorageDimension& level : storage.Dimensions()) {
+                    const TIdentifier* dimension = FDimensions->FindIdentifier(level.Number);
+                    if (dimension)
+                        WriteTreeRow(command, 3, u"Dimension", dimension->Name(), dimension->IsFixed(), rows);
+                }
+                for (const TField& field : storage.Doubles())
+                    WriteTreeRow(command, 3, u"Double", field.Name, false, rows);
+                for (const TField& field : storage.Strings())
+                    WriteTreeRow(command, 3, u"String", field.Name, false, rows);
+            }
+        }
         if (dimensions) {
             WriteTreeRow(command, 1, u"HeaderDimensions", u"Dimensions", false, rows);
             const TIdentifierArray sorted =
@@ -240,6 +270,9 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
          [this](TDataCommand& c) { return FUsers->SaveFile(c); }},
         {[this](TDataCommand& c) { return FDimensions->LoadFile(c); },
          [this](TDataCommand& c) { return FDimensions->SaveFile(c); }},
+        // Tables after the dimensions: their storages name dimensions and items.
+        {[this](TDataCommand& c) { return FTables->LoadFile(c); },
+         [this](TDataCommand& c) { return FTables->SaveFile(c); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c, parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c, parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c); },
@@ -352,13 +385,13 @@ bool TDatabase::SaveText(TDataCommand& command) {
                 return;
             }
         }
-        // Every list writes its text even when one before it failed; tables join with their
-        // subsystem. The texts of the last export are replaced only once all of them are written,
-        // and files the export did not write stay, whatever their names.
+        // Every list writes its text even when one before it failed. The texts of the last export are replaced only
+        // once all of them are written, and files the export did not write stay, whatever their names.
         TTextExport files(directory);
         const bool dimensionsSaved = FDimensions->SaveText(files, brackets, encoding);
+        const bool tablesSaved = FTables->SaveText(files, CommandHost().Parallel(), brackets, encoding);
         const bool variablesSaved = FVariables->SaveText(files, brackets, encoding);
-        if (dimensionsSaved && variablesSaved && files.Commit()) {
+        if (dimensionsSaved && tablesSaved && variablesSaved && files.Commit()) {
             saved = true;
         } else if (files.Failed()) {
             command.Output().Error(u"Writing file.");

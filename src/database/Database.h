@@ -18,6 +18,7 @@ class TDimensionList;
 class TDimensionUsers;
 class TFilePermissionList;
 class TRoleList;
+class TTableList;
 class TUserList;
 class TVariableList;
 
@@ -60,8 +61,8 @@ public:
     TFilePermissionList& FilePermissions() override { return *FFilePermissions; }
     TVariableList& Variables() { return *FVariables; }
     TDimensionList& Dimensions() override { return *FDimensions; }
-    // The tables and links as the dimension list needs them; nullptr while the database has no
-    // table subsystem.
+    TTableList& Tables() { return *FTables; }
+    // The tables (and later their links) as the dimension list needs them.
     TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
 
     // The command core's, the security lists' and the model's view of it.
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<TRoleList> FRoles;
     std::unique_ptr<TUserList> FUsers;
     std::unique_ptr<TDimensionList> FDimensions;
+    std::unique_ptr<TTableList> FTables;
     TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;

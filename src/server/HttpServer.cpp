@@ -325,6 +325,7 @@ TServerFacts THttpServer::ServerFacts() const {
     facts.DataService = settings.DataService();
     facts.DataServicePort = settings.DataServicePort();
     facts.DataServiceMaxThreadsPerQuery = settings.DataServiceMaxThreadsPerQuery();
+    facts.DataServiceMaxCreateRecords = settings.DataServiceMaxCreateRecords();
     facts.WebService = settings.WebService();
     facts.WebServicePort = settings.WebServicePort();
     facts.ServerType = ServerTypeToText(settings.ServerType());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ namespace molvex {
 namespace {
 
 constexpr int32_t kDefaultDataServicePort = 8700;
+constexpr int64_t kDefaultDataServiceMaxCreateRecords = 100000000;
 constexpr int32_t kDefaultWebServicePort = 80;
 constexpr int32_t kDefaultAutoDisconnect = 240;
 constexpr int32_t kDefaultIndyMaxConnections = 10000;
@@ -59,6 +61,13 @@ bool AddSorted(TStringList& list, TStringView text) {
 int32_t IntegerOr(const TString& value, int32_t def) {
     int32_t number;
     return StrTryInteger(value, number) ? number : def;
+}
+
+int64_t Int64Or(const TString& value, int64_t def) {
+    const std::string text = StrToUtf8(StrTrim(value));
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? number : def;
 }
 
 bool IsComment(TStringView line) {
@@ -197,6 +206,10 @@ void TServerSettings::SetDataServiceMaxThreadsPerQuery(int32_t threads) {
     FDataServiceMaxThreadsPerQuery = threads <= 0 || threads > processors ? processors : threads;
 }
 
+void TServerSettings::SetDataServiceMaxCreateRecords(int64_t records) {
+    FDataServiceMaxCreateRecords = records <= 0 ? kDefaultDataServiceMaxCreateRecords : records;
+}
+
 void TServerSettings::SetWebServicePort(int32_t port) {
     FWebServicePort = IsPort(port) ? port : kDefaultWebServicePort;
 }
@@ -260,6 +273,7 @@ void TServerSettings::Reset() {
     FDataService = true;
     FDataServicePort = kDefaultDataServicePort;
     FDataServiceMaxThreadsPerQuery = GetProcessorCount();
+    FDataServiceMaxCreateRecords = kDefaultDataServiceMaxCreateRecords;
     FWebService = false;
     FWebServicePort = kDefaultWebServicePort;
     FWebServiceDirectory.clear();
@@ -317,6 +331,8 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"DataServicePort", u"DataServerPort"})) SetDataServicePort(IntegerOr(value, kDefaultDataServicePort));
     if (is({u"DataServiceMaxThreadsPerQuery", u"DataServiceMaxThreads", u"DataServerMaxThreads"}))
         SetDataServiceMaxThreadsPerQuery(IntegerOr(value, GetProcessorCount()));
+    if (is({u"DataServiceMaxCreateRecords"}))
+        SetDataServiceMaxCreateRecords(Int64Or(value, kDefaultDataServiceMaxCreateRecords));
     if (is({u"WebService", u"WebServer"})) FWebService = StrToBoolean(value);
     if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(IntegerOr(value, kDefaultWebServicePort));
     if (is({u"WebServiceDirectory", u"WebServerDirectory"})) FWebServiceDirectory = value;
@@ -409,6 +425,7 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataService", StrBool(FDataService));
     add(u"DataServicePort", IntToStr(FDataServicePort));
     add(u"DataServiceMaxThreadsPerQuery", IntToStr(FDataServiceMaxThreadsPerQuery));
+    add(u"DataServiceMaxCreateRecords", IntToStr(FDataServiceMaxCreateRecords));
     add(u"WebService", StrBool(FWebService));
     add(u"WebServicePort", IntToStr(FWebServicePort));
     add(u"WebServiceDirectory", FWebServiceDirectory);

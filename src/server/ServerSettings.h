@@ -68,6 +68,9 @@ public:
     int32_t DataServiceMaxThreadsPerQuery() const { return FDataServiceMaxThreadsPerQuery; }
     // 0, negative or more than the processors: the number of processors.
     void SetDataServiceMaxThreadsPerQuery(int32_t threads);
+    // The most records one "Create Records" may visit; 0 or negative: 100000000.
+    int64_t DataServiceMaxCreateRecords() const { return FDataServiceMaxCreateRecords; }
+    void SetDataServiceMaxCreateRecords(int64_t records);
     bool WebService() const { return FWebService; }
     void SetWebService(bool value) { FWebService = value; }
     int32_t WebServicePort() const { return FWebServicePort; }
@@ -201,6 +204,7 @@ private:
     bool FDataService = true;
     int32_t FDataServicePort = 8700;
     int32_t FDataServiceMaxThreadsPerQuery = 1;
+    int64_t FDataServiceMaxCreateRecords = 100000000;
     bool FWebService = false;
     int32_t FWebServicePort = 80;
     TString FWebServiceDirectory;

@@ -11,6 +11,8 @@
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
 #include "api/commands/System/SystemCommands.h"
+#include "api/commands/Table/Record/RecordCommands.h"
+#include "api/commands/Table/TableCommands.h"
 #include "api/registry/CommandRegistry.h"
 
 namespace molvex {
@@ -119,10 +121,14 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &SetDimensionUserPermissionDeclaration(),
         &SetItemRolePermissionDeclaration(),
         &SetItemUserPermissionDeclaration(),
+        &SetTableRolePermissionDeclaration(),
+        &SetTableUserPermissionDeclaration(),
         &ShowDimensionRolePermissionsDeclaration(),
         &ShowDimensionUserPermissionsDeclaration(),
         &ShowItemRolePermissionsDeclaration(),
         &ShowItemUserPermissionsDeclaration(),
+        &ShowTableRolePermissionsDeclaration(),
+        &ShowTableUserPermissionsDeclaration(),
         &CopyRoleDeclaration(),
         &CreateRoleDeclaration(),
         &DeleteRoleDeclaration(),
@@ -141,6 +147,32 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &MinimizeMemoryDeclaration(),
         &ShowSystemDeclaration(),
         &ShowVersionInfoDeclaration(),
+        &CleanTableDeclaration(),
+        &ClearTableDeclaration(),
+        &CreateTableDeclaration(),
+        &CreateTableDimensionDeclaration(),
+        &CreateTableDoubleDeclaration(),
+        &CreateTableStringDeclaration(),
+        &DeleteTableDeclaration(),
+        &DeleteTableDimensionDeclaration(),
+        &DeleteTableDoubleDeclaration(),
+        &DeleteTableStringDeclaration(),
+        &EditTableDeclaration(),
+        &EditTableDoubleDeclaration(),
+        &EditTableStringDeclaration(),
+        &MoveTableDimensionDeclaration(),
+        &MoveTableDoubleDeclaration(),
+        &MoveTableStringDeclaration(),
+        &ShowTableDeclaration(),
+        &ShowTableFieldsDeclaration(),
+        &ShowTableStructureDeclaration(),
+        &ShowTablesDeclaration(),
+        &ChangeRecordsDeclaration(),
+        &CreateRecordsDeclaration(),
+        &DeleteRecordsDeclaration(),
+        &RefreshRecordsDeclaration(),
+        &SetRecordDeclaration(),
+        &SetRecordsDeclaration(),
     };
 }
 

@@ -68,6 +68,7 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
     EXPECT_TRUE(settings.DataService());
     EXPECT_EQ(settings.DataServicePort(), 8700);
     EXPECT_EQ(settings.DataServiceMaxThreadsPerQuery(), GetProcessorCount());
+    EXPECT_EQ(settings.DataServiceMaxCreateRecords(), 100000000);
     EXPECT_FALSE(settings.WebService());
     EXPECT_EQ(settings.WebServicePort(), 80);
     EXPECT_EQ(settings.WebServiceDirectory(), u"");
@@ -153,6 +154,12 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
          [&](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxThreadsPerQuery(), processors); }},
         {"one thread per query", "DataServiceMaxThreads=1",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxThreadsPerQuery(), 1); }},
+        {"records a creation may visit, past 32 bits", "DataServiceMaxCreateRecords= 5000000000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 5000000000); }},
+        {"no records a creation may visit", "DataServiceMaxCreateRecords=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 100000000); }},
+        {"records a creation may visit, not a number", "DataServiceMaxCreateRecords=many",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 100000000); }},
         {"http.sys spelled loosely", "ServerType =  http.SYS ",
          [](const TServerSettings& s) { EXPECT_EQ(s.ServerType(), TServerType::stHttpSys); }},
         {"unknown server type", "ServerType=Apache",
@@ -365,6 +372,7 @@ void FillEverySetting(TServerSettings& s) {
     s.SetDataService(false);
     s.SetDataServicePort(9700);
     s.SetDataServiceMaxThreadsPerQuery(1);
+    s.SetDataServiceMaxCreateRecords(1234);
     s.SetWebService(true);
     s.SetWebServicePort(8080);
     s.SetWebServiceDirectory(u"/srv/wëb");
@@ -403,6 +411,7 @@ void ExpectSameSettings(const TServerSettings& a, const TServerSettings& b) {
     EXPECT_EQ(a.SysPasswordHash(), b.SysPasswordHash());
     EXPECT_EQ(a.SysTechPasswordHash(), b.SysTechPasswordHash());
     EXPECT_EQ(a.DataService(), b.DataService());
+    EXPECT_EQ(a.DataServiceMaxCreateRecords(), b.DataServiceMaxCreateRecords());
     EXPECT_EQ(a.DataServicePort(), b.DataServicePort());
     EXPECT_EQ(a.DataServiceMaxThreadsPerQuery(), b.DataServiceMaxThreadsPerQuery());
     EXPECT_EQ(a.WebService(), b.WebService());

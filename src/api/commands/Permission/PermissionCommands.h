@@ -6,20 +6,25 @@
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
+#include "api/commands/Table/TableCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
 
-// The commands that set and show the permissions of roles and users on dimensions and on the items
-// of a dimension.
+// The commands that set and show the permissions of roles and users on dimensions, on the items
+// of a dimension and on tables.
 const TCommandDeclaration& SetDimensionRolePermissionDeclaration();
 const TCommandDeclaration& SetDimensionUserPermissionDeclaration();
 const TCommandDeclaration& SetItemRolePermissionDeclaration();
 const TCommandDeclaration& SetItemUserPermissionDeclaration();
+const TCommandDeclaration& SetTableRolePermissionDeclaration();
+const TCommandDeclaration& SetTableUserPermissionDeclaration();
 const TCommandDeclaration& ShowDimensionRolePermissionsDeclaration();
 const TCommandDeclaration& ShowDimensionUserPermissionsDeclaration();
 const TCommandDeclaration& ShowItemRolePermissionsDeclaration();
 const TCommandDeclaration& ShowItemUserPermissionsDeclaration();
+const TCommandDeclaration& ShowTableRolePermissionsDeclaration();
+const TCommandDeclaration& ShowTableUserPermissionsDeclaration();
 
 // Parameter and field descriptions that several commands of the group declare.
 inline constexpr char16_t kPermissionParameterItem[] = u"Name of the dimension item ([Item]).";
@@ -53,6 +58,28 @@ inline std::vector<TFieldDeclaration> DimensionPermissionFields(const char16_t* 
     fields.push_back({u"Fixed", FK::fkBoolean, {}, u"If 'True' the dimension cannot be changed."});
     fields.push_back({u"Items", FK::fkInteger, {}, u"Number of dimension items for which permissions are set."});
     fields.push_back({u"Permission", FK::fkString, {}, u"Dimension permissions of the actual user."});
+    return fields;
+}
+
+// The tables a table setter works on: every line counts, each a comma list.
+inline TParameterDeclaration TableListPermissionParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Table",
+            THttpCommandParameterKind::pkString,
+            {PP::ppNeeded, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kTableParameterTable};
+}
+
+// The fields of "Show Table Role Permissions" and its user form.
+inline std::vector<TFieldDeclaration> TablePermissionFields(const char16_t* holder, const char16_t* description,
+                                                            const char16_t* permission) {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields{{holder, FK::fkString, {}, description},
+                                          {u"Table", FK::fkString, {}, kTableFieldTable}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Permission", FK::fkString, {}, permission});
     return fields;
 }
 

@@ -1,0 +1,32 @@
+#include "api/commands/Table/TableCommands.h"
+#include "database/Database.h"
+#include "model/tables/TableList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& EditTableDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Edit Table",
+        .Group = u"Table",
+        .Id = u"F28B3065-536A-4F00-9E1F-67269E73D68F",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
+        .Description = u"Edits a table.",
+        .Parameters =
+            [] {
+                using PP = THttpCommandParameterProperty;
+                std::vector<TParameterDeclaration> parameters = CaptionParameters();
+                parameters.push_back(
+                    TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the table ([Name])."));
+                parameters.push_back(TableParameter());
+                return parameters;
+            }(),
+        .FieldsOf = &ShowTableDeclaration(),
+        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::EditTable>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

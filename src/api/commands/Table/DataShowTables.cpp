@@ -1,0 +1,34 @@
+#include "api/commands/ListingDeclarations.h"
+#include "api/commands/Table/TableCommands.h"
+#include "database/Database.h"
+#include "model/tables/TableList.h"
+
+namespace molvex {
+
+namespace {
+
+const char16_t kSortTables[] =
+    u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [Table]/[Name], [Caption1], "
+    u"[Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], [Caption9], "
+    u"[Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
+
+}  // namespace
+
+const TCommandDeclaration& ShowTablesDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Tables",
+        .Group = u"Table",
+        .Id = u"BCF7A6C9-2B2B-4207-979B-F195995048EE",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows the tables.",
+        .Parameters = ListingParameters(kSortTables),
+        .FieldsOf = &ShowTableDeclaration(),
+        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTables>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

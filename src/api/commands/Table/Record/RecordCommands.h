@@ -1,0 +1,97 @@
+#pragma once
+
+#include <vector>
+
+#include "api/commands/Table/TableCommands.h"
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+// The commands that write, change, delete and refresh the records of a table.
+const TCommandDeclaration& ChangeRecordsDeclaration();
+const TCommandDeclaration& CreateRecordsDeclaration();
+const TCommandDeclaration& DeleteRecordsDeclaration();
+const TCommandDeclaration& RefreshRecordsDeclaration();
+const TCommandDeclaration& SetRecordDeclaration();
+const TCommandDeclaration& SetRecordsDeclaration();
+
+// Texts that several commands of the group declare.
+inline constexpr char16_t kRecordParameterAdd[] =
+    u"If 'True', the new value is added to an existing one. If 'False', the new value overwrites an existing one. "
+    u"The default value is 'False'.";
+inline constexpr char16_t kRecordParameterAdjust[] =
+    u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' becomes empty. The "
+    u"default value is 'True'.";
+inline constexpr char16_t kRecordParameterCreateItems[] =
+    u"If 'True' non existing items will be created. The default value is 'False'.";
+inline constexpr char16_t kRecordParameterDateOffset[] =
+    u"Moves the date dimension items by the offset. The default value is '0'. For example the month '2022-02' with "
+    u"an offset of 5 becomes '2022-07'.";
+inline constexpr char16_t kRecordParameterDistribution[] =
+    u"Name of the distribution ([Distribution]). A distribution contains items of a dimension. Each item has a "
+    u"factor. The factor is used to distribute values over the items.";
+inline constexpr char16_t kRecordParameterFactor[] =
+    u"A number value is changed via a factor ([NumberField].[Factor]). For example a factor of 1.25 adds 25% to the "
+    u"value.";
+inline constexpr char16_t kRecordParameterFilter[] =
+    u"Filters by dimension item ([Dimension].[Item]) or tree sum ([Dimension].[Tree].[Sum]). The tree sum format is "
+    u"equal to 'FilterTree'.";
+inline constexpr char16_t kRecordParameterFilterAttribute[] =
+    u"Filters by attribute ([Dimension].[Attribute].[Value]).";
+inline constexpr char16_t kRecordParameterFilterField[] =
+    u"Filters by field ([Field].[Operator].[Value]). The operators are (long and short): Contains (CO), Ends (EN), "
+    u"Equal (EQ), Greater (GR), GreaterEqual (GE), Less (LS), LessEqual (LE), NotContains (NC), Starts (ST) and "
+    u"Unequal/NotEqual (UE/NE)";
+inline constexpr char16_t kRecordParameterFilterRange[] =
+    u"Filters by an item range ([Dimension].[StartItem].[EndItem]).";
+inline constexpr char16_t kRecordParameterFilterTree[] = u"Filters by tree sum ([Dimension].[Tree].[Sum]).";
+inline constexpr char16_t kRecordParameterPercent[] =
+    u"A number value is changed via a percent ([NumberField].[Factor]). For example a percent of 125 adds 25% to the "
+    u"value.";
+inline constexpr char16_t kRecordParameterSubtable[] =
+    u"Name of the subtable ([Subtable]). A subtable contains additional filters used by the table.";
+inline constexpr char16_t kRecordParameterTablecalculation[] = u"Name of the tablecalculation ([Tablecalculation]).";
+inline constexpr char16_t kRecordParameterTarget[] =
+    u"A number value is changed via a target value ([NumberField].[Target]). For example a target value of 1000 "
+    u"adjusts the values to their proportion to 1000.";
+inline constexpr char16_t kRecordParameterValue[] =
+    u"Sets the value of a number field ([Field Name].[123.45]) or text field ([Field Name].[Text]).";
+
+// A Boolean switch of the group, unique, with its default.
+inline TParameterDeclaration RecordSwitchParameter(const char16_t* name, const char16_t* defaultValue,
+                                                   const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {name, THttpCommandParameterKind::pkBoolean, {PP::ppUnique}, defaultValue, nullptr, description};
+}
+
+// DateOffset as the commands that move dates declare it.
+inline TParameterDeclaration RecordDateOffsetParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {
+        u"DateOffset", THttpCommandParameterKind::pkInteger, {PP::ppUnique}, u"0", nullptr, kRecordParameterDateOffset};
+}
+
+// A value list (Value, Factor, Percent, Distribution, Target): any number of lines, as written.
+inline TParameterDeclaration RecordValueParameter(const char16_t* name, const char16_t* description) {
+    return TableStringParameter(name, {}, description);
+}
+
+// Subtable as the record commands declare it.
+inline TParameterDeclaration RecordSubtableParameter() {
+    using PP = THttpCommandParameterProperty;
+    return TableStringParameter(u"Subtable", {PP::ppBrackets, PP::ppUnique, PP::ppUpper}, kRecordParameterSubtable);
+}
+
+// The item filters, and with fields the field filter, in name order.
+inline std::vector<TParameterDeclaration> RecordFilterParameters(bool fields) {
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters{
+        TableStringParameter(u"Filter", {PP::ppUpper}, kRecordParameterFilter),
+        TableStringParameter(u"FilterAttribute", {PP::ppUpper}, kRecordParameterFilterAttribute)};
+    if (fields) parameters.push_back(TableStringParameter(u"FilterField", {PP::ppUpper}, kRecordParameterFilterField));
+    parameters.push_back(TableStringParameter(u"FilterRange", {PP::ppUpper}, kRecordParameterFilterRange));
+    parameters.push_back(TableStringParameter(u"FilterTree", {PP::ppUpper}, kRecordParameterFilterTree));
+    return parameters;
+}
+
+}  // namespace molvex

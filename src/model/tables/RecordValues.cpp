@@ -1,0 +1,109 @@
+#include "model/tables/RecordValues.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
+#include "foundation/UtilString.h"
+#include "storage/Storage.h"
+
+namespace molvex {
+
+namespace {
+
+bool Listed(const TStorageDoubleArray& list, int32_t index) {
+    return std::any_of(list.begin(), list.end(), [index](const TStorageDouble& entry) { return entry.Index == index; });
+}
+
+bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value, int32_t record) {
+    command.Output().Error(message);
+    command.Output().Value(name, value);
+    if (record > 0) command.Output().Value(u"Record", record);
+    return false;
+}
+
+}  // namespace
+
+void TRecordValues::Clear() {
+    FDoubles.clear();
+    FStrings.clear();
+    FFactors.clear();
+    FDistributions.clear();
+    FTargets.clear();
+}
+
+bool TRecordValues::HasDouble(int32_t index) const {
+    return Listed(FDoubles, index) || Listed(FFactors, index) || Listed(FDistributions, index) ||
+           Listed(FTargets, index);
+}
+
+bool TRecordValues::HasString(int32_t index) const {
+    return std::any_of(FStrings.begin(), FStrings.end(),
+                       [index](const TStorageString& entry) { return entry.Index == index; });
+}
+
+bool TRecordValues::AddDouble(TDataCommand& command, int32_t index, TStringView field, TStringView value,
+                              TStorageDoubleArray& list, double scale) {
+    if (FRefuseRepeats && HasDouble(index)) return Fail(command, u"Field already exists.", u"Field", field, 0);
+    double number = 0;
+    if (!StrTryNumber(value, number)) return Fail(command, u"Value is not a number.", u"Number", value, 0);
+    list.push_back({index, number / scale});
+    return true;
+}
+
+bool TRecordValues::AddValues(TDataCommand& command, TStringView text) {
+    TParseValueArray values;
+    if (!ParseValues(command, text, values)) return false;
+    for (const TParseValue& entry : values) {
+        const int32_t doubleIndex = FStorage.FindDouble(entry.Field);
+        if (doubleIndex >= 0) {
+            if (!AddDouble(command, doubleIndex, entry.Field, entry.Value, FDoubles, 1)) return false;
+            continue;
+        }
+        const int32_t stringIndex = FStorage.FindString(entry.Field);
+        if (stringIndex < 0) return Fail(command, u"Field not in table.", u"Field", entry.Field, 0);
+        if (FRefuseRepeats && HasString(stringIndex))
+            return Fail(command, u"Field already exists.", u"Field", entry.Field, 0);
+        FStrings.push_back({stringIndex, HtmlDecode(entry.Value)});
+    }
+    return true;
+}
+
+bool TRecordValues::AddDoubles(TDataCommand& command, TStringView text, TStorageDoubleArray& list, double scale) {
+    TParseValueArray values;
+    if (!ParseValues(command, text, values)) return false;
+    for (const TParseValue& entry : values) {
+        const int32_t index = FStorage.FindDouble(entry.Field);
+        if (index < 0) return Fail(command, u"Field not in table.", u"Field", entry.Field, 0);
+        if (!AddDouble(command, index, entry.Field, entry.Value, list, scale)) return false;
+    }
+    return true;
+}
+
+bool TRecordValues::AddFactors(TDataCommand& command, TStringView text, bool percent) {
+    return AddDoubles(command, text, FFactors, percent ? 100 : 1);
+}
+
+bool TRecordValues::AddDistributions(TDataCommand& command, TStringView text) {
+    return AddDoubles(command, text, FDistributions, 1);
+}
+
+bool TRecordValues::AddTargets(TDataCommand& command, TStringView text) {
+    return AddDoubles(command, text, FTargets, 1);
+}
+
+bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record) {
+    const int32_t doubleIndex = FStorage.FindDouble(field);
+    if (doubleIndex >= 0) {
+        double number = 0;
+        if (!StrTryNumber(value, number)) return Fail(command, u"Value is not a number.", u"Number", value, record);
+        FDoubles.push_back({doubleIndex, number});
+        return true;
+    }
+    const int32_t stringIndex = FStorage.FindString(field);
+    if (stringIndex < 0) return Fail(command, u"Field not in table.", u"Field", field, record);
+    FStrings.push_back({stringIndex, HtmlDecode(value)});
+    return true;
+}
+
+}  // namespace molvex

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TypeString.h"
+#include "storage/TypeStorage.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TStorage;
+
+// The value lists of one record write over one table's fields: VALUE (Doubles and Strings),
+// FACTOR and PERCENT (factors), DISTRIBUTION and TARGET, each a comma list of [field].[value]
+// entries. Field names are found ignoring case, Doubles first; a number is read in the fixed
+// format ("."), a text is HTML-decoded. With repeats refused (Create and Change Records) a Double
+// may be named once across all lists and a String once; the one-record writers write repeats in
+// order. Each add writes its one error into the command's output and answers false; entries
+// before a failing one stay.
+class TRecordValues {
+public:
+    TRecordValues(const TStorage& storage, bool refuseRepeats) : FStorage(storage), FRefuseRepeats(refuseRepeats) {}
+
+    const TStorageDoubleArray& Doubles() const { return FDoubles; }
+    const TStorageStringArray& Strings() const { return FStrings; }
+    const TStorageDoubleArray& Factors() const { return FFactors; }
+    const TStorageDoubleArray& Distributions() const { return FDistributions; }
+    const TStorageDoubleArray& Targets() const { return FTargets; }
+    void Clear();
+
+    // VALUE: a Double field takes the number, a String field the text; "Field not in table."
+    // with Field, "Field already exists." with Field, "Value is not a number." with Number.
+    bool AddValues(TDataCommand& command, TStringView text);
+    // FACTOR, and PERCENT (the number divided by 100): Double fields only.
+    bool AddFactors(TDataCommand& command, TStringView text, bool percent);
+    bool AddDistributions(TDataCommand& command, TStringView text);
+    bool AddTargets(TDataCommand& command, TStringView text);
+
+    // One VALUE pair of a Set Records line, the record number added to the error's lines.
+    bool AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record);
+
+    // Whether the Double field is named by any Double list.
+    bool HasDouble(int32_t index) const;
+
+private:
+    bool AddDoubles(TDataCommand& command, TStringView text, TStorageDoubleArray& list, double scale);
+    bool AddDouble(TDataCommand& command, int32_t index, TStringView field, TStringView value,
+                   TStorageDoubleArray& list, double scale);
+    bool HasString(int32_t index) const;
+
+    const TStorage& FStorage;
+    bool FRefuseRepeats;
+    TStorageDoubleArray FDoubles;
+    TStorageStringArray FStrings;
+    TStorageDoubleArray FFactors;
+    TStorageDoubleArray FDistributions;
+    TStorageDoubleArray FTargets;
+};
+
+}  // namespace molvex

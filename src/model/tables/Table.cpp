@@ -1,0 +1,422 @@
+#include "model/tables/Table.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/tables/StorageDimensions.h"
+#include "model/tables/TableStorage.h"
+#include "security/UtilPermission.h"
+
+namespace molvex {
+
+namespace {
+
+// The role's entry and the user's entry (Write for a system administrator); a command without a
+// user of the database (an internal load) has neither.
+void Permissions(const TTable& table, const TDataCommand& command, TPermission& rolePermission,
+                 TPermission& userPermission) {
+    rolePermission = userPermission = TPermission::pmNone;
+    const TUser* user = dynamic_cast<const TUser*>(command.User().get());
+    if (!user) return;
+    rolePermission = table.RolePermissions().ReadWritePermission(user->Role());
+    userPermission = table.UserPermissions().ReadWritePermission(*user);
+}
+
+bool Refuse(THttpCommandStrings& output, TStringView error, TStringView name, TStringView value) {
+    output.Error(error);
+    output.Value(name, value);
+    return false;
+}
+
+const char16_t* FieldLabel(TStorageFieldKind kind) {
+    return kind == TStorageFieldKind::fkDouble ? u"Double" : u"String";
+}
+
+// Every entry of comma lists, in order; a list with nothing in it stands for one blank name, which
+// the name check refuses.
+TStringList SplitNames(const TStringList& lists) {
+    TStringList names;
+    for (const TString& list : lists) {
+        TStringArray parts;
+        if (!ParseSplitComma(list, parts) || parts.empty()) {
+            names.emplace_back();
+            continue;
+        }
+        for (TString& part : parts) names.push_back(std::move(part));
+    }
+    return names;
+}
+
+}  // namespace
+
+TTable::TTable(TModelDatabase& database) : FDatabase(database) {
+    FRolePermissions = std::make_unique<TRolePermissionList>(*this, database);
+    FStorage = std::make_unique<TTableStorage>(this, database);
+    FUserPermissions = std::make_unique<TUserPermissionList>(*this, database);
+}
+
+TTable::~TTable() {
+    FRolePermissions.reset();
+    FUserPermissions.reset();
+    FStorage.reset();
+}
+
+// ---- Rights --------------------------------------------------------------------------------
+
+TString TTable::PermissionString(const TDataCommand& command) const {
+    TPermission role, user;
+    Permissions(*this, command, role, user);
+    return ReadWritePermissionName(role, user);
+}
+
+// Reading a table reads its keys, so the read right on every dimension is needed too; a write
+// right on a dimension never is.
+bool TTable::CheckRead(TDataCommand& command) const {
+    TPermission role, user;
+    Permissions(*this, command, role, user);
+    if (!HasReadPermission(role, user)) return Refuse(command.Output(), u"No read permission.", u"Table", Name());
+    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
+        if (const TDimension* dimension = dimensions.Dimension(level); dimension && !dimension->CheckRead(command))
+            return false;
+    return true;
+}
+
+bool TTable::CheckWrite(TDataCommand& command) const {
+    TPermission role, user;
+    Permissions(*this, command, role, user);
+    if (!HasWritePermission(role, user)) return Refuse(command.Output(), u"No write permission.", u"Table", Name());
+    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
+        if (const TDimension* dimension = dimensions.Dimension(level); dimension && !dimension->CheckRead(command))
+            return false;
+    return true;
+}
+
+bool TTable::CheckDerivation(THttpCommandStrings& output) const {
+    if (!FStorage->CheckDestinationDerivation()) return false;
+    Refuse(output, u"Derivation is active.", u"Table", Name());
+    return true;
+}
+
+// ---- Structure edits -----------------------------------------------------------------------
+
+bool TTable::CheckEmptyAndUnlinked(THttpCommandStrings& output) const {
+    if (FStorage->Count() != 0) {
+        output.Error(u"Table not empty.");
+        return false;
+    }
+    if (FStorage->SourceLinksCount() != 0 || FStorage->DestinationLinksCount() != 0) {
+        output.Error(u"Link is active.");
+        return false;
+    }
+    return true;
+}
+
+bool TTable::CreateDimensions(const TDimensionArray& dimensions, THttpCommandStrings& output, int32_t& added) {
+    added = 0;
+    if (!CheckEmptyAndUnlinked(output)) return false;
+    bool date = FStorage->DateDimension() >= 0;
+    bool time = FStorage->TimeDimension() >= 0;
+    for (const TDimension* dimension : dimensions) {
+        if (HoldsDimension(*dimension))
+            return Refuse(output, u"Dimension already exists.", u"Dimension", dimension->Name());
+        if (dimension->IsDate() && date)
+            return Refuse(output, u"More than one date dimension.", u"Dimension", dimension->Name());
+        if (dimension->IsTime() && time)
+            return Refuse(output, u"More than one time dimension.", u"Dimension", dimension->Name());
+        date = date || dimension->IsDate();
+        time = time || dimension->IsTime();
+    }
+    for (const TDimension* dimension : dimensions) FStorage->AddDimension(TStorageDimensions::Describe(*dimension));
+    added = static_cast<int32_t>(dimensions.size());
+    return true;
+}
+
+bool TTable::CreateDoubles(const TStringList& lists, THttpCommandStrings& output, int32_t& added) {
+    return CreateFields(TStorageFieldKind::fkDouble, lists, output, added);
+}
+
+bool TTable::CreateStrings(const TStringList& lists, THttpCommandStrings& output, int32_t& added) {
+    return CreateFields(TStorageFieldKind::fkString, lists, output, added);
+}
+
+// Dimensions, Doubles and Strings of a table share one set of names.
+bool TTable::FieldNameTaken(TStringView name, TStorageFieldKind kind, int32_t except) const {
+    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    if (dimensions.FindDimension(name) >= 0) return true;
+    const int32_t doubleIndex = FStorage->FindDouble(name);
+    const int32_t stringIndex = FStorage->FindString(name);
+    if (kind == TStorageFieldKind::fkDouble) return stringIndex >= 0 || (doubleIndex >= 0 && doubleIndex != except);
+    return doubleIndex >= 0 || (stringIndex >= 0 && stringIndex != except);
+}
+
+bool TTable::CreateFields(TStorageFieldKind kind, const TStringList& lists, THttpCommandStrings& output,
+                          int32_t& added) {
+    added = 0;
+    const TStringView label = FieldLabel(kind);
+    TStringList names;
+    for (const TString& name : SplitNames(lists)) {
+        if (CheckNameError(output, label, name)) return false;
+        if (FieldNameTaken(name, kind, -1)) return Refuse(output, u"Field already exists.", label, name);
+        if (std::none_of(names.begin(), names.end(), [&](const TString& n) { return StrSame(n, name); }))
+            names.push_back(name);
+    }
+    if (kind == TStorageFieldKind::fkDouble)
+        FStorage->CreateDoubles(names);
+    else
+        FStorage->CreateStrings(names);
+    added = static_cast<int32_t>(names.size());
+    return true;
+}
+
+bool TTable::DeleteDimensions(const TDimensionArray& dimensions, THttpCommandStrings& output, int32_t& deleted) {
+    deleted = 0;
+    if (!CheckEmptyAndUnlinked(output)) return false;
+    for (const TDimension* dimension : dimensions)
+        if (!HoldsDimension(*dimension))
+            return Refuse(output, u"Dimension not in table.", u"Dimension", dimension->Name());
+    if (static_cast<int32_t>(dimensions.size()) == FStorage->DimensionsCount()) {
+        output.Error(u"One dimension must exists.");
+        return false;
+    }
+    FStorage->DeleteDimensions(dimensions);
+    deleted = static_cast<int32_t>(dimensions.size());
+    return true;
+}
+
+bool TTable::DeleteDoubles(const TStringList& lists, THttpCommandStrings& output, int32_t& deleted) {
+    return DeleteFields(TStorageFieldKind::fkDouble, lists, output, deleted);
+}
+
+bool TTable::DeleteStrings(const TStringList& lists, THttpCommandStrings& output, int32_t& deleted) {
+    return DeleteFields(TStorageFieldKind::fkString, lists, output, deleted);
+}
+
+bool TTable::DeleteFields(TStorageFieldKind kind, const TStringList& lists, THttpCommandStrings& output,
+                          int32_t& deleted) {
+    deleted = 0;
+    const TStringView label = FieldLabel(kind);
+    std::vector<int32_t> indexes;
+    for (const TString& name : SplitNames(lists)) {
+        const int32_t index =
+            kind == TStorageFieldKind::fkDouble ? FStorage->FindDouble(name) : FStorage->FindString(name);
+        if (index < 0) return Refuse(output, u"Field not found.", label, name);
+        indexes.push_back(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (kind == TStorageFieldKind::fkDouble)
+        FStorage->DeleteDoubles(indexes);
+    else
+        FStorage->DeleteStrings(indexes);
+    deleted = static_cast<int32_t>(indexes.size());
+    return true;
+}
+
+bool TTable::EditDouble(TStringView name, TStringView newName, THttpCommandStrings& output) {
+    return EditField(TStorageFieldKind::fkDouble, name, newName, output);
+}
+
+bool TTable::EditString(TStringView name, TStringView newName, THttpCommandStrings& output) {
+    return EditField(TStorageFieldKind::fkString, name, newName, output);
+}
+
+// A field may take its own name in another case.
+bool TTable::EditField(TStorageFieldKind kind, TStringView name, TStringView newName, THttpCommandStrings& output) {
+    const TStringView label = FieldLabel(kind);
+    const int32_t index = kind == TStorageFieldKind::fkDouble ? FStorage->FindDouble(name) : FStorage->FindString(name);
+    if (index < 0) return Refuse(output, u"Field not found.", label, name);
+    if (CheckNameError(output, label, newName)) return false;
+    if (FieldNameTaken(newName, kind, index)) return Refuse(output, u"Field already exists.", label, newName);
+    if (kind == TStorageFieldKind::fkDouble)
+        FStorage->EditDouble(index, TString(newName));
+    else
+        FStorage->EditString(index, TString(newName));
+    return true;
+}
+
+bool TTable::MoveDimension(TTableMoveDirection direction, const TDimension& dimension, THttpCommandStrings& output) {
+    if (!CheckEmptyAndUnlinked(output)) return false;
+    const int32_t level = FStorage->FindDimension(dimension.Number());
+    if (level < 0) return Refuse(output, u"Dimension not in table.", u"Dimension", dimension.Name());
+    FStorage->MoveDimension(direction == TTableMoveDirection::mdUp, level);
+    return true;
+}
+
+bool TTable::MoveDouble(TTableMoveDirection direction, TStringView name, THttpCommandStrings& output) {
+    return MoveField(TStorageFieldKind::fkDouble, direction, name, output);
+}
+
+bool TTable::MoveString(TTableMoveDirection direction, TStringView name, THttpCommandStrings& output) {
+    return MoveField(TStorageFieldKind::fkString, direction, name, output);
+}
+
+bool TTable::MoveField(TStorageFieldKind kind, TTableMoveDirection direction, TStringView name,
+                       THttpCommandStrings& output) {
+    const bool up = direction == TTableMoveDirection::mdUp;
+    if (kind == TStorageFieldKind::fkDouble) {
+        const int32_t index = FStorage->FindDouble(name);
+        if (index < 0) return Refuse(output, u"Field not found.", u"Double", name);
+        FStorage->MoveDouble(up, index);
+    } else {
+        const int32_t index = FStorage->FindString(name);
+        if (index < 0) return Refuse(output, u"Field not found.", u"String", name);
+        FStorage->MoveString(up, index);
+    }
+    return true;
+}
+
+int64_t TTable::Clean() { return FStorage->Clean(); }
+
+int64_t TTable::Clear() { return FStorage->Clear(); }
+
+// ---- Answers -------------------------------------------------------------------------------
+
+void TTable::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
+    command.WriteInt64(FStorage->Count());
+    command.WriteInt64(FStorage->CellsCount());
+    command.WriteInteger(SubtablesCount());
+    command.WriteInteger(TablecalculationsCount());
+    command.WriteBoolean(FStorage->HasVisual());
+    command.WriteBoolean(FStorage->CheckDestinationDerivation());
+    command.WriteInteger(FStorage->SourceLinksCount());
+    command.WriteInteger(FStorage->DestinationLinksCount());
+    command.WriteString(PermissionString(command));
+}
+
+void TTable::ShowTable(TDataCommand& command) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    WriteRecord(command);
+    command.EndRecords(1);
+}
+
+void TTable::ShowTableFields(TDataCommand& command) const {
+    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level) {
+        const TDimension* dimension = dimensions.Dimension(level);
+        command.WriteString(u"Dimension");
+        command.WriteString(dimension ? dimension->Name() : TString());
+        command.WriteString(dimension ? dimension->OriginalName() : TString());
+        command.WriteString(dimension ? dimension->GroupName() : TString());
+        command.WriteBoolean(dimension && dimension->IsFixed());
+        command.WriteBoolean(false);
+        command.WriteString(u"");
+        ++records;
+    }
+    const TTableVisual* visual = FStorage->Visual();
+    const auto writeFields = [&](TStringView kindName, TStorageFieldKind kind, const TFieldArray& fields) {
+        for (size_t index = 0; index < fields.size(); ++index) {
+            command.WriteString(kindName);
+            command.WriteString(fields[index].Name);
+            command.WriteString(u"");
+            command.WriteString(u"");
+            command.WriteBoolean(false);
+            command.WriteBoolean(visual && visual->ComputesField(kind, static_cast<int32_t>(index)));
+            command.WriteString(u"");
+            ++records;
+        }
+    };
+    writeFields(u"Double", TStorageFieldKind::fkDouble, FStorage->Doubles());
+    writeFields(u"String", TStorageFieldKind::fkString, FStorage->Strings());
+    command.EndRecords(records);
+}
+
+// The nodes of each level of the record tree and how many children a node of the level above has
+// on average.
+void TTable::ShowTableStructure(TDataCommand& command) const {
+    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    FStorage->Order();
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int64_t all = 0;
+    double weighted = 0;
+    int64_t above = 0;
+    for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level) {
+        const TDimension* dimension = dimensions.Dimension(level);
+        const auto nodes = static_cast<int64_t>(FStorage->LevelSize(level));
+        const double average = level == 0   ? static_cast<double>(nodes)
+                               : above == 0 ? 0.0
+                                            : static_cast<double>(nodes) / static_cast<double>(above);
+        command.WriteString(dimension ? dimension->Name() : TString());
+        command.WriteInt64(nodes);
+        command.WriteDouble(average);
+        all += nodes;
+        weighted += static_cast<double>(nodes) * average;
+        above = nodes;
+    }
+    command.WriteString(u"[Sum]");
+    command.WriteInt64(all);
+    command.WriteDouble(all == 0 ? 0.0 : weighted / static_cast<double>(all));
+    command.EndRecords(FStorage->DimensionsCount() + 1);
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+TString TTable::FilePath(TStringView ext) const {
+    return ObjectFileName(FDatabase.DatabaseDirectory() + u"/Tables", Number(), ext);
+}
+
+bool TTable::SaveFile(TDataCommand& command) {
+    const TObjectFileObject object{Number(), Name()};
+    const bool saved = SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+        writer.WriteString(u"Captions");
+        for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
+        FRolePermissions->SaveSection(writer);
+        FUserPermissions->SaveSection(writer);
+    });
+    return saved && FStorage->SaveFile(command, Number());
+}
+
+// Without its own file the table was never saved, and a storage file of its number belongs to
+// another, deleted table.
+bool TTable::LoadFile(TDataCommand& command) {
+    const TString path = FilePath(u"tdat");
+    if (!FileSystem().FileExists(path)) return true;
+    const TObjectFileObject object{Number(), Name()};
+    const bool loaded =
+        LoadObjectFile(command, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section == u"Captions") {
+                TCaptionArray captions;
+                for (TString& caption : captions) reader.ReadString(caption);
+                SetCaptions(captions);
+            } else if (section == kRolePermissionsSection) {
+                return FRolePermissions->LoadSection(reader, ParseReadWritePermission);
+            } else if (section == kUserPermissionsSection || section == kOldUserPermissionsSection) {
+                return FUserPermissions->LoadSection(reader, ParseReadWritePermission);
+            }
+            // Sections of later versions are skipped as their name alone.
+            return !reader.Failed();
+        });
+    return loaded && FStorage->LoadFile(command, Number());
+}
+
+bool TTable::SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const {
+    return FStorage->SaveText(files, Number(), Name(), brackets, coding);
+}
+
+// ---- TDimensionTable -----------------------------------------------------------------------
+
+bool TTable::HoldsDimension(const TDimension& dimension) const {
+    return FStorage->FindDimension(dimension.Number()) >= 0;
+}
+
+void TTable::UnusedItems(const TDimension& dimension, TItemArray& items) const {
+    FStorage->UnusedItems(dimension, items);
+}
+
+}  // namespace molvex

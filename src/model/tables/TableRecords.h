@@ -1,0 +1,38 @@
+#pragma once
+
+namespace molvex {
+
+class TDataCommand;
+class TTable;
+
+// The record writes of one table: each reads its request's parameters in input order, writes the
+// first failing one's error (with its Name=value lines) into the command's output, and otherwise
+// changes the records through the table storage's write path and answers "OK" with its statistic.
+// The table list has found the table and checked the user's write right (and for Create, Change
+// and Delete Records that no derivation link feeds the table) before it calls.
+class TTableRecords {
+public:
+    explicit TTableRecords(TTable& table) : FTable(table) {}
+
+    // One record named by one item per dimension (ITEM, SUBTABLE; items of fixed date and time
+    // dimensions the table lacks compose its date or time item), answered as stored with the
+    // statistic New.
+    void SetRecord(TDataCommand& command);
+    // One record per RECORD line; items carry over from line to line. A failing line ends the
+    // request with its error and Record=<line>; the lines before it stay written.
+    void SetRecords(TDataCommand& command);
+    // Every record of the filters' item product, made where missing and given the values;
+    // DataServiceMaxCreateRecords bounds how many one request may visit.
+    void CreateRecords(TDataCommand& command);
+    // Takes the selected records out and writes them back under changed items or a shifted date,
+    // with scaled or replaced values; a record whose write-back fails never takes the rest with it.
+    void ChangeRecords(TDataCommand& command);
+    void DeleteRecords(TDataCommand& command);
+    // Runs the table's visual and link propagation on the selected records.
+    void RefreshRecords(TDataCommand& command);
+
+private:
+    TTable& FTable;
+};
+
+}  // namespace molvex

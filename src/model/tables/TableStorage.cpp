@@ -1,0 +1,506 @@
+#include "model/tables/TableStorage.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/TextExport.h"
+#include "foundation/TextWriter.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/tables/StorageDimensions.h"
+#include "model/tables/Table.h"
+#include "model/tables/UtilTableText.h"
+#include "storage/RecordCache.h"
+#include "storage/UtilValueCalc.h"
+
+namespace molvex {
+
+namespace {
+
+// The number of the global "<Top>" item, which the root of a storage file stands for.
+constexpr int32_t kTopItemNumber = 1;
+
+std::vector<int32_t> ItemNumbers(const TItemArray& items) {
+    std::vector<int32_t> numbers;
+    numbers.reserve(items.size());
+    for (const TItem* item : items) numbers.push_back(item->Number());
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+}  // namespace
+
+TTableStorage::TTableStorage(TTable* table, TModelDatabase& database) : FTable(table), FDatabase(database) {}
+
+TTableStorage::~TTableStorage() = default;
+
+// ---- Links and visual ----------------------------------------------------------------------
+
+TTableLink* TTableStorage::SourceLink(int32_t index) const {
+    return index < 0 || index >= SourceLinksCount() ? nullptr : FSourceLinks[static_cast<size_t>(index)];
+}
+
+TTableLink* TTableStorage::DestinationLink(int32_t index) const {
+    return index < 0 || index >= DestinationLinksCount() ? nullptr : FDestinationLinks[static_cast<size_t>(index)];
+}
+
+void TTableStorage::DeleteLink(const TTableLink& link) {
+    std::erase(FSourceLinks, &link);
+    std::erase(FDestinationLinks, &link);
+}
+
+bool TTableStorage::CheckDestinationDerivation() const {
+    return std::any_of(FDestinationLinks.begin(), FDestinationLinks.end(),
+                       [](const TTableLink* link) { return link->IsDerivation(); });
+}
+
+void TTableStorage::SetVisual(std::unique_ptr<TTableVisual> visual) {
+    FVisual = std::move(visual);
+    InitVisual();
+}
+
+// Every record runs through the propagation as an unchanged write, so its calculated fields and
+// what the links derive from them follow the new visual.
+void TTableStorage::InitVisual() {
+    if (!FVisual && FSourceLinks.empty()) return;
+    std::vector<std::vector<int32_t>> keys;
+    Walk([](int32_t, int32_t) { return true; },
+         [&](const int32_t* items, uint32_t) { keys.emplace_back(items, items + DimensionsCount()); });
+    TStorageValue old;
+    for (const std::vector<int32_t>& items : keys) {
+        const TRecordRef record = GetRecord(items);
+        if (record == kNoRecord) continue;
+        GetValue(record, old);
+        AfterSetTableRecord(nullptr, items, &old, record, false);
+    }
+}
+
+// ---- Structure -----------------------------------------------------------------------------
+
+void TTableStorage::CreateDoubles(const TStringList& names) { AddDoubles(names, TValueCalc::vcSet, false); }
+
+void TTableStorage::CreateStrings(const TStringList& names) { AddStrings(names, TValueCalc::vcSet, false); }
+
+void TTableStorage::DeleteDimensions(const TDimensionArray& dimensions) {
+    for (const TDimension* dimension : dimensions) TStorage::DeleteDimension(dimension->Number());
+}
+
+void TTableStorage::MoveDimension(bool up, int32_t level) {
+    if (TStorage::MoveDimension(up, level) && FVisual) FVisual->MoveField(TStorageFieldKind::fkDimension, up, level);
+}
+
+void TTableStorage::MoveDouble(bool up, int32_t index) {
+    if ((up && index == 0) || (!up && index == DoublesCount() - 1)) return;
+    TStorage::MoveDouble(up, index);
+    if (FVisual) FVisual->MoveField(TStorageFieldKind::fkDouble, up, index);
+}
+
+void TTableStorage::MoveString(bool up, int32_t index) {
+    if ((up && index == 0) || (!up && index == StringsCount() - 1)) return;
+    TStorage::MoveString(up, index);
+    if (FVisual) FVisual->MoveField(TStorageFieldKind::fkString, up, index);
+}
+
+// The recomputation after a field went is not sent along the links: the values that remain did not
+// change.
+void TTableStorage::DeleteDoubles(const std::vector<int32_t>& indexes) {
+    if (indexes.empty()) return;
+    TStorage::DeleteDoubles(indexes);
+    if (!FVisual) return;
+    FVisual->DeleteFields(TStorageFieldKind::fkDouble, indexes);
+    Walk([](int32_t, int32_t) { return true; },
+         [&](const int32_t* items, uint32_t position) {
+             FVisual->Run(*this, std::span<const int32_t>(items, static_cast<size_t>(DimensionsCount())), position,
+                          false);
+         });
+}
+
+void TTableStorage::DeleteStrings(const std::vector<int32_t>& indexes) {
+    if (indexes.empty()) return;
+    TStorage::DeleteStrings(indexes);
+    if (!FVisual) return;
+    FVisual->DeleteFields(TStorageFieldKind::fkString, indexes);
+    Walk([](int32_t, int32_t) { return true; },
+         [&](const int32_t* items, uint32_t position) {
+             FVisual->Run(*this, std::span<const int32_t>(items, static_cast<size_t>(DimensionsCount())), position,
+                          false);
+         });
+}
+
+int64_t TTableStorage::Clear() {
+    const int64_t count = TStorage::Clear();
+    for (TTableLink* link : FSourceLinks) link->ClearDestination();
+    return count;
+}
+
+// ---- The write path ------------------------------------------------------------------------
+
+TRecordRef TTableStorage::SetTableRecord(std::span<const int32_t> items, std::span<const TStorageDouble> doubles,
+                                         std::span<const TStorageString> strings, bool add, bool& isNew) {
+    TStorageValue old;
+    const TRecordRef record = SetRecord(items, doubles, strings, add, isNew, &old);
+    if (record == kNoRecord) return record;
+    return AfterSetTableRecord(nullptr, items, &old, record, isNew);
+}
+
+TRecordRef TTableStorage::SetTableRecordCache(std::span<const int32_t> items, std::span<const TStorageDouble> doubles,
+                                              std::span<const TStorageString> strings, TRecordCache& cache, bool add,
+                                              bool& isNew) {
+    // Without a visual or links nothing reads the old values, so the copy is not taken.
+    if (!FVisual && FSourceLinks.empty() && FDestinationLinks.empty())
+        return SetRecordCache(items, doubles, strings, cache, add, isNew);
+    TStorageValue old;
+    const TRecordRef record = SetRecordCache(items, doubles, strings, cache, add, isNew, &old);
+    if (record == kNoRecord) return record;
+    return AfterSetTableRecord(nullptr, items, &old, record, isNew);
+}
+
+TRecordRef TTableStorage::AfterSetTableRecord(const TTableLink* from, std::span<const int32_t> items,
+                                              const TStorageValue* oldValue, TRecordRef record, bool isNew) {
+    if (isNew)
+        for (TTableLink* link : FDestinationLinks)
+            if (link != from) link->DestinationValue(*this, items, record);
+    if (FVisual) FVisual->Run(*this, items, record, isNew);
+    if (FSourceLinks.empty()) return record;
+    TStorageValue change;
+    GetValue(record, change);
+    if (oldValue)
+        for (size_t i = 0; i < change.Doubles.size() && i < oldValue->Doubles.size(); ++i)
+            change.Doubles[i] -= oldValue->Doubles[i];
+    for (TTableLink* link : FSourceLinks)
+        if (link != from) link->SourceValue(items, change, isNew ? 1 : 0);
+    return record;
+}
+
+// ---- Removal and items in use --------------------------------------------------------------
+
+void TTableStorage::SendRemoval(std::span<const int32_t> items, TRecordRef record) {
+    if (FSourceLinks.empty()) return;
+    TStorageValue change;
+    GetValue(record, change);
+    for (double& value : change.Doubles) value = -value;
+    for (TTableLink* link : FSourceLinks) link->SourceValue(items, change, -1);
+}
+
+bool TTableStorage::Derived(TRecordRef record) const { return HasDerivationCounts() && DerivationCount(record) > 0; }
+
+int64_t TTableStorage::DeleteItems(const TDimension& dimension, const TItemArray& items) {
+    const int32_t level = FindDimension(dimension.Number());
+    if (level < 0 || items.empty() || Count() == 0) return 0;
+    const std::vector<int32_t> numbers = ItemNumbers(items);
+    return SaveAndDeleteRecords(
+        [&](int32_t at, int32_t item) {
+            return at != level || std::binary_search(numbers.begin(), numbers.end(), item);
+        },
+        [](const int32_t*, uint32_t) { return true; }, nullptr);
+}
+
+int64_t TTableStorage::Clean() {
+    return SaveAndDeleteRecords([](int32_t, int32_t) { return true; },
+                                [&](const int32_t*, uint32_t position) { return IsEmpty(position); }, nullptr);
+}
+
+void TTableStorage::UnusedItems(const TDimension& dimension, TItemArray& items) const {
+    const int32_t level = FindDimension(dimension.Number());
+    if (level < 0 || items.empty()) return;
+    const std::vector<int32_t> used = TStorage::GetItems(level);
+    std::erase_if(items,
+                  [&](const TItem* item) { return std::binary_search(used.begin(), used.end(), item->Number()); });
+}
+
+std::vector<int32_t> TTableStorage::GetItems(const TDimension& dimension) const {
+    const int32_t level = FindDimension(dimension.Number());
+    return level < 0 ? std::vector<int32_t>() : TStorage::GetItems(level);
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+// The records as a tree, one node per item of every level above the last, depth first in item
+// order: the engine's level arrays are that walk already.
+bool TTableStorage::SaveFile(TDataCommand& command, int32_t number) const {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Storages", number, u"temp");
+    return SaveObjectFile(command, path, nullptr, [&](TFileWriter& writer) {
+        writer.WriteString(u"Dimensions");
+        writer.WriteInteger(DimensionsCount());
+        for (const TStorageDimension& dimension : Dimensions()) writer.WriteInteger(dimension.Number);
+        const auto writeFields = [&](TStringView section, const TFieldArray& fields) {
+            writer.WriteString(section);
+            writer.WriteInteger(static_cast<int32_t>(fields.size()));
+            for (const TField& field : fields) {
+                writer.WriteString(field.Name);
+                writer.WriteString(ValueCalcToText(field.ValueCalc));
+            }
+        };
+        writeFields(u"Doubles", Doubles());
+        writeFields(u"Strings", Strings());
+        writer.WriteString(u"Records");
+        Order();
+        writer.WriteInteger(kTopItemNumber);
+        if (DimensionsCount() == 0) {
+            writer.WriteInteger(0);
+        } else {
+            const int32_t last = LastLevel();
+            const auto writeLevel = [&](auto& self, int32_t level, uint32_t begin, uint32_t end) -> void {
+                writer.WriteInteger(static_cast<int32_t>(end - begin));
+                const int32_t* items = LevelItems(level);
+                for (uint32_t node = begin; node < end; ++node) {
+                    writer.WriteInteger(items[node]);
+                    if (level < last) {
+                        self(self, level + 1, ChildBegin(level, node), ChildEnd(level, node));
+                        continue;
+                    }
+                    for (int32_t f = 0; f < DoublesCount(); ++f) writer.WriteDouble(DoubleValue(node, f));
+                    for (int32_t f = 0; f < StringsCount(); ++f) writer.WriteString(StringValue(node, f));
+                    writer.WriteInteger(DerivationCount(node));
+                }
+            };
+            writeLevel(writeLevel, 0, 0, LevelSize(0));
+        }
+        if (FVisual) {
+            writer.WriteString(u"Visual");
+            FVisual->SaveSection(writer);
+        }
+    });
+}
+
+namespace {
+
+// Reads the record tree of a storage file into a storage in key order. A record whose item no
+// longer exists in its dimension is read past and counted, per dimension, so that the load keeps
+// every other record and the system log can name what was dropped.
+class TStorageFileRecords {
+public:
+    TStorageFileRecords(TTableStorage& storage, TFileReader& reader, const std::vector<TDimension*>& dimensions)
+        : FStorage(storage),
+          FReader(reader),
+          FDimensions(dimensions),
+          FItems(dimensions.size()),
+          FCache(storage.DimensionsCount()),
+          FDropped(dimensions.size()) {
+        for (int32_t f = 0; f < storage.DoublesCount(); ++f) FDoubles.push_back({f, 0});
+        for (int32_t f = 0; f < storage.StringsCount(); ++f) FStrings.push_back({f, TString()});
+    }
+
+    bool Read() {
+        int32_t top = 0;
+        if (!FReader.ReadInteger(top)) return false;
+        if (FDimensions.empty()) {
+            int32_t count = 0;
+            return FReader.ReadInteger(count) && (count == 0 || Invalid());
+        }
+        return ReadChildren(0, false);
+    }
+
+    // Per dimension level: the item numbers that named no item, and the records they held.
+    const std::vector<std::vector<std::pair<int32_t, int64_t>>>& Dropped() const { return FDropped; }
+
+private:
+    bool Invalid() {
+        FReader.Fail(u"Invalid property value");
+        return false;
+    }
+
+    bool ReadChildren(size_t level, bool drop) {
+        int32_t count = 0;
+        if (!FReader.ReadInteger(count)) return false;
+        if (count < 0) return Invalid();
+        const bool last = level + 1 == FDimensions.size();
+        int32_t previous = INT32_MIN;
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t item = 0;
+            if (!FReader.ReadInteger(item)) return false;
+            // Children stand in ascending item order; anything else is a damaged file.
+            if (item <= previous) return Invalid();
+            previous = item;
+            bool dropThis = drop;
+            if (!drop && FDimensions[level]->Items().FindIdentifier(item) == nullptr) {
+                dropThis = true;
+                FDropped[level].push_back({item, 0});
+            }
+            FItems[level] = item;
+            if (last) {
+                if (!ReadLeaf(dropThis)) return false;
+                if (dropThis) CountDropped();
+            } else if (!ReadChildren(level + 1, dropThis)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The record is charged to the first level whose item is gone.
+    void CountDropped() {
+        for (size_t level = 0; level < FDimensions.size(); ++level) {
+            if (FDropped[level].empty() || FDropped[level].back().first != FItems[level]) continue;
+            ++FDropped[level].back().second;
+            return;
+        }
+    }
+
+    bool ReadLeaf(bool drop) {
+        for (TStorageDouble& value : FDoubles)
+            if (!FReader.ReadDouble(value.Value)) return false;
+        for (TStorageString& value : FStrings)
+            if (!FReader.ReadString(value.Value)) return false;
+        int64_t derivation = 0;
+        if (!FReader.ReadInt64(derivation)) return false;
+        if (drop) return true;
+        bool isNew = false;
+        const TRecordRef record = FStorage.SetRecordCache(FItems, FDoubles, FStrings, FCache, false, isNew);
+        if (!isNew) return Invalid();
+        if (derivation != 0) {
+            FStorage.KeepDerivationCounts(true);
+            FStorage.SetDerivationCount(FStorage.GetRecord(FItems), derivation);
+        }
+        static_cast<void>(record);
+        return true;
+    }
+
+    TTableStorage& FStorage;
+    TFileReader& FReader;
+    const std::vector<TDimension*>& FDimensions;
+    std::vector<int32_t> FItems;
+    TRecordCache FCache;
+    TStorageDoubleArray FDoubles;
+    TStorageStringArray FStrings;
+    std::vector<std::vector<std::pair<int32_t, int64_t>>> FDropped;
+};
+
+// Records whose item was deleted while the file lay on disk are dropped, not the whole table; the
+// system log is the one place that tells an administrator which.
+void LogDroppedRecords(const TModelDatabase& database, const TTable* table, const TDimension& dimension, int32_t item,
+                       int64_t records) {
+    THttpCommandStrings input;
+    THttpCommandStrings output;
+    input.Add(u"LOAD DATABASE");
+    input.Value(u"Database", database.DatabaseName());
+    output.Add(u"Warning: Records dropped.");
+    if (table) output.Value(u"Table", TStringView(table->Name()));
+    output.Value(u"Dimension", TStringView(dimension.Name()));
+    output.Value(u"Item", item);
+    output.Value(u"Records", records);
+    Log().AddSystem(&input, &output, nullptr);
+}
+
+}  // namespace
+
+bool TTableStorage::LoadFile(TDataCommand& command, int32_t number) {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Storages", number, u"tdat");
+    if (!FileSystem().FileExists(path)) return true;
+    TDimensionList& list = FDatabase.Dimensions();
+    std::vector<TDimension*> dimensions;
+    std::vector<std::vector<std::pair<int32_t, int64_t>>> dropped;
+    int32_t missingDimension = 0;
+    const TObjectFileObject object{number, FTable ? FTable->Name() : TString()};
+    const bool loaded =
+        LoadObjectFile(command, path, &object, [&](TFileReader& reader, int32_t version, const TString& section) {
+            if (section == u"Dimensions") {
+                int32_t count = 0;
+                if (!reader.ReadInteger(count) || count < 0) return false;
+                for (int32_t i = 0; i < count; ++i) {
+                    int32_t dimensionNumber = 0;
+                    if (!reader.ReadInteger(dimensionNumber)) return false;
+                    auto* dimension = static_cast<TDimension*>(list.FindIdentifier(dimensionNumber));
+                    if (!dimension) {
+                        missingDimension = dimensionNumber;
+                        reader.Fail(u"Number not found.");
+                        return false;
+                    }
+                    if (AddDimension(TStorageDimensions::Describe(*dimension)) < 0 ||
+                        FindDimension(dimensionNumber) != LastLevel()) {
+                        reader.Fail(u"Invalid property value");
+                        return false;
+                    }
+                    dimensions.push_back(dimension);
+                }
+            } else if (section == u"Doubles" || section == u"Strings") {
+                int32_t count = 0;
+                if (!reader.ReadInteger(count) || count < 0) return false;
+                for (int32_t i = 0; i < count; ++i) {
+                    TString name, kind;
+                    if (!reader.ReadString(name) || !reader.ReadString(kind)) return false;
+                    if (section == u"Doubles")
+                        AddDouble(std::move(name), TextToValueCalc(kind));
+                    else
+                        AddString(std::move(name), TextToValueCalc(kind));
+                }
+            } else if (section == u"Records") {
+                if (Count() != 0) {
+                    reader.Fail(u"Invalid property value");
+                    return false;
+                }
+                TStorageFileRecords records(*this, reader, dimensions);
+                if (!records.Read()) return false;
+                dropped = records.Dropped();
+            } else if (section == u"Visual") {
+                // A visual is read by the table's visual only; a storage without one cannot.
+                if (!FVisual || !FVisual->LoadSection(reader, version)) {
+                    if (!reader.Failed()) reader.Fail(u"Invalid property value");
+                    return false;
+                }
+            }
+            return !reader.Failed();
+        });
+    if (!loaded) {
+        if (missingDimension != 0) command.Output().Value(u"Dimension", missingDimension);
+        Clear();
+        return false;
+    }
+    for (size_t level = 0; level < dropped.size(); ++level)
+        for (const auto& [item, records] : dropped[level])
+            LogDroppedRecords(FDatabase, FTable, *dimensions[level], item, records);
+    return true;
+}
+
+bool TTableStorage::SaveText(TTextExport& files, int32_t number, const TString& name, bool brackets,
+                             TTextEncoding coding) const {
+    try {
+        const TString path = files.Add(u"Tables", IntToStr(number) + u"#" + FileCleanName(name));
+        TTextWriter writer;
+        TString error;
+        if ((!FileSystem().FileExists(path) || FileSystem().DeleteFile(path, error)) &&
+            writer.Open(path, coding, true)) {
+            TDimensionList& list = FDatabase.Dimensions();
+            std::vector<const TDimension*> dimensions;
+            TString header;
+            for (const TStorageDimension& level : Dimensions()) {
+                const auto* dimension = static_cast<const TDimension*>(list.FindIdentifier(level.Number));
+                dimensions.push_back(dimension);
+                if (!header.empty()) header += u'\t';
+                header += dimension ? dimension->Name() : IntToStr(level.Number);
+            }
+            for (const TField& field : Doubles()) header += u"\t" + field.Name;
+            for (const TField& field : Strings()) header += u"\t" + field.Name;
+            writer.WriteLine(header);
+            const size_t count = dimensions.size();
+            Walk([](int32_t, int32_t) { return true; },
+                 [&](const int32_t* items, uint32_t position) {
+                     TString line;
+                     for (size_t level = 0; level < count; ++level) {
+                         if (level > 0) line += u'\t';
+                         const TIdentifier* item =
+                             dimensions[level] ? dimensions[level]->Items().FindIdentifier(items[level]) : nullptr;
+                         const TString text = item ? item->Name() : IntToStr(items[level]);
+                         line += brackets ? StrBracket(text) : text;
+                     }
+                     for (int32_t f = 0; f < DoublesCount(); ++f) line += u"\t" + FloatToStr(DoubleValue(position, f));
+                     for (int32_t f = 0; f < StringsCount(); ++f)
+                         line += u"\t" + TableTextString(StringValue(position, f));
+                     writer.WriteLine(line);
+                 });
+        }
+        return files.Close(writer, path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace molvex
