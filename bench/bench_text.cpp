@@ -6,10 +6,12 @@
 // takes at most twice the heap of what it builds at any moment. The figures are printed at the end
 // against those goals.
 //
-// Heap is counted exactly: this program replaces operator new and delete and keeps the bytes in
-// use (as malloc_usable_size gives them) and their high-water mark. An import's peak is the mark
-// during the import less the heap before it; what it builds is the heap after it (the importer
-// gone) less the heap before.
+// Heap is counted exactly: this program replaces operator new and delete and, while a count is
+// on, keeps the change of the bytes in use (as malloc_usable_size gives them) and its high-water
+// mark. An import's peak is that mark; what it builds is the change once it is done (the importer
+// gone). The count takes a locked instruction per allocation, which an import of a million items
+// makes millions of times, so the timed imports run without it and one more import of the same,
+// untimed, is counted.
 //
 // Every import is checked against the object exported: for the dimension the item count and a
 // checksum over every item's name, captions and attributes in number order; for the tree its
@@ -46,12 +48,14 @@
 
 namespace {
 
+std::atomic<bool> gCounting{false};
 std::atomic<int64_t> gHeap{0};
 std::atomic<int64_t> gHeapPeak{0};
 
 void* Allocate(size_t size) {
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (!memory) throw std::bad_alloc();
+    if (!gCounting.load(std::memory_order_relaxed)) return memory;
     const auto usable = static_cast<int64_t>(malloc_usable_size(memory));
     const int64_t now = gHeap.fetch_add(usable, std::memory_order_relaxed) + usable;
     // A plain store rather than a loop of exchanges: the phases measured allocate on one thread,
@@ -61,9 +65,12 @@ void* Allocate(size_t size) {
     return memory;
 }
 
+// A block made before the count began counts when it is freed: the count is the change of the
+// heap in use, whichever blocks make it.
 void Release(void* memory) {
     if (!memory) return;
-    gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(memory)), std::memory_order_relaxed);
+    if (gCounting.load(std::memory_order_relaxed))
+        gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(memory)), std::memory_order_relaxed);
     std::free(memory);
 }
 
@@ -269,15 +276,25 @@ void SetRate(benchmark::State& state, double lines, double seconds) {
 }
 
 // What an import costs beyond what it builds: its peak heap above the heap before it, over the
-// heap that stays once it is done.
-struct THeapMark {
-    int64_t Before = gHeap.load();
-    THeapMark() { gHeapPeak.store(Before); }
-    double PeakRatio() const {
-        const double built = static_cast<double>(gHeap.load() - Before);
-        return built > 0 ? static_cast<double>(gHeapPeak.load() - Before) / built : 0;
+// heap that stays once it is done. Counts from Start to Stop.
+class THeapCount {
+public:
+    ~THeapCount() { Stop(); }
+    void Start() {
+        gHeap.store(0);
+        gHeapPeak.store(0);
+        gCounting.store(true);
     }
-    double Built() const { return static_cast<double>(gHeap.load() - Before); }
+    void Stop() {
+        if (!gCounting.exchange(false)) return;
+        FBuilt = static_cast<double>(gHeap.load());
+        FPeak = static_cast<double>(gHeapPeak.load());
+    }
+    double PeakRatio() const { return FBuilt > 0 ? FPeak / FBuilt : 0; }
+    double Built() const { return FBuilt; }
+
+private:
+    double FBuilt = 0, FPeak = 0;
 };
 
 TDimensionExportOptions DimensionExportOptions() {
@@ -318,30 +335,34 @@ void BM_ImportDimension(benchmark::State& state) {
     options.Item = 0;
     for (size_t c = 0; c < 10; ++c) options.Captions[c] = static_cast<int32_t>(c) + 1;
     options.Attribute = 11;
-    double seconds = 0, ratio = 0, bytes = 0;
-    for (auto _ : state) {
+    // One import, timed or with its heap counted; false when it failed or differs.
+    const auto import = [&](double& seconds, THeapCount* count) {
         TDimension& copy = world.AddDimension(u"Copy");
         auto command = world.Command();
-        const THeapMark mark;
+        if (count) count->Start();
         const auto start = std::chrono::steady_clock::now();
         TDimensionImport(copy, options).Import(*command);
-        const double run = Seconds(start);
-        ratio = mark.PeakRatio();
-        bytes = mark.Built();
-        state.SetIterationTime(run);
-        seconds += run;
+        seconds = Seconds(start);
+        if (count) count->Stop();
         const bool imported = Succeeded(state, *command, "import dimension");
         const bool same = imported && MeasureDimension(copy) == world.DimensionFigures();
         world.DeleteDimension(copy);
-        if (!imported) return;
-        if (!same) {
-            state.SkipWithError("import dimension: the items differ from those exported");
-            return;
-        }
+        if (imported && !same) state.SkipWithError("import dimension: the items differ from those exported");
+        return same;
+    };
+    double seconds = 0;
+    for (auto _ : state) {
+        double run = 0;
+        if (!import(run, nullptr)) return;
+        state.SetIterationTime(run);
+        seconds += run;
     }
+    double untimed = 0;
+    THeapCount count;
+    if (!import(untimed, &count)) return;
     SetRate(state, kItems, seconds / static_cast<double>(state.iterations()));
-    state.counters["peak_ratio"] = ratio;
-    state.counters["bytes_per_item"] = bytes / kItems;
+    state.counters["peak_ratio"] = count.PeakRatio();
+    state.counters["bytes_per_item"] = count.Built() / kItems;
 }
 BENCHMARK(BM_ImportDimension)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -391,27 +412,32 @@ void BM_ImportTree(benchmark::State& state) {
     options.Kpi = 16;
     options.Builder = 17;
     options.BuilderSort = 18;
-    double seconds = 0, ratio = 0, bytes = 0;
-    for (auto _ : state) {
+    const auto import = [&](double& seconds, THeapCount* count) {
         auto tree = TTextWorld::NewTree(world.Products());
         auto command = world.Command();
-        const THeapMark mark;
+        if (count) count->Start();
         const auto start = std::chrono::steady_clock::now();
         TTreeImport(*tree, options).ImportFile(*command);
-        const double run = Seconds(start);
-        ratio = mark.PeakRatio();
-        bytes = mark.Built();
+        seconds = Seconds(start);
+        if (count) count->Stop();
+        if (!Succeeded(state, *command, "import tree")) return false;
+        if (MeasureTree(*tree) == world.TreeFigures()) return true;
+        state.SkipWithError("import tree: the tree differs from the one exported");
+        return false;
+    };
+    double seconds = 0;
+    for (auto _ : state) {
+        double run = 0;
+        if (!import(run, nullptr)) return;
         state.SetIterationTime(run);
         seconds += run;
-        if (!Succeeded(state, *command, "import tree")) return;
-        if (!(MeasureTree(*tree) == world.TreeFigures())) {
-            state.SkipWithError("import tree: the tree differs from the one exported");
-            return;
-        }
     }
+    double untimed = 0;
+    THeapCount count;
+    if (!import(untimed, &count)) return;
     SetRate(state, kItems + kGroups + kLeaves, seconds / static_cast<double>(state.iterations()));
-    state.counters["peak_ratio"] = ratio;
-    state.counters["bytes_per_item"] = bytes / kItems;
+    state.counters["peak_ratio"] = count.PeakRatio();
+    state.counters["bytes_per_item"] = count.Built() / kItems;
 }
 BENCHMARK(BM_ImportTree)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -163,6 +163,13 @@ void TIdentifierList::Init(size_t count) {
     FLoading = false;
 }
 
+// Grown at least to twice its room, so that many small imports in a row still cost a copy of a
+// large list only now and then.
+void TIdentifierList::Reserve(size_t count, size_t nameUnits) {
+    if (FList.capacity() < FList.size() + count) FList.reserve(std::max(FList.size() + count, 2 * FList.capacity()));
+    FNameHash.ReservePending(count, nameUnits);
+}
+
 TIdentifier& TIdentifierList::SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index) {
     TIdentifier& object = *identifier;
     Adopt(object);
@@ -188,10 +195,10 @@ void TIdentifierList::Clear() {
 
 // The names loaded wait for the end, where the hash takes them all at once and the sorted names
 // are made anew.
-void TIdentifierList::CheckLoading() {
+void TIdentifierList::CheckLoading(bool namesInOrder) {
     if (!FLoading) return;
     FNameHash.InsertPending();
-    UpdateNames();
+    UpdateNames(namesInOrder);
     FLoading = false;
 }
 
@@ -200,10 +207,10 @@ void TIdentifierList::UpdateNameHash() {
     for (const auto& p : FList) FNameHash.InsertName(p->Name(), p.get());
 }
 
-void TIdentifierList::UpdateNames() {
-    FNames.Clear();
-    for (const auto& p : FList) FNames.AddIdentifier(p.get());
-    FNames.Sort();
+void TIdentifierList::UpdateNames(bool namesInOrder) {
+    FNames.Init(FList.size());
+    for (size_t i = 0; i < FList.size(); ++i) FNames.SetIdentifier(FList[i].get(), i);
+    if (!namesInOrder) FNames.Sort();
 }
 
 bool TIdentifierList::DeleteIdentifier(TIdentifier* identifier) { return ExtractIdentifier(identifier) != nullptr; }

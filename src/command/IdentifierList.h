@@ -93,6 +93,10 @@ public:
     // inserted or deleted while it is in use (Init and Clear give it up).
     void UseSharedNames(std::shared_ptr<const TSharedNameIndex> index);
     bool HasSharedNames() const { return FSharedNames != nullptr; }
+    // Room for that many objects more, whose names have nameUnits code units in all, for a caller
+    // that is about to insert them one by one: the list and its names waiting for the hash
+    // (InsertIdentifier with loading) then grow once.
+    void Reserve(size_t count, size_t nameUnits);
     // Loading from a file: Init(n), SetIdentifier for each slot, then SortNames.
     void Init(size_t count);
     TIdentifier& SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index);
@@ -100,9 +104,12 @@ public:
     void Sort();
     void Clear();
     void InitLoading() { FLoading = false; }
-    void CheckLoading();
+    // The names inserted while loading go into the indexes. namesInOrder: the caller knows that
+    // the objects of the list stand in name order already, so the sorted index needs no sort (an
+    // import into an empty list whose lines came in that order).
+    void CheckLoading(bool namesInOrder = false);
     void UpdateNameHash();
-    void UpdateNames();
+    void UpdateNames(bool namesInOrder = false);
     bool DeleteIdentifier(TIdentifier* identifier);
     // Takes the object out of the list and its indexes and hands it over; nullptr when absent or
     // when it lives in a block.

@@ -10,6 +10,11 @@
 
 namespace molvex {
 
+// Starts reading the memory at address with a read whose value nothing waits for, so the reads of
+// many such addresses overlap. A prefetch instruction would not do: one whose address misses the
+// TLB may be dropped, and the tables of a large list span far more pages than the TLB holds.
+inline void TouchMemory(const void* address) { (void)*static_cast<const volatile char*>(address); }
+
 // A hash table from normalised name (upper-cased, trimmed) to an object it does not own; two
 // names are the same entry exactly when their keys are equal ordinally. The table is open
 // (linear probing) and keeps every key in one shared text, so an entry costs no allocation of
@@ -53,13 +58,13 @@ public:
     // A caller with many names to look up takes their hashes (StrUpperTrimHash), starts reading
     // their slots one right after the other, then with those read their keys and objects, and
     // looks them up after: so the waits of many names overlap. Neither changes the table.
-    void Prefetch(uint64_t hash) const { __builtin_prefetch(&FSlots[Home(Tag(hash))]); }
+    void Prefetch(uint64_t hash) const { TouchMemory(&FSlots[Home(Tag(hash))]); }
     void PrefetchEntry(uint64_t hash) const {
         const uint32_t tag = Tag(hash);
         for (size_t slot = Home(tag); FSlots[slot].Tag != 0; slot = Next(slot)) {
             if (FSlots[slot].Tag != tag) continue;
-            __builtin_prefetch(FKeys.data() + FSlots[slot].Offset);
-            __builtin_prefetch(FSlots[slot].Object);
+            TouchMemory(FKeys.data() + FSlots[slot].Offset);
+            TouchMemory(FSlots[slot].Object);
             return;
         }
     }
@@ -109,6 +114,14 @@ public:
         StrUpperTrimAppend(name, FKeys);
         FPending.push_back(
             TSlot{Tag(StrUpperTrimHash(name)), static_cast<uint32_t>(FKeys.size() - offset), offset, object});
+    }
+    // Room for that many more pending names of that many code units in all (their keys, cased
+    // by simple mappings, have as many).
+    void ReservePending(size_t count, size_t units) {
+        if (FPending.capacity() < FPending.size() + count)
+            FPending.reserve(std::max(FPending.size() + count, 2 * FPending.capacity()));
+        if (FKeys.capacity() < FKeys.size() + units)
+            FKeys.reserve(std::max(FKeys.size() + units, 2 * FKeys.capacity()));
     }
     // The pending names are first parted by the top bits of their hashes, keeping their order: the
     // names of one part all go to one stretch of the table, small enough for the cache, and a name

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command/Identifier.h"
+#include "command/NameHashList.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -17,23 +18,31 @@ TIdentifier* TNameList::FindName(TStringView name, size_t& index) const {
 }
 
 // A load or an import sorts up to millions of names at once: each name's sort key is made once
-// rather than the collator comparing names afresh some twenty times each.
+// rather than the collator comparing names afresh some twenty times each. Files are often written
+// in name order, and the objects come in the order of their lines: then one comparison of each
+// pair of neighbours is all the sort there is.
 void TNameList::Sort() {
-    // The objects lie all over memory: each is read a few steps after its reading was started,
-    // and its name's text after that.
-    constexpr size_t kObjectAhead = 16, kTextAhead = 8;
+    // The objects lie all over memory: the reading of a group of them is started all at once,
+    // then with those read the reading of their texts, then of their names.
+    constexpr size_t kGroup = 16;
     const size_t count = FList.size();
     std::vector<TStringView> names(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kObjectAhead < count) __builtin_prefetch(FList[i + kObjectAhead]);
-        if (i + kTextAhead < count) __builtin_prefetch(FList[i + kTextAhead]->Texts().Get());
-        names[i] = FList[i]->Name();
-        __builtin_prefetch(names[i].data());
+    bool sorted = true;
+    for (size_t first = 0; first < count; first += kGroup) {
+        const size_t last = std::min(first + kGroup, count);
+        for (size_t i = first; i < last; ++i) TouchMemory(FList[i]);
+        for (size_t i = first; i < last; ++i) TouchMemory(FList[i]->Texts().Get());
+        for (size_t i = first; i < last; ++i) TouchMemory(FList[i]->Name().data());
+        for (size_t i = first; i < last; ++i) {
+            names[i] = FList[i]->Name();
+            if (sorted && i > 0) sorted = StrCompareKey(names[i - 1], names[i]) <= 0;
+        }
     }
+    if (sorted) return;
     const std::vector<size_t> order = StrSortKeyOrder(names);
-    TIdentifierArray sorted(FList.size());
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = FList[order[i]];
-    FList = std::move(sorted);
+    TIdentifierArray ordered(FList.size());
+    for (size_t i = 0; i < order.size(); ++i) ordered[i] = FList[order[i]];
+    FList = std::move(ordered);
 }
 
 void TNameList::InsertIdentifier(TIdentifier* identifier) {

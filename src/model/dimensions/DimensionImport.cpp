@@ -116,8 +116,11 @@ bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const 
         const int32_t column = FOptions.Captions[c];
         if (column < 0) continue;
         FCaptions[c] = FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, FCaptionBuffers[c]);
-        // An empty caption, as most of a file's are, has nothing to check.
-        if (!FCaptions[c].empty() && CheckNameErrorEx(command, u"Caption", FCaptions[c], false, true)) return false;
+        // An empty caption, as most of a file's are, has nothing to check, and an adjusted one
+        // has lost every reserved character already.
+        if (!FOptions.Adjust && !FCaptions[c].empty() &&
+            CheckNameErrorEx(command, u"Caption", FCaptions[c], false, true))
+            return false;
     }
     if (FOptions.Attribute >= 0 &&
         !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, FAttributes))
@@ -159,9 +162,11 @@ bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const
         size_t used = 0;
         for (size_t c = 0; c < FOptions.Captions.size(); ++c)
             if (FOptions.Captions[c] >= 0 && !FCaptions[c].empty()) used = c + 1;
-        std::vector<TString> captions(used);
+        // Made from their views rather than assigned to empty texts, which would take room to grow.
+        std::vector<TString> captions;
+        captions.reserve(used);
         for (size_t c = 0; c < used; ++c)
-            if (FOptions.Captions[c] >= 0) captions[c] = FCaptions[c];
+            captions.emplace_back(FOptions.Captions[c] >= 0 ? FCaptions[c] : TStringView());
         FChanges.Add(TString(itemName), std::move(captions),
                      FOptions.Attribute >= 0 ? std::move(FAttributes) : TAttributeArray());
         FAttributes.clear();

@@ -31,9 +31,13 @@ public:
     void WriteRecord(TDataCommand& command) const;
 
 private:
-    TDimension* FDimension;
+    // First, where it fills the tail of the base: an item then takes 56 bytes rather than 64, and
+    // a dimension holds millions of them.
     int32_t FPosition = -1;
+    TDimension* FDimension;
 };
 using TItemArray = std::vector<TItem*>;
+// What the order of the fields above is for, on 64-bit hosts.
+static_assert(sizeof(void*) != 8 || sizeof(TItem) <= 56);
 
 }  // namespace molvex

@@ -1,11 +1,9 @@
 #include "model/dimensions/ItemChanges.h"
 
+#include <algorithm>
 #include <utility>
-#include <cstdio>
-#include <x86intrin.h>
-static unsigned long gCycles=0, gCalls=0;
-struct TPr { ~TPr(){ fprintf(stderr, "cycles per probe %.1f\n", double(gCycles)/gCalls);} } gPr;
 
+#include "command/NameHashList.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
@@ -61,9 +59,7 @@ TItem* TItemChanges::Find(TStringView name) {
     if (!FSlots.empty()) {
         FProbedName.assign(name);
         FProbedHash = static_cast<uint32_t>(StrUpperTrimHash(name));
-        const uint64_t t0 = __rdtsc();
         FProbedSlot = Probe(name, FProbedHash);
-        gCycles += __rdtsc() - t0; ++gCalls;
         const TSlot& entry = FSlots[FProbedSlot];
         if (entry.Position != 0) return FNew[entry.Position - 1].get();
         FProbed = true;
@@ -72,7 +68,7 @@ TItem* TItemChanges::Find(TStringView name) {
 }
 
 void TItemChanges::Prefetch(uint64_t hash) const {
-    if (!FSlots.empty()) __builtin_prefetch(&FSlots[SlotOf(static_cast<uint32_t>(hash), FSlots.size() - 1)]);
+    if (!FSlots.empty()) TouchMemory(&FSlots[SlotOf(static_cast<uint32_t>(hash), FSlots.size() - 1)]);
     if (!FCleared && FDimension->Items().Count() > 0) FDimension->Items().NameHash().Prefetch(hash);
 }
 
@@ -105,11 +101,9 @@ uint32_t TItemChanges::NextNumber() {
     return static_cast<uint32_t>(FCandidate++);
 }
 
-TItem& TItemChanges::Add(const TString& name) {
-    auto item = std::make_unique<TItem>(FDimension);
-    item->SetName(name);
-    return Insert(std::move(item));
-}
+// A copy made for the name alone takes its exact room, where one assigned to the item's empty name
+// would take room to grow.
+TItem& TItemChanges::Add(const TString& name) { return Add(TString(name), {}, {}); }
 
 // The texts block is made here once, its parts moved in, where setting name, captions and
 // attributes one by one would copy each of them.
@@ -137,6 +131,10 @@ TItem& TItemChanges::Insert(std::unique_ptr<TItem> item) {
     }
     FSlots[FProbedSlot] = {FProbedHash, static_cast<uint32_t>(FNew.size() + 1)};
     FProbed = false;
+    // Checked now, while the name before is still at hand, so that an import into an empty
+    // dimension in name order needs no sort at Commit, which would read every item again.
+    if (FNewInNameOrder && !FNew.empty()) FNewInNameOrder = StrCompareKey(FNew.back()->Name(), name) < 0;
+    FNewNameUnits += name.size();
     FNew.push_back(std::move(item));
     return *FNew.back();
 }
@@ -156,19 +154,21 @@ void TItemChanges::Commit() {
     FSavedItems.clear();
     if (FCleared) FDimension->Clear();
     TItemList& items = FDimension->Items();
-    // The new items were made long before and lie all over memory: each is read a few steps
-    // after its reading was started, and its name's text after that.
-    constexpr size_t kItemAhead = 16, kTextAhead = 8;
-    for (size_t i = 0; i < FNew.size(); ++i) {
-        if (i + kItemAhead < FNew.size()) __builtin_prefetch(FNew[i + kItemAhead].get());
-        if (i + kTextAhead < FNew.size()) {
-            __builtin_prefetch(FNew[i + kTextAhead]->Texts().Get());
-            __builtin_prefetch(FNew[i + kTextAhead / 2]->Name().data());
-        }
-        items.InsertNewItem(std::move(FNew[i]), true);
+    const bool onlyNew = items.Count() == 0;
+    items.Reserve(FNew.size(), FNewNameUnits);
+    // The new items were made long before and lie all over memory. They go in some at a time:
+    // the reading of the objects of a group is started all at once, then with those read the
+    // reading of their texts, then of their names, so the waits of a group overlap.
+    constexpr size_t kGroup = 16;
+    for (size_t first = 0; first < FNew.size(); first += kGroup) {
+        const size_t last = std::min(first + kGroup, FNew.size());
+        for (size_t i = first; i < last; ++i) TouchMemory(FNew[i].get());
+        for (size_t i = first; i < last; ++i) TouchMemory(FNew[i]->Texts().Get());
+        for (size_t i = first; i < last; ++i) TouchMemory(FNew[i]->Name().data());
+        for (size_t i = first; i < last; ++i) items.InsertNewItem(std::move(FNew[i]), true);
     }
     FNew.clear();
-    items.CheckLoading();
+    items.CheckLoading(onlyNew && FNewInNameOrder);
 }
 
 }  // namespace molvex

@@ -90,6 +90,10 @@ private:
     // The existing items changed so far, each with its texts as they were before.
     std::vector<std::pair<TItem*, TIdentifierTextsRef>> FSaved;
     std::unordered_set<const TItem*> FSavedItems;
+    // Whether the new items were made in name order, each name after the one before, and the
+    // code units of their names.
+    bool FNewInNameOrder = true;
+    size_t FNewNameUnits = 0;
     // The next free number is searched from here: the list position and the number it stands at.
     size_t FScan = 0;
     int32_t FCandidate = 1000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -33,8 +34,12 @@ bool BracketPart(TStringView text, size_t& at, TStringView& part) {
 // character that ParseAttributes would remove, replace or refuse. Those it reads the same way:
 // trimmed, without empty values, each pair of name and value once.
 bool ReadPlainAttributes(TStringView text, TAttributeArray& attributes) {
-    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c < u' ' || c == u'='; })) return false;
-    attributes.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u',')) + 1);
+    size_t commas = 0;
+    for (char16_t c : text) {
+        if (c < u' ' || c == u'=') return false;
+        commas += c == u',';
+    }
+    attributes.reserve(commas + 1);
     size_t at = 0;
     while (at < text.size()) {
         TStringView name, value;
@@ -56,6 +61,22 @@ bool ReadPlainAttributes(TStringView text, TAttributeArray& attributes) {
         if (!present) attributes.push_back({TString(name), TString(value)});
     }
     return true;
+}
+
+// The first position from start on, in steps of four units, where the next four hold a unit below
+// the blank or fewer than four are left. Four units are read as one 64-bit word: subtracting the
+// blank from each of its 16-bit parts sets the top bit of the lowest part below the blank (borrows
+// only run upwards), and of no part when none is, since the parts at or above 0x8000 are masked
+// out by their own top bit.
+size_t SkipPrintable(const char16_t* data, size_t start, size_t size) {
+    constexpr uint64_t kUnits = 0x0001000100010001ull, kTops = 0x8000800080008000ull;
+    while (start + 4 <= size) {
+        uint64_t word;
+        std::memcpy(&word, data + start, sizeof word);
+        if (((word - u' ' * kUnits) & ~word & kTops) != 0) break;
+        start += 4;
+    }
+    return start;
 }
 
 }  // namespace
@@ -146,6 +167,9 @@ void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t cou
     for (size_t used = 0; used < count; ++used) {
         size_t end = start;
         bool control = false;
+        // A separator below the blank (the tab, as most files have) is passed over with the rest of
+        // the field four units at a time, until a group holds a unit below the blank.
+        if (separator < u' ') end = SkipPrintable(data, start, size);
         for (; end < size && data[end] != separator; ++end) control |= data[end] < u' ';
         size_t first = start, last = end;
         while (first < last && data[first] <= u' ') ++first;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "command/IdentifierList.h"
 #include "command/UtilIdentifier.h"
+#include "foundation/UtilString.h"
 #include "support/TestCommand.h"
 
 namespace molvex {
@@ -244,6 +247,51 @@ TEST(IdentifierList, LoadingBySlots) {
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_EQ(list.FindNameHashIdentifier(u"a"), nullptr);
     EXPECT_EQ(list.InsertIdentifier(Named(u"a")).Number(), 1000);
+}
+
+// An import reserves room for the objects it is about to insert while loading: the list does not
+// move while they go in, and a small reservation on a full list still grows it by half at least.
+TEST(IdentifierList, ReserveMakesRoomOnceForTheObjectsToCome) {
+    TIdentifierList list(nullptr, u"Item", 16);
+    list.InsertIdentifier(Named(u"first"));
+    list.Reserve(1000, 5000);
+    const TIdentifierOwner* room = list.List().data();
+    for (int i = 0; i < 1000; ++i) list.InsertIdentifier(Named(u"N" + IntToStr(i)), true);
+    EXPECT_EQ(list.List().data(), room);
+    list.CheckLoading();
+    EXPECT_EQ(list.FindNameHashIdentifier(u"n999"), &list[1000]);
+    EXPECT_EQ(list.Names().Count(), 1001u);
+
+    const size_t capacity = list.List().capacity();
+    while (list.Count() < capacity) list.InsertIdentifier(Named(u"M" + IntToStr(int64_t(list.Count()))));
+    list.Reserve(1, 2);
+    EXPECT_GE(list.List().capacity(), capacity + capacity / 2);
+}
+
+// The sorted names of a load: a list already in name order stays as it is, with or without the
+// caller saying so, and one out of order anywhere, even at its last pair, is sorted.
+TEST(IdentifierList, NamesOfALoadAreSortedUnlessInOrderAlready) {
+    const struct {
+        std::vector<const char16_t*> Names;
+        bool InOrder;
+        std::vector<const char16_t*> Sorted;
+    } cases[] = {
+        {{u"a", u"B", u"c", u"\u00C4rger", u"d"}, false, {u"a", u"\u00C4rger", u"B", u"c", u"d"}},
+        {{u"a", u"\u00C4rger", u"B", u"c", u"d"}, true, {u"a", u"\u00C4rger", u"B", u"c", u"d"}},
+        {{u"a", u"\u00C4rger", u"B", u"c", u"d"}, false, {u"a", u"\u00C4rger", u"B", u"c", u"d"}},
+        {{u"a", u"b", u"c", u"e", u"D"}, false, {u"a", u"b", u"c", u"D", u"e"}},
+        {{u"x10", u"x2", u"X1"}, false, {u"X1", u"x10", u"x2"}},
+    };
+    for (const auto& c : cases) {
+        TIdentifierList list(nullptr, u"Item", 16);
+        for (const char16_t* name : c.Names) list.InsertIdentifier(Named(name), true);
+        list.CheckLoading(c.InOrder);
+        std::vector<TString> sorted;
+        for (size_t i = 0; i < list.Names().Count(); ++i) sorted.push_back(list.Names()[i]->Name());
+        EXPECT_EQ(sorted, std::vector<TString>(c.Sorted.begin(), c.Sorted.end())) << StrToUtf8(c.Names[0]);
+        size_t index;
+        for (const char16_t* name : c.Names) EXPECT_NE(list.Names().FindName(name, index), nullptr);
+    }
 }
 
 }  // namespace

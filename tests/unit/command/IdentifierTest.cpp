@@ -54,6 +54,29 @@ TEST(Identifier, SharedTextsAreCopiedOnlyOnARealChange) {
     EXPECT_EQ(third.Captions(), TCaptionArray{u"Thu"});
 }
 
+// Every object starts with the one empty block, which no change reaches; a block made for an
+// object is counted from its first holder on, so it is written in place once only one holds it.
+TEST(Identifier, TheEmptyBlockIsSharedAndNeverChanged) {
+    TIdentifier first, second;
+    EXPECT_EQ(first.Texts().Get(), second.Texts().Get());
+    first.SetCaption(2, u"Three");
+    EXPECT_NE(first.Texts().Get(), second.Texts().Get());
+    TIdentifierTextsRef copy = second.Texts();
+    copy.Mutable().Name = u"Changed";
+    EXPECT_EQ(second.Name(), u"");
+    EXPECT_EQ(TIdentifier().Caption(2), u"");
+
+    {
+        TIdentifierTextsRef made(new TIdentifierTexts());
+        const TIdentifierTextsRef shared = made;
+        second.ShareTexts(shared);
+    }
+    const TIdentifierTexts* block = second.Texts().Get();
+    second.SetName(u"Own");
+    EXPECT_EQ(second.Texts().Get(), block);
+    EXPECT_EQ(second.Name(), u"Own");
+}
+
 TEST(Identifier, RenamesGoThroughTheList) {
     TIdentifierList list(nullptr, u"Dimension", 16);
     auto owned = std::make_unique<TIdentifier>();

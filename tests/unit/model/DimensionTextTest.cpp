@@ -331,6 +331,36 @@ TEST_F(DimensionTextTest, LargeImportsKeepLineNumbersRepeatsAndNameIndexes) {
     EXPECT_EQ(items.FindItem(u"More 90"), nullptr);
 }
 
+// Items made in name order into a dimension that holds no other item are indexed by name as they
+// stand; any other way they are sorted among the names there are.
+TEST_F(DimensionTextTest, NewItemsTakeTheirPlacesInTheNameIndex) {
+    const struct {
+        const char* Present;
+        const char* Lines;
+        bool Clear;
+        const char* Names;
+    } cases[] = {
+        {"", "a\nB\nc\n", false, "a|B|c"}, {"", "b\na\nc\n", false, "a|b|c"}, {"", "a\nc\nB\n", false, "a|B|c"},
+        {"", "a\nb\nA\n", false, "a|b"},   {"m", "a\nz\n", false, "a|m|z"},   {"m", "a\nz\n", true, "a|z"},
+        {"m", "z\nm\n", true, "m|z"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const TString name = u"D" + IntToStr(++number);
+        TDimension& dimension = Db.AddDimension(name);
+        if (*c.Present) AddItem(dimension, Utf8ToStr(c.Present).c_str());
+        TDimensionImportOptions options = Columns(0);
+        options.Clear = c.Clear;
+        EXPECT_EQ(Import(c.Lines, options, name.c_str()).substr(0, 2), "OK") << c.Lines;
+        const TItemList& items = dimension.Items();
+        std::string names;
+        for (size_t i = 0; i < items.Names().Count(); ++i)
+            names += (i > 0 ? "|" : "") + StrToUtf8(items.Names()[i]->Name());
+        EXPECT_EQ(names, c.Names) << c.Lines;
+        for (size_t i = 0; i < items.Count(); ++i) EXPECT_EQ(items.FindItem(items.Item(i).Name()), &items.Item(i));
+    }
+}
+
 TEST_F(DimensionTextTest, FilesStayInsideTheFileArea) {
     const fs::path outside = Db.Dir / "outside.txt";
     std::ofstream(outside) << "Secret\n";

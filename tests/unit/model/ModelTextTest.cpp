@@ -1,6 +1,8 @@
 // The row reading that the text imports of dimensions and trees share.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,28 @@ TEST(ModelText, LinesSplitIntoTrimmedFieldsWithoutControlCharacters) {
     EXPECT_EQ(TextLineField(u"a\tb\t c ", u'\t', 2), u" c ");
     EXPECT_EQ(TextLineField(u"a\tb", u'\t', 0), u"a");
     EXPECT_EQ(TextLineField(u"a\tb", u'\t', 3), u"");
+}
+
+// The views pass over printable runs four units at a time: every unit just below, at and above the
+// blank, and the same with the top bit set, at every place of such a group, splits as the list
+// does, with separators below the blank and above it.
+TEST(ModelText, ViewsSplitAsTheListDoesWhereverControlCharactersStand) {
+    const char16_t units[] = {u'a',   u' ',   u'\t',  0x01,   0x1F,   0x21, 0x7F,
+                              0x8000, 0x801F, 0x8020, 0xFFE0, 0xFFFF, u';', u'\n'};
+    std::mt19937 random(7);
+    std::vector<TStringView> views;
+    TStringList buffers, expected;
+    for (char16_t separator : {u'\t', u';', char16_t(0x01)}) {
+        for (int round = 0; round < 4000; ++round) {
+            TString line(random() % 24, u'x');
+            for (char16_t& c : line)
+                if (random() % 3 != 0) c = units[random() % std::size(units)];
+            SplitTextLine(line, separator, false, 6, expected);
+            SplitTextLine(line, separator, false, 6, views, buffers);
+            for (size_t i = 0; i < 6; ++i)
+                ASSERT_EQ(TString(views[i]), expected[i]) << "separator " << int(separator) << " round " << round;
+        }
+    }
 }
 
 }  // namespace
