@@ -287,6 +287,21 @@ public:
           FDropped(dimensions.size()) {
         for (int32_t f = 0; f < storage.DoublesCount(); ++f) FDoubles.push_back({f, 0});
         for (int32_t f = 0; f < storage.StringsCount(); ++f) FStrings.push_back({f, TString()});
+        // Every node of the file names an item: a search of the item list for each would cost more
+        // than the rest of the load, so each level's item numbers are marked once (unless they are
+        // far more than the items, where the search stays).
+        for (const TDimension* dimension : dimensions) {
+            const TItemList& items = dimension->Items();
+            const auto last = static_cast<size_t>(std::max(0, dimension->LastItemNumber()));
+            std::vector<bool>& exists = FExists.emplace_back();
+            if (last > 64 * items.Count() + (size_t(1) << 20)) continue;
+            exists.resize(last + 1);
+            for (size_t index = 0; index < items.Count(); ++index) {
+                const int32_t number = items.Item(index).Number();
+                if (number >= 0 && static_cast<size_t>(number) < exists.size())
+                    exists[static_cast<size_t>(number)] = true;
+            }
+        }
     }
 
     bool Read() {
@@ -321,7 +336,7 @@ private:
             if (item <= previous) return Invalid();
             previous = item;
             bool dropThis = drop;
-            if (!drop && FDimensions[level]->Items().FindIdentifier(item) == nullptr) {
+            if (!drop && !Exists(level, item)) {
                 dropThis = true;
                 FDropped[level].push_back({item, 0});
             }
@@ -334,6 +349,12 @@ private:
             }
         }
         return true;
+    }
+
+    bool Exists(size_t level, int32_t item) const {
+        const std::vector<bool>& exists = FExists[level];
+        if (item >= 0 && static_cast<size_t>(item) < exists.size()) return exists[static_cast<size_t>(item)];
+        return FDimensions[level]->Items().FindIdentifier(item) != nullptr;
     }
 
     // The record is charged to the first level whose item is gone.
@@ -372,6 +393,8 @@ private:
     TStorageDoubleArray FDoubles;
     TStorageStringArray FStrings;
     std::vector<std::vector<std::pair<int32_t, int64_t>>> FDropped;
+    // Per level, by item number: whether the dimension has the item.
+    std::vector<std::vector<bool>> FExists;
 };
 
 // Records whose item was deleted while the file lay on disk are dropped, not the whole table; the

@@ -1,0 +1,554 @@
+// Bulk load over the API: the Star Schema Benchmark's fact table (SsbLineorder.h) written into a
+// running server through "Set Records" over HTTP, as a client would write it, then saved and
+// loaded again. The server is started by bench/bulk_load.sh, which compares the figures with
+// PostgreSQL's COPY of the same rows (the CSV files this program writes with --csv).
+//
+// The model is made untimed through the API: the dimensions Customer, Part and Supplier with the
+// items the benchmark names ("Customer#000000001"), the database's fixed Day dimension (items named
+// as ISO dates), and the tables Lineorder and Lineorder1 to Lineorder4, each keyed by Customer,
+// Part, Supplier and Day with the Doubles Revenue, SupplyCost, Quantity and Discount.
+//
+// Timed, each over keep-alive connections with requests of --batch records (10,000):
+// - one client writes every line into Lineorder;
+// - four clients, each with its own connection and session, write one quarter of the lines each
+//   (contiguous ranges) into Lineorder1 to Lineorder4 at once, so both runs write the same rows;
+// - "Save Database", then "Reload Database" (which reads the saved files back; it ends the
+//   sessions, so the program connects again).
+// The request bodies are built before the timing starts, and the time to build them is reported,
+// so the client's own work is known and not counted. A line carries its Customer and Day over from
+// the line before when they are equal, as the lines of one order are.
+//
+// Checked: every request answers 200 with Records equal to its lines; afterwards and again after
+// the reload, "Show Table" counts in each table the distinct keys of the lines written into it (for
+// Lineorder the generator's own count). A failed check exits with 1. The figures are printed and,
+// with --results, written as name=value lines for the script.
+#include <algorithm>
+#include <array>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/json.hpp>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "SsbLineorder.h"
+
+namespace molvex {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using bench::TSsbLineorder;
+using TClock = std::chrono::steady_clock;
+
+constexpr uint64_t kSeed = 19920101;
+constexpr int kClients = 4;
+// Items per "Create Items" request while the model is made.
+constexpr int32_t kItemsPerRequest = 20000;
+constexpr double kGoalRecordsPerSecond = 1e6;
+constexpr double kGoalSaveLoadRecordsPerSecond = 5e6;
+
+struct TOptions {
+    double ScaleFactor = 0.1;
+    std::string Host = "127.0.0.1";
+    std::string Port = "8700";
+    std::string Database = "Bulk";
+    std::string User = "Admin";
+    int32_t Batch = 10000;
+    // The server's process, whose resident memory is read from /proc; none when 0.
+    int32_t Pid = 0;
+    std::filesystem::path Csv;
+    std::filesystem::path Results;
+};
+
+bool ReadOptions(int argc, char** argv, TOptions& options) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        const auto value = [&](std::string_view name, std::string& text) {
+            if (argument.substr(0, name.size()) != name) return false;
+            text = std::string(argument.substr(name.size()));
+            return true;
+        };
+        std::string text;
+        if (value("--sf=", text)) {
+            options.ScaleFactor = std::atof(text.c_str());
+        } else if (value("--host=", text)) {
+            options.Host = text;
+        } else if (value("--port=", text)) {
+            options.Port = text;
+        } else if (value("--database=", text)) {
+            options.Database = text;
+        } else if (value("--user=", text)) {
+            options.User = text;
+        } else if (value("--batch=", text)) {
+            options.Batch = std::atoi(text.c_str());
+        } else if (value("--pid=", text)) {
+            options.Pid = std::atoi(text.c_str());
+        } else if (value("--csv=", text)) {
+            options.Csv = text;
+        } else if (value("--results=", text)) {
+            options.Results = text;
+        } else {
+            std::fprintf(stderr,
+                         "usage: bench_bulk_load [--sf=<scale factor, 0.1>] [--host=<127.0.0.1>] [--port=<8700>] "
+                         "[--database=<Bulk>] [--user=<Admin>] [--batch=<10000>] [--pid=<server pid>] "
+                         "[--csv=<directory>] [--results=<file>]\n"
+                         "The password is read from MOLVEX_ADMIN_PASSWORD.\n");
+            return false;
+        }
+    }
+    return options.ScaleFactor > 0 && options.Batch > 0;
+}
+
+double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
+
+// The resident memory of the server's process in bytes, 0 when unknown.
+int64_t ServerResident(int32_t pid) {
+    if (pid <= 0) return 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return 0;
+}
+
+// ---- The request bodies -------------------------------------------------------------------------
+
+void AppendNumber(std::string& text, int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+void AppendPadded(std::string& text, std::string_view prefix, int32_t number) {
+    char digits[9];
+    for (int i = 8; i >= 0; --i, number /= 10) digits[i] = static_cast<char>('0' + number % 10);
+    text.append(prefix).append(digits, sizeof digits);
+}
+
+// The Day items' names (ISO dates) of the generator's day numbers, days since 1899-12-30.
+std::vector<std::string> DayNames() {
+    using namespace std::chrono;
+    std::vector<std::string> names;
+    for (int32_t day = 0; day < TSsbLineorder::kDays; ++day) {
+        const year_month_day date{sys_days{year{1899} / December / 30} + days{TSsbLineorder::kFirstDay + day}};
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+        names.emplace_back(text);
+    }
+    return names;
+}
+
+// The bodies of "Set Records" for the lines [first, end) into one table, batch lines each. The
+// first line of a body names every item, since a request carries nothing over from another.
+std::vector<std::string> Bodies(const TSsbLineorder& table, const std::vector<std::string>& days,
+                                const std::string& tableName, size_t first, size_t end, size_t batch) {
+    std::vector<std::string> bodies;
+    for (size_t from = first; from < end; from += batch) {
+        const size_t to = std::min(end, from + batch);
+        std::string body;
+        body.reserve((to - from) * 200 + 64);
+        body.append("Table=").append(tableName).append("\n");
+        for (size_t line = from; line < to; ++line) {
+            const int32_t* items = table.Items(line);
+            const int32_t* previous = line > from ? table.Items(line - 1) : nullptr;
+            const double* values = table.Values(line);
+            body.append("Record=");
+            if (!previous || previous[0] != items[0]) {
+                AppendPadded(body.append("[I].[Customer].["), "Customer#", items[0]);
+                body.append("],");
+            }
+            AppendPadded(body.append("[I].[Part].["), "Part#", items[1]);
+            AppendPadded(body.append("],[I].[Supplier].["), "Supplier#", items[2]);
+            body.append("],");
+            if (!previous || previous[3] != items[3])
+                body.append("[I].[Day].[")
+                    .append(days[static_cast<size_t>(items[3] - TSsbLineorder::kFirstDay)])
+                    .append("],");
+            // The values are whole numbers (SsbLineorder.h), written as such.
+            static constexpr const char* kFields[] = {"Revenue", "SupplyCost", "Quantity", "Discount"};
+            for (int field = 0; field < TSsbLineorder::kDoubles; ++field) {
+                body.append(field ? ",[V].[" : "[V].[").append(kFields[field]).append("].[");
+                AppendNumber(body, static_cast<int64_t>(values[field]));
+                body.append("]");
+            }
+            body.append("\n");
+        }
+        bodies.push_back(std::move(body));
+    }
+    return bodies;
+}
+
+// The distinct keys of the lines [first, end): the records a table holds after they are written.
+size_t DistinctKeys(const TSsbLineorder& table, size_t first, size_t end) {
+    std::vector<TSsbLineorder::TKey> keys;
+    keys.reserve(end - first);
+    for (size_t line = first; line < end; ++line) {
+        const int32_t* items = table.Items(line);
+        keys.push_back({items[0], items[1], items[2], items[3]});
+    }
+    std::sort(keys.begin(), keys.end());
+    return static_cast<size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+}
+
+// The same lines as CSV for PostgreSQL's COPY: the item numbers, the day as a date, the values.
+void WriteCsv(const TSsbLineorder& table, const std::vector<std::string>& days, size_t first, size_t end,
+              const std::filesystem::path& path) {
+    std::ofstream file(path, std::ios::binary);
+    std::string text;
+    for (size_t line = first; line < end; ++line) {
+        const int32_t* items = table.Items(line);
+        const double* values = table.Values(line);
+        for (int level = 0; level < 3; ++level) AppendNumber(text, items[level]), text.push_back(',');
+        text.append(days[static_cast<size_t>(items[3] - TSsbLineorder::kFirstDay)]);
+        for (int field = 0; field < TSsbLineorder::kDoubles; ++field)
+            text.push_back(','), AppendNumber(text, static_cast<int64_t>(values[field]));
+        text.push_back('\n');
+        if (text.size() > (1 << 20)) file.write(text.data(), static_cast<std::streamsize>(text.size())), text.clear();
+    }
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+// ---- The client ---------------------------------------------------------------------------------
+
+// The statistic value Name=<number> of an answer, -1 when it has none.
+int64_t StatisticValue(const std::string& answer, std::string_view name) {
+    const std::string key = "\"" + std::string(name) + "=";
+    const size_t at = answer.find(key);
+    return at == std::string::npos ? -1 : std::atoll(answer.c_str() + at + key.size());
+}
+
+// One keep-alive connection and the session it connected, as one client of the server.
+class TClient {
+public:
+    explicit TClient(const TOptions& options) : FOptions(options), FStream(FContext) { Open(); }
+
+    // A new connection for the same session: the server closes a keep-alive connection that stays
+    // idle too long, as the first client's does while the others write.
+    void Open() {
+        beast::error_code ignored;
+        FStream.socket().close(ignored);
+        FBuffer.clear();
+        asio::ip::tcp::resolver resolver(FContext);
+        FStream.connect(resolver.resolve(FOptions.Host, FOptions.Port));
+        FStream.socket().set_option(asio::ip::tcp::no_delay(true));
+    }
+
+    // The answer's status; its body in answer. The command name goes into the path as is, its
+    // blanks encoded.
+    int Post(std::string_view command, std::string body, std::string& answer) {
+        std::string target = "/api/";
+        for (const char c : command) c == ' ' ? target.append("%20") : target.append(1, c);
+        http::request<http::string_body> request{http::verb::post, target, 11};
+        // The session is bound to the host, port and user agent it was made with.
+        request.set(http::field::host, FOptions.Host + ":" + FOptions.Port);
+        request.set(http::field::user_agent, "bench_bulk_load");
+        request.set(http::field::content_type, "text/plain");
+        if (!FUid.empty()) request.set(http::field::authorization, "Uid " + FUid);
+        request.keep_alive(true);
+        request.body() = std::move(body);
+        request.prepare_payload();
+        http::write(FStream, request);
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(boost::none);
+        http::read(FStream, FBuffer, parser);
+        answer = std::move(parser.get().body());
+        return parser.get().result_int();
+    }
+
+    // The answer's body; throws when the status is not 200.
+    std::string Ask(std::string_view command, std::string body) {
+        std::string answer;
+        const int status = Post(command, std::move(body), answer);
+        if (status != 200)
+            throw std::runtime_error(std::string(command) + " answered " + std::to_string(status) + ": " +
+                                     answer.substr(0, 400));
+        return answer;
+    }
+
+    void Connect(const std::string& password) {
+        FUid.clear();
+        const std::string answer =
+            Ask("Connect", "Database=" + FOptions.Database + "\nUser=" + FOptions.User + "\nPassword=" + password);
+        FUid = FieldOfFirstRecord(answer, "Uid");
+    }
+
+    // The value of a field in the first record of a JSON answer, as text.
+    static std::string FieldOfFirstRecord(const std::string& answer, std::string_view field) {
+        const boost::json::value json = boost::json::parse(answer);
+        const boost::json::object& result = json.as_object().at("result").as_object();
+        const boost::json::array& fields = result.at("fields").as_array();
+        const boost::json::array& record = result.at("records").as_array().at(0).as_array();
+        for (size_t index = 0; index < fields.size(); ++index) {
+            if (fields[index].as_object().at("name").as_string() != field) continue;
+            const boost::json::value& value = record.at(index);
+            return value.is_string() ? std::string(value.as_string()) : boost::json::serialize(value);
+        }
+        throw std::runtime_error("no field " + std::string(field) + " in " + answer.substr(0, 400));
+    }
+
+private:
+    const TOptions& FOptions;
+    asio::io_context FContext;
+    beast::tcp_stream FStream;
+    beast::flat_buffer FBuffer;
+    std::string FUid;
+};
+
+// What the writes of one client gave.
+struct TWrite {
+    int64_t Records = 0;
+    int64_t New = 0;
+    int64_t ServerMilliseconds = 0;
+    std::string Error;
+};
+
+// Sends the bodies one after the other, each answer checked for its count of lines.
+void Send(TClient& client, std::vector<std::string>& bodies, TWrite& write) {
+    try {
+        for (std::string& body : bodies) {
+            const int64_t lines = std::count(body.begin(), body.end(), '\n') - 1;
+            const std::string answer = client.Ask("Set Records", std::move(body));
+            if (StatisticValue(answer, "Records") != lines)
+                throw std::runtime_error("Set Records answered " + answer.substr(0, 400) + " for " +
+                                         std::to_string(lines) + " lines");
+            write.Records += lines;
+            write.New += StatisticValue(answer, "New");
+            write.ServerMilliseconds += StatisticValue(answer, "Server Milliseconds");
+        }
+    } catch (const std::exception& error) {
+        write.Error = error.what();
+    }
+}
+
+std::string TableName(int client) { return client < 0 ? "Lineorder" : "Lineorder" + std::to_string(client + 1); }
+
+// Dimensions, items and empty tables; nothing of it is timed.
+void MakeModel(TClient& client, const TSsbLineorder& table) {
+    const struct {
+        const char* Name;
+        const char* Prefix;
+        int32_t Count;
+    } dimensions[] = {{"Customer", "Customer#", table.Customers()},
+                      {"Part", "Part#", table.Parts()},
+                      {"Supplier", "Supplier#", table.Suppliers()}};
+    for (const auto& dimension : dimensions) {
+        client.Ask("Create Dimension", std::string("Dimension=") + dimension.Name);
+        for (int32_t first = 1; first <= dimension.Count; first += kItemsPerRequest) {
+            std::string body = std::string("Dimension=") + dimension.Name + "\nItem=";
+            for (int32_t number = first; number < first + kItemsPerRequest && number <= dimension.Count; ++number) {
+                if (number > first) body.push_back(',');
+                AppendPadded(body, dimension.Prefix, number);
+            }
+            client.Ask("Create Items", std::move(body));
+        }
+    }
+    for (int index = -1; index < kClients; ++index)
+        client.Ask("Create Table", "Table=" + TableName(index) +
+                                       "\nDimension=Customer,Part,Supplier,Day\n"
+                                       "Double=Revenue,SupplyCost,Quantity,Discount");
+}
+
+// Each table's records as "Show Table" counts them, against the distinct keys written into it.
+bool CheckTables(TClient& client, const std::array<size_t, kClients + 1>& expected, const char* when) {
+    bool done = true;
+    for (int index = -1; index < kClients; ++index) {
+        const std::string records =
+            TClient::FieldOfFirstRecord(client.Ask("Show Table", "Table=" + TableName(index)), "Records");
+        const size_t want = expected[static_cast<size_t>(index + 1)];
+        if (records != std::to_string(want)) {
+            std::printf("FAILED %s: %s holds %s records, expected %zu\n", when, TableName(index).c_str(),
+                        records.c_str(), want);
+            done = false;
+        }
+    }
+    return done;
+}
+
+class TResults {
+public:
+    explicit TResults(const std::filesystem::path& path) {
+        if (!path.empty()) FFile.open(path);
+    }
+    template <typename T>
+    void Add(const char* name, T value) {
+        if (FFile.is_open()) FFile << name << '=' << value << '\n';
+    }
+
+private:
+    std::ofstream FFile;
+};
+
+int Run(const TOptions& options) {
+    const char* password = std::getenv("MOLVEX_ADMIN_PASSWORD");
+    if (!password) throw std::runtime_error("MOLVEX_ADMIN_PASSWORD is not set");
+    bool failed = false;
+
+    std::printf("Bulk load of the SSB fact table at scale factor %g over HTTP (%s:%s), %d records a request\n",
+                options.ScaleFactor, options.Host.c_str(), options.Port.c_str(), options.Batch);
+    auto start = TClock::now();
+    const TSsbLineorder table(options.ScaleFactor, kSeed);
+    const size_t lines = table.Lines();
+    std::array<size_t, kClients + 1> expected{};
+    expected[0] = table.Expected().Records;
+    std::array<size_t, kClients + 1> bounds{};
+    for (int client = 0; client <= kClients; ++client)
+        bounds[static_cast<size_t>(client)] = lines * static_cast<size_t>(client) / kClients;
+    for (size_t client = 0; client < kClients; ++client)
+        expected[client + 1] = DistinctKeys(table, bounds[client], bounds[client + 1]);
+    std::printf("  %zu lines, %zu distinct keys (quarters %zu, %zu, %zu, %zu), generated in %.1f s\n", lines,
+                expected[0], expected[1], expected[2], expected[3], expected[4], Seconds(start));
+    const std::vector<std::string> days = DayNames();
+    if (!options.Csv.empty()) {
+        start = TClock::now();
+        std::filesystem::create_directories(options.Csv);
+        for (size_t client = 0; client < kClients; ++client)
+            WriteCsv(table, days, bounds[client], bounds[client + 1],
+                     options.Csv / ("lineorder" + std::to_string(client + 1) + ".csv"));
+        std::printf("  CSV for PostgreSQL written in %.1f s to %s\n", Seconds(start), options.Csv.c_str());
+    }
+
+    TClient admin(options);
+    admin.Connect(password);
+    start = TClock::now();
+    MakeModel(admin, table);
+    std::printf("  model made in %.1f s (untimed)\n", Seconds(start));
+
+    start = TClock::now();
+    std::vector<std::string> single = Bodies(table, days, TableName(-1), 0, lines, static_cast<size_t>(options.Batch));
+    std::array<std::vector<std::string>, kClients> quarters;
+    for (size_t client = 0; client < kClients; ++client)
+        quarters[client] = Bodies(table, days, TableName(static_cast<int>(client)), bounds[client], bounds[client + 1],
+                                  static_cast<size_t>(options.Batch));
+    const double buildSeconds = Seconds(start);
+    size_t bodyBytes = 0;
+    for (const std::string& body : single) bodyBytes += body.size();
+    std::printf("  request bodies built before timing: %.2f s for %zu lines twice, %.1f M lines/s; %.1f MB a pass\n",
+                buildSeconds, lines, 2 * static_cast<double>(lines) / buildSeconds / 1e6,
+                static_cast<double>(bodyBytes) / 1e6);
+
+    const int64_t residentBefore = ServerResident(options.Pid);
+
+    // One client into Lineorder.
+    TClient one(options);
+    one.Connect(password);
+    TWrite write;
+    start = TClock::now();
+    Send(one, single, write);
+    const double oneSeconds = Seconds(start);
+    if (!write.Error.empty()) throw std::runtime_error(write.Error);
+    if (write.New != static_cast<int64_t>(expected[0])) {
+        std::printf("FAILED: %lld new records answered, expected %zu\n", static_cast<long long>(write.New),
+                    expected[0]);
+        failed = true;
+    }
+    const double oneRate = static_cast<double>(lines) / oneSeconds;
+    std::printf("  1 client:  %zu lines in %.2f s, %.0f records/s (server's own time %.2f s)\n", lines, oneSeconds,
+                oneRate, static_cast<double>(write.ServerMilliseconds) / 1e3);
+
+    // Four clients into four tables, a quarter each, all connected before the clock starts.
+    std::vector<std::unique_ptr<TClient>> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.push_back(std::make_unique<TClient>(options));
+        clients.back()->Connect(password);
+    }
+    std::array<TWrite, kClients> writes;
+    std::vector<std::thread> threads;
+    start = TClock::now();
+    for (size_t client = 0; client < kClients; ++client)
+        threads.emplace_back([&, client] { Send(*clients[client], quarters[client], writes[client]); });
+    for (std::thread& thread : threads) thread.join();
+    const double fourSeconds = Seconds(start);
+    int64_t serverMilliseconds = 0;
+    for (size_t client = 0; client < kClients; ++client) {
+        if (!writes[client].Error.empty()) throw std::runtime_error(writes[client].Error);
+        serverMilliseconds += writes[client].ServerMilliseconds;
+        if (writes[client].New != static_cast<int64_t>(expected[client + 1])) {
+            std::printf("FAILED: %s answered %lld new records, expected %zu\n",
+                        TableName(static_cast<int>(client)).c_str(), static_cast<long long>(writes[client].New),
+                        expected[client + 1]);
+            failed = true;
+        }
+    }
+    const double fourRate = static_cast<double>(lines) / fourSeconds;
+    std::printf("  4 clients: %zu lines in %.2f s, %.0f records/s (server's own time %.2f s summed)\n", lines,
+                fourSeconds, fourRate, static_cast<double>(serverMilliseconds) / 1e3);
+    admin.Open();
+    failed = !CheckTables(admin, expected, "after the writes") || failed;
+    const int64_t residentAfter = ServerResident(options.Pid);
+
+    size_t records = 0;
+    for (const size_t count : expected) records += count;
+    start = TClock::now();
+    admin.Ask("Save Database", "");
+    const double saveSeconds = Seconds(start);
+    start = TClock::now();
+    admin.Ask("Reload Database", "");
+    const double loadSeconds = Seconds(start);
+    admin.Connect(password);
+    failed = !CheckTables(admin, expected, "after the reload") || failed;
+    const int64_t residentLoaded = ServerResident(options.Pid);
+    const double saveRate = static_cast<double>(records) / saveSeconds;
+    const double loadRate = static_cast<double>(records) / loadSeconds;
+    std::printf("  save: %zu records in %.2f s, %.0f records/s; reload: %.2f s, %.0f records/s\n", records, saveSeconds,
+                saveRate, loadSeconds, loadRate);
+    if (options.Pid > 0)
+        std::printf("  server resident: %.1f MB before, %.1f MB after the writes, %.1f MB after the reload\n",
+                    static_cast<double>(residentBefore) / 1e6, static_cast<double>(residentAfter) / 1e6,
+                    static_cast<double>(residentLoaded) / 1e6);
+    std::printf("  goals: 1 client %s (%.2f M of 1 M records/s), save %s and load %s (5 M records/s)\n",
+                oneRate >= kGoalRecordsPerSecond ? "met" : "MISSED", oneRate / 1e6,
+                saveRate >= kGoalSaveLoadRecordsPerSecond ? "met" : "MISSED",
+                loadRate >= kGoalSaveLoadRecordsPerSecond ? "met" : "MISSED");
+
+    TResults results(options.Results);
+    results.Add("scale_factor", options.ScaleFactor);
+    results.Add("lines", lines);
+    results.Add("records", expected[0]);
+    results.Add("build_lines_per_second", 2 * static_cast<double>(lines) / buildSeconds);
+    results.Add("one_seconds", oneSeconds);
+    results.Add("one_records_per_second", oneRate);
+    results.Add("four_seconds", fourSeconds);
+    results.Add("four_records_per_second", fourRate);
+    results.Add("saved_records", records);
+    results.Add("save_seconds", saveSeconds);
+    results.Add("save_records_per_second", saveRate);
+    results.Add("load_seconds", loadSeconds);
+    results.Add("load_records_per_second", loadRate);
+    results.Add("resident_before", residentBefore);
+    results.Add("resident_after", residentAfter);
+    results.Add("resident_loaded", residentLoaded);
+    results.Add("failed", failed ? "true" : "false");
+    if (failed) std::printf("\nA check failed: the figures above are not valid.\n");
+    return failed ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace molvex
+
+int main(int argc, char** argv) {
+    molvex::TOptions options;
+    if (!molvex::ReadOptions(argc, argv, options)) return 2;
+    // Progress shows line by line also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        return molvex::Run(options);
+    } catch (const std::exception& error) {
+        std::printf("FAILED: %s\n", error.what());
+        return 1;
+    }
+}
