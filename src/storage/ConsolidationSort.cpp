@@ -5,6 +5,7 @@
 #include "foundation/UtilString.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/StorageSelect.h"
+#include "storage/UtilQuickSort.h"
 
 namespace molvex {
 
@@ -51,34 +52,6 @@ private:
     const TConsolidationStorage& FResult;
     const std::vector<TPreparedKey>& FKeys;
 };
-
-// The classic in-place quicksort: a middle pivot, indexes moving inwards past the rows below and
-// above it, exchanges that carry the pivot's position along, recursion on the left range and a loop
-// on the right one.
-void QuickSort(std::vector<uint32_t>& rows, int64_t left, int64_t right, const TRowCompare& compare) {
-    int64_t i = left;
-    do {
-        i = left;
-        int64_t j = right;
-        int64_t pivot = (left + right) / 2;
-        do {
-            while (compare(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(pivot)]) < 0) ++i;
-            while (compare(rows[static_cast<size_t>(j)], rows[static_cast<size_t>(pivot)]) > 0) --j;
-            if (i <= j) {
-                if (i != j) std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
-                if (pivot == i) {
-                    pivot = j;
-                } else if (pivot == j) {
-                    pivot = i;
-                }
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (left < j) QuickSort(rows, left, j, compare);
-        left = i;
-    } while (i < right);
-}
 
 }  // namespace
 
@@ -132,7 +105,7 @@ void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<u
             key.Ranks[record] = place != sort.Ranks.end() && place->first == item ? place->second : INT32_MAX;
         }
     }
-    QuickSort(rows, 0, static_cast<int64_t>(rows.size()) - 1, TRowCompare(result, keys));
+    QuickSort(std::span<uint32_t>(rows), 0, static_cast<int64_t>(rows.size()) - 1, TRowCompare(result, keys));
 }
 
 }  // namespace molvex

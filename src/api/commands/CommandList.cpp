@@ -12,6 +12,7 @@
 #include "api/commands/Permission/User/UserCommands.h"
 #include "api/commands/System/SystemCommands.h"
 #include "api/commands/Table/Record/RecordCommands.h"
+#include "api/commands/Table/Record/RecordQueryCommands.h"
 #include "api/commands/Table/TableCommands.h"
 #include "api/registry/CommandRegistry.h"
 
@@ -165,14 +166,23 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &MoveTableStringDeclaration(),
         &ShowTableDeclaration(),
         &ShowTableFieldsDeclaration(),
+        &ShowTableFilledDeclaration(),
+        &ShowTableItemsDeclaration(),
         &ShowTableStructureDeclaration(),
         &ShowTablesDeclaration(),
         &ChangeRecordsDeclaration(),
+        &ConsolidateRecordsDeclaration(),
+        &ConsolidateRecordsWithTotalsDeclaration(),
         &CreateRecordsDeclaration(),
         &DeleteRecordsDeclaration(),
+        &LookupRecordsDeclaration(),
+        &RecordExistsDeclaration(),
         &RefreshRecordsDeclaration(),
         &SetRecordDeclaration(),
         &SetRecordsDeclaration(),
+        &ShowDimensionRecordsDeclaration(),
+        &ShowRecordsDeclaration(),
+        &ShowRecordValuesDeclaration(),
     };
 }
 

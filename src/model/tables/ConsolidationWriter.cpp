@@ -73,24 +73,29 @@ void TConsolidationWriter::Write(TDataCommand& command, const TConsolidationStor
     for (size_t position = 0; position < rows.size(); ++position) {
         const uint32_t record = rows[position];
         if (nulls || !result.IsEmpty(record)) {
-            for (const TSelect& select : FSelects.List()) {
-                switch (select.Kind) {
-                    case TSelectKind::skDimension:
-                        command.WriteString(ItemText(select, result.SelectItem(record, select)));
-                        break;
-                    case TSelectKind::skDouble:
-                        command.WriteDouble(result.SelectDouble(record, select) / select.Division);
-                        break;
-                    case TSelectKind::skString:
-                        command.WriteString(result.SelectString(record, select));
-                        break;
-                }
-            }
+            WriteValues(command, result, record);
             ++written;
         }
         if (maxRecords > 0 && static_cast<int64_t>(position) >= maxRecords - 1) break;
     }
     command.EndRecords(written);
+}
+
+void TConsolidationWriter::WriteValues(TDataCommand& command, const TConsolidationStorage& result,
+                                       uint32_t record) const {
+    for (const TSelect& select : FSelects.List()) {
+        switch (select.Kind) {
+            case TSelectKind::skDimension:
+                command.WriteString(ItemText(select, result.SelectItem(record, select)));
+                break;
+            case TSelectKind::skDouble:
+                command.WriteDouble(result.SelectDouble(record, select) / select.Division);
+                break;
+            case TSelectKind::skString:
+                command.WriteString(result.SelectString(record, select));
+                break;
+        }
+    }
 }
 
 }  // namespace molvex

@@ -34,6 +34,8 @@ public:
     // maxRecords above 0 writing ends at row position maxRecords - 1 (skipped rows count). Closes
     // with the statistic Records and "OK".
     void Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords, bool nulls) const;
+    // The values of one record of the result, one per select, into the current answer record.
+    void WriteValues(TDataCommand& command, const TConsolidationStorage& result, uint32_t record) const;
 
 private:
     const TStorageSelect& FSelects;

@@ -50,6 +50,7 @@ constexpr TRecordOptionName kRecordOptions[] = {
     {u"Sum", TRecordOption::roSum},
     {u"Tablecalculation", TRecordOption::roTablecalculation},
     {u"Target", TRecordOption::roTarget},
+    {u"TotalDimension", TRecordOption::roTotalDimension},
     {u"Value", TRecordOption::roValue},
 };
 

@@ -55,6 +55,7 @@ enum class TRecordOption : uint8_t {
     roSum,
     roTablecalculation,
     roTarget,
+    roTotalDimension,
     roValue
 };
 

@@ -15,7 +15,9 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/tables/RecordLookup.h"
 #include "model/tables/StorageDimensions.h"
+#include "model/tables/TableQueries.h"
 #include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
 #include "security/RoleList.h"
@@ -445,6 +447,69 @@ void TTableList::DeleteRecords(TDataCommand& command) {
 void TTableList::RefreshRecords(TDataCommand& command) {
     command.Guarded(u"8B2D6F1A-C4E9-4A73-B5D0-9F3C7E1A2D68", [&] {
         if (TTable* table = CommandTable(command, TTableAccess::taWrite)) TTableRecords(*table).RefreshRecords(command);
+    });
+}
+
+// ---- Record queries: the table with the read right, handed to its record reader.
+
+void TTableList::ConsolidateRecords(TDataCommand& command) {
+    command.Guarded(u"2E9C5A17-D3B8-4F6E-A1C4-7B0D9E3F5A82", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead))
+            TTableQueries(*table).ConsolidateRecords(command);
+    });
+}
+
+void TTableList::ConsolidateRecordsWithTotals(TDataCommand& command) {
+    command.Guarded(u"E3B7D0A5-6F2C-4B18-8D94-A1C5F9E2B760", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead))
+            TTableQueries(*table).ConsolidateRecordsWithTotals(command);
+    });
+}
+
+void TTableList::ShowRecords(TDataCommand& command) {
+    command.Guarded(u"B6D1F8A3-2C7E-4A95-8F0B-4E3C9D7A1B26", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).ShowRecords(command);
+    });
+}
+
+void TTableList::ShowRecordValues(TDataCommand& command) {
+    command.Guarded(u"7F3A0C9E-5B1D-4E82-A6C7-D2F4B8E0A913", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead))
+            TTableQueries(*table).ShowRecordValues(command);
+    });
+}
+
+void TTableList::ShowDimensionRecords(TDataCommand& command) {
+    command.Guarded(u"6B0E4D28-F9A1-4C57-8E3B-2D7A5C1F9E84", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead))
+            TTableQueries(*table).ShowDimensionRecords(command);
+    });
+}
+
+void TTableList::LookupRecords(TDataCommand& command) {
+    command.Guarded(u"A5D93F07-1C6B-4E28-B8A4-6F0E2C9D7B51", [&] {
+        TTable* table = CommandTable(command, TTableAccess::taWrite);
+        TTable* lookup = nullptr;
+        if (!table || !CheckTable(command, u"LookupTable", lookup) || !lookup->CheckRead(command)) return;
+        TRecordLookup(*table, *lookup).LookupRecords(command);
+    });
+}
+
+void TTableList::RecordExists(TDataCommand& command) {
+    command.Guarded(u"C4A8E2B6-9D0F-4C31-B7E5-1A6F3D8C2E47", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).RecordExists(command);
+    });
+}
+
+void TTableList::ShowTableFilled(TDataCommand& command) {
+    command.Guarded(u"1D5B9F3C-E7A2-4B68-9C0E-8F2A6D4B1C93", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).ShowTableFilled(command);
+    });
+}
+
+void TTableList::ShowTableItems(TDataCommand& command) {
+    command.Guarded(u"8A2F6D0B-3C9E-4D75-B1A8-E5C7F2D9B064", [&] {
+        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).ShowTableItems(command);
     });
 }
 

@@ -82,6 +82,18 @@ public:
     void DeleteRecords(TDataCommand& command);
     void RefreshRecords(TDataCommand& command);
 
+    // ---- Record queries: the table with the read right, handed to its record reader.
+    void ConsolidateRecords(TDataCommand& command);
+    void ConsolidateRecordsWithTotals(TDataCommand& command);
+    void ShowRecords(TDataCommand& command);
+    void ShowRecordValues(TDataCommand& command);
+    void ShowDimensionRecords(TDataCommand& command);
+    // The table with the write right, the lookup table of LOOKUPTABLE with the read right.
+    void LookupRecords(TDataCommand& command);
+    void RecordExists(TDataCommand& command);
+    void ShowTableFilled(TDataCommand& command);
+    void ShowTableItems(TDataCommand& command);
+
     // ---- Permissions (administrators) ------------------------------------------------------------
     void SetTableRolePermission(TDataCommand& command);
     void SetTableUserPermission(TDataCommand& command);

@@ -27,6 +27,8 @@ const TCommandDeclaration& DeleteTableStringDeclaration();
 const TCommandDeclaration& MoveTableStringDeclaration();
 const TCommandDeclaration& ShowTableFieldsDeclaration();
 const TCommandDeclaration& ShowTableStructureDeclaration();
+const TCommandDeclaration& ShowTableFilledDeclaration();
+const TCommandDeclaration& ShowTableItemsDeclaration();
 const TCommandDeclaration& CleanTableDeclaration();
 const TCommandDeclaration& ClearTableDeclaration();
 

@@ -1,0 +1,43 @@
+#include "api/commands/Table/Record/RecordQueryCommands.h"
+#include "database/Database.h"
+#include "model/tables/TableList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& RecordExistsDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Record Exists",
+        .Group = u"Table/Record",
+        .Id = u"94A3C6E8-2F1B-4B7D-8C05-E9D1A4F7B362",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Checks if a table has a record.",
+        .Parameters =
+            [] {
+                using PP = THttpCommandParameterProperty;
+                std::vector<TParameterDeclaration> parameters{
+                    RecordSwitchParameter(u"Adjust", u"True", kRecordParameterAdjust),
+                    RecordSwitchParameter(u"CreateItems", u"False", kRecordParameterCreateItems),
+                    RecordDateOffsetParameter(),
+                    TableStringParameter(u"Item", {PP::ppNeeded}, u"Name of the dimension item ([Item])."),
+                    RecordSubtableParameter(),
+                    TableParameter()};
+                return parameters;
+            }(),
+        .Fields =
+            {
+                {u"Exists", TFieldKind::fkBoolean, {}, u"If 'True' the record exists."},
+                {u"Filled",
+                 TFieldKind::fkBoolean,
+                 {},
+                 u"If 'True' the record contains values, i.e. a number field is not '0' or a text field ist not "
+                 u"empty."},
+            },
+        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::RecordExists>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

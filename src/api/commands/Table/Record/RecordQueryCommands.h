@@ -1,0 +1,27 @@
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "api/commands/Table/Record/RecordCommands.h"
+
+namespace molvex {
+
+// The commands that read the records of a table.
+const TCommandDeclaration& ConsolidateRecordsDeclaration();
+const TCommandDeclaration& ConsolidateRecordsWithTotalsDeclaration();
+const TCommandDeclaration& LookupRecordsDeclaration();
+const TCommandDeclaration& RecordExistsDeclaration();
+const TCommandDeclaration& ShowDimensionRecordsDeclaration();
+const TCommandDeclaration& ShowRecordsDeclaration();
+const TCommandDeclaration& ShowRecordValuesDeclaration();
+
+inline constexpr char16_t kStartRecord[] =
+    u"Record number where the output should start. The default value is '0', which means no start record. This is "
+    u"useful when a large number of records should be shown in multiple parts.";
+
+// The parameters the record queries share, each declared once; names gives the command's own in
+// the order it lists them.
+std::vector<TParameterDeclaration> RecordQueryParameters(std::initializer_list<const char16_t*> names);
+
+}  // namespace molvex

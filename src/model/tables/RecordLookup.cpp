@@ -1,0 +1,464 @@
+#include "model/tables/RecordLookup.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "command/DataCommand.h"
+#include "command/HttpCommandParameter.h"
+#include "foundation/UtilDate.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/tables/RecordSelection.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableStorage.h"
+#include "storage/StorageItemsFilter.h"
+
+namespace molvex {
+
+namespace {
+
+// The lines of a lookup, in the order the request gives them.
+enum class TLookupOption : uint8_t {
+    loAverage,
+    loCount,
+    loDimension,
+    loDimensionAttribute,
+    loDimensionString,
+    loFilter,
+    loFilterAttribute,
+    loFilterField,
+    loFilterRange,
+    loFilterTree,
+    loLookupFilter,
+    loLookupFilterAttribute,
+    loLookupFilterField,
+    loLookupFilterRange,
+    loLookupFilterTree,
+    loLookupSubtable,
+    loMax,
+    loMin,
+    loSubtable,
+    loSum
+};
+using L = TLookupOption;
+
+struct TLookupOptionName {
+    const char16_t* Name;
+    TLookupOption Option;
+};
+
+constexpr TLookupOptionName kLookupOptions[] = {
+    {u"Average", L::loAverage},
+    {u"Count", L::loCount},
+    {u"Dimension", L::loDimension},
+    {u"DimensionAttribute", L::loDimensionAttribute},
+    {u"DimensionString", L::loDimensionString},
+    {u"Filter", L::loFilter},
+    {u"FilterAttribute", L::loFilterAttribute},
+    {u"FilterField", L::loFilterField},
+    {u"FilterRange", L::loFilterRange},
+    {u"FilterTree", L::loFilterTree},
+    {u"LookupFilter", L::loLookupFilter},
+    {u"LookupFilterAttribute", L::loLookupFilterAttribute},
+    {u"LookupFilterField", L::loLookupFilterField},
+    {u"LookupFilterRange", L::loLookupFilterRange},
+    {u"LookupFilterTree", L::loLookupFilterTree},
+    {u"LookupSubtable", L::loLookupSubtable},
+    {u"Max", L::loMax},
+    {u"Min", L::loMin},
+    {u"Subtable", L::loSubtable},
+    {u"Sum", L::loSum},
+};
+
+bool Names(TStringView lineKey, TStringView name) {
+    if (lineKey == StrUpperAlnum(name)) return true;
+    const TString shortName = ParameterShortName(name);
+    return !shortName.empty() && lineKey == StrUpperAlnum(shortName);
+}
+
+bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
+    command.Output().Error(message);
+    command.Output().Value(name, value);
+    return false;
+}
+
+// A field of the table filled from a field of the lookup table.
+struct TLookupField {
+    TStorageFieldKind Kind = TStorageFieldKind::fkDouble;
+    int32_t StorageIndex = 0;
+    int32_t LookupIndex = 0;
+    double Factor = 1;
+    TValueCalc ValueCalc = TValueCalc::vcSum;
+};
+
+// How a record names its item of a lookup dimension.
+enum class TLookupKind : uint8_t { rkDimension, rkDimensionAttribute, rkDimensionString };
+
+// A key part of the lookup: the level (or String field) of the table and the lookup dimension.
+struct TLookupDimension {
+    TLookupKind Kind = TLookupKind::rkDimension;
+    int32_t StorageIndex = 0;
+    const TDimension* LookupDimension = nullptr;
+};
+
+// A new key part: a table dimension taken twice, or a lookup dimension that an attribute or String
+// part names again, is "Dimension already exists.".
+bool AddKey(TDataCommand& command, std::vector<TLookupDimension>& keys, const TLookupDimension& key, TStringView name) {
+    for (const TLookupDimension& other : keys) {
+        const bool taken = key.Kind == TLookupKind::rkDimension
+                               ? other.Kind == TLookupKind::rkDimension && other.StorageIndex == key.StorageIndex
+                               : other.LookupDimension == key.LookupDimension;
+        if (taken) return Fail(command, u"Dimension already exists.", u"Dimension", name);
+    }
+    keys.push_back(key);
+    return true;
+}
+
+// One field pair's aggregate over the lookup records.
+struct TLookupResult {
+    double Number = 0;
+    int64_t Count = 0;
+    TString Text;
+    bool More = false;
+};
+
+// The entries [field].[lookup field] or [field].[lookup field].[factor] of one value kind.
+bool AddFields(TDataCommand& command, TStringView text, TValueCalc kind, const TStorage& storage,
+               const TStorage& lookup, std::vector<TLookupField>& fields) {
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (const TStringArray& parts : entries) {
+        if (parts.size() < 2 || parts.size() > 3) {
+            command.Output().Error(u"Invalid field.");
+            return false;
+        }
+        const TString name = StrTrim(parts[0]);
+        const TString lookupName = StrTrim(parts[1]);
+        if (name.empty() || lookupName.empty()) {
+            command.Output().Error(u"Empty field.");
+            return false;
+        }
+        TLookupField field;
+        field.ValueCalc = kind;
+        if (parts.size() == 3 && !StrTryNumber(StrTrim(parts[2]), field.Factor))
+            return Fail(command, u"Invalid factor.", u"Factor", parts[2]);
+        TStorageFieldKind lookupKind = TStorageFieldKind::fkDouble;
+        if (!storage.FindField(name, field.Kind, field.StorageIndex))
+            return Fail(command, u"Field not found.", u"Field", name);
+        if (!lookup.FindField(lookupName, lookupKind, field.LookupIndex))
+            return Fail(command, u"Field not found.", u"Field", lookupName);
+        if (lookupKind != field.Kind) {
+            command.Output().Error(u"Field kind not equal.");
+            command.Output().Value(u"Field", name);
+            command.Output().Value(u"Field", lookupName);
+            return false;
+        }
+        for (const TLookupField& other : fields)
+            if (other.Kind == field.Kind && other.StorageIndex == field.StorageIndex)
+                return Fail(command, u"Field already exists.", u"Field", name);
+        fields.push_back(field);
+    }
+    return true;
+}
+
+void Aggregate(const TStorage& lookup, TRecordRef record, const TLookupField& field, TLookupResult& result) {
+    if (field.Kind == TStorageFieldKind::fkDouble) {
+        const double value = lookup.DoubleValue(record, field.LookupIndex);
+        if (value == NoDoubleValue) return;
+        switch (field.ValueCalc) {
+            case TValueCalc::vcMax:
+                result.Number = result.Count == 0 ? value : std::max(result.Number, value);
+                break;
+            case TValueCalc::vcMin:
+                result.Number = result.Count == 0 ? value : std::min(result.Number, value);
+                break;
+            default:
+                result.Number += value;
+                break;
+        }
+        ++result.Count;
+        return;
+    }
+    const TString& value = lookup.StringValue(record, field.LookupIndex);
+    if (value == NoStringValue) return;
+    switch (field.ValueCalc) {
+        case TValueCalc::vcMax:
+            if (result.Count == 0 || StrCompareText(value, result.Text) > 0) result.Text = value;
+            break;
+        case TValueCalc::vcMin:
+            if (result.Count == 0 || StrCompareText(value, result.Text) < 0) result.Text = value;
+            break;
+        case TValueCalc::vcSum:
+            if (result.Count == 0)
+                result.Text = value;
+            else if (!result.More) {
+                result.Text += u"...";
+                result.More = true;
+            }
+            break;
+        default:
+            break;
+    }
+    ++result.Count;
+}
+
+// The value a field pair writes: the aggregate, a Double multiplied by the pair's factor.
+void Finish(const TLookupField& field, TLookupResult& result) {
+    if (field.Kind == TStorageFieldKind::fkDouble) {
+        if (field.ValueCalc == TValueCalc::vcCount) result.Number = static_cast<double>(result.Count);
+        if (field.ValueCalc == TValueCalc::vcAverage)
+            result.Number = result.Count == 0 ? 0.0 : result.Number / static_cast<double>(result.Count);
+        result.Number *= field.Factor;
+    } else if (field.ValueCalc == TValueCalc::vcCount) {
+        result.Text = IntToStr(result.Count);
+    } else if (field.ValueCalc == TValueCalc::vcAverage) {
+        result.Text = u"Invalid";
+    }
+}
+
+}  // namespace
+
+void TRecordLookup::LookupRecords(TDataCommand& command) {
+    command.Guarded(u"7E5C9A13-2B8D-4F60-A9E4-C3D1B7F5A028", [&] {
+        TTableStorage& storage = FTable.Storage();
+        TTableStorage& lookupStorage = FLookup.Storage();
+        TDimensionList& dimensions = FTable.Database().Dimensions();
+        TRecordSelection selection(storage, dimensions, command);
+        TRecordSelection lookup(lookupStorage, dimensions, command);
+        int32_t dateOffset = 0;
+        if (command.Given(u"DateOffset") && !StrTryInteger(command.Text(u"DateOffset"), dateOffset)) dateOffset = 0;
+        const bool add = command.Given(u"Add") && StrUpperTrim(command.Text(u"Add")) == u"TRUE";
+        const bool cache = !command.Given(u"Cache") || StrUpperTrim(command.Text(u"Cache")) == u"TRUE";
+        TDateCalc dateCalc = TDateCalc::dcNone;
+        if (command.Given(u"DateCalc") && !DateParseCalc(command.Text(u"DateCalc"), dateCalc)) {
+            Fail(command, u"Invalid date calc.", u"DateCalc", command.Text(u"DateCalc"));
+            return;
+        }
+
+        std::vector<TLookupField> fields;
+        std::vector<TLookupDimension> keys;
+        const THttpCommandStrings& input = command.Input();
+        for (size_t line = 1; line < input.Count(); ++line) {
+            const TString key = StrKeyName(input[line]);
+            const TLookupOptionName* entry = nullptr;
+            for (const TLookupOptionName& option : kLookupOptions)
+                if (Names(key, option.Name)) entry = &option;
+            if (!entry) continue;
+            const TString text = StrValuePart(input[line]);
+            const TRecordItemFlags own{0, true, false};
+            const TRecordItemFlags shifted{dateOffset, true, false};
+            bool done = true;
+            switch (entry->Option) {
+                case L::loAverage:
+                    done = AddFields(command, text, TValueCalc::vcAverage, storage, lookupStorage, fields);
+                    break;
+                case L::loCount:
+                    done = AddFields(command, text, TValueCalc::vcCount, storage, lookupStorage, fields);
+                    break;
+                case L::loMax:
+                    done = AddFields(command, text, TValueCalc::vcMax, storage, lookupStorage, fields);
+                    break;
+                case L::loMin:
+                    done = AddFields(command, text, TValueCalc::vcMin, storage, lookupStorage, fields);
+                    break;
+                case L::loSum:
+                    done = AddFields(command, text, TValueCalc::vcSum, storage, lookupStorage, fields);
+                    break;
+                case L::loDimension: {
+                    TStringArray names;
+                    ParseSplitComma(text, names);
+                    for (size_t index = 0; done && index < names.size(); ++index) {
+                        const TString name = StrTrim(names[index]);
+                        int32_t level = -1;
+                        int32_t lookupLevel = -1;
+                        TDimension* dimension = nullptr;
+                        TDimension* lookupDimension = nullptr;
+                        const bool here = selection.Levels().FindDimensionAndDateTime(name, level, dimension);
+                        if (!here || !lookup.Levels().FindDimensionAndDateTime(name, lookupLevel, lookupDimension)) {
+                            done = Fail(command, here ? u"Dimension not in lookup table." : u"Dimension not in table.",
+                                        u"Dimension", name);
+                            command.Output().Value(u"Table", FTable.Name());
+                            break;
+                        }
+                        done = AddKey(command, keys, {TLookupKind::rkDimension, level, lookupDimension}, name);
+                    }
+                    break;
+                }
+                case L::loDimensionAttribute: {
+                    TStringArrayArray entries;
+                    ParseSplitList(text, entries);
+                    for (size_t index = 0; done && index < entries.size(); ++index) {
+                        const TStringArray& parts = entries[index];
+                        if (parts.size() != 2) {
+                            command.Output().Error(u"Invalid dimension/attribute.");
+                            return;
+                        }
+                        const TString name = StrTrim(parts[0]);
+                        const TString lookupName = StrTrim(parts[1]);
+                        const int32_t level = selection.Levels().FindDimension(name);
+                        const int32_t lookupLevel = lookup.Levels().FindDimension(lookupName);
+                        if (level < 0 || lookupLevel < 0) {
+                            done = Fail(command,
+                                        level < 0 ? u"Dimension not in table." : u"Dimension not in lookup table.",
+                                        u"Dimension", level < 0 ? name : lookupName);
+                            command.Output().Value(u"Table", FTable.Name());
+                            break;
+                        }
+                        done =
+                            AddKey(command, keys,
+                                   {TLookupKind::rkDimensionAttribute, level, lookup.Levels().Dimension(lookupLevel)},
+                                   lookupName);
+                    }
+                    break;
+                }
+                case L::loDimensionString: {
+                    TStringArray names;
+                    ParseSplitComma(text, names);
+                    for (size_t index = 0; done && index < names.size(); ++index) {
+                        const TString name = StrTrim(names[index]);
+                        const int32_t field = storage.FindString(name);
+                        const int32_t lookupLevel = lookup.Levels().FindDimension(name);
+                        if (field < 0 || lookupLevel < 0) {
+                            done = field < 0 ? Fail(command, u"String not in table.", u"Field", name)
+                                             : Fail(command, u"Dimension not in lookup table.", u"Dimension", name);
+                            command.Output().Value(u"Table", FTable.Name());
+                            break;
+                        }
+                        done = AddKey(command, keys,
+                                      {TLookupKind::rkDimensionString, field, lookup.Levels().Dimension(lookupLevel)},
+                                      name);
+                    }
+                    break;
+                }
+                case L::loFilter:
+                    done = selection.Apply({TRecordOption::roFilter, text}, own);
+                    break;
+                case L::loFilterAttribute:
+                    done = selection.Apply({TRecordOption::roFilterAttribute, text}, own);
+                    break;
+                case L::loFilterField:
+                    done = selection.Apply({TRecordOption::roFilterField, text}, own);
+                    break;
+                case L::loFilterRange:
+                    done = selection.Apply({TRecordOption::roFilterRange, text}, own);
+                    break;
+                case L::loFilterTree:
+                    done = selection.Apply({TRecordOption::roFilterTree, text}, own);
+                    break;
+                case L::loLookupFilter:
+                    done = lookup.Apply({TRecordOption::roFilter, text}, own);
+                    break;
+                case L::loLookupFilterAttribute:
+                    done = lookup.Apply({TRecordOption::roFilterAttribute, text}, shifted);
+                    break;
+                case L::loLookupFilterField:
+                    done = lookup.Apply({TRecordOption::roFilterField, text}, own);
+                    break;
+                case L::loLookupFilterRange:
+                    done = lookup.Apply({TRecordOption::roFilterRange, text}, shifted);
+                    break;
+                case L::loLookupFilterTree:
+                    done = lookup.Apply({TRecordOption::roFilterTree, text}, shifted);
+                    break;
+                case L::loSubtable:
+                case L::loLookupSubtable:
+                    done = StrTrim(text).empty() || selection.ApplySubtable(text);
+                    break;
+            }
+            if (!done) return;
+        }
+        selection.Close(false);
+        lookup.Close(false);
+        selection.Load(false);
+
+        // The admitted records first: the writes below must not move under the walk.
+        struct TTarget {
+            std::vector<int32_t> Items;
+            TRecordRef Record;
+        };
+        std::vector<TTarget> targets;
+        const auto levels = static_cast<size_t>(storage.DimensionsCount());
+        storage.Order();
+        storage.Walk([&](int32_t level, int32_t item) { return selection.Admits(level, item); },
+                     [&](const int32_t* items, uint32_t record) {
+                         if (selection.CheckFields(items, record))
+                             targets.push_back({std::vector<int32_t>(items, items + levels), record});
+                     });
+
+        std::map<TString, std::vector<TLookupResult>> answers;
+        const TItemsFilterPlanner& base = lookup.ItemsFilter();
+        TStorageItemsFilter plan(lookupStorage.DimensionsCount());
+        std::vector<TLookupResult> results(fields.size());
+        lookupStorage.Order();
+        int64_t written = 0;
+        for (const TTarget& target : targets) {
+            TItemsFilterPlanner filter = base;
+            bool mapped = true;
+            for (const TLookupDimension& key : keys) {
+                TItem* item = nullptr;
+                if (key.Kind == TLookupKind::rkDimensionString) {
+                    item = key.LookupDimension->Items().FindItem(
+                        TStringView(storage.StringValue(target.Record, key.StorageIndex)));
+                } else {
+                    item = selection.Levels()
+                               .Dimension(key.StorageIndex)
+                               ->Items()
+                               .FindItem(target.Items[static_cast<size_t>(key.StorageIndex)]);
+                    if (item && key.Kind == TLookupKind::rkDimensionAttribute) {
+                        const int attribute = item->FindAttribute(key.LookupDimension->Name());
+                        item = attribute < 0 ? nullptr
+                                             : key.LookupDimension->Items().FindItem(TStringView(
+                                                   item->Attributes()[static_cast<size_t>(attribute)].Value));
+                    }
+                }
+                if (!item || !filter.AddItem(*item, dateOffset, false)) {
+                    mapped = false;
+                    break;
+                }
+            }
+            std::fill(results.begin(), results.end(), TLookupResult());
+            if (mapped) {
+                filter.Consolidate(0, dateCalc);
+                const TString cacheKey = cache ? filter.LookupKey() : TString();
+                const auto cached = cache ? answers.find(cacheKey) : answers.end();
+                if (cached != answers.end()) {
+                    results = cached->second;
+                } else {
+                    filter.LoadAndOptimize(false, lookup.Conversions(), plan);
+                    lookupStorage.Walk([&](int32_t level, int32_t item) { return plan.Admits(level, item); },
+                                       [&](const int32_t* items, uint32_t record) {
+                                           if (!lookup.CheckFields(items, record)) return;
+                                           for (size_t index = 0; index < fields.size(); ++index)
+                                               Aggregate(lookupStorage, record, fields[index], results[index]);
+                                       });
+                    for (size_t index = 0; index < fields.size(); ++index) Finish(fields[index], results[index]);
+                    if (cache) answers.emplace(cacheKey, results);
+                }
+            }
+            // A record whose key finds no lookup item is cleared in the fields the lookup fills.
+            TStorageValue old;
+            storage.GetValue(target.Record, old);
+            for (size_t index = 0; index < fields.size(); ++index) {
+                const TLookupField& field = fields[index];
+                if (field.Kind == TStorageFieldKind::fkDouble) {
+                    const double before = storage.DoubleValue(target.Record, field.StorageIndex);
+                    storage.SetDoubleValue(target.Record, field.StorageIndex,
+                                           add && mapped ? before + results[index].Number : results[index].Number);
+                } else {
+                    storage.SetStringValue(target.Record, field.StorageIndex, results[index].Text);
+                }
+            }
+            storage.AfterSetTableRecord(nullptr, target.Items, &old, target.Record, false);
+            ++written;
+        }
+        command.Statistic().Value(u"Records", written);
+        command.Output().Ok();
+    });
+}
+
+}  // namespace molvex

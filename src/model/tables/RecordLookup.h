@@ -1,0 +1,28 @@
+#pragma once
+
+namespace molvex {
+
+class TDataCommand;
+class TTable;
+
+// Lookup Records: fills Double and String fields of a table's records with values aggregated from
+// a second table, the lookup table, whose records are matched by the items of mapped dimensions.
+// The table list has found both tables, checked the write right on the table and the read right
+// on the lookup table; the command holds the database's write lock.
+class TRecordLookup {
+public:
+    TRecordLookup(TTable& table, TTable& lookup) : FTable(table), FLookup(lookup) {}
+
+    // Walks the request's lines in order (the first failing one answers), then visits the admitted
+    // records in key order and writes each one's lookup. Records of items the caller may not see
+    // are neither written nor read from the lookup table. With CACHE (the default) the answer of
+    // one lookup filter is reused for every record that forms the same filter: the key is the
+    // filter's items as the request and the record give them, before the filter is optimised.
+    void LookupRecords(TDataCommand& command);
+
+private:
+    TTable& FTable;
+    TTable& FLookup;
+};
+
+}  // namespace molvex

@@ -1,0 +1,567 @@
+#include "model/tables/TableQueries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
+#include "foundation/Find.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilFixedDimension.h"
+#include "model/tables/ConsolidationPlanner.h"
+#include "model/tables/ConsolidationWriter.h"
+#include "model/tables/RecordSelection.h"
+#include "model/tables/SelectPlanner.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableStorage.h"
+#include "model/tables/TotalsPlanner.h"
+#include "storage/ConsolidationStorage.h"
+#include "storage/StorageItemsFilter.h"
+
+namespace molvex {
+
+namespace {
+
+using O = TRecordOption;
+
+bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
+    command.Output().Error(message);
+    command.Output().Value(name, value);
+    return false;
+}
+
+// Tables hold no table calculations yet: every name a request gives is unknown.
+bool FindTablecalculation(TDataCommand& command, TStringView name) {
+    return StrTrim(name).empty() || Fail(command, u"Not found.", u"Tablecalculation", name);
+}
+
+// The filters of the queries note their date items for the date groups of the columns; tree
+// filters keep items of factor 0 unless NULLFACTOR says otherwise.
+TRecordItemFlags QueryFlags(const TRecordSelectionOptions& options) { return {0, options.NullFactor, true}; }
+
+// A column parameter of a consolidation as the planner reads it; false for the other options.
+bool SelectParameter(const TRecordParameter& parameter, TSelectParameter& select) {
+    using K = TSelectParameterKind;
+    using V = TValueCalc;
+    const auto set = [&](K kind, V calc) {
+        select = {kind, calc, parameter.Text};
+        return true;
+    };
+    switch (parameter.Option) {
+        case O::roDimension:
+            return set(K::spDimension, V::vcSet);
+        case O::roTotalDimension:
+            return set(K::spTotalDimension, V::vcSet);
+        case O::roAverage:
+            return set(K::spField, V::vcAverage);
+        case O::roCount:
+            return set(K::spField, V::vcCount);
+        case O::roCountItems:
+            return set(K::spField, V::vcCountItems);
+        case O::roMax:
+            return set(K::spField, V::vcMax);
+        case O::roMin:
+            return set(K::spField, V::vcMin);
+        case O::roSum:
+            return set(K::spField, V::vcSum);
+        case O::roGroupAverage:
+            return set(K::spGroup, V::vcAverage);
+        case O::roGroupCount:
+            return set(K::spGroup, V::vcCount);
+        case O::roGroupCountItems:
+            return set(K::spGroup, V::vcCountItems);
+        case O::roGroupMax:
+            return set(K::spGroup, V::vcMax);
+        case O::roGroupMin:
+            return set(K::spGroup, V::vcMin);
+        case O::roGroupSum:
+            return set(K::spGroup, V::vcSum);
+        case O::roCalcDouble:
+            return set(K::spCalcDouble, V::vcScript);
+        case O::roCalcString:
+            return set(K::spCalcString, V::vcScript);
+        default:
+            return false;
+    }
+}
+
+// The walk of a consolidation's lines: columns, sort keys and filters each applied at once, so the
+// first failing line answers and the columns keep the order of their lines.
+bool WalkConsolidation(TDataCommand& command, const TRecordSelectionOptions& options, TConsolidationOptions columns,
+                       TRecordSelection& selection, TConsolidationPlanner& planner, bool sort) {
+    const TRecordItemFlags flags = QueryFlags(options);
+    columns.Selects.resize(1);
+    columns.Sorts.clear();
+    bool parsed = false;
+    for (const TRecordParameter& parameter : options.Parameters) {
+        bool done = true;
+        if (SelectParameter(parameter, columns.Selects[0])) {
+            done = planner.Parse(command, columns, &selection.ItemsFilter());
+            parsed = true;
+        } else if (parameter.Option == O::roTablecalculation) {
+            done = FindTablecalculation(command, parameter.Text);
+        } else if (parameter.Option == O::roSort) {
+            done = !sort || planner.AddSort(command, parameter.Text);
+        } else if (TRecordSelection::IsSelection(parameter.Option)) {
+            done = selection.Apply(parameter, flags);
+        }
+        if (!done) return false;
+    }
+    // The switches reach the planner with its first column; without one they still must.
+    if (!parsed) {
+        columns.Selects.clear();
+        planner.Parse(command, columns, &selection.ItemsFilter());
+    }
+    return true;
+}
+
+// A row of a listing is empty when its stored Doubles round to 0 at eight decimals and its
+// Strings are empty.
+bool IsZero(double value) { return std::round(value * 1e8) == 0; }
+
+// The record one item per dimension names (Record Exists, Show Record Values): a level takes one
+// item; an item of a fixed date or time dimension the table lacks is passed over.
+class TQuerySlots {
+public:
+    TQuerySlots(const TStorageDimensions& levels)
+        : FLevels(levels), FItems(static_cast<size_t>(levels.Storage().DimensionsCount()), nullptr) {}
+
+    bool Place(TDataCommand& command, TItem& item) {
+        const TDimension& dimension = *item.Dimension();
+        const int32_t level = FLevels.FindDimension(dimension);
+        if (level < 0) {
+            if (dimension.IsFixed() && (dimension.IsDate() || dimension.IsTime())) return true;
+            return Fail(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+        }
+        TItem*& slot = FItems[static_cast<size_t>(level)];
+        if (slot && slot != &item) return Fail(command, u"Dimension already exists.", u"Dimension", dimension.Name());
+        slot = &item;
+        return true;
+    }
+    // "Dimension is missing." for the first empty level, then "No permission." for an item the
+    // caller may not read, then the date items moved by the offset.
+    bool Complete(TDataCommand& command, int32_t dateOffset, int32_t offsetMonth) {
+        for (size_t level = 0; level < FItems.size(); ++level)
+            if (!FItems[level])
+                return Fail(command, u"Dimension is missing.", u"Dimension",
+                            FLevels.Dimension(static_cast<int32_t>(level))->Name());
+        for (const TItem* item : FItems)
+            if (!item->Dimension()->Items().CheckPermission(command, *item)) return false;
+        if (dateOffset != 0)
+            for (TItem*& item : FItems)
+                if (item->Dimension()->IsDateMain()) item = OffsetItem(*item, dateOffset, offsetMonth);
+        return true;
+    }
+    std::vector<int32_t> Key() const {
+        std::vector<int32_t> key(FItems.size());
+        for (size_t level = 0; level < FItems.size(); ++level) key[level] = FItems[level]->Number();
+        return key;
+    }
+
+private:
+    const TStorageDimensions& FLevels;
+    TItemArray FItems;
+};
+
+}  // namespace
+
+void TTableQueries::ConsolidateRecords(TDataCommand& command) {
+    command.Guarded(u"9B4E2C71-5A3D-4F86-B1E0-7C2D8A6F3E15", [&] { Consolidate(command, false); });
+}
+
+void TTableQueries::ConsolidateRecordsWithTotals(TDataCommand& command) {
+    command.Guarded(u"4C8E1B57-A2D9-4E63-9F70-B5A3D8C1E246", [&] { Consolidate(command, true); });
+}
+
+void TTableQueries::Consolidate(TDataCommand& command, bool withTotals) {
+    TDimensionList& dimensions = FTable.Database().Dimensions();
+    const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+    TRecordSelection selection(FTable.Storage(), dimensions, command);
+    TConsolidationPlanner planner(selection.Levels(), dimensions);
+    if (!WalkConsolidation(command, options, TConsolidationOptions::Read(command), selection, planner, true)) return;
+    TTotalsPlanner totals(planner, dimensions);
+    if (withTotals && !totals.Parse(command, TTotalsOptions::Read(command))) return;
+    selection.Close(true);
+    if (!planner.CreateDateGroups(command)) return;
+    TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
+    selection.ItemsFilter().LoadAndOptimize(false, planner.Conversions(), plan);
+    TConsolidationStorage result;
+    if (withTotals)
+        totals.ConsolidateRecordsWithTotalsToOutput(command, result, &plan, &selection.FieldsFilter());
+    else
+        planner.ConsolidateRecordsToOutput(command, result, &plan, &selection.FieldsFilter());
+}
+
+void TTableQueries::ShowTableItems(TDataCommand& command) {
+    command.Guarded(u"3F7A1D92-C4E8-4B65-9A07-E1B5C3D8F246", [&] {
+        TDimensionList& dimensions = FTable.Database().Dimensions();
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        TRecordSelection selection(FTable.Storage(), dimensions, command);
+        TConsolidationPlanner planner(selection.Levels(), dimensions);
+        if (!WalkConsolidation(command, options, TConsolidationOptions::Read(command), selection, planner, true))
+            return;
+        selection.Close(false);
+        TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
+        selection.ItemsFilter().LoadAndOptimize(false, planner.Conversions(), plan);
+        TConsolidationStorage result;
+        planner.ConsolidateItemsToOutput(command, result, &plan);
+    });
+}
+
+void TTableQueries::ShowRecords(TDataCommand& command) {
+    command.Guarded(u"E62B8F14-7D3C-4A91-8E5B-2C9F0A4D7B38", [&] {
+        TTableStorage& storage = FTable.Storage();
+        TDimensionList& dimensions = FTable.Database().Dimensions();
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        TRecordSelection selection(storage, dimensions, command);
+        TStorageSelect selects;
+        TSelectPlanner columns(selection.Levels(), dimensions, selection.Conversions(), selects);
+        const TRecordItemFlags flags = QueryFlags(options);
+        for (const TRecordParameter& parameter : options.Parameters) {
+            bool done = true;
+            switch (parameter.Option) {
+                case O::roDimension:
+                    done = columns.AddDimension(command, parameter.Text, false);
+                    break;
+                case O::roField:
+                    done = columns.AddField(command, parameter.Text, TValueCalc::vcSet);
+                    break;
+                case O::roCalcDouble:
+                case O::roCalcString:
+                    done = columns.AddCalc(command, parameter.Text, parameter.Option == O::roCalcDouble);
+                    break;
+                case O::roFilterTreeFactor:
+                    break;
+                case O::roTablecalculation:
+                    done = FindTablecalculation(command, parameter.Text);
+                    break;
+                default:
+                    if (TRecordSelection::IsSelection(parameter.Option)) done = selection.Apply(parameter, flags);
+                    break;
+            }
+            if (!done) return;
+        }
+        selection.Close(false);
+        if (selects.Count() == 0) columns.CreateAll(true);
+        if (selects.Count() == 0) {
+            command.Output().Error(u"No fields.");
+            return;
+        }
+        TStorageItemsFilter plan(storage.DimensionsCount());
+        selection.ItemsFilter().LoadAndOptimize(false, selection.Conversions(), plan);
+
+        const TConsolidationWriter writer(dimensions, selects, options.AddName, options.NameWhenEmpty);
+        command.WriteFields(selects.Count());
+        for (const TSelect& select : selects.List())
+            command.WriteField(select.Caption,
+                               select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+        command.InitRecords();
+        int32_t number = 0;
+        int32_t written = 0;
+        const bool limited = options.MaxRecords > 0;
+        storage.Order();
+        // Once the last record is written the walk enters no further node.
+        storage.Walk(
+            [&](int32_t level, int32_t item) {
+                return !(limited && written >= options.MaxRecords) && plan.Admits(level, item);
+            },
+            [&](const int32_t* items, uint32_t record) {
+                if (limited && written >= options.MaxRecords) return;
+                if (!selection.CheckFields(items, record)) return;
+                if (!options.Nulls) {
+                    bool empty = true;
+                    for (const TSelect& select : selects.List()) {
+                        if (select.Kind == TSelectKind::skDouble)
+                            empty = empty && IsZero(storage.DoubleValue(record, select.StorageIndex));
+                        else if (select.Kind == TSelectKind::skString)
+                            empty = empty && storage.StringValue(record, select.StorageIndex).empty();
+                    }
+                    if (empty) return;
+                }
+                if (++number < options.StartRecord) return;
+                for (const TSelect& select : selects.List()) {
+                    switch (select.Kind) {
+                        case TSelectKind::skDimension:
+                            command.WriteString(
+                                writer.ItemText(select, select.ConvertItem(items[select.StorageIndex])));
+                            break;
+                        case TSelectKind::skDouble:
+                            command.WriteDouble(storage.DoubleValue(record, select.StorageIndex) / select.Division);
+                            break;
+                        case TSelectKind::skString:
+                            command.WriteString(storage.StringValue(record, select.StorageIndex));
+                            break;
+                    }
+                }
+                ++written;
+            });
+        command.EndRecords(written);
+    });
+}
+
+void TTableQueries::ShowRecordValues(TDataCommand& command) {
+    command.Guarded(u"5C0D3A86-1E7F-4B29-A4C6-9F8E2B1D7A53", [&] {
+        TTableStorage& storage = FTable.Storage();
+        TDimensionList& dimensions = FTable.Database().Dimensions();
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TStorageDimensions levels(storage, dimensions);
+        TConversionPlan conversions;
+        TStorageSelect selects;
+        TSelectPlanner columns(levels, dimensions, conversions, selects);
+        TQuerySlots slots(levels);
+        int32_t dateOffset = 0;
+        for (const TRecordParameter& parameter : options.Parameters) {
+            bool done = true;
+            switch (parameter.Option) {
+                case O::roDateOffset:
+                    done = ParseDateOffset(command, parameter.Text, dateOffset);
+                    break;
+                case O::roField:
+                    done = columns.AddField(command, parameter.Text, TValueCalc::vcSet);
+                    break;
+                case O::roCalcDouble:
+                case O::roCalcString:
+                    done = columns.AddCalc(command, parameter.Text, parameter.Option == O::roCalcDouble);
+                    break;
+                case O::roTablecalculation:
+                    done = FindTablecalculation(command, parameter.Text);
+                    break;
+                case O::roFilter: {
+                    TItemArray items;
+                    done = dimensions.ParseItems(command, parameter.Text, false, false, items);
+                    for (size_t index = 0; done && index < items.size(); ++index)
+                        done = slots.Place(command, *items[index]);
+                    break;
+                }
+                case O::roSubtable:
+                    done = StrTrim(parameter.Text).empty() || Fail(command, u"Not found.", u"Subtable", parameter.Text);
+                    break;
+                default:
+                    break;
+            }
+            if (!done) return;
+        }
+        if (!slots.Complete(command, dateOffset, FTable.Database().OffsetMonth())) return;
+        if (selects.Count() == 0) columns.CreateAll(true);
+        std::vector<const TSelect*> values;
+        for (const TSelect& select : selects.List())
+            if (select.Kind != TSelectKind::skDimension) values.push_back(&select);
+        if (values.empty()) {
+            command.Output().Error(u"No fields.");
+            return;
+        }
+        command.WriteFields(static_cast<int32_t>(values.size()));
+        for (const TSelect* select : values)
+            command.WriteField(select->Caption,
+                               select->Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+        command.InitRecords();
+        const TRecordRef record = storage.GetRecord(slots.Key());
+        if (record == kNoRecord) {
+            command.EndRecords(0);
+            return;
+        }
+        for (const TSelect* select : values) {
+            if (select->Kind == TSelectKind::skDouble)
+                command.WriteDouble(storage.DoubleValue(record, select->StorageIndex) / select->Division);
+            else
+                command.WriteString(storage.StringValue(record, select->StorageIndex));
+        }
+        command.EndRecords(1);
+    });
+}
+
+void TTableQueries::ShowDimensionRecords(TDataCommand& command) {
+    command.Guarded(u"0F6C2A9D-8B3E-4D71-A5C8-E4B1D7F3A290", [&] {
+        TTableStorage& storage = FTable.Storage();
+        TDimensionList& dimensions = FTable.Database().Dimensions();
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TStorageDimensions levels(storage, dimensions);
+        TDimension* shown = nullptr;
+        if (!dimensions.CheckDimension(command.Output(), command.Text(u"Dimension"), shown) ||
+            !shown->CheckRead(command))
+            return;
+        const int32_t shownLevel = levels.FindDimension(*shown);
+        if (shownLevel < 0) {
+            Fail(command, u"Dimension not in table.", u"Dimension", shown->Name());
+            return;
+        }
+        std::vector<const TItem*> fixed(static_cast<size_t>(storage.DimensionsCount()), nullptr);
+        for (const TRecordParameter& parameter : options.Parameters) {
+            if (parameter.Option != O::roFilter) continue;
+            TStringArrayArray entries;
+            ParseSplitList(parameter.Text, entries);
+            for (const TStringArray& parts : entries) {
+                if (parts.size() != 2) {
+                    command.Output().Error(u"Invalid item.");
+                    return;
+                }
+            }
+            TItemArray items;
+            if (!dimensions.ParseItems(command, parameter.Text, false, false, items)) return;
+            for (const TItem* item : items) {
+                const TDimension& dimension = *item->Dimension();
+                const int32_t level = levels.FindDimension(dimension);
+                if (level < 0) {
+                    Fail(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+                    return;
+                }
+                if (!dimension.Items().CheckPermission(command, *item)) return;
+                if (fixed[static_cast<size_t>(level)]) {
+                    Fail(command, u"Dimension double.", u"Dimension", dimension.Name());
+                    return;
+                }
+                if (level == shownLevel) {
+                    Fail(command, u"Invalid dimension.", u"Dimension", dimension.Name());
+                    return;
+                }
+                fixed[static_cast<size_t>(level)] = item;
+            }
+        }
+        for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
+            if (level == shownLevel || fixed[static_cast<size_t>(level)]) continue;
+            Fail(command, u"Dimension is missing.", u"Dimension", levels.Dimension(level)->Name());
+            return;
+        }
+
+        // The listed items: ascending by number, those the caller may see and FIND matches.
+        TFind find;
+        find.SetFind(options.Find);
+        const TItemList& shownItems = shown->Items();
+        const TPermittedItemsPtr permitted = shownItems.PermittedItems(command);
+        std::vector<const TItem*> listed;
+        for (size_t index = 0; index < shownItems.Count(); ++index) {
+            const TItem& item = shownItems.Item(index);
+            if (permitted->Contains(item.Number()) && (find.Kind() == TFindKind::fiNone || item.CheckFind(&find)))
+                listed.push_back(&item);
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const TItem* left, const TItem* right) { return left->Number() < right->Number(); });
+        if (options.MaxRecords > 0 && listed.size() > static_cast<size_t>(options.MaxRecords))
+            listed.resize(static_cast<size_t>(options.MaxRecords));
+        std::vector<TRecordRef> records(listed.size(), kNoRecord);
+        storage.Order();
+        storage.Walk(
+            [&](int32_t level, int32_t item) {
+                return level == shownLevel ? true : item == fixed[static_cast<size_t>(level)]->Number();
+            },
+            [&](const int32_t* items, uint32_t record) {
+                const auto at =
+                    std::lower_bound(listed.begin(), listed.end(), items[shownLevel],
+                                     [](const TItem* entry, int32_t number) { return entry->Number() < number; });
+                if (at != listed.end() && (*at)->Number() == items[shownLevel])
+                    records[static_cast<size_t>(at - listed.begin())] = record;
+            });
+
+        command.WriteFields(2 + storage.DoublesCount() + storage.StringsCount());
+        command.WriteField(u"RecordExists", TFieldKind::fkBoolean);
+        command.WriteField(u"Item", TFieldKind::fkString);
+        for (const TField& field : storage.Doubles()) command.WriteField(field.Name, TFieldKind::fkDouble);
+        for (const TField& field : storage.Strings()) command.WriteField(field.Name, TFieldKind::fkString);
+        command.InitRecords();
+        for (size_t row = 0; row < listed.size(); ++row) {
+            const TRecordRef record = records[row];
+            command.WriteBoolean(record != kNoRecord);
+            command.WriteString(listed[row]->Format(u"Caption1", options.AddName, options.NameWhenEmpty));
+            for (int32_t field = 0; field < storage.DoublesCount(); ++field)
+                command.WriteDouble(record != kNoRecord ? storage.DoubleValue(record, field) : 0.0);
+            for (int32_t field = 0; field < storage.StringsCount(); ++field)
+                command.WriteString(record != kNoRecord ? storage.StringValue(record, field) : TString());
+        }
+        command.EndRecords(static_cast<int32_t>(listed.size()));
+    });
+}
+
+// CREATEITEMS is read but never creates: the command holds the read lock, under which other
+// readers use the same item lists, so an item that does not exist is "Item not found.".
+void TTableQueries::RecordExists(TDataCommand& command) {
+    command.Guarded(u"A81F6C3E-4B2D-4D07-9E5A-3C7B0F9D2E64", [&] {
+        TTableStorage& storage = FTable.Storage();
+        TDimensionList& dimensions = FTable.Database().Dimensions();
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TStorageDimensions levels(storage, dimensions);
+        TQuerySlots slots(levels);
+        int32_t dateOffset = 0;
+        for (const TRecordParameter& parameter : options.Parameters) {
+            bool done = true;
+            switch (parameter.Option) {
+                case O::roDateOffset:
+                    done = ParseDateOffset(command, parameter.Text, dateOffset);
+                    break;
+                case O::roItem: {
+                    TItemArray items;
+                    done = dimensions.ParseItems(command, parameter.Text, options.Adjust, false, items);
+                    for (size_t index = 0; done && index < items.size(); ++index)
+                        done = slots.Place(command, *items[index]);
+                    break;
+                }
+                case O::roSubtable:
+                    done = StrTrim(parameter.Text).empty() || Fail(command, u"Not found.", u"Subtable", parameter.Text);
+                    break;
+                default:
+                    break;
+            }
+            if (!done) return;
+        }
+        if (!slots.Complete(command, dateOffset, FTable.Database().OffsetMonth())) return;
+        const TRecordRef record = storage.GetRecord(slots.Key());
+        command.WriteFieldsPart();
+        command.InitRecords();
+        command.WriteBoolean(record != kNoRecord);
+        command.WriteBoolean(record != kNoRecord && !storage.IsEmpty(record));
+        command.EndRecords(1);
+    });
+}
+
+void TTableQueries::ShowTableFilled(TDataCommand& command) {
+    command.Guarded(u"D47B9E20-8C1A-4F53-B6D9-0E2A5F7C3B81", [&] {
+        TTableStorage& storage = FTable.Storage();
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
+        const TRecordItemFlags flags = QueryFlags(options);
+        for (const TRecordParameter& parameter : options.Parameters) {
+            if (parameter.Option == O::roFilterField || parameter.Option == O::roFilterTreeFactor ||
+                !TRecordSelection::IsSelection(parameter.Option))
+                continue;
+            if (!selection.Apply(parameter, flags)) return;
+        }
+        selection.Close(false);
+        selection.Load(false);
+        const auto doubles = static_cast<size_t>(storage.DoublesCount());
+        std::vector<int64_t> filled(doubles + static_cast<size_t>(storage.StringsCount()), 0);
+        int64_t records = 0;
+        storage.Order();
+        storage.Walk([&](int32_t level, int32_t item) { return selection.Admits(level, item); },
+                     [&](const int32_t*, uint32_t record) {
+                         ++records;
+                         for (size_t field = 0; field < doubles; ++field)
+                             if (storage.DoubleValue(record, static_cast<int32_t>(field)) != 0) ++filled[field];
+                         for (size_t field = doubles; field < filled.size(); ++field)
+                             if (!storage.StringValue(record, static_cast<int32_t>(field - doubles)).empty())
+                                 ++filled[field];
+                     });
+        command.WriteFieldsPart();
+        command.InitRecords();
+        const auto row = [&](TStringView name, int64_t cells, int64_t count) {
+            command.WriteString(name);
+            command.WriteInt64(cells);
+            command.WriteInt64(count);
+            command.WriteDouble(cells == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(cells) * 100);
+        };
+        int64_t all = 0;
+        for (size_t field = 0; field < filled.size(); ++field) {
+            row(field < doubles ? storage.Doubles()[field].Name : storage.Strings()[field - doubles].Name, records,
+                filled[field]);
+            all += filled[field];
+        }
+        row(u"[Sum]", records * static_cast<int64_t>(filled.size()), all);
+        command.EndRecords(static_cast<int32_t>(filled.size()) + 1);
+    });
+}
+
+}  // namespace molvex
