@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -96,6 +97,14 @@ constexpr double kGoalPeakRatio = 2.0;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time of this thread, for the imports, which run on it alone: on a loaded machine
+// their wall time also counts the waits for a core, and this does not.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // FNV-1a over the UTF-16 code units of the texts fed to it.
@@ -336,13 +345,16 @@ void BM_ImportDimension(benchmark::State& state) {
     for (size_t c = 0; c < 10; ++c) options.Captions[c] = static_cast<int32_t>(c) + 1;
     options.Attribute = 11;
     // One import, timed or with its heap counted; false when it failed or differs.
+    double threadSeconds = 0;
     const auto import = [&](double& seconds, THeapCount* count) {
         TDimension& copy = world.AddDimension(u"Copy");
         auto command = world.Command();
         if (count) count->Start();
+        const double thread = ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
         TDimensionImport(copy, options).Import(*command);
         seconds = Seconds(start);
+        if (!count) threadSeconds += ThreadSeconds() - thread;
         if (count) count->Stop();
         const bool imported = Succeeded(state, *command, "import dimension");
         const bool same = imported && MeasureDimension(copy) == world.DimensionFigures();
@@ -361,6 +373,7 @@ void BM_ImportDimension(benchmark::State& state) {
     THeapCount count;
     if (!import(untimed, &count)) return;
     SetRate(state, kItems, seconds / static_cast<double>(state.iterations()));
+    state.counters["thread_lines_per_second"] = kItems / (threadSeconds / static_cast<double>(state.iterations()));
     state.counters["peak_ratio"] = count.PeakRatio();
     state.counters["bytes_per_item"] = count.Built() / kItems;
 }
@@ -412,13 +425,16 @@ void BM_ImportTree(benchmark::State& state) {
     options.Kpi = 16;
     options.Builder = 17;
     options.BuilderSort = 18;
+    double threadSeconds = 0;
     const auto import = [&](double& seconds, THeapCount* count) {
         auto tree = TTextWorld::NewTree(world.Products());
         auto command = world.Command();
         if (count) count->Start();
+        const double thread = ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
         TTreeImport(*tree, options).ImportFile(*command);
         seconds = Seconds(start);
+        if (!count) threadSeconds += ThreadSeconds() - thread;
         if (count) count->Stop();
         if (!Succeeded(state, *command, "import tree")) return false;
         if (MeasureTree(*tree) == world.TreeFigures()) return true;
@@ -436,6 +452,8 @@ void BM_ImportTree(benchmark::State& state) {
     THeapCount count;
     if (!import(untimed, &count)) return;
     SetRate(state, kItems + kGroups + kLeaves, seconds / static_cast<double>(state.iterations()));
+    state.counters["thread_lines_per_second"] =
+        (kItems + kGroups + kLeaves) / (threadSeconds / static_cast<double>(state.iterations()));
     state.counters["peak_ratio"] = count.PeakRatio();
     state.counters["bytes_per_item"] = count.Built() / kItems;
 }
@@ -482,6 +500,9 @@ private:
         const double rate = Figure(name + ".lines_per_second");
         std::printf("  %-30s %8.1f ms  %5.2f M lines/s (goal %.0f M/s: %.2f of it)\n", phase, Figure(name + ".ms"),
                     rate / 1e6, kGoalLinesPerSecond / 1e6, rate / kGoalLinesPerSecond);
+        if (FFigures.count(name + ".thread_lines_per_second") != 0)
+            std::printf("  %-30s %8s     %5.2f M lines/s of its thread's processor time\n", "", "",
+                        Figure(name + ".thread_lines_per_second") / 1e6);
         if (FFigures.count(name + ".peak_ratio") != 0)
             std::printf("  %-30s %8.2f x what it builds (%.0f bytes per item; goal at most %.1f x)\n", "  peak heap",
                         Figure(name + ".peak_ratio"), Figure(name + ".bytes_per_item"), kGoalPeakRatio);

@@ -95,7 +95,8 @@ void TIdentifierList::SetName(TIdentifier* identifier, size_t index) {
 
 void TIdentifierList::InsertName(TIdentifier* identifier, bool loading) {
     if (loading) {
-        FNameHash.AddPending(identifier->Name(), identifier);
+        // Asked first: a name that came ready is not read from its object at all.
+        if (!FNameHash.TakeReady(identifier)) FNameHash.AddPending(identifier->Name(), identifier);
         return;
     }
     FNameHash.InsertName(identifier->Name(), identifier);
@@ -168,6 +169,12 @@ void TIdentifierList::Init(size_t count) {
 void TIdentifierList::Reserve(size_t count, size_t nameUnits) {
     if (FList.capacity() < FList.size() + count) FList.reserve(std::max(FList.size() + count, 2 * FList.capacity()));
     FNameHash.ReservePending(count, nameUnits);
+}
+
+void TIdentifierList::Reserve(TNameHashList<TIdentifier>::TReadyNames names) {
+    const size_t count = names.Count();
+    if (FList.capacity() < FList.size() + count) FList.reserve(std::max(FList.size() + count, 2 * FList.capacity()));
+    FNameHash.AddPending(std::move(names));
 }
 
 TIdentifier& TIdentifierList::SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index) {

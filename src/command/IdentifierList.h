@@ -97,6 +97,9 @@ public:
     // that is about to insert them one by one: the list and its names waiting for the hash
     // (InsertIdentifier with loading) then grow once.
     void Reserve(size_t count, size_t nameUnits);
+    // The same for the objects of names, whose names the caller made ready (TReadyNames) and
+    // which it then inserts while loading, in that order.
+    void Reserve(TNameHashList<TIdentifier>::TReadyNames names);
     // Loading from a file: Init(n), SetIdentifier for each slot, then SortNames.
     void Init(size_t count);
     TIdentifier& SetIdentifier(std::unique_ptr<TIdentifier> identifier, size_t index);

@@ -22,6 +22,15 @@ inline void TouchMemory(const void* address) { (void)*static_cast<const volatile
 // its hash, so doubling the table moves the entries in order rather than scattering them.
 template <typename T>
 class TNameHashList {
+    // Tag 0 marks an empty slot; a used one has the low bit set. Length and Offset place the key
+    // in FKeys.
+    struct TSlot {
+        uint32_t Tag = 0;
+        uint32_t Length = 0;
+        size_t Offset = 0;
+        T* Object = nullptr;
+    };
+
 public:
     explicit TNameHashList(int32_t size) : FSize(std::max<int32_t>(size, 1)) { Init(FSize); }
 
@@ -34,6 +43,7 @@ public:
     void Clear() {
         std::fill(FSlots.begin(), FSlots.end(), TSlot{});
         FPending.clear();
+        FGiven = FGivenEnd = 0;
         FKeys.clear();
         FGarbage = 0;
         FNameCount = 0;
@@ -44,6 +54,7 @@ public:
         const auto names = static_cast<size_t>(std::min<int32_t>(std::max({size, min, int32_t(1)}), kFirstNames));
         Allocate(std::bit_ceil(std::max<size_t>(kMinSlots, names + names / 2 + 1)));
         FPending = std::vector<TSlot>();
+        FGiven = FGivenEnd = 0;
         FKeys = TString();
         FGarbage = 0;
         FNameCount = 0;
@@ -115,6 +126,50 @@ public:
         FPending.push_back(
             TSlot{Tag(StrUpperTrimHash(name)), static_cast<uint32_t>(FKeys.size() - offset), offset, object});
     }
+    // Names made ready for the table by a caller that had each of them at hand, with its hash
+    // (StrUpperTrimHash), long before the table takes them: an import builds them as it makes its
+    // objects, so that handing them over reads none of those objects' names again.
+    class TReadyNames {
+    public:
+        size_t Count() const { return FSlots.size(); }
+        void Add(TStringView name, uint64_t hash, T* object) {
+            const size_t offset = FKeys.size();
+            StrUpperTrimAppend(name, FKeys);
+            FSlots.push_back(TSlot{Tag(hash), static_cast<uint32_t>(FKeys.size() - offset), offset, object});
+        }
+
+    private:
+        friend class TNameHashList;
+        TString FKeys;
+        std::vector<TSlot> FSlots;
+    };
+    // The ready names become pending ones, as AddPending would make them. The AddPending for an
+    // object of them, made in their order, then adds nothing: its name is there already.
+    void AddPending(TReadyNames names) {
+        if (FGiven == FGivenEnd) FGiven = FPending.size();
+        FGivenEnd = FPending.size() + names.FSlots.size();
+        const size_t shift = FKeys.size();
+        if (FKeys.empty()) {
+            FKeys = std::move(names.FKeys);
+            // Grown as the names came, the keys may hold up to twice the room they need, which the
+            // table would keep for its life.
+            if (FKeys.capacity() - FKeys.size() > FKeys.size() / 4) FKeys.shrink_to_fit();
+        } else {
+            FKeys.append(names.FKeys);
+            for (TSlot& slot : names.FSlots) slot.Offset += shift;
+        }
+        if (FPending.empty())
+            FPending = std::move(names.FSlots);
+        else
+            FPending.insert(FPending.end(), names.FSlots.begin(), names.FSlots.end());
+    }
+    // True when the object's name came ready and is pending as the next of them: its caller then
+    // adds no name for it.
+    bool TakeReady(const T* object) {
+        if (FGiven == FGivenEnd || FPending[FGiven].Object != object) return false;
+        ++FGiven;
+        return true;
+    }
     // Room for that many more pending names of that many code units in all (their keys, cased
     // by simple mappings, have as many).
     void ReservePending(size_t count, size_t units) {
@@ -127,6 +182,7 @@ public:
     // names of one part all go to one stretch of the table, small enough for the cache, and a name
     // added earlier still goes in before a later one of the same key.
     void InsertPending() {
+        FGiven = FGivenEnd = 0;
         if (FPending.empty()) return;
         std::vector<TSlot> pending = std::move(FPending);
         FPending = std::vector<TSlot>();
@@ -154,14 +210,6 @@ public:
     }
 
 private:
-    // Tag 0 marks an empty slot; a used one has the low bit set. Length and Offset place the key
-    // in FKeys.
-    struct TSlot {
-        uint32_t Tag = 0;
-        uint32_t Length = 0;
-        size_t Offset = 0;
-        T* Object = nullptr;
-    };
     static constexpr size_t kNone = SIZE_MAX;
     static constexpr size_t kMinSlots = 16;
     static constexpr int32_t kFirstNames = 1024;
@@ -226,6 +274,9 @@ private:
     int FShift = 32;
     std::vector<TSlot> FSlots;
     std::vector<TSlot> FPending;
+    // The pending names that came ready and whose objects have not been added yet.
+    size_t FGiven = 0;
+    size_t FGivenEnd = 0;
     TString FKeys;
     size_t FGarbage = 0;
 };

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/UtilString.h"
 
@@ -13,6 +15,25 @@ namespace molvex {
 namespace {
 
 constexpr size_t kBlockSize = 65536;
+
+// The first position from start on where text holds a CR or LF, or its size. Four units at a time
+// are read as one 64-bit word: a part equal to the break becomes zero after the exclusive or, and
+// subtracting one from each part then sets the top bit of the lowest zero part (borrows only run
+// upwards); a part at or above 0x8000 is masked out by its own top bit. Lines are mostly several
+// words long, and the tabs between their fields must not stop the scan as a test for control
+// characters would.
+size_t FindLineBreak(const char16_t* text, size_t start, size_t size) {
+    constexpr uint64_t kUnits = 0x0001000100010001ull, kTops = 0x8000800080008000ull;
+    constexpr uint64_t kLineFeeds = u'\n' * kUnits, kReturns = u'\r' * kUnits;
+    for (; start + 4 <= size; start += 4) {
+        uint64_t word;
+        std::memcpy(&word, text + start, sizeof word);
+        const uint64_t feeds = word ^ kLineFeeds, returns = word ^ kReturns;
+        if ((((feeds - kUnits) & ~feeds) | ((returns - kUnits) & ~returns)) & kTops) break;
+    }
+    while (start < size && text[start] != u'\n' && text[start] != u'\r') ++start;
+    return start;
+}
 
 }  // namespace
 
@@ -99,10 +120,9 @@ bool TTextReader::ReadLine(TString& line) {
     for (;;) {
         if (FPos == FText.size() && !Fill()) return found;
         found = true;
-        // A plain loop: find_first_of tries each character against the set, several times slower
-        // on the lines of a large import.
-        size_t stop = FPos;
-        while (stop < FText.size() && FText[stop] != u'\n' && FText[stop] != u'\r') ++stop;
+        // Not find_first_of, which tries each character against the set, several times slower on
+        // the lines of a large import.
+        const size_t stop = FindLineBreak(FText.data(), FPos, FText.size());
         if (stop == FText.size()) {
             line.append(FText, FPos);
             FPos = FText.size();

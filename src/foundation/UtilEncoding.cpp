@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "foundation/UtilString.h"
@@ -160,6 +162,23 @@ void ConvertFromUnicode(TEncodingConverter& converter, TStringView text, bool fl
 
 }  // namespace
 
+namespace {
+
+// The length of the run of ASCII bytes bytes starts with. Eight bytes at a time while none of them
+// has its top bit set: a file's blocks are mostly one long run.
+size_t AsciiRun(std::string_view bytes) {
+    constexpr uint64_t kTops = 0x8080808080808080ull;
+    size_t run = 0;
+    for (uint64_t word; run + 8 <= bytes.size(); run += 8) {
+        std::memcpy(&word, bytes.data() + run, sizeof word);
+        if ((word & kTops) != 0) break;
+    }
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    return run;
+}
+
+}  // namespace
+
 // Text files are mostly ASCII, which the codings of AsciiRuns share: a run of it is copied here,
 // and the converter sees the rest, a run at a time. A character after a run cannot continue a
 // sequence of it, so the converter holds nothing back at a run's end unless the piece ends there;
@@ -170,10 +189,13 @@ void DecodeAppend(TEncodingConverter& converter, std::string_view bytes, bool fl
     while (!bytes.empty()) {
         UErrorCode error = U_ZERO_ERROR;
         if (ascii(bytes.front()) && ucnv_toUCountPending(converter.Converter, &error) == 0) {
-            const size_t run = static_cast<size_t>(std::find_if_not(bytes.begin(), bytes.end(), ascii) - bytes.begin());
+            const size_t run = AsciiRun(bytes);
             const size_t used = text.size();
             text.resize(used + run);
-            for (size_t i = 0; i < run; ++i) text[used + i] = static_cast<unsigned char>(bytes[i]);
+            // Through plain pointers, a loop the compiler widens many bytes at a time.
+            const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes.data());
+            char16_t* to = text.data() + used;
+            for (size_t i = 0; i < run; ++i) to[i] = from[i];
             bytes.remove_prefix(run);
             continue;
         }

@@ -115,7 +115,11 @@ bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const 
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
         const int32_t column = FOptions.Captions[c];
         if (column < 0) continue;
-        FCaptions[c] = FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, FCaptionBuffers[c]);
+        // Most captions of a file are empty, as brackets of nothing where the export wrote them:
+        // the fields come trimmed, so those two forms are all there is to see of them.
+        const TStringView field = FFields[static_cast<size_t>(column)];
+        FCaptions[c] =
+            field.empty() || field == u"[]" ? TStringView() : FieldName(field, FOptions.Adjust, FCaptionBuffers[c]);
         // An empty caption, as most of a file's are, has nothing to check, and an adjusted one
         // has lost every reserved character already.
         if (!FOptions.Adjust && !FCaptions[c].empty() &&
@@ -136,8 +140,10 @@ bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const
     TStringView itemName = FOptions.Item >= 0
                                ? FieldName(FFields[static_cast<size_t>(FOptions.Item)], FOptions.Adjust, FNameBuffer)
                                : TStringView();
+    // An adjusted name has lost every reserved character already; the empty item's name has not.
+    const bool cleaned = FOptions.Adjust && !itemName.empty();
     if (itemName.empty()) itemName = FOptions.EmptyItem;
-    if (CheckNameError(output, u"Item", itemName)) return LineFailed(command, line, name);
+    if (CheckNameErrorEx(output, u"Item", itemName, true, !cleaned)) return LineFailed(command, line, name);
     if (!ReadTexts(command, line, name)) return false;
 
     if (TItem* item = FChanges.Find(itemName)) {

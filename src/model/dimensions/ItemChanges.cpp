@@ -53,13 +53,23 @@ void TItemChanges::Grow() {
     FSlots = std::move(slots);
 }
 
+// A row passed over or refused makes no Find, so the next row is looked at as well.
+uint64_t TItemChanges::NameHash(TStringView name) {
+    for (size_t row = FRowNext; row < std::min(FRowNext + 2, FRowNames.size()); ++row) {
+        if (FRowNames[row] != name) continue;
+        FRowNext = row + 1;
+        return FRowHashes[row];
+    }
+    return StrUpperTrimHash(name);
+}
+
 // The slot a name was looked for in is kept: a new item of that name, made next, takes it.
 TItem* TItemChanges::Find(TStringView name) {
     FProbed = false;
     if (!FSlots.empty()) {
         FProbedName.assign(name);
-        FProbedHash = static_cast<uint32_t>(StrUpperTrimHash(name));
-        FProbedSlot = Probe(name, FProbedHash);
+        FProbedHash = NameHash(name);
+        FProbedSlot = Probe(name, static_cast<uint32_t>(FProbedHash));
         const TSlot& entry = FSlots[FProbedSlot];
         if (entry.Position != 0) return FNew[entry.Position - 1].get();
         FProbed = true;
@@ -78,12 +88,17 @@ void TItemChanges::PrefetchEntry(uint64_t hash) const {
 
 void TItemChanges::PrefetchRows(const TStringList& lines, size_t count, int32_t column, char16_t separator,
                                 bool quoted) {
+    FRowNames.clear();
+    FRowNext = 0;
     if (column < 0 || quoted) return;
+    // Not adjusted, a name is a view into its line, which holds until the next batch.
     TString unused;
+    FRowNames.resize(count);
     FRowHashes.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        FRowHashes[i] =
-            StrUpperTrimHash(FieldName(TextLineField(lines[i], separator, static_cast<size_t>(column)), false, unused));
+    for (size_t i = 0; i < count; ++i) {
+        FRowNames[i] = FieldName(TextLineField(lines[i], separator, static_cast<size_t>(column)), false, unused);
+        FRowHashes[i] = StrUpperTrimHash(FRowNames[i]);
+    }
     for (size_t i = 0; i < count; ++i) Prefetch(FRowHashes[i]);
     for (size_t i = 0; i < count; ++i) PrefetchEntry(FRowHashes[i]);
 }
@@ -126,15 +141,15 @@ TItem& TItemChanges::Insert(std::unique_ptr<TItem> item) {
         FProbed = false;
     }
     if (!FProbed || name != FProbedName) {
-        FProbedHash = static_cast<uint32_t>(StrUpperTrimHash(name));
-        FProbedSlot = Probe(name, FProbedHash);
+        FProbedHash = StrUpperTrimHash(name);
+        FProbedSlot = Probe(name, static_cast<uint32_t>(FProbedHash));
     }
-    FSlots[FProbedSlot] = {FProbedHash, static_cast<uint32_t>(FNew.size() + 1)};
+    FSlots[FProbedSlot] = {static_cast<uint32_t>(FProbedHash), static_cast<uint32_t>(FNew.size() + 1)};
     FProbed = false;
     // Checked now, while the name before is still at hand, so that an import into an empty
     // dimension in name order needs no sort at Commit, which would read every item again.
     if (FNewInNameOrder && !FNew.empty()) FNewInNameOrder = StrCompareKey(FNew.back()->Name(), name) < 0;
-    FNewNameUnits += name.size();
+    FNewNames.Add(name, FProbedHash, item.get());
     FNew.push_back(std::move(item));
     return *FNew.back();
 }
@@ -155,16 +170,14 @@ void TItemChanges::Commit() {
     if (FCleared) FDimension->Clear();
     TItemList& items = FDimension->Items();
     const bool onlyNew = items.Count() == 0;
-    items.Reserve(FNew.size(), FNewNameUnits);
-    // The new items were made long before and lie all over memory. They go in some at a time:
-    // the reading of the objects of a group is started all at once, then with those read the
-    // reading of their texts, then of their names, so the waits of a group overlap.
+    items.Reserve(std::move(FNewNames));
+    // The new items were made long before and lie all over memory; their names came ready, so
+    // only the objects themselves are read. They go in some at a time, the reading of the objects
+    // of a group started all at once, so the waits of a group overlap.
     constexpr size_t kGroup = 16;
     for (size_t first = 0; first < FNew.size(); first += kGroup) {
         const size_t last = std::min(first + kGroup, FNew.size());
         for (size_t i = first; i < last; ++i) TouchMemory(FNew[i].get());
-        for (size_t i = first; i < last; ++i) TouchMemory(FNew[i]->Texts().Get());
-        for (size_t i = first; i < last; ++i) TouchMemory(FNew[i]->Name().data());
         for (size_t i = first; i < last; ++i) items.InsertNewItem(std::move(FNew[i]), true);
     }
     FNew.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command/IdentifierTexts.h"
+#include "command/NameHashList.h"
 #include "foundation/TypeAttribute.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/Item.h"
@@ -68,6 +69,9 @@ private:
     TItem& Insert(std::unique_ptr<TItem> item);
     // The slot of a name in the index of new items: its own, or the empty one it would take.
     size_t Probe(TStringView name, uint32_t hash) const;
+    // StrUpperTrimHash of a name, taken from the rows of PrefetchRows when one of the next two
+    // was guessed right.
+    uint64_t NameHash(TStringView name);
     void Grow();
 
     TDimension* FDimension;
@@ -81,19 +85,23 @@ private:
         uint32_t Position = 0;
     };
     std::vector<TSlot> FSlots;
+    // The names of the new items for the dimension's name hash, made as the items are.
+    TNameHashList<TIdentifier>::TReadyNames FNewNames;
+    // The names the rows of the batch shown to PrefetchRows were guessed to have, with their hashes,
+    // and the row the next Find likely comes from: its name's hash then needs no second reckoning.
+    std::vector<TStringView> FRowNames;
     std::vector<uint64_t> FRowHashes;
+    size_t FRowNext = 0;
     // Where the last Find looked for a name that no new item has.
     bool FProbed = false;
     TString FProbedName;
-    uint32_t FProbedHash = 0;
+    uint64_t FProbedHash = 0;
     size_t FProbedSlot = 0;
     // The existing items changed so far, each with its texts as they were before.
     std::vector<std::pair<TItem*, TIdentifierTextsRef>> FSaved;
     std::unordered_set<const TItem*> FSavedItems;
-    // Whether the new items were made in name order, each name after the one before, and the
-    // code units of their names.
+    // Whether the new items were made in name order, each name after the one before.
     bool FNewInNameOrder = true;
-    size_t FNewNameUnits = 0;
     // The next free number is searched from here: the list position and the number it stands at.
     size_t FScan = 0;
     int32_t FCandidate = 1000;

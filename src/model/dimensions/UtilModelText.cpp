@@ -34,11 +34,14 @@ bool BracketPart(TStringView text, size_t& at, TStringView& part) {
 // character that ParseAttributes would remove, replace or refuse. Those it reads the same way:
 // trimmed, without empty values, each pair of name and value once.
 bool ReadPlainAttributes(TStringView text, TAttributeArray& attributes) {
+    // One pass without a branch per unit, which the compiler turns into wide compares.
     size_t commas = 0;
+    bool refused = false;
     for (char16_t c : text) {
-        if (c < u' ' || c == u'=') return false;
+        refused |= (c < u' ') | (c == u'=');
         commas += c == u',';
     }
+    if (refused) return false;
     attributes.reserve(commas + 1);
     size_t at = 0;
     while (at < text.size()) {
@@ -77,6 +80,16 @@ size_t SkipPrintable(const char16_t* data, size_t start, size_t size) {
         start += 4;
     }
     return start;
+}
+
+// Whether text holds a character a name must not: [ ] = tab, LF or CR. Each unit is looked up in
+// a mask of the units below 0x80 without a branch, as names are short and their units all pass.
+bool HasReserved(TStringView text) {
+    constexpr uint64_t kLow = (1ull << u'\t') | (1ull << u'\n') | (1ull << u'\r') | (1ull << u'=');
+    constexpr uint64_t kHigh = (1ull << (u'[' - 64)) | (1ull << (u']' - 64));
+    uint64_t found = 0;
+    for (char16_t c : text) found |= c < 0x80 ? ((c < 64 ? kLow : kHigh) >> (c & 63)) : 0;
+    return (found & 1) != 0;
 }
 
 }  // namespace
@@ -229,10 +242,7 @@ TStringView FieldName(TStringView field, bool adjust, TString& buffer) {
     TStringView text = StrTrimView(field);
     if (text.size() >= 2 && text.front() == u'[' && text.back() == u']')
         text = StrTrimView(text.substr(1, text.size() - 2));
-    const auto reserved = [](char16_t c) {
-        return c == u'[' || c == u']' || c == u'=' || c == u'\t' || c == u'\n' || c == u'\r';
-    };
-    if (!adjust || std::none_of(text.begin(), text.end(), reserved)) return text;
+    if (!adjust || !HasReserved(text)) return text;
     buffer = CheckCleanName(text);
     return buffer;
 }

@@ -100,6 +100,43 @@ TEST(NameHashList, PendingNamesGoInTogetherAndTheFirstOfAKeyStays) {
     EXPECT_EQ(hash.FindObject(u"gone"), nullptr);
 }
 
+// Names made ready with their hashes go in as pending ones would, after the keys the table holds
+// already; the objects' own AddPending, in order or not, and others' between them, change nothing.
+TEST(NameHashList, ReadyNamesGoInAsPendingOnesAndTheirObjectsAddNoName) {
+    TNameHashList<TNamed> hash(16);
+    TNamed a{1}, b{2}, c{3}, d{4}, e{5};
+    EXPECT_TRUE(hash.InsertName(u"Alpha", &a));
+    TNameHashList<TNamed>::TReadyNames ready;
+    ready.Add(u" beta", StrUpperTrimHash(u" beta"), &b);
+    ready.Add(u"\u00E9t\u00E9", StrUpperTrimHash(u"\u00E9t\u00E9"), &c);
+    ready.Add(u"ALPHA", StrUpperTrimHash(u"ALPHA"), &d);  // present already
+    EXPECT_EQ(ready.Count(), 3u);
+    hash.AddPending(std::move(ready));
+    EXPECT_EQ(hash.FindObject(u"\u00C9T\u00C9"), &c);
+    EXPECT_TRUE(hash.TakeReady(&b));
+    EXPECT_FALSE(hash.TakeReady(&d));  // not the next of them
+    EXPECT_FALSE(hash.TakeReady(&e));
+    hash.AddPending(u"Epsilon", &e);
+    EXPECT_TRUE(hash.TakeReady(&c));
+    EXPECT_TRUE(hash.TakeReady(&d));
+    EXPECT_FALSE(hash.TakeReady(&d));
+    hash.InsertPending();
+    EXPECT_EQ(hash.Count(), 4);
+    EXPECT_EQ(hash.FindObject(u"alpha"), &a);
+    EXPECT_EQ(hash.FindObject(u"BETA"), &b);
+    EXPECT_EQ(hash.FindObject(u"\u00E9T\u00E9"), &c);
+    EXPECT_EQ(hash.FindObject(u"epsilon"), &e);
+    // Put in, they are no longer waiting for their objects.
+    TNameHashList<TNamed>::TReadyNames more;
+    more.Add(u"zeta", StrUpperTrimHash(u"zeta"), &e);
+    hash.AddPending(std::move(more));
+    hash.InsertPending();
+    EXPECT_FALSE(hash.TakeReady(&e));
+    EXPECT_TRUE(hash.DeleteName(u"beta"));
+    EXPECT_EQ(hash.FindObject(u"Zeta"), &e);
+    EXPECT_EQ(hash.FindObject(u"beta"), nullptr);
+}
+
 TEST(NameHashList, InitTakesBoundedRoomAndStartsEmpty) {
     TNameHashList<TNamed> hash(32768);
     TNamed a{1};

@@ -231,6 +231,55 @@ TEST_F(TextFileTest, ReaderJoinsWhatTheReadBlocksSplit) {
     EXPECT_THAT(Lines(Write(twoBlocks)), ElementsAre(Utf8ToStr(twoBlocks)));
 }
 
+// The reader looks for line breaks four units at a time and copies ASCII eight bytes at a time:
+// every kind of break and of multi-byte character, at each place around the edge of the reader's
+// 64 KiB block and of those groups, splits and decodes as the whole file decoded at once does. A
+// unit whose bytes hold those of LF and CR, or a top bit beside them, breaks nothing.
+TEST_F(TextFileTest, ReaderSplitsBreaksAndCharactersAtEveryPlaceAsTheWholeText) {
+    const std::string pieces[] = {"\r\n",
+                                  "\n",
+                                  "\r",
+                                  "\r\r\n",
+                                  "\n\r",
+                                  "\xC3\xA9\n",
+                                  "\xE2\x82\xAC\r\n",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xE0\xA8\x8D\xE0\xB4\x8A\xE8\x80\x8A\n",
+                                  "\t\x80\n"};
+    const auto split = [](const TString& text) {
+        TStringList lines;
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\r' && text[i] != u'\n') continue;
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+        if (start < text.size()) lines.push_back(text.substr(start));
+        return lines;
+    };
+    for (const std::string& piece : pieces) {
+        for (size_t at = 65536 - 9; at <= 65536 + 1; ++at) {
+            std::string bytes(at, 'a');
+            for (size_t i = 37; i < at; i += 41) bytes[i] = '\n';
+            // Expected from the parts decoded apart: the piece alone is too short for the groups.
+            const TString ascii = Utf8ToStr(bytes);
+            bytes += piece + "a tail of two words" + piece;
+            for (TTextEncoding encoding : {teUtf8, teAnsi}) {
+                const TString text =
+                    ascii + DecodeText(piece, encoding) + u"a tail of two words" + DecodeText(piece, encoding);
+                ASSERT_EQ(Lines(Write(bytes), encoding), split(text)) << piece << " at " << at;
+            }
+        }
+        // The same in UTF-16, where each unit takes two bytes and the block splits one in halves.
+        const TString text = DecodeText(std::string(65536 / 2 - 5, 'b') + piece + "end" + piece, teUtf8);
+        for (size_t pad = 0; pad < 6; ++pad) {
+            const TString padded = TString(pad, u'c') + text;
+            ASSERT_EQ(Lines(Write(EncodeText(padded, teUtf16LE, true))), split(padded)) << piece << " pad " << pad;
+        }
+    }
+}
+
 TEST_F(TextFileTest, ReaderTakesTheCodingFromTheByteOrderMark) {
     TTextEncoding found = teAscii;
     EXPECT_THAT(Lines(Write("\xFE\xFF\0A\x20\xAC\0\r\0\n\0B"s), std::nullopt, &found), ElementsAre(u"A€", u"B"));

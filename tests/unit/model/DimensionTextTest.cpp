@@ -226,6 +226,40 @@ TEST_F(DimensionTextTest, ImportWithAdjustCleansReservedCharacters) {
     EXPECT_EQ(Items(Region), "1000:North1:c1=a(b)");
 }
 
+// A row's name is guessed from its field before the row is read, and the guess's hash is taken
+// only where it is the name: an adjusted name, a repeated one after a row passed over or refused,
+// and empty captions in every form still find and make the right items, in a dimension that has
+// items and in one cleared.
+TEST_F(DimensionTextTest, ImportFindsNamesThatDifferFromTheirFieldsAndKeepsEmptyCaptionsEmpty) {
+    AddRegions();
+    const std::string lines =
+        "[x=1]\t[]\n"
+        "skip me\t[a]\n"
+        "[x1]\t[ ]\n"
+        "North\t\n"
+        "[]\t[b]\n"
+        "X1\t[c=d]\n"
+        "[[y]]\t[e]\n"
+        "[(y)]\t[f]\n";
+    TDimensionImportOptions options = Columns(0, 1);
+    options.Skip = u"skip";
+    options.EmptyItem = u"empty";
+    EXPECT_EQ(Import(lines, options), "OK / import.txt: New=3|import.txt: Records=7|import.txt: Errors=0");
+    EXPECT_EQ(Items(Region),
+              "1000:North:c2=N:[Size].[L],[Color].[Blue]|1001:South|1002:x1:c1=cd|1003:empty:c1=b|1004:(y):c1=f");
+    EXPECT_EQ(Region.Items().FindItem(u"X1"), &Region.Items().Item(2));
+    EXPECT_EQ(Region.Items().FindItem(u"(Y)"), &Region.Items().Item(4));
+
+    options.Clear = true;
+    options.Adjust = false;
+    options.IgnoreErrors = true;
+    EXPECT_EQ(Import("a\t[]\n[b=]\t\nA\tx\nb\t[ ]\n", options),
+              "OK / import.txt: New=2|import.txt: Records=3|import.txt: Errors=1");
+    EXPECT_EQ(Items(Region), "1000:a:c1=x|1001:b");
+    EXPECT_EQ(Region.Items().FindItem(u"B"), &Region.Items().Item(1));
+    EXPECT_EQ(Region.Items().FindItem(u"North"), nullptr);
+}
+
 TEST_F(DimensionTextTest, ImportIntoAFixedDimensionChangesTheCaptionsOfItsItems) {
     TDimension& day = *Db.Dimensions().DayDimension();
     const TString name = day.Items().Item(0).Name();
