@@ -1,5 +1,10 @@
 #include "model/tables/RecordSelection.h"
 
+#include <array>
+#include <deque>
+#include <iterator>
+#include <unordered_map>
+
 #include "command/DataCommand.h"
 #include "command/HttpCommandParameter.h"
 #include "foundation/UtilString.h"
@@ -54,55 +59,140 @@ constexpr TRecordOptionName kRecordOptions[] = {
     {u"Value", TRecordOption::roValue},
 };
 
-bool Names(TStringView lineKey, TStringView name) {
-    if (lineKey == StrUpperAlnum(name)) return true;
-    const TString shortName = ParameterShortName(name);
-    return !shortName.empty() && lineKey == StrUpperAlnum(shortName);
+// The switches read once, from the first line of their name wherever it stands.
+enum class TRecordSwitch : uint8_t {
+    rsAddName,
+    rsNameWhenEmpty,
+    rsNulls,
+    rsParallel,
+    rsMaxRecords,
+    rsStartRecord,
+    rsFind,
+    rsNullFactor,
+    rsAdjust,
+    rsGroupsToFilters,
+    rsCreateItems,
+    rsAdd,
+    rsCheck
+};
+constexpr size_t kSwitchCount = static_cast<size_t>(TRecordSwitch::rsCheck) + 1;
+
+constexpr const char16_t* kSwitchNames[kSwitchCount] = {
+    u"AddName",    u"NameWhenEmpty", u"Nulls",           u"Parallel",    u"MaxRecords", u"StartRecord", u"Find",
+    u"NullFactor", u"Adjust",        u"GroupsToFilters", u"CreateItems", u"Add",        u"Check"};
+
+// What a line's key (StrKeyName) stands for: a walked option, a switch, or both.
+struct TRecordKey {
+    int Option = -1;
+    int Switch = -1;
+};
+
+// Every key a line may carry, each name's own and its short name's, normalised once: a request
+// has thousands of lines, and the names would otherwise be normalised again for each of them.
+// The first name of a key keeps it, as the names were tried in their order.
+class TRecordKeys {
+public:
+    TRecordKeys() {
+        for (size_t index = 0; index < std::size(kRecordOptions); ++index)
+            Add(kRecordOptions[index].Name, true, static_cast<int>(index));
+        for (size_t index = 0; index < kSwitchCount; ++index) Add(kSwitchNames[index], false, static_cast<int>(index));
+    }
+
+    const TRecordKey* Find(TStringView key) const {
+        const auto found = FKeys.find(key);
+        return found == FKeys.end() ? nullptr : &found->second;
+    }
+
+private:
+    void Add(TStringView name, bool option, int index) {
+        Note(StrUpperAlnum(name), option, index);
+        const TString shortName = ParameterShortName(name);
+        if (!shortName.empty()) Note(StrUpperAlnum(shortName), option, index);
+    }
+    void Note(TString key, bool option, int index) {
+        FTexts.push_back(std::move(key));
+        int& slot = option ? FKeys[FTexts.back()].Option : FKeys[FTexts.back()].Switch;
+        if (slot < 0) slot = index;
+    }
+
+    // A deque keeps its texts in place, so the map's views stay valid.
+    std::deque<TString> FTexts;
+    std::unordered_map<TStringView, TRecordKey> FKeys;
+};
+
+// Longer than any key of TRecordKeys: a line whose key is longer names none of them.
+constexpr size_t kMaxKeyLength = 32;
+
+// StrKeyName of the line into the buffer, without allocating; false when it is too long to be a
+// record key.
+bool LineKey(TStringView line, char16_t (&buffer)[kMaxKeyLength], TStringView& key) {
+    const TStringView name = line.substr(0, line.find(u'='));
+    size_t length = 0;
+    for (char16_t c : name) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) continue;
+        if (length == kMaxKeyLength) return false;
+        buffer[length++] = c;
+    }
+    key = TStringView(buffer, length);
+    return true;
 }
 
-// The first line of that name: on only for "TRUE" (the word the command core makes of every
-// Boolean word), or off only for "FALSE"; its default when not given.
-bool SwitchOn(const TDataCommand& command, TStringView name) {
-    return command.Given(name) && StrUpperTrim(command.Text(name)) == u"TRUE";
+TStringView ValuePart(TStringView line) {
+    const size_t eq = line.find(u'=');
+    return eq == TStringView::npos ? TStringView() : line.substr(eq + 1);
 }
-bool SwitchOff(const TDataCommand& command, TStringView name) {
-    return command.Given(name) && StrUpperTrim(command.Text(name)) == u"FALSE";
-}
+
+// On only for "TRUE" (the word the command core makes of every Boolean word), or off only for
+// "FALSE"; its default when not given.
+bool SwitchOn(const TString* line) { return line && StrUpperTrim(ValuePart(*line)) == u"TRUE"; }
+bool SwitchOff(const TString* line) { return line && StrUpperTrim(ValuePart(*line)) == u"FALSE"; }
 
 }  // namespace
 
 TRecordSelectionOptions TRecordSelectionOptions::Read(const TDataCommand& command) {
     TRecordSelectionOptions options;
     // The walk keeps the order of the lines across parameters of different names, which the typed
-    // readers (one name at a time) cannot give.
+    // readers (one name at a time) cannot give; it notes the switches' first lines on the way, so
+    // that the lines are walked once.
+    static const TRecordKeys keys;
+    std::array<const TString*, kSwitchCount> switches{};
     const THttpCommandStrings& input = command.Input();
+    char16_t buffer[kMaxKeyLength];
     for (size_t line = 1; line < input.Count(); ++line) {
-        const TString key = StrKeyName(input[line]);
-        for (const TRecordOptionName& entry : kRecordOptions) {
-            if (!Names(key, entry.Name)) continue;
-            options.Parameters.push_back({entry.Option, StrValuePart(input[line])});
-            break;
-        }
+        TStringView key;
+        if (!LineKey(input[line], buffer, key)) continue;
+        const TRecordKey* found = keys.Find(key);
+        if (!found) continue;
+        if (found->Option >= 0)
+            options.Parameters.push_back(
+                {kRecordOptions[static_cast<size_t>(found->Option)].Option, TString(ValuePart(input[line]))});
+        if (found->Switch >= 0 && !switches[static_cast<size_t>(found->Switch)])
+            switches[static_cast<size_t>(found->Switch)] = &input[line];
     }
-    options.AddName = !SwitchOff(command, u"AddName");
-    options.NameWhenEmpty = !SwitchOff(command, u"NameWhenEmpty");
-    options.Nulls = !SwitchOff(command, u"Nulls");
-    options.Parallel = !SwitchOff(command, u"Parallel");
-    if (command.Given(u"MaxRecords")) {
+    const auto given = [&](TRecordSwitch name) { return switches[static_cast<size_t>(name)]; };
+    using S = TRecordSwitch;
+    options.AddName = !SwitchOff(given(S::rsAddName));
+    options.NameWhenEmpty = !SwitchOff(given(S::rsNameWhenEmpty));
+    options.Nulls = !SwitchOff(given(S::rsNulls));
+    options.Parallel = !SwitchOff(given(S::rsParallel));
+    if (const TString* line = given(S::rsMaxRecords)) {
         int32_t number = 0;
-        options.MaxRecords = StrTryInteger(command.Text(u"MaxRecords"), number) ? number : 0;
+        options.MaxRecords = StrTryInteger(ValuePart(*line), number) ? number : 0;
     }
-    if (command.Given(u"StartRecord")) {
+    if (const TString* line = given(S::rsStartRecord)) {
         int32_t number = 0;
-        options.StartRecord = StrTryInteger(command.Text(u"StartRecord"), number) ? number : 0;
+        options.StartRecord = StrTryInteger(ValuePart(*line), number) ? number : 0;
     }
-    options.Find = command.Text(u"Find");
-    options.NullFactor = !SwitchOff(command, u"NullFactor");
-    options.Adjust = !SwitchOff(command, u"Adjust");
-    options.GroupsToFilters = SwitchOn(command, u"GroupsToFilters");
-    options.CreateItems = SwitchOn(command, u"CreateItems");
-    options.Add = SwitchOn(command, u"Add");
-    options.Check = SwitchOn(command, u"Check");
+    // Not given, the text is the parameter's declared default.
+    const TString* find = given(S::rsFind);
+    options.Find = find ? TString(ValuePart(*find)) : command.Text(u"Find");
+    options.NullFactor = !SwitchOff(given(S::rsNullFactor));
+    options.Adjust = !SwitchOff(given(S::rsAdjust));
+    options.GroupsToFilters = SwitchOn(given(S::rsGroupsToFilters));
+    options.CreateItems = SwitchOn(given(S::rsCreateItems));
+    options.Add = SwitchOn(given(S::rsAdd));
+    options.Check = SwitchOn(given(S::rsCheck));
     return options;
 }
 

@@ -93,16 +93,26 @@ bool TRecordValues::AddTargets(TDataCommand& command, TStringView text) {
 }
 
 bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record) {
-    const int32_t doubleIndex = FStorage.FindDouble(field);
-    if (doubleIndex >= 0) {
+    const TValueField* found = nullptr;
+    for (const TValueField& entry : FValueFields) {
+        if (entry.Name == field) {
+            found = &entry;
+            break;
+        }
+    }
+    if (!found) {
+        const int32_t doubleIndex = FStorage.FindDouble(field);
+        FValueFields.push_back({TString(field), doubleIndex, doubleIndex >= 0 ? -1 : FStorage.FindString(field)});
+        found = &FValueFields.back();
+    }
+    if (found->Double >= 0) {
         double number = 0;
         if (!StrTryNumber(value, number)) return Fail(command, u"Value is not a number.", u"Number", value, record);
-        FDoubles.push_back({doubleIndex, number});
+        FDoubles.push_back({found->Double, number});
         return true;
     }
-    const int32_t stringIndex = FStorage.FindString(field);
-    if (stringIndex < 0) return Fail(command, u"Field not in table.", u"Field", field, record);
-    FStrings.push_back({stringIndex, HtmlDecode(value)});
+    if (found->String < 0) return Fail(command, u"Field not in table.", u"Field", field, record);
+    FStrings.push_back({found->String, HtmlDecode(value)});
     return true;
 }
 

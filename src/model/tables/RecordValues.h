@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/TypeString.h"
 #include "storage/TypeStorage.h"
@@ -36,13 +37,21 @@ public:
     bool AddDistributions(TDataCommand& command, TStringView text);
     bool AddTargets(TDataCommand& command, TStringView text);
 
-    // One VALUE pair of a Set Records line, the record number added to the error's lines.
+    // One VALUE pair of a Set Records line, the record number added to the error's lines. The lines
+    // of a request name the same few fields over and over: each name, as written, is looked up once.
     bool AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record);
 
     // Whether the Double field is named by any Double list.
     bool HasDouble(int32_t index) const;
 
 private:
+    // A field name as a VALUE pair wrote it, and the Double's or else the String's index (-1: none).
+    struct TValueField {
+        TString Name;
+        int32_t Double = -1;
+        int32_t String = -1;
+    };
+
     bool AddDoubles(TDataCommand& command, TStringView text, TStorageDoubleArray& list, double scale);
     bool AddDouble(TDataCommand& command, int32_t index, TStringView field, TStringView value,
                    TStorageDoubleArray& list, double scale);
@@ -55,6 +64,8 @@ private:
     TStorageDoubleArray FFactors;
     TStorageDoubleArray FDistributions;
     TStorageDoubleArray FTargets;
+    // Kept by Clear: the table's fields do not change within a request.
+    std::vector<TValueField> FValueFields;
 };
 
 }  // namespace molvex

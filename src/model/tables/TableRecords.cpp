@@ -1,6 +1,10 @@
 #include "model/tables/TableRecords.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "command/CommandHost.h"
@@ -13,6 +17,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/tables/RecordLine.h"
 #include "model/tables/RecordSelection.h"
 #include "model/tables/RecordValues.h"
 #include "model/tables/Table.h"
@@ -51,7 +56,12 @@ bool IsDateOrTime(const TDimension& dimension) { return dimension.IsDate() || di
 class TRecordSlots {
 public:
     explicit TRecordSlots(const TStorageDimensions& levels)
-        : FLevels(levels), FItems(static_cast<size_t>(levels.Storage().DimensionsCount()), nullptr) {}
+        : FLevels(levels),
+          FItems(static_cast<size_t>(levels.Storage().DimensionsCount()), nullptr),
+          FChecked(FItems.size(), nullptr) {
+        for (size_t level = 0; level < FItems.size(); ++level)
+            FDimensions.push_back(levels.Dimension(static_cast<int32_t>(level)));
+    }
 
     TItemArray& Items() { return FItems; }
     TItemArray& DateParts() { return FDateParts; }
@@ -74,9 +84,8 @@ public:
         slot = &item;
         return true;
     }
-    // Set Records' placing: the item replaces its slot's.
-    bool Replace(TDataCommand& command, TItem& item) {
-        const int32_t level = FLevels.FindDimension(*item.Dimension());
+    // Set Records' placing: the item replaces its level's (found with FLevels.FindDimension).
+    bool Replace(TDataCommand& command, TItem& item, int32_t level) {
         if (level < 0) return Fail(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
         FItems[static_cast<size_t>(level)] = &item;
         return true;
@@ -95,9 +104,15 @@ public:
             if (!FItems[level]) return static_cast<int32_t>(level);
         return -1;
     }
-    bool CheckPermissions(TDataCommand& command) const {
-        for (const TItem* item : FItems)
-            if (!item->Dimension()->Items().CheckPermission(command, *item)) return false;
+    // An item checked for the record before needs no second check: a user's permissions do not
+    // change within a request, and a failing check ends it.
+    bool CheckPermissions(TDataCommand& command) {
+        for (size_t level = 0; level < FItems.size(); ++level) {
+            if (FItems[level] == FChecked[level]) continue;
+            // The level's dimension is the item's, and is found without reading the item.
+            if (!FDimensions[level]->Items().CheckPermission(command, *FItems[level])) return false;
+            FChecked[level] = FItems[level];
+        }
         return true;
     }
     void Key(std::vector<int32_t>& key) const {
@@ -109,6 +124,156 @@ private:
     const TStorageDimensions& FLevels;
     TItemArray FItems;
     TItemArray FDateParts;
+    std::vector<TDimension*> FDimensions;
+    TItemArray FChecked;
+};
+
+// The kind word of a Set Records entry, as StrUpperTrim compares it: ITEM or I, VALUE, VAL or V.
+enum class TEntryKind : uint8_t { ekItem, ekValue, ekOther };
+
+TEntryKind KindOf(TStringView word) {
+    // Upper-casing keeps the length, so a longer word is no kind; an ASCII one needs no mapping.
+    char16_t upper[5];
+    if (word.size() > std::size(upper)) return TEntryKind::ekOther;
+    for (size_t index = 0; index < word.size(); ++index) {
+        const char16_t c = word[index];
+        if (c >= 0x80) {
+            if (StrUpperTrimEquals(word, u"ITEM") || StrUpperTrimEquals(word, u"I")) return TEntryKind::ekItem;
+            if (StrUpperTrimEquals(word, u"VALUE") || StrUpperTrimEquals(word, u"VAL") ||
+                StrUpperTrimEquals(word, u"V"))
+                return TEntryKind::ekValue;
+            return TEntryKind::ekOther;
+        }
+        upper[index] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    }
+    const TStringView key(upper, word.size());
+    if (key == u"ITEM" || key == u"I") return TEntryKind::ekItem;
+    if (key == u"VALUE" || key == u"VAL" || key == u"V") return TEntryKind::ekValue;
+    return TEntryKind::ekOther;
+}
+
+// The items of Set Records' lines. The lines of a request name the same few dimensions, each
+// looked up once by its name as written, with its level. The items of a block of lines are looked
+// up before the block is written: the lookups in a large dimension, one after the other, would
+// each wait for memory in turn, and so their waits overlap. An item named as on the line before
+// (items carry over) is taken again without a lookup, and none needs a copy of its name. Whatever
+// is not found then simply goes the way of ParseItem when its line is written, which answers it
+// (or makes the item).
+class TRecordItems {
+public:
+    TRecordItems(TDimensionList& dimensions, const TStorageDimensions& levels, bool adjust, bool create)
+        : FDimensions(dimensions), FLevels(levels), FAdjust(adjust), FCreate(create) {}
+
+    // Looks up the items of the block's lines, in their order. The texts the lines were split from
+    // must stay for the whole request: the name of the item last found in a dimension points into one.
+    void Resolve(std::span<const TRecordLine> lines) {
+        FLineStarts.clear();
+        FResolved.clear();
+        FLookups.clear();
+        for (const TRecordLine& line : lines) {
+            FLineStarts.push_back(FResolved.size());
+            for (size_t index = 0; index < line.Count(); ++index) {
+                const std::span<const TStringView> entry = line.Entry(index);
+                FResolved.push_back(nullptr);
+                if (entry.size() != 3 || KindOf(entry[0]) != TEntryKind::ekItem) continue;
+                if (FAdjust && NeedsCleaning(entry[2])) continue;
+                const size_t dimension = FindDimension(entry[1]);
+                if (dimension == kUnknown) continue;
+                FLookups.push_back({FResolved.size() - 1, dimension, entry[2], 0});
+            }
+        }
+        // First the slots of all names one right after the other, then with those read their keys
+        // and items, as the name index allows; a dimension of shared names has no such index.
+        for (TLookup& lookup : FLookups) {
+            const TItemList& items = FEntries[lookup.Dimension].Dimension->Items();
+            if (items.HasSharedNames()) continue;
+            lookup.Hash = StrUpperTrimHash(lookup.Name);
+            items.NameHash().Prefetch(lookup.Hash);
+        }
+        for (const TLookup& lookup : FLookups) {
+            const TItemList& items = FEntries[lookup.Dimension].Dimension->Items();
+            if (!items.HasSharedNames()) items.NameHash().PrefetchEntry(lookup.Hash);
+        }
+        for (const TLookup& lookup : FLookups) {
+            TDimensionEntry& dimension = FEntries[lookup.Dimension];
+            if (!dimension.Last || dimension.LastName != lookup.Name) {
+                TItem* item = dimension.Dimension->Items().FindItem(lookup.Name);
+                if (!item) continue;
+                dimension.Last = item;
+                dimension.LastName = lookup.Name;
+            }
+            FResolved[lookup.Index] = dimension.Last;
+        }
+        // The items' numbers make the records' keys: they are read now too, each without waiting
+        // for the one before.
+        int32_t numbers = 0;
+        for (const TItem* item : FResolved)
+            if (item) numbers ^= item->Number();
+        FNumbers = numbers;
+    }
+
+    // The item and its level (-1: its dimension is not the table's) of that entry of the block's
+    // line; false with the error written.
+    bool Find(TDataCommand& command, size_t line, size_t index, std::span<const TStringView> entry, TItem*& item,
+              int32_t& level) {
+        item = FResolved[FLineStarts[line] + index];
+        if (item) {
+            level = FEntries[FindDimension(entry[1])].Level;
+            return true;
+        }
+        // The general way, with its errors and the items it may make.
+        if (!FDimensions.ParseItem(command, TStringArray{TString(entry[1]), TString(entry[2])}, FAdjust, FCreate, item))
+            return false;
+        level = FLevels.FindDimension(*item->Dimension());
+        return true;
+    }
+
+private:
+    static constexpr size_t kUnknown = SIZE_MAX;
+
+    // A dimension as a line names it. The name of the item last found in it points into a line.
+    struct TDimensionEntry {
+        TString Name;
+        TDimension* Dimension = nullptr;
+        int32_t Level = -1;
+        TStringView LastName;
+        TItem* Last = nullptr;
+    };
+    // One item entry of the block to look up: its place in FResolved, its dimension's entry.
+    struct TLookup {
+        size_t Index;
+        size_t Dimension;
+        TStringView Name;
+        uint64_t Hash;
+    };
+
+    // Only what CheckCleanName changes needs the copy ParseItem makes.
+    static bool NeedsCleaning(TStringView name) {
+        for (char16_t c : name)
+            if (c == u'[' || c == u']' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'=') return true;
+        return false;
+    }
+    // The entry of the dimension of that name; kUnknown when there is none.
+    size_t FindDimension(TStringView name) {
+        for (size_t index = 0; index < FEntries.size(); ++index)
+            if (FEntries[index].Name == name) return index;
+        auto* dimension = static_cast<TDimension*>(FDimensions.FindNameHashIdentifier(name));
+        if (!dimension) return kUnknown;
+        FEntries.push_back({TString(name), dimension, FLevels.FindDimension(*dimension), TStringView(), nullptr});
+        return FEntries.size() - 1;
+    }
+
+    TDimensionList& FDimensions;
+    const TStorageDimensions& FLevels;
+    const bool FAdjust;
+    const bool FCreate;
+    std::vector<TDimensionEntry> FEntries;
+    // Per line of the block where its entries start in FResolved, and per entry the item found.
+    std::vector<size_t> FLineStarts;
+    std::vector<TItem*> FResolved;
+    std::vector<TLookup> FLookups;
+    // Only written, so that the reads of the numbers are made.
+    volatile int32_t FNumbers = 0;
 };
 
 }  // namespace
@@ -184,41 +349,58 @@ void TTableRecords::SetRecords(TDataCommand& command) {
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
         const TStorageDimensions levels(storage, dimensions);
-        if (command.Given(u"Subtable") && !StrTrim(command.Text(u"Subtable")).empty()) {
-            FindSubtable(command, command.Text(u"Subtable"));
+        // The first SUBTABLE line, as the walk has it.
+        const auto subtable = std::find_if(options.Parameters.begin(), options.Parameters.end(),
+                                           [](const TRecordParameter& p) { return p.Option == O::roSubtable; });
+        if (subtable != options.Parameters.end() && !StrTrimView(subtable->Text).empty()) {
+            FindSubtable(command, subtable->Text);
             return;
         }
         TRecordSlots slots(levels);
         TRecordValues values(storage, false);
+        TRecordItems items(dimensions, levels, options.Adjust, options.CreateItems);
         TRecordCache cache(storage.DimensionsCount());
-        TStringArrayArray entries;
         std::vector<int32_t> key;
-        int32_t record = 0;
         int64_t created = 0;
-        for (const TRecordParameter& parameter : options.Parameters) {
-            if (parameter.Option != O::roRecord) continue;
-            ++record;
-            ParseSplitList(parameter.Text, entries);
-            if (entries.empty()) continue;
+        // The lines are split a block ahead of their writing, and their items looked up.
+        std::vector<const TString*> texts;
+        for (const TRecordParameter& parameter : options.Parameters)
+            if (parameter.Option == O::roRecord) texts.push_back(&parameter.Text);
+        constexpr size_t kBlock = 32;
+        std::array<TRecordLine, kBlock> lines;
+        for (size_t index = 0; index < texts.size(); ++index) {
+            const size_t inBlock = index % kBlock;
+            if (inBlock == 0) {
+                const size_t count = std::min(kBlock, texts.size() - index);
+                for (size_t later = 0; later < count; ++later) lines[later].Split(*texts[index + later]);
+                items.Resolve(std::span<const TRecordLine>(lines.data(), count));
+            }
+            const TRecordLine& line = lines[inBlock];
+            const auto record = static_cast<int32_t>(index + 1);
+            if (line.Count() == 0) continue;
             values.Clear();
-            for (const TStringArray& entry : entries) {
+            for (size_t entryIndex = 0; entryIndex < line.Count(); ++entryIndex) {
+                const std::span<const TStringView> entry = line.Entry(entryIndex);
                 if (entry.size() != 3) {
                     FailRecord(command, u"Invalid record.", record);
                     return;
                 }
-                const TString kind = StrUpperTrim(entry[0]);
-                if (kind == u"ITEM" || kind == u"I") {
-                    TItem* item = nullptr;
-                    const TStringArray parts{entry[1], entry[2]};
-                    if (!dimensions.ParseItem(command, parts, options.Adjust, options.CreateItems, item)) return;
-                    if (!slots.Replace(command, *item)) return;
-                } else if (kind == u"VALUE" || kind == u"VAL" || kind == u"V") {
-                    if (!values.AddValue(command, entry[1], entry[2], record)) return;
-                } else {
-                    command.Output().Error(u"Invalid kind.");
-                    command.Output().Value(u"Kind", entry[0]);
-                    command.Output().Value(u"Record", record);
-                    return;
+                switch (KindOf(entry[0])) {
+                    case TEntryKind::ekItem: {
+                        TItem* item = nullptr;
+                        int32_t level = -1;
+                        if (!items.Find(command, inBlock, entryIndex, entry, item, level)) return;
+                        if (!slots.Replace(command, *item, level)) return;
+                        break;
+                    }
+                    case TEntryKind::ekValue:
+                        if (!values.AddValue(command, entry[1], entry[2], record)) return;
+                        break;
+                    case TEntryKind::ekOther:
+                        command.Output().Error(u"Invalid kind.");
+                        command.Output().Value(u"Kind", entry[0]);
+                        command.Output().Value(u"Record", record);
+                        return;
                 }
             }
             if (slots.Missing() >= 0) {
@@ -231,7 +413,7 @@ void TTableRecords::SetRecords(TDataCommand& command) {
             storage.SetTableRecordCache(key, values.Doubles(), values.Strings(), cache, options.Add, isNew);
             if (isNew) ++created;
         }
-        command.Statistic().Value(u"Records", record);
+        command.Statistic().Value(u"Records", static_cast<int32_t>(texts.size()));
         command.Statistic().Value(u"New", created);
         command.Output().Ok();
     });

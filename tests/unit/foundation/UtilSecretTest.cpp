@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/UtilSecret.h"
 
 namespace molvex {
@@ -35,6 +37,27 @@ TEST(UtilSecret, MasksSecretLinesOnly) {
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i], cases[i].Masked) << i;
     EXPECT_TRUE(IsSecretLine(u"Pass word=x"));
     EXPECT_FALSE(IsSecretLine(u"Passwords=x"));
+}
+
+// A long NAME=value line is masked for a JSON key wherever its quotes stand, and its key is read
+// with the blanks in it left out.
+TEST(UtilSecret, MasksJsonKeysAnywhereInLongLines) {
+    THttpCommandStrings lines;
+    std::vector<TString> expected;
+    for (size_t pad = 0; pad < 9; ++pad) {
+        const TString head = u"Record=[I].[Region].[North],[V].[Note].[" + TString(pad, u'x');
+        lines.Add(head + u"\"Pass\" :1]");
+        expected.push_back(u"*** Pass replaced in log ***");
+        lines.Add(head + u"Pass :1]");
+        expected.push_back(head + u"Pass :1]");
+        // A quote in the last units only, past every whole group of four.
+        lines.Add(head + u"\"");
+        expected.push_back(head + u"\"");
+    }
+    lines.Add(u"Pass word = x");
+    expected.push_back(u"// *** Password replaced in log ***");
+    CommandMaskSecrets(lines);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
 }
 
 }  // namespace

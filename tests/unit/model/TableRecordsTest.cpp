@@ -127,6 +127,26 @@ TEST_F(TableRecords, SelectionOptionsKeepTheLineOrderAndReadSwitchesOnce) {
     EXPECT_TRUE(options.AddName && options.NameWhenEmpty && options.Nulls && options.Parallel);
 }
 
+// A line may name its option by the short name and with blanks or punctuation; the first line of
+// a switch decides it.
+TEST_F(TableRecords, SelectionOptionsReadShortNamesAndTheFirstLineOfASwitch) {
+    const auto command = Db.Command({u"DIM=Region", u"Avg=Amount", u"Group Avg=Price", u"tabcalc=x", u"ADD=TRUE",
+                                     u"ADD=FALSE", u"Adjust=FALSE", u"ADJUST=TRUE", u"Max_Records=7", u"MAXRECORDS=9",
+                                     u"Record.=[I]", u"RecordsAndMoreThanThirtyTwoCharacters=1", u"Records=1"});
+    const TRecordSelectionOptions options = TRecordSelectionOptions::Read(*command);
+    std::vector<TRecordOption> order;
+    for (const TRecordParameter& parameter : options.Parameters) order.push_back(parameter.Option);
+    EXPECT_EQ(order, (std::vector<TRecordOption>{TRecordOption::roDimension, TRecordOption::roAverage,
+                                                 TRecordOption::roGroupAverage, TRecordOption::roTablecalculation,
+                                                 TRecordOption::roAdd, TRecordOption::roAdd, TRecordOption::roRecord}));
+    ASSERT_EQ(options.Parameters.size(), 7u);
+    EXPECT_EQ(options.Parameters[1].Text, u"Amount");
+    EXPECT_EQ(options.Parameters[6].Text, u"[I]");
+    EXPECT_TRUE(options.Add);
+    EXPECT_FALSE(options.Adjust);
+    EXPECT_EQ(options.MaxRecords, 7);
+}
+
 TEST_F(TableRecords, SelectionWalkStopsAtTheFirstFailingOption) {
     Fill({u"North.A.1", u"South.B.2", u"East.C.3"});
     const struct {
@@ -259,6 +279,68 @@ TEST_F(TableRecords, SetRecordsCarriesItemsOverAndStopsAtTheFailingLine) {
     }
     Sales.Clear();
     EXPECT_EQ(Run(&TTableRecords::SetRecords, {u"RECORD=[V].[Amount].[1]"}), "Error: Dimension is missing.|Record=1");
+}
+
+// The lines of a request name the same dimensions, items and fields again and again: each name is
+// still found as written (any case, blanks, "," and "." inside brackets), an item named as on the
+// line before is that item and a differing name is looked up anew, and what is not found is
+// answered as on the first line.
+TEST_F(TableRecords, SetRecordsFindsTheNamesOfEveryLine) {
+    Product.Items().NewItem(u"D,1.5");
+    EXPECT_EQ(
+        Run(&TTableRecords::SetRecords,
+            {u"RECORD=[I].[Region].[North],[I].[Product].[D,1.5],[V].[Amount].[1.5],[V].[Note].[a.b,c]",
+             u"RECORD= , [ i ] . [ region ] . [ SOUTH ] ,, [val].[amount].[2],",
+             u"RECORD=[I].[Product].[A],[I].[Region].[North],[I].[Region].[East],[V].[Price].[3]",
+             u"RECORD=[\u0131].[REGION].[east],[V].[AMOUNT].[4]", u"RECORD=[I].[Region].[West],[I].[Product].[D,1.5]"}),
+        "OK|Records=5|New=4");
+    EXPECT_EQ(Records(), "North:D,1.5=1.5/0/a.b,c|South:D,1.5=2/0/|East:A=4/3/|West:D,1.5=0/0/");
+
+    const struct {
+        const char16_t* Third;
+        const char* Answer;
+    } cases[] = {
+        {u"RECORD=[I].[Colour].[Red]", "Error: Not found.|Dimension=Colour"},
+        {u"RECORD=[I].[Product].[Cc]", "Error: Item not found.|Dimension=Product|Item=Cc"},
+        {u"RECORD=[I].[Product].[C].[x]", "Error: Invalid record.|Record=3"},
+        {u"RECORD=[I].[Product].[B],[V].[Amount]", "Error: Invalid record.|Record=3"},
+        {u"RECORD=[V].[Amount].[3],[V].[Amounts].[1]", "Error: Field not in table.|Field=Amounts|Record=3"},
+        {u"RECORD=[V].[Note].[x],[Val ue].[Amount].[1]", "Error: Invalid kind.|Kind=Val ue|Record=3"},
+    };
+    for (const auto& c : cases) {
+        Sales.Clear();
+        EXPECT_EQ(Run(&TTableRecords::SetRecords,
+                      {u"RECORD=[I].[Region].[East],[I].[Product].[A],[V].[Amount].[1]",
+                       u"RECORD=[I].[Product].[C],[V].[Amount].[2]", c.Third, u"RECORD=[I].[Product].[B]"}),
+                  c.Answer);
+        EXPECT_EQ(Records(), "East:A=1/0/|East:C=2/0/");
+    }
+
+    // An item made by an earlier line, under its cleaned name, is found by the later ones.
+    Sales.Clear();
+    EXPECT_EQ(Run(&TTableRecords::SetRecords,
+                  {u"CREATEITEMS=TRUE", u"RECORD=[I].[Region].[Central],[I].[Product].[x=y],[V].[Amount].[1]",
+                   u"RECORD=[I].[Region].[central],[I].[Product].[xy],[V].[Amount].[2]",
+                   u"RECORD=[I].[Product].[A],[V].[Amount].[3]"}),
+              "OK|Records=3|New=2");
+    EXPECT_EQ(Records(), "Central:A=3/0/|Central:xy=2/0/");
+    EXPECT_EQ(Region.Items().Count(), 5u);
+}
+
+// Each line's items are checked for the user, a changed one as much as on the first line.
+TEST_F(TableRecords, SetRecordsChecksTheItemsOfEveryLine) {
+    TUser& ann = Db.AddUser(u"Ann");
+    const auto grant = Db.Command({u"Dimension=Product", u"User=Ann", u"Item=A,C"});
+    Db.Dimensions().SetItemUserPermission(*grant);
+    ASSERT_EQ(test::Answer(*grant), "OK");
+    const auto command =
+        Db.Command({u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Amount].[1]",
+                    u"RECORD=[I].[Product].[C],[V].[Amount].[2]", u"RECORD=[I].[Region].[South],[V].[Amount].[3]",
+                    u"RECORD=[I].[Product].[B],[V].[Amount].[4]", u"RECORD=[I].[Product].[A],[V].[Amount].[5]"},
+                   {}, &ann);
+    TTableRecords(Sales).SetRecords(*command);
+    EXPECT_EQ(test::Answer(*command), "Error: No permission.|Dimension=Product|Item=B");
+    EXPECT_EQ(Records(), "North:A=1/0/|North:C=2/0/|South:C=3/0/");
 }
 
 TEST_F(TableRecords, CreateRecordsVisitsTheItemProduct) {
