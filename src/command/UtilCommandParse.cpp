@@ -17,9 +17,7 @@ bool Fail(TDataCommand& command, TStringView message) {
 }
 
 bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
-    return false;
+    return FailValue(command, message, name, value);
 }
 
 // One attribute entry made into a checked name and value: a missing value is empty, control
@@ -37,6 +35,12 @@ bool AttributeEntry(TDataCommand& command, const TStringArray& entry, bool clean
 }
 
 }  // namespace
+
+bool FailValue(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
+    command.Output().Error(message);
+    command.Output().Value(name, value);
+    return false;
+}
 
 bool ParseBoolean(TDataCommand& command, TStringView text, bool& b) {
     if (StrTryBoolean(text, b)) return true;

@@ -14,6 +14,8 @@ class TDataCommand;
 // line (and at most one value line) for the first problem it finds and returns false; the lists are
 // split as ParseSplitList splits them.
 
+// The error line with one value line naming what failed; false, so a parser can end with it.
+bool FailValue(TDataCommand& command, TStringView message, TStringView name, TStringView value);
 bool ParseBoolean(TDataCommand& command, TStringView text, bool& b);
 bool ParseNumber(TDataCommand& command, TStringView text, double& d);
 // Empty, "1", "DEFAULT" and "NONE" (any case) and 0 all mean no division: 1.

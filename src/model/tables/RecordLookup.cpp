@@ -6,6 +6,7 @@
 
 #include "command/DataCommand.h"
 #include "command/HttpCommandParameter.h"
+#include "command/UtilCommandParse.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -81,12 +82,6 @@ bool Names(TStringView lineKey, TStringView name) {
     return !shortName.empty() && lineKey == StrUpperAlnum(shortName);
 }
 
-bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
-    return false;
-}
-
 // A field of the table filled from a field of the lookup table.
 struct TLookupField {
     TStorageFieldKind Kind = TStorageFieldKind::fkDouble;
@@ -113,7 +108,7 @@ bool AddKey(TDataCommand& command, std::vector<TLookupDimension>& keys, const TL
         const bool taken = key.Kind == TLookupKind::rkDimension
                                ? other.Kind == TLookupKind::rkDimension && other.StorageIndex == key.StorageIndex
                                : other.LookupDimension == key.LookupDimension;
-        if (taken) return Fail(command, u"Dimension already exists.", u"Dimension", name);
+        if (taken) return FailValue(command, u"Dimension already exists.", u"Dimension", name);
     }
     keys.push_back(key);
     return true;
@@ -146,12 +141,12 @@ bool AddFields(TDataCommand& command, TStringView text, TValueCalc kind, const T
         TLookupField field;
         field.ValueCalc = kind;
         if (parts.size() == 3 && !StrTryNumber(StrTrim(parts[2]), field.Factor))
-            return Fail(command, u"Invalid factor.", u"Factor", parts[2]);
+            return FailValue(command, u"Invalid factor.", u"Factor", parts[2]);
         TStorageFieldKind lookupKind = TStorageFieldKind::fkDouble;
         if (!storage.FindField(name, field.Kind, field.StorageIndex))
-            return Fail(command, u"Field not found.", u"Field", name);
+            return FailValue(command, u"Field not found.", u"Field", name);
         if (!lookup.FindField(lookupName, lookupKind, field.LookupIndex))
-            return Fail(command, u"Field not found.", u"Field", lookupName);
+            return FailValue(command, u"Field not found.", u"Field", lookupName);
         if (lookupKind != field.Kind) {
             command.Output().Error(u"Field kind not equal.");
             command.Output().Value(u"Field", name);
@@ -160,7 +155,7 @@ bool AddFields(TDataCommand& command, TStringView text, TValueCalc kind, const T
         }
         for (const TLookupField& other : fields)
             if (other.Kind == field.Kind && other.StorageIndex == field.StorageIndex)
-                return Fail(command, u"Field already exists.", u"Field", name);
+                return FailValue(command, u"Field already exists.", u"Field", name);
         fields.push_back(field);
     }
     return true;
@@ -236,7 +231,7 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
         const bool cache = !command.Given(u"Cache") || StrUpperTrim(command.Text(u"Cache")) == u"TRUE";
         TDateCalc dateCalc = TDateCalc::dcNone;
         if (command.Given(u"DateCalc") && !DateParseCalc(command.Text(u"DateCalc"), dateCalc)) {
-            Fail(command, u"Invalid date calc.", u"DateCalc", command.Text(u"DateCalc"));
+            FailValue(command, u"Invalid date calc.", u"DateCalc", command.Text(u"DateCalc"));
             return;
         }
 
@@ -280,8 +275,9 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                         TDimension* lookupDimension = nullptr;
                         const bool here = selection.Levels().FindDimensionAndDateTime(name, level, dimension);
                         if (!here || !lookup.Levels().FindDimensionAndDateTime(name, lookupLevel, lookupDimension)) {
-                            done = Fail(command, here ? u"Dimension not in lookup table." : u"Dimension not in table.",
-                                        u"Dimension", name);
+                            done = FailValue(command,
+                                             here ? u"Dimension not in lookup table." : u"Dimension not in table.",
+                                             u"Dimension", name);
                             command.Output().Value(u"Table", FTable.Name());
                             break;
                         }
@@ -303,9 +299,9 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                         const int32_t level = selection.Levels().FindDimension(name);
                         const int32_t lookupLevel = lookup.Levels().FindDimension(lookupName);
                         if (level < 0 || lookupLevel < 0) {
-                            done = Fail(command,
-                                        level < 0 ? u"Dimension not in table." : u"Dimension not in lookup table.",
-                                        u"Dimension", level < 0 ? name : lookupName);
+                            done = FailValue(command,
+                                             level < 0 ? u"Dimension not in table." : u"Dimension not in lookup table.",
+                                             u"Dimension", level < 0 ? name : lookupName);
                             command.Output().Value(u"Table", FTable.Name());
                             break;
                         }
@@ -324,8 +320,9 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                         const int32_t field = storage.FindString(name);
                         const int32_t lookupLevel = lookup.Levels().FindDimension(name);
                         if (field < 0 || lookupLevel < 0) {
-                            done = field < 0 ? Fail(command, u"String not in table.", u"Field", name)
-                                             : Fail(command, u"Dimension not in lookup table.", u"Dimension", name);
+                            done = field < 0
+                                       ? FailValue(command, u"String not in table.", u"Field", name)
+                                       : FailValue(command, u"Dimension not in lookup table.", u"Dimension", name);
                             command.Output().Value(u"Table", FTable.Name());
                             break;
                         }

@@ -411,79 +411,66 @@ void TTableList::UpdateRecordsCount(TDataCommand& command) {
 
 // ---- Records -------------------------------------------------------------------------------
 
-void TTableList::SetRecord(TDataCommand& command) {
-    command.Guarded(u"7E3A9D1C-5B8F-4C26-A4E1-F2D6B0C8A593", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taWrite)) TTableRecords(*table).SetRecord(command);
+template <typename TOperations>
+void TTableList::ForwardToTable(TDataCommand& command, TStringView guid, TTableAccess access,
+                                void (TOperations::*operation)(TDataCommand&)) {
+    command.Guarded(guid, [&] {
+        if (TTable* table = CommandTable(command, access)) (TOperations(*table).*operation)(command);
     });
+}
+
+void TTableList::SetRecord(TDataCommand& command) {
+    ForwardToTable(command, u"7E3A9D1C-5B8F-4C26-A4E1-F2D6B0C8A593", TTableAccess::taWrite, &TTableRecords::SetRecord);
 }
 
 void TTableList::SetRecords(TDataCommand& command) {
-    command.Guarded(u"2C6F8B4E-A1D3-4E97-9B5C-7D0A3E6F1B84", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taWrite)) TTableRecords(*table).SetRecords(command);
-    });
+    ForwardToTable(command, u"2C6F8B4E-A1D3-4E97-9B5C-7D0A3E6F1B84", TTableAccess::taWrite, &TTableRecords::SetRecords);
 }
 
 void TTableList::CreateRecords(TDataCommand& command) {
-    command.Guarded(u"D9B1E5A7-3F6C-4A82-8E0D-B4C7F2A9E316", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taWriteDerivation))
-            TTableRecords(*table).CreateRecords(command);
-    });
+    ForwardToTable(command, u"D9B1E5A7-3F6C-4A82-8E0D-B4C7F2A9E316", TTableAccess::taWriteDerivation,
+                   &TTableRecords::CreateRecords);
 }
 
 void TTableList::ChangeRecords(TDataCommand& command) {
-    command.Guarded(u"5A4C2E8F-B7D1-4F39-A6E2-C0B9D3F5A178", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taWriteDerivation))
-            TTableRecords(*table).ChangeRecords(command);
-    });
+    ForwardToTable(command, u"5A4C2E8F-B7D1-4F39-A6E2-C0B9D3F5A178", TTableAccess::taWriteDerivation,
+                   &TTableRecords::ChangeRecords);
 }
 
 void TTableList::DeleteRecords(TDataCommand& command) {
-    command.Guarded(u"F0E7C3B9-1A5D-4B64-9C8F-2E6A4D1B7C35", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taWriteDerivation))
-            TTableRecords(*table).DeleteRecords(command);
-    });
+    ForwardToTable(command, u"F0E7C3B9-1A5D-4B64-9C8F-2E6A4D1B7C35", TTableAccess::taWriteDerivation,
+                   &TTableRecords::DeleteRecords);
 }
 
 void TTableList::RefreshRecords(TDataCommand& command) {
-    command.Guarded(u"8B2D6F1A-C4E9-4A73-B5D0-9F3C7E1A2D68", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taWrite)) TTableRecords(*table).RefreshRecords(command);
-    });
+    ForwardToTable(command, u"8B2D6F1A-C4E9-4A73-B5D0-9F3C7E1A2D68", TTableAccess::taWrite,
+                   &TTableRecords::RefreshRecords);
 }
 
 // ---- Record queries: the table with the read right, handed to its record reader.
 
 void TTableList::ConsolidateRecords(TDataCommand& command) {
-    command.Guarded(u"2E9C5A17-D3B8-4F6E-A1C4-7B0D9E3F5A82", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead))
-            TTableQueries(*table).ConsolidateRecords(command);
-    });
+    ForwardToTable(command, u"2E9C5A17-D3B8-4F6E-A1C4-7B0D9E3F5A82", TTableAccess::taRead,
+                   &TTableQueries::ConsolidateRecords);
 }
 
 void TTableList::ConsolidateRecordsWithTotals(TDataCommand& command) {
-    command.Guarded(u"E3B7D0A5-6F2C-4B18-8D94-A1C5F9E2B760", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead))
-            TTableQueries(*table).ConsolidateRecordsWithTotals(command);
-    });
+    ForwardToTable(command, u"E3B7D0A5-6F2C-4B18-8D94-A1C5F9E2B760", TTableAccess::taRead,
+                   &TTableQueries::ConsolidateRecordsWithTotals);
 }
 
 void TTableList::ShowRecords(TDataCommand& command) {
-    command.Guarded(u"B6D1F8A3-2C7E-4A95-8F0B-4E3C9D7A1B26", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).ShowRecords(command);
-    });
+    ForwardToTable(command, u"B6D1F8A3-2C7E-4A95-8F0B-4E3C9D7A1B26", TTableAccess::taRead, &TTableQueries::ShowRecords);
 }
 
 void TTableList::ShowRecordValues(TDataCommand& command) {
-    command.Guarded(u"7F3A0C9E-5B1D-4E82-A6C7-D2F4B8E0A913", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead))
-            TTableQueries(*table).ShowRecordValues(command);
-    });
+    ForwardToTable(command, u"7F3A0C9E-5B1D-4E82-A6C7-D2F4B8E0A913", TTableAccess::taRead,
+                   &TTableQueries::ShowRecordValues);
 }
 
 void TTableList::ShowDimensionRecords(TDataCommand& command) {
-    command.Guarded(u"6B0E4D28-F9A1-4C57-8E3B-2D7A5C1F9E84", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead))
-            TTableQueries(*table).ShowDimensionRecords(command);
-    });
+    ForwardToTable(command, u"6B0E4D28-F9A1-4C57-8E3B-2D7A5C1F9E84", TTableAccess::taRead,
+                   &TTableQueries::ShowDimensionRecords);
 }
 
 void TTableList::LookupRecords(TDataCommand& command) {
@@ -496,21 +483,18 @@ void TTableList::LookupRecords(TDataCommand& command) {
 }
 
 void TTableList::RecordExists(TDataCommand& command) {
-    command.Guarded(u"C4A8E2B6-9D0F-4C31-B7E5-1A6F3D8C2E47", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).RecordExists(command);
-    });
+    ForwardToTable(command, u"C4A8E2B6-9D0F-4C31-B7E5-1A6F3D8C2E47", TTableAccess::taRead,
+                   &TTableQueries::RecordExists);
 }
 
 void TTableList::ShowTableFilled(TDataCommand& command) {
-    command.Guarded(u"1D5B9F3C-E7A2-4B68-9C0E-8F2A6D4B1C93", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).ShowTableFilled(command);
-    });
+    ForwardToTable(command, u"1D5B9F3C-E7A2-4B68-9C0E-8F2A6D4B1C93", TTableAccess::taRead,
+                   &TTableQueries::ShowTableFilled);
 }
 
 void TTableList::ShowTableItems(TDataCommand& command) {
-    command.Guarded(u"8A2F6D0B-3C9E-4D75-B1A8-E5C7F2D9B064", [&] {
-        if (TTable* table = CommandTable(command, TTableAccess::taRead)) TTableQueries(*table).ShowTableItems(command);
-    });
+    ForwardToTable(command, u"8A2F6D0B-3C9E-4D75-B1A8-E5C7F2D9B064", TTableAccess::taRead,
+                   &TTableQueries::ShowTableItems);
 }
 
 // ---- Permissions ---------------------------------------------------------------------------

@@ -131,6 +131,12 @@ public:
     void DeleteAdminRole(TRole& role) override;
 
 private:
+    // The table the command names, with the access it needs, handed to a new object of
+    // TOperations (the table's record writes or reads) for the operation, all under the guard that
+    // answers an unexpected error with that id.
+    template <typename TOperations>
+    void ForwardToTable(TDataCommand& command, TStringView guid, TTableAccess access,
+                        void (TOperations::*operation)(TDataCommand&));
     TModelDatabase& FDatabase;
 };
 

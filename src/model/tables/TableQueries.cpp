@@ -30,15 +30,9 @@ namespace {
 
 using O = TRecordOption;
 
-bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
-    return false;
-}
-
 // Tables hold no table calculations yet: every name a request gives is unknown.
 bool FindTablecalculation(TDataCommand& command, TStringView name) {
-    return StrTrim(name).empty() || Fail(command, u"Not found.", u"Tablecalculation", name);
+    return StrTrim(name).empty() || FailValue(command, u"Not found.", u"Tablecalculation", name);
 }
 
 // The filters of the queries note their date items for the date groups of the columns; tree
@@ -137,10 +131,11 @@ public:
         const int32_t level = FLevels.FindDimension(dimension);
         if (level < 0) {
             if (dimension.IsFixed() && (dimension.IsDate() || dimension.IsTime())) return true;
-            return Fail(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+            return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
         }
         TItem*& slot = FItems[static_cast<size_t>(level)];
-        if (slot && slot != &item) return Fail(command, u"Dimension already exists.", u"Dimension", dimension.Name());
+        if (slot && slot != &item)
+            return FailValue(command, u"Dimension already exists.", u"Dimension", dimension.Name());
         slot = &item;
         return true;
     }
@@ -149,8 +144,8 @@ public:
     bool Complete(TDataCommand& command, int32_t dateOffset, int32_t offsetMonth) {
         for (size_t level = 0; level < FItems.size(); ++level)
             if (!FItems[level])
-                return Fail(command, u"Dimension is missing.", u"Dimension",
-                            FLevels.Dimension(static_cast<int32_t>(level))->Name());
+                return FailValue(command, u"Dimension is missing.", u"Dimension",
+                                 FLevels.Dimension(static_cast<int32_t>(level))->Name());
         for (const TItem* item : FItems)
             if (!item->Dimension()->Items().CheckPermission(command, *item)) return false;
         if (dateOffset != 0)
@@ -340,7 +335,8 @@ void TTableQueries::ShowRecordValues(TDataCommand& command) {
                     break;
                 }
                 case O::roSubtable:
-                    done = StrTrim(parameter.Text).empty() || Fail(command, u"Not found.", u"Subtable", parameter.Text);
+                    done = StrTrim(parameter.Text).empty() ||
+                           FailValue(command, u"Not found.", u"Subtable", parameter.Text);
                     break;
                 default:
                     break;
@@ -388,7 +384,7 @@ void TTableQueries::ShowDimensionRecords(TDataCommand& command) {
             return;
         const int32_t shownLevel = levels.FindDimension(*shown);
         if (shownLevel < 0) {
-            Fail(command, u"Dimension not in table.", u"Dimension", shown->Name());
+            FailValue(command, u"Dimension not in table.", u"Dimension", shown->Name());
             return;
         }
         std::vector<const TItem*> fixed(static_cast<size_t>(storage.DimensionsCount()), nullptr);
@@ -408,16 +404,16 @@ void TTableQueries::ShowDimensionRecords(TDataCommand& command) {
                 const TDimension& dimension = *item->Dimension();
                 const int32_t level = levels.FindDimension(dimension);
                 if (level < 0) {
-                    Fail(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+                    FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
                     return;
                 }
                 if (!dimension.Items().CheckPermission(command, *item)) return;
                 if (fixed[static_cast<size_t>(level)]) {
-                    Fail(command, u"Dimension double.", u"Dimension", dimension.Name());
+                    FailValue(command, u"Dimension double.", u"Dimension", dimension.Name());
                     return;
                 }
                 if (level == shownLevel) {
-                    Fail(command, u"Invalid dimension.", u"Dimension", dimension.Name());
+                    FailValue(command, u"Invalid dimension.", u"Dimension", dimension.Name());
                     return;
                 }
                 fixed[static_cast<size_t>(level)] = item;
@@ -425,7 +421,7 @@ void TTableQueries::ShowDimensionRecords(TDataCommand& command) {
         }
         for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
             if (level == shownLevel || fixed[static_cast<size_t>(level)]) continue;
-            Fail(command, u"Dimension is missing.", u"Dimension", levels.Dimension(level)->Name());
+            FailValue(command, u"Dimension is missing.", u"Dimension", levels.Dimension(level)->Name());
             return;
         }
 
@@ -501,7 +497,8 @@ void TTableQueries::RecordExists(TDataCommand& command) {
                     break;
                 }
                 case O::roSubtable:
-                    done = StrTrim(parameter.Text).empty() || Fail(command, u"Not found.", u"Subtable", parameter.Text);
+                    done = StrTrim(parameter.Text).empty() ||
+                           FailValue(command, u"Not found.", u"Subtable", parameter.Text);
                     break;
                 default:
                     break;

@@ -32,12 +32,6 @@ namespace {
 
 using O = TRecordOption;
 
-bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
-    return false;
-}
-
 bool FailRecord(TDataCommand& command, TStringView message, int32_t record) {
     command.Output().Error(message);
     command.Output().Value(u"Record", record);
@@ -45,7 +39,9 @@ bool FailRecord(TDataCommand& command, TStringView message, int32_t record) {
 }
 
 // The tables' subtables come later: every name a request gives is unknown.
-bool FindSubtable(TDataCommand& command, TStringView name) { return Fail(command, u"Not found.", u"Subtable", name); }
+bool FindSubtable(TDataCommand& command, TStringView name) {
+    return FailValue(command, u"Not found.", u"Subtable", name);
+}
 
 // The filters of the record changes keep tree items of factor 0 and note no filter dates.
 constexpr TRecordItemFlags kChangeFlags{0, true, false};
@@ -76,17 +72,17 @@ public:
                 AddDatePartItem(FDateParts, &item);
                 return true;
             }
-            return Fail(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
+            return FailValue(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
         }
         TItem*& slot = FItems[static_cast<size_t>(level)];
         if (slot && slot != &item)
-            return Fail(command, u"Dimension already exists.", u"Dimension", item.Dimension()->Name());
+            return FailValue(command, u"Dimension already exists.", u"Dimension", item.Dimension()->Name());
         slot = &item;
         return true;
     }
     // Set Records' placing: the item replaces its level's (found with FLevels.FindDimension).
     bool Replace(TDataCommand& command, TItem& item, int32_t level) {
-        if (level < 0) return Fail(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
+        if (level < 0) return FailValue(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
         FItems[static_cast<size_t>(level)] = &item;
         return true;
     }
@@ -311,7 +307,7 @@ void TTableRecords::SetRecord(TDataCommand& command) {
             }
         }
         if (const int32_t missing = slots.Compose(); missing >= 0) {
-            Fail(command, u"Dimension is missing.", u"Dimension", levels.Dimension(missing)->Name());
+            FailValue(command, u"Dimension is missing.", u"Dimension", levels.Dimension(missing)->Name());
             return;
         }
         if (!slots.CheckPermissions(command)) return;
@@ -443,7 +439,7 @@ void TTableRecords::CreateRecords(TDataCommand& command) {
                     done = selection.Apply(parameter, kChangeFlags);
                     break;
                 case O::roTablecalculation:
-                    done = Fail(command, u"Not found.", u"Tablecalculation", parameter.Text);
+                    done = FailValue(command, u"Not found.", u"Tablecalculation", parameter.Text);
                     break;
                 case O::roTarget:
                     done = values.AddTargets(command, parameter.Text);
@@ -488,7 +484,8 @@ void TTableRecords::ChangeRecords(TDataCommand& command) {
                         TChange& change = parsed[index];
                         change.Index = selection.Levels().FindDimension(*change.Dimension);
                         if (change.Index < 0)
-                            done = Fail(command, u"Dimension not in table.", u"Dimension", change.Dimension->Name());
+                            done =
+                                FailValue(command, u"Dimension not in table.", u"Dimension", change.Dimension->Name());
                         else
                             changes.push_back(change);
                     }

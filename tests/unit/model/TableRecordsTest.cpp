@@ -268,38 +268,7 @@ TEST_F(TableRecords, SetRecordsCarriesItemsOverAndStopsAtTheFailingLine) {
         {u"RECORD=[V].[Cost].[1]", "Error: Field not in table.|Field=Cost|Record=3"},
         {u"RECORD=[V].[Amount].[y]", "Error: Value is not a number.|Number=y|Record=3"},
         {u"RECORD=[I].[Day].[2024-01-01]", "Error: Dimension not in table.|Dimension=Day"},
-    };
-    for (const auto& c : cases) {
-        Sales.Clear();
-        EXPECT_EQ(Run(&TTableRecords::SetRecords,
-                      {u"RECORD=[I].[Region].[East],[I].[Product].[A],[V].[Amount].[1]",
-                       u"RECORD=[I].[Product].[C],[V].[Amount].[2]", c.Third, u"RECORD=[I].[Product].[B]"}),
-                  c.Answer);
-        EXPECT_EQ(Records(), "East:A=1/0/|East:C=2/0/");
-    }
-    Sales.Clear();
-    EXPECT_EQ(Run(&TTableRecords::SetRecords, {u"RECORD=[V].[Amount].[1]"}), "Error: Dimension is missing.|Record=1");
-}
-
-// The lines of a request name the same dimensions, items and fields again and again: each name is
-// still found as written (any case, blanks, "," and "." inside brackets), an item named as on the
-// line before is that item and a differing name is looked up anew, and what is not found is
-// answered as on the first line.
-TEST_F(TableRecords, SetRecordsFindsTheNamesOfEveryLine) {
-    Product.Items().NewItem(u"D,1.5");
-    EXPECT_EQ(
-        Run(&TTableRecords::SetRecords,
-            {u"RECORD=[I].[Region].[North],[I].[Product].[D,1.5],[V].[Amount].[1.5],[V].[Note].[a.b,c]",
-             u"RECORD= , [ i ] . [ region ] . [ SOUTH ] ,, [val].[amount].[2],",
-             u"RECORD=[I].[Product].[A],[I].[Region].[North],[I].[Region].[East],[V].[Price].[3]",
-             u"RECORD=[\u0131].[REGION].[east],[V].[AMOUNT].[4]", u"RECORD=[I].[Region].[West],[I].[Product].[D,1.5]"}),
-        "OK|Records=5|New=4");
-    EXPECT_EQ(Records(), "North:D,1.5=1.5/0/a.b,c|South:D,1.5=2/0/|East:A=4/3/|West:D,1.5=0/0/");
-
-    const struct {
-        const char16_t* Third;
-        const char* Answer;
-    } cases[] = {
+        // Names found anew on a later line, and what is not found there.
         {u"RECORD=[I].[Colour].[Red]", "Error: Not found.|Dimension=Colour"},
         {u"RECORD=[I].[Product].[Cc]", "Error: Item not found.|Dimension=Product|Item=Cc"},
         {u"RECORD=[I].[Product].[C].[x]", "Error: Invalid record.|Record=3"},
@@ -315,6 +284,24 @@ TEST_F(TableRecords, SetRecordsFindsTheNamesOfEveryLine) {
                   c.Answer);
         EXPECT_EQ(Records(), "East:A=1/0/|East:C=2/0/");
     }
+    Sales.Clear();
+    EXPECT_EQ(Run(&TTableRecords::SetRecords, {u"RECORD=[V].[Amount].[1]"}), "Error: Dimension is missing.|Record=1");
+}
+
+// The lines of a request name the same dimensions, items and fields again and again: each name is
+// still found as written (any case, blanks, "," and "." inside brackets), and an item named as on
+// the line before is that item while a differing name is looked up anew (what a later line names
+// that is not found: the failing-line cases above).
+TEST_F(TableRecords, SetRecordsFindsTheNamesOfEveryLine) {
+    Product.Items().NewItem(u"D,1.5");
+    EXPECT_EQ(
+        Run(&TTableRecords::SetRecords,
+            {u"RECORD=[I].[Region].[North],[I].[Product].[D,1.5],[V].[Amount].[1.5],[V].[Note].[a.b,c]",
+             u"RECORD= , [ i ] . [ region ] . [ SOUTH ] ,, [val].[amount].[2],",
+             u"RECORD=[I].[Product].[A],[I].[Region].[North],[I].[Region].[East],[V].[Price].[3]",
+             u"RECORD=[\u0131].[REGION].[east],[V].[AMOUNT].[4]", u"RECORD=[I].[Region].[West],[I].[Product].[D,1.5]"}),
+        "OK|Records=5|New=4");
+    EXPECT_EQ(Records(), "North:D,1.5=1.5/0/a.b,c|South:D,1.5=2/0/|East:A=4/3/|West:D,1.5=0/0/");
 
     // An item made by an earlier line, under its cleaned name, is found by the later ones.
     Sales.Clear();
