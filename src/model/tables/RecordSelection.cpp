@@ -1,6 +1,7 @@
 #include "model/tables/RecordSelection.h"
 
 #include <array>
+#include <charconv>
 #include <deque>
 #include <iterator>
 #include <unordered_map>
@@ -145,6 +146,15 @@ TStringView ValuePart(TStringView line) {
 
 // On only for "TRUE" (the word the command core makes of every Boolean word), or off only for
 // "FALSE"; its default when not given.
+// A record count or number as the command core reads a 64-bit parameter; a text that is no
+// number counts as 0.
+int64_t RecordCount(TStringView value) {
+    const std::string text = StrToUtf8(StrTrim(value));
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+}
+
 bool SwitchOn(const TString* line) { return line && StrUpperTrim(ValuePart(*line)) == u"TRUE"; }
 bool SwitchOff(const TString* line) { return line && StrUpperTrim(ValuePart(*line)) == u"FALSE"; }
 
@@ -176,14 +186,8 @@ TRecordSelectionOptions TRecordSelectionOptions::Read(const TDataCommand& comman
     options.NameWhenEmpty = !SwitchOff(given(S::rsNameWhenEmpty));
     options.Nulls = !SwitchOff(given(S::rsNulls));
     options.Parallel = !SwitchOff(given(S::rsParallel));
-    if (const TString* line = given(S::rsMaxRecords)) {
-        int32_t number = 0;
-        options.MaxRecords = StrTryInteger(ValuePart(*line), number) ? number : 0;
-    }
-    if (const TString* line = given(S::rsStartRecord)) {
-        int32_t number = 0;
-        options.StartRecord = StrTryInteger(ValuePart(*line), number) ? number : 0;
-    }
+    if (const TString* line = given(S::rsMaxRecords)) options.MaxRecords = RecordCount(ValuePart(*line));
+    if (const TString* line = given(S::rsStartRecord)) options.StartRecord = RecordCount(ValuePart(*line));
     // Not given, the text is the parameter's declared default.
     const TString* find = given(S::rsFind);
     options.Find = find ? TString(ValuePart(*find)) : command.Text(u"Find");

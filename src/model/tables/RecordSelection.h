@@ -75,8 +75,9 @@ struct TRecordSelectionOptions {
     bool NameWhenEmpty = true;
     bool Nulls = true;
     bool Parallel = true;
-    int32_t MaxRecords = 500000;
-    int32_t StartRecord = 0;
+    // 64-bit: "Show Records" declares both as Int64.
+    int64_t MaxRecords = 500000;
+    int64_t StartRecord = 0;
     TString Find;
     // Off only for "FALSE".
     bool NullFactor = true;

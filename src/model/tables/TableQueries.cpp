@@ -257,8 +257,8 @@ void TTableQueries::ShowRecords(TDataCommand& command) {
             command.WriteField(select.Caption,
                                select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
         command.InitRecords();
-        int32_t number = 0;
-        int32_t written = 0;
+        int64_t number = 0;
+        int64_t written = 0;
         const bool limited = options.MaxRecords > 0;
         storage.Order();
         // Once the last record is written the walk enters no further node.
