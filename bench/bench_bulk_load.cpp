@@ -24,12 +24,6 @@
 // with --results, written as name=value lines for the script.
 #include <algorithm>
 #include <array>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/json.hpp>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,15 +36,17 @@
 #include <thread>
 #include <vector>
 
+#include "SsbHttp.h"
 #include "SsbLineorder.h"
 
 namespace molvex {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
+using bench::AppendNumber;
+using bench::AppendPadded;
+using bench::StatisticValue;
 using bench::TSsbLineorder;
+using TClient = bench::TSsbClient;
 using TClock = std::chrono::steady_clock;
 
 constexpr uint64_t kSeed = 19920101;
@@ -62,10 +58,7 @@ constexpr double kGoalSaveLoadRecordsPerSecond = 5e6;
 
 struct TOptions {
     double ScaleFactor = 0.1;
-    std::string Host = "127.0.0.1";
-    std::string Port = "8700";
-    std::string Database = "Bulk";
-    std::string User = "Admin";
+    bench::TServerAddress Server{.Database = "Bulk", .UserAgent = "bench_bulk_load"};
     int32_t Batch = 10000;
     // The server's process, whose resident memory is read from /proc; none when 0.
     int32_t Pid = 0;
@@ -85,13 +78,13 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
         if (value("--sf=", text)) {
             options.ScaleFactor = std::atof(text.c_str());
         } else if (value("--host=", text)) {
-            options.Host = text;
+            options.Server.Host = text;
         } else if (value("--port=", text)) {
-            options.Port = text;
+            options.Server.Port = text;
         } else if (value("--database=", text)) {
-            options.Database = text;
+            options.Server.Database = text;
         } else if (value("--user=", text)) {
-            options.User = text;
+            options.Server.User = text;
         } else if (value("--batch=", text)) {
             options.Batch = std::atoi(text.c_str());
         } else if (value("--pid=", text)) {
@@ -124,73 +117,7 @@ int64_t ServerResident(int32_t pid) {
     return 0;
 }
 
-// ---- The request bodies -------------------------------------------------------------------------
-
-void AppendNumber(std::string& text, int64_t number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text.append(digits, end);
-}
-
-void AppendPadded(std::string& text, std::string_view prefix, int32_t number) {
-    char digits[9];
-    for (int i = 8; i >= 0; --i, number /= 10) digits[i] = static_cast<char>('0' + number % 10);
-    text.append(prefix).append(digits, sizeof digits);
-}
-
-// The Day items' names (ISO dates) of the generator's day numbers, days since 1899-12-30.
-std::vector<std::string> DayNames() {
-    using namespace std::chrono;
-    std::vector<std::string> names;
-    for (int32_t day = 0; day < TSsbLineorder::kDays; ++day) {
-        const year_month_day date{sys_days{year{1899} / December / 30} + days{TSsbLineorder::kFirstDay + day}};
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-        names.emplace_back(text);
-    }
-    return names;
-}
-
-// The bodies of "Set Records" for the lines [first, end) into one table, batch lines each. The
-// first line of a body names every item, since a request carries nothing over from another.
-std::vector<std::string> Bodies(const TSsbLineorder& table, const std::vector<std::string>& days,
-                                const std::string& tableName, size_t first, size_t end, size_t batch) {
-    std::vector<std::string> bodies;
-    for (size_t from = first; from < end; from += batch) {
-        const size_t to = std::min(end, from + batch);
-        std::string body;
-        body.reserve((to - from) * 200 + 64);
-        body.append("Table=").append(tableName).append("\n");
-        for (size_t line = from; line < to; ++line) {
-            const int32_t* items = table.Items(line);
-            const int32_t* previous = line > from ? table.Items(line - 1) : nullptr;
-            const double* values = table.Values(line);
-            body.append("Record=");
-            if (!previous || previous[0] != items[0]) {
-                AppendPadded(body.append("[I].[Customer].["), "Customer#", items[0]);
-                body.append("],");
-            }
-            AppendPadded(body.append("[I].[Part].["), "Part#", items[1]);
-            AppendPadded(body.append("],[I].[Supplier].["), "Supplier#", items[2]);
-            body.append("],");
-            if (!previous || previous[3] != items[3])
-                body.append("[I].[Day].[")
-                    .append(days[static_cast<size_t>(items[3] - TSsbLineorder::kFirstDay)])
-                    .append("],");
-            // The values are whole numbers (SsbLineorder.h), written as such.
-            static constexpr const char* kFields[] = {"Revenue", "SupplyCost", "Quantity", "Discount"};
-            for (int field = 0; field < TSsbLineorder::kDoubles; ++field) {
-                body.append(field ? ",[V].[" : "[V].[").append(kFields[field]).append("].[");
-                AppendNumber(body, static_cast<int64_t>(values[field]));
-                body.append("]");
-            }
-            body.append("\n");
-        }
-        bodies.push_back(std::move(body));
-    }
-    return bodies;
-}
+// ---- Keys and the CSV for PostgreSQL ------------------------------------------------------------
 
 // The distinct keys of the lines [first, end): the records a table holds after they are written.
 size_t DistinctKeys(const TSsbLineorder& table, size_t first, size_t end) {
@@ -224,90 +151,6 @@ void WriteCsv(const TSsbLineorder& table, const std::vector<std::string>& days, 
 }
 
 // ---- The client ---------------------------------------------------------------------------------
-
-// The statistic value Name=<number> of an answer, -1 when it has none.
-int64_t StatisticValue(const std::string& answer, std::string_view name) {
-    const std::string key = "\"" + std::string(name) + "=";
-    const size_t at = answer.find(key);
-    return at == std::string::npos ? -1 : std::atoll(answer.c_str() + at + key.size());
-}
-
-// One keep-alive connection and the session it connected, as one client of the server.
-class TClient {
-public:
-    explicit TClient(const TOptions& options) : FOptions(options), FStream(FContext) { Open(); }
-
-    // A new connection for the same session: the server closes a keep-alive connection that stays
-    // idle too long, as the first client's does while the others write.
-    void Open() {
-        beast::error_code ignored;
-        FStream.socket().close(ignored);
-        FBuffer.clear();
-        asio::ip::tcp::resolver resolver(FContext);
-        FStream.connect(resolver.resolve(FOptions.Host, FOptions.Port));
-        FStream.socket().set_option(asio::ip::tcp::no_delay(true));
-    }
-
-    // The answer's status; its body in answer. The command name goes into the path as is, its
-    // blanks encoded.
-    int Post(std::string_view command, std::string body, std::string& answer) {
-        std::string target = "/api/";
-        for (const char c : command) c == ' ' ? target.append("%20") : target.append(1, c);
-        http::request<http::string_body> request{http::verb::post, target, 11};
-        // The session is bound to the host, port and user agent it was made with.
-        request.set(http::field::host, FOptions.Host + ":" + FOptions.Port);
-        request.set(http::field::user_agent, "bench_bulk_load");
-        request.set(http::field::content_type, "text/plain");
-        if (!FUid.empty()) request.set(http::field::authorization, "Uid " + FUid);
-        request.keep_alive(true);
-        request.body() = std::move(body);
-        request.prepare_payload();
-        http::write(FStream, request);
-        http::response_parser<http::string_body> parser;
-        parser.body_limit(boost::none);
-        http::read(FStream, FBuffer, parser);
-        answer = std::move(parser.get().body());
-        return parser.get().result_int();
-    }
-
-    // The answer's body; throws when the status is not 200.
-    std::string Ask(std::string_view command, std::string body) {
-        std::string answer;
-        const int status = Post(command, std::move(body), answer);
-        if (status != 200)
-            throw std::runtime_error(std::string(command) + " answered " + std::to_string(status) + ": " +
-                                     answer.substr(0, 400));
-        return answer;
-    }
-
-    void Connect(const std::string& password) {
-        FUid.clear();
-        const std::string answer =
-            Ask("Connect", "Database=" + FOptions.Database + "\nUser=" + FOptions.User + "\nPassword=" + password);
-        FUid = FieldOfFirstRecord(answer, "Uid");
-    }
-
-    // The value of a field in the first record of a JSON answer, as text.
-    static std::string FieldOfFirstRecord(const std::string& answer, std::string_view field) {
-        const boost::json::value json = boost::json::parse(answer);
-        const boost::json::object& result = json.as_object().at("result").as_object();
-        const boost::json::array& fields = result.at("fields").as_array();
-        const boost::json::array& record = result.at("records").as_array().at(0).as_array();
-        for (size_t index = 0; index < fields.size(); ++index) {
-            if (fields[index].as_object().at("name").as_string() != field) continue;
-            const boost::json::value& value = record.at(index);
-            return value.is_string() ? std::string(value.as_string()) : boost::json::serialize(value);
-        }
-        throw std::runtime_error("no field " + std::string(field) + " in " + answer.substr(0, 400));
-    }
-
-private:
-    const TOptions& FOptions;
-    asio::io_context FContext;
-    beast::tcp_stream FStream;
-    beast::flat_buffer FBuffer;
-    std::string FUid;
-};
 
 // What the writes of one client gave.
 struct TWrite {
@@ -399,7 +242,7 @@ int Run(const TOptions& options) {
     bool failed = false;
 
     std::printf("Bulk load of the SSB fact table at scale factor %g over HTTP (%s:%s), %d records a request\n",
-                options.ScaleFactor, options.Host.c_str(), options.Port.c_str(), options.Batch);
+                options.ScaleFactor, options.Server.Host.c_str(), options.Server.Port.c_str(), options.Batch);
     auto start = TClock::now();
     const TSsbLineorder table(options.ScaleFactor, kSeed);
     const size_t lines = table.Lines();
@@ -412,7 +255,7 @@ int Run(const TOptions& options) {
         expected[client + 1] = DistinctKeys(table, bounds[client], bounds[client + 1]);
     std::printf("  %zu lines, %zu distinct keys (quarters %zu, %zu, %zu, %zu), generated in %.1f s\n", lines,
                 expected[0], expected[1], expected[2], expected[3], expected[4], Seconds(start));
-    const std::vector<std::string> days = DayNames();
+    const std::vector<std::string> days = bench::SsbDayNames();
     if (!options.Csv.empty()) {
         start = TClock::now();
         std::filesystem::create_directories(options.Csv);
@@ -422,18 +265,19 @@ int Run(const TOptions& options) {
         std::printf("  CSV for PostgreSQL written in %.1f s to %s\n", Seconds(start), options.Csv.c_str());
     }
 
-    TClient admin(options);
+    TClient admin(options.Server);
     admin.Connect(password);
     start = TClock::now();
     MakeModel(admin, table);
     std::printf("  model made in %.1f s (untimed)\n", Seconds(start));
 
     start = TClock::now();
-    std::vector<std::string> single = Bodies(table, days, TableName(-1), 0, lines, static_cast<size_t>(options.Batch));
+    std::vector<std::string> single =
+        bench::SetRecordsBodies(table, days, TableName(-1), 0, lines, static_cast<size_t>(options.Batch));
     std::array<std::vector<std::string>, kClients> quarters;
     for (size_t client = 0; client < kClients; ++client)
-        quarters[client] = Bodies(table, days, TableName(static_cast<int>(client)), bounds[client], bounds[client + 1],
-                                  static_cast<size_t>(options.Batch));
+        quarters[client] = bench::SetRecordsBodies(table, days, TableName(static_cast<int>(client)), bounds[client],
+                                                   bounds[client + 1], static_cast<size_t>(options.Batch));
     const double buildSeconds = Seconds(start);
     size_t bodyBytes = 0;
     for (const std::string& body : single) bodyBytes += body.size();
@@ -444,7 +288,7 @@ int Run(const TOptions& options) {
     const int64_t residentBefore = ServerResident(options.Pid);
 
     // One client into Lineorder.
-    TClient one(options);
+    TClient one(options.Server);
     one.Connect(password);
     TWrite write;
     start = TClock::now();
@@ -463,7 +307,7 @@ int Run(const TOptions& options) {
     // Four clients into four tables, a quarter each, all connected before the clock starts.
     std::vector<std::unique_ptr<TClient>> clients;
     for (int client = 0; client < kClients; ++client) {
-        clients.push_back(std::make_unique<TClient>(options));
+        clients.push_back(std::make_unique<TClient>(options.Server));
         clients.back()->Connect(password);
     }
     std::array<TWrite, kClients> writes;

@@ -9,53 +9,7 @@
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { compareRows, openSsb, printTable, readCsv, readFigures, timeQuery } from './harness.mjs';
-
-// Each question as bench_ssb asks it (queries.txt), in SQL: the rows in the order our answer gives
-// them (result items ascending, or the sort asked for), a column per field of ours, each compared as
-// its kind says.
-const queries = [
-  {
-    name: 'q1',
-    kinds: ['key', 'sum'],
-    sql: `SELECT year(lo_orderdate) AS y, sum(lo_revenue) FROM lineorder GROUP BY y ORDER BY y`,
-  },
-  {
-    name: 'q2',
-    kinds: ['key', 'sum'],
-    sql: `SELECT year(lo_orderdate) AS y, sum(lo_revenue) FROM lineorder JOIN supplier ON lo_suppkey = s_suppkey
-          WHERE s_region = 'AMERICA' GROUP BY y ORDER BY y`,
-  },
-  {
-    name: 'q3',
-    kinds: ['key', 'key', 'sum', 'exact', 'exact', 'exact'],
-    sql: `SELECT s_name, y, revenue, lines, min_quantity, max_quantity
-          FROM (SELECT lo_suppkey, year(lo_orderdate) AS y, sum(lo_revenue) AS revenue, count(lo_quantity) AS lines,
-                       min(lo_quantity) AS min_quantity, max(lo_quantity) AS max_quantity
-                FROM lineorder WHERE lo_discount BETWEEN 1 AND 3 GROUP BY lo_suppkey, y)
-          JOIN supplier ON s_suppkey = lo_suppkey ORDER BY lo_suppkey, y`,
-  },
-  {
-    name: 'q4',
-    kinds: ['key', 'sum'],
-    sql: `SELECT p_name, revenue
-          FROM (SELECT lo_partkey, sum(lo_revenue) AS revenue FROM lineorder GROUP BY lo_partkey
-                ORDER BY revenue DESC, lo_partkey LIMIT 10)
-          JOIN part ON p_partkey = lo_partkey ORDER BY revenue DESC, lo_partkey`,
-  },
-  {
-    name: 'q5',
-    kinds: ['key', 'sum'],
-    sql: `SELECT strftime(m, '%Y-%m'), revenue
-          FROM (SELECT date_trunc('month', lo_orderdate) AS m, sum(lo_revenue) AS revenue
-                FROM lineorder JOIN part ON lo_partkey = p_partkey WHERE p_category = 'MFGR#12' GROUP BY m)
-          ORDER BY m`,
-  },
-  {
-    name: 'q6',
-    kinds: ['key', 'exact'],
-    sql: `SELECT year(lo_orderdate) AS y, count(DISTINCT lo_custkey) FROM lineorder GROUP BY y ORDER BY y`,
-  },
-];
+import { queries } from './ssb_queries.mjs';
 
 const args = process.argv.slice(2);
 const directory = args.find((arg) => !arg.startsWith('--'));
