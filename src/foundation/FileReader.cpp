@@ -29,6 +29,7 @@ void TFileReader::Fail(TString message) {
     if (FFailed) return;
     FFailed = true;
     FError = std::move(message);
+    FPosition = FEnd = 0;
 }
 
 bool TFileReader::InvalidValue() {
@@ -94,7 +95,7 @@ bool TFileReader::ReadLittleEndian(T& value) {
     return true;
 }
 
-bool TFileReader::ReadInteger(int32_t& value) {
+bool TFileReader::ReadIntegerSlowly(int32_t& value) {
     value = 0;
     uint8_t tag = 0;
     if (!PeekTag(tag)) return false;
@@ -121,7 +122,7 @@ bool TFileReader::ReadInteger(int32_t& value) {
     }
 }
 
-bool TFileReader::ReadInt64(int64_t& value) {
+bool TFileReader::ReadInt64Slowly(int64_t& value) {
     value = 0;
     uint8_t tag = 0;
     if (!PeekTag(tag)) return false;
@@ -135,7 +136,7 @@ bool TFileReader::ReadInt64(int64_t& value) {
     return true;
 }
 
-bool TFileReader::ReadDouble(double& value) {
+bool TFileReader::ReadDoubleSlowly(double& value) {
     value = 0;
     uint8_t tag = 0;
     if (!PeekTag(tag)) return false;

@@ -1,6 +1,7 @@
 #include "foundation/FileWriter.h"
 
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -24,7 +25,7 @@ bool IsAscii(TStringView text) {
 
 TFileWriter::TFileWriter(TWritableFile& file, size_t bufferSize) : FFile(file), FCapacity(bufferSize) {
     if (FCapacity == 0) FCapacity = 1;
-    FBuffer.reserve(FCapacity);
+    FBuffer.resize(FCapacity);
 }
 
 void TFileWriter::Fail(TString message) {
@@ -36,7 +37,7 @@ void TFileWriter::Fail(TString message) {
 void TFileWriter::Put(const char* data, size_t size) {
     if (FFailed) return;
     if (FClosed) return Fail(TString(kWriteError));
-    if (FBuffer.size() + size > FCapacity) {
+    if (FUsed + size > FCapacity) {
         if (!Flush()) return;
         if (size > FCapacity) {
             TString error;
@@ -44,7 +45,8 @@ void TFileWriter::Put(const char* data, size_t size) {
             return;
         }
     }
-    FBuffer.append(data, size);
+    std::memcpy(FBuffer.data() + FUsed, data, size);
+    FUsed += size;
 }
 
 void TFileWriter::PutTag(TFileValueTag tag) {
@@ -64,7 +66,7 @@ void TFileWriter::PutLittleEndian(T value) {
     Put(bytes, sizeof(T));
 }
 
-void TFileWriter::WriteInteger(int32_t value) {
+void TFileWriter::WriteIntegerSlowly(int32_t value) {
     if (value >= -128 && value <= 127) {
         PutTag(TFileValueTag::ftInt8);
         PutLittleEndian(static_cast<int8_t>(value));
@@ -77,9 +79,9 @@ void TFileWriter::WriteInteger(int32_t value) {
     }
 }
 
-void TFileWriter::WriteInteger(int64_t value) {
+void TFileWriter::WriteIntegerSlowly(int64_t value) {
     if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
-        WriteInteger(static_cast<int32_t>(value));
+        WriteIntegerSlowly(static_cast<int32_t>(value));
         return;
     }
     PutTag(TFileValueTag::ftInt64);
@@ -88,7 +90,7 @@ void TFileWriter::WriteInteger(int64_t value) {
 
 void TFileWriter::WriteBoolean(bool value) { PutTag(value ? TFileValueTag::ftTrue : TFileValueTag::ftFalse); }
 
-void TFileWriter::WriteDouble(double value) {
+void TFileWriter::WriteDoubleSlowly(double value) {
     PutTag(TFileValueTag::ftDouble);
     PutLittleEndian(std::bit_cast<uint64_t>(value));
 }
@@ -96,7 +98,16 @@ void TFileWriter::WriteDouble(double value) {
 void TFileWriter::WriteString(TStringView value) {
     const size_t units = value.size();
     if (units > 0 && IsAscii(value)) {
-        // ASCII: the UTF-8 form has as many bytes as the text has units.
+        // ASCII: the UTF-8 form has as many bytes as the text has units. A short one that fits
+        // goes straight into the buffer, as the Strings of a table's records do.
+        if (units <= 255 && HasRoom(2 + units)) {
+            char* out = FBuffer.data() + FUsed;
+            out[0] = static_cast<char>(TFileValueTag::ftString);
+            out[1] = static_cast<char>(units);
+            for (size_t i = 0; i < units; ++i) out[2 + i] = static_cast<char>(value[i]);
+            FUsed += 2 + units;
+            return;
+        }
         if (units > 255) {
             PutTag(TFileValueTag::ftLString);
             PutLittleEndian(static_cast<uint32_t>(units));
@@ -118,6 +129,13 @@ void TFileWriter::WriteString(TStringView value) {
             return;
         }
     }
+    if (units == 0 && HasRoom(5)) {
+        char* out = FBuffer.data() + FUsed;
+        out[0] = static_cast<char>(TFileValueTag::ftWString);
+        StoreLittleEndian(out + 1, uint32_t{0});
+        FUsed += 5;
+        return;
+    }
     PutTag(TFileValueTag::ftWString);
     PutLittleEndian(static_cast<uint32_t>(units));
     std::string bytes(2 * units, '\0');
@@ -130,13 +148,13 @@ void TFileWriter::WriteString(TStringView value) {
 
 bool TFileWriter::Flush() {
     if (FFailed) return false;
-    if (FBuffer.empty()) return true;
+    if (FUsed == 0) return true;
     TString error;
-    if (!FFile.Append(FBuffer, error)) {
+    if (!FFile.Append(std::string_view(FBuffer.data(), FUsed), error)) {
         Fail(TString(kWriteError));
         return false;
     }
-    FBuffer.clear();
+    FUsed = 0;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/UtilParallel.h"
+#include "foundation/UtilProcess.h"
 #include "foundation/UtilString.h"
 #include "storage/RecordCache.h"
 #include "storage/UtilValueCalc.h"
@@ -13,52 +15,36 @@ namespace {
 constexpr int kRadixBits = 11;
 constexpr size_t kGatherAhead = 16;
 constexpr size_t kRadixBuckets = size_t(1) << kRadixBits;
+// An ordering of fewer records than this runs on one thread even where it may use more: the parts'
+// start would cost more than they save. Larger ones take a part per half of it, up to one a core.
+constexpr size_t kParallelOrderRecords = 131072;
 
-// Sorts keys ascending, moving rows with them. One pass spreads them by their top bits into
-// buckets small enough to stay in the cache, which are then sorted one by one: a least significant
-// digit radix sort over all of them would stream the whole arrays once per digit.
-void RadixSort(TLargeVector<uint64_t>& keys, TLargeVector<uint32_t>& rows, int bits) {
-    struct TEntry {
-        uint64_t Key;
-        uint32_t Row;
-    };
-    const size_t count = keys.size();
-    const int shift = std::max(0, bits - kRadixBits);
-    std::vector<size_t> buckets(kRadixBuckets + 1, 0);
-    for (const uint64_t key : keys) ++buckets[(key >> shift) + 1];
-    for (size_t bucket = 1; bucket <= kRadixBuckets; ++bucket) buckets[bucket] += buckets[bucket - 1];
-    TLargeVector<TEntry> entries(count);
-    {
-        std::vector<size_t> next(buckets.begin(), buckets.end() - 1);
-        for (size_t i = 0; i < count; ++i) entries[next[keys[i] >> shift]++] = {keys[i], rows[i]};
-    }
-    // Each bucket by the bits below, a byte at a time from the lowest, in the cache.
-    std::vector<TEntry> buffer;
-    for (size_t bucket = 0; bucket < kRadixBuckets; ++bucket) {
-        TEntry* const first = entries.data() + buckets[bucket];
-        const size_t size = buckets[bucket + 1] - buckets[bucket];
-        if (size < 2) continue;
-        if (size <= 32) {
-            std::sort(first, first + size, [](const TEntry& a, const TEntry& b) { return a.Key < b.Key; });
-            continue;
-        }
-        buffer.resize(size);
-        TEntry* from = first;
-        TEntry* to = buffer.data();
-        for (int digit = 0; digit < shift; digit += 8) {
-            size_t counts[257] = {0};
-            for (size_t i = 0; i < size; ++i) ++counts[((from[i].Key >> digit) & 255) + 1];
-            if (counts[((from[0].Key >> digit) & 255) + 1] == size) continue;
-            for (size_t value = 1; value <= 256; ++value) counts[value] += counts[value - 1];
-            for (size_t i = 0; i < size; ++i) to[counts[(from[i].Key >> digit) & 255]++] = from[i];
-            std::swap(from, to);
-        }
-        if (from != first) std::copy(from, from + size, first);
-    }
-    for (size_t i = 0; i < count; ++i) {
-        keys[i] = entries[i].Key;
-        rows[i] = entries[i].Row;
-    }
+// A part of a range cut into parts of nearly equal size.
+std::pair<size_t, size_t> PartOf(size_t count, size_t parts, size_t part) {
+    return {count * part / parts, count * (part + 1) / parts};
+}
+
+size_t OrderParts(size_t records) {
+    if (records < kParallelOrderRecords) return 1;
+    return std::min<size_t>(static_cast<size_t>(std::max(1, GetProcessorCount())),
+                            records / (kParallelOrderRecords / 2));
+}
+
+// Room for size values, with the new pages taken in parts: the kernel clears a page at its first
+// touch, on the thread that touches it, and for the arrays of a large ordering that costs more than
+// the rest of the ordering.
+template <typename T>
+void ReserveInParts(TLargeVector<T>& values, size_t size, size_t parts) {
+    constexpr size_t kPageBytes = 4096;
+    if (values.capacity() < size) values.reserve(size);
+    if (parts < 2 || size <= values.size()) return;
+    // The room past the values is raw memory of the array: touched as bytes, it holds no value.
+    unsigned char* const room = reinterpret_cast<unsigned char*>(values.data() + values.size());
+    const size_t bytes = (size - values.size()) * sizeof(T);
+    ForEachPart(parts, [&](size_t part) {
+        const auto [first, end] = PartOf(bytes, parts, part);
+        for (size_t offset = first; offset < end; offset += kPageBytes) room[offset] = 0;
+    });
 }
 
 bool ItemsLess(const int32_t* a, const int32_t* b, size_t levels) {
@@ -69,36 +55,19 @@ bool ItemsLess(const int32_t* a, const int32_t* b, size_t levels) {
 
 // The live rows of a delta in key order. When the items of every level, less the level's smallest
 // one, fit 64 bits together, the rows are sorted by that packed key, which also gives their items
-// back without reading the rows again.
+// back without reading the rows again: one pass spreads (key, row) entries by the key's top bits
+// into buckets small enough to stay in the cache, which are then sorted one by one (in parallel
+// parts where the ordering may), since a least significant digit radix sort over all of them
+// would stream the whole array once per digit.
 class TSortedDelta {
 public:
-    explicit TSortedDelta(const TStorageDelta& delta, size_t levels) : FDelta(delta), FLevels(levels) {
-        FRows.reserve(delta.Count());
-        for (uint32_t row = 0; row < delta.Rows(); ++row)
-            if (!delta.Removed(row)) FRows.push_back(row);
-        if (FRows.size() > 1) Sort();
-    }
-
-    size_t Count() const { return FRows.size(); }
-    uint32_t Row(size_t index) const { return FRows[index]; }
-    void Items(size_t index, int32_t* items) const {
-        if (FKeys.empty()) {
-            const int32_t* row = FDelta.Items(FRows[index]);
-            std::copy(row, row + FLevels, items);
-            return;
-        }
-        const uint64_t key = FKeys[index];
-        for (size_t level = 0; level < FLevels; ++level)
-            items[level] =
-                static_cast<int32_t>(FMin[level] + static_cast<int64_t>((key >> FShift[level]) & FMask[level]));
-    }
-
-private:
-    void Sort() {
+    TSortedDelta(const TStorageDelta& delta, size_t levels, bool parallel) : FDelta(delta), FLevels(levels) {
         FMin.assign(FLevels, INT32_MAX);
         std::vector<int64_t> max(FLevels, INT32_MIN);
-        for (const uint32_t row : FRows) {
-            const int32_t* items = FDelta.Items(row);
+        for (uint32_t row = 0; row < delta.Rows(); ++row) {
+            if (delta.Removed(row)) continue;
+            ++FCount;
+            const int32_t* items = delta.Items(row);
             for (size_t level = 0; level < FLevels; ++level) {
                 FMin[level] = std::min<int64_t>(FMin[level], items[level]);
                 max[level] = std::max<int64_t>(max[level], items[level]);
@@ -106,12 +75,15 @@ private:
         }
         int bits = 0;
         std::vector<int> widths(FLevels);
-        for (size_t level = 0; level < FLevels; ++level) {
+        for (size_t level = 0; level < FLevels && FCount > 0; ++level) {
             const uint64_t range = static_cast<uint64_t>(max[level] - FMin[level]);
             widths[level] = range == 0 ? 0 : 64 - __builtin_clzll(range);
             bits += widths[level];
         }
-        if (bits > 64) {
+        if (FCount < 2 || bits > 64) {
+            FRows.reserve(FCount);
+            for (uint32_t row = 0; row < delta.Rows(); ++row)
+                if (!delta.Removed(row)) FRows.push_back(row);
             std::sort(FRows.begin(), FRows.end(),
                       [this](uint32_t a, uint32_t b) { return ItemsLess(FDelta.Items(a), FDelta.Items(b), FLevels); });
             return;
@@ -123,21 +95,99 @@ private:
             FMask[level] = widths[level] == 64 ? ~uint64_t(0) : (uint64_t(1) << widths[level]) - 1;
             shift += static_cast<size_t>(widths[level]);
         }
-        FKeys.resize(FRows.size());
-        for (size_t i = 0; i < FRows.size(); ++i) {
-            const int32_t* items = FDelta.Items(FRows[i]);
-            uint64_t key = 0;
-            for (size_t level = 0; level < FLevels; ++level)
-                key |= static_cast<uint64_t>(items[level] - FMin[level]) << FShift[level];
-            FKeys[i] = key;
+        Sort(bits, parallel);
+    }
+
+    size_t Count() const { return FCount; }
+    uint32_t Row(size_t index) const { return FEntries.empty() ? FRows[index] : FEntries[index].Row; }
+    void Items(size_t index, int32_t* items) const {
+        if (FEntries.empty()) {
+            const int32_t* row = FDelta.Items(FRows[index]);
+            std::copy(row, row + FLevels, items);
+            return;
         }
-        RadixSort(FKeys, FRows, bits);
+        const uint64_t key = FEntries[index].Key;
+        for (size_t level = 0; level < FLevels; ++level)
+            items[level] =
+                static_cast<int32_t>(FMin[level] + static_cast<int64_t>((key >> FShift[level]) & FMask[level]));
+    }
+
+private:
+    struct TEntry {
+        uint64_t Key;
+        uint32_t Row;
+    };
+
+    uint64_t KeyOf(uint32_t row) const {
+        const int32_t* items = FDelta.Items(row);
+        uint64_t key = 0;
+        for (size_t level = 0; level < FLevels; ++level)
+            key |= static_cast<uint64_t>(items[level] - FMin[level]) << FShift[level];
+        return key;
+    }
+
+    // The keys are made twice, to count the buckets and to fill them, rather than kept in an
+    // array of their own: reading the rows again costs less than writing and reading new memory.
+    void Sort(int bits, bool parallel) {
+        const int shift = std::max(0, bits - kRadixBits);
+        std::vector<size_t> buckets(kRadixBuckets + 1, 0);
+        for (uint32_t row = 0; row < FDelta.Rows(); ++row)
+            if (!FDelta.Removed(row)) ++buckets[(KeyOf(row) >> shift) + 1];
+        for (size_t bucket = 1; bucket <= kRadixBuckets; ++bucket) buckets[bucket] += buckets[bucket - 1];
+        const size_t parts = parallel ? OrderParts(FCount) : 1;
+        ReserveInParts(FEntries, FCount, parts);
+        FEntries.resize(FCount);
+        {
+            std::vector<size_t> next(buckets.begin(), buckets.end() - 1);
+            for (uint32_t row = 0; row < FDelta.Rows(); ++row) {
+                if (FDelta.Removed(row)) continue;
+                const uint64_t key = KeyOf(row);
+                FEntries[next[key >> shift]++] = {key, row};
+            }
+        }
+        const auto sortBuckets = [&](size_t first, size_t end) {
+            std::vector<TEntry> buffer;
+            for (size_t bucket = first; bucket < end; ++bucket)
+                SortBucket(FEntries.data() + buckets[bucket], buckets[bucket + 1] - buckets[bucket], shift, buffer);
+        };
+        if (parts < 2) {
+            sortBuckets(0, kRadixBuckets);
+            return;
+        }
+        // More parts than threads, so that a part of crowded buckets does not hold up the rest.
+        ForEachPart(parts * 4, [&](size_t part) {
+            const auto [first, end] = PartOf(kRadixBuckets, parts * 4, part);
+            sortBuckets(first, end);
+        });
+    }
+
+    // A bucket by the bits below its own, a byte at a time from the lowest, in the cache.
+    static void SortBucket(TEntry* first, size_t size, int bits, std::vector<TEntry>& buffer) {
+        if (size < 2) return;
+        if (size <= 32) {
+            std::sort(first, first + size, [](const TEntry& a, const TEntry& b) { return a.Key < b.Key; });
+            return;
+        }
+        buffer.resize(size);
+        TEntry* from = first;
+        TEntry* to = buffer.data();
+        for (int digit = 0; digit < bits; digit += 8) {
+            size_t counts[257] = {0};
+            for (size_t i = 0; i < size; ++i) ++counts[((from[i].Key >> digit) & 255) + 1];
+            if (counts[((from[0].Key >> digit) & 255) + 1] == size) continue;
+            for (size_t value = 1; value <= 256; ++value) counts[value] += counts[value - 1];
+            for (size_t i = 0; i < size; ++i) to[counts[(from[i].Key >> digit) & 255]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != first) std::copy(from, from + size, first);
     }
 
     const TStorageDelta& FDelta;
     size_t FLevels;
+    size_t FCount = 0;
+    // Either the entries sorted by their packed keys or, when the keys do not fit, the rows sorted.
+    TLargeVector<TEntry> FEntries;
     TLargeVector<uint32_t> FRows;
-    TLargeVector<uint64_t> FKeys;
     std::vector<int64_t> FMin;
     std::vector<int> FShift;
     std::vector<uint64_t> FMask;
@@ -538,6 +588,38 @@ bool TStorage::DeleteRecord(std::span<const int32_t> items) {
     return true;
 }
 
+bool TStorage::AppendRecord(std::span<const int32_t> items, std::span<const double> doubles,
+                            std::span<const TString> strings, int64_t derivationCount) {
+    if (FDimensions.empty() || !Ordered() || FDelta.Rows() != 0 || FRemovedCount != 0) return false;
+    const size_t levels = FDimensions.size();
+    const uint32_t ordered = OrderedCount();
+    if (ordered >= kDeltaRecord - 1) return false;
+    // The last record's path is the last node of every level; the new record branches off it at
+    // the first level whose item differs, and must lie above it there.
+    size_t first = 0;
+    if (ordered > 0) {
+        while (first < levels && items[first] == FLevels[first].Items.back()) ++first;
+        if (first == levels || items[first] < FLevels[first].Items.back()) return false;
+    }
+    for (size_t level = first; level < levels; ++level) {
+        // A new upper node's first child is where its level's end mark pointed: the mark stays as
+        // its entry, and a new mark follows.
+        if (level + 1 < levels) FLevels[level].Begin.push_back(0);
+        FLevels[level].Items.push_back(items[level]);
+    }
+    for (size_t level = first == 0 ? 0 : first - 1; level + 1 < levels; ++level)
+        FLevels[level].Begin.back() = static_cast<uint32_t>(FLevels[level + 1].Items.size());
+    for (size_t field = 0; field < FDoubleColumns.size(); ++field) FDoubleColumns[field].push_back(doubles[field]);
+    for (size_t field = 0; field < FStringColumns.size(); ++field)
+        FStringColumns[field].push_back(FStringPools[field].Intern(strings[field]));
+    if (FHasDerivation) FDerivation.push_back(derivationCount);
+    // Marks of removed records that came back are sized for fewer records.
+    if (!FRemoved.empty()) FRemoved.clear();
+    ++FCount;
+    Changed();
+    return true;
+}
+
 // ---- Reading records ---------------------------------------------------------------------------
 
 TRecordRef TStorage::GetRecord(std::span<const int32_t> items) const {
@@ -588,17 +670,17 @@ bool TStorage::IsEmpty(TRecordRef record) const {
 
 // ---- The ordered records -----------------------------------------------------------------------
 
-void TStorage::Order() const {
+void TStorage::Order(bool parallel) const {
     if (Ordered()) return;
     std::lock_guard<std::mutex> lock(FOrderMutex);
     if (FOrdered.load(std::memory_order_relaxed)) return;
-    Rebuild();
+    Rebuild(parallel);
     FOrdered.store(true, std::memory_order_release);
 }
 
-void TStorage::Rebuild() const {
+void TStorage::Rebuild(bool parallel) const {
     const size_t levels = FDimensions.size();
-    const TSortedDelta delta(FDelta, levels);
+    const TSortedDelta delta(FDelta, levels, parallel);
     const uint32_t ordered = OrderedCount();
     const size_t total = static_cast<size_t>(FCount);
     std::vector<int32_t> items(levels), previous(levels);
@@ -630,16 +712,38 @@ void TStorage::Rebuild() const {
     }
     // Room for the records: no level has more nodes than records, nor more than it had plus the
     // new records. Arrays that are appended to get an eighth more than they need, so that a run of
-    // small appends does not copy them each time.
-    const auto reserve = [append](auto& values, size_t needed) {
+    // small appends does not copy them each time. An ordering in parts counts the nodes of each
+    // level first, so that it takes the pages of exactly the room it fills, in parts.
+    const size_t parts = parallel && append ? OrderParts(delta.Count()) : 1;
+    std::vector<size_t> bounds(levels);
+    for (size_t level = 0; level < levels; ++level) {
+        const size_t before = append ? target[level].Items.size() : FLevels[level].Items.size();
+        bounds[level] = parts > 1 ? before : std::min(total, before + delta.Count());
+    }
+    if (parts > 1) {
+        bool counted = hasPrevious;
+        for (size_t index = 0; index < delta.Count(); ++index) {
+            delta.Items(index, items.data());
+            size_t first = 0;
+            if (counted)
+                while (first < levels && previous[first] == items[first]) ++first;
+            for (size_t level = first; level < levels; ++level) {
+                ++bounds[level];
+                previous[level] = items[level];
+            }
+            counted = true;
+        }
+        // The counting walked from the last ordered record as the emitting will.
+        for (size_t level = 0; level < levels && hasPrevious; ++level) previous[level] = target[level].Items.back();
+    }
+    const auto reserve = [append, parts](auto& values, size_t needed) {
+        if (parts > 1) return ReserveInParts(values, needed, parts);
         if (values.capacity() >= needed) return;
         values.reserve(append && !values.empty() ? needed + needed / 8 : needed);
     };
     for (size_t level = 0; level < levels; ++level) {
-        const size_t before = append ? target[level].Items.size() : FLevels[level].Items.size();
-        const size_t bound = std::min(total, before + delta.Count());
-        reserve(target[level].Items, bound);
-        if (level + 1 < levels) reserve(target[level].Begin, bound + 1);
+        reserve(target[level].Items, bounds[level]);
+        if (level + 1 < levels) reserve(target[level].Begin, bounds[level] + 1);
     }
     for (auto& column : doubles) reserve(column, total);
     for (auto& column : strings) reserve(column, total);
@@ -671,7 +775,32 @@ void TStorage::Rebuild() const {
         if (FHasDerivation) derivation.push_back(FDelta.DerivationCount(row));
     };
 
-    if (append) {
+    if (parts > 1) {
+        // The levels in turn, as each node depends on the one before; then the values, which are
+        // the rows' own, gathered in parts.
+        for (size_t index = 0; index < delta.Count(); ++index) {
+            delta.Items(index, items.data());
+            emit(items.data());
+        }
+        const size_t base = ordered;
+        for (auto& column : doubles) column.resize(base + delta.Count());
+        for (auto& column : strings) column.resize(base + delta.Count());
+        if (FHasDerivation) derivation.resize(base + delta.Count());
+        ForEachPart(parts, [&](size_t part) {
+            const auto [first, end] = PartOf(delta.Count(), parts, part);
+            for (size_t index = first; index < end; ++index) {
+                if (index + kGatherAhead < end) __builtin_prefetch(FDelta.Doubles(delta.Row(index + kGatherAhead)));
+                const uint32_t row = delta.Row(index);
+                const double* rowDoubles = FDelta.Doubles(row);
+                for (size_t field = 0; field < doubles.size(); ++field)
+                    doubles[field][base + index] = rowDoubles[field];
+                const int32_t* rowStrings = FDelta.Strings(row);
+                for (size_t field = 0; field < strings.size(); ++field)
+                    strings[field][base + index] = rowStrings[field];
+                if (FHasDerivation) derivation[base + index] = FDelta.DerivationCount(row);
+            }
+        });
+    } else if (append) {
         for (size_t index = 0; index < delta.Count(); ++index) emitDelta(index);
     } else {
         // The ordered records one by one with the node of each level on their path.

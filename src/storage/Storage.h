@@ -139,6 +139,15 @@ public:
     void SetDerivationCount(TRecordRef record, int64_t count);
     // Removes the record of the items; false when there is none.
     bool DeleteRecord(std::span<const int32_t> items);
+    // Adds a new record whose items come after those of every record held, straight to the end of
+    // the ordered records, with its values as they are (no field's kind combines them): what a
+    // reader of records in key order (a storage file) does, with no search, no delta and no
+    // ordering afterwards. doubles and strings hold one value per field, in field order; the
+    // derivation count is kept only when the storage keeps them. Items equal to or before the last
+    // record's, or a storage that is not ordered, add nothing and answer false: such a record
+    // goes through SetRecord.
+    bool AppendRecord(std::span<const int32_t> items, std::span<const double> doubles, std::span<const TString> strings,
+                      int64_t derivationCount);
 
     // ---- Reading records -------------------------------------------------------------------------
     // The record of the items, or kNoRecord.
@@ -160,8 +169,9 @@ public:
 
     // ---- The ordered records ---------------------------------------------------------------------
     // Merges the records written since the last ordering and drops the removed ones; does nothing
-    // when there are none.
-    void Order() const;
+    // when there are none. With parallel, a large ordering sorts and gathers in parts on the shared
+    // pool (the result is the same).
+    void Order(bool parallel = false) const;
     bool Ordered() const { return FOrdered.load(std::memory_order_acquire); }
     // Changes whenever record positions change.
     uint64_t Version() const { return FVersion; }
@@ -229,7 +239,7 @@ private:
     void UpdateInfos();
     // Orders the records and makes the delta ready for rows of the current shape.
     void ReshapeRecords();
-    void Rebuild() const;
+    void Rebuild(bool parallel) const;
     template <typename TAccept, typename TVisit>
     void WalkLevel(int32_t level, uint32_t begin, uint32_t end, int32_t* items, TAccept& accept, TVisit& visit) const;
     template <typename TAccept, typename TVisit>

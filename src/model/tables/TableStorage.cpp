@@ -1,8 +1,8 @@
 #include "model/tables/TableStorage.h"
 
 #include <algorithm>
-#include <climits>
 
+#include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/FileSystem.h"
@@ -242,24 +242,32 @@ bool TTableStorage::SaveFile(TDataCommand& command, int32_t number) const {
         writeFields(u"Doubles", Doubles());
         writeFields(u"Strings", Strings());
         writer.WriteString(u"Records");
-        Order();
+        // Records written since the last ordering are merged first; a save is where a bulk load's
+        // records meet their first ordering, so it may take the shared pool as the lists' saves do.
+        Order(CommandHost().Parallel());
         writer.WriteInteger(kTopItemNumber);
         if (DimensionsCount() == 0) {
             writer.WriteInteger(0);
         } else {
             const int32_t last = LastLevel();
+            std::vector<const double*> doubles;
+            for (int32_t f = 0; f < DoublesCount(); ++f) doubles.push_back(DoubleColumn(f));
+            const bool derivation = HasDerivationCounts();
             const auto writeLevel = [&](auto& self, int32_t level, uint32_t begin, uint32_t end) -> void {
                 writer.WriteInteger(static_cast<int32_t>(end - begin));
                 const int32_t* items = LevelItems(level);
-                for (uint32_t node = begin; node < end; ++node) {
-                    writer.WriteInteger(items[node]);
-                    if (level < last) {
+                if (level < last) {
+                    for (uint32_t node = begin; node < end; ++node) {
+                        writer.WriteInteger(items[node]);
                         self(self, level + 1, ChildBegin(level, node), ChildEnd(level, node));
-                        continue;
                     }
-                    for (int32_t f = 0; f < DoublesCount(); ++f) writer.WriteDouble(DoubleValue(node, f));
-                    for (int32_t f = 0; f < StringsCount(); ++f) writer.WriteString(StringValue(node, f));
-                    writer.WriteInteger(DerivationCount(node));
+                    return;
+                }
+                for (uint32_t record = begin; record < end; ++record) {
+                    writer.WriteInteger(items[record]);
+                    for (const double* column : doubles) writer.WriteDouble(column[record]);
+                    for (int32_t f = 0; f < StringsCount(); ++f) writer.WriteString(StringValue(record, f));
+                    writer.WriteInteger(derivation ? DerivationCount(record) : int64_t{0});
                 }
             };
             writeLevel(writeLevel, 0, 0, LevelSize(0));
@@ -273,9 +281,12 @@ bool TTableStorage::SaveFile(TDataCommand& command, int32_t number) const {
 
 namespace {
 
-// Reads the record tree of a storage file into a storage in key order. A record whose item no
-// longer exists in its dimension is read past and counted, per dimension, so that the load keeps
-// every other record and the system log can name what was dropped.
+// Reads the record tree of a storage file into a storage. The tree holds the records in key order,
+// so each is appended to the ordered records as it comes; a file whose records are out of that order
+// (written elsewhere, or edited) still loads, each record from the first out of order on through
+// the general write. Values come back as they were saved. A record whose item no longer exists in
+// its dimension is read past and counted, per dimension, so that the load keeps every other record
+// and the system log can name what was dropped.
 class TStorageFileRecords {
 public:
     TStorageFileRecords(TTableStorage& storage, TFileReader& reader, const std::vector<TDimension*>& dimensions)
@@ -284,9 +295,9 @@ public:
           FDimensions(dimensions),
           FItems(dimensions.size()),
           FCache(storage.DimensionsCount()),
+          FDoubles(static_cast<size_t>(storage.DoublesCount())),
+          FStrings(static_cast<size_t>(storage.StringsCount())),
           FDropped(dimensions.size()) {
-        for (int32_t f = 0; f < storage.DoublesCount(); ++f) FDoubles.push_back({f, 0});
-        for (int32_t f = 0; f < storage.StringsCount(); ++f) FStrings.push_back({f, TString()});
         // Every node of the file names an item: a search of the item list for each would cost more
         // than the rest of the load, so each level's item numbers are marked once (unless they are
         // far more than the items, where the search stays).
@@ -328,13 +339,9 @@ private:
         if (!FReader.ReadInteger(count)) return false;
         if (count < 0) return Invalid();
         const bool last = level + 1 == FDimensions.size();
-        int32_t previous = INT32_MIN;
         for (int32_t i = 0; i < count; ++i) {
             int32_t item = 0;
             if (!FReader.ReadInteger(item)) return false;
-            // Children stand in ascending item order; anything else is a damaged file.
-            if (item <= previous) return Invalid();
-            previous = item;
             bool dropThis = drop;
             if (!drop && !Exists(level, item)) {
                 dropThis = true;
@@ -367,21 +374,24 @@ private:
     }
 
     bool ReadLeaf(bool drop) {
-        for (TStorageDouble& value : FDoubles)
-            if (!FReader.ReadDouble(value.Value)) return false;
-        for (TStorageString& value : FStrings)
-            if (!FReader.ReadString(value.Value)) return false;
+        for (double& value : FDoubles)
+            if (!FReader.ReadDouble(value)) return false;
+        for (TString& value : FStrings)
+            if (!FReader.ReadString(value)) return false;
         int64_t derivation = 0;
         if (!FReader.ReadInt64(derivation)) return false;
         if (drop) return true;
+        if (derivation != 0 && !FStorage.HasDerivationCounts()) FStorage.KeepDerivationCounts(true);
+        if (FStorage.AppendRecord(FItems, FDoubles, FStrings, derivation)) return true;
         bool isNew = false;
-        const TRecordRef record = FStorage.SetRecordCache(FItems, FDoubles, FStrings, FCache, false, isNew);
+        const TRecordRef record = FStorage.SetRecordCache(FItems, {}, {}, FCache, false, isNew);
+        // The same record twice is a damaged file.
         if (!isNew) return Invalid();
-        if (derivation != 0) {
-            FStorage.KeepDerivationCounts(true);
-            FStorage.SetDerivationCount(FStorage.GetRecord(FItems), derivation);
-        }
-        static_cast<void>(record);
+        for (size_t f = 0; f < FDoubles.size(); ++f)
+            FStorage.SetDoubleValue(record, static_cast<int32_t>(f), FDoubles[f]);
+        for (size_t f = 0; f < FStrings.size(); ++f)
+            FStorage.SetStringValue(record, static_cast<int32_t>(f), FStrings[f]);
+        if (FStorage.HasDerivationCounts()) FStorage.SetDerivationCount(record, derivation);
         return true;
     }
 
@@ -390,8 +400,8 @@ private:
     const std::vector<TDimension*>& FDimensions;
     std::vector<int32_t> FItems;
     TRecordCache FCache;
-    TStorageDoubleArray FDoubles;
-    TStorageStringArray FStrings;
+    std::vector<double> FDoubles;
+    TStringList FStrings;
     std::vector<std::vector<std::pair<int32_t, int64_t>>> FDropped;
     // Per level, by item number: whether the dimension has the item.
     std::vector<std::vector<bool>> FExists;

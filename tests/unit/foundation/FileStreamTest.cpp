@@ -175,6 +175,53 @@ TEST(FileStreamTest, ReaderTakesBackWhatTheWriterWrote) {
     }
 }
 
+// Values go straight into the buffer while it has room and the general way at its edge: through
+// buffers of any size the file gets the same bytes, and reads them back the same way.
+TEST(FileStreamTest, BuffersOfAnySizeGiveTheSameBytes) {
+    const auto values = [](TFileWriter& w) {
+        for (int32_t i = 0; i < 300; ++i) {
+            w.WriteInteger(i * 977 - 40000);
+            w.WriteDouble(i * 0.5);
+            w.WriteInteger(int64_t{i} << (i % 40));
+            w.WriteString(i % 3 == 0 ? TString() : TString(static_cast<size_t>(i % 5), u'a'));
+        }
+    };
+    const std::string whole = Written(values);
+    for (const size_t size : {size_t(1), size_t(2), size_t(8), size_t(9), size_t(10), size_t(13), size_t(100)}) {
+        TMemoryWritableFile file;
+        TFileWriter writer(file, size);
+        values(writer);
+        ASSERT_TRUE(writer.Close()) << size;
+        EXPECT_EQ(file.Bytes, whole) << size;
+    }
+    for (const size_t size : {size_t(8), size_t(9), size_t(10), size_t(13), kFileStreamBufferSize}) {
+        TMemoryReadableFile file(whole);
+        TFileReader reader(file, size);
+        for (int32_t i = 0; i < 300; ++i) {
+            int32_t integer = 0;
+            double number = 0;
+            int64_t wide = 0;
+            TString text;
+            ASSERT_TRUE(reader.ReadInteger(integer) && reader.ReadDouble(number) && reader.ReadInt64(wide) &&
+                        reader.ReadString(text))
+                << size << " " << i;
+            ASSERT_EQ(integer, i * 977 - 40000);
+            ASSERT_EQ(number, i * 0.5);
+            ASSERT_EQ(wide, int64_t{i} << (i % 40));
+            ASSERT_EQ(text.size(), i % 3 == 0 ? 0u : static_cast<size_t>(i % 5));
+        }
+    }
+    // A failed reader reads nothing more, bytes in its buffer or not.
+    TMemoryReadableFile file(whole);
+    TFileReader reader(file);
+    reader.Fail(u"Stopped");
+    int32_t integer = 0;
+    double number = 0;
+    EXPECT_FALSE(reader.ReadInteger(integer));
+    EXPECT_FALSE(reader.ReadDouble(number));
+    EXPECT_EQ(reader.Error(), u"Stopped");
+}
+
 TEST(FileStreamTest, NumbersWidenWhereTheReaderExpectsALargerKind) {
     TMemoryReadableFile file(Bytes({3, 5, 0, 2, 0x80, 4, 0x40, 0x9C, 0, 0, 19, 0, 0, 0, 0x80, 0, 0, 0, 0, 2, 0xFF}));
     TFileReader reader(file);

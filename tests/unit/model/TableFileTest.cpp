@@ -301,6 +301,94 @@ TEST_F(TableFileTest, DroppedItemsAndDamagedFiles) {
     }
 }
 
+// A storage file's records come back with the values they were saved with, whatever their fields'
+// kinds. Records out of key order (a file written elsewhere) load too; the same record twice is a
+// damaged file.
+TEST_F(TableFileTest, RecordsLoadAsSavedInAnyOrder) {
+    Create(Db, {u"TABLE=Sales", u"DIMENSION=Region,Product", u"DOUBLE=Amount", u"STRING=Note"});
+    Save();
+    const int32_t north = Item(Region, u"North"), south = Item(Region, u"South");
+    const int32_t apples = Item(Product, u"Apples"), pears = Item(Product, u"Pears");
+    const fs::path storage = Db.Dir / "Storages" / "1000.tdat";
+    const auto writeFile = [&](const std::vector<std::tuple<int32_t, std::vector<int32_t>>>& tree) {
+        test::WriteObjectFile(storage, [&](TFileWriter& w) {
+            w.WriteString(u"Dimensions");
+            w.WriteInteger(2);
+            w.WriteInteger(Region.Number());
+            w.WriteInteger(Product.Number());
+            w.WriteString(u"Doubles");
+            w.WriteInteger(1);
+            w.WriteString(u"Amount");
+            w.WriteString(u"Count");
+            w.WriteString(u"Strings");
+            w.WriteInteger(1);
+            w.WriteString(u"Note");
+            w.WriteString(u"Set");
+            w.WriteString(u"Records");
+            w.WriteInteger(1);
+            w.WriteInteger(static_cast<int32_t>(tree.size()));
+            for (const auto& [region, products] : tree) {
+                w.WriteInteger(region);
+                w.WriteInteger(static_cast<int32_t>(products.size()));
+                for (const int32_t product : products) {
+                    w.WriteInteger(product);
+                    w.WriteDouble(product == apples ? 5 : 3);
+                    w.WriteString(product == apples ? u"a" : u"p");
+                    w.WriteInteger(int64_t{region == south ? 7 : 0});
+                }
+            }
+            w.WriteString(u"End");
+        });
+    };
+    writeFile({{south, {pears, apples}}, {north, {apples}}});
+    bool loaded;
+    std::string output;
+    auto copy = Load(loaded, output);
+    ASSERT_TRUE(loaded) << output;
+    const TTableStorage& back = copy->Database->Tables().Table(0).Storage();
+    EXPECT_EQ(Dump(*copy, copy->Database->Tables().Table(0)), "North,Apples,5,a,;South,Apples,5,a,;South,Pears,3,p,;");
+    EXPECT_EQ(back.DerivationCount(back.GetRecord(std::vector<int32_t>{south, apples})), 7);
+    EXPECT_EQ(back.DerivationCount(back.GetRecord(std::vector<int32_t>{north, apples})), 0);
+
+    writeFile({{north, {apples, pears}}, {south, {pears}}, {north, {pears}}});
+    copy = Load(loaded, output);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(output.rfind("Error: Reading file.|File=" + storage.string() + "|Number=1000|Name=Sales|Message=", 0), 0u)
+        << output;
+}
+
+// Saved, loaded and saved again, a table of many records (more than the streams' buffers hold, with
+// Strings and derivation counts) gives the same file.
+TEST_F(TableFileTest, ALoadedTableSavesTheSameBytes) {
+    TStringList names;
+    for (int i = 0; i < 1500; ++i) names.push_back(u"I" + IntToStr(i));
+    TString list;
+    for (const TString& name : names) list += (list.empty() ? u"" : u",") + name;
+    TDimension& items = Db.AddDimension(u"Items", list);
+    TTable& sales = Create(Db, {u"TABLE=Sales", u"DIMENSION=Region,Items", u"DOUBLE=Amount,Price", u"STRING=Note"});
+    sales.Storage().KeepDerivationCounts(true);
+    for (const char16_t* region : {u"North", u"South"})
+        for (int i = 0; i < 1500; i += region[0] == u'N' ? 1 : 3) {
+            const std::vector<int32_t> key = {Item(Region, region), Item(items, names[static_cast<size_t>(i)].c_str())};
+            Write(sales, key, {{0, i * 1000.25}, {1, -i * 1e9}}, {{0, i % 4 == 0 ? u"" : u"né" + IntToStr(i)}});
+            sales.Storage().SetDerivationCount(sales.Storage().GetRecord(key), i % 5 == 0 ? int64_t{i} << 33 : i);
+        }
+    const std::string records = Dump(Db, sales);
+    Save();
+    const fs::path file = Db.Dir / "Storages" / "1000.tdat";
+    const std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), kFileStreamBufferSize);
+
+    bool loaded;
+    std::string output;
+    auto copy = Load(loaded, output);
+    ASSERT_TRUE(loaded) << output;
+    EXPECT_EQ(Dump(*copy, copy->Database->Tables().Table(0)), records);
+    auto command = copy->Command({});
+    ASSERT_TRUE(copy->Database->SaveFile(*command)) << Lines(command->Output());
+    EXPECT_TRUE(ReadBytes(file) == bytes);
+}
+
 // The text copy: a header of dimensions and fields, one line per record in key order, items in
 // brackets when asked, Strings escaped so that every record stays one line.
 TEST_F(TableFileTest, TextExport) {

@@ -463,6 +463,117 @@ TEST(StorageTest, RandomWritesAndRemovalsMatchAMap) {
     }
 }
 
+// Records in key order are appended straight to the ordered ones with their values as they are;
+// anything else is refused, leaves the storage as it was, and goes through the general write.
+TEST(StorageTest, AppendRecordTakesOnlyRecordsAfterTheLast) {
+    const auto append = [](TStorage& storage, const TKey& items, double amount, const TString& note = u"") {
+        const double doubles[] = {amount};
+        const TString strings[] = {note};
+        return storage.AppendRecord(items, doubles, strings, 0);
+    };
+    TStorage storage;
+    // A Count field would count a write as 1: an appended record keeps the value it is given.
+    Shape(storage, 3, TValueCalc::vcCount);
+    const std::vector<TKey> keys = {{1, 1, 1}, {1, 1, 4}, {1, 2, 0}, {3, 0, 0}, {3, 0, 2}};
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(append(storage, keys[i], 5.0 + i, u"n")) << i;
+    EXPECT_TRUE(storage.Ordered());
+    EXPECT_EQ(storage.Count(), 5);
+    EXPECT_EQ(storage.LevelSize(0), 2u);
+    EXPECT_EQ(storage.LevelSize(1), 3u);
+    EXPECT_EQ(storage.LevelSize(2), 5u);
+    EXPECT_EQ(storage.ChildEnd(0, 0), 2u);
+    EXPECT_EQ(storage.ChildEnd(1, 1), 3u);
+    EXPECT_EQ(storage.ChildEnd(1, 2), 5u);
+    const std::vector<std::pair<TKey, double>> appended = {
+        {keys[0], 5}, {keys[1], 6}, {keys[2], 7}, {keys[3], 8}, {keys[4], 9}};
+    EXPECT_EQ(Records(storage), appended);
+    EXPECT_EQ(storage.StringValue(storage.GetRecord(keys[2]), 0), u"n");
+
+    struct TCase {
+        const char* Label;
+        TKey Items;
+    };
+    const TCase refused[] = {{"equal to the last", {3, 0, 2}},
+                             {"before the last on the last level", {3, 0, 1}},
+                             {"before the last on an upper level", {2, 9, 9}},
+                             {"before everything", {0, 0, 0}}};
+    for (const TCase& c : refused) {
+        const uint64_t version = storage.Version();
+        EXPECT_FALSE(append(storage, c.Items, 1)) << c.Label;
+        EXPECT_EQ(storage.Version(), version) << c.Label;
+        EXPECT_EQ(Records(storage), appended) << c.Label;
+    }
+    // The general write finds the appended records and places the refused ones among them.
+    bool isNew = true;
+    Write(storage, keys[4], 1, &isNew);
+    EXPECT_FALSE(isNew);
+    EXPECT_EQ(storage.DoubleValue(storage.GetRecord(keys[4]), 0), 10);
+    Write(storage, {2, 9, 9}, 1, &isNew);
+    EXPECT_TRUE(isNew);
+    // With records waiting to be ordered, or removed ones marked, nothing is appended.
+    EXPECT_FALSE(append(storage, {9, 9, 9}, 1));
+    storage.Order();
+    ASSERT_TRUE(storage.DeleteRecord(keys[0]));
+    EXPECT_FALSE(append(storage, {9, 9, 9}, 1));
+    // A removed record written again leaves no mark: appends go on, and so do later removals, also
+    // of records beyond what the marks were made for.
+    Write(storage, keys[0], 1);
+    for (int32_t i = 0; i < 70; ++i) ASSERT_TRUE(append(storage, {9, i, 0}, 2)) << i;
+    ASSERT_TRUE(storage.DeleteRecord(TKey{9, 69, 0}));
+    EXPECT_EQ(storage.Count(), 75);
+    EXPECT_EQ(storage.GetRecord(TKey{9, 69, 0}), kNoRecord);
+    EXPECT_NE(storage.GetRecord(TKey{9, 68, 0}), kNoRecord);
+
+    // No levels hold no record.
+    TStorage empty;
+    empty.AddDouble(u"Amount");
+    empty.AddString(u"Note");
+    EXPECT_FALSE(append(empty, {}, 1));
+    EXPECT_EQ(empty.Count(), 0);
+}
+
+// An ordering in parts gives the arrays an ordering in one gives: from nothing, and appended after
+// ordered records (sharing their last upper node), with Strings and derivation counts gathered too.
+TEST(StorageTest, AnOrderingInPartsEqualsOneInOne) {
+    const auto fill = [](TStorage& storage, bool parallel) {
+        Shape(storage, 3);
+        storage.KeepDerivationCounts(true);
+        std::mt19937 random(5);
+        const auto write = [&](const TKey& key) {
+            const TRecordRef record = Write(storage, key, key[2], nullptr, key[1] % 3 == 0 ? u"x" : u"y");
+            storage.SetDerivationCount(record, key[0]);
+        };
+        for (int i = 0; i < 1000; ++i)
+            write({static_cast<int32_t>(random() % 10), static_cast<int32_t>(random() % 100),
+                   static_cast<int32_t>(random() % 10)});
+        storage.Order();
+        // Enough records for the ordering to take parts, all after the ordered ones.
+        for (int i = 0; i < 140000; ++i)
+            write({9 + static_cast<int32_t>(random() % 40), 100 + static_cast<int32_t>(random() % 5000),
+                   static_cast<int32_t>(random() % 1000)});
+        storage.Order(parallel);
+    };
+    TStorage one, parts;
+    fill(one, false);
+    fill(parts, true);
+    ASSERT_EQ(parts.Count(), one.Count());
+    for (int32_t level = 0; level < 3; ++level) {
+        ASSERT_EQ(parts.LevelSize(level), one.LevelSize(level)) << level;
+        const uint32_t size = one.LevelSize(level);
+        EXPECT_TRUE(std::equal(one.LevelItems(level), one.LevelItems(level) + size, parts.LevelItems(level)));
+        if (level == 2) continue;
+        for (uint32_t node = 0; node < size; ++node) {
+            ASSERT_EQ(parts.ChildEnd(level, node), one.ChildEnd(level, node)) << level << " " << node;
+        }
+    }
+    const size_t count = static_cast<size_t>(one.Count());
+    EXPECT_TRUE(std::equal(one.DoubleColumn(0), one.DoubleColumn(0) + count, parts.DoubleColumn(0)));
+    for (uint32_t record = 0; record < count; ++record) {
+        ASSERT_EQ(parts.StringValue(record, 0), one.StringValue(record, 0)) << record;
+        ASSERT_EQ(parts.DerivationCount(record), one.DerivationCount(record)) << record;
+    }
+}
+
 // Readers that find the storage unordered at the same time: one orders it, the others wait for it.
 TEST(StorageTest, ReadersOrderOnce) {
     TStorage storage;
