@@ -242,15 +242,27 @@ void TDataCommand::ReplaceVariables() {
 }
 
 void TDataCommand::NormaliseNames() {
+    // A request may carry a million lines: each is made anew as one text, and only when it is not
+    // in its form already.
     for (size_t i = FInput.Count(); i-- > 1;) {
-        const TString line = StrTrim(FInput[i]);
-        FInput.Set(i, StrKeyName(line) + u"=" + StrValuePart(line));
+        const TString& given = FInput[i];
+        const TStringView line = StrTrimView(given);
+        const size_t eq = line.find(u'=');
+        const TString key = StrUpperAlnum(eq == TStringView::npos ? line : line.substr(0, eq));
+        const TStringView value = eq == TStringView::npos ? TStringView() : line.substr(eq + 1);
+        if (given.size() == key.size() + 1 + value.size() && TStringView(given).starts_with(key) &&
+            given[key.size()] == u'=' && TStringView(given).substr(key.size() + 1) == value)
+            continue;
+        TString text;
+        text.reserve(key.size() + 1 + value.size());
+        text.append(key).append(u"=").append(value);
+        FInput.Set(i, std::move(text));
     }
 }
 
 bool TDataCommand::CheckParameterLines() {
     for (size_t i = 1; i < FInput.Count(); ++i) {
-        const TString line = FInput[i];
+        const TString& line = FInput[i];
         const TString key = StrKeyName(line);
         if (StrSame(key, u"COMMENT")) continue;
         FErrorCode = -32602;

@@ -72,6 +72,14 @@ TString TrimControl(TStringView text) {
 bool THttpCommandParameter::CheckParameter(TString& text, TString& error) const {
     error.clear();
     const TString key = StrKeyName(text);
+    // A text taken as given needs no new line when the line is in its form already: a request may
+    // carry a million of them.
+    if ((FKind == PK::pkString || FKind == PK::pkText) && !FProperties.Contains(PP::ppBrackets) &&
+        !FProperties.Contains(PP::ppFile) && !FProperties.Contains(PP::ppTrim) && !FProperties.Contains(PP::ppUpper)) {
+        const size_t eq = text.find(u'=');
+        if (eq != key.size() || TStringView(text).substr(0, eq) != key) text = key + u"=" + StrValuePart(text);
+        return true;
+    }
     TString value = StrValuePart(text);
     if (FProperties.Contains(PP::ppBrackets)) value = ParseTrimBracket(value);
     if (FProperties.Contains(PP::ppFile))

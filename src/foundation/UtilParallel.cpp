@@ -3,9 +3,14 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace molvex {
 
@@ -53,6 +58,42 @@ void ForEachPart(size_t count, const std::function<void(size_t part)>& work) {
             for (size_t part = range.begin(); part != range.end(); ++part) work(part);
         },
         tbb::simple_partitioner());
+}
+
+bool ForEachPartInOrder(size_t count, const std::function<void(size_t part)>& make,
+                        const std::function<bool(size_t part)>& use) {
+    std::atomic<size_t> next = 0;
+    const auto made = std::make_unique<std::atomic<bool>[]>(count);
+    // Begins the next part not begun; false when every part is.
+    const auto takeNext = [&] {
+        const size_t part = next.fetch_add(1);
+        if (part >= count) return false;
+        make(part);
+        made[part].store(true, std::memory_order_release);
+        return true;
+    };
+    tbb::task_group helpers;
+    const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    for (size_t helper = 1; helper < std::min(threads, count); ++helper)
+        helpers.run([&] {
+            while (takeNext()) {
+            }
+        });
+    bool done = true;
+    try {
+        for (size_t part = 0; part < count && done; ++part) {
+            while (!made[part].load(std::memory_order_acquire))
+                if (!takeNext()) std::this_thread::yield();
+            done = use(part);
+        }
+    } catch (...) {
+        next.store(count);
+        helpers.wait();
+        throw;
+    }
+    next.store(count);
+    helpers.wait();
+    return done;
 }
 
 }  // namespace molvex

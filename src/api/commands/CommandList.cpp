@@ -13,6 +13,7 @@
 #include "api/commands/System/SystemCommands.h"
 #include "api/commands/Table/Record/RecordCommands.h"
 #include "api/commands/Table/Record/RecordQueryCommands.h"
+#include "api/commands/Table/Record/TreeConsolidationCommands.h"
 #include "api/commands/Table/TableCommands.h"
 #include "api/registry/CommandRegistry.h"
 
@@ -80,6 +81,8 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &CheckTreeKpiDeclaration(),
         &CleanTreeDeclaration(),
         &ClearTreeDeclaration(),
+        &ConsolidateTreeDeclaration(),
+        &ConsolidateTreeItemDeclaration(),
         &CopyTreeDeclaration(),
         &CreateTreeDeclaration(),
         &CreateTreeItemDeclaration(),
@@ -180,9 +183,12 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &RefreshRecordsDeclaration(),
         &SetRecordDeclaration(),
         &SetRecordsDeclaration(),
+        &SetTreeRecordsDeclaration(),
         &ShowDimensionRecordsDeclaration(),
         &ShowRecordsDeclaration(),
         &ShowRecordValuesDeclaration(),
+        &SpreadRecordsDeclaration(),
+        &UpdateRecordsDeclaration(),
     };
 }
 

@@ -1,5 +1,7 @@
 #include "api/registry/RequestBodyLines.h"
 
+#include <cstring>
+
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -8,13 +10,25 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-// The end of the line that begins at start: its first CR or LF, or the end of the body.
+// The end of the line that begins at start: its first CR or LF, or the end of the body. Two
+// searches of the C library, which read many bytes a step, beat one loop that tests each byte twice.
 size_t LineEnd(std::string_view body, size_t start) {
-    const char* const text = body.data();
-    const size_t size = body.size();
-    size_t end = start;
-    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
-    return end;
+    const char* const text = body.data() + start;
+    const size_t rest = body.size() - start;
+    const auto* lf = static_cast<const char*>(std::memchr(text, '\n', rest));
+    const size_t limit = lf ? static_cast<size_t>(lf - text) : rest;
+    const auto* cr = static_cast<const char*>(std::memchr(text, '\r', limit));
+    return start + (cr ? static_cast<size_t>(cr - text) : limit);
+}
+
+// Utf8ToStr, with a shortcut for a line of ASCII bytes alone, as most lines are.
+TString LineText(std::string_view bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes) any |= static_cast<unsigned char>(c);
+    if (any >= 0x80) return Utf8ToStr(bytes);
+    TString text(bytes.size(), u'\0');
+    for (size_t index = 0; index < bytes.size(); ++index) text[index] = static_cast<char16_t>(bytes[index]);
+    return text;
 }
 
 }  // namespace
@@ -62,6 +76,6 @@ std::string_view TRequestBodyLines::Bytes(size_t index) const {
     return FBody.substr(start, end - start);
 }
 
-TString TRequestBodyLines::operator[](size_t index) const { return Utf8ToStr(Bytes(index)); }
+TString TRequestBodyLines::operator[](size_t index) const { return LineText(Bytes(index)); }
 
 }  // namespace molvex

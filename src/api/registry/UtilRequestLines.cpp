@@ -1,9 +1,12 @@
 #include "api/registry/UtilRequestLines.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "api/registry/RequestBodyLines.h"
 #include "foundation/UtilLog.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -89,10 +92,23 @@ bool AddTextBodyLines(TDataCommand& command, std::string_view body, size_t first
     const TRequestBodyLines lines(body);
     THttpCommandStrings& input = command.Input();
     input.Reserve(input.Count() + parameters + 1);
-    for (size_t i = first; i < lines.Count(); ++i) {
-        TString line = lines[i];
-        if (!IsCommentLine(line)) input.Add(std::move(line));
+    // The lines of a large body become texts on several threads, a part of them each, and are
+    // then taken over in their order.
+    constexpr size_t kPartLines = 2048;
+    if (parameters < 2 * kPartLines) {
+        for (size_t i = first; i < lines.Count(); ++i) {
+            TString line = lines[i];
+            if (!IsCommentLine(line)) input.Add(std::move(line));
+        }
+        return true;
     }
+    std::vector<TString> texts(parameters);
+    ForEachPart((parameters + kPartLines - 1) / kPartLines, [&](size_t part) {
+        const size_t end = std::min(parameters, (part + 1) * kPartLines);
+        for (size_t i = part * kPartLines; i < end; ++i) texts[i] = lines[first + i];
+    });
+    for (TString& line : texts)
+        if (!IsCommentLine(line)) input.Add(std::move(line));
     return true;
 }
 

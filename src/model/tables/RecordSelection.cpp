@@ -27,6 +27,7 @@ constexpr TRecordOptionName kRecordOptions[] = {
     {u"CalcString", TRecordOption::roCalcString},
     {u"Change", TRecordOption::roChange},
     {u"Check", TRecordOption::roCheck},
+    {u"Copy", TRecordOption::roCopy},
     {u"Count", TRecordOption::roCount},
     {u"CountItems", TRecordOption::roCountItems},
     {u"DateOffset", TRecordOption::roDateOffset},
@@ -174,9 +175,13 @@ TRecordSelectionOptions TRecordSelectionOptions::Read(const TDataCommand& comman
         if (!LineKey(input[line], buffer, key)) continue;
         const TRecordKey* found = keys.Find(key);
         if (!found) continue;
-        if (found->Option >= 0)
-            options.Parameters.push_back(
-                {kRecordOptions[static_cast<size_t>(found->Option)].Option, TString(ValuePart(input[line]))});
+        if (found->Option >= 0) {
+            const TRecordOption option = kRecordOptions[static_cast<size_t>(found->Option)].Option;
+            if (option == TRecordOption::roRecord)
+                options.Records.push_back(ValuePart(input[line]));
+            else
+                options.Parameters.push_back({option, TString(ValuePart(input[line]))});
+        }
         if (found->Switch >= 0 && !switches[static_cast<size_t>(found->Switch)])
             switches[static_cast<size_t>(found->Switch)] = &input[line];
     }

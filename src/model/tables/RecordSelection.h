@@ -26,6 +26,7 @@ enum class TRecordOption : uint8_t {
     roCalcString,
     roChange,
     roCheck,
+    roCopy,
     roCount,
     roCountItems,
     roDateOffset,
@@ -70,6 +71,9 @@ using TRecordParameterArray = std::vector<TRecordParameter>;
 // read once from the first line of their name, wherever it stands.
 struct TRecordSelectionOptions {
     TRecordParameterArray Parameters;
+    // The RECORD values (Set Records reads nothing else in order), as views of the command's input
+    // lines: a request may carry a million of them.
+    std::vector<TStringView> Records;
     // Output options (the record queries use them).
     bool AddName = true;
     bool NameWhenEmpty = true;

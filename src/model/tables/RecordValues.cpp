@@ -30,16 +30,23 @@ void TRecordValues::Clear() {
     FFactors.clear();
     FDistributions.clear();
     FTargets.clear();
+    FCopyDoubles.clear();
+    FCopyStrings.clear();
+}
+
+void TRecordValues::AddCopyDestination(TStorageFieldKind kind, int32_t index) {
+    (kind == TStorageFieldKind::fkDouble ? FCopyDoubles : FCopyStrings).push_back(index);
 }
 
 bool TRecordValues::HasDouble(int32_t index) const {
     return Listed(FDoubles, index) || Listed(FFactors, index) || Listed(FDistributions, index) ||
-           Listed(FTargets, index);
+           Listed(FTargets, index) || std::find(FCopyDoubles.begin(), FCopyDoubles.end(), index) != FCopyDoubles.end();
 }
 
 bool TRecordValues::HasString(int32_t index) const {
     return std::any_of(FStrings.begin(), FStrings.end(),
-                       [index](const TStorageString& entry) { return entry.Index == index; });
+                       [index](const TStorageString& entry) { return entry.Index == index; }) ||
+           std::find(FCopyStrings.begin(), FCopyStrings.end(), index) != FCopyStrings.end();
 }
 
 bool TRecordValues::AddDouble(TDataCommand& command, int32_t index, TStringView field, TStringView value,
@@ -92,7 +99,8 @@ bool TRecordValues::AddTargets(TDataCommand& command, TStringView text) {
     return AddDoubles(command, text, FTargets, 1);
 }
 
-bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record) {
+bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record,
+                             const double* number) {
     const TValueField* found = nullptr;
     for (const TValueField& entry : FValueFields) {
         if (entry.Name == field) {
@@ -106,9 +114,12 @@ bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringVi
         found = &FValueFields.back();
     }
     if (found->Double >= 0) {
-        double number = 0;
-        if (!StrTryNumber(value, number)) return Fail(command, u"Value is not a number.", u"Number", value, record);
-        FDoubles.push_back({found->Double, number});
+        double read = 0;
+        if (number)
+            read = *number;
+        else if (!StrTryNumber(value, read))
+            return Fail(command, u"Value is not a number.", u"Number", value, record);
+        FDoubles.push_back({found->Double, read});
         return true;
     }
     if (found->String < 0) return Fail(command, u"Field not in table.", u"Field", field, record);

@@ -39,10 +39,18 @@ public:
 
     // One VALUE pair of a Set Records line, the record number added to the error's lines. The lines
     // of a request name the same few fields over and over: each name, as written, is looked up once.
-    bool AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record);
+    // A caller that has read the value as a number already hands it over (nullptr: read it here).
+    bool AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record,
+                  const double* number = nullptr);
 
-    // Whether the Double field is named by any Double list.
+    // A COPY destination of Update Records: the request writes the field, so a value list may not
+    // name it again.
+    void AddCopyDestination(TStorageFieldKind kind, int32_t index);
+
+    // Whether the Double field is named by any Double list or is a COPY destination.
     bool HasDouble(int32_t index) const;
+    // Whether the String field is named by VALUE or is a COPY destination.
+    bool HasString(int32_t index) const;
 
 private:
     // A field name as a VALUE pair wrote it, and the Double's or else the String's index (-1: none).
@@ -55,7 +63,6 @@ private:
     bool AddDoubles(TDataCommand& command, TStringView text, TStorageDoubleArray& list, double scale);
     bool AddDouble(TDataCommand& command, int32_t index, TStringView field, TStringView value,
                    TStorageDoubleArray& list, double scale);
-    bool HasString(int32_t index) const;
 
     const TStorage& FStorage;
     bool FRefuseRepeats;
@@ -64,6 +71,8 @@ private:
     TStorageDoubleArray FFactors;
     TStorageDoubleArray FDistributions;
     TStorageDoubleArray FTargets;
+    std::vector<int32_t> FCopyDoubles;
+    std::vector<int32_t> FCopyStrings;
     // Kept by Clear: the table's fields do not change within a request.
     std::vector<TValueField> FValueFields;
 };

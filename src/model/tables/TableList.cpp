@@ -447,6 +447,21 @@ void TTableList::RefreshRecords(TDataCommand& command) {
                    &TTableRecords::RefreshRecords);
 }
 
+void TTableList::SpreadRecords(TDataCommand& command) {
+    ForwardToTable(command, u"B17E3C95-4A2D-4F86-9C0B-E5D8A2F6C341", TTableAccess::taWrite,
+                   &TTableRecords::SpreadRecords);
+}
+
+void TTableList::UpdateRecords(TDataCommand& command) {
+    ForwardToTable(command, u"63A9F0D2-C8E4-4B15-A7D3-1F6B9E2C5A08", TTableAccess::taWrite,
+                   &TTableRecords::UpdateRecords);
+}
+
+void TTableList::SetTreeRecords(TDataCommand& command) {
+    ForwardToTable(command, u"E84B2D6A-9F1C-4C37-8B5E-A0D3C7F1B926", TTableAccess::taWrite,
+                   &TTableRecords::SetTreeRecords);
+}
+
 // ---- Record queries: the table with the read right, handed to its record reader.
 
 void TTableList::ConsolidateRecords(TDataCommand& command) {
@@ -495,6 +510,16 @@ void TTableList::ShowTableFilled(TDataCommand& command) {
 void TTableList::ShowTableItems(TDataCommand& command) {
     ForwardToTable(command, u"8A2F6D0B-3C9E-4D75-B1A8-E5C7F2D9B064", TTableAccess::taRead,
                    &TTableQueries::ShowTableItems);
+}
+
+void TTableList::ConsolidateTree(TDataCommand& command) {
+    ForwardToTable(command, u"F2B86D14-7A3E-4C59-9D0B-C8E1A5F3D762", TTableAccess::taRead,
+                   &TTableQueries::ConsolidateTree);
+}
+
+void TTableList::ConsolidateTreeItem(TDataCommand& command) {
+    ForwardToTable(command, u"3E9A0C57-B6D2-4F18-A4C3-D7F5B1E8A096", TTableAccess::taRead,
+                   &TTableQueries::ConsolidateTreeItem);
 }
 
 // ---- Permissions ---------------------------------------------------------------------------

@@ -81,6 +81,11 @@ public:
     void ChangeRecords(TDataCommand& command);
     void DeleteRecords(TDataCommand& command);
     void RefreshRecords(TDataCommand& command);
+    // Values spread over the records a filter selects (with CREATE: over its item product), the
+    // existing selected records' values changed and copied, and the earlier tree-driven form.
+    void SpreadRecords(TDataCommand& command);
+    void UpdateRecords(TDataCommand& command);
+    void SetTreeRecords(TDataCommand& command);
 
     // ---- Record queries: the table with the read right, handed to its record reader.
     void ConsolidateRecords(TDataCommand& command);
@@ -93,6 +98,8 @@ public:
     void RecordExists(TDataCommand& command);
     void ShowTableFilled(TDataCommand& command);
     void ShowTableItems(TDataCommand& command);
+    void ConsolidateTree(TDataCommand& command);
+    void ConsolidateTreeItem(TDataCommand& command);
 
     // ---- Permissions (administrators) ------------------------------------------------------------
     void SetTableRolePermission(TDataCommand& command);

@@ -18,6 +18,7 @@
 #include "model/tables/ConsolidationWriter.h"
 #include "model/tables/RecordSelection.h"
 #include "model/tables/SelectPlanner.h"
+#include "model/tables/StorageTree.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TotalsPlanner.h"
@@ -191,6 +192,14 @@ void TTableQueries::Consolidate(TDataCommand& command, bool withTotals) {
         totals.ConsolidateRecordsWithTotalsToOutput(command, result, &plan, &selection.FieldsFilter());
     else
         planner.ConsolidateRecordsToOutput(command, result, &plan, &selection.FieldsFilter());
+}
+
+void TTableQueries::ConsolidateTree(TDataCommand& command) {
+    command.Guarded(u"5D1A8E36-C2F7-4B90-8A4E-6F3B9C0D7E21", [&] { TStorageTree(command, FTable).Load(); });
+}
+
+void TTableQueries::ConsolidateTreeItem(TDataCommand& command) {
+    command.Guarded(u"A7C4F0B2-9E13-4D68-B5F2-1E8D3A6C9B47", [&] { TStorageTree(command, FTable).LoadItem(); });
 }
 
 void TTableQueries::ShowTableItems(TDataCommand& command) {

@@ -34,6 +34,10 @@ public:
     void ShowTableFilled(TDataCommand& command);
     // The distinct item combinations of the admitted records.
     void ShowTableItems(TDataCommand& command);
+    // The records consolidated per item of a tree's dimension and rolled up the tree below one sum:
+    // every row (Consolidate Tree), or the rows TREEITEM names (Consolidate Tree Item).
+    void ConsolidateTree(TDataCommand& command);
+    void ConsolidateTreeItem(TDataCommand& command);
 
 private:
     // The walk, the plan and the answer of both consolidations.

@@ -10,6 +10,7 @@
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -17,13 +18,15 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
-#include "model/tables/RecordLine.h"
+#include "model/tables/RecordLines.h"
 #include "model/tables/RecordSelection.h"
 #include "model/tables/RecordValues.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableStorageChanges.h"
 #include "model/tables/UtilDatePart.h"
+#include "model/trees/Tree.h"
+#include "model/trees/TreeSum.h"
 #include "storage/RecordCache.h"
 
 namespace molvex {
@@ -54,6 +57,7 @@ public:
     explicit TRecordSlots(const TStorageDimensions& levels)
         : FLevels(levels),
           FItems(static_cast<size_t>(levels.Storage().DimensionsCount()), nullptr),
+          FNumbers(FItems.size(), -1),
           FChecked(FItems.size(), nullptr) {
         for (size_t level = 0; level < FItems.size(); ++level)
             FDimensions.push_back(levels.Dimension(static_cast<int32_t>(level)));
@@ -83,9 +87,16 @@ public:
     // Set Records' placing: the item replaces its level's (found with FLevels.FindDimension).
     bool Replace(TDataCommand& command, TItem& item, int32_t level) {
         if (level < 0) return FailValue(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
-        FItems[static_cast<size_t>(level)] = &item;
+        Replace(item, item.Number(), level);
         return true;
     }
+    // The same for an item of the table found before, with its number.
+    void Replace(TItem& item, int32_t number, int32_t level) {
+        FItems[static_cast<size_t>(level)] = &item;
+        FNumbers[static_cast<size_t>(level)] = number;
+    }
+    // Set Records' key: the numbers of the items placed by Replace.
+    const std::vector<int32_t>& Numbers() const { return FNumbers; }
     // Empty slots composed from the date parts; the first that stays empty answers its level.
     int32_t Compose() {
         for (size_t level = 0; level < FItems.size(); ++level) {
@@ -119,6 +130,7 @@ public:
 private:
     const TStorageDimensions& FLevels;
     TItemArray FItems;
+    std::vector<int32_t> FNumbers;
     TItemArray FDateParts;
     std::vector<TDimension*> FDimensions;
     TItemArray FChecked;
@@ -148,35 +160,52 @@ TEntryKind KindOf(TStringView word) {
     return TEntryKind::ekOther;
 }
 
-// The items of Set Records' lines. The lines of a request name the same few dimensions, each
-// looked up once by its name as written, with its level. The items of a block of lines are looked
-// up before the block is written: the lookups in a large dimension, one after the other, would
-// each wait for memory in turn, and so their waits overlap. An item named as on the line before
-// (items carry over) is taken again without a lookup, and none needs a copy of its name. Whatever
-// is not found then simply goes the way of ParseItem when its line is written, which answers it
-// (or makes the item).
-class TRecordItems {
+// A block of Set Records' lines, split and with their items and numbers read before the block is
+// written. The blocks of a large request are made on several threads at once, and so making one
+// only reads the model: its dimension names, item names and the table's levels. The lines of a
+// request name the same few dimensions, each looked up once per block by its name as written, with
+// its level. The lookups in a large dimension, one after the other, would each wait for memory in
+// turn, and so the block's waits overlap. An item named as on the line before (items carry over)
+// is taken again without a lookup, and none needs a copy of its name. Whatever is not found then
+// simply goes the way of ParseItem when its line is written, which answers it (or makes the item).
+class TRecordBlock {
 public:
-    TRecordItems(TDimensionList& dimensions, const TStorageDimensions& levels, bool adjust, bool create)
-        : FDimensions(dimensions), FLevels(levels), FAdjust(adjust), FCreate(create) {}
+    // An item of a line found as its block was made: its level and number.
+    struct TFoundItem {
+        TItem* Item;
+        int32_t Level;
+        int32_t Number;
+    };
 
-    // Looks up the items of the block's lines, in their order. The texts the lines were split from
-    // must stay for the whole request: the name of the item last found in a dimension points into one.
-    void Resolve(std::span<const TRecordLine> lines) {
-        FLineStarts.clear();
-        FResolved.clear();
+    TRecordBlock(TDimensionList& dimensions, const TStorageDimensions& levels, bool adjust)
+        : FDimensions(dimensions), FLevels(levels), FAdjust(adjust) {}
+
+    // Splits the lines and looks up their items and numbers. The texts must stay until the block
+    // is written: its views point into them.
+    void Make(std::span<const TStringView> texts) {
+        FLines.Clear();
+        for (TStringView text : texts) FLines.Add(text);
+        const size_t entries = FLines.Lines() == 0 ? 0 : FLines.First(FLines.Lines());
+        FKinds.assign(entries, TEntryKind::ekOther);
+        FResolved.assign(entries, nullptr);
+        FDimensionOf.assign(entries, kUnknown);
+        FNumbers.assign(entries, 0);
+        FNumbered.assign(entries, 0);
         FLookups.clear();
-        for (const TRecordLine& line : lines) {
-            FLineStarts.push_back(FResolved.size());
-            for (size_t index = 0; index < line.Count(); ++index) {
-                const std::span<const TStringView> entry = line.Entry(index);
-                FResolved.push_back(nullptr);
-                if (entry.size() != 3 || KindOf(entry[0]) != TEntryKind::ekItem) continue;
-                if (FAdjust && NeedsCleaning(entry[2])) continue;
-                const size_t dimension = FindDimension(entry[1]);
-                if (dimension == kUnknown) continue;
-                FLookups.push_back({FResolved.size() - 1, dimension, entry[2], 0});
+        for (size_t index = 0; index < entries; ++index) {
+            const std::span<const TStringView> entry = FLines.Entry(index);
+            if (entry.size() != 3) continue;
+            const TEntryKind kind = KindOf(entry[0]);
+            FKinds[index] = kind;
+            if (kind == TEntryKind::ekValue) {
+                FNumbered[index] = StrTryNumber(entry[2], FNumbers[index]);
+                continue;
             }
+            if (kind != TEntryKind::ekItem || (FAdjust && NeedsCleaning(entry[2]))) continue;
+            const size_t dimension = FindDimension(entry[1]);
+            if (dimension == kUnknown) continue;
+            FDimensionOf[index] = dimension;
+            FLookups.push_back({index, dimension, entry[2], 0});
         }
         // First the slots of all names one right after the other, then with those read their keys
         // and items, as the name index allows; a dimension of shared names has no such index.
@@ -200,25 +229,41 @@ public:
             }
             FResolved[lookup.Index] = dimension.Last;
         }
-        // The items' numbers make the records' keys: they are read now too, each without waiting
-        // for the one before.
-        int32_t numbers = 0;
-        for (const TItem* item : FResolved)
-            if (item) numbers ^= item->Number();
-        FNumbers = numbers;
+        MakeReady();
     }
 
-    // The item and its level (-1: its dimension is not the table's) of that entry of the block's
-    // line; false with the error written.
-    bool Find(TDataCommand& command, size_t line, size_t index, std::span<const TStringView> entry, TItem*& item,
+    const TRecordLines& Lines() const { return FLines; }
+    // The kind of an entry of three parts.
+    TEntryKind Kind(size_t entry) const { return FKinds[entry]; }
+    // The number a VALUE entry gives, nullptr when its value is no number.
+    const double* Number(size_t entry) const { return FNumbered[entry] ? &FNumbers[entry] : nullptr; }
+    // The item an ITEM entry names with its level, when it was found as the block was made.
+    TItem* Found(size_t entry, int32_t& level) const {
+        TItem* item = FResolved[entry];
+        if (item) level = FEntries[FDimensionOf[entry]].Level;
+        return item;
+    }
+    // Whether every entry of the line was found as the block was made: its items (with their
+    // levels) and Doubles are then all it needs, and the writing thread reads them alone, close
+    // together, rather than the entries the thread that made the block left all over its memory.
+    bool Ready(size_t line) const { return FReady[line] != 0; }
+    std::span<const TFoundItem> ReadyItems(size_t line) const {
+        const size_t begin = line == 0 ? 0 : FReadyItemEnds[line - 1];
+        return std::span<const TFoundItem>(FReadyItems).subspan(begin, FReadyItemEnds[line] - begin);
+    }
+    std::span<const TStorageDouble> ReadyDoubles(size_t line) const {
+        const size_t begin = line == 0 ? 0 : FReadyDoubleEnds[line - 1];
+        return std::span<const TStorageDouble>(FReadyDoubles).subspan(begin, FReadyDoubleEnds[line] - begin);
+    }
+
+    // The item and its level (-1: its dimension is not the table's) of an ITEM entry; false with
+    // the error written. Runs as the block is written, one block after the other: the general way
+    // may make items.
+    bool Find(TDataCommand& command, size_t index, std::span<const TStringView> entry, bool create, TItem*& item,
               int32_t& level) {
-        item = FResolved[FLineStarts[line] + index];
-        if (item) {
-            level = FEntries[FindDimension(entry[1])].Level;
-            return true;
-        }
-        // The general way, with its errors and the items it may make.
-        if (!FDimensions.ParseItem(command, TStringArray{TString(entry[1]), TString(entry[2])}, FAdjust, FCreate, item))
+        item = Found(index, level);
+        if (item) return true;
+        if (!FDimensions.ParseItem(command, TStringArray{TString(entry[1]), TString(entry[2])}, FAdjust, create, item))
             return false;
         level = FLevels.FindDimension(*item->Dimension());
         return true;
@@ -235,7 +280,7 @@ private:
         TStringView LastName;
         TItem* Last = nullptr;
     };
-    // One item entry of the block to look up: its place in FResolved, its dimension's entry.
+    // One item entry of the block to look up: the entry, its dimension's entry.
     struct TLookup {
         size_t Index;
         size_t Dimension;
@@ -259,17 +304,92 @@ private:
         return FEntries.size() - 1;
     }
 
+    // The lines whose entries all are items of the table found, or numbers for its Doubles. Their
+    // items' numbers make the records' keys: they are read here too, each without waiting for the
+    // one before.
+    void MakeReady() {
+        const TStorage& storage = FLevels.Storage();
+        FReady.assign(FLines.Lines(), 0);
+        FReadyItems.clear();
+        FReadyItemEnds.clear();
+        FReadyDoubles.clear();
+        FReadyDoubleEnds.clear();
+        for (size_t line = 0; line < FLines.Lines(); ++line) {
+            const size_t items = FReadyItems.size();
+            const size_t doubles = FReadyDoubles.size();
+            bool ready = FLines.Count(line) > 0;
+            for (size_t index = FLines.First(line); ready && index < FLines.First(line + 1); ++index) {
+                if (FKinds[index] == TEntryKind::ekItem) {
+                    int32_t level = -1;
+                    TItem* item = Found(index, level);
+                    ready = item && level >= 0;
+                    if (ready) FReadyItems.push_back({item, level, item->Number()});
+                } else if (FKinds[index] == TEntryKind::ekValue && FNumbered[index]) {
+                    const int32_t field = FindDouble(storage, FLines.Entry(index)[1]);
+                    ready = field >= 0;
+                    if (ready) FReadyDoubles.push_back({field, FNumbers[index]});
+                } else {
+                    ready = false;
+                }
+            }
+            if (!ready) {
+                FReadyItems.resize(items);
+                FReadyDoubles.resize(doubles);
+            }
+            FReady[line] = ready;
+            FReadyItemEnds.push_back(static_cast<uint32_t>(FReadyItems.size()));
+            FReadyDoubleEnds.push_back(static_cast<uint32_t>(FReadyDoubles.size()));
+        }
+    }
+    // The Double of that name, as VALUE finds it; each name as written is looked up once a block.
+    int32_t FindDouble(const TStorage& storage, TStringView name) {
+        for (const auto& [known, index] : FDoubleNames)
+            if (known == name) return index;
+        FDoubleNames.emplace_back(name, storage.FindDouble(name));
+        return FDoubleNames.back().second;
+    }
+
     TDimensionList& FDimensions;
     const TStorageDimensions& FLevels;
     const bool FAdjust;
-    const bool FCreate;
+    TRecordLines FLines;
     std::vector<TDimensionEntry> FEntries;
-    // Per line of the block where its entries start in FResolved, and per entry the item found.
-    std::vector<size_t> FLineStarts;
+    // Per entry: its kind, the item found and its dimension's entry, the number read.
+    std::vector<TEntryKind> FKinds;
     std::vector<TItem*> FResolved;
+    std::vector<size_t> FDimensionOf;
+    std::vector<double> FNumbers;
+    std::vector<uint8_t> FNumbered;
     std::vector<TLookup> FLookups;
-    // Only written, so that the reads of the numbers are made.
-    volatile int32_t FNumbers = 0;
+    std::vector<std::pair<TStringView, int32_t>> FDoubleNames;
+    std::vector<uint8_t> FReady;
+    std::vector<TFoundItem> FReadyItems;
+    std::vector<uint32_t> FReadyItemEnds;
+    std::vector<TStorageDouble> FReadyDoubles;
+    std::vector<uint32_t> FReadyDoubleEnds;
+};
+
+// The keys of the lines a few ahead of the one written, as far as the blocks tell them, so that
+// the storage fetches their places while the lines before are written. Only a hint: a line whose
+// items are made or refused as it is written simply has no key here. The items themselves are not
+// fetched: the writing reads their numbers from the block, and an item only for a user whose
+// permissions restrict its dimension.
+class TKeyPredictor {
+public:
+    explicit TKeyPredictor(const TTableStorage& storage) : FStorage(storage) {}
+
+    // Starts over at the first line of a window, from the key as written so far.
+    void Start(const std::vector<int32_t>& key) { FKey = key; }
+    void Line(const TRecordBlock& block, size_t line) {
+        if (!block.Ready(line)) return;
+        for (const TRecordBlock::TFoundItem& found : block.ReadyItems(line))
+            FKey[static_cast<size_t>(found.Level)] = found.Number;
+        if (std::find(FKey.begin(), FKey.end(), -1) == FKey.end()) FStorage.Prefetch(FKey);
+    }
+
+private:
+    const TTableStorage& FStorage;
+    std::vector<int32_t> FKey;
 };
 
 }  // namespace
@@ -354,60 +474,95 @@ void TTableRecords::SetRecords(TDataCommand& command) {
         }
         TRecordSlots slots(levels);
         TRecordValues values(storage, false);
-        TRecordItems items(dimensions, levels, options.Adjust, options.CreateItems);
         TRecordCache cache(storage.DimensionsCount());
-        std::vector<int32_t> key;
+        TKeyPredictor predictor(storage);
         int64_t created = 0;
-        // The lines are split a block ahead of their writing, and their items looked up.
-        std::vector<const TString*> texts;
-        for (const TRecordParameter& parameter : options.Parameters)
-            if (parameter.Option == O::roRecord) texts.push_back(&parameter.Text);
-        constexpr size_t kBlock = 32;
-        std::array<TRecordLine, kBlock> lines;
-        for (size_t index = 0; index < texts.size(); ++index) {
-            const size_t inBlock = index % kBlock;
-            if (inBlock == 0) {
-                const size_t count = std::min(kBlock, texts.size() - index);
-                for (size_t later = 0; later < count; ++later) lines[later].Split(*texts[index + later]);
-                items.Resolve(std::span<const TRecordLine>(lines.data(), count));
-            }
-            const TRecordLine& line = lines[inBlock];
-            const auto record = static_cast<int32_t>(index + 1);
-            if (line.Count() == 0) continue;
-            values.Clear();
-            for (size_t entryIndex = 0; entryIndex < line.Count(); ++entryIndex) {
-                const std::span<const TStringView> entry = line.Entry(entryIndex);
-                if (entry.size() != 3) {
-                    FailRecord(command, u"Invalid record.", record);
-                    return;
-                }
-                switch (KindOf(entry[0])) {
-                    case TEntryKind::ekItem: {
-                        TItem* item = nullptr;
-                        int32_t level = -1;
-                        if (!items.Find(command, inBlock, entryIndex, entry, item, level)) return;
-                        if (!slots.Replace(command, *item, level)) return;
-                        break;
-                    }
-                    case TEntryKind::ekValue:
-                        if (!values.AddValue(command, entry[1], entry[2], record)) return;
-                        break;
-                    case TEntryKind::ekOther:
-                        command.Output().Error(u"Invalid kind.");
-                        command.Output().Value(u"Kind", entry[0]);
-                        command.Output().Value(u"Record", record);
-                        return;
-                }
-            }
-            if (slots.Missing() >= 0) {
-                FailRecord(command, u"Dimension is missing.", record);
-                return;
-            }
-            if (!slots.CheckPermissions(command)) return;
-            slots.Key(key);
+        // The line's record, once its items and values are placed.
+        const auto write = [&](std::span<const TStorageDouble> doubles, std::span<const TStorageString> strings,
+                               int32_t record) {
+            if (slots.Missing() >= 0) return FailRecord(command, u"Dimension is missing.", record);
+            if (!slots.CheckPermissions(command)) return false;
             bool isNew = false;
-            storage.SetTableRecordCache(key, values.Doubles(), values.Strings(), cache, options.Add, isNew);
+            storage.SetTableRecordCache(slots.Numbers(), doubles, strings, cache, options.Add, isNew);
             if (isNew) ++created;
+            return true;
+        };
+        const std::span<const TStringView> texts = options.Records;
+        // The lines go in windows of blocks, a window's blocks made on several threads while the
+        // calling thread writes them one line after the other. Making reads the model only; writing
+        // changes nothing a making reads, unless its lines may make items (or its records reach
+        // other tables through links): then a window is made whole before it is written. A window
+        // bounds the memory the made blocks take.
+        constexpr size_t kBlockLines = 512;
+        constexpr size_t kWindowBlocks = 32;
+        constexpr size_t kAhead = 8;
+        const bool overlap =
+            !options.CreateItems && storage.SourceLinksCount() == 0 && storage.DestinationLinksCount() == 0;
+        std::vector<TRecordBlock> blocks;
+        blocks.reserve(kWindowBlocks);
+        // Writes the lines of a made block; false with the error of the failing line written.
+        const auto writeBlock = [&](size_t firstLine, TRecordBlock& block) {
+            const TRecordLines& lines = block.Lines();
+            // The key of the line kAhead lines on is fetched as each line is written.
+            predictor.Start(slots.Numbers());
+            for (size_t line = 0; line < kAhead && line < lines.Lines(); ++line) predictor.Line(block, line);
+            for (size_t line = 0; line < lines.Lines(); ++line) {
+                if (line + kAhead < lines.Lines()) predictor.Line(block, line + kAhead);
+                const auto record = static_cast<int32_t>(firstLine + line + 1);
+                if (block.Ready(line)) {
+                    for (const TRecordBlock::TFoundItem& found : block.ReadyItems(line))
+                        slots.Replace(*found.Item, found.Number, found.Level);
+                    if (!write(block.ReadyDoubles(line), {}, record)) return false;
+                    continue;
+                }
+                if (lines.Count(line) == 0) continue;
+                values.Clear();
+                const size_t first = lines.First(line);
+                for (size_t index = first; index < first + lines.Count(line); ++index) {
+                    const std::span<const TStringView> entry = lines.Entry(index);
+                    if (entry.size() != 3) return FailRecord(command, u"Invalid record.", record);
+                    switch (block.Kind(index)) {
+                        case TEntryKind::ekItem: {
+                            TItem* item = nullptr;
+                            int32_t level = -1;
+                            if (!block.Find(command, index, entry, options.CreateItems, item, level)) return false;
+                            if (!slots.Replace(command, *item, level)) return false;
+                            break;
+                        }
+                        case TEntryKind::ekValue:
+                            if (!values.AddValue(command, entry[1], entry[2], record, block.Number(index)))
+                                return false;
+                            break;
+                        case TEntryKind::ekOther:
+                            command.Output().Error(u"Invalid kind.");
+                            command.Output().Value(u"Kind", entry[0]);
+                            command.Output().Value(u"Record", record);
+                            return false;
+                    }
+                }
+                if (!write(values.Doubles(), values.Strings(), record)) return false;
+            }
+            return true;
+        };
+        for (size_t window = 0; window < texts.size(); window += kBlockLines * kWindowBlocks) {
+            const size_t windowLines = std::min(kBlockLines * kWindowBlocks, texts.size() - window);
+            const size_t count = (windowLines + kBlockLines - 1) / kBlockLines;
+            while (blocks.size() < count) blocks.emplace_back(dimensions, levels, options.Adjust);
+            const auto make = [&](size_t block) {
+                const size_t first = block * kBlockLines;
+                blocks[block].Make(texts.subspan(window + first, std::min(kBlockLines, windowLines - first)));
+            };
+            const auto use = [&](size_t block) { return writeBlock(window + block * kBlockLines, blocks[block]); };
+            if (overlap) {
+                if (!ForEachPartInOrder(count, make, use)) return;
+                continue;
+            }
+            if (count > 1)
+                ForEachPart(count, make);
+            else
+                make(0);
+            for (size_t block = 0; block < count; ++block)
+                if (!use(block)) return;
         }
         command.Statistic().Value(u"Records", static_cast<int32_t>(texts.size()));
         command.Statistic().Value(u"New", created);
@@ -637,6 +792,285 @@ void TTableRecords::RefreshRecords(TDataCommand& command) {
         const int64_t records = TTableStorageChanges(FTable.Storage()).RefreshRecords(selection);
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();
+    });
+}
+
+// ---- Spreading and updating ---------------------------------------------------------------------
+
+namespace {
+
+// The value lists of the spreading writes (VALUE, FACTOR, PERCENT, DISTRIBUTION, TARGET); any other
+// option is not theirs and passes.
+bool ApplyValues(TDataCommand& command, const TRecordParameter& parameter, TRecordValues& values) {
+    switch (parameter.Option) {
+        case O::roDistribution:
+            return values.AddDistributions(command, parameter.Text);
+        case O::roFactor:
+        case O::roPercent:
+            return values.AddFactors(command, parameter.Text, parameter.Option == O::roPercent);
+        case O::roTarget:
+            return values.AddTargets(command, parameter.Text);
+        case O::roValue:
+            return values.AddValues(command, parameter.Text);
+        default:
+            return true;
+    }
+}
+
+// The date offset of Spread and Set Tree Records, from the first DATEOFFSET line: a text that is no
+// integer counts as 0. Only a command made internally gets that far with one; the command core
+// refuses it from a client.
+int32_t SpreadDateOffset(const TRecordSelectionOptions& options) {
+    for (const TRecordParameter& parameter : options.Parameters) {
+        if (parameter.Option != O::roDateOffset) continue;
+        int32_t offset = 0;
+        return StrTryInteger(StrTrimView(parameter.Text), offset) ? offset : 0;
+    }
+    return 0;
+}
+
+// The write of Spread and Set Tree Records once every check holds: with create every record of the
+// filters' item product, found or made, else the existing records the filters select.
+void WriteSpread(TDataCommand& command, TTableStorage& storage, TRecordSelection& selection,
+                 const TRecordValues& values, bool add, bool create) {
+    TTableStorageChanges changes(storage);
+    if (create) {
+        const TCreateRecordsOptions options{add, false, CommandHost().ServerFacts().DataServiceMaxCreateRecords};
+        int64_t records = 0;
+        int64_t created = 0;
+        if (!changes.CreateRecords(selection, values, options, command.Output(), records, created)) return;
+        command.Statistic().Value(u"Records", records);
+        command.Statistic().Value(u"NewRecords", created);
+    } else {
+        command.Statistic().Value(u"Records", changes.UpdateRecords(selection, values, {}, add));
+    }
+    command.Output().Ok();
+}
+
+// The first level whose filters select no item; -1 when every level's do.
+int32_t UnfilteredLevel(const TItemsFilterPlanner& filter) {
+    for (int32_t level = 0; level < filter.Count(); ++level) {
+        const TItemsFilterPlanner::TFilterArray& filters = filter.Filters(level);
+        if (std::none_of(filters.begin(), filters.end(),
+                         [](const TItemsFilterPlanner::TFilter& entry) { return !entry.Items.empty(); }))
+            return level;
+    }
+    return -1;
+}
+
+// COPY of Update Records: [destination].[source] pairs of fields of the table (Doubles first). A
+// destination the request writes already, or one copied onto itself, is refused; the others count
+// as written for the value lists that follow.
+bool AddCopies(TDataCommand& command, const TStorage& storage, TStringView text, TRecordValues& values,
+               TStorageCopyArray& copies) {
+    TParseCopyArray pairs;
+    if (!ParseCopies(command, text, pairs)) return false;
+    for (const TParseCopy& pair : pairs) {
+        TStorageCopy copy;
+        if (!storage.FindField(pair.Field1, copy.Kind1, copy.Index1))
+            return FailValue(command, u"Field not in table.", u"Field", pair.Field1);
+        if (!storage.FindField(pair.Field2, copy.Kind2, copy.Index2))
+            return FailValue(command, u"Field not in table.", u"Field", pair.Field2);
+        const bool written =
+            copy.Kind1 == TStorageFieldKind::fkDouble ? values.HasDouble(copy.Index1) : values.HasString(copy.Index1);
+        if (written) return FailValue(command, u"Field already exists.", u"Field", pair.Field1);
+        if (copy.Kind1 == copy.Kind2 && copy.Index1 == copy.Index2)
+            return FailValue(command, u"Source/destination are equal.", u"Field", pair.Field1);
+        values.AddCopyDestination(copy.Kind1, copy.Index1);
+        copies.push_back(copy);
+    }
+    return true;
+}
+
+// The selection of Set Tree Records: per table dimension one item, or tree sums whose items below
+// them are the dimension's records. Each joins the items filter as it is placed; items of fixed date
+// and time dimensions the table lacks are kept as date parts, to compose the table's date or time
+// item where no other gives it.
+class TTreeRecordSlots {
+public:
+    TTreeRecordSlots(TRecordSelection& selection, int32_t dateOffset)
+        : FSelection(selection),
+          FDateOffset(dateOffset),
+          FItems(static_cast<size_t>(selection.ItemsFilter().Count()), nullptr),
+          FSums(FItems.size(), false) {}
+
+    // ITEM: entries [dimension].[item] and [dimension].[tree].[sum].
+    bool Place(TDataCommand& command, TDimensionList& dimensions, TStringView text) {
+        TStringArrayArray entries;
+        ParseSplitList(text, entries);
+        for (const TStringArray& parts : entries) {
+            if (parts.size() == 2) {
+                TItem* item = nullptr;
+                if (!dimensions.ParseItem(command, parts, false, false, item) || !PlaceItem(command, *item))
+                    return false;
+            } else if (parts.size() == 3) {
+                TTreeSum* sum = nullptr;
+                if (!dimensions.ParseTreeSum(command, parts, sum) || !PlaceSum(command, *sum)) return false;
+            } else {
+                command.Output().Error(u"Invalid item.");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Every level left without item and tree sum takes the item the date parts compose for it.
+    bool Compose(TDataCommand& command) {
+        for (size_t level = 0; level < FItems.size(); ++level) {
+            if (FItems[level] || FSums[level]) continue;
+            const TDimension& dimension = *FSelection.Levels().Dimension(static_cast<int32_t>(level));
+            TItem* item = ComposeDateTimeItem(FDateParts, dimension);
+            if (!item) return FailValue(command, u"Dimension is missing.", u"Dimension", dimension.Name());
+            if (!PlaceItem(command, *item)) return false;
+        }
+        return true;
+    }
+
+private:
+    bool PlaceItem(TDataCommand& command, TItem& item) {
+        TDimension& dimension = *item.Dimension();
+        const int32_t level = FSelection.Levels().FindDimension(dimension);
+        if (level < 0) {
+            if (!IsDateOrTime(dimension))
+                return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+            AddDatePartItem(FDateParts, &item);
+            return true;
+        }
+        if (!dimension.Items().CheckPermission(command, item)) return false;
+        TItem*& slot = FItems[static_cast<size_t>(level)];
+        if (FSums[static_cast<size_t>(level)] || (slot && slot != &item))
+            return FailValue(command, u"Dimension already exists.", u"Dimension", dimension.Name());
+        if (slot) return true;
+        slot = &item;
+        return FSelection.ItemsFilter().AddItem(item, FDateOffset, false);
+    }
+
+    // The sum's items are those the user may see when the filter is loaded; a sum of a date or time
+    // dimension the table lacks selects nothing of it.
+    bool PlaceSum(TDataCommand& command, TTreeSum& sum) {
+        TDimension& dimension = sum.Tree().Dimension();
+        const int32_t level = FSelection.Levels().FindDimension(dimension);
+        if (level < 0) {
+            if (IsDateOrTime(dimension)) return true;
+            return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+        }
+        if (FItems[static_cast<size_t>(level)])
+            return FailValue(command, u"Dimension already exists.", u"Dimension", dimension.Name());
+        FSums[static_cast<size_t>(level)] = true;
+        return FSelection.ItemsFilter().AddTree(TTreeObjectArray{{&sum, nullptr}}, 0, true, false, false);
+    }
+
+    TRecordSelection& FSelection;
+    const int32_t FDateOffset;
+    TItemArray FItems;
+    std::vector<bool> FSums;
+    TItemArray FDateParts;
+};
+
+}  // namespace
+
+void TTableRecords::SpreadRecords(TDataCommand& command) {
+    command.Guarded(u"0F5B9D27-E3A1-4C68-B4D0-8A2E6C9F1B53", [&] {
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        TTableStorage& storage = FTable.Storage();
+        TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
+        TRecordValues values(storage, true);
+        // The filters name the records before the shift: each date item they add moves by the offset.
+        const TRecordItemFlags flags{SpreadDateOffset(options), true, false};
+        for (const TRecordParameter& parameter : options.Parameters) {
+            bool done = true;
+            switch (parameter.Option) {
+                case O::roFilter:
+                case O::roFilterAttribute:
+                case O::roFilterRange:
+                case O::roFilterTree:
+                case O::roSubtable:
+                    done = selection.Apply(parameter, flags);
+                    break;
+                case O::roTablecalculation:
+                    done = FailValue(command, u"Not found.", u"Tablecalculation", parameter.Text);
+                    break;
+                default:
+                    done = ApplyValues(command, parameter, values);
+                    break;
+            }
+            if (!done) return;
+        }
+        selection.Close(false);
+        // On unless the request turns it off: an internal command may leave it out.
+        if (!command.Given(u"NeedAllDimensions") || command.Bool(u"NeedAllDimensions")) {
+            const int32_t level = UnfilteredLevel(selection.ItemsFilter());
+            if (level >= 0) {
+                FailValue(command, u"Dimension is missing.", u"Dimension", selection.Levels().Dimension(level)->Name());
+                return;
+            }
+        }
+        WriteSpread(command, storage, selection, values, options.Add, command.Bool(u"Create"));
+    });
+}
+
+void TTableRecords::UpdateRecords(TDataCommand& command) {
+    command.Guarded(u"C92E4A61-7B3F-4D85-A1E6-5F0C8B2D7E94", [&] {
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        TTableStorage& storage = FTable.Storage();
+        TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
+        TRecordValues values(storage, true);
+        TStorageCopyArray copies;
+        for (const TRecordParameter& parameter : options.Parameters) {
+            bool done = true;
+            switch (parameter.Option) {
+                case O::roCopy:
+                    done = AddCopies(command, storage, parameter.Text, values, copies);
+                    break;
+                case O::roFilter:
+                case O::roFilterAttribute:
+                case O::roFilterField:
+                case O::roFilterRange:
+                case O::roFilterTree:
+                case O::roSubtable:
+                    done = selection.Apply(parameter, kChangeFlags);
+                    break;
+                case O::roTablecalculation:
+                    done = FailValue(command, u"Not found.", u"Tablecalculation", parameter.Text);
+                    break;
+                default:
+                    done = ApplyValues(command, parameter, values);
+                    break;
+            }
+            if (!done) return;
+        }
+        selection.Close(false);
+        const int64_t records = TTableStorageChanges(storage).UpdateRecords(selection, values, copies, options.Add);
+        command.Statistic().Value(u"Records", records);
+        command.Output().Ok();
+    });
+}
+
+void TTableRecords::SetTreeRecords(TDataCommand& command) {
+    command.Guarded(u"5A3D7F18-B6C2-4E09-9D4B-C1E8F2A6D375", [&] {
+        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        TTableStorage& storage = FTable.Storage();
+        TDimensionList& dimensions = FTable.Database().Dimensions();
+        TRecordSelection selection(storage, dimensions, command);
+        TRecordValues values(storage, true);
+        TTreeRecordSlots slots(selection, SpreadDateOffset(options));
+        for (const TRecordParameter& parameter : options.Parameters) {
+            bool done = true;
+            switch (parameter.Option) {
+                case O::roItem:
+                    done = slots.Place(command, dimensions, parameter.Text);
+                    break;
+                case O::roSubtable:
+                    done = StrTrimView(parameter.Text).empty() || FindSubtable(command, parameter.Text);
+                    break;
+                default:
+                    done = ApplyValues(command, parameter, values);
+                    break;
+            }
+            if (!done) return;
+        }
+        if (!slots.Compose(command)) return;
+        WriteSpread(command, storage, selection, values, options.Add, command.Bool(u"Create"));
     });
 }
 

@@ -31,6 +31,16 @@ public:
     // Runs the table's visual and link propagation on the selected records.
     void RefreshRecords(TDataCommand& command);
 
+    // Spreads the value lists over the records the filters select (DATEOFFSET shifts the filters'
+    // date items; NEEDALLDIMENSIONS, on by default, wants items for every dimension), or with
+    // CREATE over every record of their item product, made where missing.
+    void SpreadRecords(TDataCommand& command);
+    // Changes the values of the existing records the filters select, and copies fields within
+    // each record (COPY).
+    void UpdateRecords(TDataCommand& command);
+    // Spread Records driven by one item or tree sums per dimension (ITEM), the earlier form.
+    void SetTreeRecords(TDataCommand& command);
+
 private:
     TTable& FTable;
 };

@@ -33,18 +33,6 @@ void TTableStorageChanges::ChangeValues(const TRecordValues& values, const TStor
     }
 }
 
-void TTableStorageChanges::WriteValues(TRecordRef record, const TRecordValues& values, const TStorageValue& value) {
-    const auto writeDouble = [&](int32_t index) {
-        FStorage.SetDoubleValue(record, index, value.Doubles[static_cast<size_t>(index)]);
-    };
-    for (const TStorageDouble& entry : values.Doubles()) writeDouble(entry.Index);
-    for (const TStorageDouble& entry : values.Factors()) writeDouble(entry.Index);
-    for (const TStorageDouble& entry : values.Distributions()) writeDouble(entry.Index);
-    for (const TStorageDouble& entry : values.Targets()) writeDouble(entry.Index);
-    for (const TStorageString& entry : values.Strings())
-        FStorage.SetStringValue(record, entry.Index, value.Strings[static_cast<size_t>(entry.Index)]);
-}
-
 TStorageSumArray TTableStorageChanges::LoadSums(const TRecordSelection& selection, const TRecordValues& values,
                                                 bool fields, int64_t count) const {
     TStorageSumArray sums;
@@ -54,7 +42,11 @@ TStorageSumArray TTableStorageChanges::LoadSums(const TRecordSelection& selectio
     kindIndex = 0;
     for (const TStorageDouble& entry : values.Targets())
         sums.push_back({TStorageSumKind::skTarget, kindIndex++, entry.Index, 0, 0, entry.Value});
-    if (sums.empty()) return sums;
+    // A creation knows its count beforehand: only a target needs the records' sums then.
+    if (sums.empty() || (count >= 0 && values.Targets().empty())) {
+        for (TStorageSum& sum : sums) sum.New = count != 0 ? sum.New / static_cast<double>(count) : 0;
+        return sums;
+    }
     FStorage.LoadSums(
         [&selection](int32_t level, int32_t item) { return selection.Admits(level, item); },
         [&](const int32_t* items, uint32_t record) { return !fields || selection.CheckFields(items, record); }, sums);
@@ -111,16 +103,16 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
     std::vector<size_t> positions(static_cast<size_t>(levels), 0);
     std::vector<int32_t> key(static_cast<size_t>(levels));
     TRecordCache cache(levels);
+    // Only the source links are sent the difference to the values before: without them the
+    // record's values need no copy.
     TStorageValue old;
-    TStorageValue value;
+    TStorageValue* before = FStorage.SourceLinksCount() != 0 ? &old : nullptr;
     for (;;) {
         for (size_t level = 0; level < key.size(); ++level) key[level] = (*items[level])[positions[level]];
         bool isNew = false;
-        TRecordRef record = FStorage.SetRecordCache(key, {}, {}, cache, false, isNew, &old);
-        value = old;
-        ChangeValues(values, sums, options.Add, value);
-        WriteValues(record, values, value);
-        FStorage.AfterSetTableRecord(nullptr, key, &old, record, isNew);
+        const TRecordRef record = FStorage.SetRecordCache(key, {}, {}, cache, false, isNew, before);
+        ChangeRecord(record, values, sums, {}, options.Add);
+        FStorage.AfterSetTableRecord(nullptr, key, before, record, isNew);
         ++records;
         if (isNew) ++newRecords;
         int32_t level = levels - 1;
@@ -151,42 +143,73 @@ std::vector<int32_t> TTableStorageChanges::SelectedKeys(const TRecordSelection& 
     return keys;
 }
 
+void TTableStorageChanges::ChangeRecord(TRecordRef record, const TRecordValues& values, const TStorageSumArray& sums,
+                                        const TStorageCopyArray& copies, bool add) {
+    for (const TStorageDouble& entry : values.Doubles())
+        FStorage.SetDoubleValue(record, entry.Index,
+                                add ? FStorage.DoubleValue(record, entry.Index) + entry.Value : entry.Value);
+    for (const TStorageString& entry : values.Strings()) {
+        if (add)
+            FStorage.SetStringValue(record, entry.Index, FStorage.StringValue(record, entry.Index) + entry.Value);
+        else
+            FStorage.SetStringValue(record, entry.Index, entry.Value);
+    }
+    for (const TStorageDouble& entry : values.Factors()) {
+        const double number = FStorage.DoubleValue(record, entry.Index);
+        FStorage.SetDoubleValue(record, entry.Index, add ? number + number * entry.Value : number * entry.Value);
+    }
+    for (const TStorageSum& sum : sums) {
+        const double number = FStorage.DoubleValue(record, sum.FieldIndex);
+        if (sum.Kind == TStorageSumKind::skDistribution)
+            FStorage.SetDoubleValue(record, sum.FieldIndex, add ? number + sum.New : sum.New);
+        else
+            FStorage.SetDoubleValue(record, sum.FieldIndex, add ? number + number * sum.New : number * sum.New);
+    }
+    for (const TStorageCopy& copy : copies) {
+        if (copy.Kind1 == TStorageFieldKind::fkDouble) {
+            double number = 0;
+            if (copy.Kind2 == TStorageFieldKind::fkDouble)
+                number = FStorage.DoubleValue(record, copy.Index2);
+            else if (!StrTryNumber(FStorage.StringValue(record, copy.Index2), number))
+                number = 0;
+            FStorage.SetDoubleValue(record, copy.Index1, number);
+        } else if (copy.Kind2 == TStorageFieldKind::fkDouble) {
+            FStorage.SetStringValue(record, copy.Index1, FloatToStr(FStorage.DoubleValue(record, copy.Index2)));
+        } else {
+            // Each String field interns into a pool of its own, so the source's text stays where it
+            // is while the destination's pool grows.
+            FStorage.SetStringValue(record, copy.Index1, FStorage.StringValue(record, copy.Index2));
+        }
+    }
+}
+
 int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const TRecordValues& values,
                                             const TStorageCopyArray& copies, bool add) {
     selection.Load(false);
     if (!selection.Plan().Valid()) return 0;
     const TStorageSumArray sums = LoadSums(selection, values, true, -1);
+    const auto accept = [&selection](int32_t level, int32_t item) { return selection.Admits(level, item); };
+    int64_t records = 0;
+    if (!FStorage.Visual() && FStorage.SourceLinksCount() == 0) {
+        // Nothing else writes while the records are changed, and a change of values moves no
+        // record, so the walk's positions stay valid.
+        FStorage.Walk(accept, [&](const int32_t* items, uint32_t record) {
+            if (!selection.CheckFields(items, record)) return;
+            ChangeRecord(record, values, sums, copies, add);
+            ++records;
+        });
+        return records;
+    }
     // The keys first: the visual and the links may write while the records are visited.
     const std::vector<int32_t> keys = SelectedKeys(selection);
     const size_t levels = static_cast<size_t>(FStorage.DimensionsCount());
     TStorageValue old;
-    TStorageValue value;
-    int64_t records = 0;
     for (size_t begin = 0; begin < keys.size(); begin += levels) {
         const std::span<const int32_t> key(keys.data() + begin, levels);
         const TRecordRef record = FStorage.GetRecord(key);
         if (record == kNoRecord) continue;
         FStorage.GetValue(record, old);
-        value = old;
-        ChangeValues(values, sums, add, value);
-        WriteValues(record, values, value);
-        for (const TStorageCopy& copy : copies) {
-            const auto index1 = static_cast<size_t>(copy.Index1);
-            const auto index2 = static_cast<size_t>(copy.Index2);
-            if (copy.Kind1 == TStorageFieldKind::fkDouble) {
-                double number = 0;
-                if (copy.Kind2 == TStorageFieldKind::fkDouble)
-                    number = value.Doubles[index2];
-                else if (!StrTryNumber(value.Strings[index2], number))
-                    number = 0;
-                value.Doubles[index1] = number;
-                FStorage.SetDoubleValue(record, copy.Index1, number);
-            } else {
-                value.Strings[index1] = copy.Kind2 == TStorageFieldKind::fkDouble ? FloatToStr(value.Doubles[index2])
-                                                                                  : value.Strings[index2];
-                FStorage.SetStringValue(record, copy.Index1, value.Strings[index1]);
-            }
-        }
+        ChangeRecord(record, values, sums, copies, add);
         FStorage.AfterSetTableRecord(nullptr, key, &old, record, false);
         ++records;
     }

@@ -52,7 +52,9 @@ public:
                        THttpCommandStrings& output, int64_t& records, int64_t& newRecords);
     // Update Records: changes the existing records the filters select, in key order, the COPY
     // pairs last (a text that is no number copies as 0, a number as its text); a DISTRIBUTION is
-    // shared over the selected records. The number changed.
+    // shared over the selected records. A table without visual and source links is changed in
+    // place during one walk; otherwise the keys are taken first, since the visual and the links
+    // may write while the records are visited. The number changed.
     int64_t UpdateRecords(TRecordSelection& selection, const TRecordValues& values, const TStorageCopyArray& copies,
                           bool add);
     // Removes the records the filters select; records a derivation link owns stay. The number removed.
@@ -72,8 +74,10 @@ private:
                               int64_t count) const;
     // The keys of the records the plan and the fields filter admit, one item per level each.
     std::vector<int32_t> SelectedKeys(const TRecordSelection& selection) const;
-    // Writes the value's fields that the lists name into the record.
-    void WriteValues(TRecordRef record, const TRecordValues& values, const TStorageValue& value);
+    // The value change of one existing record, made on its cells (no copy of its values): the
+    // lists in their order, then the COPY pairs.
+    void ChangeRecord(TRecordRef record, const TRecordValues& values, const TStorageSumArray& sums,
+                      const TStorageCopyArray& copies, bool add);
 
     TTableStorage& FStorage;
 };

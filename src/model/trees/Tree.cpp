@@ -260,6 +260,7 @@ void TTree::SortItemLists() {
 // The sums first, top down, each from its parent's tree factor and level; then the tree items in
 // one pass over the pool, each from its sum's. NaN counts as a factor other than 1.
 void TTree::Recalculate() {
+    ++FVersion;
     SortItemLists();
     FSums = 0;
     FItems = 0;
@@ -296,11 +297,25 @@ void TTree::Recalculate() {
 }
 
 void TTree::CountNewTopItem(TTreeItem& treeItem) {
+    ++FVersion;
     ++FItems;
     FMaxLevel = std::max(FMaxLevel, 1);
     const double factor = FTop->FTreeFactor * treeItem.Factor();
     treeItem.SetTreeFactor(factor);
     if (!(factor == 1.0)) FHasFactor = true;
+}
+
+std::shared_ptr<const void> TTree::CompiledForm() const {
+    const std::lock_guard<std::mutex> lock(FCompiledMutex);
+    return FCompiledVersion == FVersion ? FCompiled : nullptr;
+}
+
+void TTree::SetCompiledForm(uint64_t version, std::shared_ptr<const void> form) const {
+    const std::lock_guard<std::mutex> lock(FCompiledMutex);
+    // A form of a version the tree has left is of no use to anyone.
+    if (version != FVersion) return;
+    FCompiledVersion = version;
+    FCompiled = std::move(form);
 }
 
 // ---- Editing -------------------------------------------------------------------------------
@@ -582,6 +597,8 @@ void TTree::Assign(const TTree& source) {
 // The sums move with their slots; only their way back to their tree changes.
 void TTree::ExchangeContent(TTree& source) {
     if (&source == this) return;
+    ++FVersion;
+    ++source.FVersion;
     FSumSlots.swap(source.FSumSlots);
     FFreeSumSlots.swap(source.FFreeSumSlots);
     FItemPool.Swap(source.FItemPool);

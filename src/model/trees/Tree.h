@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -54,6 +55,16 @@ public:
     const TTreeItemPool& ItemPool() const { return FItemPool; }
     // The tree's subtrees, saved, loaded and freed with it.
     TSubtreeList& Subtrees() const { return *FSubtrees; }
+
+    // Counts the changes of the tree: every change of its sums, tree items, factors, order,
+    // invisible flags or KPI texts ends with a recount, which counts one more. A form compiled from
+    // the tree is current while the count is the one it was made at.
+    uint64_t Version() const { return FVersion; }
+    // The compiled form a consolidation made of the tree, kept for the readers that come after it
+    // while the tree stays unchanged: nullptr when none was made at the current version. Readers
+    // share the database's read lock, so the slot has a lock of its own; the maker knows its type.
+    std::shared_ptr<const void> CompiledForm() const;
+    void SetCompiledForm(uint64_t version, std::shared_ptr<const void> form) const;
 
     // The node of a slot, as a sum's list names it.
     TTreeSum& SumAt(uint32_t slot) const { return *FSumSlots[slot]; }
@@ -213,6 +224,10 @@ private:
     int32_t FItems = 0;
     int32_t FMaxLevel = 0;
     std::unique_ptr<TSubtreeList> FSubtrees;
+    uint64_t FVersion = 0;
+    mutable std::mutex FCompiledMutex;
+    mutable uint64_t FCompiledVersion = 0;
+    mutable std::shared_ptr<const void> FCompiled;
 };
 using TTreeArray = std::vector<TTree*>;
 

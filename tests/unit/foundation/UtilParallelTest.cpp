@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "foundation/UtilParallel.h"
@@ -52,6 +54,57 @@ TEST(UtilParallel, WithoutFailuresTheOutputStaysAsItWas) {
         EXPECT_THAT(output.Lines(), ElementsAre(u"Before")) << parallel;
         EXPECT_TRUE(ForEachIndex(output, 0, parallel, [](size_t, THttpCommandStrings&) { return false; }));
     }
+}
+
+// Each part is used on the calling thread, in order, after its making (which may run anywhere) has
+// ended; a failing use ends the run, and the parts begun by then are still made whole before the
+// function returns, so what they write into may go with it.
+TEST(UtilParallel, PartsAreUsedInOrderAsTheyAreMade) {
+    constexpr size_t kCount = 200;
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const size_t fail : {kCount, size_t{37}}) {
+        std::vector<std::atomic<int>> made(kCount);
+        std::vector<size_t> used;
+        std::atomic<int> running = 0;
+        const bool done = ForEachPartInOrder(
+            kCount,
+            [&](size_t part) {
+                ++running;
+                // Parts of unequal work, so that they end out of order.
+                volatile size_t spin = 0;
+                for (size_t step = 0; step < (kCount - part) * 200; ++step) spin = spin + step;
+                ++made[part];
+                --running;
+            },
+            [&](size_t part) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                EXPECT_EQ(made[part], 1) << part;
+                used.push_back(part);
+                return part != fail;
+            });
+        EXPECT_EQ(done, fail == kCount);
+        EXPECT_EQ(running, 0) << "a making outlived the run";
+        ASSERT_EQ(used.size(), std::min(fail + 1, kCount));
+        for (size_t part = 0; part < used.size(); ++part) EXPECT_EQ(used[part], part);
+        for (size_t part = 0; part < kCount; ++part) EXPECT_LE(made[part], 1) << part;
+    }
+    // An exception of a use leaves through the function once every making begun has ended.
+    std::atomic<int> running = 0;
+    EXPECT_THROW(ForEachPartInOrder(
+                     50,
+                     [&](size_t) {
+                         ++running;
+                         std::this_thread::yield();
+                         --running;
+                     },
+                     [&](size_t part) -> bool {
+                         if (part == 3) throw std::runtime_error("use failed");
+                         return true;
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(running, 0);
+    EXPECT_TRUE(ForEachPartInOrder(
+        0, [](size_t) { ADD_FAILURE(); }, [](size_t) { return false; }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Create Records with its item product, value lists and limit, Change, Delete and Refresh Records.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -138,10 +139,13 @@ TEST_F(TableRecords, SelectionOptionsReadShortNamesAndTheFirstLineOfASwitch) {
     for (const TRecordParameter& parameter : options.Parameters) order.push_back(parameter.Option);
     EXPECT_EQ(order, (std::vector<TRecordOption>{TRecordOption::roDimension, TRecordOption::roAverage,
                                                  TRecordOption::roGroupAverage, TRecordOption::roTablecalculation,
-                                                 TRecordOption::roAdd, TRecordOption::roAdd, TRecordOption::roRecord}));
-    ASSERT_EQ(options.Parameters.size(), 7u);
+                                                 TRecordOption::roAdd, TRecordOption::roAdd}));
+    ASSERT_EQ(options.Parameters.size(), 6u);
     EXPECT_EQ(options.Parameters[1].Text, u"Amount");
-    EXPECT_EQ(options.Parameters[6].Text, u"[I]");
+    // RECORD lines stand apart, as views of the input.
+    ASSERT_EQ(options.Records.size(), 1u);
+    EXPECT_EQ(options.Records[0], u"[I]");
+    EXPECT_EQ(options.Records[0].data(), command->Input()[11].data() + 8);
     EXPECT_TRUE(options.Add);
     EXPECT_FALSE(options.Adjust);
     EXPECT_EQ(options.MaxRecords, 7);
@@ -312,6 +316,71 @@ TEST_F(TableRecords, SetRecordsFindsTheNamesOfEveryLine) {
               "OK|Records=3|New=2");
     EXPECT_EQ(Records(), "Central:A=3/0/|Central:xy=2/0/");
     EXPECT_EQ(Region.Items().Count(), 5u);
+}
+
+// A request of many lines is read in blocks and windows of blocks, the items of each looked up
+// before it is written: items still carry over from block to block, an item made by one line is
+// found by name many blocks later, lines that need the general way (a String, an item to make)
+// sit between the others, and a failing line far on names its own number, the lines before it
+// written.
+TEST_F(TableRecords, SetRecordsWritesLargeRequestsLineByLine) {
+    constexpr int kLines = 40000;
+    static constexpr const char16_t* kProducts[] = {u"A", u"B", u"C"};
+    TStringList input{u"CREATEITEMS=TRUE"};
+    // Per key the record it must hold: the amount and note of its last line.
+    std::map<std::string, std::string> expected;
+    std::map<std::string, std::string> notes;
+    std::string region;
+    for (int line = 1; line <= kLines; ++line) {
+        const std::string number = std::to_string(line);
+        TString text;
+        if (line % 997 == 1) {
+            // A new region, named on this line alone: the lines after carry it over.
+            region = "R" + std::to_string(line / 997);
+            text = u"[I].[Region].[" + Utf8ToStr(region) + u"],";
+        } else if (line == 30001) {
+            // The first region again, by name, two windows after the line that made it.
+            region = "R0";
+            text = u"[I].[Region].[r0],";
+        }
+        const TString product = kProducts[line % 3];
+        text += u"[I].[Product].[" + product + u"],[V].[Amount].[" + Utf8ToStr(number) + u"]";
+        const std::string key = region + ":" + StrToUtf8(product);
+        if (line % 1001 == 0) {
+            text += u",[V].[Note].[n" + Utf8ToStr(number) + u"]";
+            notes[key] = "n" + number;
+        }
+        expected[key] = number + "/0/" + notes[key];
+        input.push_back(u"RECORD=" + text);
+    }
+    EXPECT_EQ(Run(&TTableRecords::SetRecords, input), "OK|Records=40000|New=" + std::to_string(expected.size()));
+    std::map<std::string, std::string> written;
+    TStringList records;
+    StrSplit(Utf8ToStr(Records()), records, u"|", false);
+    for (const TString& record : records) {
+        const std::string text = StrToUtf8(record);
+        written[text.substr(0, text.find('='))] = text.substr(text.find('=') + 1);
+    }
+    EXPECT_EQ(written, expected);
+
+    // Without CREATEITEMS the blocks are made while the ones before are written. A region named
+    // now and then, a note on some lines; a bad number far on ends the request there, with the
+    // line's own number.
+    Sales.Clear();
+    input.clear();
+    for (int line = 1; line <= kLines; ++line) {
+        const TString product = kProducts[line % 3];
+        TString text =
+            line % 5000 == 1 ? (line % 10000 == 1 ? u"[I].[Region].[North]," : u"[I].[Region].[south],") : TString();
+        text += u"[I].[Product].[" + product + u"],[V].[Amount].[" + Utf8ToStr(std::to_string(line)) + u"]";
+        if (line == 35001) text = u"[I].[Product].[B],[V].[Amount].[x]";
+        if (line == 34000) text += u",[V].[Note].[last]";
+        input.push_back(u"RECORD=" + text);
+    }
+    EXPECT_EQ(Run(&TTableRecords::SetRecords, input), "Error: Value is not a number.|Number=x|Record=35001");
+    EXPECT_EQ(Records(),
+              "North:A=34998/0/|North:B=34999/0/last|North:C=35000/0/|South:A=30000/0/|"
+              "South:B=29998/0/|South:C=29999/0/");
 }
 
 // Each line's items are checked for the user, a changed one as much as on the first line.

@@ -14,6 +14,9 @@ const TCommandDeclaration& DeleteRecordsDeclaration();
 const TCommandDeclaration& RefreshRecordsDeclaration();
 const TCommandDeclaration& SetRecordDeclaration();
 const TCommandDeclaration& SetRecordsDeclaration();
+const TCommandDeclaration& SetTreeRecordsDeclaration();
+const TCommandDeclaration& SpreadRecordsDeclaration();
+const TCommandDeclaration& UpdateRecordsDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kRecordParameterAdd[] =
@@ -22,6 +25,8 @@ inline constexpr char16_t kRecordParameterAdd[] =
 inline constexpr char16_t kRecordParameterAdjust[] =
     u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' becomes empty. The "
     u"default value is 'True'.";
+inline constexpr char16_t kRecordParameterCreate[] =
+    u"If 'True' new records are created. The default value is 'False'.";
 inline constexpr char16_t kRecordParameterCreateItems[] =
     u"If 'True' non existing items will be created. The default value is 'False'.";
 inline constexpr char16_t kRecordParameterDateOffset[] =
@@ -30,6 +35,9 @@ inline constexpr char16_t kRecordParameterDateOffset[] =
 inline constexpr char16_t kRecordParameterDistribution[] =
     u"Name of the distribution ([Distribution]). A distribution contains items of a dimension. Each item has a "
     u"factor. The factor is used to distribute values over the items.";
+// Spread Records and Set Tree Records describe it so.
+inline constexpr char16_t kRecordParameterDistributionFilter[] =
+    u"Name of a distribution ([Distribution]). It is used as a filter.";
 inline constexpr char16_t kRecordParameterFactor[] =
     u"A number value is changed via a factor ([NumberField].[Factor]). For example a factor of 1.25 adds 25% to the "
     u"value.";

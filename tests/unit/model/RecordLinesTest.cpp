@@ -1,22 +1,23 @@
 // The one-pass split of Set Records' lines, which must give exactly what ParseSplitList gives.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
-#include "model/tables/RecordLine.h"
+#include "model/tables/RecordLines.h"
 
 namespace molvex {
 namespace {
 
-// The entries as "(part|part)(part|part)".
-std::string Entries(const TRecordLine& line) {
+// The entries of one line of the block as "(part|part)(part|part)".
+std::string Entries(const TRecordLines& lines, size_t line) {
     std::string text;
-    for (size_t index = 0; index < line.Count(); ++index) {
+    for (size_t index = lines.First(line); index < lines.First(line) + lines.Count(line); ++index) {
         text += "(";
         bool first = true;
-        for (TStringView part : line.Entry(index)) {
+        for (TStringView part : lines.Entry(index)) {
             text += (first ? "" : "|") + StrToUtf8(part);
             first = false;
         }
@@ -35,7 +36,7 @@ std::string Entries(const TStringArrayArray& entries) {
     return text;
 }
 
-TEST(RecordLine, SplitsAsParseSplitList) {
+TEST(RecordLines, SplitsAsParseSplitList) {
     const struct {
         const char16_t* Text;
         const char* Entries;
@@ -66,18 +67,22 @@ TEST(RecordLine, SplitsAsParseSplitList) {
         {u"[I]..[N]", "(I||N)"},
         {u"[I].[R].[],x", "(I|R|)(x)"},
     };
-    TRecordLine line;
-    for (const auto& c : cases) {
-        line.Split(c.Text);
+    // All lines in one block, so that each must keep to its own entries.
+    TRecordLines lines;
+    for (const auto& c : cases) lines.Add(c.Text);
+    ASSERT_EQ(lines.Lines(), std::size(cases));
+    for (size_t line = 0; line < std::size(cases); ++line) {
+        const char16_t* text = cases[line].Text;
         TStringArrayArray reference;
-        ParseSplitList(c.Text, reference);
-        EXPECT_EQ(Entries(line), Entries(reference)) << StrToUtf8(c.Text);
-        EXPECT_EQ(Entries(line), c.Entries) << StrToUtf8(c.Text);
+        ParseSplitList(text, reference);
+        EXPECT_EQ(Entries(lines, line), Entries(reference)) << StrToUtf8(text);
+        EXPECT_EQ(Entries(lines, line), cases[line].Entries) << StrToUtf8(text);
     }
-    // The line before leaves nothing behind.
-    line.Split(u"[I].[R].[N],[V].[A].[1]");
-    line.Split(u"[V].[B].[2]");
-    EXPECT_EQ(Entries(line), "(V|B|2)");
+    // A cleared block starts again from its first line.
+    lines.Clear();
+    lines.Add(u"[V].[B].[2]");
+    ASSERT_EQ(lines.Lines(), 1u);
+    EXPECT_EQ(Entries(lines, 0), "(V|B|2)");
 }
 
 }  // namespace

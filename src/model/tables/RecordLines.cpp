@@ -1,4 +1,4 @@
-#include "model/tables/RecordLine.h"
+#include "model/tables/RecordLines.h"
 
 #include "foundation/UtilString.h"
 
@@ -23,9 +23,13 @@ bool Meaningful(TStringView entry) {
 
 }  // namespace
 
-void TRecordLine::Split(TStringView text) {
+void TRecordLines::Clear() {
     FParts.clear();
     FEntryEnds.clear();
+    FLineEnds.clear();
+}
+
+void TRecordLines::Add(TStringView text) {
     // Splitting at "," and then at "." gives the same parts as one pass splitting at both: an
     // entry starts outside brackets, so the second split sees the brackets as the first did.
     // Inside brackets only "]" counts, and an open bracket runs to the end of the line.
@@ -33,7 +37,7 @@ void TRecordLine::Split(TStringView text) {
     size_t index = 0;
     size_t partStart = 0;
     size_t entryStart = 0;
-    size_t entryParts = 0;
+    size_t entryParts = FParts.size();
     for (;;) {
         while (index < size) {
             const char16_t c = text[index];
@@ -56,6 +60,7 @@ void TRecordLine::Split(TStringView text) {
         if (end) break;
         partStart = ++index;
     }
+    FLineEnds.push_back(static_cast<uint32_t>(FEntryEnds.size()));
 }
 
 }  // namespace molvex

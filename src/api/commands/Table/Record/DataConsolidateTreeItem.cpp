@@ -1,0 +1,64 @@
+#include "api/commands/Table/Record/TreeConsolidationCommands.h"
+#include "database/Database.h"
+#include "model/tables/TableList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& ConsolidateTreeItemDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Consolidate Tree Item",
+        .Group = u"Dimension/Tree",
+        .Id = u"6B0D9A47-E3C1-4F25-8D7B-A2C5E9F0B314",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpDynamicFields, THttpCommandProperty::cpVisualQueryParameters},
+        .Description = u"Consolidates a tree item.",
+        .Parameters = TreeConsolidationParameters({u"AddName",
+                                                   u"Average",
+                                                   u"CalcDouble",
+                                                   u"CalcString",
+                                                   u"Count",
+                                                   u"CountItems",
+                                                   u"Filter",
+                                                   u"FilterAttribute",
+                                                   u"FilterField",
+                                                   u"FilterRange",
+                                                   u"FilterTree",
+                                                   u"FilterTreeFactor",
+                                                   u"Format",
+                                                   u"GroupAverage",
+                                                   u"GroupCount",
+                                                   u"GroupCountItems",
+                                                   u"GroupMax",
+                                                   u"GroupMin",
+                                                   u"GroupsToFilters",
+                                                   u"GroupSum",
+                                                   u"Level",
+                                                   u"Max",
+                                                   u"Min",
+                                                   u"NameWhenEmpty",
+                                                   u"Nulls",
+                                                   u"Parallel",
+                                                   u"Subtable",
+                                                   u"Sum",
+                                                   u"SumsOnly",
+                                                   u"Table",
+                                                   u"Tree",
+                                                   u"TreeItem",
+                                                   u"VisualGroup",
+                                                   u"VisualGroupInfos",
+                                                   u"VisualGroupText",
+                                                   u"VisualItem",
+                                                   u"VisualItemColor",
+                                                   u"VisualItemId",
+                                                   u"VisualItemInput",
+                                                   u"VisualItemX",
+                                                   u"VisualItemY"}),
+        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ConsolidateTreeItem>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

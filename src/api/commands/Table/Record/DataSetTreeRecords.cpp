@@ -1,0 +1,41 @@
+#include "api/commands/Table/Record/RecordCommands.h"
+#include "database/Database.h"
+#include "model/tables/TableList.h"
+
+namespace molvex {
+
+const TCommandDeclaration& SetTreeRecordsDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Set Tree Records",
+        .Group = u"Table/Record",
+        .Id = u"D6F2B8C4-0E3A-4A71-B95D-2C8E4F1A7B39",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpDeprecated, THttpCommandProperty::cpNoFields},
+        .Description = u"Deprecated, use 'Spread Records'.",
+        .Parameters =
+            [] {
+                using PP = THttpCommandParameterProperty;
+                return std::vector<TParameterDeclaration>{
+                    RecordSwitchParameter(u"Add", u"False", kRecordParameterAdd),
+                    RecordSwitchParameter(u"Create", u"False", kRecordParameterCreate),
+                    RecordDateOffsetParameter(),
+                    RecordValueParameter(u"Distribution", kRecordParameterDistributionFilter),
+                    RecordValueParameter(u"Factor", kRecordParameterFactor),
+                    TableStringParameter(u"Item", {PP::ppNeeded, PP::ppUpper},
+                                         u"Item of a dimension ([Dimension].[Item]). Every dimension in the table, "
+                                         u"which is not the tree dimension, must be filtered with one item."),
+                    RecordValueParameter(u"Percent", kRecordParameterPercent),
+                    RecordSubtableParameter(),
+                    TableParameter(),
+                    RecordValueParameter(u"Target", kRecordParameterTarget),
+                    RecordValueParameter(u"Value", kRecordParameterValue)};
+            }(),
+        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::SetTreeRecords>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

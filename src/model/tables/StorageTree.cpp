@@ -1,0 +1,373 @@
+#include "model/tables/StorageTree.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/tables/SelectPlanner.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableStorage.h"
+#include "model/trees/Subtree.h"
+#include "model/trees/Tree.h"
+#include "model/trees/TreeItem.h"
+#include "model/trees/TreeKpiExpression.h"
+#include "model/trees/TreeKpiHashList.h"
+#include "model/trees/TreeKpiList.h"
+#include "model/trees/TreeSum.h"
+#include "storage/StorageItemsFilter.h"
+
+namespace molvex {
+
+namespace {
+
+using O = TRecordOption;
+
+// The column parameters of a tree consolidation; the planner reads them in the order of their lines.
+bool IsSelectOption(TRecordOption option) {
+    switch (option) {
+        case O::roAverage:
+        case O::roCount:
+        case O::roCountItems:
+        case O::roMax:
+        case O::roMin:
+        case O::roSum:
+        case O::roGroupAverage:
+        case O::roGroupCount:
+        case O::roGroupCountItems:
+        case O::roGroupMax:
+        case O::roGroupMin:
+        case O::roGroupSum:
+        case O::roCalcDouble:
+        case O::roCalcString:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A switch of the request: on only for "TRUE", off when not given.
+bool SwitchOn(const TDataCommand& command, TStringView name) {
+    return command.Given(name) && StrUpperTrim(command.Text(name)) == u"TRUE";
+}
+
+// Ignoring case, as the names of TREEITEM are kept.
+bool NameLess(const TString& left, const TString& right) { return StrCompareText(left, right) < 0; }
+
+}  // namespace
+
+TStorageTree::TStorageTree(TDataCommand& command, TTable& table)
+    : FCommand(command),
+      FTable(table),
+      FSelection(table.Storage(), table.Database().Dimensions(), command),
+      FPlanner(FSelection.Levels(), table.Database().Dimensions()),
+      FAxisY(command, FSelection.Levels(), table.Database().Dimensions()) {}
+
+TStorageTree::~TStorageTree() = default;
+
+void TStorageTree::Load() {
+    if (!Parse(false) || !DateGroups() || !Consolidate()) return;
+    InitTotal();
+    Values();
+    Visual();
+    if (!Kpi()) return;
+    Invisibles();
+    Output();
+}
+
+void TStorageTree::LoadItem() {
+    if (!Parse(true) || !DateGroups() || !Consolidate()) return;
+    InitTotal();
+    Values();
+    OutputItem();
+}
+
+bool TStorageTree::Parse(bool item) {
+    FOptions = TRecordSelectionOptions::Read(FCommand);
+    TConsolidationOptions columns = TConsolidationOptions::Read(FCommand);
+    // The column parameters come in both lists in the order of their lines: each is planned when
+    // the walk reaches it, so the first failing line of any kind answers.
+    const std::vector<TSelectParameter> selects = std::move(columns.Selects);
+    columns.Sorts.clear();
+    columns.Selects.clear();
+    if (!FPlanner.Parse(FCommand, columns, &FSelection.ItemsFilter())) return false;
+    size_t nextSelect = 0;
+    const TRecordItemFlags flags{0, FOptions.NullFactor, true};
+    for (const TRecordParameter& parameter : FOptions.Parameters) {
+        bool done = true;
+        if (IsSelectOption(parameter.Option) && nextSelect < selects.size()) {
+            columns.Selects.assign(1, selects[nextSelect++]);
+            done = FPlanner.Parse(FCommand, columns, &FSelection.ItemsFilter());
+        } else if (parameter.Option == O::roTablecalculation) {
+            // Tables hold no table calculations yet: every name is unknown.
+            done = StrTrim(parameter.Text).empty() ||
+                   FailValue(FCommand, u"Not found.", u"Tablecalculation", parameter.Text);
+        } else if (TRecordSelection::IsSelection(parameter.Option)) {
+            done = FSelection.Apply(parameter, flags);
+        }
+        if (!done) return false;
+    }
+    FFormatY = FCommand.Text(u"Format");
+    FInvisibles = SwitchOn(FCommand, u"Invisibles");
+    FItemFactor = SwitchOn(FCommand, u"ItemFactor");
+    FSumsOnly = SwitchOn(FCommand, u"SumsOnly");
+    FSubtreeExpand = SwitchOn(FCommand, u"SubtreeExpand");
+    FLevel = FCommand.Given(u"Level") ? FCommand.Integer(u"Level") : 0;
+    FTreeText = FCommand.Text(u"Tree");
+    FSubtreeName = FCommand.Text(u"Subtree");
+    TStringList names;
+    if (item) {
+        for (const TString& value : FCommand.Texts(u"TreeItem")) {
+            TStringArray parts;
+            ParseSplitComma(value, parts);
+            for (const TString& part : parts) {
+                const auto at = std::lower_bound(names.begin(), names.end(), part, NameLess);
+                if (at == names.end() || NameLess(part, *at)) names.insert(at, part);
+            }
+        }
+    }
+
+    if (!FAxisY.Load(FTreeText, FSubtreeName, FSubtreeExpand)) return false;
+    if (!FAxisY.Tree()->ParseTreeSumsItems(FCommand.Output(), names, FSums, FItems)) return false;
+    if (FSumsOnly) FItems.clear();
+    FSelection.Close(false);
+    return true;
+}
+
+bool TStorageTree::DateGroups() { return FPlanner.CreateDateGroups(FCommand); }
+
+bool TStorageTree::Consolidate() {
+    TDimension& dimension = *FAxisY.Dimension();
+    TItemsFilterPlanner& filter = FSelection.ItemsFilter();
+    TStorageSelect& selects = FPlanner.Selects();
+    TDimensionList& dimensions = FTable.Database().Dimensions();
+    if (!TSelectPlanner(FSelection.Levels(), dimensions, FPlanner.Conversions(), selects, &filter)
+             .AddDimension(FCommand, dimension, dimension.Name(), FFormatY, false))
+        return false;
+    FDimensionSelect = selects.Count() - 1;
+    // Unless a filter names the tree's dimension, only the items below the sum are read.
+    if (!filter.FindDimensionItems(dimension) &&
+        !filter.AddTree({{const_cast<TTreeSum*>(FAxisY.TreeSum()), nullptr}}, 0, true, false, false))
+        return false;
+    filter.LoadTreeFactor(FAxisY.Tree());
+    TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
+    filter.LoadAndOptimize(false, FPlanner.Conversions(), plan);
+    FConsolidationStorage.ConsolidateRecords(FPlanner.Plan(&plan, &FSelection.FieldsFilter()));
+    if (FConsolidationStorage.Parallel()) FCommand.Statistic().Value(u"Parallel", u"True");
+    return true;
+}
+
+void TStorageTree::InitTotal() {
+    const auto doubles = static_cast<size_t>(FPlanner.Selects().DoubleCount());
+    FTotalCount = 0;
+    FTotalMax.assign(doubles, 0.0);
+    FTotalMin.assign(doubles, 0.0);
+    FTotalSum.assign(doubles, 0.0);
+}
+
+void TStorageTree::Values() {
+    FAxisY.Fill(FHasInvisibles);
+    const TStorageSelect& selects = FPlanner.Selects();
+    FValues.Init(FAxisY.Count(), selects.DoubleCount(), selects.StringCount());
+    for (int32_t node = 0; node < FAxisY.Count(); ++node) {
+        if (FAxisY.IsSum(node)) continue;
+        const double multiplier = FItemFactor ? FAxisY.Factor(node) : 1.0;
+        const int32_t item = FAxisY.Item(node);
+        const uint32_t record = item < 0 ? kNoRecord : FConsolidationStorage.GetRecord({&item, 1});
+        if (record != kNoRecord) {
+            ++FTotalCount;
+            double* doubles = FValues.Doubles(node);
+            TString* strings = FValues.Strings(node);
+            bool empty = true;
+            for (const TSelect& select : selects.List()) {
+                if (select.IsCalculated() || select.Kind == TSelectKind::skDimension) continue;
+                if (select.Kind == TSelectKind::skDouble) {
+                    double& value = doubles[select.KindIndex];
+                    value = FConsolidationStorage.SelectDouble(record, select) * multiplier;
+                    if (TTreeRollup::IsNotZero(value)) empty = false;
+                } else {
+                    const TString& text = FConsolidationStorage.SelectString(record, select);
+                    if (text.empty()) continue;
+                    strings[select.KindIndex] = text;
+                    empty = false;
+                }
+            }
+            FValues.SetEmpty(node, empty);
+        }
+        if (!FValues.Empty(node)) FValues.RollUp(FAxisY.Rollup(), node, FItemFactor, FTotalSum);
+    }
+}
+
+void TStorageTree::Visual() {
+    FKpis.clear();
+    for (int32_t node = 0; node < FAxisY.Count(); ++node)
+        if (FAxisY.IsKpi(node)) FKpis.push_back(node);
+}
+
+bool TStorageTree::Kpi() {
+    if (FKpis.empty()) return true;
+    const TStorageSelect& selects = FPlanner.Selects();
+    std::vector<double> row(static_cast<size_t>(selects.DoubleCount()), 0.0);
+    for (const int32_t node : FKpis) {
+        const TTreeSum& sum = *FAxisY.Object(node).Sum;
+        TTreeKpiExpression expression(this, sum.Name(), sum.Kpi());
+        for (const TSelect& select : selects.List()) {
+            if (select.Kind != TSelectKind::skDouble || select.IsCalculated()) continue;
+            double value = 0;
+            if (!expression.Load(FCommand, select.Name, select.Caption, select.Kind, select.KindIndex, value))
+                return false;
+            row[static_cast<size_t>(select.KindIndex)] = value;
+        }
+        std::copy(row.begin(), row.end(), FValues.Doubles(node));
+        if (!FValues.HasValue(node)) continue;
+        // The node and every sum above it have a value now.
+        for (int32_t above = node; above >= 0; above = FAxisY.Parent(above)) FValues.SetEmpty(above, false);
+    }
+    return true;
+}
+
+void TStorageTree::Invisibles() {
+    FHidden.assign(static_cast<size_t>(FAxisY.Count()), 0);
+    if (FAxisY.Subtree() || !FHasInvisibles || FInvisibles) return;
+    int32_t marker = 999999;
+    for (int32_t node = 0; node < FAxisY.Count(); ++node) {
+        if (FAxisY.Level(node) > marker) {
+            FHidden[static_cast<size_t>(node)] = 1;
+        } else if (FAxisY.Invisible(node)) {
+            FHidden[static_cast<size_t>(node)] = 1;
+            marker = FAxisY.Level(node);
+        } else {
+            marker = 999999;
+        }
+    }
+}
+
+bool TStorageTree::Shown(int32_t node, int32_t level) const {
+    return (FLevel <= 0 || level < FLevel) && (FOptions.Nulls || !FValues.Empty(node)) &&
+           (!FSumsOnly || FAxisY.IsSum(node));
+}
+
+void TStorageTree::WriteRow(int32_t node, int32_t level, bool kpiMark) {
+    FCommand.WriteInteger(level + 1);
+    FCommand.WriteString(kpiMark && FAxisY.IsKpi(node) ? u"Sum/Kpi" : FAxisY.IsSum(node) ? u"Sum" : u"Item");
+    FCommand.WriteString(FAxisY.Format(node, FFormatY, FOptions.AddName, FOptions.NameWhenEmpty));
+    const double* doubles = FValues.Doubles(node);
+    const TString* strings = FValues.Strings(node);
+    for (const TSelect& select : FPlanner.Selects().List()) {
+        if (select.Kind == TSelectKind::skDouble)
+            FCommand.WriteDouble(doubles[select.KindIndex] / select.Division);
+        else if (select.Kind == TSelectKind::skString)
+            FCommand.WriteString(strings[select.KindIndex]);
+    }
+}
+
+template <typename TRows>
+void TStorageTree::WriteAnswer(TRows rows) {
+    const TStorageSelect& selects = FPlanner.Selects();
+    FCommand.WriteFields(selects.DoubleCount() + selects.StringCount() + 3);
+    FCommand.WriteField(u"TreeLevel", TFieldKind::fkInteger);
+    FCommand.WriteField(u"TreeKind", TFieldKind::fkString);
+    FCommand.WriteField(u"TreeItem", TFieldKind::fkString);
+    for (const TSelect& select : selects.List()) {
+        if (select.Kind != TSelectKind::skDimension)
+            FCommand.WriteField(select.Caption,
+                                select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+    }
+    FCommand.InitRecords();
+    int32_t written = 0;
+    rows([&](int32_t node, int32_t level, bool kpiMark) {
+        WriteRow(node, level, kpiMark);
+        ++written;
+    });
+    FCommand.EndRecords(written);
+}
+
+void TStorageTree::Output() {
+    WriteAnswer([&](auto write) {
+        const TSubtree* subtree = FAxisY.Subtree();
+        if (!subtree) {
+            for (int32_t node = 0; node < FAxisY.Count(); ++node)
+                if (Shown(node, FAxisY.Level(node)) && !FHidden[static_cast<size_t>(node)])
+                    write(node, FAxisY.Level(node), true);
+            return;
+        }
+        for (const TSubtreeItem& entry : subtree->Items()) {
+            if (FSumsOnly && entry.Kind == TSubtreeKind::skItem) continue;
+            const int32_t node = FAxisY.FindSubtree(entry);
+            if (node < 0 || (!FOptions.Nulls && FValues.Empty(node))) continue;
+            write(node, 0, true);
+            if (!FAxisY.SubtreeExpand()) continue;
+            const int32_t level = FAxisY.Level(node);
+            for (int32_t below = node + 1; below < FAxisY.Count() && FAxisY.Level(below) > level; ++below)
+                if (Shown(below, FAxisY.Level(below) - level)) write(below, FAxisY.Level(below) - level, true);
+        }
+    });
+}
+
+void TStorageTree::OutputItem() {
+    // The named sums and the items of the named tree items, each found by its own identity.
+    std::vector<const TTreeSum*> sums(FSums.begin(), FSums.end());
+    std::sort(sums.begin(), sums.end());
+    std::vector<int32_t> items;
+    for (const TTreeItem* treeItem : FItems) items.push_back(treeItem->Item()->Number());
+    std::sort(items.begin(), items.end());
+    WriteAnswer([&](auto write) {
+        for (int32_t node = 0; node < FAxisY.Count(); ++node) {
+            if (!Shown(node, FAxisY.Level(node))) continue;
+            const bool named = FAxisY.IsSum(node)
+                                   ? std::binary_search(sums.begin(), sums.end(), FAxisY.Object(node).Sum)
+                                   : std::binary_search(items.begin(), items.end(), FAxisY.Item(node));
+            if (named) write(node, FAxisY.Level(node), false);
+        }
+    });
+}
+
+// ---- KPI host ----------------------------------------------------------------------------------
+
+int32_t TStorageTree::Bind(std::vector<int32_t> nodes) {
+    FBound.push_back(std::move(nodes));
+    return static_cast<int32_t>(FBound.size()) - 1;
+}
+
+int32_t TStorageTree::BindItems(std::span<const TString> items) {
+    std::vector<int32_t> nodes;
+    for (const TString& name : items) {
+        const std::vector<int32_t>& found = FAxisY.KpiItemHash()->FindY(name);
+        nodes.insert(nodes.end(), found.begin(), found.end());
+    }
+    return Bind(std::move(nodes));
+}
+
+int32_t TStorageTree::BindItemRange(TStringView start, TStringView end) {
+    std::vector<int32_t> nodes;
+    FAxisY.KpiItemList()->NameRange(start, end, nodes);
+    return Bind(std::move(nodes));
+}
+
+int32_t TStorageTree::BindSums(std::span<const TString> sums) {
+    std::vector<int32_t> nodes;
+    for (const TString& name : sums) {
+        const std::vector<int32_t>& found = FAxisY.KpiSumHash()->FindY(name);
+        nodes.insert(nodes.end(), found.begin(), found.end());
+    }
+    return Bind(std::move(nodes));
+}
+
+int32_t TStorageTree::BindSumRange(TStringView start, TStringView end) {
+    std::vector<int32_t> nodes;
+    FAxisY.KpiSumList()->NameRange(start, end, nodes);
+    return Bind(std::move(nodes));
+}
+
+double TStorageTree::Load(int32_t handle, TSelectKind kind, int32_t kindIndex) {
+    if (kind != TSelectKind::skDouble || kindIndex < 0 || handle < 0 || handle >= static_cast<int32_t>(FBound.size()))
+        return 0;
+    double value = 0;
+    for (const int32_t node : FBound[static_cast<size_t>(handle)]) value += FValues.Doubles(node)[kindIndex];
+    return value;
+}
+
+}  // namespace molvex
