@@ -172,6 +172,7 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowTableFilledDeclaration(),
         &ShowTableItemsDeclaration(),
         &ShowTableStructureDeclaration(),
+        &ShowTableTreeDeclaration(),
         &ShowTablesDeclaration(),
         &ChangeRecordsDeclaration(),
         &ConsolidateRecordsDeclaration(),

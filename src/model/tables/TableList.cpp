@@ -20,6 +20,7 @@
 #include "model/tables/TableQueries.h"
 #include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/TableTree.h"
 #include "security/RoleList.h"
 #include "security/UserList.h"
 #include "security/UtilPermission.h"
@@ -520,6 +521,10 @@ void TTableList::ConsolidateTree(TDataCommand& command) {
 void TTableList::ConsolidateTreeItem(TDataCommand& command) {
     ForwardToTable(command, u"3E9A0C57-B6D2-4F18-A4C3-D7F5B1E8A096", TTableAccess::taRead,
                    &TTableQueries::ConsolidateTreeItem);
+}
+
+void TTableList::ShowTableTree(TDataCommand& command) {
+    ForwardToTable(command, u"9C3E7A15-D2B8-4F64-A0E9-5B1D8C4F2A73", TTableAccess::taRead, &TTableTree::ShowTableTree);
 }
 
 // ---- Permissions ---------------------------------------------------------------------------

@@ -100,6 +100,8 @@ public:
     void ShowTableItems(TDataCommand& command);
     void ConsolidateTree(TDataCommand& command);
     void ConsolidateTreeItem(TDataCommand& command);
+    // The part of a tree of one of the table's dimensions that its records use.
+    void ShowTableTree(TDataCommand& command);
 
     // ---- Permissions (administrators) ------------------------------------------------------------
     void SetTableRolePermission(TDataCommand& command);

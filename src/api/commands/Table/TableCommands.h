@@ -29,6 +29,7 @@ const TCommandDeclaration& ShowTableFieldsDeclaration();
 const TCommandDeclaration& ShowTableStructureDeclaration();
 const TCommandDeclaration& ShowTableFilledDeclaration();
 const TCommandDeclaration& ShowTableItemsDeclaration();
+const TCommandDeclaration& ShowTableTreeDeclaration();
 const TCommandDeclaration& CleanTableDeclaration();
 const TCommandDeclaration& ClearTableDeclaration();
 
