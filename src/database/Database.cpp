@@ -19,6 +19,8 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/formulas/DistributionList.h"
+#include "model/formulas/FormulaList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
@@ -177,13 +179,14 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
         // Trees are listed only within the dimensions, subtrees only within their trees.
         const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
         const bool subtrees = trees && (!command.Given(u"Subtrees") || command.Bool(u"Subtrees"));
+        const bool formulas = dimensions && (!command.Given(u"Formulas") || command.Bool(u"Formulas"));
+        const bool distributions = dimensions && (!command.Given(u"Distributions") || command.Bool(u"Distributions"));
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
-        // Tables come first, then dimensions with their trees; the lists of links, calculations,
-        // commands, command groups, scripts and texts, the subtables and table calculations under
-        // the tables, and the formulas and distributions under the dimensions, join with their
-        // subsystems.
+        // Tables come first, then dimensions with their trees, formulas and distributions; the lists
+        // of links, calculations, commands, command groups, scripts and texts, and the subtables and
+        // table calculations under the tables, join with their subsystems.
         if (tables && FTables->Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
@@ -216,16 +219,27 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
                         header = true;
                     }
                     WriteTreeRow(command, 3, u"Dimension", dimension->Name(), fixed, rows);
-                    if (!trees) continue;
-                    const TTreeList& list = static_cast<const TDimension*>(dimension)->Trees();
-                    for (const TIdentifier* tree :
-                         list.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
-                        WriteTreeRow(command, 4, u"Tree", tree->Name(), false, rows);
-                        if (!subtrees) continue;
-                        const TSubtreeList& subtreeList = static_cast<const TTree*>(tree)->Subtrees();
-                        for (const TIdentifier* subtree :
-                             subtreeList.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                            WriteTreeRow(command, 5, u"Subtree", subtree->Name(), false, rows);
+                    const auto& owner = static_cast<const TDimension&>(*dimension);
+                    if (trees) {
+                        for (const TIdentifier* tree :
+                             owner.Trees().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
+                            WriteTreeRow(command, 4, u"Tree", tree->Name(), false, rows);
+                            if (!subtrees) continue;
+                            const TSubtreeList& subtreeList = static_cast<const TTree*>(tree)->Subtrees();
+                            for (const TIdentifier* subtree :
+                                 subtreeList.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                                WriteTreeRow(command, 5, u"Subtree", subtree->Name(), false, rows);
+                        }
+                    }
+                    if (formulas) {
+                        for (const TIdentifier* formula :
+                             owner.Formulas().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                            WriteTreeRow(command, 4, u"Formula", formula->Name(), false, rows);
+                    }
+                    if (distributions) {
+                        for (const TIdentifier* distribution :
+                             owner.Distributions().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                            WriteTreeRow(command, 4, u"Distribution", distribution->Name(), false, rows);
                     }
                 }
             }

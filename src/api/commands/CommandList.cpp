@@ -2,6 +2,7 @@
 #include "api/commands/Database/Connection/ConnectionCommands.h"
 #include "api/commands/Database/DatabaseCommands.h"
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/Distribution/DistributionCommands.h"
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "api/commands/Dimension/Item/ItemCommands.h"
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
@@ -58,7 +59,39 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowDimensionDeclaration(),
         &ShowDimensionTablesDeclaration(),
         &ShowDimensionsDeclaration(),
+        &ClearDistributionDeclaration(),
+        &CopyDistributionDeclaration(),
+        &CreateDistributionDeclaration(),
+        &CreateDistributionItemDeclaration(),
+        &DeleteDistributionDeclaration(),
+        &DeleteDistributionItemDeclaration(),
+        &EditDistributionDeclaration(),
+        &EditDistributionItemDeclaration(),
+        &ExportDistributionDeclaration(),
+        &ImportDistributionDeclaration(),
+        &SetDistributionItemsDeclaration(),
+        &ShowDistributionDeclaration(),
+        &ShowDistributionItemsDeclaration(),
+        &ShowDistributionsDeclaration(),
         &CheckFormulaInputDeclaration(),
+        &ClearFormulaDeclaration(),
+        &CopyFormulaDeclaration(),
+        &CreateFormulaDeclaration(),
+        &CreateFormulaItemDeclaration(),
+        &CreateFormulaSumDeclaration(),
+        &DeleteFormulaDeclaration(),
+        &DeleteFormulaItemDeclaration(),
+        &DeleteFormulaSumDeclaration(),
+        &EditFormulaDeclaration(),
+        &EditFormulaItemDeclaration(),
+        &EditFormulaSumDeclaration(),
+        &ExportFormulaDeclaration(),
+        &ImportFormulaDeclaration(),
+        &SetFormulaItemsDeclaration(),
+        &ShowFormulaDeclaration(),
+        &ShowFormulaItemDeclaration(),
+        &ShowFormulaItemsDeclaration(),
+        &ShowFormulasDeclaration(),
         &CreateItemDeclaration(),
         &CreateItemsDeclaration(),
         &DeleteDimensionAttributeDeclaration(),

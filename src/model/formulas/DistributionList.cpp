@@ -1,21 +1,250 @@
 #include "model/formulas/DistributionList.h"
 
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/formulas/Distribution.h"
+#include "model/formulas/DistributionExport.h"
+#include "model/formulas/DistributionImport.h"
+
 namespace molvex {
+
+namespace {
+
+TDistribution& AsDistribution(TIdentifier& identifier) { return static_cast<TDistribution&>(identifier); }
+
+struct TListEntry {
+    int32_t Number;
+    TString Name;
+};
+
+}  // namespace
 
 TDistributionList::TDistributionList(TDimension& dimension) : TDimensionObjectList(dimension, u"Distribution") {}
 
 TDistributionList::~TDistributionList() = default;
 
-void TDistributionList::DeleteItems() {}
+TDistribution& TDistributionList::Distribution(size_t index) const { return AsDistribution((*this)[index]); }
 
-void TDistributionList::DeleteItems(const TIdentifierArray&) {}
+void TDistributionList::DeleteItems() {
+    for (size_t i = 0; i < Count(); ++i) Distribution(i).DeleteItems();
+}
 
-// An empty list keeps no file: nothing is read, and a save writes nothing beside the dimension's
-// own files.
-bool TDistributionList::LoadFile(TDataCommand&) { return true; }
+void TDistributionList::DeleteItems(const TIdentifierArray& items) {
+    for (size_t i = 0; i < Count(); ++i) Distribution(i).DeleteItems(items);
+}
 
-bool TDistributionList::SaveFile(TDataCommand&) { return true; }
+// ---- Commands ------------------------------------------------------------------------------
 
-bool TDistributionList::SaveText(TTextExport&, int32_t, const TString&, bool, TTextEncoding) { return true; }
+template <typename F>
+void TDistributionList::OnDistribution(TDataCommand& command, TStringView guard, F run) {
+    command.Guarded(guard, [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(command, false, identifier)) run(AsDistribution(*identifier));
+    });
+}
+
+void TDistributionList::ClearDistribution(TDataCommand& command) {
+    command.Guarded(u"24579D5F-6D63-4C74-AC86-E314F079C93B", [&] {
+        TIdentifierArray identifiers;
+        if (!ParseIdentifiers(command, false, identifiers)) return;
+        for (TIdentifier* identifier : identifiers) AsDistribution(*identifier).DeleteItems();
+        command.Output().Ok();
+    });
+}
+
+TDistribution* TDistributionList::CopyDistribution(TDataCommand& command) {
+    TDistribution* copied = nullptr;
+    command.Guarded(u"C7F3526A-D2FF-435E-BD17-1605148BE81F", [&] {
+        const TString copyName = command.Text(u"Copy");
+        TIdentifier* identifier;
+        if (!ParseCopy(command, copyName, identifier)) return;
+        const TDistribution& source = AsDistribution(*identifier);
+        auto distribution = std::make_unique<TDistribution>(Dimension());
+        distribution->SetName(StrTrim(copyName));
+        distribution->SetCaptions(source.Captions());
+        distribution->SetAttributes(source.Attributes());
+        distribution->Assign(source, command.Integer(u"DateOffset"));
+        copied = &AsDistribution(InsertIdentifier(std::move(distribution)));
+        copied->ShowDistribution(command);
+    });
+    return copied;
+}
+
+TDistribution* TDistributionList::CreateDistribution(TDataCommand& command, bool show) {
+    TDistribution* created = nullptr;
+    command.Guarded(u"5B4BDE5D-F7BD-4F6A-AB1F-45F0C5B72622", [&] {
+        TString name;
+        TCaptionArray captions;
+        if (!ParseCreate(command, name, captions)) return;
+        auto distribution = std::make_unique<TDistribution>(Dimension());
+        distribution->SetName(name);
+        distribution->SetCaptions(captions);
+        created = &AsDistribution(InsertIdentifier(std::move(distribution)));
+        if (show) created->ShowDistribution(command);
+    });
+    return created;
+}
+
+void TDistributionList::DeleteDistribution(TDataCommand& command) {
+    command.Guarded(u"2F7D37B4-C59B-4DA5-AC66-86DA7FC270E1", [&] {
+        TIdentifierArray identifiers;
+        if (!ParseIdentifiers(command, false, identifiers)) return;
+        command.Statistic().Value(u"Records", DeleteIdentifiers(identifiers));
+        command.Output().Ok();
+    });
+}
+
+// The distribution's own name in another case is a new spelling, not a name taken.
+void TDistributionList::EditDistribution(TDataCommand& command) {
+    command.Guarded(u"A89615D1-CFFB-4E5B-996E-C973FCEEBEDD", [&] {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier;
+        if (!ParseEdit(command, name, captions, identifier)) return;
+        TDistribution& distribution = AsDistribution(*identifier);
+        distribution.SetName(name);
+        distribution.SetCaptions(captions);
+        distribution.ShowDistribution(command);
+    });
+}
+
+void TDistributionList::CreateDistributionItem(TDataCommand& command) {
+    OnDistribution(command, u"38150EC5-54FB-498F-B16E-36FD5296DE67",
+                   [&](TDistribution& distribution) { distribution.CreateDistributionItem(command); });
+}
+
+void TDistributionList::DeleteDistributionItem(TDataCommand& command) {
+    OnDistribution(command, u"37F5FF0E-9D28-406F-A2CB-4F4334A794EC",
+                   [&](TDistribution& distribution) { distribution.DeleteDistributionItem(command); });
+}
+
+void TDistributionList::EditDistributionItem(TDataCommand& command) {
+    OnDistribution(command, u"A59962E8-BC9A-474B-8D19-CDDFE06C772D",
+                   [&](TDistribution& distribution) { distribution.EditDistributionItem(command); });
+}
+
+void TDistributionList::ShowDistribution(TDataCommand& command) {
+    OnDistribution(command, u"E81B3DD0-DE12-456C-ACE2-95E2DBE52D47",
+                   [&](TDistribution& distribution) { distribution.ShowDistribution(command); });
+}
+
+void TDistributionList::ShowDistributionItems(TDataCommand& command) {
+    OnDistribution(command, u"F78EDD25-E337-4CC3-8654-B1BE0F5B1942",
+                   [&](TDistribution& distribution) { distribution.ShowDistributionItems(command); });
+}
+
+void TDistributionList::ShowDistributions(TDataCommand& command) {
+    ShowObjects(command, u"5610BC48-7300-4860-9827-8E6D51B2189C",
+                [&](TIdentifier& distribution) { AsDistribution(distribution).WriteRecord(command); });
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+
+void TDistributionList::ExportDistribution(const TDistributionExportOptions& options, TDataCommand& command) {
+    OnDistribution(command, u"742FD6C5-EF35-4FBE-BE0C-447D53CD222A",
+                   [&](TDistribution& distribution) { TDistributionExport(distribution, options).Export(command); });
+}
+
+void TDistributionList::ImportDistribution(const TDistributionImportOptions& options, TDataCommand& command) {
+    OnDistribution(command, u"2F5B96B2-76E5-42BC-B8B6-FB2A9BED2990", [&](TDistribution& distribution) {
+        TDistributionImport(distribution, options).ImportFile(command);
+    });
+}
+
+// A distribution made here is filled before it joins the list, so rows that fail leave none
+// behind.
+void TDistributionList::SetDistributionItems(const TSetDistributionItemsOptions& options, TDataCommand& command) {
+    command.Guarded(u"93A0BFC7-FBED-49F2-AB9D-D45DE80687D0", [&] {
+        auto* distribution = static_cast<TDistribution*>(FindNameHashIdentifier(options.Distribution));
+        std::unique_ptr<TDistribution> created;
+        if (!distribution) {
+            if (!options.Create) {
+                command.Output().Error(u"Distribution not found.");
+                command.Output().Value(u"Distribution", options.Distribution);
+                return;
+            }
+            if (!CheckNewName(command, options.Distribution)) return;
+            created = std::make_unique<TDistribution>(Dimension());
+            created->SetName(StrTrim(options.Distribution));
+            distribution = created.get();
+        }
+        TDistributionImport import(*distribution, TDistributionImport::SetDistributionItemsImport(options));
+        if (!import.ImportList(command, TDistributionImport::SetDistributionItemsLines(options))) return;
+        if (created) InsertIdentifier(std::move(created));
+    });
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+TString TDistributionList::FilePath(TStringView ext) const {
+    return FileToSlash(Database()->DatabaseDirectory()) + u"/Distributions/" + IntToStr(Dimension().Number()) +
+           u"_List." + TString(ext);
+}
+
+// Entries out of number order, or with a name taken already, are dropped: the list could not hold
+// them.
+bool TDistributionList::LoadFile(TDataCommand& command) {
+    std::vector<TListEntry> entries;
+    const bool read =
+        LoadObjectFile(command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section != u"Distributions") return !reader.Failed();
+            int32_t count = 0;
+            if (!reader.ReadInteger(count) || count < 0) return false;
+            entries.clear();
+            std::set<TString> names;
+            for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
+                TListEntry entry{0, TString()};
+                if (!reader.ReadInteger(entry.Number) || !reader.ReadString(entry.Name)) break;
+                if (!entries.empty() && entry.Number <= entries.back().Number) continue;
+                if (!names.insert(StrUpperTrim(entry.Name)).second) continue;
+                entries.push_back(std::move(entry));
+            }
+            return !reader.Failed();
+        });
+    if (!read) return false;
+    if (entries.empty() && Count() == 0) return true;
+    Init(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto distribution = std::make_unique<TDistribution>(Dimension());
+        distribution->SetNumber(entries[i].Number);
+        distribution->SetName(entries[i].Name);
+        SetIdentifier(std::move(distribution), i);
+    }
+    SortNames();
+    for (size_t i = 0; i < Count(); ++i)
+        if (!Distribution(i).LoadFile(command)) return false;
+    return true;
+}
+
+bool TDistributionList::SaveFile(TDataCommand& command) {
+    const bool saved = SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
+        writer.WriteString(u"Distributions");
+        writer.WriteInteger(static_cast<int32_t>(Count()));
+        for (size_t i = 0; i < Count(); ++i) {
+            writer.WriteInteger(Distribution(i).Number());
+            writer.WriteString(Distribution(i).Name());
+        }
+    });
+    if (!saved) return false;
+    for (size_t i = 0; i < Count(); ++i)
+        if (!Distribution(i).SaveFile(command)) return false;
+    return true;
+}
+
+bool TDistributionList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName,
+                                 bool brackets, TTextEncoding coding) {
+    bool saved = true;
+    for (size_t i = 0; i < Count(); ++i)
+        saved = Distribution(i).SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
+    return saved;
+}
 
 }  // namespace molvex

@@ -9,25 +9,64 @@ namespace molvex {
 
 class TDataCommand;
 class TDimension;
+class TDistribution;
 class TTextExport;
+struct TDistributionExportOptions;
+struct TDistributionImportOptions;
+struct TSetDistributionItemsOptions;
 
-// The distributions of one dimension, numbered and named, from which deleted items leave every
-// distribution. Its key word is "Distribution". No distribution can be made yet: the list stays
-// empty, so its files, its text and its item operations have nothing to do.
+// The distributions of one dimension, numbered and named. Its key word is "Distribution". The
+// list takes deleted items out of every distribution and runs the distribution commands: it finds
+// the distribution a command names and does the work itself or hands the command to the
+// distribution. The caller has checked the user's right on the dimension before; each command
+// runs under the database lock its API command declares (write for the changes and the import,
+// read for the listings and the export).
 class TDistributionList : public TDimensionObjectList {
 public:
     explicit TDistributionList(TDimension& dimension);
     ~TDistributionList() override;
 
+    TDistribution& Distribution(size_t index) const;
+
     // Every item, or the given ones, leave every distribution.
     void DeleteItems();
     void DeleteItems(const TIdentifierArray& items);
 
-    // The list's files beside the dimension's own, and the distributions' texts of the export.
+    // The distribution commands. Create, copy, edit and the listings answer with records; the
+    // others with "OK" (and Records where counted). Clear and Delete take every Distribution line,
+    // each a comma list; a name given twice counts once.
+    void ClearDistribution(TDataCommand& command);
+    TDistribution* CopyDistribution(TDataCommand& command);
+    TDistribution* CreateDistribution(TDataCommand& command, bool show);
+    void DeleteDistribution(TDataCommand& command);
+    void EditDistribution(TDataCommand& command);
+    void CreateDistributionItem(TDataCommand& command);
+    void DeleteDistributionItem(TDataCommand& command);
+    void EditDistributionItem(TDataCommand& command);
+    void ShowDistribution(TDataCommand& command);
+    void ShowDistributionItems(TDataCommand& command);
+    void ShowDistributions(TDataCommand& command);
+    // The distribution as delimited text. The import and Set Distribution Items replace the
+    // entries only when the rows went through; Set Distribution Items finds its distribution by
+    // name alone and, with Create, makes a missing one, which joins the list only then.
+    void ExportDistribution(const TDistributionExportOptions& options, TDataCommand& command);
+    void ImportDistribution(const TDistributionImportOptions& options, TDataCommand& command);
+    void SetDistributionItems(const TSetDistributionItemsOptions& options, TDataCommand& command);
+
+    // Distributions/<dimension number>_List.tdat, then every distribution's own file in number
+    // order. A missing list file loads as no distributions.
     bool LoadFile(TDataCommand& command);
     bool SaveFile(TDataCommand& command);
+    // The distributions' text copies of the export; every one is written even when one fails.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                   TTextEncoding coding);
+
+private:
+    // The command's distribution (the first Distribution line) handed to run, under the guard of
+    // the operation.
+    template <typename F>
+    void OnDistribution(TDataCommand& command, TStringView guard, F run);
+    TString FilePath(TStringView ext) const;
 };
 
 }  // namespace molvex

@@ -48,9 +48,8 @@ TEST(Dimension, KindFlagsFollowTheKind) {
 }
 
 // Every dimension, the calendar ones and the process-wide default one too, owns its trees,
-// formulas and distributions as lists of their own key words under it. Formulas and distributions
-// hold nothing yet: items come and go through them, and a save writes none of their files; the
-// trees write their (empty) list of every dimension.
+// formulas and distributions as lists of their own key words under it. Items come and go through
+// them, and a save writes the (empty) list of each for every dimension.
 TEST(Dimension, OwnsItsTreesFormulasAndDistributions) {
     test::TModelDatabase db("DimensionLists");
     TDimension& region = db.AddDimension(u"Region");
@@ -75,16 +74,14 @@ TEST(Dimension, OwnsItsTreesFormulasAndDistributions) {
     EXPECT_EQ(region.Items().DeleteItems({region.Items().FindItem(u"North")}), 1);
     auto command = db.Command({});
     ASSERT_TRUE(db.Database->SaveFile(*command)) << StrToUtf8(command->Output()[0]);
-    for (const char* folder : {"Formulas", "Distributions"}) {
-        const std::filesystem::path path = db.Dir / folder;
-        EXPECT_TRUE(!std::filesystem::exists(path) || std::filesystem::is_empty(path)) << folder;
+    for (const char* folder : {"Trees", "Formulas", "Distributions"}) {
+        size_t listFiles = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(db.Dir / folder)) {
+            EXPECT_TRUE(entry.path().filename().string().ends_with("_List.tdat")) << entry.path();
+            ++listFiles;
+        }
+        EXPECT_EQ(listFiles, db.Dimensions().Count()) << folder;
     }
-    size_t treeFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(db.Dir / "Trees")) {
-        EXPECT_TRUE(entry.path().filename().string().ends_with("_List.tdat")) << entry.path();
-        ++treeFiles;
-    }
-    EXPECT_EQ(treeFiles, db.Dimensions().Count());
     EXPECT_TRUE(std::filesystem::exists(db.Dir / "Items" / "1000.tdat"));
 }
 

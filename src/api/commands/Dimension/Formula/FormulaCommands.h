@@ -1,10 +1,146 @@
 #pragma once
 
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/commands/Dimension/DimensionCommands.h"
 #include "api/registry/CommandDeclaration.h"
+#include "database/Database.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/formulas/FormulaList.h"
 
 namespace molvex {
 
-// The commands of the dimensions' formulas.
+// The commands of the dimensions' formulas: the formulas, their sums and item rows, their listings,
+// their text export and import, and the check of formula inputs.
 const TCommandDeclaration& CheckFormulaInputDeclaration();
+const TCommandDeclaration& ClearFormulaDeclaration();
+const TCommandDeclaration& CopyFormulaDeclaration();
+const TCommandDeclaration& CreateFormulaDeclaration();
+const TCommandDeclaration& CreateFormulaItemDeclaration();
+const TCommandDeclaration& CreateFormulaSumDeclaration();
+const TCommandDeclaration& DeleteFormulaDeclaration();
+const TCommandDeclaration& DeleteFormulaItemDeclaration();
+const TCommandDeclaration& DeleteFormulaSumDeclaration();
+const TCommandDeclaration& EditFormulaDeclaration();
+const TCommandDeclaration& EditFormulaItemDeclaration();
+const TCommandDeclaration& EditFormulaSumDeclaration();
+const TCommandDeclaration& ExportFormulaDeclaration();
+const TCommandDeclaration& ImportFormulaDeclaration();
+const TCommandDeclaration& SetFormulaItemsDeclaration();
+const TCommandDeclaration& ShowFormulaDeclaration();
+const TCommandDeclaration& ShowFormulaItemDeclaration();
+const TCommandDeclaration& ShowFormulaItemsDeclaration();
+const TCommandDeclaration& ShowFormulasDeclaration();
+
+// Texts that several commands of the group declare.
+inline constexpr char16_t kFormulaParameterFormula[] =
+    u"Name of the formula ([Formula]). A formula is a flat structure of a dimension. A Formula is build of items and "
+    u"sums. Sums are calculated with functions.";
+inline constexpr char16_t kFormulaParameterDefault[] =
+    u"If 'True' the formula becomes the default formula. The formula name '<Default>' is a reference to the default "
+    u"formula. The default value is 'False'.";
+inline constexpr char16_t kFormulaParameterFactor[] =
+    u"A number value is changed via a factor ([NumberField].[Factor]). For example a factor of 1.25 adds 25% to the "
+    u"value.";
+inline constexpr char16_t kFormulaParameterInput[] =
+    u"Input function, e.g. Rubric(\"Turnover\") - Rubric(\"Costs\") + ItemRange(\"10000\",\"20000\") - "
+    u"Item(\"110002\")";
+inline constexpr char16_t kFormulaParameterInvisible[] =
+    u"If 'True' the sum is not shown at output. The default value is 'False'.";
+inline constexpr char16_t kFormulaParameterRubric[] = u"Additional text for classification ([Text]).";
+inline constexpr char16_t kFormulaParameterSum[] = u"Name of the formula sum ([Sum]).";
+
+// The dimension of the Dimension parameter, with the right the command needs on it, hands the
+// command to the same operation of its formula list.
+template <auto Operation, TDimensionAccess Access>
+void ForwardFormula(TDatabase& database, TDataCommand& command) {
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
+        (dimension->Formulas().*Operation)(command);
+}
+
+// The one formula a command works on, and the formulas of the commands that take a list of them.
+inline TParameterDeclaration FormulaParameter(bool upper = true) {
+    using PP = THttpCommandParameterProperty;
+    THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
+    if (upper) properties.Include(PP::ppUpper);
+    return {u"Formula", THttpCommandParameterKind::pkString, properties, nullptr, nullptr, kFormulaParameterFormula};
+}
+
+inline TParameterDeclaration FormulaListParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Formula",
+            THttpCommandParameterKind::pkString,
+            {PP::ppNeeded, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kFormulaParameterFormula};
+}
+
+// The formula record: name, captions, the default flag and the counters.
+inline std::vector<TFieldDeclaration> FormulaFields() {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields = {{u"Formula", FK::fkString, {}, u"Name of the formula."}};
+    AddCaptionFields(fields);
+    fields.insert(
+        fields.end(),
+        {
+            {u"Default", FK::fkBoolean, {}, u"If 'True' the formula name '<Default>' is a reference to this formula."},
+            {u"Sums", FK::fkInteger, {}, u"Number of sums of the formula."},
+            {u"Items", FK::fkInteger, {}, u"Number of items of the formula."},
+        });
+    return fields;
+}
+
+// The row of a sum or item row in the listings; nameDescription tells the Name field.
+inline std::vector<TFieldDeclaration> FormulaRowFields(const char16_t* nameDescription) {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields = {{u"Type", FK::fkString, {}, u"Type of the item: Item or Sum."},
+                                             {u"Name", FK::fkString, {}, nameDescription}};
+    AddCaptionFields(fields);
+    fields.insert(fields.end(), {
+                                    {u"Attributes", FK::fkString, {}, u"List of the dimension item attributes."},
+                                    {u"Rubric", FK::fkString, {}, u"Rubric of the formula item."},
+                                    {u"Factor", FK::fkDouble, {}, u"Factor of the formula item."},
+                                    {u"Invisible", FK::fkBoolean, {}, u"If 'True' the item is invisible."},
+                                    {u"Input", FK::fkString, {}, u"Input for the KPI function of a sum."},
+                                });
+    return fields;
+}
+
+// The settings of "Create Formula Sum" and "Edit Formula Sum": captions, dimension, factor, flag,
+// input, the new name of an edit, rubric, the sum and the formula.
+inline std::vector<TParameterDeclaration> FormulaSumParameters(bool edit) {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    std::vector<TParameterDeclaration> parameters = CaptionParameters();
+    parameters.push_back(DimensionParameter());
+    parameters.push_back({u"Factor", PK::pkDouble, {PP::ppUnique}, nullptr, nullptr, kFormulaParameterFactor});
+    parameters.push_back(FormulaParameter());
+    parameters.push_back({u"Input", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kFormulaParameterInput});
+    parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterInvisible});
+    if (edit)
+        parameters.push_back({u"Name",
+                              PK::pkString,
+                              {PP::ppBrackets, PP::ppUnique},
+                              nullptr,
+                              nullptr,
+                              u"New name of the formula sum ([Name])."});
+    parameters.push_back(
+        {u"Rubric", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kFormulaParameterRubric});
+    THttpCommandParameterPropertySet sum{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
+    if (edit) sum.Include(PP::ppUpper);
+    parameters.push_back({u"Sum", PK::pkString, sum, nullptr, nullptr, kFormulaParameterSum});
+    return parameters;
+}
+
+// Dimension, formula and the Item lines of the item commands.
+inline std::vector<TParameterDeclaration> FormulaItemParameters(const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {DimensionParameter(),
+            FormulaParameter(),
+            {u"Item", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description}};
+}
 
 }  // namespace molvex

@@ -1,0 +1,63 @@
+#include "api/commands/Dimension/Distribution/DistributionCommands.h"
+#include "api/commands/Dimension/TextDeclarations.h"
+#include "model/formulas/DistributionExport.h"
+
+namespace molvex {
+
+namespace {
+
+// Without MaxRecords every entry is written, whatever the declared default says.
+void RunExportDistribution(TDatabase& database, TDataCommand& command) {
+    TDistributionExportOptions options;
+    options.File = command.Text(u"File");
+    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
+    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
+    ReadTextFlags(command, options.Captions);
+    options.Factor = TextFlag(command, u"Factor", options.Factor);
+    options.Header = TextFlag(command, u"Header", options.Header);
+    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    options.MaxRecords = TextInteger(command, u"MaxRecords");
+    if (!ReadTextCoding(command, options.Coding) ||
+        !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
+        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
+        return;
+    ForwardDistribution<&TDistributionList::ExportDistribution, TDimensionAccess::daRead>(database, command, options);
+}
+
+std::vector<TParameterDeclaration> ExportParameters() {
+    std::vector<TParameterDeclaration> parameters{
+        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
+        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+    AddCaptionExportParameters(parameters);
+    parameters.insert(parameters.end(), {TextCodingParameter(false), TextDecimalSeparatorParameter(),
+                                         DimensionParameter(), DistributionParameter(),
+                                         TextFlagParameter(u"Factor", u"True",
+                                                           u"If 'True' the factor is exported. The default value is "
+                                                           u"'True'."),
+                                         TextFieldSeparatorParameter(), TextFileParameter(false),
+                                         TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+                                         TextMaxRecordsParameter(false), TextQuotedParameter()});
+    return parameters;
+}
+
+}  // namespace
+
+// The export reads the dimension with the read right and writes the items the user may see.
+const TCommandDeclaration& ExportDistributionDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Export Distribution",
+        .Group = kDistributionGroup,
+        .Id = u"4AE5AD8D-5FBA-4C53-805C-7BF94457EC19",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Exports a distribution to a text file. The text file is saved on the server.",
+        .Parameters = ExportParameters(),
+        .RunDatabase = RunExportDistribution,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

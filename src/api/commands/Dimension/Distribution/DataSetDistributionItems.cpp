@@ -1,0 +1,66 @@
+#include "api/commands/Dimension/Distribution/DistributionCommands.h"
+#include "api/commands/Dimension/TextDeclarations.h"
+#include "model/formulas/DistributionImport.h"
+
+namespace molvex {
+
+namespace {
+
+void RunSetDistributionItems(TDatabase& database, TDataCommand& command) {
+    TSetDistributionItemsOptions options;
+    options.Distribution = command.Text(u"Distribution");
+    options.Create = TextFlag(command, u"Create", options.Create);
+    options.DateOffset = TextInteger(command, u"DateOffset");
+    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
+    options.Items = command.Texts(u"Item");
+    if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
+    ForwardDistribution<&TDistributionList::SetDistributionItems, TDimensionAccess::daWrite>(database, command,
+                                                                                             options);
+}
+
+std::vector<TParameterDeclaration> SetParameters() {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    return {
+        TextFlagParameter(u"Create", u"False",
+                          u"If 'True' a non existing distribution will be created. The default value is 'False'."),
+        DistributionDateOffsetParameter(),
+        DimensionParameter(),
+        DistributionNameParameter(),
+        TextFlagParameter(u"EditItems", u"False",
+                          u"The item can include captions and attributes. If 'True', the captions and attributes are "
+                          u"used to change the dimension items. The default value is 'False'."),
+        TextFieldSeparatorParameter(),
+        {u"Item",
+         PK::pkText,
+         {PP::ppNeeded},
+         nullptr,
+         nullptr,
+         u"Item with name, factor, captions and attribute. Normally only name and factor is used. The captions and "
+         u"attribute can be used to edit the dimension item. The fields are separated by the 'FieldSeparator' char. A "
+         u"semicolon can be used "
+         u"([Item];[Factor];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];[Caption8];["
+         u"Caption9];[Caption10];[Attribute]), e.g. "
+         u"[1234];[2];[Product 1234];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue]"}};
+}
+
+}  // namespace
+
+const TCommandDeclaration& SetDistributionItemsDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Set Distribution Items",
+        .Group = kDistributionGroup,
+        .Id = u"2FB83F51-C082-413B-A69A-44751DDA025F",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Sets the items of a distribution.",
+        .Parameters = SetParameters(),
+        .RunDatabase = RunSetDistributionItems,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/commands/Dimension/DimensionCommands.h"
+#include "api/registry/CommandDeclaration.h"
+#include "database/Database.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/formulas/DistributionList.h"
+
+namespace molvex {
+
+// The commands of the dimensions' distributions: the distributions themselves, their items, and
+// their text export and import.
+const TCommandDeclaration& ClearDistributionDeclaration();
+const TCommandDeclaration& CopyDistributionDeclaration();
+const TCommandDeclaration& CreateDistributionDeclaration();
+const TCommandDeclaration& CreateDistributionItemDeclaration();
+const TCommandDeclaration& DeleteDistributionDeclaration();
+const TCommandDeclaration& DeleteDistributionItemDeclaration();
+const TCommandDeclaration& EditDistributionDeclaration();
+const TCommandDeclaration& EditDistributionItemDeclaration();
+const TCommandDeclaration& ExportDistributionDeclaration();
+const TCommandDeclaration& ImportDistributionDeclaration();
+const TCommandDeclaration& SetDistributionItemsDeclaration();
+const TCommandDeclaration& ShowDistributionDeclaration();
+const TCommandDeclaration& ShowDistributionItemsDeclaration();
+const TCommandDeclaration& ShowDistributionsDeclaration();
+
+inline constexpr char16_t kDistributionGroup[] = u"Dimension/Distribution";
+inline constexpr char16_t kDistributionParameterDistribution[] =
+    u"Name of the distribution ([Distribution]). A distribution contains items of a dimension. Each item has a "
+    u"factor. The factor is used to distribute values over the items.";
+inline constexpr char16_t kDistributionParameterItemFactor[] = u"Item name and factor ([Item].[Factor]).";
+inline constexpr char16_t kDistributionParameterDateOffset[] =
+    u"Moves the date dimension items by the offset. The default value is '0'. For example the month '2022-02' with "
+    u"an offset of 5 becomes '2022-07'.";
+
+// The distribution a command works on: an existing one, found by its name in any case; a new
+// name, kept as written; or the names of the commands that take a list of them.
+inline TParameterDeclaration DistributionParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Distribution",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kDistributionParameterDistribution};
+}
+
+inline TParameterDeclaration DistributionNameParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Distribution", THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr,
+            nullptr,         kDistributionParameterDistribution};
+}
+
+inline TParameterDeclaration DistributionListParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"Distribution", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr,
+            nullptr,         kDistributionParameterDistribution};
+}
+
+// The Item lines of the item commands: [item].[factor] entries, or item names.
+inline TParameterDeclaration DistributionItemParameter(const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {u"Item", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description};
+}
+
+inline TParameterDeclaration DistributionDateOffsetParameter() {
+    return {u"DateOffset", THttpCommandParameterKind::pkInteger, {THttpCommandParameterProperty::ppUnique}, u"0",
+            nullptr,       kDistributionParameterDateOffset};
+}
+
+// The distribution record: name, captions and the number of entries.
+inline std::vector<TFieldDeclaration> DistributionFields() {
+    std::vector<TFieldDeclaration> fields = {{u"Distribution", TFieldKind::fkString, {}, u"Name of the distribution."}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Items", TFieldKind::fkInteger, {}, u"Number of distribution items."});
+    return fields;
+}
+
+// The run of a command that hands itself to one operation of the distribution list of the
+// dimension it names, once the user's right on that dimension (fixed ones too) is checked.
+template <auto Operation, TDimensionAccess Access>
+void ForwardDistribution(TDatabase& database, TDataCommand& command) {
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
+        (dimension->Distributions().*Operation)(command);
+}
+
+// The same for an operation that takes typed options.
+template <auto Operation, TDimensionAccess Access, typename TOptions>
+void ForwardDistribution(TDatabase& database, TDataCommand& command, const TOptions& options) {
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
+        (dimension->Distributions().*Operation)(options, command);
+}
+
+}  // namespace molvex

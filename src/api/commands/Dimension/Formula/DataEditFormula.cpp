@@ -1,0 +1,38 @@
+#include "api/commands/Dimension/Formula/FormulaCommands.h"
+
+namespace molvex {
+
+const TCommandDeclaration& EditFormulaDeclaration() {
+    using N = THttpCommandNeeded;
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    static const TCommandDeclaration declaration{
+        .Name = u"Edit Formula",
+        .Group = u"Dimension/Formula",
+        .Id = u"6591F5B4-5EB8-4FC9-AA46-3037E2BDA647",
+        .Lock = TDatabaseLock::dlWrite,
+        .Kind = THttpCommandKind::ckWrite,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Edits a formula.",
+        .Parameters =
+            [] {
+                std::vector<TParameterDeclaration> parameters = CaptionParameters();
+                parameters.push_back(
+                    {u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterDefault});
+                parameters.push_back(DimensionParameter());
+                parameters.push_back(FormulaParameter());
+                parameters.push_back({u"Name",
+                                      PK::pkString,
+                                      {PP::ppBrackets, PP::ppUnique},
+                                      nullptr,
+                                      nullptr,
+                                      u"New name of the formula ([Name])."});
+                return parameters;
+            }(),
+        .FieldsOf = &ShowFormulaDeclaration(),
+        .RunDatabase = ForwardFormula<&TFormulaList::EditFormula, TDimensionAccess::daWrite>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,69 @@
+#include "api/commands/Dimension/Formula/FormulaCommands.h"
+#include "api/commands/Dimension/TextDeclarations.h"
+#include "model/formulas/FormulaExport.h"
+
+namespace molvex {
+
+namespace {
+
+// The export needs the read right on the dimension and writes the items the user may see.
+void RunExportFormula(TDatabase& database, TDataCommand& command) {
+    TFormulaExportOptions options;
+    options.File = command.Text(u"File");
+    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
+    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
+    ReadTextFlags(command, options.Captions);
+    options.Factor = TextFlag(command, u"Factor", options.Factor);
+    options.Header = TextFlag(command, u"Header", options.Header);
+    options.Input = TextFlag(command, u"Input", options.Input);
+    options.Invisible = TextFlag(command, u"Invisible", options.Invisible);
+    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    options.Rubric = TextFlag(command, u"Rubric", options.Rubric);
+    options.MaxRecords = TextInteger(command, u"MaxRecords");
+    if (!ReadTextCoding(command, options.Coding) ||
+        !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
+        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
+        return;
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daRead))
+        dimension->Formulas().ExportFormula(options, command);
+}
+
+std::vector<TParameterDeclaration> ExportParameters() {
+    std::vector<TParameterDeclaration> parameters{
+        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
+        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+    AddCaptionExportParameters(parameters);
+    parameters.insert(
+        parameters.end(),
+        {TextCodingParameter(false), TextDecimalSeparatorParameter(), DimensionParameter(),
+         TextFlagParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'."),
+         TextFieldSeparatorParameter(), TextFileParameter(false), FormulaParameter(),
+         TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+         TextFlagParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
+         TextFlagParameter(u"Input", u"True",
+                           u"If 'True' the input function is exported. The default value is 'True'."),
+         TextMaxRecordsParameter(false), TextQuotedParameter(),
+         TextFlagParameter(u"Rubric", u"True", u"If 'True' the rubric is exported. The default value is 'True'.")});
+    return parameters;
+}
+
+}  // namespace
+
+const TCommandDeclaration& ExportFormulaDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Export Formula",
+        .Group = u"Dimension/Formula",
+        .Id = u"3B48230A-848A-432D-A836-D33FEA07B7E9",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpNoFields},
+        .Description = u"Exports a formula to a text file. The text file is saved on the server.",
+        .Parameters = ExportParameters(),
+        .RunDatabase = RunExportFormula,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,201 @@
+#include "model/formulas/DistributionImport.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilCommandParse.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilFixedDimension.h"
+#include "model/dimensions/UtilModelText.h"
+#include "model/formulas/Distribution.h"
+
+namespace molvex {
+
+namespace {
+
+// The values of a "Set Distribution Items" row: the item, the factor, ten captions, the attribute.
+constexpr size_t kSetDistributionItemsParts = 13;
+
+}  // namespace
+
+TDistributionImport::TDistributionImport(TDistribution& distribution, TDistributionImportOptions options)
+    : FDistribution(distribution),
+      FOptions(std::move(options)),
+      FContains(HtmlDecode(FOptions.Contains)),
+      FSkip(HtmlDecode(FOptions.Skip)),
+      FItems(distribution.Dimension()) {
+    const int32_t last = std::max({FOptions.Attribute, FOptions.Factor, FOptions.Item,
+                                   *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
+    FColumns = static_cast<size_t>(std::max(last, 0) + 1);
+}
+
+TDistributionImport::~TDistributionImport() = default;
+
+void TDistributionImport::Start() {
+    FBuild = std::make_unique<TDistribution>(FDistribution.Dimension());
+    FLineCount = 0;
+    FRecords = 0;
+    FErrors = 0;
+}
+
+template <typename F>
+bool TDistributionImport::ImportRows(TDataCommand& command, bool ignoreErrors, F&& readLine) {
+    return ImportTextRows(FOptions.Headers, FOptions.MaxRecords, ignoreErrors, FLineCount, FErrors, readLine,
+                          [&](const TString& line) { return ImportLine(command, line); });
+}
+
+// A tree's item and sum words are the defaults, which never clash: only the file is looked at.
+bool TDistributionImport::ImportFile(TDataCommand& command) {
+    TTextReader reader;
+    TString name;
+    if (!OpenTreeTextImport(command, FOptions.File, u"Item", u"Sum", FOptions.Coding, reader, name)) return false;
+    Start();
+    if (!ImportRows(command, FOptions.IgnoreErrors, [&](TString& line) { return reader.ReadLine(line); })) return false;
+    if (reader.Failed()) {
+        command.Output().Error(u"Reading file.");
+        command.Output().Value(u"File", name);
+        return false;
+    }
+    return Finish(command);
+}
+
+bool TDistributionImport::ImportList(TDataCommand& command, const TStringList& lines) {
+    Start();
+    size_t next = 0;
+    const bool read = ImportRows(command, false, [&](TString& line) {
+        if (next == lines.size()) return false;
+        line = lines[next++];
+        return true;
+    });
+    if (read) return Finish(command);
+    // The rows of a request are not counted as errors: the first that fails is the answer.
+    command.Statistic().Value(u"Records", FRecords);
+    command.Statistic().Value(u"Errors", int64_t{0});
+    return false;
+}
+
+bool TDistributionImport::Finish(TDataCommand& command) {
+    FDistribution.Assign(*FBuild, 0);
+    FItems.Commit();
+    FBuild.reset();
+    command.Statistic().Value(u"Records", FRecords);
+    command.Statistic().Value(u"Errors", FErrors);
+    command.Output().Ok();
+    return true;
+}
+
+TString TDistributionImport::NameField(int32_t column) const {
+    if (column < 0) return TString();
+    TString buffer;
+    return TString(FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, buffer));
+}
+
+// The text as the row prepared it: a point is a decimal point only where it is the separator.
+bool TDistributionImport::ReadFactor(TStringView text, double& factor) const {
+    TString number(text);
+    if (FOptions.DecimalSeparator != u'.') {
+        if (number.find(u'.') != TString::npos) return false;
+        std::replace(number.begin(), number.end(), FOptions.DecimalSeparator, u'.');
+    }
+    return StrTryNumber(number, factor);
+}
+
+bool TDistributionImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+                                    TStringView value) const {
+    command.Output().Error(error);
+    command.Output().Value(name, value);
+    FailedTextLine(command.Output(), FLineCount, line);
+    return false;
+}
+
+bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
+    if (TextLineSkipped(line, FContains, FSkip)) return true;
+    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
+    THttpCommandStrings& output = command.Output();
+
+    const TString name = NameField(FOptions.Item);
+    if (CheckNameErrorEx(command, u"Item", name, false, true)) return false;
+    double factor = 1.0;
+    if (FOptions.Factor >= 0) {
+        // An empty factor is 0; thousands separators go, and a trailing minus sign stands for a
+        // leading one.
+        TString text = ParseTrimBracket(FFields[static_cast<size_t>(FOptions.Factor)]);
+        if (text.empty()) text = u"0";
+        if (FOptions.ThousandSeparator != 0) std::erase(text, FOptions.ThousandSeparator);
+        text = StrMinusFirst(text);
+        if (!ReadFactor(text, factor)) return RowFailed(command, line, u"Invalid factor.", u"Factor", text);
+    }
+    TItemCaptions captions;
+    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
+        if (FOptions.Captions[c] < 0) continue;
+        captions.Captions[c] = NameField(FOptions.Captions[c]);
+        if (CheckNameErrorEx(command, u"Caption", captions.Captions[c], false, true)) return false;
+        captions.Given[c] = true;
+    }
+    TAttributeArray attributes;
+    if (FOptions.Attribute >= 0 &&
+        !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes)) {
+        FailedTextLine(output, FLineCount, line);
+        return false;
+    }
+
+    TItem* item = FItems.Find(name);
+    if (item) {
+        if (FOptions.EditItems) FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
+    } else {
+        if (!FOptions.CreateItems) return RowFailed(command, line, u"Item not found.", u"Item", name);
+        TDimension& dimension = FDistribution.Dimension();
+        if (dimension.IsFixed()) {
+            output.Error(u"Dimension is fixed. Can not create item.");
+            output.Value(u"Dimension", dimension.Name());
+            output.Value(u"Item", name);
+            FailedTextLine(output, FLineCount, line);
+            return false;
+        }
+        if (!CheckMaxItems(output, dimension)) return false;
+        item = &FItems.Add(name, std::vector<TString>(captions.Captions.begin(), captions.Captions.end()),
+                           std::move(attributes));
+    }
+    if (FOptions.DateOffset != 0 && FDistribution.Database())
+        item = OffsetItem(*item, FOptions.DateOffset, FDistribution.Database()->OffsetMonth());
+    if (FBuild->Find(*item) >= 0) return RowFailed(command, line, u"Item already exists.", u"Item", name);
+    FBuild->AddItem(*item, factor);
+    ++FRecords;
+    return true;
+}
+
+TStringList TDistributionImport::SetDistributionItemsLines(const TSetDistributionItemsOptions& options) {
+    TStringList lines;
+    lines.reserve(options.Items.size());
+    for (const TString& value : options.Items) {
+        TStringArray parts;
+        ParseSplit(value, options.FieldSeparator, parts);
+        TString line;
+        for (size_t p = 0; p < kSetDistributionItemsParts; ++p) {
+            if (p > 0) line += u'\t';
+            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+TDistributionImportOptions TDistributionImport::SetDistributionItemsImport(
+    const TSetDistributionItemsOptions& options) {
+    TDistributionImportOptions import;
+    import.Adjust = false;
+    import.DateOffset = options.DateOffset;
+    import.EditItems = options.EditItems;
+    import.Item = 0;
+    import.Factor = 1;
+    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
+    import.Attribute = 12;
+    return import;
+}
+
+}  // namespace molvex

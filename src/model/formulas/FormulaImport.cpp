@@ -1,0 +1,279 @@
+#include "model/formulas/FormulaImport.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/UtilFixedDimension.h"
+#include "model/dimensions/UtilModelText.h"
+#include "model/formulas/Formula.h"
+#include "model/formulas/UtilFormula.h"
+
+namespace molvex {
+
+namespace {
+
+// The parts of a "Set Formula Items" value as its lines hold them: name, ten captions, attribute,
+// rubric, factor, flag, input and one more, which no column reads.
+constexpr size_t kSetFormulaItemsParts = 17;
+
+}  // namespace
+
+TFormulaImport::TFormulaImport(TFormula& formula, const TFormulaImportOptions& options)
+    : FFormula(formula),
+      FOptions(options),
+      FContains(HtmlDecode(options.Contains)),
+      FSkip(HtmlDecode(options.Skip)),
+      FItems(formula.Dimension()) {
+    const int32_t last =
+        std::max({options.Attribute, options.Factor, options.Input, options.Invisible, options.Item, options.Kind,
+                  options.Rubric, *std::max_element(options.Captions.begin(), options.Captions.end())});
+    FColumns = static_cast<size_t>(last + 1);
+}
+
+TFormulaImport::~TFormulaImport() = default;
+
+// The rows build a formula of their own: from nothing with Clear, else from a copy of the formula.
+void TFormulaImport::Start() {
+    FBuild = std::make_unique<TFormula>(FFormula.Dimension());
+    if (!FOptions.Clear) FBuild->Assign(FFormula);
+    FLineCount = 0;
+    FRecords = 0;
+    FErrors = 0;
+}
+
+template <typename F>
+bool TFormulaImport::ImportRows(TDataCommand& command, F&& readLine) {
+    return ImportTextRows(
+        FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
+        [&](const TString& line) { return ImportLine(command, line); },
+        [&](const TStringList& lines, size_t count) {
+            FItems.PrefetchRows(lines, count, FOptions.Item, FOptions.FieldSeparator, FOptions.Quoted);
+        });
+}
+
+bool TFormulaImport::ImportFile(TDataCommand& command) {
+    TTextReader reader;
+    TString name;
+    if (!OpenTreeTextImport(command, FOptions.File, FOptions.ItemText, FOptions.SumText, FOptions.Coding, reader, name))
+        return false;
+    Start();
+    if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
+    if (reader.Failed()) {
+        command.Output().Error(u"Reading file.");
+        command.Output().Value(u"File", name);
+        return false;
+    }
+    return Finish(command);
+}
+
+bool TFormulaImport::ImportList(TDataCommand& command, const TStringList& lines) {
+    Start();
+    size_t next = 0;
+    const bool read = ImportRows(command, [&](TString& line) {
+        if (next == lines.size()) return false;
+        line = lines[next++];
+        return true;
+    });
+    return read && Finish(command);
+}
+
+// With IgnoreErrors the answer is "OK" before the error of the last refused row, which stays.
+bool TFormulaImport::Finish(TDataCommand& command) {
+    FFormula.Assign(*FBuild);
+    FItems.Commit();
+    FBuild.reset();
+    command.Statistic().Value(u"Records", FRecords);
+    command.Statistic().Value(u"Errors", FErrors);
+    command.Output().Ok();
+    return true;
+}
+
+TStringView TFormulaImport::Field(int32_t column) const {
+    return column < 0 ? TStringView() : TStringView(FFields[static_cast<size_t>(column)]);
+}
+
+TStringView TFormulaImport::NameField(int32_t column, TString& buffer) const {
+    return column < 0 ? TStringView() : FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, buffer);
+}
+
+// An empty factor is 0; thousands separators go, and a trailing minus sign stands for a leading
+// one.
+bool TFormulaImport::ReadFactor(TStringView text, double& factor) const {
+    TString number = text.empty() ? TString(u"0") : TString(text);
+    if (FOptions.ThousandSeparator != 0) std::erase(number, FOptions.ThousandSeparator);
+    if (!number.empty() && number.back() == u'-') {
+        number.pop_back();
+        number.insert(number.begin(), u'-');
+    }
+    if (FOptions.DecimalSeparator != u'.') {
+        if (number.find(u'.') != TString::npos) return false;
+        std::replace(number.begin(), number.end(), FOptions.DecimalSeparator, u'.');
+    }
+    return StrTryNumber(number, factor);
+}
+
+bool TFormulaImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+                               TStringView value) const {
+    command.Output().Error(error);
+    command.Output().Value(name, value);
+    FailedTextLine(command.Output(), FLineCount, line);
+    return false;
+}
+
+bool TFormulaImport::ImportLine(TDataCommand& command, TStringView line) {
+    if (TextLineSkipped(line, FContains, FSkip)) return true;
+    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields, FFieldBuffers);
+    THttpCommandStrings& output = command.Output();
+
+    const TString kind = ParseTrimBracket(StrUpperTrim(Field(FOptions.Kind)));
+    const bool isItem = StrSame(kind, FOptions.ItemText);
+    if (!isItem && !StrSame(kind, FOptions.SumText)) {
+        output.Error(u"Invalid formula kind.");
+        output.Value(u"FormulaKind", kind);
+        return false;
+    }
+    const TStringView name = NameField(FOptions.Item, FNameBuffer);
+    TString rubric(Field(FOptions.Rubric));
+    double factor = 1.0;
+    if (FOptions.Factor >= 0) {
+        const TStringView text = Field(FOptions.Factor);
+        if (!ReadFactor(text, factor)) return RowFailed(command, line, u"Invalid factor.", u"Factor", text);
+    }
+    bool invisible = false;
+    if (FOptions.Invisible >= 0) {
+        const TStringView text = Field(FOptions.Invisible);
+        if (!text.empty() && !StrTryBoolean(text, invisible))
+            return RowFailed(command, line, u"Invalid invisible.", u"Invisible", text);
+    }
+    TString input;
+    if (!isItem && FOptions.Input >= 0) {
+        input = Field(FOptions.Input);
+        TString message;
+        if (!IsValidFormulaText(input, message))
+            return RowFailed(command, line, u"Invalid formula.", u"Formula", input);
+    }
+    const bool read = isItem ? ReadItem(command, line, name, std::move(rubric), factor, invisible)
+                             : ReadSum(command, line, name, std::move(rubric), factor, invisible, std::move(input));
+    if (read) ++FRecords;
+    return read;
+}
+
+// The captions are refused without a line number; the attributes name the row.
+bool TFormulaImport::ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions,
+                               TAttributeArray& attributes) {
+    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
+        const int32_t column = FOptions.Captions[c];
+        if (column < 0) continue;
+        TString buffer;
+        captions.Captions[c] = NameField(column, buffer);
+        if (CheckNameErrorEx(command, u"Caption", captions.Captions[c], false, true)) return false;
+        captions.Given[c] = true;
+    }
+    if (FOptions.Attribute >= 0 &&
+        !ReadFieldAttributes(command, Field(FOptions.Attribute), FOptions.Adjust, attributes)) {
+        FailedTextLine(command.Output(), FLineCount, line);
+        return false;
+    }
+    return true;
+}
+
+// A second row of an item is appended as the first was: the import does not look for it.
+bool TFormulaImport::ReadItem(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
+                              bool invisible) {
+    THttpCommandStrings& output = command.Output();
+    if (CheckNameError(output, u"Item", name)) return false;
+    TItem* item = FItems.Find(name);
+    if (item) {
+        if (FOptions.EditItems) {
+            TItemCaptions captions;
+            TAttributeArray attributes;
+            if (!ReadTexts(command, line, captions, attributes)) return false;
+            FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
+        }
+    } else {
+        if (!FOptions.CreateItems) return RowFailed(command, line, u"Item not found.", u"Item", name);
+        TDimension& dimension = FFormula.Dimension();
+        if (dimension.IsFixed()) {
+            output.Error(u"Dimension is fixed. Can not create item.");
+            output.Value(u"Dimension", dimension.Name());
+            output.Value(u"Item", name);
+            FailedTextLine(output, FLineCount, line);
+            return false;
+        }
+        TItemCaptions captions;
+        TAttributeArray attributes;
+        if (!ReadTexts(command, line, captions, attributes) || !CheckMaxItems(output, dimension)) return false;
+        item = &FItems.Add(TString(name));
+        item->SetCaptions(captions.Captions);
+        item->ReplaceAttributes(attributes);
+    }
+    FBuild->AddItem(*item, std::move(rubric), factor, invisible);
+    return true;
+}
+
+// With Clear a sum named again is taken as read: the first row of a name holds.
+bool TFormulaImport::ReadSum(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
+                             bool invisible, TString input) {
+    THttpCommandStrings& output = command.Output();
+    if (CheckNameError(output, u"Sum", name)) return false;
+    TCaptionArray captions;
+    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
+        if (FOptions.Captions[c] < 0) continue;
+        TString buffer;
+        captions[c] = NameField(FOptions.Captions[c], buffer);
+        if (CheckNameErrorEx(output, u"Caption", captions[c], false, true)) return false;
+    }
+    if (FBuild->FindSum(name)) {
+        if (FOptions.Clear) return true;
+        return RowFailed(command, line, u"Sum already exists.", u"Sum", name);
+    }
+    auto sum = std::make_unique<TFormulaSum>(*FBuild, FBuild->Database());
+    sum->SetName(TString(name));
+    sum->SetCaptions(captions);
+    sum->SetRubric(std::move(rubric));
+    sum->SetFactor(factor);
+    sum->SetInvisible(invisible);
+    sum->SetInput(std::move(input));
+    FBuild->AddSum(std::move(sum));
+    return true;
+}
+
+TStringList TFormulaImport::SetFormulaItemsLines(const TSetFormulaItemsOptions& options) {
+    TStringList lines;
+    lines.reserve(options.Rows.size());
+    for (const auto& [isSum, value] : options.Rows) {
+        TStringArray parts;
+        ParseSplit(value, options.FieldSeparator, parts);
+        TString line(isSum ? u"SUM" : u"ITEM");
+        for (size_t p = 0; p < kSetFormulaItemsParts; ++p) {
+            line += u'\t';
+            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+TFormulaImportOptions TFormulaImport::SetFormulaItemsImport(const TSetFormulaItemsOptions& options) {
+    TFormulaImportOptions import;
+    import.Adjust = options.Adjust;
+    import.CreateItems = options.CreateItems;
+    import.EditItems = options.EditItems;
+    import.IgnoreErrors = options.IgnoreErrors;
+    import.Kind = 0;
+    import.Item = 1;
+    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
+    import.Attribute = 12;
+    import.Rubric = 13;
+    import.Factor = 14;
+    import.Invisible = 15;
+    import.Input = 16;
+    return import;
+}
+
+}  // namespace molvex

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/TypeEncoding.h"
+#include "foundation/TypeString.h"
+#include "model/dimensions/ItemChanges.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TFormula;
+
+// "Import Formula": the file, the columns of a row's values (0-based, -1 for none) and how the rows
+// are read. Contains and Skip come as the client wrote them, HTML character references undecoded.
+// No coding: the file's byte order mark decides.
+struct TFormulaImportOptions {
+    TString File{};
+    bool Adjust = true;
+    int32_t Attribute = -1;
+    std::array<int32_t, 10> Captions{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool Clear = true;
+    std::optional<TTextEncoding> Coding{};
+    TString Contains{};
+    bool CreateItems = false;
+    char16_t DecimalSeparator = u'.';
+    bool EditItems = false;
+    int32_t Factor = -1;
+    char16_t FieldSeparator = u'\t';
+    int32_t Headers = 0;
+    bool IgnoreErrors = false;
+    int32_t Input = -1;
+    int32_t Invisible = -1;
+    int32_t Item = -1;
+    TString ItemText = u"Item";
+    int32_t Kind = -1;
+    int32_t MaxRecords = 0;
+    bool Quoted = false;
+    int32_t Rubric = -1;
+    TString Skip{};
+    TString SumText = u"Sum";
+    // No separator: the character 0.
+    char16_t ThousandSeparator = 0;
+};
+
+// "Set Formula Items": the formula by its name, whether it is made when missing, the Item and Sum
+// values in request order (each with whether it is a sum; its parts Name, Caption1 to Caption10,
+// Attribute, Rubric, Factor, Invisible and Input separated by the field separator outside square
+// brackets) and the options of the rows.
+struct TSetFormulaItemsOptions {
+    TString Formula{};
+    bool Adjust = true;
+    bool Create = false;
+    bool CreateItems = false;
+    bool EditItems = false;
+    char16_t FieldSeparator = u'\t';
+    bool IgnoreErrors = false;
+    std::vector<std::pair<bool, TString>> Rows{};
+};
+
+// Reads formula rows from delimited lines, one row each, appended in line order. The rows are built
+// into a formula of their own (empty with Clear, else a copy of the formula), which takes the place
+// of the formula's rows only when the reading went through (with IgnoreErrors, with the rows that
+// did); the items the rows create or change in the dimension follow at the same moment. A failed
+// import leaves formula and dimension as they were. Lives for one command.
+class TFormulaImport {
+public:
+    TFormulaImport(TFormula& formula, const TFormulaImportOptions& options);
+    ~TFormulaImport();
+
+    // Imports the file of the options and answers "OK" with the statistics Records (the rows taken)
+    // and Errors (the rows refused), or the error that ended the import. True when the formula took
+    // the rows.
+    bool ImportFile(TDataCommand& command);
+    // The same over lines held in memory.
+    bool ImportList(TDataCommand& command, const TStringList& lines);
+    // The lines and the import options of "Set Formula Items": each value as a line of its kind,
+    // name, captions, attribute, rubric, factor, flag and input, read without headers or quotes.
+    static TStringList SetFormulaItemsLines(const TSetFormulaItemsOptions& options);
+    static TFormulaImportOptions SetFormulaItemsImport(const TSetFormulaItemsOptions& options);
+
+private:
+    void Start();
+    template <typename F>
+    bool ImportRows(TDataCommand& command, F&& readLine);
+    bool Finish(TDataCommand& command);
+    bool ImportLine(TDataCommand& command, TStringView line);
+    bool ReadItem(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
+                  bool invisible);
+    bool ReadSum(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
+                 bool invisible, TString input);
+    TStringView Field(int32_t column) const;
+    // A name or caption of a row: unbracketed, and cleaned with Adjust.
+    TStringView NameField(int32_t column, TString& buffer) const;
+    bool ReadFactor(TStringView text, double& factor) const;
+    // The captions of the columns given (refused without a line number) and, with its column, the
+    // attributes (refused with the row).
+    bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
+    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+                   TStringView value) const;
+
+    TFormula& FFormula;
+    const TFormulaImportOptions& FOptions;
+    TString FContains;
+    TString FSkip;
+    size_t FColumns = 0;
+    TItemChanges FItems;
+    std::unique_ptr<TFormula> FBuild;
+    std::vector<TStringView> FFields;
+    TStringList FFieldBuffers;
+    TString FNameBuffer;
+    int64_t FLineCount = 0;
+    int64_t FRecords = 0;
+    int64_t FErrors = 0;
+};
+
+}  // namespace molvex
