@@ -1,11 +1,13 @@
 #include "command/IdentifierList.h"
 
 #include <algorithm>
+#include <set>
 
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "command/UtilCommandParse.h"
 #include "command/UtilIdentifier.h"
+#include "command/UtilObjectFile.h"
 #include "foundation/Find.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -518,6 +520,56 @@ bool TIdentifierList::ParseIdentifiersOutput(TDataCommand& command, TStringView 
         if (!seen) identifiers.push_back({identifier, std::move(caption), std::move(format)});
     }
     return true;
+}
+
+// ---- List files ----------------------------------------------------------------------------
+
+// Entries out of number order, or with a name taken already, are dropped: the list could not hold
+// them.
+bool TIdentifierList::LoadListFile(TDataCommand& command, const TString& path, TStringView section,
+                                   const std::function<std::unique_ptr<TIdentifier>()>& make) {
+    struct TListEntry {
+        int32_t Number;
+        TString Name;
+    };
+    std::vector<TListEntry> entries;
+    const bool read = LoadObjectFile(command, path, nullptr, [&](TFileReader& reader, int32_t, const TString& name) {
+        if (name != section) return !reader.Failed();
+        int32_t count = 0;
+        if (!reader.ReadInteger(count) || count < 0) return false;
+        entries.clear();
+        std::set<TString> names;
+        for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
+            TListEntry entry{0, TString()};
+            if (!reader.ReadInteger(entry.Number) || !reader.ReadString(entry.Name)) break;
+            if (!entries.empty() && entry.Number <= entries.back().Number) continue;
+            if (!names.insert(StrUpperTrim(entry.Name)).second) continue;
+            entries.push_back(std::move(entry));
+        }
+        return !reader.Failed();
+    });
+    if (!read) return false;
+    if (entries.empty() && Count() == 0) return true;
+    Init(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::unique_ptr<TIdentifier> object = make();
+        object->SetNumber(entries[i].Number);
+        object->SetName(entries[i].Name);
+        SetIdentifier(std::move(object), i);
+    }
+    SortNames();
+    return true;
+}
+
+bool TIdentifierList::SaveListFile(TDataCommand& command, const TString& path, TStringView section) const {
+    return SaveObjectFile(command, path, nullptr, [&](TFileWriter& writer) {
+        writer.WriteString(section);
+        writer.WriteInteger(static_cast<int32_t>(Count()));
+        for (size_t i = 0; i < Count(); ++i) {
+            writer.WriteInteger((*this)[i].Number());
+            writer.WriteString((*this)[i].Name());
+        }
+    });
 }
 
 }  // namespace molvex

@@ -177,6 +177,12 @@ protected:
     bool NotFound(TDataCommand& command, TStringView value) const;
     bool ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
                            TAttributeArray& attributes, TStringList& standardAttributes) const;
+    // The list file of objects that keep their contents in files of their own: the section word,
+    // the count, then each object's number and name. A load replaces the objects by new ones that
+    // make creates, numbered and named from the file; the objects' own files are the caller's.
+    bool LoadListFile(TDataCommand& command, const TString& path, TStringView section,
+                      const std::function<std::unique_ptr<TIdentifier>()>& make);
+    bool SaveListFile(TDataCommand& command, const TString& path, TStringView section) const;
 
 private:
     void Adopt(TIdentifier& identifier) { identifier.FParent = this; }

@@ -1,11 +1,9 @@
 #include "model/formulas/DistributionList.h"
 
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "command/DataCommand.h"
-#include "command/UtilObjectFile.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -19,11 +17,6 @@ namespace molvex {
 namespace {
 
 TDistribution& AsDistribution(TIdentifier& identifier) { return static_cast<TDistribution&>(identifier); }
-
-struct TListEntry {
-    int32_t Number;
-    TString Name;
-};
 
 }  // namespace
 
@@ -189,51 +182,17 @@ TString TDistributionList::FilePath(TStringView ext) const {
            u"_List." + TString(ext);
 }
 
-// Entries out of number order, or with a name taken already, are dropped: the list could not hold
-// them.
 bool TDistributionList::LoadFile(TDataCommand& command) {
-    std::vector<TListEntry> entries;
-    const bool read =
-        LoadObjectFile(command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section != u"Distributions") return !reader.Failed();
-            int32_t count = 0;
-            if (!reader.ReadInteger(count) || count < 0) return false;
-            entries.clear();
-            std::set<TString> names;
-            for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
-                TListEntry entry{0, TString()};
-                if (!reader.ReadInteger(entry.Number) || !reader.ReadString(entry.Name)) break;
-                if (!entries.empty() && entry.Number <= entries.back().Number) continue;
-                if (!names.insert(StrUpperTrim(entry.Name)).second) continue;
-                entries.push_back(std::move(entry));
-            }
-            return !reader.Failed();
-        });
-    if (!read) return false;
-    if (entries.empty() && Count() == 0) return true;
-    Init(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        auto distribution = std::make_unique<TDistribution>(Dimension());
-        distribution->SetNumber(entries[i].Number);
-        distribution->SetName(entries[i].Name);
-        SetIdentifier(std::move(distribution), i);
-    }
-    SortNames();
+    if (!LoadListFile(command, FilePath(u"tdat"), u"Distributions",
+                      [&] { return std::make_unique<TDistribution>(Dimension()); }))
+        return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Distribution(i).LoadFile(command)) return false;
     return true;
 }
 
 bool TDistributionList::SaveFile(TDataCommand& command) {
-    const bool saved = SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
-        writer.WriteString(u"Distributions");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            writer.WriteInteger(Distribution(i).Number());
-            writer.WriteString(Distribution(i).Name());
-        }
-    });
-    if (!saved) return false;
+    if (!SaveListFile(command, FilePath(u"temp"), u"Distributions")) return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Distribution(i).SaveFile(command)) return false;
     return true;

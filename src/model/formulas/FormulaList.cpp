@@ -1,13 +1,11 @@
 #include "model/formulas/FormulaList.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
 #include "command/UtilIdentifier.h"
-#include "command/UtilObjectFile.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -22,11 +20,6 @@ namespace molvex {
 namespace {
 
 TFormula& AsFormula(TIdentifier& identifier) { return static_cast<TFormula&>(identifier); }
-
-struct TListEntry {
-    int32_t Number;
-    TString Name;
-};
 
 }  // namespace
 
@@ -320,36 +313,9 @@ TString TFormulaList::FilePath(TStringView ext) const {
            TString(ext);
 }
 
-// Entries out of number order, or with a name taken already, are dropped: the list could not hold
-// them.
 bool TFormulaList::LoadFile(TDataCommand& command) {
-    std::vector<TListEntry> entries;
-    const bool read =
-        LoadObjectFile(command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section != u"Formulas") return !reader.Failed();
-            int32_t count = 0;
-            if (!reader.ReadInteger(count) || count < 0) return false;
-            entries.clear();
-            std::set<TString> names;
-            for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
-                TListEntry entry{0, TString()};
-                if (!reader.ReadInteger(entry.Number) || !reader.ReadString(entry.Name)) break;
-                if (!entries.empty() && entry.Number <= entries.back().Number) continue;
-                if (!names.insert(StrUpperTrim(entry.Name)).second) continue;
-                entries.push_back(std::move(entry));
-            }
-            return !reader.Failed();
-        });
-    if (!read) return false;
-    if (entries.empty() && Count() == 0) return true;
-    Init(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        auto formula = std::make_unique<TFormula>(Dimension());
-        formula->SetNumber(entries[i].Number);
-        formula->SetName(entries[i].Name);
-        SetIdentifier(std::move(formula), i);
-    }
-    SortNames();
+    if (!LoadListFile(command, FilePath(u"tdat"), u"Formulas", [&] { return std::make_unique<TFormula>(Dimension()); }))
+        return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Formula(i).LoadFile(command)) return false;
     UpdateDefault(nullptr);
@@ -357,15 +323,7 @@ bool TFormulaList::LoadFile(TDataCommand& command) {
 }
 
 bool TFormulaList::SaveFile(TDataCommand& command) {
-    const bool saved = SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
-        writer.WriteString(u"Formulas");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            writer.WriteInteger(Formula(i).Number());
-            writer.WriteString(Formula(i).Name());
-        }
-    });
-    if (!saved) return false;
+    if (!SaveListFile(command, FilePath(u"temp"), u"Formulas")) return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Formula(i).SaveFile(command)) return false;
     return true;

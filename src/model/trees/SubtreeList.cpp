@@ -1,11 +1,9 @@
 #include "model/trees/SubtreeList.h"
 
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "command/DataCommand.h"
-#include "command/UtilObjectFile.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -22,11 +20,6 @@ namespace {
 constexpr int32_t kSubtreeHashSize = 1024;
 
 TSubtree& AsSubtree(TIdentifier& identifier) { return static_cast<TSubtree&>(identifier); }
-
-struct TListEntry {
-    int32_t Number;
-    TString Name;
-};
 
 }  // namespace
 
@@ -164,51 +157,16 @@ TString TSubtreeList::FilePath(TStringView ext) const {
            IntToStr(Tree().Number()) + u"_List." + TString(ext);
 }
 
-// Entries out of number order, or with a name taken already, are dropped: the list could not hold
-// them.
 bool TSubtreeList::LoadFile(TDataCommand& command) {
-    std::vector<TListEntry> entries;
-    const bool read =
-        LoadObjectFile(command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section != u"Subtrees") return !reader.Failed();
-            int32_t count = 0;
-            if (!reader.ReadInteger(count) || count < 0) return false;
-            entries.clear();
-            std::set<TString> names;
-            for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
-                TListEntry entry{0, TString()};
-                if (!reader.ReadInteger(entry.Number) || !reader.ReadString(entry.Name)) break;
-                if (!entries.empty() && entry.Number <= entries.back().Number) continue;
-                if (!names.insert(StrUpperTrim(entry.Name)).second) continue;
-                entries.push_back(std::move(entry));
-            }
-            return !reader.Failed();
-        });
-    if (!read) return false;
-    if (entries.empty() && Count() == 0) return true;
-    Init(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        auto subtree = std::make_unique<TSubtree>(Tree());
-        subtree->SetNumber(entries[i].Number);
-        subtree->SetName(entries[i].Name);
-        SetIdentifier(std::move(subtree), i);
-    }
-    SortNames();
+    if (!LoadListFile(command, FilePath(u"tdat"), u"Subtrees", [&] { return std::make_unique<TSubtree>(Tree()); }))
+        return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Subtree(i).LoadFile(command)) return false;
     return true;
 }
 
 bool TSubtreeList::SaveFile(TDataCommand& command) {
-    const bool saved = SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
-        writer.WriteString(u"Subtrees");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            writer.WriteInteger(Subtree(i).Number());
-            writer.WriteString(Subtree(i).Name());
-        }
-    });
-    if (!saved) return false;
+    if (!SaveListFile(command, FilePath(u"temp"), u"Subtrees")) return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Subtree(i).SaveFile(command)) return false;
     return true;

@@ -1,13 +1,11 @@
 #include "model/trees/TreeList.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
 #include "command/UtilIdentifier.h"
-#include "command/UtilObjectFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilParse.h"
@@ -42,11 +40,6 @@ bool ReadBuilder(TDataCommand& command, TString& builder, TTreeBuilderSortArray&
         return false;
     return !command.Given(u"BuilderSort") || ParseTreeBuilderSort(command, command.Text(u"BuilderSort"), sort);
 }
-
-struct TListEntry {
-    int32_t Number;
-    TString Name;
-};
 
 }  // namespace
 
@@ -483,36 +476,9 @@ TString TTreeList::FilePath(TStringView ext) const {
            TString(ext);
 }
 
-// Entries out of number order, or with a name taken already, are dropped: the list could not hold
-// them.
 bool TTreeList::LoadFile(TDataCommand& command) {
-    std::vector<TListEntry> entries;
-    const bool read =
-        LoadObjectFile(command, FilePath(u"tdat"), nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section != u"Trees") return !reader.Failed();
-            int32_t count = 0;
-            if (!reader.ReadInteger(count) || count < 0) return false;
-            entries.clear();
-            std::set<TString> names;
-            for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
-                TListEntry entry{0, TString()};
-                if (!reader.ReadInteger(entry.Number) || !reader.ReadString(entry.Name)) break;
-                if (!entries.empty() && entry.Number <= entries.back().Number) continue;
-                if (!names.insert(StrUpperTrim(entry.Name)).second) continue;
-                entries.push_back(std::move(entry));
-            }
-            return !reader.Failed();
-        });
-    if (!read) return false;
-    if (entries.empty() && Count() == 0) return true;
-    Init(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        auto tree = std::make_unique<TTree>(Dimension());
-        tree->SetNumber(entries[i].Number);
-        tree->SetName(entries[i].Name);
-        SetIdentifier(std::move(tree), i);
-    }
-    SortNames();
+    if (!LoadListFile(command, FilePath(u"tdat"), u"Trees", [&] { return std::make_unique<TTree>(Dimension()); }))
+        return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Tree(i).LoadFile(command)) return false;
     UpdateDefault(nullptr);
@@ -520,15 +486,7 @@ bool TTreeList::LoadFile(TDataCommand& command) {
 }
 
 bool TTreeList::SaveFile(TDataCommand& command) {
-    const bool saved = SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
-        writer.WriteString(u"Trees");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            writer.WriteInteger(Tree(i).Number());
-            writer.WriteString(Tree(i).Name());
-        }
-    });
-    if (!saved) return false;
+    if (!SaveListFile(command, FilePath(u"temp"), u"Trees")) return false;
     for (size_t i = 0; i < Count(); ++i)
         if (!Tree(i).SaveFile(command)) return false;
     return true;
