@@ -1,18 +1,22 @@
-// Record queries over HTTP: the star schema's six consolidations of bench_ssb and one consolidation
-// with totals asked of a running server as "Consolidate Records" and "Consolidate Records With
-// Totals" requests, in the binary stream and in compact JSON, sequentially (PARALLEL=FALSE) and with
-// the server's threads per query; then 16 clients asking the first one at once. The server is started
-// by bench/query_http.sh, which asks DuckDB the same questions in SQL (bench/duckdb/query_http.mjs)
-// and compares the answers and times.
+// Record queries over HTTP: the star schema's six consolidations of bench_ssb, one consolidation
+// with totals and two tree consolidations asked of a running server as "Consolidate Records",
+// "Consolidate Records With Totals" and "Consolidate Tree" requests, in the binary stream and in
+// compact JSON, sequentially (PARALLEL=FALSE) and with the server's threads per query; then 16
+// clients asking the first one at once. The tree questions: Revenue over the Part tree by year
+// (ptree), and over the Customer tree with a filter on the region AMERICA (ctree). The server is
+// started by bench/query_http.sh, which asks DuckDB the same questions in SQL
+// (bench/duckdb/query_http.mjs, bench/duckdb/tree_queries.mjs) and compares the answers and times.
 //
 // The model is made untimed through the API, once: the dimensions Customer, Part and Supplier with
 // the items the benchmark names ("Customer#000000001"), the Parts with the attributes
 // "Manufacturer", "Category" and "Brand", the Suppliers with "Region" and "Nation" and in the tree
 // Geography (regions above nations above suppliers), the database's fixed Day dimension, and the
 // table Lineorder keyed by Customer, Part, Supplier and Day with the Doubles Revenue, SupplyCost,
-// Quantity and Discount, written through "Set Records" and saved with "Save Database". A server
-// started later on the saved database already holds it: the load is skipped when "Show Table"
-// counts the records the generator makes.
+// Quantity and Discount, written through "Set Records", then the trees Catalog of Part
+// (manufacturer, category, brand, part) and Market of Customer (region, nation, city, customer)
+// through "Set Tree Items", and saved with "Save Database". A server started later on the saved
+// database already holds it: the load is skipped when "Show Table" counts the records the
+// generator makes, and a tree is made only when "Show Trees" lacks it.
 //
 // Timed per question, format and thread count: the median of --runs requests on one keep-alive
 // connection after one more that warms up, each from the first byte of the request sent to the
@@ -40,6 +44,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -120,8 +125,8 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
             std::fprintf(stderr,
                          "usage: bench_query_http [--sf=<scale factor, 0.1>] [--host=<127.0.0.1>] [--port=<8700>] "
                          "[--database=<Ssb>] [--user=<Admin>] [--runs=<5>] [--threads=<8>] [--clients=<16>] "
-                         "[--seconds=<3>] [--batch=<10000>] [--query=<q1 to q6, totals>] [--data=<directory>] "
-                         "[--answers=<directory>] [--results=<file>]\n"
+                         "[--seconds=<3>] [--batch=<10000>] [--query=<q1 to q6, totals, ptree, ctree>] "
+                         "[--data=<directory>] [--answers=<directory>] [--results=<file>]\n"
                          "The password is read from MOLVEX_ADMIN_PASSWORD.\n");
             return false;
         }
@@ -166,6 +171,18 @@ TPart PartOf(int32_t key) {
 }
 
 size_t NationOf(int32_t key) { return Mix(static_cast<uint64_t>(key) * 3 + 2) % std::size(kNations); }
+
+// A customer's place as the benchmark draws it: a nation, and one of its ten cities, named by the
+// nation's first nine letters and a digit ("UNITED KI3").
+struct TPlace {
+    size_t Nation;
+    std::string City;
+};
+TPlace PlaceOf(int32_t key) {
+    const uint64_t draw = Mix(static_cast<uint64_t>(key) * 5 + 4);
+    const size_t nation = draw % std::size(kNations);
+    return {nation, std::string(kNations[nation].Name).substr(0, 9) + std::to_string(draw / 25 % 10)};
+}
 
 // Items with ten empty captions, then their attributes as name and value pairs.
 void CreateItems(TClient& client, const char* dimension, const char* prefix, int32_t count,
@@ -215,6 +232,74 @@ int64_t TableRecords(TClient& client) {
     return std::atoll(TClient::FieldOfFirstRecord(answer, "Records").c_str());
 }
 
+// The trees the tree consolidations ask about: Catalog of Part (manufacturers above categories above
+// brands above parts) and Market of Customer (regions above nations above cities above customers).
+// They are made apart from the model, so that a database saved by a run from before them gets them.
+constexpr const char* kPartTree = "Catalog";
+constexpr const char* kCustomerTree = "Market";
+
+bool HasTree(TClient& client, const char* dimension, const char* tree) {
+    std::string answer;
+    if (client.Post("Show Trees", std::string("Dimension=") + dimension, answer) != 200) return false;
+    const boost::json::value json = boost::json::parse(answer);
+    const boost::json::object& result = json.as_object().at("result").as_object();
+    const boost::json::array& fields = result.at("fields").as_array();
+    size_t column = 0;
+    while (column < fields.size() && fields[column].as_object().at("name").as_string() != "Tree") ++column;
+    for (const boost::json::value& record : result.at("records").as_array())
+        if (column < record.as_array().size() && record.as_array()[column] == tree) return true;
+    return false;
+}
+
+// One "Set Tree Items" for a tree over the count items of a dimension: path gives an item's sums,
+// the top level first. Every sum is written before the sums and items below it, since a line
+// names a parent that must exist.
+void SetTree(TClient& client, const char* dimension, const char* tree, const char* prefix, int32_t count,
+             const std::function<std::vector<std::string>(int32_t)>& path) {
+    std::vector<std::string> sums;
+    std::vector<std::set<std::string>> seen;
+    std::string items;
+    for (int32_t key = 1; key <= count; ++key) {
+        const std::vector<std::string> names = path(key);
+        if (sums.size() < names.size()) sums.resize(names.size()), seen.resize(names.size());
+        for (size_t level = 0; level < names.size(); ++level)
+            if (seen[level].insert(names[level]).second)
+                sums[level]
+                    .append("Sum=[")
+                    .append(level ? names[level - 1] : "<Top>")
+                    .append("];[")
+                    .append(names[level])
+                    .append("]\n");
+        AppendPadded(items.append("Item=[").append(names.back()).append("];["), prefix, key);
+        items.append("]\n");
+    }
+    std::string body =
+        std::string("Dimension=") + dimension + "\nTree=" + tree + "\nCreate=True\nFieldSeparator=Semicolon\n";
+    for (const std::string& level : sums) body.append(level);
+    client.Ask("Set Tree Items", body.append(items));
+}
+
+// Whether a tree was missing and has been made.
+bool MakeTrees(TClient& client, const TSsbLineorder& table) {
+    bool made = false;
+    if (!HasTree(client, "Part", kPartTree)) {
+        SetTree(client, "Part", kPartTree, "Part#", table.Parts(), [](int32_t key) {
+            TPart part = PartOf(key);
+            return std::vector<std::string>{part.Manufacturer, part.Category, part.Brand};
+        });
+        made = true;
+    }
+    if (!HasTree(client, "Customer", kCustomerTree)) {
+        SetTree(client, "Customer", kCustomerTree, "Customer#", table.Customers(), [](int32_t key) {
+            TPlace place = PlaceOf(key);
+            const auto& nation = kNations[place.Nation];
+            return std::vector<std::string>{kRegions[nation.Region], nation.Name, place.City};
+        });
+        made = true;
+    }
+    return made;
+}
+
 void Load(TClient& client, const TSsbLineorder& table, int32_t batch) {
     MakeModel(client, table);
     const std::vector<std::string> days = bench::SsbDayNames();
@@ -225,7 +310,6 @@ void Load(TClient& client, const TSsbLineorder& table, int32_t batch) {
         if (bench::StatisticValue(answer, "Records") != lines)
             throw std::runtime_error("Set Records answered " + answer.substr(0, 400));
     }
-    client.Ask("Save Database", "");
 }
 
 // ---- Data for DuckDB ----------------------------------------------------------------------------
@@ -256,15 +340,25 @@ private:
 };
 
 // The records as the table holds them (the last line of each key) and the dimensions' items, keyed
-// by the benchmark's keys; the days as ISO dates. Written once: a file "complete" marks it done.
+// by the benchmark's keys; the days as ISO dates. Written once: a file "complete" marks it done, and
+// says which columns it was written with, so that the files of an older run are written again.
+constexpr std::string_view kDataColumns = "customers with city, nation and region";
+
 void WriteData(const TSsbLineorder& table, const std::filesystem::path& directory) {
-    if (std::filesystem::exists(directory / "complete")) return;
+    std::string complete;
+    std::getline(std::ifstream(directory / "complete"), complete);
+    if (complete == kDataColumns) return;
     std::filesystem::create_directories(directory);
     const std::vector<std::string> days = bench::SsbDayNames();
     {
         TCsvFile file(directory / "customer.csv");
-        file << "c_custkey,c_name\n";
-        for (int32_t key = 1; key <= table.Customers(); ++key) file << key << "," << Padded("Customer#", key) << "\n";
+        file << "c_custkey,c_name,c_city,c_nation,c_region\n";
+        for (int32_t key = 1; key <= table.Customers(); ++key) {
+            const TPlace place = PlaceOf(key);
+            const auto& nation = kNations[place.Nation];
+            file << key << "," << Padded("Customer#", key) << "," << place.City << "," << nation.Name << ","
+                 << kRegions[nation.Region] << "\n";
+        }
     }
     {
         TCsvFile file(directory / "part.csv");
@@ -305,7 +399,7 @@ void WriteData(const TSsbLineorder& table, const std::filesystem::path& director
         file << "\n";
     }
     file.Flush();
-    std::ofstream(directory / "complete") << "done\n";
+    std::ofstream(directory / "complete") << kDataColumns << "\n";
 }
 
 // ---- The questions ------------------------------------------------------------------------------
@@ -317,6 +411,18 @@ struct TQuery {
     // The rows come in an order the question asks for, so they are compared in it.
     bool Ordered = false;
 };
+
+// The Part tree by year: a tree consolidation groups by its tree's dimension only, so each year is
+// a column of its own, the Revenue of that year's days. Nulls=False leaves out the nodes without
+// records, which a SQL roll-up has no group for.
+std::vector<std::string> PartTreeByYear() {
+    std::vector<std::string> lines = {std::string("TREE=[Part].[") + kPartTree + "]", "NULLS=FALSE"};
+    for (int year = 1992; year <= 1998; ++year) {
+        const std::string name = std::to_string(year);
+        lines.push_back("GROUPSUM=[Revenue].[" + name + "],[0].[None],[Year].[" + name + "]");
+    }
+    return lines;
+}
 
 const std::vector<TQuery>& Queries() {
     static const std::vector<TQuery> queries = {
@@ -338,6 +444,11 @@ const std::vector<TQuery>& Queries() {
          "Consolidate Records With Totals",
          {"TOTALDIMENSION=Year", "DIMENSION=Supplier", "SUM=Revenue"},
          true},
+        {"ptree", "Consolidate Tree", PartTreeByYear()},
+        {"ctree",
+         "Consolidate Tree",
+         {std::string("TREE=[Customer].[") + kCustomerTree + "]", "SUM=Revenue",
+          std::string("FILTER=[Customer].[") + kCustomerTree + "].[AMERICA]", "NULLS=FALSE"}},
     };
     return queries;
 }
@@ -580,6 +691,7 @@ int Run(const TOptions& options) {
     TClient admin(options.Server);
     admin.Connect(password);
     const int64_t held = TableRecords(admin);
+    bool save = false;
     if (held == static_cast<int64_t>(records)) {
         std::printf("  the saved database holds the table: load skipped\n");
     } else if (held >= 0) {
@@ -592,8 +704,20 @@ int Run(const TOptions& options) {
         if (const int64_t loaded = TableRecords(admin); loaded != static_cast<int64_t>(records))
             throw std::runtime_error("the table holds " + std::to_string(loaded) +
                                      " records after the load, expected " + std::to_string(records));
-        std::printf("  model made, %zu lines written through Set Records and saved in %.1f s (untimed)\n",
-                    table.Lines(), Seconds(start));
+        std::printf("  model made, %zu lines written through Set Records in %.1f s (untimed)\n", table.Lines(),
+                    Seconds(start));
+        save = true;
+    }
+    start = TClock::now();
+    if (MakeTrees(admin, table)) {
+        std::printf("  the trees [Part].[%s] and [Customer].[%s] made through Set Tree Items in %.1f s (untimed)\n",
+                    kPartTree, kCustomerTree, Seconds(start));
+        save = true;
+    }
+    if (save) {
+        start = TClock::now();
+        admin.Ask("Save Database", "");
+        std::printf("  database saved in %.1f s (untimed)\n", Seconds(start));
     }
     if (!options.Data.empty()) {
         start = TClock::now();

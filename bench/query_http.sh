@@ -2,11 +2,13 @@
 # Record queries over HTTP against DuckDB on the Star Schema Benchmark: builds the server and
 # bench_query_http (optimised), starts the server on a private port, and lets bench_query_http load
 # the fact table through "Set Records" and save it (once: later runs start the server on the saved
-# database), then ask the six consolidations of bench/ssb_compare.sh and one with totals as
-# "Consolidate Records" requests, in the binary stream and in compact JSON, with PARALLEL=FALSE and
-# with 8 threads, and 16 clients at once. After the server stopped, DuckDB (the npm package
-# @duckdb/node-api, installed here into bench/duckdb/) asks the same in SQL over the same rows with 1
-# and 8 threads. Every answer is compared with diff; one table of times and ratios is printed.
+# database), then ask the six consolidations of bench/ssb_compare.sh, one with totals and two tree
+# consolidations as "Consolidate Records" and "Consolidate Tree" requests, in the binary stream and
+# in compact JSON, with PARALLEL=FALSE and with 8 threads, and 16 clients at once. After the server
+# stopped, DuckDB (the npm package @duckdb/node-api, installed here into bench/duckdb/) asks the same
+# in SQL over the same rows with 1 and 8 threads, the tree questions as GROUP BY ROLLUP over the
+# tree's levels. Every answer is compared with diff (the tree answers as sorted sets of rows); one
+# table of times and ratios is printed.
 #
 #   bench/query_http.sh [scale factor, default 1] [runs per query, default 5]
 #
@@ -109,5 +111,7 @@ awk -F, -v n="${threads}" '$1 == "clients" { rate[$2] = $3 } $1 == "cores" { cor
         many, rate[many], rate[1], rate[many] / rate[1], goal, cores, (rate[many] >= goal ? "met" : "MISSED")
 }' "$out/ours.csv"
 echo "* the server answered without Parallel=True: it ran the question sequentially"
+echo "ptree: Revenue over the Part tree (manufacturer, category, brand, part), a column per year; ctree: Revenue"
+echo "over the Customer tree (region, nation, city, customer) filtered on the region AMERICA"
 echo "load average while the server ran: $load"
 exit "$status"

@@ -1,17 +1,18 @@
-// The questions of bench_query_http asked of DuckDB in SQL: the six consolidations of ssb.mjs and one
-// with totals by Year and Supplier, over the rows the server's table holds (the CSV files that
-// bench_query_http writes with --data), with 1 thread and with --threads. Each answer is written in
-// the canonical text of bench_query_http (one line per row, values separated by a TAB, numbers with
-// 15 significant digits, rows sorted unless the question orders them), so that the two sides compare
-// with diff; the medians go to times.csv.
+// The questions of bench_query_http asked of DuckDB in SQL: the six consolidations of ssb.mjs, one
+// with totals by Year and Supplier and the two tree consolidations of tree_queries.mjs, over the rows
+// the server's table holds (the CSV files that bench_query_http writes with --data), with 1 thread
+// and with --threads. Each answer is written in the canonical text of bench_query_http (one line per
+// row, values separated by a TAB, numbers with 15 significant digits, rows sorted unless the question
+// orders them), so that the two sides compare with diff; the medians go to times.csv.
 //
 //   node query_http.mjs <data directory> <answer directory> [--runs=5] [--threads=8]
 //
 // Writes <answer directory>/<query>-<threads>.txt and <answer directory>/times.csv.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openSsb, timeQuery } from './harness.mjs';
+import { openSsb, ssbTables, timeQuery } from './harness.mjs';
 import { queries } from './ssb_queries.mjs';
+import { customerColumns, treeQueries } from './tree_queries.mjs';
 
 // The totals as "Consolidate Records With Totals" arranges them: the grand total first, then per
 // year its total and its suppliers' rows; a total's keys below its level are empty.
@@ -57,10 +58,10 @@ const text = (value) => {
   return String(value);
 };
 
-const { connection } = await openSsb(dataDir);
+const { connection } = await openSsb(dataDir, { tables: { ...ssbTables, customer: customerColumns } });
 mkdirSync(answerDir, { recursive: true });
 const times = ['query,threads,median_ms'];
-for (const query of [...queries, totals]) {
+for (const query of [...queries, totals, ...treeQueries]) {
   for (const count of [1, threads]) {
     const { median, rows } = await timeQuery(connection, query.sql, { threads: count, runs });
     const lines = rows.map((row) => row.map(text).join('\t'));
