@@ -75,6 +75,7 @@ std::vector<const TCommandDeclaration*> BuiltCommandDeclarations() {
         &ShowDistributionsDeclaration(),
         &CheckFormulaInputDeclaration(),
         &ClearFormulaDeclaration(),
+        &ConsolidateFormulaDeclaration(),
         &CopyFormulaDeclaration(),
         &CreateFormulaDeclaration(),
         &CreateFormulaItemDeclaration(),

@@ -227,6 +227,28 @@ bool TRecordSelection::IsSelection(TRecordOption option) {
     }
 }
 
+bool TRecordSelection::IsValueColumn(TRecordOption option) {
+    switch (option) {
+        case TRecordOption::roAverage:
+        case TRecordOption::roCount:
+        case TRecordOption::roCountItems:
+        case TRecordOption::roMax:
+        case TRecordOption::roMin:
+        case TRecordOption::roSum:
+        case TRecordOption::roGroupAverage:
+        case TRecordOption::roGroupCount:
+        case TRecordOption::roGroupCountItems:
+        case TRecordOption::roGroupMax:
+        case TRecordOption::roGroupMin:
+        case TRecordOption::roGroupSum:
+        case TRecordOption::roCalcDouble:
+        case TRecordOption::roCalcString:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool TRecordSelection::Apply(const TRecordParameter& parameter, const TRecordItemFlags& flags) {
     switch (parameter.Option) {
         case TRecordOption::roFilter:

@@ -121,6 +121,9 @@ public:
 
     // Whether the option is one of the walk's.
     static bool IsSelection(TRecordOption option);
+    // Whether the option is a value column of a consolidation (a field, a grouped field or a
+    // calculated field), which the planner reads in the order of their lines.
+    static bool IsValueColumn(TRecordOption option);
     // Applies one selection parameter; false with the error written.
     bool Apply(const TRecordParameter& parameter, const TRecordItemFlags& flags);
     // SUBTABLE: the table's subtables come later, so every name is "Not found." with Subtable.

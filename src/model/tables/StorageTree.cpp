@@ -26,29 +26,6 @@ namespace {
 
 using O = TRecordOption;
 
-// The column parameters of a tree consolidation; the planner reads them in the order of their lines.
-bool IsSelectOption(TRecordOption option) {
-    switch (option) {
-        case O::roAverage:
-        case O::roCount:
-        case O::roCountItems:
-        case O::roMax:
-        case O::roMin:
-        case O::roSum:
-        case O::roGroupAverage:
-        case O::roGroupCount:
-        case O::roGroupCountItems:
-        case O::roGroupMax:
-        case O::roGroupMin:
-        case O::roGroupSum:
-        case O::roCalcDouble:
-        case O::roCalcString:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A switch of the request: on only for "TRUE", off when not given.
 bool SwitchOn(const TDataCommand& command, TStringView name) {
     return command.Given(name) && StrUpperTrim(command.Text(name)) == u"TRUE";
@@ -98,7 +75,7 @@ bool TStorageTree::Parse(bool item) {
     const TRecordItemFlags flags{0, FOptions.NullFactor, true};
     for (const TRecordParameter& parameter : FOptions.Parameters) {
         bool done = true;
-        if (IsSelectOption(parameter.Option) && nextSelect < selects.size()) {
+        if (TRecordSelection::IsValueColumn(parameter.Option) && nextSelect < selects.size()) {
             columns.Selects.assign(1, selects[nextSelect++]);
             done = FPlanner.Parse(FCommand, columns, &FSelection.ItemsFilter());
         } else if (parameter.Option == O::roTablecalculation) {

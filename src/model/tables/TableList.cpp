@@ -523,6 +523,11 @@ void TTableList::ConsolidateTreeItem(TDataCommand& command) {
                    &TTableQueries::ConsolidateTreeItem);
 }
 
+void TTableList::ConsolidateFormula(TDataCommand& command) {
+    ForwardToTable(command, u"6A1D7C93-E0B5-4F28-9D46-C3F8B2A5E017", TTableAccess::taRead,
+                   &TTableQueries::ConsolidateFormula);
+}
+
 void TTableList::ShowTableTree(TDataCommand& command) {
     ForwardToTable(command, u"9C3E7A15-D2B8-4F64-A0E9-5B1D8C4F2A73", TTableAccess::taRead, &TTableTree::ShowTableTree);
 }

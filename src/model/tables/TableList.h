@@ -100,6 +100,7 @@ public:
     void ShowTableItems(TDataCommand& command);
     void ConsolidateTree(TDataCommand& command);
     void ConsolidateTreeItem(TDataCommand& command);
+    void ConsolidateFormula(TDataCommand& command);
     // The part of a tree of one of the table's dimensions that its records use.
     void ShowTableTree(TDataCommand& command);
 

@@ -18,6 +18,7 @@
 #include "model/tables/ConsolidationWriter.h"
 #include "model/tables/RecordSelection.h"
 #include "model/tables/SelectPlanner.h"
+#include "model/tables/StorageFormula.h"
 #include "model/tables/StorageTree.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
@@ -200,6 +201,10 @@ void TTableQueries::ConsolidateTree(TDataCommand& command) {
 
 void TTableQueries::ConsolidateTreeItem(TDataCommand& command) {
     command.Guarded(u"A7C4F0B2-9E13-4D68-B5F2-1E8D3A6C9B47", [&] { TStorageTree(command, FTable).LoadItem(); });
+}
+
+void TTableQueries::ConsolidateFormula(TDataCommand& command) {
+    command.Guarded(u"B3E95A20-6F4C-4D17-8C2B-9A0E7D5F1C84", [&] { TStorageFormula(command, FTable).Load(); });
 }
 
 void TTableQueries::ShowTableItems(TDataCommand& command) {

@@ -38,6 +38,9 @@ public:
     // every row (Consolidate Tree), or the rows TREEITEM names (Consolidate Tree Item).
     void ConsolidateTree(TDataCommand& command);
     void ConsolidateTreeItem(TDataCommand& command);
+    // The records consolidated per item of a formula's dimension, and the formula's rows computed
+    // from them in formula order.
+    void ConsolidateFormula(TDataCommand& command);
 
 private:
     // The walk, the plan and the answer of both consolidations.

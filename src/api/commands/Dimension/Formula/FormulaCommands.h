@@ -16,6 +16,7 @@ namespace molvex {
 // their text export and import, and the check of formula inputs.
 const TCommandDeclaration& CheckFormulaInputDeclaration();
 const TCommandDeclaration& ClearFormulaDeclaration();
+const TCommandDeclaration& ConsolidateFormulaDeclaration();
 const TCommandDeclaration& CopyFormulaDeclaration();
 const TCommandDeclaration& CreateFormulaDeclaration();
 const TCommandDeclaration& CreateFormulaItemDeclaration();

@@ -1,0 +1,101 @@
+#include "api/commands/Dimension/Formula/FormulaCommands.h"
+#include "api/commands/Table/Record/TreeConsolidationCommands.h"
+#include "database/Database.h"
+#include "model/tables/TableList.h"
+
+namespace molvex {
+
+namespace {
+
+using K = THttpCommandParameterKind;
+using PP = THttpCommandParameterProperty;
+
+constexpr char16_t kFormula[] =
+    u"Name of the dimension and formula ([Dimension].[Formula]). A formula is a flat structure of a dimension. A "
+    u"Formula is build of items and sums. Sums are calculated with functions.";
+constexpr char16_t kInvisibles[] = u"If 'True' invisible items are shown. The default value is 'False'.";
+constexpr char16_t kSumsOnly[] = u"If 'True' only sums are shown. The default value is 'False'.";
+
+// The parameters of the tree consolidation, with the formula's own in their places.
+std::vector<TParameterDeclaration> Parameters() {
+    std::vector<TParameterDeclaration> parameters;
+    for (const char16_t* name : {u"AddName",
+                                 u"Average",
+                                 u"CalcDouble",
+                                 u"CalcString",
+                                 u"Count",
+                                 u"CountItems",
+                                 u"Filter",
+                                 u"FilterAttribute",
+                                 u"FilterField",
+                                 u"FilterRange",
+                                 u"FilterTree",
+                                 u"FilterTreeFactor",
+                                 u"Formula",
+                                 u"Format",
+                                 u"GroupAverage",
+                                 u"GroupCount",
+                                 u"GroupCountItems",
+                                 u"GroupMax",
+                                 u"GroupMin",
+                                 u"GroupsToFilters",
+                                 u"GroupSum",
+                                 u"Invisibles",
+                                 u"Max",
+                                 u"Min",
+                                 u"NameWhenEmpty",
+                                 u"NullFactor",
+                                 u"Nulls",
+                                 u"Parallel",
+                                 u"Subtable",
+                                 u"Sum",
+                                 u"SumsOnly",
+                                 u"Table",
+                                 u"Tablecalculation",
+                                 u"VisualGroup",
+                                 u"VisualGroupInfos",
+                                 u"VisualGroupText",
+                                 u"VisualItem",
+                                 u"VisualItemColor",
+                                 u"VisualItemId",
+                                 u"VisualItemInput",
+                                 u"VisualItemX",
+                                 u"VisualItemY"}) {
+        const TStringView own(name);
+        if (own == u"Formula") {
+            parameters.push_back(
+                {u"Formula", K::pkString, {PP::ppNeeded, PP::ppUnique, PP::ppUpper}, nullptr, nullptr, kFormula});
+            continue;
+        }
+        TParameterDeclaration parameter = TreeConsolidationParameters({name}).front();
+        if (own == u"Format")
+            parameter.Description = kFormulaParameterFormula;
+        else if (own == u"Invisibles")
+            parameter.Description = kInvisibles;
+        else if (own == u"SumsOnly")
+            parameter.Description = kSumsOnly;
+        parameters.push_back(parameter);
+    }
+    return parameters;
+}
+
+}  // namespace
+
+const TCommandDeclaration& ConsolidateFormulaDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Consolidate Formula",
+        .Group = u"Dimension/Formula",
+        .Id = u"2F8C4B61-D7A3-4E95-B0C2-5E1A9F6D3B78",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Properties = {THttpCommandProperty::cpDynamicFields, THttpCommandProperty::cpVisualQueryParameters},
+        .Description = u"Consolidates a formula.",
+        .Parameters = Parameters(),
+        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ConsolidateFormula>,
+    };
+    return declaration;
+}
+
+}  // namespace molvex
