@@ -121,6 +121,19 @@ struct TServerAddress {
     std::string UserAgent;
 };
 
+// "<name><value>" (name such as "--sf="): the value, when the argument is that option.
+inline bool OptionValue(std::string_view argument, std::string_view name, std::string& text) {
+    if (argument.substr(0, name.size()) != name) return false;
+    text = std::string(argument.substr(name.size()));
+    return true;
+}
+
+// --host=, --port=, --database= and --user=: the server a client speaks to.
+inline bool ReadServerOption(std::string_view argument, TServerAddress& server) {
+    return OptionValue(argument, "--host=", server.Host) || OptionValue(argument, "--port=", server.Port) ||
+           OptionValue(argument, "--database=", server.Database) || OptionValue(argument, "--user=", server.User);
+}
+
 // One keep-alive connection and the session it connected, as one client of the server.
 class TSsbClient {
 public:

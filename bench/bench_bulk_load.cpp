@@ -70,21 +70,13 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
         const auto value = [&](std::string_view name, std::string& text) {
-            if (argument.substr(0, name.size()) != name) return false;
-            text = std::string(argument.substr(name.size()));
-            return true;
+            return bench::OptionValue(argument, name, text);
         };
         std::string text;
         if (value("--sf=", text)) {
             options.ScaleFactor = std::atof(text.c_str());
-        } else if (value("--host=", text)) {
-            options.Server.Host = text;
-        } else if (value("--port=", text)) {
-            options.Server.Port = text;
-        } else if (value("--database=", text)) {
-            options.Server.Database = text;
-        } else if (value("--user=", text)) {
-            options.Server.User = text;
+        } else if (bench::ReadServerOption(argument, options.Server)) {
+            // --host=, --port=, --database=, --user=
         } else if (value("--batch=", text)) {
             options.Batch = std::atoi(text.c_str());
         } else if (value("--pid=", text)) {

@@ -19,4 +19,6 @@ TDimension& TDimensionObjectList::Dimension() const { return static_cast<TDimens
 
 TModelDatabase* TDimensionObjectList::Database() const { return Dimension().Database(); }
 
+const TString& TDimensionObjectList::DimensionName() const { return Dimension().Name(); }
+
 }  // namespace molvex

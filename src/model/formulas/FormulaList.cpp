@@ -29,30 +29,9 @@ TFormulaList::~TFormulaList() = default;
 
 TFormula& TFormulaList::Formula(size_t index) const { return AsFormula((*this)[index]); }
 
-TFormula* TFormulaList::GetDefault() const {
-    for (size_t i = 0; i < Count(); ++i)
-        if (Formula(i).Default()) return &Formula(i);
-    return nullptr;
-}
+TFormula* TFormulaList::GetDefault() const { return DefaultObject<TFormula>(); }
 
-void TFormulaList::UpdateDefault(TFormula* formula) {
-    if (formula && formula->Default()) {
-        for (size_t i = 0; i < Count(); ++i) {
-            if (&Formula(i) == formula || !Formula(i).Default()) continue;
-            Formula(i).SetDefault(false);
-            break;
-        }
-        return;
-    }
-    if (Count() == 0 || GetDefault()) return;
-    TFormula* chosen = static_cast<TFormula*>(FindNameHashIdentifier(Dimension().Name()));
-    if (!chosen) {
-        // In number order, so of names that compare equal the lower number stays.
-        for (size_t i = 0; i < Count(); ++i)
-            if (!chosen || StrCompareText(Formula(i).Name(), chosen->Name()) < 0) chosen = &Formula(i);
-    }
-    chosen->SetDefault(true);
-}
+void TFormulaList::UpdateDefault(TFormula* formula) { UpdateDefaultObject(formula); }
 
 // ---- Parsers -------------------------------------------------------------------------------
 

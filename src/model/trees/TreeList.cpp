@@ -49,30 +49,9 @@ TTreeList::~TTreeList() = default;
 
 TTree& TTreeList::Tree(size_t index) const { return AsTree((*this)[index]); }
 
-TTree* TTreeList::GetDefault() const {
-    for (size_t i = 0; i < Count(); ++i)
-        if (Tree(i).Default()) return &Tree(i);
-    return nullptr;
-}
+TTree* TTreeList::GetDefault() const { return DefaultObject<TTree>(); }
 
-void TTreeList::UpdateDefault(TTree* tree) {
-    if (tree && tree->Default()) {
-        for (size_t i = 0; i < Count(); ++i) {
-            if (&Tree(i) == tree || !Tree(i).Default()) continue;
-            Tree(i).SetDefault(false);
-            break;
-        }
-        return;
-    }
-    if (Count() == 0 || GetDefault()) return;
-    TTree* chosen = static_cast<TTree*>(FindNameHashIdentifier(Dimension().Name()));
-    if (!chosen) {
-        // In number order, so of names that compare equal the lower number stays.
-        for (size_t i = 0; i < Count(); ++i)
-            if (!chosen || StrCompareText(Tree(i).Name(), chosen->Name()) < 0) chosen = &Tree(i);
-    }
-    chosen->SetDefault(true);
-}
+void TTreeList::UpdateDefault(TTree* tree) { UpdateDefaultObject(tree); }
 
 // ---- Parsers -------------------------------------------------------------------------------
 
