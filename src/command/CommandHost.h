@@ -65,7 +65,11 @@ struct TServerFacts {
     int32_t DataServicePort = 8700;
     int32_t DataServiceMaxThreadsPerQuery = GetProcessorCount();
     // The most records one "Create Records" may visit.
-    int64_t DataServiceMaxCreateRecords = 100000000;
+    int64_t DataServiceMaxCreateRecords = 10000000;
+    // The most bytes one answer may grow to while it is built.
+    int64_t DataServiceMaxAnswerBytes = 268435456;
+    // The longest name of a named object, in characters.
+    int32_t DataServiceMaxNameLength = 1000;
     bool WebService = false;
     int32_t WebServicePort = 80;
     // "BuiltIn" or "HttpSys".

@@ -1,7 +1,6 @@
 #include "foundation/Lock.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace molvex {
@@ -39,32 +38,57 @@ bool TLock::BeginRead() {
     // The flag is read before waiting: a caller that was already queued when Stop began still
     // enters once Stop has released the lock.
     if (Stopped()) return false;
-    FLock.lock_shared();
+    const bool reading = HeldMode() == TLockMode::lmRead;
+    {
+        std::unique_lock guard(FMutex);
+        FReadable.wait(guard, [&] { return !FWriter && (FWaitingWriters == 0 || reading); });
+        ++FReaders;
+    }
     Held(this, TLockMode::lmRead);
     return true;
 }
 
 void TLock::EndRead() {
     Released(this);
-    FLock.unlock_shared();
+    std::lock_guard guard(FMutex);
+    if (--FReaders == 0 && FWaitingWriters > 0) FWritable.notify_one();
+}
+
+void TLock::TakeExclusive() {
+    std::unique_lock guard(FMutex);
+    ++FWaitingWriters;
+    FWritable.wait(guard, [&] { return !FWriter && FReaders == 0; });
+    --FWaitingWriters;
+    FWriter = true;
+}
+
+void TLock::ReleaseExclusive() {
+    std::lock_guard guard(FMutex);
+    FWriter = false;
+    if (FWaitingWriters > 0)
+        FWritable.notify_one();
+    else
+        FReadable.notify_all();
 }
 
 bool TLock::BeginWrite() {
     if (Stopped()) return false;
-    FLock.lock();
+    TakeExclusive();
     Held(this, TLockMode::lmWrite);
     return true;
 }
 
 void TLock::EndWrite() {
     Released(this);
-    FLock.unlock();
+    ReleaseExclusive();
 }
 
 void TLock::Stop() {
     if (Stopped()) return;
-    std::unique_lock<std::shared_mutex> exclusive(FLock);
+    FStopRequested.store(true, std::memory_order_release);
+    TakeExclusive();
     FStopped.store(true, std::memory_order_release);
+    ReleaseExclusive();
 }
 
 TLockScope::TLockScope(TLock& lock, bool write) : FLock(lock), FWrite(write), FTaken(false), FLocked(false) {
@@ -96,6 +120,9 @@ TLockScope::~TLockScope() {
         FLock.EndRead();
 }
 
-void TLock::Reset() { FStopped.store(false, std::memory_order_release); }
+void TLock::Reset() {
+    FStopped.store(false, std::memory_order_release);
+    FStopRequested.store(false, std::memory_order_release);
+}
 
 }  // namespace molvex

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <shared_mutex>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 namespace molvex {
 
@@ -11,6 +13,10 @@ namespace molvex {
 //
 // Every BeginRead/BeginWrite that answered true is paired with EndRead/EndWrite on the same thread;
 // a false answer holds nothing. Not re-entrant, and a reader cannot move up to writer.
+//
+// Writers are preferred: once a writer waits, readers that arrive after it wait behind it, so a
+// steady stream of overlapping reads cannot hold a write back for ever. A thread that already
+// reads may read again past a waiting writer, since the writer waits for that very thread.
 //
 // Each thread keeps a record of the locks it holds and in which mode, so a command run inside
 // another command's run can pass through its caller's lock (TLockScope) in the same or a weaker
@@ -39,6 +45,10 @@ public:
     void Reset();
 
     bool Stopped() const { return FStopped.load(std::memory_order_acquire); }
+    // Set as soon as Stop begins, while it still waits for the holders: a long operation under the
+    // lock polls it and ends early, so a stop does not wait for it to run its course.
+    bool StopRequested() const { return FStopRequested.load(std::memory_order_acquire); }
+    const std::atomic<bool>& StopRequestedFlag() const { return FStopRequested; }
     // Whether the calling thread holds this lock (for reading or writing): a command run inside
     // another command's run passes through the lock its caller already holds.
     bool HeldByThisThread() const;
@@ -46,9 +56,19 @@ public:
     TLockMode HeldMode() const;
 
 private:
+    void TakeExclusive();
+    void ReleaseExclusive();
+
     // Atomic because BeginRead/BeginWrite read it without holding the lock.
     std::atomic<bool> FStopped{false};
-    std::shared_mutex FLock;
+    std::atomic<bool> FStopRequested{false};
+    std::mutex FMutex;
+    std::condition_variable FReadable;
+    std::condition_variable FWritable;
+    // Guarded by FMutex.
+    int32_t FReaders = 0;
+    int32_t FWaitingWriters = 0;
+    bool FWriter = false;
 };
 
 // Holds a lock for reading or writing for one scope. With passThrough the lock is not taken: the

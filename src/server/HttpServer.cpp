@@ -326,6 +326,8 @@ TServerFacts THttpServer::ServerFacts() const {
     facts.DataServicePort = settings.DataServicePort();
     facts.DataServiceMaxThreadsPerQuery = settings.DataServiceMaxThreadsPerQuery();
     facts.DataServiceMaxCreateRecords = settings.DataServiceMaxCreateRecords();
+    facts.DataServiceMaxAnswerBytes = settings.DataServiceMaxAnswerBytes();
+    facts.DataServiceMaxNameLength = settings.DataServiceMaxNameLength();
     facts.WebService = settings.WebService();
     facts.WebServicePort = settings.WebServicePort();
     facts.ServerType = ServerTypeToText(settings.ServerType());

@@ -28,7 +28,15 @@ namespace molvex {
 namespace {
 
 constexpr int32_t kDefaultDataServicePort = 8700;
-constexpr int64_t kDefaultDataServiceMaxCreateRecords = 100000000;
+// What one request may create is held in memory at once and under the write lock: ten million
+// records stay within a few hundred megabytes and seconds.
+constexpr int64_t kDefaultDataServiceMaxCreateRecords = 10000000;
+// An answer is built whole before it is sent: the bound keeps one request from taking the memory.
+constexpr int64_t kDefaultDataServiceMaxAnswerBytes = 256LL * 1024 * 1024;
+// Enough for any logon, yet a request nobody has logged on for cannot make the server read much.
+constexpr int64_t kDefaultDataServiceMaxAnonymousBody = 1024 * 1024;
+constexpr int32_t kDefaultDataServiceMaxNameLength = 1000;
+constexpr int32_t kDefaultPasswordThreads = 2;
 constexpr int32_t kDefaultWebServicePort = 80;
 constexpr int32_t kDefaultAutoDisconnect = 240;
 constexpr int32_t kDefaultIndyMaxConnections = 10000;
@@ -210,6 +218,18 @@ void TServerSettings::SetDataServiceMaxCreateRecords(int64_t records) {
     FDataServiceMaxCreateRecords = records <= 0 ? kDefaultDataServiceMaxCreateRecords : records;
 }
 
+void TServerSettings::SetDataServiceMaxAnswerBytes(int64_t bytes) {
+    FDataServiceMaxAnswerBytes = bytes <= 0 ? kDefaultDataServiceMaxAnswerBytes : bytes;
+}
+
+void TServerSettings::SetDataServiceMaxAnonymousBody(int64_t bytes) {
+    FDataServiceMaxAnonymousBody = bytes <= 0 ? kDefaultDataServiceMaxAnonymousBody : bytes;
+}
+
+void TServerSettings::SetDataServiceMaxNameLength(int32_t length) {
+    FDataServiceMaxNameLength = std::clamp(length, 1, 1000000);
+}
+
 void TServerSettings::SetWebServicePort(int32_t port) {
     FWebServicePort = IsPort(port) ? port : kDefaultWebServicePort;
 }
@@ -242,6 +262,8 @@ void TServerSettings::SetPasswordIterations(int32_t iterations) {
     FPasswordIterations = std::clamp(iterations, 1, kMaxPasswordIterations);
 }
 
+void TServerSettings::SetPasswordThreads(int32_t threads) { FPasswordThreads = std::clamp(threads, 1, 64); }
+
 bool TServerSettings::SetBuiltInPassword(bool sysTech, TStringView password, TString& error) {
     error.clear();
     if (password.empty())
@@ -270,10 +292,14 @@ void TServerSettings::Reset() {
     FSysPasswordHash = Sha512BuiltInPasswordHash(false, kInitialBuiltInPassword);
     FSysTechPasswordHash = Sha512BuiltInPasswordHash(true, kInitialBuiltInPassword);
     FPasswordIterations = kDefaultPasswordIterations;
+    FPasswordThreads = kDefaultPasswordThreads;
     FDataService = true;
     FDataServicePort = kDefaultDataServicePort;
     FDataServiceMaxThreadsPerQuery = GetProcessorCount();
     FDataServiceMaxCreateRecords = kDefaultDataServiceMaxCreateRecords;
+    FDataServiceMaxAnswerBytes = kDefaultDataServiceMaxAnswerBytes;
+    FDataServiceMaxAnonymousBody = kDefaultDataServiceMaxAnonymousBody;
+    FDataServiceMaxNameLength = kDefaultDataServiceMaxNameLength;
     FWebService = false;
     FWebServicePort = kDefaultWebServicePort;
     FWebServiceDirectory.clear();
@@ -327,12 +353,19 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"SysPassword"})) HashScrambledPassword(value, FPasswordIterations, FSysPasswordHash);
     if (is({u"SysTechPassword"})) HashScrambledPassword(value, FPasswordIterations, FSysTechPasswordHash);
     if (is({u"PasswordIterations"})) SetPasswordIterations(IntegerOr(value, kDefaultPasswordIterations));
+    if (is({u"PasswordThreads"})) SetPasswordThreads(IntegerOr(value, kDefaultPasswordThreads));
     if (is({u"DataService", u"DataServer"})) FDataService = StrToBoolean(value);
     if (is({u"DataServicePort", u"DataServerPort"})) SetDataServicePort(IntegerOr(value, kDefaultDataServicePort));
     if (is({u"DataServiceMaxThreadsPerQuery", u"DataServiceMaxThreads", u"DataServerMaxThreads"}))
         SetDataServiceMaxThreadsPerQuery(IntegerOr(value, GetProcessorCount()));
     if (is({u"DataServiceMaxCreateRecords"}))
         SetDataServiceMaxCreateRecords(Int64Or(value, kDefaultDataServiceMaxCreateRecords));
+    if (is({u"DataServiceMaxAnswerBytes"}))
+        SetDataServiceMaxAnswerBytes(Int64Or(value, kDefaultDataServiceMaxAnswerBytes));
+    if (is({u"DataServiceMaxAnonymousBody"}))
+        SetDataServiceMaxAnonymousBody(Int64Or(value, kDefaultDataServiceMaxAnonymousBody));
+    if (is({u"DataServiceMaxNameLength"}))
+        SetDataServiceMaxNameLength(IntegerOr(value, kDefaultDataServiceMaxNameLength));
     if (is({u"WebService", u"WebServer"})) FWebService = StrToBoolean(value);
     if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(IntegerOr(value, kDefaultWebServicePort));
     if (is({u"WebServiceDirectory", u"WebServerDirectory"})) FWebServiceDirectory = value;
@@ -421,11 +454,15 @@ TStringList TServerSettings::ControlLines() const {
     add(u"SysPasswordHash", FSysPasswordHash);
     add(u"SysTechPasswordHash", FSysTechPasswordHash);
     add(u"PasswordIterations", IntToStr(FPasswordIterations));
+    add(u"PasswordThreads", IntToStr(FPasswordThreads));
     lines.push_back(u"# Services");
     add(u"DataService", StrBool(FDataService));
     add(u"DataServicePort", IntToStr(FDataServicePort));
     add(u"DataServiceMaxThreadsPerQuery", IntToStr(FDataServiceMaxThreadsPerQuery));
     add(u"DataServiceMaxCreateRecords", IntToStr(FDataServiceMaxCreateRecords));
+    add(u"DataServiceMaxAnswerBytes", IntToStr(FDataServiceMaxAnswerBytes));
+    add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
+    add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
     add(u"WebService", StrBool(FWebService));
     add(u"WebServicePort", IntToStr(FWebServicePort));
     add(u"WebServiceDirectory", FWebServiceDirectory);

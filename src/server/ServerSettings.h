@@ -51,6 +51,10 @@ public:
     // The PBKDF2 iterations of new password hashes. Clamped to 1..10000000.
     int32_t PasswordIterations() const override { return FPasswordIterations; }
     void SetPasswordIterations(int32_t iterations);
+    // The threads that check logon passwords at once; further logons wait their turn, so failing
+    // logons cannot take every core. Clamped to 1..64.
+    int32_t PasswordThreads() const { return FPasswordThreads; }
+    void SetPasswordThreads(int32_t threads);
     // Stores the hash of a new password of SysTech, or of Sys when sysTech is not set. Refuses an
     // empty password ("Empty password.") and one with a blank ("Password contains blanks."): a
     // logon's values are trimmed, so a blank at either end could never be given, and the built-in
@@ -68,9 +72,18 @@ public:
     int32_t DataServiceMaxThreadsPerQuery() const { return FDataServiceMaxThreadsPerQuery; }
     // 0, negative or more than the processors: the number of processors.
     void SetDataServiceMaxThreadsPerQuery(int32_t threads);
-    // The most records one "Create Records" may visit; 0 or negative: 100000000.
+    // The most records one "Create Records" may visit; 0 or negative: 10000000.
     int64_t DataServiceMaxCreateRecords() const { return FDataServiceMaxCreateRecords; }
     void SetDataServiceMaxCreateRecords(int64_t records);
+    // The most bytes one answer may grow to while it is built; 0 or negative: 256 MB.
+    int64_t DataServiceMaxAnswerBytes() const { return FDataServiceMaxAnswerBytes; }
+    void SetDataServiceMaxAnswerBytes(int64_t bytes);
+    // The largest body taken from a request that carries no session; 0 or negative: 1 MB.
+    int64_t DataServiceMaxAnonymousBody() const { return FDataServiceMaxAnonymousBody; }
+    void SetDataServiceMaxAnonymousBody(int64_t bytes);
+    // The longest name of a named object, in characters. Clamped to 1..1000000.
+    int32_t DataServiceMaxNameLength() const { return FDataServiceMaxNameLength; }
+    void SetDataServiceMaxNameLength(int32_t length);
     bool WebService() const { return FWebService; }
     void SetWebService(bool value) { FWebService = value; }
     int32_t WebServicePort() const { return FWebServicePort; }
@@ -201,10 +214,14 @@ private:
     TString FSysPasswordHash;
     TString FSysTechPasswordHash;
     int32_t FPasswordIterations = 210000;
+    int32_t FPasswordThreads = 2;
     bool FDataService = true;
     int32_t FDataServicePort = 8700;
     int32_t FDataServiceMaxThreadsPerQuery = 1;
-    int64_t FDataServiceMaxCreateRecords = 100000000;
+    int64_t FDataServiceMaxCreateRecords = 10000000;
+    int64_t FDataServiceMaxAnswerBytes = 268435456;
+    int64_t FDataServiceMaxAnonymousBody = 1048576;
+    int32_t FDataServiceMaxNameLength = 1000;
     bool FWebService = false;
     int32_t FWebServicePort = 80;
     TString FWebServiceDirectory;

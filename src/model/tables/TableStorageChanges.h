@@ -27,7 +27,7 @@ using TStorageCopyArray = std::vector<TStorageCopy>;
 struct TCreateRecordsOptions {
     bool Add = false;
     bool Check = false;
-    int64_t MaxRecords = 100000000;
+    int64_t MaxRecords = 10000000;
 };
 
 // The record changes of many records at once over one table storage, each through the table's

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "foundation/Lock.h"
 #include "support/FakeHost.h"
@@ -128,6 +129,76 @@ TEST(LockTest, StopWaitsForWriter) {
     stopper.join();
     EXPECT_TRUE(leftWhenStopReturned);
     EXPECT_TRUE(lock.Stopped());
+}
+
+// Four readers whose holds overlap keep the lock read without a gap; a writer that arrives among
+// them must still get in after about one hold, not when the readers happen to pause.
+TEST(LockTest, WriterIsNotStarvedByOverlappingReaders) {
+    TLock lock;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&, i] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * i));
+            while (!done.load()) {
+                if (!lock.BeginRead()) return;
+                reads.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                lock.EndRead();
+            }
+        });
+    while (reads.load() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const auto asked = std::chrono::steady_clock::now();
+    std::future<bool> writer = std::async(std::launch::async, [&] {
+        const bool entered = lock.BeginWrite();
+        if (entered) lock.EndWrite();
+        return entered;
+    });
+    // The readers loop for at most ten seconds: long enough that a starved writer shows.
+    const bool inTime = writer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    done = true;
+    for (std::thread& reader : readers) reader.join();
+    ASSERT_TRUE(inTime);
+    EXPECT_TRUE(writer.get());
+    EXPECT_LT(waited, std::chrono::seconds(2));
+}
+
+// A thread that reads may read again while a writer waits: the writer waits for that thread, so
+// holding the second read back would wait for ever.
+TEST(LockTest, NestedReadPassesAWaitingWriter) {
+    TLock lock;
+    ASSERT_TRUE(lock.BeginRead());
+    std::atomic<bool> wrote{false};
+    std::thread writer([&] {
+        ASSERT_TRUE(lock.BeginWrite());
+        wrote = true;
+        lock.EndWrite();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(lock.BeginRead());
+    EXPECT_FALSE(wrote.load());
+    lock.EndRead();
+    lock.EndRead();
+    writer.join();
+    EXPECT_TRUE(wrote.load());
+}
+
+// A holder sees a stop asked for while it still holds the lock, so a long operation can end early.
+TEST(LockTest, HolderSeesAStopRequestedBeforeTheLockStops) {
+    TLock lock;
+    ASSERT_TRUE(lock.BeginWrite());
+    EXPECT_FALSE(lock.StopRequested());
+    std::thread stopper([&] { lock.Stop(); });
+    while (!lock.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(lock.Stopped());
+    lock.EndWrite();
+    stopper.join();
+    EXPECT_TRUE(lock.Stopped());
+    lock.Reset();
+    EXPECT_FALSE(lock.StopRequested());
 }
 
 }  // namespace

@@ -527,7 +527,7 @@ TEST_F(TableRecords, CreateRecordsRefusesACountPastTheIntegers) {
     ASSERT_TRUE(table.CreateDoubles({u"Amount"}, output, added));
     for (const char16_t* check : {u"CHECK=FALSE", u"CHECK=TRUE"})
         EXPECT_EQ(Run(&TTableRecords::CreateRecords, {check, u"DISTRIBUTION=[Amount].[1]"}, &table),
-                  "Error: Too many records to create.|Records=6.561E19|MaxRecords=100000000");
+                  "Error: Too many records to create.|Records=6.561E19|MaxRecords=10000000");
     EXPECT_EQ(table.Storage().Count(), 0);
 }
 

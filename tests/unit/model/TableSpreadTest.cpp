@@ -217,7 +217,7 @@ TEST_F(TableSpread, SpreadRecordsRefusesToCreateACountPastTheIntegers) {
     ASSERT_TRUE(table.CreateDoubles({u"Amount"}, output, added));
     EXPECT_EQ(Run(&TTableRecords::SpreadRecords,
                   {u"CREATE=TRUE", u"NEEDALLDIMENSIONS=FALSE", u"DISTRIBUTION=[Amount].[1]"}, &table),
-              "Error: Too many records to create.|Records=6.561E19|MaxRecords=100000000");
+              "Error: Too many records to create.|Records=6.561E19|MaxRecords=10000000");
     EXPECT_EQ(table.Storage().Count(), 0);
 }
 

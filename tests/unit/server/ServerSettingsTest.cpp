@@ -68,7 +68,11 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
     EXPECT_TRUE(settings.DataService());
     EXPECT_EQ(settings.DataServicePort(), 8700);
     EXPECT_EQ(settings.DataServiceMaxThreadsPerQuery(), GetProcessorCount());
-    EXPECT_EQ(settings.DataServiceMaxCreateRecords(), 100000000);
+    EXPECT_EQ(settings.DataServiceMaxCreateRecords(), 10000000);
+    EXPECT_EQ(settings.DataServiceMaxAnswerBytes(), 268435456);
+    EXPECT_EQ(settings.DataServiceMaxAnonymousBody(), 1048576);
+    EXPECT_EQ(settings.DataServiceMaxNameLength(), 1000);
+    EXPECT_EQ(settings.PasswordThreads(), 2);
     EXPECT_FALSE(settings.WebService());
     EXPECT_EQ(settings.WebServicePort(), 80);
     EXPECT_EQ(settings.WebServiceDirectory(), u"");
@@ -157,9 +161,19 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
         {"records a creation may visit, past 32 bits", "DataServiceMaxCreateRecords= 5000000000",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 5000000000); }},
         {"no records a creation may visit", "DataServiceMaxCreateRecords=0",
-         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 100000000); }},
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 10000000); }},
         {"records a creation may visit, not a number", "DataServiceMaxCreateRecords=many",
-         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 100000000); }},
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxCreateRecords(), 10000000); }},
+        {"answer bound past 32 bits", "DataServiceMaxAnswerBytes=5000000000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxAnswerBytes(), 5000000000); }},
+        {"no answer bound", "DataServiceMaxAnswerBytes=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxAnswerBytes(), 268435456); }},
+        {"anonymous body negative", "DataServiceMaxAnonymousBody=-5",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxAnonymousBody(), 1048576); }},
+        {"name length at least one", "DataServiceMaxNameLength=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxNameLength(), 1); }},
+        {"password threads clamped", "PasswordThreads=1000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.PasswordThreads(), 64); }},
         {"http.sys spelled loosely", "ServerType =  http.SYS ",
          [](const TServerSettings& s) { EXPECT_EQ(s.ServerType(), TServerType::stHttpSys); }},
         {"unknown server type", "ServerType=Apache",
@@ -373,6 +387,10 @@ void FillEverySetting(TServerSettings& s) {
     s.SetDataServicePort(9700);
     s.SetDataServiceMaxThreadsPerQuery(1);
     s.SetDataServiceMaxCreateRecords(1234);
+    s.SetDataServiceMaxAnswerBytes(4096);
+    s.SetDataServiceMaxAnonymousBody(2048);
+    s.SetDataServiceMaxNameLength(50);
+    s.SetPasswordThreads(3);
     s.SetWebService(true);
     s.SetWebServicePort(8080);
     s.SetWebServiceDirectory(u"/srv/wëb");
@@ -412,6 +430,10 @@ void ExpectSameSettings(const TServerSettings& a, const TServerSettings& b) {
     EXPECT_EQ(a.SysTechPasswordHash(), b.SysTechPasswordHash());
     EXPECT_EQ(a.DataService(), b.DataService());
     EXPECT_EQ(a.DataServiceMaxCreateRecords(), b.DataServiceMaxCreateRecords());
+    EXPECT_EQ(a.DataServiceMaxAnswerBytes(), b.DataServiceMaxAnswerBytes());
+    EXPECT_EQ(a.DataServiceMaxAnonymousBody(), b.DataServiceMaxAnonymousBody());
+    EXPECT_EQ(a.DataServiceMaxNameLength(), b.DataServiceMaxNameLength());
+    EXPECT_EQ(a.PasswordThreads(), b.PasswordThreads());
     EXPECT_EQ(a.DataServicePort(), b.DataServicePort());
     EXPECT_EQ(a.DataServiceMaxThreadsPerQuery(), b.DataServiceMaxThreadsPerQuery());
     EXPECT_EQ(a.WebService(), b.WebService());
