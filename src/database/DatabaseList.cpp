@@ -452,16 +452,21 @@ void TDatabaseList::CopyDatabaseDirectory(TDatabase& database, TDataCommand& com
         const bool save = command.Bool(u"Save");
         const TString directory = FileToSlash(command.Text(u"Directory"));
         // Everything is checked before anything is touched. Copying onto, into or around a loaded
-        // database's directory would destroy or corrupt it; Clear replaces a database copied there
-        // before, never files of anyone else.
+        // database's directory would destroy or corrupt it; Clear removes only the remains of an
+        // earlier copy or save, never a database (loaded or not) nor files of anyone else.
         if (!CheckAwayFromDatabases(command, directory)) return;
         if (!FileIsDirectoryEmpty(directory)) {
             if (!clear) return DirectoryError(command, u"Directory not empty.", directory);
             TString foreign;
-            if (!HoldsOnlyADatabase(directory, foreign)) {
-                DirectoryError(command, u"Directory not cleared.", directory);
-                command.Output().Value(u"File", foreign);
-                return;
+            switch (CheckClearableDirectory(directory, foreign)) {
+                case TClearableDirectory::cdClearable:
+                    break;
+                case TClearableDirectory::cdDatabase:
+                    return DirectoryError(command, u"Directory not empty.", directory);
+                case TClearableDirectory::cdForeign:
+                    DirectoryError(command, u"Directory not cleared.", directory);
+                    command.Output().Value(u"File", foreign);
+                    return;
             }
         }
         if (save && !database.SaveFile(command)) return;

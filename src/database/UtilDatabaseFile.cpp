@@ -220,7 +220,7 @@ bool CommitDatabaseSave(TStringView directory, const TStringList& written, TStri
     return RollForward(directory, written, failures);
 }
 
-bool HoldsOnlyADatabase(TStringView directory, TString& foreign) {
+TClearableDirectory CheckClearableDirectory(TStringView directory, TString& foreign) {
     namespace stdfs = std::filesystem;
     // The entries of a folder in byte order, links not followed; none when it cannot be read.
     const auto entries = [](const stdfs::path& folder) {
@@ -233,39 +233,45 @@ bool HoldsOnlyADatabase(TStringView directory, TString& foreign) {
         return list;
     };
     const auto name = [](const stdfs::directory_entry& entry) { return Utf8ToStr(entry.path().filename().string()); };
-    static const std::set<TString> kFiles = {kControlFile, kControlTemp, kSaveCommitFile,
-                                             TString(kSaveCommitFile) + kTempExt};
+    static const std::set<TString> kDatabaseFiles = {kControlFile, kSaveCommitFile};
+    static const std::set<TString> kLeftoverFiles = {kControlTemp, TString(kSaveCommitFile) + kTempExt};
     const std::set<TString> folders(DatabaseSubdirectories().begin(), DatabaseSubdirectories().end());
     const TString root = FileToSlash(directory);
     const std::vector<stdfs::directory_entry> top = entries(stdfs::path(StrToUtf8(root)));
-    bool control = false;
+    // A database anywhere in the directory outweighs a foreign file found before it.
+    TClearableDirectory result = TClearableDirectory::cdClearable;
+    const auto foreignAt = [&](const TString& path) {
+        if (result != TClearableDirectory::cdClearable) return;
+        foreign = path;
+        result = TClearableDirectory::cdForeign;
+    };
     for (const stdfs::directory_entry& entry : top) {
         std::error_code error;
         const stdfs::file_status status = entry.symlink_status(error);
         const TString entryName = name(entry);
-        if (stdfs::is_regular_file(status) && kFiles.count(entryName)) {
-            control = control || entryName == kControlFile;
+        if (stdfs::is_regular_file(status) && kDatabaseFiles.count(entryName)) return TClearableDirectory::cdDatabase;
+        if (stdfs::is_regular_file(status) && kLeftoverFiles.count(entryName)) continue;
+        if (!stdfs::is_directory(status) || !folders.count(entryName)) {
+            foreignAt(Join(root, entryName));
             continue;
         }
-        if (!stdfs::is_directory(status) || !folders.count(entryName)) {
-            foreign = Join(root, entryName);
-            return false;
+        const std::vector<stdfs::directory_entry> files = entries(entry.path());
+        if (entryName == kDatabaseFilesDirectory) {
+            if (!files.empty()) return TClearableDirectory::cdDatabase;
+            continue;
         }
-        if (entryName == kDatabaseFilesDirectory) continue;
-        for (const stdfs::directory_entry& file : entries(entry.path())) {
+        for (const stdfs::directory_entry& file : files) {
             const TString fileName = name(file);
             if (!stdfs::is_regular_file(file.symlink_status(error)) ||
                 (!fileName.ends_with(kTdatExt) && !fileName.ends_with(kTempExt))) {
-                foreign = Join(root, entryName + u"/" + fileName);
-                return false;
+                foreignAt(Join(root, entryName + u"/" + fileName));
+                break;
             }
         }
     }
-    if (!control && !top.empty()) {
-        foreign = Join(root, name(top.front()));
-        return false;
-    }
-    return true;
+    if (result == TClearableDirectory::cdForeign) return result;
+    foreign.clear();
+    return result;
 }
 
 }  // namespace molvex

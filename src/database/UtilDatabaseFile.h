@@ -29,11 +29,18 @@ bool RecoverDatabaseDirectory(TStringView directory, TStringList& failures);
 // files are deleted.
 bool CommitDatabaseSave(TStringView directory, const TStringList& written, TStringList& failures);
 
-// Whether the directory holds a database and nothing else: its Control.txt, its commit marker and
-// the subdirectories of a database, the object folders with nothing but object files in them (the
-// file area may hold anything). Otherwise foreign is the first entry that does not belong there
-// (the first entry of all when there is no Control.txt).
-bool HoldsOnlyADatabase(TStringView directory, TString& foreign);
+// What a copy's Clear may remove from its target directory.
+enum class TClearableDirectory {
+    // Nothing but the remains of a copy or a save: object folders with nothing but object files in
+    // them, temporary files, an empty file area.
+    cdClearable,
+    // A database: its Control.txt, a commit marker that its next load rolls forward, or a file
+    // area with files in it. Clearing it would wipe that database, loaded or not.
+    cdDatabase,
+    // Something that belongs to no database; foreign is its path.
+    cdForeign,
+};
+TClearableDirectory CheckClearableDirectory(TStringView directory, TString& foreign);
 
 // Writes a whole text file and syncs it; the error text on failure.
 bool WriteSyncedFile(TStringView path, std::string_view content, TString& error);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -212,27 +213,71 @@ TEST_F(DatabaseFilesTest, LoadsAndReloadsTakeTheirNameFromTheOptions) {
     }
 }
 
-TEST_F(DatabaseFilesTest, ClearEmptiesOnlyADirectoryThatHoldsADatabase) {
+TEST_F(DatabaseFilesTest, ClearNeverWipesADatabaseNorFilesOfAnyoneElse) {
     Demo->Variables().StoreVariable(u"Rate", {}, u"0.19");
     ASSERT_EQ(Save(), "OK");
     const fs::path target = Root / "Copy";
+    const std::string kNotEmpty = "Error: Directory not empty.|Directory=" + target.string();
     const std::string kNotCleared = "Error: Directory not cleared.|Directory=" + target.string() + "|File=";
 
-    // A database copied there before, and something else besides.
+    // A database that is not loaded: a copy made before, a stopped database, one in the middle of
+    // a commit that its next load rolls forward, or just its file area.
+    const struct {
+        const char* What;
+        std::function<void()> Make;
+    } databases[] = {
+        {"a copy of a database", [&] { ASSERT_EQ(Copy(target, false), "OK"); }},
+        {"a copy with a foreign file besides",
+         [&] {
+             ASSERT_EQ(Copy(target, false), "OK");
+             std::ofstream(target / "notes.txt") << "keep me";
+         }},
+        {"a database that was unloaded",
+         [&] {
+             const std::shared_ptr<TDatabase> other = Create("Copy");
+             ASSERT_TRUE(other);
+             TInternalCommand unload({u"Unload Database", u"SAVE=TRUE"}, other);
+             List.UnloadDatabase(*other, unload);
+             ASSERT_EQ(unload.Answer(), "OK");
+         }},
+        {"a commit marker",
+         [&] {
+             fs::create_directories(target / "Users");
+             std::ofstream(target / "Users" / "List.tdat.temp") << "saved";
+             std::ofstream(target / "Save.commit") << "marker";
+         }},
+        {"a file area with files",
+         [&] {
+             fs::create_directories(target / "Files");
+             std::ofstream(target / "Files" / "report.txt") << "of someone";
+         }},
+    };
+    for (const auto& c : databases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(target);
+        c.Make();
+        const auto before = Snapshot(target);
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(Copy(target, true), kNotEmpty);
+        EXPECT_EQ(Changes(before, Snapshot(target)), "");
+    }
+
+    // Files that belong to no database are not cleared either.
     const struct {
         const char* What;
         const char* Foreign;
         bool Directory;
-    } cases[] = {
-        {"a file beside the database", "notes.txt", false},
+    } foreigners[] = {
+        {"a file beside object folders", "notes.txt", false},
         {"a file in an object folder", "Users/notes.txt", false},
         {"a folder in an object folder", "Users/old", true},
         {"a folder of another name", "Backup", true},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : foreigners) {
         SCOPED_TRACE(c.What);
         fs::remove_all(target);
-        ASSERT_EQ(Copy(target, false), "OK");
+        fs::create_directories(target / "Users");
+        std::ofstream(target / "Users" / "List.tdat") << "left over";
         if (c.Directory)
             fs::create_directories(target / c.Foreign);
         else
@@ -242,20 +287,14 @@ TEST_F(DatabaseFilesTest, ClearEmptiesOnlyADirectoryThatHoldsADatabase) {
         EXPECT_EQ(Changes(before, Snapshot(target)), "");
     }
 
-    // Without a control file the directory holds no database, whatever its names.
+    // The remains of a copy or a save that never finished are cleared, and the copy loads.
     fs::remove_all(target);
     fs::create_directories(target / "Users");
-    std::ofstream(target / "Users" / "List.tdat") << "someone's";
-    EXPECT_EQ(Copy(target, true), kNotCleared + (target / "Users").string());
-    EXPECT_EQ(ReadBytes(target / "Users" / "List.tdat"), "someone's");
-
-    // A copy of a database, its file area included, is cleared and copied again.
-    fs::remove_all(target);
-    ASSERT_EQ(Copy(target, false), "OK");
-    std::ofstream(target / "Files" / "report.txt") << "of the copy";
-    EXPECT_EQ(Copy(target, false), "Error: Directory not empty.|Directory=" + target.string());
+    fs::create_directories(target / "Files");
+    std::ofstream(target / "Users" / "List.tdat") << "left over";
+    std::ofstream(target / "Control.txt.temp") << "left over";
+    EXPECT_EQ(Copy(target, false), kNotEmpty);
     EXPECT_EQ(Copy(target, true), "OK");
-    EXPECT_FALSE(fs::exists(target / "Files" / "report.txt"));
     EXPECT_EQ(LoadedValues(target), "Rate=0.19;");
 }
 
