@@ -41,6 +41,15 @@ public:
     virtual TLock& CommandLock() = 0;
     // The variables as (name, value), in the order of their list.
     virtual std::vector<std::pair<TString, TString>> VariableValues() const = 0;
+
+    // A write that gave up half-way because the lock was being stopped leaves a state no request
+    // asked for: from then on the database is not saved, and only an unload or reload without
+    // saving lets it go.
+    void SetWriteStopped() { FWriteStopped.store(true, std::memory_order_release); }
+    bool WriteStopped() const { return FWriteStopped.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> FWriteStopped{false};
 };
 
 // A session, as its check reads it: the client it was made for and what it is connected to.

@@ -373,6 +373,14 @@ void TDataCommand::Execute() {
 }
 
 void TDataCommand::Finish() {
+    // Whatever the run answered after its answer grew too large, the answer is this error.
+    if (FAnswerTooLarge) {
+        FOutput.Clear();
+        FOutput.Error(u"Answer too large.");
+        FOutput.Value(u"Bytes", FAnswerTooLargeBytes);
+        FOutput.Value(u"MaxBytes", FMaxAnswerBytes);
+        FStatistic.DeleteName(u"Records");
+    }
     CommandMaskSecrets(FText);
     CommandMaskSecrets(FInput);
     SetStatusCode();
@@ -546,8 +554,10 @@ void TDataCommand::WriteFieldsPart() {
 }
 
 void TDataCommand::WriteFields(int fields) {
+    if (FAnswerTooLarge) return;
     if (IsStreamFormat()) {
         FStream.WriteFields(fields);
+        Written();
         return;
     }
     FFieldCount = fields;
@@ -556,24 +566,56 @@ void TDataCommand::WriteFields(int fields) {
     FFieldNames.clear();
     FFieldKinds.clear();
     FFieldIsString.clear();
+    FFieldBytes = 0;
     FRecords.clear();
 }
 
 void TDataCommand::WriteField(TStringView fieldName, TFieldKind fieldKind) {
+    if (FAnswerTooLarge) return;
     if (IsStreamFormat()) {
         FStream.WriteField(fieldName, fieldKind);
+        Written();
         return;
     }
     FFieldNames.emplace_back(fieldName);
     FFieldKinds.push_back(FieldKindText(fieldKind));
     FFieldIsString.push_back(fieldKind == TFieldKind::fkString);
+    // {"name":"...","type":"..."}, and a comma.
+    FFieldBytes += static_cast<int64_t>(fieldName.size() + FFieldKinds.back().size()) + 26;
+    Written();
 }
 
-void TDataCommand::InitRecords() { FStream.InitRecords(); }
+void TDataCommand::InitRecords() {
+    if (!FAnswerTooLarge) FStream.InitRecords();
+}
 
-void TDataCommand::WriteRecords(int records) { FStream.WriteRecords(records); }
+void TDataCommand::WriteRecords(int records) {
+    if (!FAnswerTooLarge) FStream.WriteRecords(records);
+}
+
+bool TDataCommand::AnswerGrew() {
+    if (FAnswerTooLarge) return false;
+    const int64_t bytes = AnswerBytes();
+    if (FMaxAnswerBytes < 0) {
+        FMaxAnswerBytes = CommandHost().ServerFacts().DataServiceMaxAnswerBytes;
+        if (bytes <= FMaxAnswerBytes) return true;
+    }
+    FAnswerTooLarge = true;
+    FAnswerTooLargeBytes = bytes;
+    // The memory goes at once, not when the command ends.
+    std::string().swap(FRecords);
+    FFieldNames.clear();
+    FFieldKinds.clear();
+    FFieldIsString.clear();
+    FFieldBytes = 0;
+    FFieldCount = 0;
+    FFieldIndex = -1;
+    FStream.Clear();
+    return false;
+}
 
 void TDataCommand::EndRecords(int32_t records) {
+    if (FAnswerTooLarge) return;
     WriteRecords(records);
     FStatistic.Value(u"Records", records);
     FOutput.Ok();
@@ -588,8 +630,8 @@ void TDataCommand::RecordLine(int indent, std::string_view text) {
 }
 
 template <typename F>
-void TDataCommand::WriteJsonValue(F appendText) {
-    if (FFieldIndex < 0 || FFieldIndex >= FFieldCount) return;
+bool TDataCommand::WriteJsonValue(F appendText) {
+    if (FFieldIndex < 0 || FFieldIndex >= FFieldCount) return true;
     const bool last = FFieldIndex == FFieldCount - 1;
     if (FFieldIndex == 0) RecordLine(6, "[");
     const size_t index = static_cast<size_t>(FFieldIndex);
@@ -615,32 +657,53 @@ void TDataCommand::WriteJsonValue(F appendText) {
     } else {
         ++FFieldIndex;
     }
+    return Written();
 }
 
-void TDataCommand::WriteBoolean(bool value) {
-    if (IsStreamFormat()) return FStream.WriteBoolean(value);
-    WriteJsonValue([&](bool) { FRecords += value ? "true" : "false"; });
+bool TDataCommand::WriteBoolean(bool value) {
+    if (FAnswerTooLarge) return false;
+    if (IsStreamFormat()) {
+        FStream.WriteBoolean(value);
+        return Written();
+    }
+    return WriteJsonValue([&](bool) { FRecords += value ? "true" : "false"; });
 }
 
-void TDataCommand::WriteInteger(int32_t value) {
-    if (IsStreamFormat()) return FStream.WriteInteger(value);
-    WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
+bool TDataCommand::WriteInteger(int32_t value) {
+    if (FAnswerTooLarge) return false;
+    if (IsStreamFormat()) {
+        FStream.WriteInteger(value);
+        return Written();
+    }
+    return WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
 }
 
-void TDataCommand::WriteInt64(int64_t value) {
-    if (IsStreamFormat()) return FStream.WriteInt64(value);
-    WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
+bool TDataCommand::WriteInt64(int64_t value) {
+    if (FAnswerTooLarge) return false;
+    if (IsStreamFormat()) {
+        FStream.WriteInt64(value);
+        return Written();
+    }
+    return WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
 }
 
-void TDataCommand::WriteDouble(double value) {
-    if (IsStreamFormat()) return FStream.WriteDouble(value);
+bool TDataCommand::WriteDouble(double value) {
+    if (FAnswerTooLarge) return false;
+    if (IsStreamFormat()) {
+        FStream.WriteDouble(value);
+        return Written();
+    }
     // A value that is not a finite number has no JSON number form.
-    WriteJsonValue([&](bool) { FRecords += std::isfinite(value) ? FloatToUtf8(value) : "null"; });
+    return WriteJsonValue([&](bool) { FRecords += std::isfinite(value) ? FloatToUtf8(value) : "null"; });
 }
 
-void TDataCommand::WriteString(TStringView value) {
-    if (IsStreamFormat()) return FStream.WriteString(value);
-    WriteJsonValue([&](bool quoted) {
+bool TDataCommand::WriteString(TStringView value) {
+    if (FAnswerTooLarge) return false;
+    if (IsStreamFormat()) {
+        FStream.WriteString(value);
+        return Written();
+    }
+    return WriteJsonValue([&](bool quoted) {
         if (quoted)
             JsonAppendString(FRecords, value);
         else

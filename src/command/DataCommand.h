@@ -96,7 +96,11 @@ public:
     // Database name, user name and individual-log flag of the log entry.
     void LogInfo(TString& databaseName, TString& userName, bool& individualLog) const;
 
-    // Fields and records, in the answer format.
+    // Fields and records, in the answer format. The answer may grow to the server's
+    // DataServiceMaxAnswerBytes: the value that takes it past that drops what was written, and the
+    // command answers "Answer too large." with Bytes and MaxBytes whatever its run answers then.
+    // From there on every write is refused (false), and a producer of many records checks
+    // AnswerTooLarge to end its work there too.
     void WriteFieldsPart();
     void WriteFields(int fields);
     void WriteField(TStringView fieldName, TFieldKind fieldKind);
@@ -104,11 +108,12 @@ public:
     void WriteRecords(int records);
     // Closes an answer of records: their count, the statistic line "Records" and "OK".
     void EndRecords(int32_t records);
-    void WriteBoolean(bool value);
-    void WriteInteger(int32_t value);
-    void WriteInt64(int64_t value);
-    void WriteDouble(double value);
-    void WriteString(TStringView value);
+    bool WriteBoolean(bool value);
+    bool WriteInteger(int32_t value);
+    bool WriteInt64(int64_t value);
+    bool WriteDouble(double value);
+    bool WriteString(TStringView value);
+    bool AnswerTooLarge() const { return FAnswerTooLarge; }
 
 protected:
     void NeededChanged() override;
@@ -144,8 +149,24 @@ private:
     void FinishStream();
     // One JSON record value: appendText appends the value's text to the record buffer.
     template <typename F>
-    void WriteJsonValue(F appendText);
+    bool WriteJsonValue(F appendText);
     void RecordLine(int indent, std::string_view text);
+
+    // The bytes of fields and records written so far, in the answer format.
+    int64_t AnswerBytes() const {
+        return IsStreamFormat() ? static_cast<int64_t>(FStream.Size())
+                                : FFieldBytes + static_cast<int64_t>(FRecords.size());
+    }
+    // After each write: within the limit is one comparison; the first time past it reads the
+    // limit, and past that the answer is dropped.
+    bool Written() { return AnswerBytes() <= FMaxAnswerBytes || AnswerGrew(); }
+    bool AnswerGrew();
+    // The limit until it is read: every answer passes it, and the first write reads the real one.
+    int64_t FMaxAnswerBytes = -1;
+    bool FAnswerTooLarge = false;
+    int64_t FAnswerTooLargeBytes = 0;
+    // The JSON fields, as they will stand in the answer.
+    int64_t FFieldBytes = 0;
 
     // The JSON record writer: the records are built as final answer text in one buffer.
     int FFieldCount = 0;

@@ -20,6 +20,12 @@ public:
 
     const std::string& Bytes() const { return FBytes; }
     size_t Size() const { return FBytes.size(); }
+    // Drops everything written, its memory too.
+    void Clear() {
+        std::string().swap(FBytes);
+        FPosition = -1;
+        FReadPosition = 0;
+    }
 
     void WriteString(TStringView text);
     void WriteUtf8(std::string_view text);

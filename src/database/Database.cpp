@@ -324,6 +324,14 @@ bool TDatabase::SaveFile(TDataCommand& command) {
         command.Output().Error(u"'Save Database' for database '" + Name() + u"' is disabled.");
         return false;
     }
+    // What a write left when it gave up to a stop is no state any request asked for; the saved
+    // database stays as it was.
+    if (WriteStopped()) {
+        command.Output().Error(u"Database not saved.");
+        command.Output().Value(u"Database", Name());
+        command.Output().Value(u"Message", u"A write was stopped before it ended.");
+        return false;
+    }
     if (!FSaveLock.BeginWrite()) return false;
     bool saved = false;
     command.Guarded(u"5F8D2A6C-1E49-4B37-A0C5-9D6E3F7B2A18", [&] {

@@ -44,12 +44,14 @@ public:
     bool Stopped = false;
     bool DynamicAgent = false;
     bool DynamicIp = false;
+    TServerFacts Facts;
     std::map<TString, std::shared_ptr<TCommandSession>> Sessions;
     TStringList Deleted;
 
     bool ServerStopped() const override { return Stopped; }
     bool DynamicUserAgent() const override { return DynamicAgent; }
     bool DynamicClientIp() const override { return DynamicIp; }
+    TServerFacts ServerFacts() const override { return Facts; }
     std::shared_ptr<TCommandSession> FindHashConnection(const TString& uid) override {
         auto it = Sessions.find(uid);
         return it == Sessions.end() ? nullptr : it->second;

@@ -165,6 +165,11 @@ bool TConsolidationPlanner::AddSort(TDataCommand& command, TStringView text) {
     return true;
 }
 
+bool TConsolidationPlanner::Stopped(TDataCommand& command) {
+    command.Output().Error(u"Database stopped.");
+    return false;
+}
+
 TConsolidationPlan TConsolidationPlanner::Plan(const TStorageItemsFilter* itemsFilter,
                                                const TStorageFieldsFilter* fieldsFilter) {
     TConsolidationPlan plan;
@@ -175,6 +180,8 @@ TConsolidationPlan TConsolidationPlanner::Plan(const TStorageItemsFilter* itemsF
     plan.Parallel = FOptions.Parallel;
     plan.Threads = FOptions.Threads;
     plan.ParallelRecords = FOptions.ParallelRecords;
+    // A stop of the database (an unload, the server's stop) ends a long walk instead of waiting for it.
+    plan.Stop = &FDimensions.Database()->CommandLock().StopRequestedFlag();
     for (const TSelect& select : FSelects.List()) {
         if (select.Kind != TSelectKind::skDimension) continue;
         const auto* dimension = static_cast<const TDimension*>(FDimensions.FindIdentifier(select.Dimension));
@@ -198,7 +205,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
         command.Output().Value(u"Field", missing);
         return false;
     }
-    result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter));
+    if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command);
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
     const TConsolidationWriter writer(FDimensions, FSelects, FOptions.AddName, FOptions.NameWhenEmpty);
     writer.RankItems(FSort, result);
@@ -230,7 +237,7 @@ bool TConsolidationPlanner::ConsolidateItemsToOutput(TDataCommand& command, TCon
         std::sort(numbers.begin(), numbers.end());
         found = TItemBits::FromSorted(numbers);
     }
-    result.ConsolidateItems(Plan(itemsFilter, nullptr), finding ? &found : nullptr);
+    if (!result.ConsolidateItems(Plan(itemsFilter, nullptr), finding ? &found : nullptr)) return Stopped(command);
     const TConsolidationWriter writer(FDimensions, FSelects, FOptions.AddName, FOptions.NameWhenEmpty);
     writer.RankItems(FSort, result);
     result.LoadRows(&FSort, nullptr);

@@ -90,8 +90,11 @@ public:
     // or D.
     bool AddSort(TDataCommand& command, TStringView text);
     static bool ParseSortOrder(TDataCommand& command, TStringView text, TOrder& order);
-    // The engine's plan over the filters (nullptr: none).
+    // The engine's plan over the filters (nullptr: none). It stops when a stop of the database is
+    // asked for: the consolidation then answers false, and its result is incomplete.
     TConsolidationPlan Plan(const TStorageItemsFilter* itemsFilter, const TStorageFieldsFilter* fieldsFilter);
+    // The answer of a consolidation that a stop of the database ended: "Database stopped."; false.
+    static bool Stopped(TDataCommand& command);
 
     // The whole answer of a parsed request: "No dimension or calculation set." without a column,
     // "Field not found." for a sort caption no column has; otherwise the rows as records, the

@@ -70,7 +70,7 @@ void TConsolidationWriter::Write(TDataCommand& command, const TConsolidationStor
     command.InitRecords();
     int32_t written = 0;
     const std::vector<uint32_t>& rows = result.Rows();
-    for (size_t position = 0; position < rows.size(); ++position) {
+    for (size_t position = 0; position < rows.size() && !command.AnswerTooLarge(); ++position) {
         const uint32_t record = rows[position];
         if (nulls || !result.IsEmpty(record)) {
             WriteValues(command, result, record);

@@ -7,6 +7,7 @@
 #include "command/DataCommand.h"
 #include "command/HttpCommandParameter.h"
 #include "command/UtilCommandParse.h"
+#include "command/WriteStop.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -219,6 +220,7 @@ void Finish(const TLookupField& field, TLookupResult& result) {
 }  // namespace
 
 void TRecordLookup::LookupRecords(TDataCommand& command) {
+    FLookups = 0;
     command.Guarded(u"7E5C9A13-2B8D-4F60-A9E4-C3D1B7F5A028", [&] {
         TTableStorage& storage = FTable.Storage();
         TTableStorage& lookupStorage = FLookup.Storage();
@@ -228,7 +230,6 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
         int32_t dateOffset = 0;
         if (command.Given(u"DateOffset") && !StrTryInteger(command.Text(u"DateOffset"), dateOffset)) dateOffset = 0;
         const bool add = command.Given(u"Add") && StrUpperTrim(command.Text(u"Add")) == u"TRUE";
-        const bool cache = !command.Given(u"Cache") || StrUpperTrim(command.Text(u"Cache")) == u"TRUE";
         TDateCalc dateCalc = TDateCalc::dcNone;
         if (command.Given(u"DateCalc") && !DateParseCalc(command.Text(u"DateCalc"), dateCalc)) {
             FailValue(command, u"Invalid date calc.", u"DateCalc", command.Text(u"DateCalc"));
@@ -371,6 +372,12 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
         }
         selection.Close(false);
         lookup.Close(false);
+        // Without a field pair there is nothing to fill.
+        if (fields.empty()) {
+            command.Statistic().Value(u"Records", int64_t{0});
+            command.Output().Ok();
+            return;
+        }
         selection.Load(false);
 
         // The admitted records first: the writes below must not move under the walk.
@@ -387,16 +394,54 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                              targets.push_back({std::vector<int32_t>(items, items + levels), record});
                      });
 
-        std::map<TString, std::vector<TLookupResult>> answers;
+        // Each distinct lookup is computed once per request, whatever CACHE says (no answer is kept
+        // past the request anyway): records that map to the same lookup items share one answer,
+        // and so do the items whose filters come to the same key once DATECALC has run.
+        struct TAnswer {
+            bool Mapped = false;
+            std::vector<TLookupResult> Results;
+        };
+        std::vector<TAnswer> answers;
+        std::map<std::vector<int32_t>, size_t> byItems;
+        std::map<TString, size_t> byKey;
         const TItemsFilterPlanner& base = lookup.ItemsFilter();
         TStorageItemsFilter plan(lookupStorage.DimensionsCount());
-        std::vector<TLookupResult> results(fields.size());
+        const TAnswer unmapped{false, std::vector<TLookupResult>(fields.size())};
+        std::vector<TItem*> mapped(keys.size());
+        std::vector<int32_t> numbers(keys.size());
+        TWriteStop stop(FTable.Database());
         lookupStorage.Order();
+        // The answer of the lookup items of a record not met before.
+        const auto compute = [&]() {
+            TAnswer answer{true, std::vector<TLookupResult>(fields.size())};
+            TItemsFilterPlanner filter = base;
+            for (TItem* item : mapped)
+                if (!filter.AddItem(*item, dateOffset, false)) {
+                    answer.Mapped = false;
+                    return answer;
+                }
+            filter.Consolidate(0, dateCalc);
+            const auto [known, added] = byKey.try_emplace(filter.LookupKey(), answers.size());
+            if (!added) {
+                answer.Results = answers[known->second].Results;
+                return answer;
+            }
+            filter.LoadAndOptimize(false, lookup.Conversions(), plan);
+            ++FLookups;
+            lookupStorage.Walk([&](int32_t level, int32_t item) { return !stop.Poll() && plan.Admits(level, item); },
+                               [&](const int32_t* items, uint32_t record) {
+                                   if (!lookup.CheckFields(items, record)) return;
+                                   for (size_t index = 0; index < fields.size(); ++index)
+                                       Aggregate(lookupStorage, record, fields[index], answer.Results[index]);
+                               });
+            for (size_t index = 0; index < fields.size(); ++index) Finish(fields[index], answer.Results[index]);
+            return answer;
+        };
         int64_t written = 0;
         for (const TTarget& target : targets) {
-            TItemsFilterPlanner filter = base;
-            bool mapped = true;
-            for (const TLookupDimension& key : keys) {
+            bool found = true;
+            for (size_t index = 0; found && index < keys.size(); ++index) {
+                const TLookupDimension& key = keys[index];
                 TItem* item = nullptr;
                 if (key.Kind == TLookupKind::rkDimensionString) {
                     item = key.LookupDimension->Items().FindItem(
@@ -413,46 +458,36 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                                                    item->Attributes()[static_cast<size_t>(attribute)].Value));
                     }
                 }
-                if (!item || !filter.AddItem(*item, dateOffset, false)) {
-                    mapped = false;
-                    break;
-                }
+                found = item != nullptr;
+                mapped[index] = item;
+                numbers[index] = item ? item->Number() : 0;
             }
-            std::fill(results.begin(), results.end(), TLookupResult());
-            if (mapped) {
-                filter.Consolidate(0, dateCalc);
-                const TString cacheKey = cache ? filter.LookupKey() : TString();
-                const auto cached = cache ? answers.find(cacheKey) : answers.end();
-                if (cached != answers.end()) {
-                    results = cached->second;
-                } else {
-                    filter.LoadAndOptimize(false, lookup.Conversions(), plan);
-                    lookupStorage.Walk([&](int32_t level, int32_t item) { return plan.Admits(level, item); },
-                                       [&](const int32_t* items, uint32_t record) {
-                                           if (!lookup.CheckFields(items, record)) return;
-                                           for (size_t index = 0; index < fields.size(); ++index)
-                                               Aggregate(lookupStorage, record, fields[index], results[index]);
-                                       });
-                    for (size_t index = 0; index < fields.size(); ++index) Finish(fields[index], results[index]);
-                    if (cache) answers.emplace(cacheKey, results);
-                }
+            const TAnswer* answer = &unmapped;
+            if (found) {
+                const auto [known, added] = byItems.try_emplace(numbers, answers.size());
+                if (added) answers.push_back(compute());
+                answer = &answers[known->second];
             }
+            if (stop.Stopped()) break;
             // A record whose key finds no lookup item is cleared in the fields the lookup fills.
             TStorageValue old;
             storage.GetValue(target.Record, old);
             for (size_t index = 0; index < fields.size(); ++index) {
                 const TLookupField& field = fields[index];
+                const TLookupResult& result = answer->Results[index];
                 if (field.Kind == TStorageFieldKind::fkDouble) {
                     const double before = storage.DoubleValue(target.Record, field.StorageIndex);
                     storage.SetDoubleValue(target.Record, field.StorageIndex,
-                                           add && mapped ? before + results[index].Number : results[index].Number);
+                                           add && answer->Mapped ? before + result.Number : result.Number);
                 } else {
-                    storage.SetStringValue(target.Record, field.StorageIndex, results[index].Text);
+                    storage.SetStringValue(target.Record, field.StorageIndex, result.Text);
                 }
             }
             storage.AfterSetTableRecord(nullptr, target.Items, &old, target.Record, false);
             ++written;
+            if (stop.Poll()) break;
         }
+        if (stop.Stopped()) return TWriteStop::Answer(command.Output());
         command.Statistic().Value(u"Records", written);
         command.Output().Ok();
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace molvex {
 
 class TDataCommand;
@@ -15,14 +17,20 @@ public:
 
     // Walks the request's lines in order (the first failing one answers), then visits the admitted
     // records in key order and writes each one's lookup. Records of items the caller may not see
-    // are neither written nor read from the lookup table. With CACHE (the default) the answer of
-    // one lookup filter is reused for every record that forms the same filter: the key is the
-    // filter's items as the request and the record give them, before the filter is optimised.
+    // are neither written nor read from the lookup table. Each distinct lookup is computed once and
+    // its answer reused for every record that forms the same filter, whatever CACHE says: the key is
+    // the filter's items as the request and the record give them, before the filter is optimised.
+    // Without a field pair nothing is visited. A stop of the database ends the write with
+    // "Database stopped.".
     void LookupRecords(TDataCommand& command);
+
+    // The lookups the last LookupRecords computed over the lookup table.
+    int64_t Lookups() const { return FLookups; }
 
 private:
     TTable& FTable;
     TTable& FLookup;
+    int64_t FLookups = 0;
 };
 
 }  // namespace molvex

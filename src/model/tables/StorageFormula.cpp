@@ -176,7 +176,8 @@ bool TStorageFormula::Consolidate() {
     if (!filter.FindDimensionItems(*FDimension) && !FItems.empty() && !filter.AddItems(FItems, 0, false)) return false;
     TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
     filter.LoadAndOptimize(false, FPlanner.Conversions(), plan);
-    FConsolidationStorage.ConsolidateRecords(FPlanner.Plan(&plan, &FSelection.FieldsFilter()));
+    if (!FConsolidationStorage.ConsolidateRecords(FPlanner.Plan(&plan, &FSelection.FieldsFilter())))
+        return TConsolidationPlanner::Stopped(FCommand);
     if (FConsolidationStorage.Parallel()) FCommand.Statistic().Value(u"Parallel", u"True");
 
     // Every key item finds its record once, so a field's evaluation reads records by index alone.

@@ -132,7 +132,8 @@ bool TStorageTree::Consolidate() {
     filter.LoadTreeFactor(FAxisY.Tree());
     TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
     filter.LoadAndOptimize(false, FPlanner.Conversions(), plan);
-    FConsolidationStorage.ConsolidateRecords(FPlanner.Plan(&plan, &FSelection.FieldsFilter()));
+    if (!FConsolidationStorage.ConsolidateRecords(FPlanner.Plan(&plan, &FSelection.FieldsFilter())))
+        return TConsolidationPlanner::Stopped(FCommand);
     if (FConsolidationStorage.Parallel()) FCommand.Statistic().Value(u"Parallel", u"True");
     return true;
 }

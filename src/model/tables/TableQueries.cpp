@@ -278,7 +278,8 @@ void TTableQueries::ShowRecords(TDataCommand& command) {
         // Once the last record is written the walk enters no further node.
         storage.Walk(
             [&](int32_t level, int32_t item) {
-                return !(limited && written >= options.MaxRecords) && plan.Admits(level, item);
+                return !(limited && written >= options.MaxRecords) && !command.AnswerTooLarge() &&
+                       plan.Admits(level, item);
             },
             [&](const int32_t* items, uint32_t record) {
                 if (limited && written >= options.MaxRecords) return;
@@ -474,7 +475,7 @@ void TTableQueries::ShowDimensionRecords(TDataCommand& command) {
         for (const TField& field : storage.Doubles()) command.WriteField(field.Name, TFieldKind::fkDouble);
         for (const TField& field : storage.Strings()) command.WriteField(field.Name, TFieldKind::fkString);
         command.InitRecords();
-        for (size_t row = 0; row < listed.size(); ++row) {
+        for (size_t row = 0; row < listed.size() && !command.AnswerTooLarge(); ++row) {
             const TRecordRef record = records[row];
             command.WriteBoolean(record != kNoRecord);
             command.WriteString(listed[row]->Format(u"Caption1", options.AddName, options.NameWhenEmpty));

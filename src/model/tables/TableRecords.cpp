@@ -10,6 +10,7 @@
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
+#include "command/WriteStop.h"
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -476,6 +477,7 @@ void TTableRecords::SetRecords(TDataCommand& command) {
         TRecordValues values(storage, false);
         TRecordCache cache(storage.DimensionsCount());
         TKeyPredictor predictor(storage);
+        TWriteStop stop(FTable.Database());
         int64_t created = 0;
         // The line's record, once its items and values are placed.
         const auto write = [&](std::span<const TStorageDouble> doubles, std::span<const TStorageString> strings,
@@ -485,7 +487,9 @@ void TTableRecords::SetRecords(TDataCommand& command) {
             bool isNew = false;
             storage.SetTableRecordCache(slots.Numbers(), doubles, strings, cache, options.Add, isNew);
             if (isNew) ++created;
-            return true;
+            if (!stop.Poll()) return true;
+            TWriteStop::Answer(command.Output());
+            return false;
         };
         const std::span<const TStringView> texts = options.Records;
         // The lines go in windows of blocks, a window's blocks made on several threads while the
@@ -612,7 +616,9 @@ void TTableRecords::CreateRecords(TDataCommand& command) {
                                            CommandHost().ServerFacts().DataServiceMaxCreateRecords};
         int64_t records = 0;
         int64_t created = 0;
-        if (!TTableStorageChanges(storage).CreateRecords(selection, values, create, command.Output(), records, created))
+        TWriteStop stop(FTable.Database());
+        if (!TTableStorageChanges(storage, &stop)
+                 .CreateRecords(selection, values, create, command.Output(), records, created))
             return;
         command.Statistic().Value(u"Records", records);
         if (!options.Check) command.Statistic().Value(u"NewRecords", created);
@@ -789,7 +795,9 @@ void TTableRecords::RefreshRecords(TDataCommand& command) {
         const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
         TRecordSelection selection(FTable.Storage(), FTable.Database().Dimensions(), command);
         if (!ReadSelection(options, selection)) return;
-        const int64_t records = TTableStorageChanges(FTable.Storage()).RefreshRecords(selection);
+        TWriteStop stop(FTable.Database());
+        const int64_t records = TTableStorageChanges(FTable.Storage(), &stop).RefreshRecords(selection);
+        if (stop.Stopped()) return TWriteStop::Answer(command.Output());
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();
     });
@@ -831,9 +839,10 @@ int32_t SpreadDateOffset(const TRecordSelectionOptions& options) {
 
 // The write of Spread and Set Tree Records once every check holds: with create every record of the
 // filters' item product, found or made, else the existing records the filters select.
-void WriteSpread(TDataCommand& command, TTableStorage& storage, TRecordSelection& selection,
-                 const TRecordValues& values, bool add, bool create) {
-    TTableStorageChanges changes(storage);
+void WriteSpread(TDataCommand& command, TTable& table, TRecordSelection& selection, const TRecordValues& values,
+                 bool add, bool create) {
+    TWriteStop stop(table.Database());
+    TTableStorageChanges changes(table.Storage(), &stop);
     if (create) {
         const TCreateRecordsOptions options{add, false, CommandHost().ServerFacts().DataServiceMaxCreateRecords};
         int64_t records = 0;
@@ -842,7 +851,9 @@ void WriteSpread(TDataCommand& command, TTableStorage& storage, TRecordSelection
         command.Statistic().Value(u"Records", records);
         command.Statistic().Value(u"NewRecords", created);
     } else {
-        command.Statistic().Value(u"Records", changes.UpdateRecords(selection, values, {}, add));
+        const int64_t records = changes.UpdateRecords(selection, values, {}, add);
+        if (stop.Stopped()) return TWriteStop::Answer(command.Output());
+        command.Statistic().Value(u"Records", records);
     }
     command.Output().Ok();
 }
@@ -1005,7 +1016,7 @@ void TTableRecords::SpreadRecords(TDataCommand& command) {
                 return;
             }
         }
-        WriteSpread(command, storage, selection, values, options.Add, command.Bool(u"Create"));
+        WriteSpread(command, FTable, selection, values, options.Add, command.Bool(u"Create"));
     });
 }
 
@@ -1040,7 +1051,10 @@ void TTableRecords::UpdateRecords(TDataCommand& command) {
             if (!done) return;
         }
         selection.Close(false);
-        const int64_t records = TTableStorageChanges(storage).UpdateRecords(selection, values, copies, options.Add);
+        TWriteStop stop(FTable.Database());
+        const int64_t records =
+            TTableStorageChanges(storage, &stop).UpdateRecords(selection, values, copies, options.Add);
+        if (stop.Stopped()) return TWriteStop::Answer(command.Output());
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();
     });
@@ -1070,7 +1084,7 @@ void TTableRecords::SetTreeRecords(TDataCommand& command) {
             if (!done) return;
         }
         if (!slots.Compose(command)) return;
-        WriteSpread(command, storage, selection, values, options.Add, command.Bool(u"Create"));
+        WriteSpread(command, FTable, selection, values, options.Add, command.Bool(u"Create"));
     });
 }
 

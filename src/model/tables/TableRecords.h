@@ -9,7 +9,10 @@ class TTable;
 // first failing one's error (with its Name=value lines) into the command's output, and otherwise
 // changes the records through the table storage's write path and answers "OK" with its statistic.
 // The table list has found the table and checked the user's write right (and for Create, Change
-// and Delete Records that no derivation link feeds the table) before it calls.
+// and Delete Records that no derivation link feeds the table) before it calls. The writes of many
+// records (Set, Create, Update, Spread, Set Tree and Refresh Records) give up with "Database
+// stopped." once a stop of the database is asked for (TWriteStop); Change Records does not, since
+// it has taken its records out and must write every one back.
 class TTableRecords {
 public:
     explicit TTableRecords(TTable& table) : FTable(table) {}

@@ -115,6 +115,10 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
         FStorage.AfterSetTableRecord(nullptr, key, before, record, isNew);
         ++records;
         if (isNew) ++newRecords;
+        if (Stopping()) {
+            TWriteStop::Answer(output);
+            return false;
+        }
         int32_t level = levels - 1;
         while (level >= 0 && ++positions[static_cast<size_t>(level)] == items[static_cast<size_t>(level)]->size()) {
             positions[static_cast<size_t>(level)] = 0;
@@ -192,12 +196,15 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
     int64_t records = 0;
     if (!FStorage.Visual() && FStorage.SourceLinksCount() == 0) {
         // Nothing else writes while the records are changed, and a change of values moves no
-        // record, so the walk's positions stay valid.
-        FStorage.Walk(accept, [&](const int32_t* items, uint32_t record) {
-            if (!selection.CheckFields(items, record)) return;
-            ChangeRecord(record, values, sums, copies, add);
-            ++records;
-        });
+        // record, so the walk's positions stay valid. A stop turns every node away.
+        bool stopped = false;
+        FStorage.Walk([&](int32_t level, int32_t item) { return !stopped && accept(level, item); },
+                      [&](const int32_t* items, uint32_t record) {
+                          if (stopped || !selection.CheckFields(items, record)) return;
+                          ChangeRecord(record, values, sums, copies, add);
+                          ++records;
+                          stopped = Stopping();
+                      });
         return records;
     }
     // The keys first: the visual and the links may write while the records are visited.
@@ -212,6 +219,7 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
         ChangeRecord(record, values, sums, copies, add);
         FStorage.AfterSetTableRecord(nullptr, key, &old, record, false);
         ++records;
+        if (Stopping()) break;
     }
     return records;
 }
@@ -231,6 +239,7 @@ int64_t TTableStorageChanges::RefreshRecords(TRecordSelection& selection) {
         FStorage.GetValue(record, old);
         FStorage.AfterSetTableRecord(nullptr, key, &old, record, false);
         ++records;
+        if (Stopping()) break;
     }
     return records;
 }

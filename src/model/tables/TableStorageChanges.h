@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "command/WriteStop.h"
 #include "storage/TypeStorage.h"
 
 namespace molvex {
@@ -38,9 +39,14 @@ struct TCreateRecordsOptions {
 // VALUE Strings set (add: appended), FACTOR and PERCENT scale (add: plus the scaled part), then the
 // sums: a DISTRIBUTION gives each record an equal share of its number, a TARGET scales the records
 // so that the field's sum over them comes to the target (add: raises it by the target).
+//
+// With a write stop, the writes of many records poll it per record and give up once the database
+// is being stopped: Create Records answers "Database stopped.", the others leave it to the caller,
+// which asks the stop.
 class TTableStorageChanges {
 public:
-    explicit TTableStorageChanges(TTableStorage& storage) : FStorage(storage) {}
+    explicit TTableStorageChanges(TTableStorage& storage, TWriteStop* stop = nullptr)
+        : FStorage(storage), FStop(stop) {}
 
     // Create Records: every record of the product of the levels' items (a level without filter:
     // every item of its dimension) is found or made and changed, in the filters' order. The number
@@ -78,8 +84,11 @@ private:
     // lists in their order, then the COPY pairs.
     void ChangeRecord(TRecordRef record, const TRecordValues& values, const TStorageSumArray& sums,
                       const TStorageCopyArray& copies, bool add);
+    // After each record written: whether the write must give up.
+    bool Stopping() { return FStop != nullptr && FStop->Poll(); }
 
     TTableStorage& FStorage;
+    TWriteStop* FStop;
 };
 
 }  // namespace molvex

@@ -85,7 +85,10 @@ void TTableTree::ShowTableTree(TDataCommand& command) {
     TStorageItemsFilter plan(storage.DimensionsCount());
     filter.LoadAndOptimize(false, planner.Conversions(), plan);
     TConsolidationStorage result;
-    result.ConsolidateItems(planner.Plan(&plan, nullptr));
+    if (!result.ConsolidateItems(planner.Plan(&plan, nullptr))) {
+        TConsolidationPlanner::Stopped(command);
+        return;
+    }
     const std::vector<int32_t> items = result.GetItems(0);
 
     // An empty item list would fill the axis with every item: without records there are no nodes.

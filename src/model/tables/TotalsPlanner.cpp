@@ -102,7 +102,8 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
         return false;
     }
     const TConsolidationOptions& options = FPlanner.Options();
-    result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter));
+    if (!result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter)))
+        return TConsolidationPlanner::Stopped(command);
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
     const TConsolidationWriter writer(FDimensions, selects, options.AddName, options.NameWhenEmpty);
     writer.RankItems(FPlanner.Sort(), result);

@@ -742,41 +742,38 @@ void TTree::WriteRecord(TDataCommand& command) const {
     command.WriteInteger(static_cast<int32_t>(FSubtrees->Count()));
 }
 
-// The paths are kept in one array: each listed tree item takes the run of sums above it.
+// Two walks: the first finds the deepest path listed, which gives the answer its fields; the second
+// writes each listed tree item with the sums above it as it passes them. Nothing is kept per row,
+// so a deep chain costs its answer alone, and the answer's bound ends the walk.
 void TTree::ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool unique) const {
-    struct TEntry {
-        const TTreeItem* TreeItem;
-        size_t First;
-        size_t Length;
-    };
-    std::vector<TEntry> entries;
-    std::vector<const TTreeSum*> paths;
     std::vector<const TTreeSum*> path;
     std::vector<bool> seen;
-    size_t depth = 0;
     const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
-    Walk(
-        *FTop,
-        [&](const TTreeSum& sum, int32_t level) {
-            if (!invisibles && sum.Invisible()) return false;
-            path.resize(static_cast<size_t>(level) - 1);
-            path.push_back(&sum);
-            return true;
-        },
-        [&](const TTreeItem& treeItem, int32_t level) {
-            if (!invisibles && treeItem.Invisible()) return;
-            if (!permitted->Contains(treeItem.Item()->Number())) return;
-            if (unique) {
-                const auto number = static_cast<size_t>(std::max(treeItem.Item()->Number(), 0));
-                if (number >= seen.size()) seen.resize(number + 1, false);
-                if (seen[number]) return;
-                seen[number] = true;
-            }
-            path.resize(static_cast<size_t>(level) - 1);
-            entries.push_back({&treeItem, paths.size(), path.size()});
-            paths.insert(paths.end(), path.begin(), path.end());
-            depth = std::max(depth, path.size());
-        });
+    const auto sum = [&](const TTreeSum& treeSum, int32_t level) {
+        if (command.AnswerTooLarge() || (!invisibles && treeSum.Invisible())) return false;
+        path.resize(static_cast<size_t>(level) - 1);
+        path.push_back(&treeSum);
+        return true;
+    };
+    // Unique lists an item at its first place only.
+    const auto listed = [&](const TTreeItem& treeItem) {
+        if (!invisibles && treeItem.Invisible()) return false;
+        if (!permitted->Contains(treeItem.Item()->Number())) return false;
+        if (unique) {
+            const auto number = static_cast<size_t>(std::max(treeItem.Item()->Number(), 0));
+            if (number >= seen.size()) seen.resize(number + 1, false);
+            if (seen[number]) return false;
+            seen[number] = true;
+        }
+        return true;
+    };
+    size_t depth = 0;
+    int32_t records = 0;
+    Walk(*FTop, sum, [&](const TTreeItem& treeItem, int32_t level) {
+        if (!listed(treeItem)) return;
+        depth = std::max(depth, static_cast<size_t>(level) - 1);
+        ++records;
+    });
     command.WriteFields(static_cast<int>(3 + 2 * depth));
     command.WriteField(u"Item", TFieldKind::fkString);
     command.WriteField(u"ItemFactor", TFieldKind::fkDouble);
@@ -786,17 +783,20 @@ void TTree::ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool uniqu
         command.WriteField(u"SumFactor" + IntToStr(static_cast<int64_t>(i)), TFieldKind::fkDouble);
     }
     command.InitRecords();
-    for (const TEntry& entry : entries) {
-        command.WriteString(entry.TreeItem->Item()->Name());
-        command.WriteDouble(entry.TreeItem->Factor());
-        command.WriteInteger(static_cast<int32_t>(entry.Length));
+    std::fill(seen.begin(), seen.end(), false);
+    Walk(*FTop, sum, [&](const TTreeItem& treeItem, int32_t level) {
+        if (command.AnswerTooLarge() || !listed(treeItem)) return;
+        path.resize(static_cast<size_t>(level) - 1);
+        command.WriteString(treeItem.Item()->Name());
+        command.WriteDouble(treeItem.Factor());
+        command.WriteInteger(static_cast<int32_t>(path.size()));
         for (size_t i = 0; i < depth; ++i) {
-            const TTreeSum* sum = i < entry.Length ? paths[entry.First + i] : nullptr;
-            command.WriteString(sum ? TStringView(sum->Name()) : TStringView());
-            command.WriteDouble(sum ? sum->Factor() : 0.0);
+            const TTreeSum* above = i < path.size() ? path[i] : nullptr;
+            command.WriteString(above ? TStringView(above->Name()) : TStringView());
+            command.WriteDouble(above ? above->Factor() : 0.0);
         }
-    }
-    command.EndRecords(static_cast<int32_t>(entries.size()));
+    });
+    command.EndRecords(records);
 }
 
 // Sums are listed whatever the user may see; items only when the user may see them.
@@ -837,7 +837,7 @@ void TTree::ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly
         Walk(
             from,
             [&](const TTreeSum& sum, int32_t level) {
-                if (!invisibles && sum.Invisible()) return false;
+                if (command.AnswerTooLarge() || (!invisibles && sum.Invisible())) return false;
                 command.WriteInteger(level);
                 WriteSumRow(command, sum);
                 ++records;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <regex>
 #include <stdexcept>
+#include <string>
 
 #include "api/registry/DataUnknown.h"
 #include "command/DataCommand.h"
@@ -434,6 +435,50 @@ TEST(DataCommand, JsonRecordValueForms) {
         std::string::npos)
         << run->Context.Body;
     EXPECT_EQ(run->Context.Body.find('\n'), std::string::npos);
+}
+
+// The answer may grow to the server's DataServiceMaxAnswerBytes: the write that takes it past drops
+// what was written and every later write is refused, so the producer ends there; whatever the run
+// answers then, the answer is the error with the size reached and the bound.
+TEST(DataCommand, AnswerPastItsBoundIsTheError) {
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxAnswerBytes = 100;
+    test::THostScope scope(host);
+    for (const char* accept : {"", "application/octet-stream"}) {
+        int32_t written = 0;
+        auto run = RunCommand(
+            {u"x"},
+            [&](TTestCommand& c) {
+                c.WriteFieldsPart();
+                c.InitRecords();
+                while (written < 1000 && c.WriteString(u"0123456789") && c.WriteInteger(written)) ++written;
+                EXPECT_TRUE(c.AnswerTooLarge());
+                EXPECT_FALSE(c.WriteDouble(1));
+                c.EndRecords(written);
+                c.Output().Ok();
+            },
+            accept);
+        EXPECT_LT(written, 10) << accept;
+        EXPECT_EQ(run->Context.Status, 400) << accept;
+        const TStringList output = run->Command->Output().Lines();
+        ASSERT_EQ(output.size(), 3u) << accept;
+        EXPECT_EQ(output[0], u"Error: Answer too large.");
+        // The size the answer reached: the bound and the value that took it past.
+        EXPECT_TRUE(StrStarts(u"Bytes=", output[1])) << StrToUtf8(output[1]);
+        const int64_t bytes = std::stoll(StrToUtf8(StrValuePart(output[1])));
+        EXPECT_GT(bytes, 100);
+        EXPECT_LT(bytes, 130);
+        EXPECT_EQ(output[2], u"MaxBytes=100");
+        EXPECT_EQ(run->Command->Statistic().IndexOfName(u"Records"), -1);
+        // Nothing of the records goes out: the stream holds only the closing parts.
+        EXPECT_EQ(run->Context.Body.find("0123456789"), std::string::npos) << accept;
+        EXPECT_NE(run->Context.Body.find("Answer too large."), std::string::npos) << accept;
+    }
+    // Within the bound nothing changes.
+    host->Facts.DataServiceMaxAnswerBytes = 1000;
+    auto within = RunCommand({u"x"}, WriteTwoRecords);
+    EXPECT_EQ(within->Context.Status, 200);
+    EXPECT_NE(within->Context.Body.find(R"("records":[["a",1],["b",2]])"), std::string::npos);
 }
 
 }  // namespace

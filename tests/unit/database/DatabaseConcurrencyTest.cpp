@@ -21,6 +21,13 @@
 #include "database/VariableList.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableList.h"
+#include "model/tables/TableStorage.h"
+#include "security/UserList.h"
 #include "server/HttpServer.h"
 #include "server/ServerSettings.h"
 #include "session/ConnectionList.h"
@@ -352,6 +359,64 @@ TEST_F(DatabaseConcurrencyTest, AnUnloadedDatabaseIsNotSavedOverItsDirectory) {
     const std::shared_ptr<TDatabase> again = load();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Variables().FindValue(u"Rate"), u"new");
+}
+
+// An unload with save stops the database, and a long write running then gives up half-way. What
+// it left is no state any request asked for: the unload answers that the database is not saved and
+// keeps it loaded, its saves go on being refused, and its directory keeps what was saved before;
+// an unload without save lets it go.
+TEST_F(DatabaseConcurrencyTest, AWriteStoppedByAnUnloadIsNotSaved) {
+    const std::shared_ptr<TDatabase> database = Find(u"Db1");
+    ASSERT_TRUE(database);
+    const std::shared_ptr<TCommandUser> sys(database, database->Users().FindUser(u"Sys"));
+    // An operation of the database's lists, run under its write lock by Sys.
+    const auto write = [&](TStringList input, const TAction& action) {
+        TInternalCommand command(std::move(input), database, TDatabaseLock::dlWrite, action);
+        command.SetUser(sys);
+        command.Execute();
+        return command.Answer();
+    };
+    TString items;
+    for (int32_t item = 1; item <= 300; ++item) items += (item > 1 ? u"," : u"") + IntToStr(item);
+    for (const char16_t* name : {u"Alpha", u"Beta"}) {
+        ASSERT_EQ(write({u"Create Dimension", u"DIMENSION=" + TString(name)},
+                        [&](TDataCommand& c) {
+                            TDimension* dimension = database->Dimensions().CreateDimension(c);
+                            int32_t created = 0;
+                            if (dimension) dimension->Items().CreateItems({.Items = {items}}, c.Output(), created);
+                        }),
+                  "OK");
+    }
+    ASSERT_EQ(write({u"Create Table", u"TABLE=Wide", u"DIMENSION=Alpha,Beta", u"DOUBLE=Amount"},
+                    [&](TDataCommand& c) { database->Tables().CreateTable(c); }),
+              "OK");
+    ASSERT_EQ(Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase)), "OK");
+
+    std::future<std::string> unload;
+    const std::string answer = write({u"Create Records", u"TABLE=Wide", u"VALUE=[Amount].[1]"}, [&](TDataCommand& c) {
+        unload = std::async(std::launch::async, [&] {
+            return Run({u"Unload Database", u"SAVE=TRUE"}, database, OnDatabase(&TDatabaseList::UnloadDatabase));
+        });
+        // The write starts once the unload waits for it.
+        std::future<void> asked = std::async(std::launch::async, [&] {
+            while (!database->Lock().StopRequested()) std::this_thread::yield();
+        });
+        WithinHangLimit(asked, "stop asked");
+        database->Tables().CreateRecords(c);
+    });
+    EXPECT_EQ(answer, kStopped);
+    const std::string notSaved = "Error: Database not saved.|Database=Db1|Message=A write was stopped before it ended.";
+    EXPECT_EQ(WithinHangLimit(unload, "unload"), notSaved);
+    EXPECT_EQ(Find(u"Db1"), database);
+    EXPECT_EQ(Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase)), notSaved);
+
+    ASSERT_EQ(Run({u"Unload Database"}, database, OnDatabase(&TDatabaseList::UnloadDatabase)), "OK");
+    TInternalCommand load({u"Load Database", u"DIRECTORY=" + Directory(1)});
+    const std::shared_ptr<TDatabase> loaded = List->LoadDatabase(load);
+    ASSERT_TRUE(loaded) << load.Answer();
+    const auto* wide = static_cast<const TTable*>(loaded->Tables().FindNameHashIdentifier(u"Wide"));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->Storage().Count(), 0);
 }
 
 }  // namespace

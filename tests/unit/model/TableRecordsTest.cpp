@@ -7,13 +7,16 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
+#include "model/tables/RecordLookup.h"
 #include "model/tables/RecordSelection.h"
 #include "model/tables/RecordValues.h"
 #include "model/tables/Table.h"
+#include "model/tables/TableQueries.h"
 #include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableStorageChanges.h"
@@ -531,6 +534,30 @@ TEST_F(TableRecords, CreateRecordsRefusesACountPastTheIntegers) {
     EXPECT_EQ(table.Storage().Count(), 0);
 }
 
+// The server's default bounds one request at ten million records, counted before anything is
+// written: 3,163 by 3,162 items is just past it, 3,162 by 3,162 just within.
+TEST_F(TableRecords, CreateRecordsIsBoundedByTheDefaultLimitBeforeItWrites) {
+    const auto dimension = [&](const char16_t* name, int32_t count) -> TDimension& {
+        TString items;
+        for (int32_t item = 1; item <= count; ++item) items += (item > 1 ? u"," : u"") + IntToStr(item);
+        return Db.AddDimension(name, items);
+    };
+    TDimension& first = dimension(u"Alpha", 3163);
+    TDimension& second = dimension(u"Beta", 3162);
+    TDimension& third = dimension(u"Gamma", 3162);
+    TTable past(*Db.Database);
+    TTable within(*Db.Database);
+    THttpCommandStrings output;
+    int32_t added = 0;
+    ASSERT_TRUE(past.CreateDimensions({&first, &second}, output, added));
+    ASSERT_TRUE(past.CreateDoubles({u"Amount"}, output, added));
+    ASSERT_TRUE(within.CreateDimensions({&second, &third}, output, added));
+    EXPECT_EQ(Run(&TTableRecords::CreateRecords, {u"VALUE=[Amount].[1]"}, &past),
+              "Error: Too many records to create.|Records=10001406|MaxRecords=10000000");
+    EXPECT_EQ(past.Storage().Count(), 0);
+    EXPECT_EQ(Run(&TTableRecords::CreateRecords, {u"CHECK=TRUE"}, &within), "OK|Records=9998244");
+}
+
 TEST_F(TableRecords, ChangeRecordsMovesRecords) {
     const struct {
         const char* Name;
@@ -713,6 +740,58 @@ TEST_F(TableRecords, RefreshRecordsRunsTheVisualOnTheSelectedRecords) {
     EXPECT_EQ(Run(&TTableRecords::RefreshRecords, {u"FILTERFIELD=[Amount].[LE].[3]"}), "OK|Records=3");
     EXPECT_EQ(counting.Runs, 5);
     EXPECT_EQ(Records(), "North:A=1/0/|North:B=2/0/|South:B=3/0/|East:A=4/0/");
+}
+
+// A stop of the database asked for while a long write runs (an unload, a reload, the server's
+// stop) waits for the write: each gives up within a few hundred records instead of running its
+// course, answers "Database stopped." and marks the database, which then is not saved. A long
+// consolidation ends too.
+TEST_F(TableRecords, LongWritesGiveUpWhenTheDatabaseIsStopped) {
+    TString items;
+    for (int32_t item = 1; item <= 300; ++item) items += (item > 1 ? u"," : u"") + IntToStr(item);
+    TDimension& first = Db.AddDimension(u"Alpha", items);
+    TDimension& second = Db.AddDimension(u"Beta", items);
+    TTable wide(*Db.Database);
+    THttpCommandStrings output;
+    int32_t added = 0;
+    ASSERT_TRUE(wide.CreateDimensions({&first, &second}, output, added));
+    ASSERT_TRUE(wide.CreateDoubles({u"Amount"}, output, added));
+    ASSERT_EQ(Run(&TTableRecords::CreateRecords, {u"VALUE=[Amount].[1]"}, &wide), "OK|Records=90000|NewRecords=90000");
+    TStringList lines;
+    for (int32_t line = 1; line <= 1000; ++line)
+        lines.push_back(u"RECORD=[I].[Alpha].[" + IntToStr(line % 300 + 1) + u"],[I].[Beta].[" +
+                        IntToStr(line / 300 + 1) + u"],[V].[Amount].[3]");
+
+    // The stop waits for this read, as it would for the write of a request.
+    TLock& lock = Db.Database->Lock();
+    ASSERT_TRUE(lock.BeginRead());
+    std::thread stopper([&] { lock.Stop(); });
+    while (!lock.StopRequested()) std::this_thread::yield();
+    const std::string stopped = "Error: Database stopped.";
+    EXPECT_EQ(Run(&TTableRecords::CreateRecords, {u"VALUE=[Amount].[2]"}, &wide), stopped);
+    EXPECT_EQ(Run(&TTableRecords::UpdateRecords, {u"VALUE=[Amount].[2]"}, &wide), stopped);
+    EXPECT_EQ(Run(&TTableRecords::SetRecords, lines, &wide), stopped);
+    auto lookup = Db.Command({u"SUM=[Amount].[Amount]", u"DIMENSION=Alpha"});
+    TRecordLookup(wide, wide).LookupRecords(*lookup);
+    EXPECT_EQ(test::Answer(*lookup), stopped);
+    auto consolidate = Db.Command({u"DIMENSION=Alpha", u"SUM=Amount"});
+    TTableQueries(wide).ConsolidateRecords(*consolidate);
+    EXPECT_EQ(test::Answer(*consolidate), stopped);
+    // Most records were never reached.
+    int64_t changed = 0;
+    wide.Storage().Walk(
+        [](int32_t, int32_t) { return true; },
+        [&](const int32_t*, uint32_t record) { changed += wide.Storage().DoubleValue(record, 0) != 1; });
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, 10000);
+
+    EXPECT_TRUE(Db.Database->WriteStopped());
+    lock.EndRead();
+    stopper.join();
+    auto save = Db.Command({});
+    EXPECT_FALSE(Db.Database->SaveFile(*save));
+    EXPECT_EQ(test::Answer(*save),
+              "Error: Database not saved.|Database=TableRecords|Message=A write was stopped before it ended.");
 }
 
 }  // namespace

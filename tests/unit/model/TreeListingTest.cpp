@@ -3,6 +3,8 @@
 #include <string>
 
 #include "database/Database.h"
+#include "model/trees/TreeImport.h"
+#include "support/FakeHost.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -59,6 +61,42 @@ TEST_F(TreeListingTest, ShowTreeHierarchyListsThePathOfEveryTreeItem) {
     auto flat = Run(&L::ShowTreeHierarchy, {u"Tree=Flat"});
     EXPECT_EQ(test::Records(*flat), R"([["North",1,0],["East",1,0]])");
     EXPECT_NE(flat->JsonAnswer().find(R"({"name":"SumLevels","type":"Integer"}])"), std::string::npos);
+}
+
+// A chain of 10,000 sums with an item under each: every row carries the whole path above it, so
+// the whole answer would take about 740 MB. Under a bound of 1 MB the answer is the error, and the
+// rows past the bound are never made.
+TEST_F(TreeListingTest, ShowTreeHierarchyOfADeepChainEndsAtTheAnswerBound) {
+    constexpr int32_t kDepth = 10000;
+    TSetTreeItemsOptions chain;
+    chain.Tree = u"Chain";
+    chain.Create = true;
+    chain.CreateItems = true;
+    for (int32_t level = 1; level <= kDepth; ++level) {
+        const TString sum = u"[S" + IntToStr(level) + u"]";
+        chain.Sums.push_back((level == 1 ? TString(u"[<Top>]") : u"[S" + IntToStr(level - 1) + u"]") + u"\t" + sum);
+        chain.Items.push_back(sum + u"\t[I" + IntToStr(level) + u"]");
+    }
+    auto set = Command({});
+    Dimensions().SetTreeItems(chain, *set);
+    ASSERT_EQ(Answer(*set), "OK|Records=20000|Errors=0");
+
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxAnswerBytes = 1 << 20;
+    test::THostScope scope(host);
+    for (const auto format : {THttpCommandFormat::cfJson, THttpCommandFormat::cfStream}) {
+        auto command = Command({u"Tree=Chain"});
+        command->SetFormat(format);
+        Dimensions().ShowTreeHierarchy(*command);
+        EXPECT_TRUE(command->AnswerTooLarge());
+        command->Finish();
+        const TStringList output = command->Output().Lines();
+        ASSERT_EQ(output.size(), 3u) << Answer(*command);
+        EXPECT_EQ(output[0], u"Error: Answer too large.");
+        EXPECT_EQ(output[2], u"MaxBytes=1048576");
+        // What was written is dropped: the stream holds the closing parts alone.
+        EXPECT_LT(command->Stream().Size(), 1000u);
+    }
 }
 
 TEST_F(TreeListingTest, ShowTreeItemsWalksWithLevels) {
