@@ -646,6 +646,13 @@ TPermittedItemsPtr TItemList::PermittedItems(const TDataCommand& command) const 
     return PermittedItems(CommandUser(command));
 }
 
+size_t TItemList::PermittedCount(const TDataCommand& command) const {
+    const TPermittedItemsPtr permitted = PermittedItems(command);
+    if (permitted->All) return Count();
+    return static_cast<size_t>(std::count_if(permitted->Numbers.begin(), permitted->Numbers.end(),
+                                             [&](int32_t number) { return FindItem(number) != nullptr; }));
+}
+
 TPermittedItemsPtr TItemList::PermittedItems(const TUser* user) const {
     static const TPermittedItemsPtr all = std::make_shared<const TPermittedItems>();
     if (!user || user->IsSysAdmin()) return all;
