@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
@@ -13,12 +14,23 @@ namespace {
 
 bool IsReserved(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u'=' || c == u'[' || c == u']'; }
 
+// How much of a name too long to take an answer shows.
+constexpr size_t kShownNameLength = 100;
+
 }  // namespace
 
+int32_t MaxNameLength() { return CommandHost().ServerFacts().DataServiceMaxNameLength; }
+
 bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
-                      bool checkReserved) {
+                      bool checkReserved, int32_t maxLength) {
     if (required && StrTrimView(name).empty()) {
         output.Error(u"Empty " + TString(label) + u".");
+        return true;
+    }
+    if (required && static_cast<int64_t>(name.size()) > maxLength) {
+        output.Error(u"Name too long.");
+        output.Value(u"Name", name.substr(0, kShownNameLength));
+        output.Value(u"Length", static_cast<int64_t>(name.size()));
         return true;
     }
     if (checkReserved) {
@@ -31,6 +43,12 @@ bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringVie
         }
     }
     return false;
+}
+
+// Only a name has a limit: a caption's check does not read it.
+bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
+                      bool checkReserved) {
+    return CheckNameErrorEx(output, label, name, required, checkReserved, required ? MaxNameLength() : 0);
 }
 
 bool CheckNameError(THttpCommandStrings& output, TStringView label, TStringView name) {

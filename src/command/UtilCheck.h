@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/TypeString.h"
 
 namespace molvex {
@@ -8,16 +10,26 @@ class TDataCommand;
 class THttpCommandStrings;
 
 // Names a client may set must not hold TAB, LF, CR, "=", "[" or "]": they would break the
-// NAME=value lines and the bracketed lists.
+// NAME=value lines and the bracketed lists. A required text is a name (captions and values never
+// are), and a name is at most MaxNameLength characters long: every object named by a client,
+// through a command or an import, goes through these checks.
 //
-// True when it wrote an error: "Empty <label>." for a blank name when required, otherwise
-// "Char is reserved: = [ ]" and <label>=<name> when checkReserved finds a reserved character.
+// True when it wrote an error: "Empty <label>." for a blank name when required; "Name too long."
+// with Name=<its first 100 characters> and Length=<its length> for a required name longer than the
+// limit; otherwise "Char is reserved: = [ ]" and <label>=<name> when checkReserved finds a reserved
+// character.
 bool CheckNameErrorEx(TDataCommand& command, TStringView label, TStringView name, bool required, bool checkReserved);
 bool CheckNameError(TDataCommand& command, TStringView label, TStringView name);
 // The same checks for an operation that is given only its output lines.
 bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
                       bool checkReserved);
 bool CheckNameError(THttpCommandStrings& output, TStringView label, TStringView name);
+// The same with the limit given: a caller that checks many names (an import, a long list of
+// items) reads MaxNameLength once rather than for each name.
+bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
+                      bool checkReserved, int32_t maxLength);
+// The longest name the server allows, in characters (the setting DataServiceMaxNameLength).
+int32_t MaxNameLength();
 // True when the name, with either separator, names an existing regular file (or a link to one).
 bool CheckFileExists(TDataCommand& command, TStringView fileName);
 // "[" becomes "(", "]" becomes ")"; TAB, LF, CR and "=" are deleted.

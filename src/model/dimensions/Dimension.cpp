@@ -153,7 +153,7 @@ void TDimension::WriteRecord(TDataCommand& command) const {
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
     for (size_t i = 0; i < 10; ++i) command.WriteString(CaptionText(i));
     command.WriteString(BracketList(StandardAttributes));
-    command.WriteInteger(static_cast<int32_t>(FItems->Count()));
+    command.WriteInteger(static_cast<int32_t>(FItems->PermittedCount(command)));
     command.WriteInteger(static_cast<int32_t>(FTrees->Count()));
     command.WriteInteger(static_cast<int32_t>(FFormulas->Count()));
     command.WriteInteger(static_cast<int32_t>(FDistributions->Count()));

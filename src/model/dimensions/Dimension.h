@@ -67,7 +67,7 @@ public:
     // Deletes every item; the number the dimension held.
     int32_t Clear();
     void ShowDimension(TDataCommand& command) const;
-    // The values of the dimension record, for listings.
+    // The values of the dimension record, for listings; Items counts the items the user may see.
     void WriteRecord(TDataCommand& command) const;
 
     // Dimensions/<number>.tdat, then the items, trees, formulas and distributions.

@@ -31,7 +31,8 @@ TDimensionImport::TDimensionImport(TDimension& dimension, const TDimensionImport
       FOptions(options),
       FContains(HtmlDecode(options.Contains)),
       FSkip(HtmlDecode(options.Skip)),
-      FChanges(dimension) {
+      FChanges(dimension),
+      FMaxNameLength(MaxNameLength()) {
     const int32_t last = std::max(
         {options.Item, options.Attribute, *std::max_element(options.Captions.begin(), options.Captions.end())});
     FColumns = static_cast<size_t>(last + 1);
@@ -143,7 +144,8 @@ bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const
     // An adjusted name has lost every reserved character already; the empty item's name has not.
     const bool cleaned = FOptions.Adjust && !itemName.empty();
     if (itemName.empty()) itemName = FOptions.EmptyItem;
-    if (CheckNameErrorEx(output, u"Item", itemName, true, !cleaned)) return LineFailed(command, line, name);
+    if (CheckNameErrorEx(output, u"Item", itemName, true, !cleaned, FMaxNameLength))
+        return LineFailed(command, line, name);
     if (!ReadTexts(command, line, name)) return false;
 
     if (TItem* item = FChanges.Find(itemName)) {

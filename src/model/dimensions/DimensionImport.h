@@ -71,6 +71,8 @@ private:
     std::vector<TStringView> FFields;
     TStringList FFieldBuffers;
     TString FNameBuffer;
+    // The longest item name the server allows, read once for all lines.
+    int32_t FMaxNameLength;
     std::array<TStringView, 10> FCaptions{};
     std::array<TString, 10> FCaptionBuffers{};
     TAttributeArray FAttributes;

@@ -247,6 +247,7 @@ TItem* TItemList::CreateItem(TDataCommand& command) {
 // Each entry stands alone: what earlier entries created or edited stays when a later one fails.
 bool TItemList::CreateItems(const TCreateItemsOptions& options, THttpCommandStrings& output, int32_t& created) {
     created = 0;
+    const int32_t maxNameLength = MaxNameLength();
     for (const TString& list : options.Items) {
         TStringArrayArray entries;
         ParseSplitList(list, entries);
@@ -258,7 +259,7 @@ bool TItemList::CreateItems(const TCreateItemsOptions& options, THttpCommandStri
                 // Unlike a caption, the name may not be blank: an item without a name could never
                 // be named again.
                 const TStringView label = p == 0 ? u"Item" : p <= 10 ? u"Caption" : u"Attribute";
-                if (CheckNameErrorEx(output, label, parts[p], p == 0, true)) return false;
+                if (CheckNameErrorEx(output, label, parts[p], p == 0, true, maxNameLength)) return false;
             }
             TItem* item = FindItem(parts[0]);
             if (item && !options.Edit) {
@@ -644,6 +645,13 @@ void TItemList::LoadItemFactor(const TUser* user, TItemFactorArray& items, doubl
 
 TPermittedItemsPtr TItemList::PermittedItems(const TDataCommand& command) const {
     return PermittedItems(CommandUser(command));
+}
+
+size_t TItemList::PermittedCount(const TDataCommand& command) const {
+    const TPermittedItemsPtr permitted = PermittedItems(command);
+    if (permitted->All) return Count();
+    return static_cast<size_t>(std::count_if(permitted->Numbers.begin(), permitted->Numbers.end(),
+                                             [&](int32_t number) { return FindItem(number) != nullptr; }));
 }
 
 TPermittedItemsPtr TItemList::PermittedItems(const TUser* user) const {

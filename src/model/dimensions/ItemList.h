@@ -162,6 +162,8 @@ public:
     // count, since the entries are looked up again at each call.
     TPermittedItemsPtr PermittedItems(const TUser* user) const;
     TPermittedItemsPtr PermittedItems(const TDataCommand& command) const;
+    // How many items the command's user may see: Count() without a restriction.
+    size_t PermittedCount(const TDataCommand& command) const;
     uint64_t PermissionVersion() const { return FRolePermissions.Version() + FUserPermissions.Version(); }
 
     // "Set Item Role Permission" and its user form: the sources of the Tree and Item parameters

@@ -102,7 +102,15 @@ void TDistribution::ShowDistribution(TDataCommand& command) const {
 void TDistribution::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
-    command.WriteInteger(static_cast<int32_t>(FItems.size()));
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    if (permitted->All) {
+        command.WriteInteger(static_cast<int32_t>(FItems.size()));
+        return;
+    }
+    command.WriteInteger(
+        static_cast<int32_t>(std::count_if(FItems.begin(), FItems.end(), [&](const TDistributionItem& entry) {
+            return permitted->Contains(entry.Item->Number());
+        })));
 }
 
 // Factors of items the user may not see are not shown, not even as a gap.

@@ -43,7 +43,7 @@ public:
 
     // ---- Commands (each reads its parameters from the command and answers through it) ----
     // The record as the whole answer, and its values: Distribution, Caption1 to Caption10, Items
-    // (every entry, also those the user may not see).
+    // (the entries the user may see).
     void ShowDistribution(TDataCommand& command) const;
     void WriteRecord(TDataCommand& command) const;
     // Item, Caption1 to Caption10 and Factor of the entries the user may see.

@@ -357,7 +357,14 @@ void TFormula::WriteRecord(TDataCommand& command) const {
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
     command.WriteBoolean(FDefault);
     command.WriteInteger(FSums);
-    command.WriteInteger(FItems);
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    if (permitted->All) {
+        command.WriteInteger(FItems);
+        return;
+    }
+    command.WriteInteger(static_cast<int32_t>(std::count_if(FList.begin(), FList.end(), [&](const TFormulaRow& row) {
+        return !row.IsSum() && permitted->Contains(row.Item->Item().Number());
+    })));
 }
 
 // Sums are listed whatever the user may see; item rows only when the user may see the item.

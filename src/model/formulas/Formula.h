@@ -73,7 +73,8 @@ public:
     void EditFormulaItem(TDataCommand& command);
     void DeleteFormulaItem(TDataCommand& command);
     void ShowFormula(TDataCommand& command) const;
-    // The values of the formula record: Formula, Caption1 to Caption10, Default, Sums, Items.
+    // The values of the formula record: Formula, Caption1 to Caption10, Default, Sums, Items (the
+    // item rows the user may see).
     void WriteRecord(TDataCommand& command) const;
     // The sum of that name, then the item row of the item of that name when the user may see it.
     void ShowFormulaItem(TDataCommand& command, TStringView name) const;

@@ -28,7 +28,8 @@ TFormulaImport::TFormulaImport(TFormula& formula, const TFormulaImportOptions& o
       FOptions(options),
       FContains(HtmlDecode(options.Contains)),
       FSkip(HtmlDecode(options.Skip)),
-      FItems(formula.Dimension()) {
+      FItems(formula.Dimension()),
+      FMaxNameLength(MaxNameLength()) {
     const int32_t last =
         std::max({options.Attribute, options.Factor, options.Input, options.Invisible, options.Item, options.Kind,
                   options.Rubric, *std::max_element(options.Captions.begin(), options.Captions.end())});
@@ -186,7 +187,7 @@ bool TFormulaImport::ReadTexts(TDataCommand& command, TStringView line, TItemCap
 bool TFormulaImport::ReadItem(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
                               bool invisible) {
     THttpCommandStrings& output = command.Output();
-    if (CheckNameError(output, u"Item", name)) return false;
+    if (CheckNameErrorEx(output, u"Item", name, true, true, FMaxNameLength)) return false;
     TItem* item = FItems.Find(name);
     if (item) {
         if (FOptions.EditItems) {
@@ -220,7 +221,7 @@ bool TFormulaImport::ReadItem(TDataCommand& command, TStringView line, TStringVi
 bool TFormulaImport::ReadSum(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
                              bool invisible, TString input) {
     THttpCommandStrings& output = command.Output();
-    if (CheckNameError(output, u"Sum", name)) return false;
+    if (CheckNameErrorEx(output, u"Sum", name, true, true, FMaxNameLength)) return false;
     TCaptionArray captions;
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
         if (FOptions.Captions[c] < 0) continue;

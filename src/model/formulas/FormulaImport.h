@@ -110,6 +110,8 @@ private:
     TString FSkip;
     size_t FColumns = 0;
     TItemChanges FItems;
+    // The longest item or sum name the server allows, read once for all rows.
+    int32_t FMaxNameLength;
     std::unique_ptr<TFormula> FBuild;
     std::vector<TStringView> FFields;
     TStringList FFieldBuffers;

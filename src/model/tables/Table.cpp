@@ -10,6 +10,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/StorageDimensions.h"
 #include "model/tables/TableStorage.h"
@@ -35,6 +36,32 @@ bool Refuse(THttpCommandStrings& output, TStringView error, TStringView name, TS
     output.Value(name, value);
     return false;
 }
+
+// The items the command's user may see, level by level. Restricted only when the dimension of some
+// level restricts the user, so that a user without restrictions costs nothing per record.
+class TPermittedLevels {
+public:
+    TPermittedLevels(TStorage& storage, const TDimensionList& dimensions, const TDataCommand& command) {
+        const TStorageDimensions levels(storage, dimensions);
+        FLevels.reserve(static_cast<size_t>(storage.DimensionsCount()));
+        for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
+            const TDimension* dimension = levels.Dimension(level);
+            TPermittedItemsPtr permitted = dimension ? dimension->Items().PermittedItems(command) : nullptr;
+            if (permitted && !permitted->All) FRestricted = true;
+            FLevels.push_back(std::move(permitted));
+        }
+    }
+
+    bool Restricted() const { return FRestricted; }
+    bool Admits(int32_t level, int32_t item) const {
+        const TPermittedItemsPtr& permitted = FLevels[static_cast<size_t>(level)];
+        return !permitted || permitted->Contains(item);
+    }
+
+private:
+    std::vector<TPermittedItemsPtr> FLevels;
+    bool FRestricted = false;
+};
 
 const char16_t* FieldLabel(TStorageFieldKind kind) {
     return kind == TStorageFieldKind::fkDouble ? u"Double" : u"String";
@@ -279,13 +306,39 @@ int64_t TTable::Clean() { return FStorage->Clean(); }
 
 int64_t TTable::Clear() { return FStorage->Clear(); }
 
+int64_t TTable::Clean(const TDataCommand& command) {
+    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), command);
+    if (!permitted.Restricted()) return Clean();
+    return FStorage->SaveAndDeleteRecords([&](int32_t level, int32_t item) { return permitted.Admits(level, item); },
+                                          [&](const int32_t*, uint32_t record) { return FStorage->IsEmpty(record); },
+                                          nullptr);
+}
+
+// Only part of the records go: the source links learn of each as of any removal, not of a cleared table.
+int64_t TTable::Clear(const TDataCommand& command) {
+    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), command);
+    if (!permitted.Restricted()) return Clear();
+    return FStorage->SaveAndDeleteRecords([&](int32_t level, int32_t item) { return permitted.Admits(level, item); },
+                                          [](const int32_t*, uint32_t) { return true; }, nullptr);
+}
+
+int64_t TTable::PermittedRecords(const TDataCommand& command) const {
+    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), command);
+    if (!permitted.Restricted()) return FStorage->Count();
+    int64_t records = 0;
+    FStorage->Walk([&](int32_t level, int32_t item) { return permitted.Admits(level, item); },
+                   [&](const int32_t*, uint32_t) { ++records; });
+    return records;
+}
+
 // ---- Answers -------------------------------------------------------------------------------
 
 void TTable::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
-    command.WriteInt64(FStorage->Count());
-    command.WriteInt64(FStorage->CellsCount());
+    const int64_t records = PermittedRecords(command);
+    command.WriteInt64(records);
+    command.WriteInt64(records * (FStorage->DoublesCount() + FStorage->StringsCount()));
     command.WriteInteger(SubtablesCount());
     command.WriteInteger(TablecalculationsCount());
     command.WriteBoolean(FStorage->HasVisual());

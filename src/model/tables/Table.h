@@ -80,9 +80,16 @@ public:
     // The empty records (all), and how many went.
     int64_t Clean();
     int64_t Clear();
+    // The same for a user's command: a user restricted to some items of a dimension of the table
+    // reaches only the records of the items he may see, as the record commands do.
+    int64_t Clean(const TDataCommand& command);
+    int64_t Clear(const TDataCommand& command);
+    // The records of the items the command's user may see: all of them without a restriction.
+    int64_t PermittedRecords(const TDataCommand& command) const;
 
     // ---- Answers ---------------------------------------------------------------------------------
-    // The table record of "Show Table" and "Show Tables".
+    // The table record of "Show Table" and "Show Tables"; its counts are those of the records the
+    // user may see.
     void WriteRecord(TDataCommand& command) const;
     void ShowTable(TDataCommand& command) const;
     void ShowTableFields(TDataCommand& command) const;

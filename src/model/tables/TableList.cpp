@@ -225,7 +225,7 @@ void TTableList::CleanTable(TDataCommand& command) {
         if (!ParseTables(command, true, tables) || !CheckWrite(command, tables) || CheckDerivation(command, tables))
             return;
         int64_t records = 0;
-        for (TTable* table : tables) records += table->Clean();
+        for (TTable* table : tables) records += table->Clean(command);
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();
     });
@@ -237,7 +237,7 @@ void TTableList::ClearTable(TDataCommand& command) {
         if (!ParseTables(command, true, tables) || !CheckWrite(command, tables) || CheckDerivation(command, tables))
             return;
         int64_t records = 0;
-        for (TTable* table : tables) records += table->Clear();
+        for (TTable* table : tables) records += table->Clear(command);
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();
     });

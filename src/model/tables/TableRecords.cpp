@@ -479,11 +479,17 @@ void TTableRecords::SetRecords(TDataCommand& command) {
         TKeyPredictor predictor(storage);
         TWriteStop stop(FTable.Database());
         int64_t created = 0;
+        // The item lookups and the permission check are shared with other commands and name no
+        // line: the failing line's number follows their error.
+        const auto lineFailed = [&](int32_t record) {
+            command.Output().Value(u"Record", record);
+            return false;
+        };
         // The line's record, once its items and values are placed.
         const auto write = [&](std::span<const TStorageDouble> doubles, std::span<const TStorageString> strings,
                                int32_t record) {
             if (slots.Missing() >= 0) return FailRecord(command, u"Dimension is missing.", record);
-            if (!slots.CheckPermissions(command)) return false;
+            if (!slots.CheckPermissions(command)) return lineFailed(record);
             bool isNew = false;
             storage.SetTableRecordCache(slots.Numbers(), doubles, strings, cache, options.Add, isNew);
             if (isNew) ++created;
@@ -529,8 +535,9 @@ void TTableRecords::SetRecords(TDataCommand& command) {
                         case TEntryKind::ekItem: {
                             TItem* item = nullptr;
                             int32_t level = -1;
-                            if (!block.Find(command, index, entry, options.CreateItems, item, level)) return false;
-                            if (!slots.Replace(command, *item, level)) return false;
+                            if (!block.Find(command, index, entry, options.CreateItems, item, level) ||
+                                !slots.Replace(command, *item, level))
+                                return lineFailed(record);
                             break;
                         }
                         case TEntryKind::ekValue:
@@ -540,8 +547,7 @@ void TTableRecords::SetRecords(TDataCommand& command) {
                         case TEntryKind::ekOther:
                             command.Output().Error(u"Invalid kind.");
                             command.Output().Value(u"Kind", entry[0]);
-                            command.Output().Value(u"Record", record);
-                            return false;
+                            return lineFailed(record);
                     }
                 }
                 if (!write(values.Doubles(), values.Strings(), record)) return false;

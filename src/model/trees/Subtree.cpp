@@ -102,7 +102,15 @@ void TSubtree::ShowSubtree(TDataCommand& command) const {
 void TSubtree::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
-    command.WriteInteger(static_cast<int32_t>(FItems.size()));
+    const TPermittedItemsPtr permitted = Dimension().Items().PermittedItems(command);
+    if (permitted->All) {
+        command.WriteInteger(static_cast<int32_t>(FItems.size()));
+        return;
+    }
+    command.WriteInteger(
+        static_cast<int32_t>(std::count_if(FItems.begin(), FItems.end(), [&](const TSubtreeItem& entry) {
+            return entry.Kind == TSubtreeKind::skSum || permitted->Contains(entry.Item);
+        })));
 }
 
 void TSubtree::ShowSubtreeItems(TDataCommand& command, bool sumsOnly) const {

@@ -55,7 +55,7 @@ public:
 
     // ---- Listings ----
     // The record as the whole answer, and its values: Subtree, Caption1 to Caption10, Items (every
-    // entry, also those the tree no longer holds).
+    // entry, also those the tree no longer holds, but for the items the user may not see).
     void ShowSubtree(TDataCommand& command) const;
     void WriteRecord(TDataCommand& command) const;
     // Type, Name, Caption1 to Caption10 and Attributes of every entry the tree holds, sums whether

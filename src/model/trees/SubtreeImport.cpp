@@ -27,7 +27,8 @@ TSubtreeImport::TSubtreeImport(TSubtree& subtree, TSubtreeImportOptions options)
       FOptions(std::move(options)),
       FContains(HtmlDecode(FOptions.Contains)),
       FSkip(HtmlDecode(FOptions.Skip)),
-      FItems(subtree.Dimension()) {
+      FItems(subtree.Dimension()),
+      FMaxNameLength(MaxNameLength()) {
     int32_t last = std::max(
         {FOptions.Attribute, FOptions.Item, *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
     // The words ITEM and SUM stand in place of a kind column.
@@ -141,7 +142,7 @@ bool TSubtreeImport::ImportLine(TDataCommand& command, TStringView line) {
 
 // Items are never made here: a subtree selects from what the tree holds.
 bool TSubtreeImport::TakeItem(TDataCommand& command, TStringView line, const TString& name) {
-    if (CheckNameError(command.Output(), u"Item", name)) return false;
+    if (CheckNameErrorEx(command.Output(), u"Item", name, true, true, FMaxNameLength)) return false;
     TItem* item = FItems.Find(name);
     if (!item) return RowFailed(command, line, u"Item not found.", u"Item", name);
     if (!FSubtree.Tree().ItemHash().FindNumber(item->Number()))
@@ -163,7 +164,7 @@ bool TSubtreeImport::TakeItem(TDataCommand& command, TStringView line, const TSt
 
 // The entry takes the name as the tree spells it. The attribute column is not a sum's.
 bool TSubtreeImport::TakeSum(TDataCommand& command, TStringView line, const TString& name) {
-    if (CheckNameError(command.Output(), u"Sum", name)) return false;
+    if (CheckNameErrorEx(command.Output(), u"Sum", name, true, true, FMaxNameLength)) return false;
     TTreeSum* sum = FSubtree.Tree().FindSum(name);
     if (!sum) return RowFailed(command, line, u"Sum not in tree.", u"Sum", name);
     if (FOptions.EditSums) {

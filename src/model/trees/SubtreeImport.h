@@ -106,6 +106,8 @@ private:
     TString FSkip;
     size_t FColumns = 0;
     TItemChanges FItems;
+    // The longest item or sum name the server allows, read once for all rows.
+    int32_t FMaxNameLength;
     // The sums whose captions the rows changed, each with its texts of before, put back unless the
     // import went through.
     std::vector<std::pair<TTreeSum*, TIdentifierTextsRef>> FSavedSums;

@@ -737,9 +737,19 @@ void TTree::WriteRecord(TDataCommand& command) const {
     command.WriteString(FTop->FBuilder);
     command.WriteString(TreeBuilderSortToText(FTop->FBuilderSort));
     command.WriteInteger(FSums);
-    command.WriteInteger(FItems);
+    command.WriteInteger(PermittedCount(command));
     command.WriteInteger(FMaxLevel);
     command.WriteInteger(static_cast<int32_t>(FSubtrees->Count()));
+}
+
+int32_t TTree::PermittedCount(const TDataCommand& command) const {
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    if (permitted->All) return FItems;
+    int32_t items = 0;
+    FItemPool.ForEach([&](const TTreeItem& treeItem) {
+        if (permitted->Contains(treeItem.Item()->Number())) ++items;
+    });
+    return items;
 }
 
 // Two walks: the first finds the deepest path listed, which gives the answer its fields; the second

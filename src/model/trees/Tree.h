@@ -167,8 +167,10 @@ public:
     // ---- Listings ----
     void ShowTree(TDataCommand& command) const;
     // The values of the tree record: Tree, Caption1 to Caption10, AddNewItems, Default, Builder,
-    // BuilderSort, Sums, Items, MaxLevel, Subtrees.
+    // BuilderSort, Sums, Items (the tree items the user may see), MaxLevel, Subtrees.
     void WriteRecord(TDataCommand& command) const;
+    // The tree items of the items the command's user may see: Items() without a restriction.
+    int32_t PermittedCount(const TDataCommand& command) const;
     void ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool unique) const;
     void ShowTreeItem(TDataCommand& command, TStringView name) const;
     // The rows below start (the top when nullptr) down to maxLevel (0 or less: all levels).

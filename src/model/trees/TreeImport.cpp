@@ -42,7 +42,8 @@ TTreeImport::TTreeImport(TTree& tree, const TTreeImportOptions& options)
       FOptions(options),
       FContains(HtmlDecode(options.Contains)),
       FSkip(HtmlDecode(options.Skip)),
-      FItems(tree.Dimension()) {
+      FItems(tree.Dimension()),
+      FMaxNameLength(MaxNameLength()) {
     int32_t last = std::max({options.Attribute, options.Builder, options.BuilderSort, options.Factor, options.Invisible,
                              options.Item, options.Kpi, options.Parent,
                              *std::max_element(options.Captions.begin(), options.Captions.end())});
@@ -258,7 +259,7 @@ bool TTreeImport::Placed(int32_t number) {
 bool TTreeImport::PlaceItem(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
                             bool invisible) {
     THttpCommandStrings& output = command.Output();
-    if (CheckNameError(output, u"Item", name)) return false;
+    if (CheckNameErrorEx(output, u"Item", name, true, true, FMaxNameLength)) return false;
     TItem* item = FItems.Find(name);
     if (item) {
         if (FOptions.EditItems) {
@@ -317,7 +318,7 @@ bool TTreeImport::PlaceSum(TDataCommand& command, TStringView line, TStringView 
     }
 
     THttpCommandStrings& output = command.Output();
-    if (CheckNameError(output, u"Sum", name)) return false;
+    if (CheckNameErrorEx(output, u"Sum", name, true, true, FMaxNameLength)) return false;
     TCaptionArray captions;
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
         if (FOptions.Captions[c] < 0) continue;

@@ -122,6 +122,8 @@ private:
     TString FSkip;
     size_t FColumns = 0;
     TItemChanges FItems;
+    // The longest item or sum name the server allows, read once for all rows.
+    int32_t FMaxNameLength;
     std::unique_ptr<TTree> FBuild;
     // The fields of the row being read: views into it or into FFieldBuffers.
     std::vector<TStringView> FFields;

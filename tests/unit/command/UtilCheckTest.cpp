@@ -7,10 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
+#include "support/FakeHost.h"
 #include "support/TempDir.h"
 
 namespace molvex {
@@ -51,6 +53,53 @@ TEST(UtilCheckTest, BlankNamesFailOnlyWhenRequired) {
     // A blank name that holds a TAB is reported as empty, not as reserved.
     EXPECT_TRUE(CheckNameError(command, u"Dimension", u" \t "));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Empty Dimension."));
+}
+
+// A server whose names may be at most five characters long.
+class TShortNamesHost : public TCommandHost {
+public:
+    TServerFacts ServerFacts() const override {
+        TServerFacts facts;
+        facts.DataServiceMaxNameLength = 5;
+        return facts;
+    }
+};
+
+TEST(UtilCheckTest, NamesLongerThanTheServerAllowsAreRefusedWithTheirStartAndLength) {
+    const test::THostScope host(std::make_shared<TShortNamesHost>());
+    TCheckCommand command;
+    EXPECT_FALSE(CheckNameError(command, u"Item", u"North"));
+    EXPECT_TRUE(command.Output().Empty());
+    // Too long is told before a reserved character; a blank name is empty whatever its length.
+    const struct {
+        TStringView Name;
+        TStringList Lines;
+    } refused[] = {
+        {u"Norths", {u"Error: Name too long.", u"Name=Norths", u"Length=6"}},
+        {u"a=bcdef", {u"Error: Name too long.", u"Name=a=bcdef", u"Length=7"}},
+        {u"       ", {u"Error: Empty Item."}},
+    };
+    for (const auto& entry : refused) {
+        TCheckCommand refusing;
+        EXPECT_TRUE(CheckNameError(refusing, u"Item", entry.Name)) << StrToUtf8(entry.Name);
+        EXPECT_EQ(refusing.Output().Lines(), entry.Lines) << StrToUtf8(entry.Name);
+    }
+    // Captions and values are no names: they may be longer.
+    EXPECT_FALSE(CheckNameErrorEx(command, u"Caption", u"A long caption", false, true));
+    EXPECT_TRUE(command.Output().Empty());
+}
+
+TEST(UtilCheckTest, ALongNameShowsItsFirstHundredCharactersAndItsWholeLength) {
+    TCheckCommand command;
+    const TString name = TString(99, u'a') + u"bc" + TString(1000, u'd');
+    EXPECT_TRUE(CheckNameErrorEx(command.Output(), u"Sum", name, true, true, 1000));
+    EXPECT_THAT(command.Output().Lines(),
+                ElementsAre(u"Error: Name too long.", u"Name=" + TString(99, u'a') + u"b", u"Length=1101"));
+    // The limit the server starts with.
+    EXPECT_EQ(MaxNameLength(), 1000);
+    TCheckCommand taking;
+    EXPECT_FALSE(CheckNameError(taking, u"Sum", TString(1000, u'x')));
+    EXPECT_TRUE(CheckNameError(taking, u"Sum", TString(1001, u'x')));
 }
 
 TEST(UtilCheckTest, CleanNameTurnsBracketsIntoParenthesesAndDropsTheRest) {

@@ -274,10 +274,10 @@ TEST_F(TableRecords, SetRecordsCarriesItemsOverAndStopsAtTheFailingLine) {
         {u"RECORD=[I].[Region]", "Error: Invalid record.|Record=3"},
         {u"RECORD=[V].[Cost].[1]", "Error: Field not in table.|Field=Cost|Record=3"},
         {u"RECORD=[V].[Amount].[y]", "Error: Value is not a number.|Number=y|Record=3"},
-        {u"RECORD=[I].[Day].[2024-01-01]", "Error: Dimension not in table.|Dimension=Day"},
+        {u"RECORD=[I].[Day].[2024-01-01]", "Error: Dimension not in table.|Dimension=Day|Record=3"},
         // Names found anew on a later line, and what is not found there.
-        {u"RECORD=[I].[Colour].[Red]", "Error: Not found.|Dimension=Colour"},
-        {u"RECORD=[I].[Product].[Cc]", "Error: Item not found.|Dimension=Product|Item=Cc"},
+        {u"RECORD=[I].[Colour].[Red]", "Error: Not found.|Dimension=Colour|Record=3"},
+        {u"RECORD=[I].[Product].[Cc]", "Error: Item not found.|Dimension=Product|Item=Cc|Record=3"},
         {u"RECORD=[I].[Product].[C].[x]", "Error: Invalid record.|Record=3"},
         {u"RECORD=[I].[Product].[B],[V].[Amount]", "Error: Invalid record.|Record=3"},
         {u"RECORD=[V].[Amount].[3],[V].[Amounts].[1]", "Error: Field not in table.|Field=Amounts|Record=3"},
@@ -398,7 +398,7 @@ TEST_F(TableRecords, SetRecordsChecksTheItemsOfEveryLine) {
                     u"RECORD=[I].[Product].[B],[V].[Amount].[4]", u"RECORD=[I].[Product].[A],[V].[Amount].[5]"},
                    {}, &ann);
     TTableRecords(Sales).SetRecords(*command);
-    EXPECT_EQ(test::Answer(*command), "Error: No permission.|Dimension=Product|Item=B");
+    EXPECT_EQ(test::Answer(*command), "Error: No permission.|Dimension=Product|Item=B|Record=4");
     EXPECT_EQ(Records(), "North:A=1/0/|North:C=2/0/|South:C=3/0/");
 }
 
