@@ -222,39 +222,68 @@ std::string FloatToUtf8(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";
+    // 15 digits as the general format writes them, unless they read back as another Double: then 17,
+    // which always read back the same bits.
     constexpr int kPrecision = 15;
+    constexpr int kExactPrecision = 17;
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, kPrecision - 1);
-    *res.ptr = 0;
+    const auto scientific = [&](int precision) {
+        return std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1).ptr;
+    };
+    const char* end = scientific(kPrecision);
+    double back = 0;
+    if (std::from_chars(buf, end, back).ec != std::errc() || back != value) end = scientific(kExactPrecision);
     // buf: [-]d.dddddddddddddde[+-]XX
     const char* p = buf;
-    std::string out;
-    if (*p == '-') out.push_back('-'), ++p;
-    std::string digits;
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.') digits.push_back(*p);
-    int exponent = std::atoi(p + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    // The platform's general format: fixed while the point lies within the precision and the
-    // value is not below 1E-4, scientific otherwise.
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[kExactPrecision];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    ++p;
+    const bool negativeExponent = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    int exponent = 0;
+    std::from_chars(p, end, exponent);
+    if (negativeExponent) exponent = -exponent;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    char out[48];
+    char* o = out;
+    if (negative) *o++ = '-';
+    const auto append = [&o](const char* from, int n) {
+        std::memcpy(o, from, static_cast<size_t>(n));
+        o += n;
+    };
+    const auto zeros = [&o](int n) {
+        std::memset(o, '0', static_cast<size_t>(n));
+        o += n;
+    };
+    // The platform's general format: fixed while the point lies within 15 digits and the value is
+    // not below 1E-4, scientific otherwise; 17 digits keep those bounds.
     const int point = exponent + 1;
     if (point > kPrecision || point < -3) {
-        out.push_back(digits[0]);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
-        return out;
-    }
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-point), '0');
-        out += digits;
-    } else if (static_cast<size_t>(point) >= digits.size()) {
-        out += digits;
-        out.append(point - digits.size(), '0');
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            append(digits + 1, count - 1);
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, out + sizeof out, exponent).ptr;
+    } else if (point <= 0) {
+        *o++ = '0';
+        *o++ = '.';
+        zeros(-point);
+        append(digits, count);
+    } else if (point >= count) {
+        append(digits, count);
+        zeros(point - count);
     } else {
-        out += digits.substr(0, point) + "." + digits.substr(point);
+        append(digits, point);
+        *o++ = '.';
+        append(digits + point, count - point);
     }
-    return out;
+    return std::string(out, o);
 }
 
 TString FloatToStr(double value) { return Utf8ToStr(FloatToUtf8(value)); }
@@ -511,7 +540,6 @@ int StrCountChar(char16_t ch, TStringView text) {
 }
 
 TString StrTrim(TStringView text) { return TString(TrimView(text)); }
-
 
 TString StrUpperTrim(TStringView text) { return StrUpper(TrimView(text)); }
 
