@@ -755,9 +755,15 @@ bool StrIsInteger(TStringView text) {
     return StrTryInteger(text, v);
 }
 
-bool StrTryNumber(TStringView text, double& value) {
-    // Strict reading in the fixed format: optional blanks around, a sign, digits with at most
-    // one "." and at least one digit, an optional exponent; no thousands separators.
+namespace {
+
+enum class TNumberRead { nrNumber, nrNotFinite, nrNoNumber };
+
+// Strict reading in the fixed format: optional blanks around, a sign, digits with at most one "."
+// and at least one digit, an optional exponent; no thousands separators. A text that has that form
+// but lies beyond the largest Double, and the words NAN, INF and INFINITY (any case, with a sign),
+// read as not finite; a value too small for any Double but 0 reads as no number, as always.
+TNumberRead ReadNumber(TStringView text, double& value) {
     value = 0;
     size_t b = 0, e = text.size();
     while (b < e && text[b] == ' ') ++b;
@@ -769,11 +775,24 @@ bool StrTryNumber(TStringView text, double& value) {
         if (text[i] == '-') ascii.push_back('-');
         ++i;
     }
-    bool digits = false, point = false;
+    const TStringView word = text.substr(i, e - i);
+    if (!word.empty() && !IsAsciiDigit(word[0]) && word[0] != '.' && word.size() <= 8) {
+        char16_t upper[8];
+        for (size_t k = 0; k < word.size(); ++k) upper[k] = AsciiUpper(word[k]);
+        const TStringView key(upper, word.size());
+        if (key == u"NAN" || key == u"INF" || key == u"INFINITY") return TNumberRead::nrNotFinite;
+    }
+    // The decimal magnitude of the first significant digit, less the exponent: whether a value out
+    // of range is too large or too small.
+    int64_t magnitude = 0;
+    bool digits = false, point = false, significant = false;
     for (; i < e; ++i) {
         char16_t c = text[i];
         if (IsAsciiDigit(c)) {
             digits = true;
+            if (c != '0') significant = true;
+            if (!point && significant) ++magnitude;
+            if (point && !significant) --magnitude;
         } else if (c == '.' && !point) {
             point = true;
         } else {
@@ -781,24 +800,45 @@ bool StrTryNumber(TStringView text, double& value) {
         }
         ascii.push_back(static_cast<char>(c));
     }
-    if (!digits) return false;
+    if (!digits) return TNumberRead::nrNoNumber;
+    // Past this, an exponent only grows; the bound keeps the count from overflowing.
+    constexpr int64_t kExponentBound = int64_t{1} << 40;
+    int64_t exponent = 0;
     if (i < e && (text[i] == 'e' || text[i] == 'E')) {
         ascii.push_back('e');
         ++i;
-        if (i < e && (text[i] == '+' || text[i] == '-')) ascii.push_back(static_cast<char>(text[i++]));
+        bool negative = false;
+        if (i < e && (text[i] == '+' || text[i] == '-')) {
+            negative = text[i] == '-';
+            ascii.push_back(static_cast<char>(text[i++]));
+        }
         bool expDigits = false;
         for (; i < e && IsAsciiDigit(text[i]); ++i) {
             ascii.push_back(static_cast<char>(text[i]));
+            if (exponent < kExponentBound) exponent = exponent * 10 + (text[i] - '0');
             expDigits = true;
         }
-        if (!expDigits) return false;
+        if (!expDigits) return TNumberRead::nrNoNumber;
+        if (negative) exponent = -exponent;
     }
-    if (i != e) return false;
+    if (i != e) return TNumberRead::nrNoNumber;
     double v = 0;
     auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (ec != std::errc() || ptr != ascii.data() + ascii.size() || !std::isfinite(v)) return false;
+    if (ec == std::errc::result_out_of_range && ptr == ascii.data() + ascii.size())
+        return magnitude + exponent > 0 ? TNumberRead::nrNotFinite : TNumberRead::nrNoNumber;
+    if (ec != std::errc() || ptr != ascii.data() + ascii.size()) return TNumberRead::nrNoNumber;
+    if (!std::isfinite(v)) return TNumberRead::nrNotFinite;
     value = v;
-    return true;
+    return TNumberRead::nrNumber;
+}
+
+}  // namespace
+
+bool StrTryNumber(TStringView text, double& value) { return ReadNumber(text, value) == TNumberRead::nrNumber; }
+
+bool StrIsNotFinite(TStringView text) {
+    double value = 0;
+    return ReadNumber(text, value) == TNumberRead::nrNotFinite;
 }
 
 bool StrIsNumber(TStringView text) {

@@ -117,6 +117,9 @@ bool StrToBoolean(TStringView text);
 bool StrToBooleanDef(TStringView text, bool def);
 TString StrBooleanUpper(TStringView text);
 bool StrTryNumber(TStringView text, double& value);
+// Whether a text StrTryNumber refuses names a number that is not finite: NAN, INF or INFINITY in any
+// case and with a sign, or a number in the fixed format beyond the largest Double ("1E400").
+bool StrIsNotFinite(TStringView text);
 bool StrTryInteger(TStringView text, int32_t& value);
 TString StrKeyName(TStringView line);
 TString StrValuePart(TStringView line);

@@ -248,6 +248,14 @@ TEST(UtilString, StrictNumbers) {
         EXPECT_EQ(v, c.Value) << StrToUtf8(c.Text);
         EXPECT_EQ(StrIsNumber(c.Text), c.Ok);
     }
+    // Texts no Double holds finite, told apart from texts that are no number at all; a value too
+    // small for any Double but 0 is no number either.
+    for (const char16_t* text : {u"NAN", u"nan", u"-nan", u"INF", u"inf", u"+Inf", u"-INF", u"Infinity", u" 1E400 ",
+                                 u"-1e400", u"1.7976931348623159E308", u"0.001e312", u"1e99999999999999999999"})
+        EXPECT_TRUE(StrIsNotFinite(text)) << StrToUtf8(text);
+    for (const char16_t* text :
+         {u"abc", u"1E-400", u"", u"1.5", u"1E308", u"0.001e311", u"INFx", u"NANA", u"--INF", u"1e", u"1,5E400"})
+        EXPECT_FALSE(StrIsNotFinite(text)) << StrToUtf8(text);
     const struct {
         const char16_t* Text;
         bool Ok;
