@@ -1,5 +1,7 @@
 #include "foundation/UtilJson.h"
 
+#include <cmath>
+
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -51,7 +53,8 @@ std::string JsonVariant(const TJsonVariant& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return "null"; }
         std::string operator()(int64_t v) const { return std::to_string(v); }
-        std::string operator()(double v) const { return FloatToUtf8(v); }
+        // A value that is not a finite number has no JSON number form.
+        std::string operator()(double v) const { return std::isfinite(v) ? FloatToUtf8(v) : "null"; }
         std::string operator()(const TString& v) const { return JsonString(v); }
         std::string operator()(bool v) const { return JsonBoolean(v); }
     };

@@ -222,39 +222,68 @@ std::string FloatToUtf8(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";
+    // 15 digits as the general format writes them, unless they read back as another Double: then 17,
+    // which always read back the same bits.
     constexpr int kPrecision = 15;
+    constexpr int kExactPrecision = 17;
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, kPrecision - 1);
-    *res.ptr = 0;
+    const auto scientific = [&](int precision) {
+        return std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1).ptr;
+    };
+    const char* end = scientific(kPrecision);
+    double back = 0;
+    if (std::from_chars(buf, end, back).ec != std::errc() || back != value) end = scientific(kExactPrecision);
     // buf: [-]d.dddddddddddddde[+-]XX
     const char* p = buf;
-    std::string out;
-    if (*p == '-') out.push_back('-'), ++p;
-    std::string digits;
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.') digits.push_back(*p);
-    int exponent = std::atoi(p + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    // The platform's general format: fixed while the point lies within the precision and the
-    // value is not below 1E-4, scientific otherwise.
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[kExactPrecision];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    ++p;
+    const bool negativeExponent = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    int exponent = 0;
+    std::from_chars(p, end, exponent);
+    if (negativeExponent) exponent = -exponent;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    char out[48];
+    char* o = out;
+    if (negative) *o++ = '-';
+    const auto append = [&o](const char* from, int n) {
+        std::memcpy(o, from, static_cast<size_t>(n));
+        o += n;
+    };
+    const auto zeros = [&o](int n) {
+        std::memset(o, '0', static_cast<size_t>(n));
+        o += n;
+    };
+    // The platform's general format: fixed while the point lies within 15 digits and the value is
+    // not below 1E-4, scientific otherwise; 17 digits keep those bounds.
     const int point = exponent + 1;
     if (point > kPrecision || point < -3) {
-        out.push_back(digits[0]);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
-        return out;
-    }
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-point), '0');
-        out += digits;
-    } else if (static_cast<size_t>(point) >= digits.size()) {
-        out += digits;
-        out.append(point - digits.size(), '0');
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            append(digits + 1, count - 1);
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, out + sizeof out, exponent).ptr;
+    } else if (point <= 0) {
+        *o++ = '0';
+        *o++ = '.';
+        zeros(-point);
+        append(digits, count);
+    } else if (point >= count) {
+        append(digits, count);
+        zeros(point - count);
     } else {
-        out += digits.substr(0, point) + "." + digits.substr(point);
+        append(digits, point);
+        *o++ = '.';
+        append(digits + point, count - point);
     }
-    return out;
+    return std::string(out, o);
 }
 
 TString FloatToStr(double value) { return Utf8ToStr(FloatToUtf8(value)); }
@@ -512,7 +541,6 @@ int StrCountChar(char16_t ch, TStringView text) {
 
 TString StrTrim(TStringView text) { return TString(TrimView(text)); }
 
-
 TString StrUpperTrim(TStringView text) { return StrUpper(TrimView(text)); }
 
 void StrUpperTrimAppend(TStringView text, TString& out) {
@@ -727,9 +755,15 @@ bool StrIsInteger(TStringView text) {
     return StrTryInteger(text, v);
 }
 
-bool StrTryNumber(TStringView text, double& value) {
-    // Strict reading in the fixed format: optional blanks around, a sign, digits with at most
-    // one "." and at least one digit, an optional exponent; no thousands separators.
+namespace {
+
+enum class TNumberRead { nrNumber, nrNotFinite, nrNoNumber };
+
+// Strict reading in the fixed format: optional blanks around, a sign, digits with at most one "."
+// and at least one digit, an optional exponent; no thousands separators. A text that has that form
+// but lies beyond the largest Double, and the words NAN, INF and INFINITY (any case, with a sign),
+// read as not finite; a value too small for any Double but 0 reads as no number, as always.
+TNumberRead ReadNumber(TStringView text, double& value) {
     value = 0;
     size_t b = 0, e = text.size();
     while (b < e && text[b] == ' ') ++b;
@@ -741,11 +775,24 @@ bool StrTryNumber(TStringView text, double& value) {
         if (text[i] == '-') ascii.push_back('-');
         ++i;
     }
-    bool digits = false, point = false;
+    const TStringView word = text.substr(i, e - i);
+    if (!word.empty() && !IsAsciiDigit(word[0]) && word[0] != '.' && word.size() <= 8) {
+        char16_t upper[8];
+        for (size_t k = 0; k < word.size(); ++k) upper[k] = AsciiUpper(word[k]);
+        const TStringView key(upper, word.size());
+        if (key == u"NAN" || key == u"INF" || key == u"INFINITY") return TNumberRead::nrNotFinite;
+    }
+    // The decimal magnitude of the first significant digit, less the exponent: whether a value out
+    // of range is too large or too small.
+    int64_t magnitude = 0;
+    bool digits = false, point = false, significant = false;
     for (; i < e; ++i) {
         char16_t c = text[i];
         if (IsAsciiDigit(c)) {
             digits = true;
+            if (c != '0') significant = true;
+            if (!point && significant) ++magnitude;
+            if (point && !significant) --magnitude;
         } else if (c == '.' && !point) {
             point = true;
         } else {
@@ -753,24 +800,45 @@ bool StrTryNumber(TStringView text, double& value) {
         }
         ascii.push_back(static_cast<char>(c));
     }
-    if (!digits) return false;
+    if (!digits) return TNumberRead::nrNoNumber;
+    // Past this, an exponent only grows; the bound keeps the count from overflowing.
+    constexpr int64_t kExponentBound = int64_t{1} << 40;
+    int64_t exponent = 0;
     if (i < e && (text[i] == 'e' || text[i] == 'E')) {
         ascii.push_back('e');
         ++i;
-        if (i < e && (text[i] == '+' || text[i] == '-')) ascii.push_back(static_cast<char>(text[i++]));
+        bool negative = false;
+        if (i < e && (text[i] == '+' || text[i] == '-')) {
+            negative = text[i] == '-';
+            ascii.push_back(static_cast<char>(text[i++]));
+        }
         bool expDigits = false;
         for (; i < e && IsAsciiDigit(text[i]); ++i) {
             ascii.push_back(static_cast<char>(text[i]));
+            if (exponent < kExponentBound) exponent = exponent * 10 + (text[i] - '0');
             expDigits = true;
         }
-        if (!expDigits) return false;
+        if (!expDigits) return TNumberRead::nrNoNumber;
+        if (negative) exponent = -exponent;
     }
-    if (i != e) return false;
+    if (i != e) return TNumberRead::nrNoNumber;
     double v = 0;
     auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (ec != std::errc() || ptr != ascii.data() + ascii.size() || !std::isfinite(v)) return false;
+    if (ec == std::errc::result_out_of_range && ptr == ascii.data() + ascii.size())
+        return magnitude + exponent > 0 ? TNumberRead::nrNotFinite : TNumberRead::nrNoNumber;
+    if (ec != std::errc() || ptr != ascii.data() + ascii.size()) return TNumberRead::nrNoNumber;
+    if (!std::isfinite(v)) return TNumberRead::nrNotFinite;
     value = v;
-    return true;
+    return TNumberRead::nrNumber;
+}
+
+}  // namespace
+
+bool StrTryNumber(TStringView text, double& value) { return ReadNumber(text, value) == TNumberRead::nrNumber; }
+
+bool StrIsNotFinite(TStringView text) {
+    double value = 0;
+    return ReadNumber(text, value) == TNumberRead::nrNotFinite;
 }
 
 bool StrIsNumber(TStringView text) {

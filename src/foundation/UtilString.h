@@ -23,7 +23,9 @@ double IntToDouble(int32_t i);
 int32_t IntMod(int32_t a, int32_t b);
 
 // The one writer of numbers in the fixed format: general format with at most 15 significant
-// digits, "." as decimal separator, exponent as "1E20" / "1E-6". Not finite: "NAN", "INF", "-INF".
+// digits, "." as decimal separator, exponent as "1E20" / "1E-6"; a value those 15 digits would not
+// give back exactly gets 17 ("0.30000000000000004"), so that every text reads back as the same
+// Double. Both zeros write "0". Not finite: "NAN", "INF", "-INF", which no reader takes as a number.
 TString FloatToStr(double value);
 std::string FloatToUtf8(double value);
 TString IntToStr(int64_t value);
@@ -115,6 +117,9 @@ bool StrToBoolean(TStringView text);
 bool StrToBooleanDef(TStringView text, bool def);
 TString StrBooleanUpper(TStringView text);
 bool StrTryNumber(TStringView text, double& value);
+// Whether a text StrTryNumber refuses names a number that is not finite: NAN, INF or INFINITY in any
+// case and with a sign, or a number in the fixed format beyond the largest Double ("1E400").
+bool StrIsNotFinite(TStringView text);
 bool StrTryInteger(TStringView text, int32_t& value);
 TString StrKeyName(TStringView line);
 TString StrValuePart(TStringView line);

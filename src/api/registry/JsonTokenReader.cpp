@@ -1,6 +1,8 @@
 #include "api/registry/JsonTokenReader.h"
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <string>
@@ -91,7 +93,20 @@ public:
     }
     bool on_double(double d, string_view s, error_code& ec) {
         Append(s);
-        const TString text = IsIntegerLiteral(FText) ? Utf8ToStr(FText) : FloatToStr(d);
+        // The parser's own reading of a fraction may miss the nearest Double by a unit in the last
+        // place, so the literal is read again exactly. One beyond the largest Double keeps its
+        // digits, for the parameter's reader to refuse as they were sent; one below the smallest
+        // is the parser's 0.
+        TString text;
+        double exact = 0;
+        if (IsIntegerLiteral(FText)) {
+            text = Utf8ToStr(FText);
+        } else if (std::from_chars(FText.data(), FText.data() + FText.size(), exact).ec == std::errc()) {
+            d = exact;
+            text = FloatToStr(d);
+        } else {
+            text = std::isfinite(d) ? FloatToStr(d) : Utf8ToStr(FText);
+        }
         FText.clear();
         return Scalar(d, text, ec);
     }

@@ -22,6 +22,18 @@ bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringV
     return false;
 }
 
+// A Double value that does not read: one that names a number no Double holds (NAN, INF, 1E400) is
+// refused as the writes refuse a result that is not finite, with its field; any other text is no
+// number at all.
+bool FailNumber(TDataCommand& command, TStringView field, TStringView value, int32_t record) {
+    if (!StrIsNotFinite(value)) return Fail(command, u"Value is not a number.", u"Number", value, record);
+    command.Output().Error(u"Invalid number.");
+    command.Output().Value(u"Field", field);
+    command.Output().Value(u"Number", value);
+    if (record > 0) command.Output().Value(u"Record", record);
+    return false;
+}
+
 }  // namespace
 
 void TRecordValues::Clear() {
@@ -53,7 +65,8 @@ bool TRecordValues::AddDouble(TDataCommand& command, int32_t index, TStringView 
                               TStorageDoubleArray& list, double scale) {
     if (FRefuseRepeats && HasDouble(index)) return Fail(command, u"Field already exists.", u"Field", field, 0);
     double number = 0;
-    if (!StrTryNumber(value, number)) return Fail(command, u"Value is not a number.", u"Number", value, 0);
+    if (!StrTryNumber(value, number))
+        return FailNumber(command, FStorage.Doubles()[static_cast<size_t>(index)].Name, value, 0);
     list.push_back({index, number / scale});
     return true;
 }
@@ -118,7 +131,7 @@ bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringVi
         if (number)
             read = *number;
         else if (!StrTryNumber(value, read))
-            return Fail(command, u"Value is not a number.", u"Number", value, record);
+            return FailNumber(command, FStorage.Doubles()[static_cast<size_t>(found->Double)].Name, value, record);
         FDoubles.push_back({found->Double, read});
         return true;
     }

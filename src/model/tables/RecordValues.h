@@ -30,7 +30,8 @@ public:
     void Clear();
 
     // VALUE: a Double field takes the number, a String field the text; "Field not in table."
-    // with Field, "Field already exists." with Field, "Value is not a number." with Number.
+    // with Field, "Field already exists." with Field, "Value is not a number." with Number, and for
+    // a number no Double holds finite (NAN, INF, 1E400) "Invalid number." with Field and Number.
     bool AddValues(TDataCommand& command, TStringView text);
     // FACTOR, and PERCENT (the number divided by 100): Double fields only.
     bool AddFactors(TDataCommand& command, TStringView text, bool percent);

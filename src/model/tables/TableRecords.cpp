@@ -439,6 +439,9 @@ void TTableRecords::SetRecord(TDataCommand& command) {
         }
         std::vector<int32_t> key;
         slots.Key(key);
+        if (options.Add &&
+            !TTableStorageChanges(storage).CheckAdd(storage.GetRecord(key), values.Doubles(), command.Output()))
+            return;
         bool isNew = false;
         const TRecordRef record = storage.SetTableRecord(key, values.Doubles(), values.Strings(), options.Add, isNew);
 
@@ -478,6 +481,7 @@ void TTableRecords::SetRecords(TDataCommand& command) {
         TRecordCache cache(storage.DimensionsCount());
         TKeyPredictor predictor(storage);
         TWriteStop stop(FTable.Database());
+        TTableStorageChanges changes(storage);
         int64_t created = 0;
         // The item lookups and the permission check are shared with other commands and name no
         // line: the failing line's number follows their error.
@@ -490,6 +494,8 @@ void TTableRecords::SetRecords(TDataCommand& command) {
                                int32_t record) {
             if (slots.Missing() >= 0) return FailRecord(command, u"Dimension is missing.", record);
             if (!slots.CheckPermissions(command)) return lineFailed(record);
+            if (options.Add && !changes.CheckAdd(storage.GetRecord(slots.Numbers()), doubles, command.Output()))
+                return lineFailed(record);
             bool isNew = false;
             storage.SetTableRecordCache(slots.Numbers(), doubles, strings, cache, options.Add, isNew);
             if (isNew) ++created;
@@ -708,15 +714,25 @@ void TTableRecords::ChangeRecords(TDataCommand& command) {
         }
 
         selection.Load(false);
-        TStorageRecordArray taken;
-        if (selection.Plan().Valid()) {
-            storage.SaveAndDeleteRecords(
-                [&](int32_t level, int32_t item) {
-                    const std::optional<int32_t>& only = narrowed[static_cast<size_t>(level)];
-                    return only ? item == *only : selection.Admits(level, item);
-                },
-                [&](const int32_t* items, uint32_t record) { return selection.CheckFields(items, record); }, &taken);
+        const auto admits = [&](int32_t level, int32_t item) {
+            const std::optional<int32_t>& only = narrowed[static_cast<size_t>(level)];
+            return only ? item == *only : selection.Admits(level, item);
+        };
+        const auto test = [&](const int32_t* items, uint32_t record) { return selection.CheckFields(items, record); };
+        const TStorageSumArray noSums;
+        // The values each record takes are checked before the first is taken out.
+        if (selection.Plan().Valid() && TTableStorageChanges::MayLeaveFinite(values, noSums, false)) {
+            TTableStorageChanges check(storage);
+            bool finite = true;
+            storage.Walk([&](int32_t level, int32_t item) { return finite && admits(level, item); },
+                         [&](const int32_t* items, uint32_t record) {
+                             if (finite && test(items, record))
+                                 finite = check.CheckChange(record, values, noSums, false, command.Output());
+                         });
+            if (!finite) return;
         }
+        TStorageRecordArray taken;
+        if (selection.Plan().Valid()) storage.SaveAndDeleteRecords(admits, test, &taken);
 
         // Written back in key order through one record cache. Once a write fails, the records
         // still to come go back as they were taken, so that none is lost, and the error is answered.
@@ -727,7 +743,6 @@ void TTableRecords::ChangeRecords(TDataCommand& command) {
         TStorageDoubleArray doubles;
         TStorageStringArray strings;
         std::optional<TString> failure;
-        const TStorageSumArray noSums;
         for (TStorageRecord& record : taken) {
             value.Doubles = std::move(record.Doubles);
             value.Strings = std::move(record.Strings);
@@ -857,7 +872,8 @@ void WriteSpread(TDataCommand& command, TTable& table, TRecordSelection& selecti
         command.Statistic().Value(u"Records", records);
         command.Statistic().Value(u"NewRecords", created);
     } else {
-        const int64_t records = changes.UpdateRecords(selection, values, {}, add);
+        const int64_t records = changes.UpdateRecords(selection, values, {}, add, command.Output());
+        if (records < 0) return;
         if (stop.Stopped()) return TWriteStop::Answer(command.Output());
         command.Statistic().Value(u"Records", records);
     }
@@ -1058,8 +1074,9 @@ void TTableRecords::UpdateRecords(TDataCommand& command) {
         }
         selection.Close(false);
         TWriteStop stop(FTable.Database());
-        const int64_t records =
-            TTableStorageChanges(storage, &stop).UpdateRecords(selection, values, copies, options.Add);
+        const int64_t records = TTableStorageChanges(storage, &stop)
+                                    .UpdateRecords(selection, values, copies, options.Add, command.Output());
+        if (records < 0) return;
         if (stop.Stopped()) return TWriteStop::Answer(command.Output());
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();

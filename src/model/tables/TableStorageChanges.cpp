@@ -1,5 +1,6 @@
 #include "model/tables/TableStorageChanges.h"
 
+#include <cmath>
 #include <vector>
 
 #include "foundation/HttpCommandStrings.h"
@@ -8,18 +9,15 @@
 #include "model/tables/RecordValues.h"
 #include "model/tables/TableStorage.h"
 #include "storage/RecordCache.h"
+#include "storage/UtilValueCalc.h"
 
 namespace molvex {
 
-void TTableStorageChanges::ChangeValues(const TRecordValues& values, const TStorageSumArray& sums, bool add,
-                                        TStorageValue& value) {
-    const auto cell = [&value](int32_t index) -> double& { return value.Doubles[static_cast<size_t>(index)]; };
+void TTableStorageChanges::ChangeDoubles(const TRecordValues& values, const TStorageSumArray& sums, bool add,
+                                         std::span<double> doubles) {
+    const auto cell = [doubles](int32_t index) -> double& { return doubles[static_cast<size_t>(index)]; };
     for (const TStorageDouble& entry : values.Doubles())
         cell(entry.Index) = add ? cell(entry.Index) + entry.Value : entry.Value;
-    for (const TStorageString& entry : values.Strings()) {
-        TString& text = value.Strings[static_cast<size_t>(entry.Index)];
-        text = add ? text + entry.Value : entry.Value;
-    }
     for (const TStorageDouble& entry : values.Factors()) {
         double& number = cell(entry.Index);
         number = add ? number + number * entry.Value : number * entry.Value;
@@ -31,6 +29,67 @@ void TTableStorageChanges::ChangeValues(const TRecordValues& values, const TStor
         else
             number = add ? number + number * sum.New : number * sum.New;
     }
+}
+
+void TTableStorageChanges::ChangeValues(const TRecordValues& values, const TStorageSumArray& sums, bool add,
+                                        TStorageValue& value) {
+    ChangeDoubles(values, sums, add, value.Doubles);
+    for (const TStorageString& entry : values.Strings()) {
+        TString& text = value.Strings[static_cast<size_t>(entry.Index)];
+        text = add ? text + entry.Value : entry.Value;
+    }
+}
+
+bool TTableStorageChanges::MayLeaveFinite(const TRecordValues& values, const TStorageSumArray& sums, bool add) {
+    if (add) return !values.Doubles().empty() || !values.Factors().empty() || !sums.empty();
+    // A VALUE number is finite as it was read, a factor of at most 1 in size keeps a finite value
+    // finite, and a distribution sets its share.
+    const auto scales = [](double factor) { return !(std::fabs(factor) <= 1); };
+    for (const TStorageDouble& entry : values.Factors())
+        if (scales(entry.Value)) return true;
+    for (const TStorageSum& sum : sums)
+        if (sum.Kind == TStorageSumKind::skDistribution ? !std::isfinite(sum.New) : scales(sum.New)) return true;
+    return false;
+}
+
+void TTableStorageChanges::ReadDoubles(TRecordRef record) {
+    FDoubles.assign(static_cast<size_t>(FStorage.DoublesCount()), 0);
+    if (record == kNoRecord) return;
+    for (int32_t field = 0; field < FStorage.DoublesCount(); ++field)
+        FDoubles[static_cast<size_t>(field)] = FStorage.DoubleValue(record, field);
+}
+
+bool TTableStorageChanges::CheckFinite(int32_t field, THttpCommandStrings& output) const {
+    const double number = FDoubles[static_cast<size_t>(field)];
+    if (std::isfinite(number)) return true;
+    output.Error(u"Invalid number.");
+    output.Value(u"Field", FStorage.Doubles()[static_cast<size_t>(field)].Name);
+    output.Value(u"Number", FloatToStr(number));
+    return false;
+}
+
+bool TTableStorageChanges::CheckAdd(TRecordRef record, std::span<const TStorageDouble> doubles,
+                                    THttpCommandStrings& output) {
+    ReadDoubles(record);
+    for (const TStorageDouble& entry : doubles)
+        if (!IsNoValue(entry.Value)) FDoubles[static_cast<size_t>(entry.Index)] += entry.Value;
+    for (const TStorageDouble& entry : doubles)
+        if (!CheckFinite(entry.Index, output)) return false;
+    return true;
+}
+
+bool TTableStorageChanges::CheckChange(TRecordRef record, const TRecordValues& values, const TStorageSumArray& sums,
+                                       bool add, THttpCommandStrings& output) {
+    ReadDoubles(record);
+    ChangeDoubles(values, sums, add, FDoubles);
+    // Only the Doubles the change writes: a value the record held before is not the request's.
+    for (const TStorageDouble& entry : values.Doubles())
+        if (!CheckFinite(entry.Index, output)) return false;
+    for (const TStorageDouble& entry : values.Factors())
+        if (!CheckFinite(entry.Index, output)) return false;
+    for (const TStorageSum& sum : sums)
+        if (!CheckFinite(sum.FieldIndex, output)) return false;
+    return true;
 }
 
 TStorageSumArray TTableStorageChanges::LoadSums(const TRecordSelection& selection, const TRecordValues& values,
@@ -99,16 +158,31 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
 
     const TStorageSumArray sums = LoadSums(selection, values, false, count);
     // An odometer over the levels' items: the last level turns fastest, so the records come in
-    // key order and the record cache finds the shared leading levels without a search.
-    std::vector<size_t> positions(static_cast<size_t>(levels), 0);
+    // key order and the record cache finds the shared leading levels without a search. Stops at
+    // the first key visit answers false for.
     std::vector<int32_t> key(static_cast<size_t>(levels));
+    const auto visitKeys = [&](auto&& visit) {
+        std::vector<size_t> positions(static_cast<size_t>(levels), 0);
+        for (;;) {
+            for (size_t level = 0; level < key.size(); ++level) key[level] = (*items[level])[positions[level]];
+            if (!visit()) return false;
+            int32_t level = levels - 1;
+            while (level >= 0 && ++positions[static_cast<size_t>(level)] == items[static_cast<size_t>(level)]->size()) {
+                positions[static_cast<size_t>(level)] = 0;
+                --level;
+            }
+            if (level < 0) return true;
+        }
+    };
+    if (MayLeaveFinite(values, sums, options.Add) &&
+        !visitKeys([&] { return CheckChange(FStorage.GetRecord(key), values, sums, options.Add, output); }))
+        return false;
     TRecordCache cache(levels);
     // Only the source links are sent the difference to the values before: without them the
     // record's values need no copy.
     TStorageValue old;
     TStorageValue* before = FStorage.SourceLinksCount() != 0 ? &old : nullptr;
-    for (;;) {
-        for (size_t level = 0; level < key.size(); ++level) key[level] = (*items[level])[positions[level]];
+    return visitKeys([&] {
         bool isNew = false;
         const TRecordRef record = FStorage.SetRecordCache(key, {}, {}, cache, false, isNew, before);
         ChangeRecord(record, values, sums, {}, options.Add);
@@ -119,14 +193,8 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
             TWriteStop::Answer(output);
             return false;
         }
-        int32_t level = levels - 1;
-        while (level >= 0 && ++positions[static_cast<size_t>(level)] == items[static_cast<size_t>(level)]->size()) {
-            positions[static_cast<size_t>(level)] = 0;
-            --level;
-        }
-        if (level < 0) break;
-    }
-    return true;
+        return true;
+    });
 }
 
 int64_t TTableStorageChanges::DeleteRecords(TRecordSelection& selection) {
@@ -188,11 +256,20 @@ void TTableStorageChanges::ChangeRecord(TRecordRef record, const TRecordValues& 
 }
 
 int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const TRecordValues& values,
-                                            const TStorageCopyArray& copies, bool add) {
+                                            const TStorageCopyArray& copies, bool add, THttpCommandStrings& output) {
     selection.Load(false);
     if (!selection.Plan().Valid()) return 0;
     const TStorageSumArray sums = LoadSums(selection, values, true, -1);
     const auto accept = [&selection](int32_t level, int32_t item) { return selection.Admits(level, item); };
+    if (MayLeaveFinite(values, sums, add)) {
+        bool finite = true;
+        FStorage.Walk([&](int32_t level, int32_t item) { return finite && selection.Admits(level, item); },
+                      [&](const int32_t* items, uint32_t record) {
+                          if (finite && selection.CheckFields(items, record))
+                              finite = CheckChange(record, values, sums, add, output);
+                      });
+        if (!finite) return -1;
+    }
     int64_t records = 0;
     if (!FStorage.Visual() && FStorage.SourceLinksCount() == 0) {
         // Nothing else writes while the records are changed, and a change of values moves no

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "command/WriteStop.h"
@@ -60,9 +61,14 @@ public:
     // pairs last (a text that is no number copies as 0, a number as its text); a DISTRIBUTION is
     // shared over the selected records. A table without visual and source links is changed in
     // place during one walk; otherwise the keys are taken first, since the visual and the links
-    // may write while the records are visited. The number changed.
+    // may write while the records are visited. The number changed; -1 with the error written when
+    // a Double would not stay finite, and then nothing is changed.
     int64_t UpdateRecords(TRecordSelection& selection, const TRecordValues& values, const TStorageCopyArray& copies,
-                          bool add);
+                          bool add, THttpCommandStrings& output);
+    // Whether an additive write of the Doubles (in order, as Set Record with ADD makes it) onto the
+    // record (kNoRecord: one not held yet, all 0) leaves each of them finite; otherwise "Invalid
+    // number." with Field and the Number it would take, and false. Changes nothing.
+    bool CheckAdd(TRecordRef record, std::span<const TStorageDouble> doubles, THttpCommandStrings& output);
     // Removes the records the filters select; records a derivation link owns stay. The number removed.
     int64_t DeleteRecords(TRecordSelection& selection);
     // Runs the table's visual and link propagation on the records the filters select; their number.
@@ -70,6 +76,14 @@ public:
 
     // The value change of one record, from its values before (the record's own values change).
     static void ChangeValues(const TRecordValues& values, const TStorageSumArray& sums, bool add, TStorageValue& value);
+    // Whether the value change can take a finite Double past the largest one at all: only adding,
+    // a scaling by more than 1 and a share that is not finite itself can. A change that cannot
+    // needs no look at the records before it is made.
+    static bool MayLeaveFinite(const TRecordValues& values, const TStorageSumArray& sums, bool add);
+    // Whether the value change leaves every Double it writes of the record (kNoRecord: one not held
+    // yet, all 0) finite; otherwise the error as CheckAdd writes it. Changes nothing.
+    bool CheckChange(TRecordRef record, const TRecordValues& values, const TStorageSumArray& sums, bool add,
+                     THttpCommandStrings& output);
 
 private:
     // The sums of the DISTRIBUTION and TARGET entries over the records the plan (and with fields
@@ -78,6 +92,13 @@ private:
     // field's sum; 0 where the divisor is 0.
     TStorageSumArray LoadSums(const TRecordSelection& selection, const TRecordValues& values, bool fields,
                               int64_t count) const;
+    // The Doubles of ChangeValues: the VALUE numbers, the factors, then the sums.
+    static void ChangeDoubles(const TRecordValues& values, const TStorageSumArray& sums, bool add,
+                              std::span<double> doubles);
+    // The record's Doubles into FDoubles; all 0 for kNoRecord.
+    void ReadDoubles(TRecordRef record);
+    // "Invalid number." when the field's Double in FDoubles is not finite.
+    bool CheckFinite(int32_t field, THttpCommandStrings& output) const;
     // The keys of the records the plan and the fields filter admit, one item per level each.
     std::vector<int32_t> SelectedKeys(const TRecordSelection& selection) const;
     // The value change of one existing record, made on its cells (no copy of its values): the
@@ -89,6 +110,8 @@ private:
 
     TTableStorage& FStorage;
     TWriteStop* FStop;
+    // The Doubles of the record the checks work on.
+    std::vector<double> FDoubles;
 };
 
 }  // namespace molvex

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "foundation/UtilString.h"
@@ -33,7 +35,7 @@ TEST(UtilString, FloatToStrGeneralFormat) {
         const char* Text;
     } cases[] = {
         {0.5, "0.5"},
-        {1.0 / 3, "0.333333333333333"},
+        {1.0 / 3, "0.33333333333333331"},
         {0, "0"},
         {-0.0, "0"},
         {1e20, "1E20"},
@@ -44,17 +46,44 @@ TEST(UtilString, FloatToStrGeneralFormat) {
         {0.00001, "1E-5"},
         {123456789012345.0, "123456789012345"},
         {1e15, "1E15"},
-        {999999999999999.9, "1E15"},
+        {999999999999999.9, "999999999999999.88"},
         {100, "100"},
         {-12.25, "-12.25"},
-        {0.1 + 0.2, "0.3"},
-        {2.0 / 3, "0.666666666666667"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {2.0 / 3, "0.66666666666666663"},
+        {0.1, "0.1"},
+        {1e23, "1E23"},
+        // 15 digits that do not give the value back become 17, in the same form.
+        {1.7976931348623157e308, "1.7976931348623157E308"},
+        {-1.7976931348623157e308, "-1.7976931348623157E308"},
+        {9007199254740992.0, "9.007199254740992E15"},
+        {1234567890123456.0, "1.234567890123456E15"},
+        {123456789012345.67, "123456789012345.67"},
+        {1e-5 + 1e-21, "1.0000000000000003E-5"},
+        {4.9406564584124654e-324, "4.94065645841247E-324"},
+        {2.2250738585072014e-308, "2.2250738585072014E-308"},
     };
     for (const auto& c : cases) EXPECT_EQ(FloatToUtf8(c.Value), c.Text) << c.Value;
     EXPECT_EQ(FloatToUtf8(std::numeric_limits<double>::quiet_NaN()), "NAN");
     EXPECT_EQ(FloatToUtf8(std::numeric_limits<double>::infinity()), "INF");
     EXPECT_EQ(FloatToUtf8(-std::numeric_limits<double>::infinity()), "-INF");
     EXPECT_EQ(FloatToStr(0.5), u"0.5");
+}
+
+// Every finite Double written reads back as the same bits; the draws cover every exponent.
+TEST(UtilString, FloatToStrReadsBackTheSameDouble) {
+    std::mt19937_64 random(20240611);
+    for (int draw = 0; draw < 200000; ++draw) {
+        double value = 0;
+        const uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const TString text = FloatToStr(value);
+        double back = 0;
+        ASSERT_TRUE(StrTryNumber(text, back)) << StrToUtf8(text);
+        ASSERT_EQ(back, value) << StrToUtf8(text);
+        ASSERT_EQ(text.find(u'+'), TString::npos) << StrToUtf8(text);
+    }
 }
 
 TEST(UtilString, SafeArithmetic) {
@@ -188,10 +217,30 @@ TEST(UtilString, StrictNumbers) {
         bool Ok;
         double Value;
     } numbers[] = {
-        {u"1.5", true, 1.5}, {u"1,5", false, 0}, {u" -2e3 ", true, -2000}, {u".5", true, 0.5},
-        {u"5.", true, 5},    {u"+7", true, 7},   {u"1,000", false, 0},     {u"", false, 0},
-        {u"1e", false, 0},   {u"abc", false, 0}, {u"1.2.3", false, 0},     {u"1E400", false, 0},
-        {u"1.5x", false, 0}, {u"-", false, 0},   {u"NAN", false, 0},       {u"1.5E-2", true, 0.015},
+        {u"1.5", true, 1.5},
+        {u"1,5", false, 0},
+        {u" -2e3 ", true, -2000},
+        {u".5", true, 0.5},
+        {u"5.", true, 5},
+        {u"+7", true, 7},
+        {u"1,000", false, 0},
+        {u"", false, 0},
+        {u"1e", false, 0},
+        {u"abc", false, 0},
+        {u"1.2.3", false, 0},
+        {u"1E400", false, 0},
+        {u"1.5x", false, 0},
+        {u"-", false, 0},
+        {u"NAN", false, 0},
+        {u"1.5E-2", true, 0.015},
+        {u"1E-6", true, 1e-6},
+        {u"-1.7976931348623157E308", true, -1.7976931348623157e308},
+        {u"1.7976931348623159E308", false, 0},
+        {u"0.30000000000000004", true, 0.30000000000000004},
+        {u"4.9406564584124654E-324", true, 4.9406564584124654e-324},
+        {u"inf", false, 0},
+        {u"-INF", false, 0},
+        {u"Infinity", false, 0},
     };
     for (const auto& c : numbers) {
         double v = 99;
@@ -199,6 +248,14 @@ TEST(UtilString, StrictNumbers) {
         EXPECT_EQ(v, c.Value) << StrToUtf8(c.Text);
         EXPECT_EQ(StrIsNumber(c.Text), c.Ok);
     }
+    // Texts no Double holds finite, told apart from texts that are no number at all; a value too
+    // small for any Double but 0 is no number either.
+    for (const char16_t* text : {u"NAN", u"nan", u"-nan", u"INF", u"inf", u"+Inf", u"-INF", u"Infinity", u" 1E400 ",
+                                 u"-1e400", u"1.7976931348623159E308", u"0.001e312", u"1e99999999999999999999"})
+        EXPECT_TRUE(StrIsNotFinite(text)) << StrToUtf8(text);
+    for (const char16_t* text :
+         {u"abc", u"1E-400", u"", u"1.5", u"1E308", u"0.001e311", u"INFx", u"NANA", u"--INF", u"1e", u"1,5E400"})
+        EXPECT_FALSE(StrIsNotFinite(text)) << StrToUtf8(text);
     const struct {
         const char16_t* Text;
         bool Ok;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -418,6 +419,43 @@ TEST_F(TableFileTest, TextExport) {
     std::string text = ReadBytes(exported / "Tables" / "1000#Sales.txt");
     EXPECT_NE(text.find("North\tApples\t1E-6\tone&#10;two\r\n"), std::string::npos) << text;
     fs::remove_all(exported);
+    fs::remove_all(dir);
+}
+
+// The text copy writes each Double so that it reads back as the same bits, also where 15 digits
+// would not do.
+TEST_F(TableFileTest, TextExportDoublesReadBackExactly) {
+    TTable& values = Create(Db, {u"TABLE=Numbers", u"DIMENSION=Region", u"DOUBLE=A,B,C,D"});
+    const std::vector<std::vector<double>> written = {
+        {0.1 + 0.2, 1.0 / 3, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()},
+        {-std::numeric_limits<double>::max(), 2.0 / 3, 1e23, 123456789012345.67},
+    };
+    const std::vector<const char16_t*> regions = {u"North", u"South"};
+    for (size_t row = 0; row < written.size(); ++row)
+        Write(values, {Item(Region, regions[row])},
+              {{0, written[row][0]}, {1, written[row][1]}, {2, written[row][2]}, {3, written[row][3]}});
+    const fs::path dir = test::MakeTempDir("TableFileNumbers");
+    fs::create_directories(dir / "Tables");
+    TTextExport files(Utf8ToStr(dir.string()));
+    ASSERT_TRUE(values.SaveText(files, false, TTextEncoding::teUtf8));
+    ASSERT_TRUE(files.Commit());
+    std::string text = ReadBytes(dir / "Tables" / "1000#Numbers.txt");
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    TStringList lines;
+    StrSplit(Utf8ToStr(text), lines, u"\r\n", false);
+    ASSERT_GE(lines.size(), written.size() + 1) << text;
+    for (size_t row = 0; row < written.size(); ++row) {
+        TStringList columns;
+        StrSplitTab(lines[row + 1], columns);
+        ASSERT_EQ(columns.size(), 5u) << text;
+        for (size_t field = 0; field < 4; ++field) {
+            double back = 0;
+            EXPECT_TRUE(StrTryNumber(columns[field + 1], back)) << StrToUtf8(columns[field + 1]);
+            EXPECT_EQ(back, written[row][field]) << StrToUtf8(columns[field + 1]);
+        }
+    }
+    EXPECT_NE(text.find("North\t0.30000000000000004\t0.33333333333333331\t1.7976931348623157E308\t"), std::string::npos)
+        << text;
     fs::remove_all(dir);
 }
 

@@ -710,7 +710,9 @@ TEST_F(TableRecords, UpdateRecordsValueSemantics) {
                     : name == u"DISTRIBUTION" ? values.AddDistributions(*command, list)
                     : name == u"VALUE"        ? values.AddValues(*command, list)
                                               : values.AddFactors(*command, list, name == u"PERCENT"));
-        TTableStorageChanges(Sales.Storage()).UpdateRecords(selection, values, c.Copies, c.Add);
+        EXPECT_GE(
+            TTableStorageChanges(Sales.Storage()).UpdateRecords(selection, values, c.Copies, c.Add, command->Output()),
+            0);
         EXPECT_EQ(Records(), c.Records);
     }
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command/UtilImportExport.h"
 #include "foundation/UtilAttribute.h"
@@ -206,6 +207,37 @@ TEST_F(TreeTextTest, ExportedTreeImportedIntoAnEmptyTreeIsTheSame) {
     options.File = u"sales.txt";
     EXPECT_EQ(Import(u"Copy", options), "OK / Records=9|Errors=0");
     EXPECT_EQ(Dump(copy), Dump(Tree(u"Sales")));
+}
+
+// Factors that 15 digits would not give back leave in an export and come back exactly.
+TEST_F(TreeTextTest, ExportedFactorsImportAsTheSameDoubles) {
+    CreateTree({u"Tree=Sales"});
+    CreateSum(u"Sales", u"Top", u"Third", {u"Factor=0.33333333333333331"});
+    CreateSum(u"Sales", u"Top", u"Largest", {u"Factor=1.7976931348623157E308"});
+    CreateItems(u"Sales", u"Third", u"[North].[0.30000000000000004],[South].[4.9406564584124654E-324]");
+    CreateItems(u"Sales", u"Top", u"[East].[-1.7976931348623157E308]");
+    TTreeExportOptions exportTo;
+    exportTo.File = u"factors.txt";
+    ASSERT_EQ(Export(u"Sales", exportTo), "OK / Records=5");
+    TTree& copy = CreateTree({u"Tree=Copy"});
+    TTreeImportOptions options = ExportLayout();
+    options.File = u"factors.txt";
+    ASSERT_EQ(Import(u"Copy", options), "OK / Records=5|Errors=0");
+    const auto factors = [](const TTree& tree) {
+        std::vector<double> all;
+        tree.Walk(
+            tree.Top(),
+            [&](const TTreeSum& sum, int32_t) {
+                all.push_back(sum.Factor());
+                return true;
+            },
+            [&](const TTreeItem& treeItem, int32_t) { all.push_back(treeItem.Factor()); });
+        return all;
+    };
+    const std::vector<double> expected = {0.33333333333333331, 0.30000000000000004, 4.9406564584124654E-324,
+                                          1.7976931348623157E308, -1.7976931348623157E308};
+    EXPECT_EQ(factors(Tree(u"Sales")), expected);
+    EXPECT_EQ(factors(copy), expected);
 }
 
 TEST_F(TreeTextTest, RowErrorsNameTheirValueAndTheRow) {
