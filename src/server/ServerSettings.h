@@ -144,8 +144,9 @@ public:
     void SetIndyTlsDhParametersFile(TString file) { FIndyTlsDhParametersFile = std::move(file); }
     bool HttpSysTls() const { return FHttpSysTls; }
     void SetHttpSysTls(bool value) { FHttpSysTls = value; }
-    // Whether the selected engine speaks TLS.
-    bool Tls() const { return FServerType == TServerType::stHttpSys ? FHttpSysTls : FIndyTls; }
+    // Whether the engine that serves speaks TLS. This platform has no http.sys: the built-in engine
+    // serves whatever ServerType names, so its setting decides, and HttpSysTls is only kept.
+    bool Tls() const { return FIndyTls; }
 
     bool Proxy() const { return FProxy; }
     void SetProxy(bool value) { FProxy = value; }
