@@ -60,6 +60,7 @@ inline int Connect(uint16_t port) {
 
 struct TResponse {
     std::string StatusLine;
+    std::string Head;  // the header lines after the status line, where a test keeps them
     std::string Body;
 };
 
@@ -96,6 +97,32 @@ inline std::string ReadFile(const fs::path& path) {
     text << file.rdbuf();
     return text.str();
 }
+
+// The sanitizer of the test build keeps freed blocks in quarantine, a quarter gigabyte by default:
+// memory the server has given back would count as its own, and a server that many requests keep
+// busy runs several times slower. A fixture that measures the server's memory or time holds one
+// of these, so that the server it starts has a small quarantine.
+class TSmallQuarantine {
+public:
+    TSmallQuarantine() {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        FHad = options != nullptr;
+        FOptions = options ? options : "";
+        ::setenv("ASAN_OPTIONS", (FOptions + (FOptions.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
+    }
+    ~TSmallQuarantine() {
+        if (FHad)
+            ::setenv("ASAN_OPTIONS", FOptions.c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+    }
+    TSmallQuarantine(const TSmallQuarantine&) = delete;
+    TSmallQuarantine& operator=(const TSmallQuarantine&) = delete;
+
+private:
+    std::string FOptions;
+    bool FHad = false;
+};
 
 class ServerProcess : public ::testing::Test {
 protected:
