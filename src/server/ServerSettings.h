@@ -53,7 +53,7 @@ public:
     void SetPasswordIterations(int32_t iterations);
     // The threads that check logon passwords at once; further logons wait their turn, so failing
     // logons cannot take every core. Clamped to 1..64.
-    int32_t PasswordThreads() const { return FPasswordThreads; }
+    int32_t PasswordThreads() const override { return FPasswordThreads; }
     void SetPasswordThreads(int32_t threads);
     // Stores the hash of a new password of SysTech, or of Sys when sysTech is not set. Refuses an
     // empty password ("Empty password.") and one with a blank ("Password contains blanks."): a

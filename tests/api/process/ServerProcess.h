@@ -47,8 +47,19 @@ inline uint16_t FreePort() {
     return port;
 }
 
-inline int Connect(uint16_t port) {
+// source: the client's own loopback address (127.0.0.2 is another client than 127.0.0.1), when not
+// the system's choice.
+inline int Connect(uint16_t port, const char* source = nullptr) {
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source != nullptr) {
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &own.sin_addr);
+        if (::bind(client, reinterpret_cast<sockaddr*>(&own), sizeof(own)) != 0) {
+            ::close(client);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -65,9 +76,10 @@ struct TResponse {
 };
 
 // One request on its own connection; the answer is read to the end of the connection.
-inline TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body) {
+inline TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body,
+                      const char* source = nullptr) {
     TResponse response;
-    const int client = Connect(port);
+    const int client = Connect(port, source);
     if (client < 0) return response;
     timeval timeout{30, 0};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
