@@ -164,10 +164,12 @@ int TStartUp::Run() {
     PrintLine(stdout, name + u": " +
                           (FControlFile.empty() ? TString(u"no control file, default settings")
                                                 : u"control file " + FControlFile));
-    for (bool sysTech : {false, true})
-        if (FServer->Settings().HasInitialPassword(sysTech))
-            PrintLine(stderr, name + u": the built-in user " + BuiltInUserName(sysTech) +
-                                  u" has the initial password; set one with SETPASSWORD=" + BuiltInUserName(sysTech));
+    for (bool sysTech : {false, true}) {
+        if (!FServer->Settings().HasInitialPassword(sysTech)) continue;
+        const TString user = BuiltInUserName(sysTech);
+        const TString advice = u" has the initial password, which logs on from this computer only; set one with ";
+        PrintLine(stderr, name + u": the built-in user " + user + advice + u"SETPASSWORD=" + user);
+    }
 
     THttpCommandStrings input, output, statistic;
     TStringList textList;

@@ -22,9 +22,9 @@ THttpCommand::THttpCommand(THttpServerContext* context)
     : FContext(context), FStart(Clock().Now()), FStartTick(std::chrono::steady_clock::now()) {
     if (!context) return;
     FClientUserAgentHash = static_cast<uint32_t>(StrHash(Utf8ToStr(context->RequestHeader("user-agent"))));
-    const TString address = context->ClientAddress();
-    FClientIpHash = static_cast<uint32_t>(StrHash(address));
-    FClientIpIsLocal = IsLocalhostIp(address);
+    FClientAddress = context->ClientAddress();
+    FClientIpHash = static_cast<uint32_t>(StrHash(FClientAddress));
+    FClientIpIsLocal = IsLocalhostIp(FClientAddress);
     FServerHost = context->UriHost();
     FServerPort = context->UriPort();
 }

@@ -37,6 +37,8 @@ public:
     uint32_t ClientUserAgentHash() const { return FClientUserAgentHash; }
     uint32_t ClientIpHash() const { return FClientIpHash; }
     bool ClientIpIsLocal() const { return FClientIpIsLocal; }
+    // The client's address as the request context reports it; empty for a command run internally.
+    const TString& ClientAddress() const { return FClientAddress; }
     const TString& ServerHost() const { return FServerHost; }
     int ServerPort() const { return FServerPort; }
     const std::shared_ptr<TCommandSession>& Connection() const { return FConnection; }
@@ -98,6 +100,7 @@ protected:
     uint32_t FClientUserAgentHash = 0;
     uint32_t FClientIpHash = 0;
     bool FClientIpIsLocal = false;
+    TString FClientAddress;
     TString FServerHost;
     int FServerPort = -1;
     std::shared_ptr<TCommandSession> FConnection;

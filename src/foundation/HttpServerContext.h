@@ -32,6 +32,9 @@ public:
     virtual std::string RequestPath() const = 0;
     // The request body as received; valid as long as the context.
     virtual std::string_view RequestBody() const = 0;
+    // Whether the server answers the request from its header alone: its body was never read (and
+    // RequestBody is empty), since the header already decided the answer.
+    virtual bool BodyUnread() const { return false; }
     // The path's segments, percent escapes decoded as UTF-8, empty segments skipped: "/api/Show%20Items"
     // gives "api" and "Show Items".
     TStringList PathSegments() const;

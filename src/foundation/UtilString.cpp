@@ -176,6 +176,16 @@ TString Utf8ToStr(std::string_view text) {
     return out;
 }
 
+std::string_view Utf8Head(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    // A cut inside a character moves back to the lead byte that starts it, three bytes at most;
+    // continuation bytes behind anything else belong to no character and are cut where asked.
+    size_t start = maxBytes;
+    while (start > 0 && maxBytes - start < 3 && (byte(start) & 0xC0) == 0x80) --start;
+    return text.substr(0, start < maxBytes && byte(start) >= 0xC0 ? start : maxBytes);
+}
+
 std::string StrToUtf8(TStringView text) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);

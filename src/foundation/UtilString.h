@@ -14,6 +14,9 @@ TString Utf8ToStr(std::string_view text);
 std::string StrToUtf8(TStringView text);
 // Convenience for ASCII/UTF-8 literals in code ("OK", "Error: ...").
 inline TString Str(std::string_view utf8) { return Utf8ToStr(utf8); }
+// The longest head of a UTF-8 text with at most maxBytes bytes that ends where a character does (a
+// text that fits, whole), so that a part of a large text can be converted without the rest.
+std::string_view Utf8Head(std::string_view text, size_t maxBytes);
 
 // ---- Numbers -------------------------------------------------------------------------------
 double SafeDivide(double a, double b);

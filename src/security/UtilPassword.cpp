@@ -10,6 +10,8 @@
 #include <string>
 
 #include "foundation/UtilString.h"
+#include "security/LogonBackoff.h"
+#include "security/PasswordPool.h"
 #include "security/SecuritySettings.h"
 #include "security/User.h"
 
@@ -58,6 +60,8 @@ TString HashSalted(TStringView prefix, TStringView password, TStringView suffix)
 }
 
 std::string Pbkdf2(TStringView password, const std::string& salt, int32_t iterations, size_t length) {
+    // Every computation takes its turn in the pool, so none of them can take every core.
+    const TPasswordSlot slot;
     const std::string bytes = StrToUtf8(password);
     std::string derived(length, '\0');
     if (PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()),
@@ -192,6 +196,25 @@ bool CheckLogonPassword(TUser* user, TStringView password) {
     if (!VerifyPassword(password, *user, stored)) return false;
     if (!user->IsFixed() && IsSha512PasswordHash(stored)) user->ReplacePasswordHash(stored, HashPassword(password));
     return true;
+}
+
+TLogonCheck CheckClientLogon(TUser* user, TStringView password, const TString& client, const TString& account,
+                             int32_t& waitSeconds) {
+    TLogonBackoff& backoff = LogonBackoff();
+    if (!backoff.Admit(client, account, waitSeconds)) return TLogonCheck::lcBackOff;
+    const TPasswordSlot slot(client);
+    if (!backoff.Admit(client, account, waitSeconds)) return TLogonCheck::lcBackOff;
+    if (!CheckLogonPassword(user, password)) {
+        backoff.Failed(client, account);
+        return TLogonCheck::lcWrong;
+    }
+    backoff.Succeeded(client, account);
+    return TLogonCheck::lcRight;
+}
+
+bool HasInitialPassword(const TUser& user) {
+    if (!user.IsFixed() || !user.IsSysTech()) return false;
+    return SameHash(user.PasswordHash(), Sha512BuiltInPasswordHash(!user.IsSys(), kInitialBuiltInPassword));
 }
 
 }  // namespace molvex

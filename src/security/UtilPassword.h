@@ -56,4 +56,17 @@ bool CheckPassword(const TUser& user, TStringView password);
 // theirs: those live in the control file, which the running server never writes.
 bool CheckLogonPassword(TUser* user, TStringView password);
 
+// The outcome of a client's logon check.
+enum class TLogonCheck { lcRight, lcWrong, lcBackOff };
+// CheckLogonPassword at the logon of a client address to an account (TLogonBackoff::Account):
+// refused before any hash while the address or the account backs off after failures (waitSeconds
+// then holds the seconds left), else checked on a slot of the password pool, which the address
+// waits for in its turn, and the outcome kept by the back-off. A failure recorded while the logon
+// waited for its slot refuses it as well, so logons sent at once still cost one check.
+TLogonCheck CheckClientLogon(TUser* user, TStringView password, const TString& client, const TString& account,
+                             int32_t& waitSeconds);
+// Whether a built-in user (Sys, SysTech) still has the initial password: the hash that a control
+// file without hashes stands for.
+bool HasInitialPassword(const TUser& user);
+
 }  // namespace molvex

@@ -9,6 +9,9 @@ class THttpApiModule : public THttpModule {
 public:
     THttpApiModule(TString baseUri, const TServerSettings& settings);
 
+    // A POST on the data port for a command that needs a session: the path names the command.
+    bool NeedsSession(const THttpServerContext& header) const override;
+
 protected:
     void ProcessDataRequest(THttpServerContext& context) const override;
 };

@@ -67,40 +67,44 @@ void SetCookieHeader(THttpServerContext& context, TStringView databaseName, TStr
 
 THttpCookieMiddleware::THttpCookieMiddleware(const TServerSettings& settings) : FSettings(settings) {}
 
-void THttpCookieMiddleware::ProcessRequest(THttpServerContext& context, const THttpMiddlewareNext& next) {
+THttpCookieMiddleware::TCookieSession THttpCookieMiddleware::FindCookieSession(const THttpServerContext& context,
+                                                                               const TServerSettings& settings,
+                                                                               TString& key) {
+    key.clear();
     const TStringList cookies = SessionCookies(context);
-    if (cookies.empty()) {
-        next(context);
-        return;
-    }
-    if (cookies.size() > kMaxSessionCookies) {
-        Refuse(context, u"Too many cookies.");
-        return;
-    }
-
-    const TString csrf = RequestCsrf(context, FSettings);
+    if (cookies.empty()) return TCookieSession::csNone;
+    if (cookies.size() > kMaxSessionCookies) return TCookieSession::csTooMany;
+    const TString csrf = RequestCsrf(context, settings);
     // Without the CSRF half no key is complete, so none is looked for.
-    TString key;
-    if (!csrf.empty()) {
-        if (cookies.size() == 1) {
-            key = TString(CookieValue(cookies.front())) + csrf;
-        } else {
-            // Cookies of several databases: the one whose session the CSRF value completes.
-            bool found = false;
-            for (const TString& cookie : cookies) {
-                key = TString(CookieValue(cookie)) + csrf;
-                if (CommandHost().HasConnection(key)) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                Refuse(context, u"Invalid cookie.");
-                return;
-            }
-        }
+    if (csrf.empty()) return TCookieSession::csKey;
+    if (cookies.size() == 1) {
+        key = TString(CookieValue(cookies.front())) + csrf;
+        return TCookieSession::csKey;
     }
+    // Cookies of several databases: the one whose session the CSRF value completes.
+    for (const TString& cookie : cookies) {
+        key = TString(CookieValue(cookie)) + csrf;
+        if (CommandHost().HasConnection(key)) return TCookieSession::csKey;
+    }
+    key.clear();
+    return TCookieSession::csInvalid;
+}
 
+void THttpCookieMiddleware::ProcessRequest(THttpServerContext& context, const THttpMiddlewareNext& next) {
+    TString key;
+    switch (FindCookieSession(context, FSettings, key)) {
+        case TCookieSession::csNone:
+            next(context);
+            return;
+        case TCookieSession::csTooMany:
+            Refuse(context, u"Too many cookies.");
+            return;
+        case TCookieSession::csInvalid:
+            Refuse(context, u"Invalid cookie.");
+            return;
+        case TCookieSession::csKey:
+            break;
+    }
     // Replaces any Authorization the client sent.
     context.SetRequestHeader("Authorization", "Uid=" + StrToUtf8(key));
     context.SetResponseHeader("Access-Control-Allow-Credentials", "true");

@@ -20,6 +20,18 @@ public:
 
     void ProcessRequest(THttpServerContext& context, const THttpMiddlewareNext& next) override;
 
+    // What the session cookies of a request come to.
+    enum class TCookieSession {
+        csNone,     // no session cookie: the request's own "Authorization" counts
+        csKey,      // the key, empty when the CSRF header is missing
+        csTooMany,  // refused: "Too many cookies."
+        csInvalid,  // refused: "Invalid cookie."
+    };
+    // The session key a request's session cookies and CSRF header make, as the middleware hands it
+    // on; the request front checks a header's key before it reads the body, and a cookie's the same.
+    static TCookieSession FindCookieSession(const THttpServerContext& context, const TServerSettings& settings,
+                                            TString& key);
+
     // A connect that asked for a cookie: the session's token becomes the session cookie of its
     // database, the CSRF value goes in the answer's CSRF header, and the page may read that header.
     static void SetSessionCookie(THttpServerContext& context, const TServerSettings& settings, TStringView databaseName,

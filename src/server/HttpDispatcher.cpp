@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "api/registry/UtilApiRequest.h"
+#include "command/CommandHost.h"
 #include "foundation/UtilString.h"
 #include "server/HttpApiModule.h"
+#include "server/HttpCookieMiddleware.h"
 #include "server/HttpDefaultModule.h"
 #include "server/HttpRpcModule.h"
 #include "server/ServerSettings.h"
@@ -56,6 +59,25 @@ void THttpDispatcher::HandleRequest(THttpServerContext& context) const {
     if (FSettings && !CheckClientIp(context, *FSettings)) return;
     context.SetStatusCode(kStatusNotFound);
     context.SendEmpty();
+}
+
+THttpHeaderVerdict THttpDispatcher::CheckHeader(const THttpServerContext& header) const {
+    THttpHeaderVerdict verdict;
+    if (!FSettings) return verdict;
+    // The session as the module will see it: the cookie middleware puts a cookie's in place of
+    // the header's.
+    TString session;
+    if (THttpCookieMiddleware::FindCookieSession(header, *FSettings, session) ==
+        THttpCookieMiddleware::TCookieSession::csNone)
+        session = RequestSessionId(header);
+    if (!session.empty() && CommandHost().HasConnection(session)) return verdict;
+    const THttpModule* module = FindModule(header);
+    if (!session.empty() && module && module->NeedsSession(header)) {
+        verdict.WithoutBody = true;
+        return verdict;
+    }
+    verdict.MaxBodyBytes = static_cast<size_t>(FSettings->DataServiceMaxAnonymousBody());
+    return verdict;
 }
 
 }  // namespace molvex

@@ -5,6 +5,7 @@
 
 #include "foundation/HttpServerContext.h"
 #include "server/HttpModule.h"
+#include "server/TypeHttp.h"
 
 namespace molvex {
 
@@ -34,6 +35,12 @@ public:
     const THttpModule* FindModule(const THttpServerContext& context) const;
     // Runs a complete request. Many request threads call it at once.
     void HandleRequest(THttpServerContext& context) const;
+    // Judges a request by its header before its body is read. A request that names a session that
+    // exists (in the "Authorization" or "Authentication" header, or by session cookie and CSRF
+    // header) may carry a body up to the server's limit; any other up to DataServiceMaxAnonymousBody
+    // bytes, except that one naming a session that does not exist, for a module that refuses it
+    // then whatever the body, is answered without its body. The I/O threads call it.
+    THttpHeaderVerdict CheckHeader(const THttpServerContext& header) const;
 
 private:
     const TServerSettings* FSettings = nullptr;

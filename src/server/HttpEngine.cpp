@@ -213,6 +213,9 @@ bool ExpectsContinue(const http::request_parser<http::string_body>::value_type& 
     return expect != header.end() && AsciiSame(TrimView(View(expect->value())), "100-continue");
 }
 
+// What the reading does after a request's header has been judged.
+enum class THeaderStep { hsRead, hsTooLarge, hsWithoutBody };
+
 // ---- One connection --------------------------------------------------------------------------
 
 // Socket work happens on the connection's strand, except while a request runs on a worker: no
@@ -246,6 +249,9 @@ public:
     // On the worker.
     void Handle();
     bool RunRequest();
+    // On the strand, or on the worker that reads the next request: the server's judgement of the
+    // header that has just arrived, and the body limit it sets.
+    THeaderStep CheckHeader();
     bool Write(std::string_view head, std::string_view body) {
         if (!FTlsStream) return WriteDirect(head, body);
         std::promise<bool> outcome;
@@ -266,6 +272,8 @@ public:
     }
 
     const TRequest& Request() const { return FRequest; }
+    // The request runs without its body, which is still unread on the socket.
+    bool BodyLeft() const { return FBodyLeft; }
     const tcp::endpoint& Local() const { return FLocal; }
     const tcp::endpoint& Remote() const { return FRemote; }
     bool IsTls() const { return FTlsStream.has_value(); }
@@ -328,15 +336,32 @@ private:
             while (FBuffer.size() > 0 && !FParser->is_done()) {
                 const size_t used = FParser->put(FBuffer.data(), ec);
                 FBuffer.consume(used);
-                if (ec || used == 0) break;
+                // The header is judged before any of the body is taken.
+                if (ec || used == 0 || (FParser->is_header_done() && !FHeaderChecked)) break;
             }
             if (ec == http::error::need_more) ec = {};
             if (ec) {
                 asio::post(Tcp().get_executor(), [self = shared_from_this(), ec] { self->OnReadError(ec); });
                 return false;
             }
-            if (FParser->is_header_done() && !TransferEncodingAccepted(FParser->get())) {
-                asio::post(Tcp().get_executor(), [self = shared_from_this()] { self->Refuse(400); });
+            if (FParser->is_header_done() && !FHeaderChecked) {
+                FHeaderChecked = true;
+                int refusal = 0;
+                if (!TransferEncodingAccepted(FParser->get())) {
+                    refusal = 400;
+                } else {
+                    switch (CheckHeader()) {
+                        case THeaderStep::hsRead:
+                            continue;
+                        case THeaderStep::hsTooLarge:
+                            refusal = 413;
+                            break;
+                        case THeaderStep::hsWithoutBody:
+                            TakeHeaderOnly();
+                            return true;
+                    }
+                }
+                asio::post(Tcp().get_executor(), [self = shared_from_this(), refusal] { self->Refuse(refusal); });
                 return false;
             }
             if (FParser->is_done()) {
@@ -400,6 +425,7 @@ private:
         FParser->header_limit(kHeaderLimit);
         FParser->body_limit(FRun.Options.MaxBodyBytes);
         FHeaderChecked = false;
+        FGoAheadSent = false;
     }
 
     // The request's clock starts with its first byte; until then the idle time counts.
@@ -459,15 +485,26 @@ private:
         if (FParser->is_header_done() && !FHeaderChecked) {
             FHeaderChecked = true;
             if (!TransferEncodingAccepted(FParser->get())) return Refuse(400);
-            if (!FParser->is_done() && ExpectsContinue(FParser->get())) {
-                StartWrite(kContinue, {}, [this](bool ok) {
-                    if (ok)
-                        ReadSome();
-                    else
-                        CloseNow();
-                });
-                return;
+            switch (CheckHeader()) {
+                case THeaderStep::hsRead:
+                    break;
+                case THeaderStep::hsTooLarge:
+                    return Refuse(413);
+                case THeaderStep::hsWithoutBody:
+                    TakeHeaderOnly();
+                    return Submit();
             }
+        }
+        // Also for a header that a worker judged while it looked for the next request.
+        if (FParser->is_header_done() && !FGoAheadSent && !FParser->is_done() && ExpectsContinue(FParser->get())) {
+            FGoAheadSent = true;
+            StartWrite(kContinue, {}, [this](bool ok) {
+                if (ok)
+                    ReadSome();
+                else
+                    CloseNow();
+            });
+            return;
         }
         if (FParser->is_done()) return Dispatch();
         ReadSome();
@@ -488,10 +525,24 @@ private:
         FParser.reset();
         FStarted = false;
         FDeadline.reset();
+        FBodyLeft = false;
+    }
+
+    // The request with its header alone: nothing of the body is read, and what of it has come is
+    // dropped. The connection closes after the answer, whose close drains the rest unread.
+    void TakeHeaderOnly() {
+        TakeRequest();
+        FRequest.body().clear();
+        FBuffer.consume(FBuffer.size());
+        FBodyLeft = true;
     }
 
     void Dispatch() {
         TakeRequest();
+        Submit();
+    }
+
+    void Submit() {
         Tcp().expires_never();
         if (!FRun.Pool->Submit([self = shared_from_this()] { self->Handle(); })) CloseNow();
     }
@@ -619,6 +670,8 @@ private:
     beast::flat_buffer FBuffer;
     std::optional<http::request_parser<http::string_body>> FParser;
     bool FHeaderChecked = false;
+    bool FGoAheadSent = false;  // the "100 Continue" of the current request
+    bool FBodyLeft = false;
     bool FStarted = false;  // the current request's first byte has come
     std::optional<std::chrono::steady_clock::time_point> FDeadline;
     TRequest FRequest;
@@ -639,9 +692,11 @@ private:
 
 class TEngineContext final : public THttpServerContext {
 public:
-    explicit TEngineContext(TConnection& connection)
+    explicit TEngineContext(TConnection& connection) : TEngineContext(connection, connection.Request()) {}
+    // A request whose header alone has arrived, for the header check: it sends nothing.
+    TEngineContext(TConnection& connection, const TRequest& request)
         : FConnection(connection),
-          FRequest(connection.Request()),
+          FRequest(request),
           FClientAddress(Utf8ToStr(AddressText(connection.Remote().address()))) {
         SplitTarget();
     }
@@ -711,6 +766,7 @@ public:
     std::string StatusReason() const override { return ReasonText(FStatus); }
     std::string RequestPath() const override { return FPath; }
     std::string_view RequestBody() const override { return FRequest.body(); }
+    bool BodyUnread() const override { return FConnection.BodyLeft(); }
 
     // The parsed request stays as received; the rewritten headers lie over it.
     void SetRequestHeader(std::string_view name, std::string_view value) override {
@@ -742,7 +798,8 @@ public:
         if (FSent) return false;
         FSent = true;
         const int status = FStatus >= 100 && FStatus <= 999 ? FStatus : 500;
-        bool close = !FRequest.keep_alive() || FConnection.Run().Stopping || FCloseAfter;
+        // An unread body stands between this answer and any next request.
+        bool close = !FRequest.keep_alive() || FConnection.Run().Stopping || FCloseAfter || FConnection.BodyLeft();
         TFieldList fields;
         bool hasServer = false;
         for (const auto& [name, value] : FResponseHeaders) {
@@ -898,6 +955,26 @@ bool TConnection::RunRequest() {
         keepAlive = context.KeepAlive();
     }
     return keepAlive;
+}
+
+THeaderStep TConnection::CheckHeader() {
+    // A request without a body has nothing to save.
+    if (!FRun.Options.HeaderCheck || FParser->is_done()) return THeaderStep::hsRead;
+    THttpHeaderVerdict verdict;
+    try {
+        const TEngineContext header(*this, FParser->get());
+        verdict = FRun.Options.HeaderCheck(header);
+    } catch (...) {
+        // The request goes on as any other; its handler has the last word.
+        return THeaderStep::hsRead;
+    }
+    if (verdict.WithoutBody) return THeaderStep::hsWithoutBody;
+    if (verdict.MaxBodyBytes == 0 || verdict.MaxBodyBytes >= FRun.Options.MaxBodyBytes) return THeaderStep::hsRead;
+    // A stated length is judged now, before the parser makes room for it; chunks as they come.
+    const boost::optional<uint64_t> length = FParser->content_length();
+    if (length && *length > verdict.MaxBodyBytes) return THeaderStep::hsTooLarge;
+    FParser->body_limit(verdict.MaxBodyBytes);
+    return THeaderStep::hsRead;
 }
 
 // ---- Listening -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "foundation/HttpServerContext.h"
 #include "foundation/TypeString.h"
+#include "server/TypeHttp.h"
 
 namespace molvex {
 
@@ -28,6 +29,11 @@ struct TEngineTls {
     std::string DhParametersFile;
 };
 
+// Judges a request by its header once that has arrived, before any of its body is read. It runs
+// on an I/O thread, so it must answer at once; the context gives the header only (no body) and
+// takes no response.
+using THeaderCheck = std::function<THttpHeaderVerdict(const THttpServerContext& header)>;
+
 struct TEngineOptions {
     std::vector<TEngineBinding> Bindings;
     // Worker threads that run requests; below 1: one thread per connection.
@@ -44,6 +50,8 @@ struct TEngineOptions {
     size_t MaxBodyBytes = 256u * 1024 * 1024;
     std::string ServerName = "MolvexServer";
     TEngineTls Tls;
+    // Optional: a smaller body limit for a request, or its answer without reading the body.
+    THeaderCheck HeaderCheck;
 };
 
 // Runs a complete request: guards, middlewares, module. Called on a worker thread; it writes the

@@ -35,6 +35,9 @@ public:
     // The middlewares, then ProcessRequest unless one of them ended the request.
     void HandleRequest(THttpServerContext& context) const;
     virtual void ProcessRequest(THttpServerContext& context) const;
+    // Judged from the header alone: whether the request is refused unless it names a session that
+    // exists, whatever its body, so that one naming another is answered before its body is read.
+    virtual bool NeedsSession(const THttpServerContext& /*header*/) const { return false; }
 
 protected:
     // The module's own guards and front, for a request on the data port.

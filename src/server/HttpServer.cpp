@@ -194,6 +194,10 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
     ConnectionList().Lock().Reset();
     FStopping = false;
 
+    // The body of a request is read only once its header has been judged: a request that no session
+    // vouches for takes a small body at most, and one that names a session that does not exist is
+    // answered before its body.
+    options.HeaderCheck = [this](const THttpServerContext& header) { return FDispatcher.CheckHeader(header); };
     TString error;
     if (!FEngine->Start(
             options, [this](THttpServerContext& context) { FDispatcher.HandleRequest(context); }, error)) {

@@ -53,7 +53,7 @@ public:
     void SetPasswordIterations(int32_t iterations);
     // The threads that check logon passwords at once; further logons wait their turn, so failing
     // logons cannot take every core. Clamped to 1..64.
-    int32_t PasswordThreads() const { return FPasswordThreads; }
+    int32_t PasswordThreads() const override { return FPasswordThreads; }
     void SetPasswordThreads(int32_t threads);
     // Stores the hash of a new password of SysTech, or of Sys when sysTech is not set. Refuses an
     // empty password ("Empty password.") and one with a blank ("Password contains blanks."): a
@@ -144,8 +144,9 @@ public:
     void SetIndyTlsDhParametersFile(TString file) { FIndyTlsDhParametersFile = std::move(file); }
     bool HttpSysTls() const { return FHttpSysTls; }
     void SetHttpSysTls(bool value) { FHttpSysTls = value; }
-    // Whether the selected engine speaks TLS.
-    bool Tls() const { return FServerType == TServerType::stHttpSys ? FHttpSysTls : FIndyTls; }
+    // Whether the engine that serves speaks TLS. This platform has no http.sys: the built-in engine
+    // serves whatever ServerType names, so its setting decides, and HttpSysTls is only kept.
+    bool Tls() const { return FIndyTls; }
 
     bool Proxy() const { return FProxy; }
     void SetProxy(bool value) { FProxy = value; }

@@ -12,6 +12,7 @@
 #include "foundation/UtilDate.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
+#include "security/LogonBackoff.h"
 #include "security/UserList.h"
 #include "security/UtilPassword.h"
 
@@ -212,92 +213,126 @@ void TConnectionList::Connect(TDataCommand& command) {
     bool failed = false;
     command.Guarded(u"8F10AA77-EF34-4FAF-8190-81FB229A9BB4", [&] {
         TDatabaseList& databases = DatabaseList();
-        if (!databases.Lock().BeginRead()) return;
-        struct TListRead {
-            TLock& Lock;
-            ~TListRead() { Lock.EndRead(); }
-        } listRead{databases.Lock()};
-
-        // The database is looked for first: a client that names none that is loaded learns
-        // nothing about its users.
         const bool check = command.Bool(u"Check");
         const bool setCookie = command.Bool(u"SetCookie");
         const TString password = command.Text(u"Password");
         const TString userName = command.Text(u"User");
-        std::shared_ptr<TDatabase> database;
-        if (command.Given(u"Database")) {
-            const TString databaseName = command.Text(u"Database");
-            database = databases.FindDatabase(databaseName);
-            if (!database) {
-                command.Output().Error(u"Database not found.");
-                command.Output().Value(u"Database", databaseName);
-                failed = true;
-                return;
-            }
-        }
-        if (!database) return;
-        // The user list changes under the database's write lock; the session is made before the
-        // lock is left, so a user deleted meanwhile cannot keep a session.
-        TLockScope databaseRead(database->Lock(), false);
-        if (!databaseRead.Locked()) {
-            command.Output().Error(u"Database stopped.");
-            failed = true;
-            return;
-        }
+        if (!command.Given(u"Database")) return;
+        const TString databaseName = command.Text(u"Database");
         auto refuse = [&](const char16_t* message) {
             command.Output().Error(message);
             command.Output().Value(u"User", userName);
             failed = true;
         };
-        TUser* user = database->Users().FindUser(userName);
-        // The password is checked first, so a wrong password never tells whether a user is active.
-        if (!CheckLogonPassword(user, password)) return refuse(u"User or password wrong.");
-        if (user->IsInactive()) return refuse(u"User inactive.");
-        if (StrStarts(u"LOCAL", StrUpper(user->Name())) && !command.ClientIpIsLocal()) {
-            command.Output().Error(u"A local user can only connect from 'localhost'.");
-            failed = true;
-            return;
-        }
 
-        const TServerFacts server = CommandHost().ServerFacts();
-        TString uid;
-        if (!check) {
-            DeleteInactive(server.AutoDisconnect);
-            const TString token = NewLongToken();
-            TString csrf;
-            if (setCookie) {
-                csrf = NewLongToken();
-                if (THttpServerContext* context = command.Context())
-                    CommandHost().SetSessionCookie(*context, database->Name(), token, csrf);
+        // Runs the step with the database list and the named database read; false, with the error
+        // written, when the database is not (or no longer) the one found first, or stopped. The
+        // database is looked for first: a client that names none that is loaded learns nothing
+        // about its users.
+        std::shared_ptr<TDatabase> database;
+        const auto underLocks = [&](auto&& step) {
+            if (!databases.Lock().BeginRead()) return false;
+            struct TListRead {
+                TLock& Lock;
+                ~TListRead() { Lock.EndRead(); }
+            } listRead{databases.Lock()};
+            std::shared_ptr<TDatabase> found = databases.FindDatabase(databaseName);
+            if (!found || (database && found != database)) {
+                command.Output().Error(u"Database not found.");
+                command.Output().Value(u"Database", databaseName);
+                failed = true;
+                return false;
             }
-            // The session keeps the database alive, and the user with it (deleted users stay
-            // allocated as long as their database).
-            std::shared_ptr<TUser> sessionUser(database, user);
-            CreateConnection(std::make_shared<TConnection>(command.ClientUserAgentHash(), command.ClientIpHash(),
-                                                           command.ServerHost(), command.ServerPort(), database,
-                                                           sessionUser, token, csrf));
-            uid = token;
-        }
-        if (setCookie) uid = u"<In Cookie>";
+            database = std::move(found);
+            TLockScope databaseRead(database->Lock(), false);
+            if (!databaseRead.Locked()) {
+                command.Output().Error(u"Database stopped.");
+                failed = true;
+                return false;
+            }
+            step();
+            return true;
+        };
 
-        command.WriteFieldsPart();
-        command.InitRecords();
-        command.WriteString(userName);
-        command.WriteString(uid);
-        command.WriteString(user->Domain());
-        command.WriteString(database->Name());
-        command.WriteString(user->CheckWorksheet());
-        command.WriteString(HashText(command.ClientUserAgentHash()));
-        command.WriteString(HashText(command.ClientIpHash()));
-        command.WriteString(command.ServerHost());
-        command.WriteInteger(command.ServerPort());
-        command.WriteString(server.CsrfServerHeader);
-        command.WriteString(server.CsrfClientHeader);
-        WriteUserFlags(command, *user);
-        command.WriteInteger(1990);
-        command.WriteInteger(2100);
-        command.WriteInteger(500000);
-        command.EndRecords(1);
+        // The user stays allocated as long as its database, also when it is deleted meanwhile.
+        TUser* user = nullptr;
+        if (!underLocks([&] { user = database->Users().FindUser(userName); })) return;
+        // The password is checked with no lock held, so logons that wait for their turn at the
+        // password computations hold back no write. It is checked first, so a wrong password never
+        // tells whether a user is active.
+        int32_t waitSeconds = 0;
+        switch (CheckClientLogon(user, password, command.ClientAddress(),
+                                 TLogonBackoff::Account(database->Name(), userName), waitSeconds)) {
+            case TLogonCheck::lcBackOff:
+                command.Output().Error(u"Too many failed logons.");
+                command.Output().Value(u"Seconds", waitSeconds);
+                failed = true;
+                return;
+            case TLogonCheck::lcWrong:
+                return refuse(u"User or password wrong.");
+            case TLogonCheck::lcRight:
+                break;
+        }
+
+        // The user list changes under the database's write lock; the session is made before the
+        // lock is left, so a user deleted meanwhile cannot keep a session.
+        underLocks([&] {
+            // Deleted or renamed while its password was checked: the name no longer names it.
+            if (database->Users().FindUser(userName) != user) return refuse(u"User or password wrong.");
+            if (user->IsInactive()) return refuse(u"User inactive.");
+            // The initial password is known to everyone; it opens a built-in user only to a client on
+            // the server's own machine, until an administrator sets one.
+            if (HasInitialPassword(*user) && !command.ClientIpIsLocal()) {
+                command.Output().Error(u"Initial password allowed from this computer only.");
+                failed = true;
+                return;
+            }
+            if (StrStarts(u"LOCAL", StrUpper(user->Name())) && !command.ClientIpIsLocal()) {
+                command.Output().Error(u"A local user can only connect from 'localhost'.");
+                failed = true;
+                return;
+            }
+
+            const TServerFacts server = CommandHost().ServerFacts();
+            TString uid;
+            if (!check) {
+                DeleteInactive(server.AutoDisconnect);
+                const TString token = NewLongToken();
+                TString csrf;
+                if (setCookie) {
+                    csrf = NewLongToken();
+                    if (THttpServerContext* context = command.Context())
+                        CommandHost().SetSessionCookie(*context, database->Name(), token, csrf);
+                }
+                // The session keeps the database alive, and the user with it (deleted users stay
+                // allocated as long as their database).
+                std::shared_ptr<TUser> sessionUser(database, user);
+                CreateConnection(std::make_shared<TConnection>(command.ClientUserAgentHash(), command.ClientIpHash(),
+                                                               command.ServerHost(), command.ServerPort(), database,
+                                                               sessionUser, token, csrf));
+                uid = token;
+            }
+            if (setCookie) uid = u"<In Cookie>";
+
+            command.WriteFieldsPart();
+            command.InitRecords();
+            command.WriteString(userName);
+            command.WriteString(uid);
+            command.WriteString(user->Domain());
+            command.WriteString(database->Name());
+            command.WriteString(user->CheckWorksheet());
+            command.WriteString(HashText(command.ClientUserAgentHash()));
+            command.WriteString(HashText(command.ClientIpHash()));
+            command.WriteString(command.ServerHost());
+            command.WriteInteger(command.ServerPort());
+            command.WriteString(server.CsrfServerHeader);
+            command.WriteString(server.CsrfClientHeader);
+            WriteUserFlags(command, *user);
+            command.WriteInteger(1990);
+            command.WriteInteger(2100);
+            command.WriteInteger(500000);
+            command.EndRecords(1);
+        });
     });
     if (failed && command.Context()) command.Context()->DelayResponse(kConnectFailureDelay);
 }

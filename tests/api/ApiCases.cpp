@@ -9,6 +9,7 @@
 #include "api/registry/UtilApiRequest.h"
 #include "database/DatabaseList.h"
 #include "foundation/UtilString.h"
+#include "security/LogonBackoff.h"
 #include "security/UserList.h"
 #include "security/UtilPassword.h"
 #include "server/HttpServer.h"
@@ -57,6 +58,8 @@ public:
         // New password hashes take few iterations, so the cases of users and logons stay fast.
         FSettings->SetPasswordIterations(test::kTestPasswordIterations);
         SetSecuritySettings(FSettings);
+        // Failed logons of another case do not make this one's wait.
+        SetLogonBackoff(std::make_shared<TLogonBackoff>());
         SetDatabaseList(FDatabases);
         SetConnectionList(FConnections);
         SetCommandHost(FServer);
@@ -87,6 +90,7 @@ public:
         SetConnectionList(nullptr);
         SetDatabaseList(nullptr);
         SetSecuritySettings(nullptr);
+        SetLogonBackoff(nullptr);
         std::error_code error;
         std::filesystem::remove_all(Directory, error);
     }

@@ -77,6 +77,8 @@ public:
     std::string RequestUrl() const override { return Url; }
     std::string RequestPath() const override { return Path; }
     std::string_view RequestBody() const override { return RequestContent; }
+    bool Unread = false;  // the server left the body unread
+    bool BodyUnread() const override { return Unread; }
     std::string StatusReason() const override { return Reason; }
     TString ClientAddress() const override { return Address; }
     TString PeerAddress() const override { return Peer.empty() ? Address : Peer; }

@@ -21,6 +21,8 @@ public:
     // False when the value is refused: it is one more than the cap, or its line holds a line break.
     bool Add(const TStringList& path, TStringView valueText);
 
+    // Whether the lines are built, not only counted: only then are the values' texts needed.
+    bool Building() const { return FLines != nullptr; }
     size_t Count() const { return FCount; }
     bool TooMany() const { return FCount > FMaxLines; }
     bool LineBreak() const { return FLineBreak; }

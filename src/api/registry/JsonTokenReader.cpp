@@ -1,5 +1,6 @@
 #include "api/registry/JsonTokenReader.h"
 
+#include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <charconv>
 #include <cmath>
@@ -63,54 +64,64 @@ public:
     }
     bool on_object_begin(error_code&) { return Enter(); }
     bool on_object_end(std::size_t, error_code&) { return Leave(); }
-    bool on_string_part(string_view s, std::size_t, error_code&) { return Append(s); }
+    bool on_string_part(string_view s, std::size_t, error_code&) { return Append(s, false); }
     bool on_string(string_view s, std::size_t, error_code& ec) {
-        Append(s);
+        Append(s, false);
         TJsonTokenReader::TScalar scalar;
-        scalar.Text = Utf8ToStr(FText);
+        if (FKeep) scalar.Text = Utf8ToStr(Utf8Head(FText, FLimit));
         scalar.Value = scalar.Text;
-        FText.clear();
+        EndToken();
         FReader.OnValue(scalar);
         return Going(ec);
     }
-    bool on_key_part(string_view s, std::size_t, error_code&) { return Append(s); }
+    bool on_key_part(string_view s, std::size_t, error_code&) { return Append(s, true); }
     bool on_key(string_view s, std::size_t, error_code& ec) {
-        Append(s);
-        FReader.OnProperty(FDepth, Utf8ToStr(FText));
-        FText.clear();
+        Append(s, true);
+        const TString name = FKeep ? Utf8ToStr(Utf8Head(FText, FLimit)) : TString();
+        EndToken();
+        FReader.OnProperty(FDepth, name);
         return Going(ec);
     }
-    bool on_number_part(string_view s, error_code&) { return Append(s); }
+    bool on_number_part(string_view s, error_code&) { return Append(s, false); }
     bool on_int64(int64_t i, string_view, error_code& ec) {
-        FText.clear();
-        return Scalar(i, IntToStr(i), ec);
+        const bool keep = StartToken(false);
+        EndToken();
+        return Scalar(i, keep ? IntToStr(i) : TString(), ec);
     }
     bool on_uint64(uint64_t u, string_view, error_code& ec) {
-        FText.clear();
+        const bool keep = StartToken(false);
+        EndToken();
         if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-            return Scalar(static_cast<int64_t>(u), IntToStr(static_cast<int64_t>(u)), ec);
-        return Scalar(static_cast<double>(u), Utf8ToStr(std::to_string(u)), ec);
+            return Scalar(static_cast<int64_t>(u), keep ? IntToStr(static_cast<int64_t>(u)) : TString(), ec);
+        return Scalar(static_cast<double>(u), keep ? Utf8ToStr(std::to_string(u)) : TString(), ec);
     }
     bool on_double(double d, string_view s, error_code& ec) {
-        Append(s);
+        Append(s, false);
         // The parser's own reading of a fraction may miss the nearest Double by a unit in the last
         // place, so the literal is read again exactly. One beyond the largest Double keeps its
         // digits, for the parameter's reader to refuse as they were sent; one below the smallest
         // is the parser's 0.
         TString text;
-        double exact = 0;
-        if (IsIntegerLiteral(FText)) {
-            text = Utf8ToStr(FText);
-        } else if (std::from_chars(FText.data(), FText.data() + FText.size(), exact).ec == std::errc()) {
-            d = exact;
-            text = FloatToStr(d);
-        } else {
-            text = std::isfinite(d) ? FloatToStr(d) : Utf8ToStr(FText);
+        if (FKeep) {
+            double exact = 0;
+            const bool whole = FLimit == TJsonTokenReader::kAllText || FText.size() <= FLimit;
+            if (IsIntegerLiteral(FText)) {
+                text = Utf8ToStr(Utf8Head(FText, FLimit));
+            } else if (whole && std::from_chars(FText.data(), FText.data() + FText.size(), exact).ec == std::errc()) {
+                d = exact;
+                text = FloatToStr(d);
+            } else {
+                text = std::isfinite(d) ? FloatToStr(d) : Utf8ToStr(Utf8Head(FText, FLimit));
+            }
         }
-        FText.clear();
+        EndToken();
         return Scalar(d, text, ec);
     }
-    bool on_bool(bool b, error_code& ec) { return Scalar(b, StrBool(b), ec); }
+    bool on_bool(bool b, error_code& ec) {
+        const bool keep = StartToken(false);
+        EndToken();
+        return Scalar(b, keep ? StrBool(b) : TString(), ec);
+    }
     bool on_null(error_code&) { return true; }
     bool on_comment_part(string_view, error_code&) { return true; }
     bool on_comment(string_view, error_code&) { return true; }
@@ -124,8 +135,26 @@ private:
         --FDepth;
         return true;
     }
-    bool Append(string_view s) {
-        FText.append(s.data(), s.size());
+    // The first part of a string, name or number decides how much of its text is kept.
+    bool StartToken(bool name) {
+        if (!FInToken) {
+            FInToken = true;
+            FLimit = FReader.TextBytes(FDepth, name);
+            FKeep = FLimit > 0;
+        }
+        return FKeep;
+    }
+    void EndToken() {
+        FText.clear();
+        FInToken = false;
+    }
+    // One byte beyond a limit is kept, so that the cut can tell where the last character ends.
+    bool Append(string_view s, bool name) {
+        if (!StartToken(name)) return true;
+        if (FLimit == TJsonTokenReader::kAllText)
+            FText.append(s.data(), s.size());
+        else if (FText.size() <= FLimit)
+            FText.append(s.data(), std::min(s.size(), FLimit + 1 - FText.size()));
         return true;
     }
     bool Scalar(TJsonVariant value, TString text, error_code& ec) {
@@ -141,8 +170,11 @@ private:
 
     TJsonTokenReader& FReader;
     size_t FDepth = 0;
-    // The parts of the string, key or number being read, in UTF-8.
+    // The parts of the string, key or number being read, in UTF-8, when the reader keeps its text.
     std::string FText;
+    bool FInToken = false;
+    bool FKeep = true;
+    size_t FLimit = TJsonTokenReader::kAllText;
 };
 
 bool TJsonTokenReader::Read(std::string_view text, TString& error) {

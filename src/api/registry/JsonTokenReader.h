@@ -33,6 +33,13 @@ public:
 protected:
     virtual void OnProperty(size_t depth, const TString& name) = 0;
     virtual void OnValue(const TScalar& value) = 0;
+    // How many bytes of the text of the next property name (name set) or scalar value the reader
+    // uses, with the number of objects and arrays that enclose it. Only that head is kept and
+    // converted, cut where a character ends; with 0 its callback gets an empty text (and a value of
+    // the right JSON type, but empty). So a reader that only counts lines costs no memory for a
+    // string of any size.
+    virtual size_t TextBytes(size_t /*depth*/, bool /*name*/) const { return kAllText; }
+    static constexpr size_t kAllText = static_cast<size_t>(-1);
     // Called at the end of an array, with the number of objects and arrays that enclose it and the
     // number of its elements.
     virtual void OnArrayEnd(size_t /*depth*/, size_t /*size*/) {}

@@ -32,17 +32,11 @@ protected:
     void OnValue(const TScalar& value) override {
         if (!Lines.Add(FPath, value.Text)) Stop();
     }
+    size_t TextBytes(size_t, bool) const override { return Lines.Building() ? kAllText : 0; }
 
 private:
     TStringList FPath;
 };
-
-TString SessionIdFromHeaders(const THttpServerContext& context) {
-    TString id = StrTrim(Utf8ToStr(context.RequestHeader("Authentication")));
-    if (id.empty()) id = StrTrim(Utf8ToStr(context.RequestHeader("Authorization")));
-    if (StrStarts(u"Uid ", id) || StrStarts(u"Uid=", id)) id = StrTrim(TStringView(id).substr(4));
-    return id;
-}
 
 // Answers a JSON body that the reader did not read to its end: refused by the command (too many
 // lines, a line break in a value) or not JSON at all.
@@ -67,9 +61,22 @@ bool CheckJsonBody(THttpServerContext* context, TDataCommand& command, std::stri
 
 }  // namespace
 
+TString RequestSessionId(const THttpServerContext& context) {
+    TString id = StrTrim(Utf8ToStr(context.RequestHeader("Authentication")));
+    if (id.empty()) id = StrTrim(Utf8ToStr(context.RequestHeader("Authorization")));
+    if (StrStarts(u"Uid ", id) || StrStarts(u"Uid=", id)) id = StrTrim(TStringView(id).substr(4));
+    return id;
+}
+
+bool RequestCommandNeedsSession(TStringView name) {
+    if (IsCommentLine(name)) return false;
+    const TCommandDeclaration* declaration = FindCommandDeclaration(name);
+    return declaration && declaration->Needed.Contains(THttpCommandNeeded::cnUid);
+}
+
 void LoadDataRequest(THttpServerContext* context, THttpCommandEndpoint endpoint, size_t maxLines) {
     if (!context) return;
-    const TString sessionId = SessionIdFromHeaders(*context);
+    const TString sessionId = RequestSessionId(*context);
     const bool textMode = StrStarts(u"text/plain", Utf8ToStr(context->RequestHeader("Content-Type")));
     const std::string_view body = context->RequestBody();
     if (endpoint == THttpCommandEndpoint::ceApi)
@@ -94,6 +101,13 @@ void LoadApiRequest(THttpServerContext* context, const TString& sessionId, bool 
         THttpCommandStrings& input = command->Input();
         input.Add(name);
         if (!CheckHeaderSession(*command, sessionId)) {
+            SendRefusal(*command);
+            return;
+        }
+        if (context->BodyUnread()) {
+            // The server left the body unread because the header's session named none; a session
+            // that turned up since still has no parameters to run with.
+            command->Output().Error(u"Not connected.");
             SendRefusal(*command);
             return;
         }

@@ -15,6 +15,13 @@ namespace molvex {
 // The most parameter lines one request may carry unless the server's settings say otherwise.
 inline constexpr size_t kDefaultMaxRequestLines = 1000000;
 
+// The session id of a request's header: "Authentication", else "Authorization", trimmed and without
+// a leading "Uid " or "Uid="; empty when neither gives one.
+TString RequestSessionId(const THttpServerContext& context);
+// Whether the command a REST path names needs a session: a request for it whose header names no
+// session is refused whatever its body, so the server answers it before the body is read.
+bool RequestCommandNeedsSession(TStringView name);
+
 // The request front of the data port: takes the session id from the "Authentication" or
 // "Authorization" header and the text mode from the content type, and hands the body to the REST
 // loader (ceApi) or the JSON-RPC loader (ceRpc). maxLines caps the parameter lines of a request.

@@ -26,7 +26,8 @@ THttpCommandStrings RequestTextHead(std::string_view body) {
         [&](TString& line) {
             std::string_view bytes;
             if (!TRequestBodyLines::NextLine(text, position, bytes)) return false;
-            line = Utf8ToStr(bytes);
+            // A longer line is cut by the log anyway: only the part it can show is converted.
+            line = Utf8ToStr(Utf8Head(bytes, kLogPartBytes));
             return true;
         },
         body.size());

@@ -13,8 +13,13 @@ namespace molvex {
 // What the REST and JSON-RPC loaders (and the internal calls) share: the request text, the
 // header session, the refusals, and the parameter lines of text and JSON bodies.
 
+// The most bytes of a command name (the first line of a plain-text JSON-RPC body, or its method),
+// a JSON-RPC id or version that the loaders read; the rest is cut off. No command has a name near
+// as long, and a REST request's path, which names its command, cannot be longer either.
+inline constexpr size_t kMaxRequestNameBytes = 64 * 1024;
+
 // The request text a command keeps for its log entry: the head of the body, as much as an entry
-// shows, never the whole of a large body.
+// shows, never the whole of a large body, nor the whole of a long line.
 THttpCommandStrings RequestTextHead(std::string_view body);
 // Checks the session a header gives before the body is read. False, with the command's error in
 // its output, when the command needs a session and the check refuses this one; the command's input

@@ -67,6 +67,13 @@ protected:
     void OnArrayEnd(size_t depth, size_t size) override {
         if (depth == 0 && size == 0) EmptyBatch = true;
     }
+    // The members are read by name, and of the method, id and version no more than a name may be
+    // long; a count of the parameter lines needs none of their texts.
+    size_t TextBytes(size_t depth, bool name) const override {
+        if (name && depth == 1) return kMaxRequestNameBytes;
+        if (FMember == TMember::Params) return Lines.Building() ? kAllText : 0;
+        return !name && FMember != TMember::None ? kMaxRequestNameBytes : 0;
+    }
 
 private:
     enum class TMember { None, Id, JsonRpc, Method, Params };
@@ -104,7 +111,8 @@ std::unique_ptr<TDataCommand> CreateRpcCommand(THttpServerContext* context, std:
 void LoadRpcText(THttpServerContext* context, const TString& sessionId, std::string_view body, size_t maxLines) {
     // A plain-text request has no id: answered as null.
     std::unique_ptr<TDataCommand> command =
-        CreateRpcCommand(context, body, Utf8ToStr(TRequestBodyLines::FirstLine(body)), TString(), TJsonVariant());
+        CreateRpcCommand(context, body, Utf8ToStr(Utf8Head(TRequestBodyLines::FirstLine(body), kMaxRequestNameBytes)),
+                         TString(), TJsonVariant());
     if (!CheckHeaderSession(*command, sessionId)) {
         SendRefusal(*command);
         return;

@@ -97,9 +97,10 @@ TEST_F(FreshRunDirectory, TheBuiltInUsersLogOnOnlyWithThePasswordsShownOnce) {
     EXPECT_EQ(ControlValue(now, "SysTechPasswordHash"), ControlValue(ControlFile, "SysTechPasswordHash"));
 
     // Each logon of a built-in user here runs PBKDF2 with the default iterations, so there are few.
-    EXPECT_EQ(Logon(Port, "Sys", "qrtm"), "");
+    // The failure comes last: it makes the next logon of this client wait.
     EXPECT_EQ(Logon(Port, "Sys", sys).size(), 64u);
     EXPECT_EQ(Logon(Port, "Admin", "secret").size(), 64u);
+    EXPECT_EQ(Logon(Port, "Sys", "qrtm"), "");
     // Nothing at the start warns of an initial password.
     EXPECT_EQ(ReadFile(Root / "output.txt").find("initial password"), std::string::npos)
         << ReadFile(Root / "output.txt");
@@ -108,10 +109,12 @@ TEST_F(FreshRunDirectory, TheBuiltInUsersLogOnOnlyWithThePasswordsShownOnce) {
 TEST_F(ServerProcess, AStartWarnsWhileABuiltInUserHasTheInitialPassword) {
     // The fixture's control file holds no hashes, so both users still have the initial password.
     const std::string output = ReadFile(Root / "output.txt");
-    EXPECT_NE(output.find("the built-in user Sys has the initial password; set one with SETPASSWORD=Sys\n"),
+    EXPECT_NE(output.find("the built-in user Sys has the initial password, which logs on from this computer only; "
+                          "set one with SETPASSWORD=Sys\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("the built-in user SysTech has the initial password; set one with SETPASSWORD=SysTech\n"),
+    EXPECT_NE(output.find("the built-in user SysTech has the initial password, which logs on from this computer "
+                          "only; set one with SETPASSWORD=SysTech\n"),
               std::string::npos)
         << output;
 }
@@ -157,9 +160,10 @@ TEST_F(SetPassword, TheOldPasswordIsRefusedAfterItAndTheNewOneWorks) {
     const std::string create = ReadFile(Root / "create.txt");
     const std::string old = ShownPassword(create, "SysTech");
     ASSERT_FALSE(old.empty()) << create;
-    EXPECT_EQ(Logon(Port, "SysTech", old), "");
+    // The failure comes last: it makes the next logon of this client wait.
     EXPECT_EQ(Logon(Port, "SysTech", "Tech-New-1").size(), 64u);
     EXPECT_EQ(Logon(Port, "Sys", ShownPassword(create, "Sys")).size(), 64u);
+    EXPECT_EQ(Logon(Port, "SysTech", old), "");
 }
 
 }  // namespace

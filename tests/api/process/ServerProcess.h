@@ -47,8 +47,19 @@ inline uint16_t FreePort() {
     return port;
 }
 
-inline int Connect(uint16_t port) {
+// source: the client's own loopback address (127.0.0.2 is another client than 127.0.0.1), when not
+// the system's choice.
+inline int Connect(uint16_t port, const char* source = nullptr) {
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source != nullptr) {
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &own.sin_addr);
+        if (::bind(client, reinterpret_cast<sockaddr*>(&own), sizeof(own)) != 0) {
+            ::close(client);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -60,13 +71,15 @@ inline int Connect(uint16_t port) {
 
 struct TResponse {
     std::string StatusLine;
+    std::string Head;  // the header lines after the status line, where a test keeps them
     std::string Body;
 };
 
 // One request on its own connection; the answer is read to the end of the connection.
-inline TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body) {
+inline TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body,
+                      const char* source = nullptr) {
     TResponse response;
-    const int client = Connect(port);
+    const int client = Connect(port, source);
     if (client < 0) return response;
     timeval timeout{30, 0};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
@@ -96,6 +109,32 @@ inline std::string ReadFile(const fs::path& path) {
     text << file.rdbuf();
     return text.str();
 }
+
+// The sanitizer of the test build keeps freed blocks in quarantine, a quarter gigabyte by default:
+// memory the server has given back would count as its own, and a server that many requests keep
+// busy runs several times slower. A fixture that measures the server's memory or time holds one
+// of these, so that the server it starts has a small quarantine.
+class TSmallQuarantine {
+public:
+    TSmallQuarantine() {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        FHad = options != nullptr;
+        FOptions = options ? options : "";
+        ::setenv("ASAN_OPTIONS", (FOptions + (FOptions.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
+    }
+    ~TSmallQuarantine() {
+        if (FHad)
+            ::setenv("ASAN_OPTIONS", FOptions.c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+    }
+    TSmallQuarantine(const TSmallQuarantine&) = delete;
+    TSmallQuarantine& operator=(const TSmallQuarantine&) = delete;
+
+private:
+    std::string FOptions;
+    bool FHad = false;
+};
 
 class ServerProcess : public ::testing::Test {
 protected:

@@ -363,8 +363,12 @@ TEST(RequestFront, LogsABoundedEntryForALargeFailedRequest) {
     std::string text = "Password=hunter2\r\nDo=1\r\n";
     while (text.size() < 10 * 1024 * 1024) text += "Comment=0123456789012345678901234567890123456789\r\n";
     const std::string note = "... (" + std::to_string(text.size()) + " bytes)";
-    std::string json = R"({"Do": 1, "Note": ")" + std::string(10 * 1024 * 1024, 'x') + R"(", "Password": "hunter2"})";
-    for (const TRequest& request : {TRequest{"/api/Test", text}, TRequest{"/api/Test", json, false}}) {
+    const std::string note10 = std::string(10 * 1024 * 1024, 'x');
+    const std::string json = R"({"Password": "hunter2", "Do": 1, "Note": ")" + note10 + R"("})";
+    // The password behind the part of the line the log shows is not even read.
+    const std::string jsonLast = R"({"Do": 1, "Note": ")" + note10 + R"(", "Password": "hunter2"})";
+    for (const TRequest& request :
+         {TRequest{"/api/Test", text}, TRequest{"/api/Test", json, false}, TRequest{"/api/Test", jsonLast, false}}) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         const test::TFakeContext context = Load(request);
@@ -385,10 +389,13 @@ TEST(RequestFront, LogsABoundedEntryForALargeFailedRequest) {
         if (request.Text) {
             EXPECT_NE(logged.find("\"" + note + "\""), std::string::npos) << "the content's size";
             EXPECT_NE(logged.find("\"// *** Password replaced in log ***\""), std::string::npos);
-        } else {
+        } else if (request.Body == json) {
             // The one line of the body holds the password's key, so it is masked whole.
             EXPECT_NE(logged.find("\"*** Password replaced in log ***\""), std::string::npos);
             EXPECT_NE(logged.find("\"Note=xxxxxxxx"), std::string::npos) << "the head of the input";
+        } else {
+            EXPECT_NE(logged.find("\"{\\\"Do\\\": 1, \\\"Note\\\": \\\"xxxxxxxx"), std::string::npos)
+                << "the head of the body";
         }
     }
     SetLogSettings(nullptr);

@@ -29,6 +29,30 @@ TEST(UtilString, Utf8RoundTripAndRepairs) {
     EXPECT_EQ(StrToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
 }
 
+// A head never ends inside a character, so converting it adds no U+FFFD of its own making.
+TEST(UtilString, Utf8HeadEndsWhereACharacterEnds) {
+    const std::string euros = "a\xE2\x82\xAC\xE2\x82\xAC";  // "a€€": 1 + 3 + 3 bytes
+    struct TCase {
+        std::string Text;
+        size_t Max;
+        std::string Head;
+    } cases[] = {
+        {euros, 7, euros},
+        {euros, 100, euros},
+        {euros, 6, "a\xE2\x82\xAC"},
+        {euros, 5, "a\xE2\x82\xAC"},
+        {euros, 4, "a\xE2\x82\xAC"},
+        {euros, 3, "a"},
+        {euros, 0, ""},
+        // Past three continuation bytes there is no character to keep whole: cut where asked.
+        {"ab\x80\x80\x80\x80\x80", 4, "ab\x80\x80"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Max);
+        EXPECT_EQ(Utf8Head(c.Text, c.Max), c.Head);
+    }
+}
+
 TEST(UtilString, FloatToStrGeneralFormat) {
     const struct {
         double Value;

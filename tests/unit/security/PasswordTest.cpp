@@ -209,6 +209,35 @@ TEST_F(PasswordTest, AnOlderHashIsReplacedAtTheNextLogon) {
     EXPECT_EQ(sysTech->PasswordHash(), kSysTechInitialHash);
 }
 
+// Only the very hashes a control file without hash lines stands for count as the initial password:
+// the same text set by an administrator is their choice.
+TEST_F(PasswordTest, ABuiltInUserHasTheInitialPasswordOnlyWithTheHashItStandsFor) {
+    using IO = TIdentifierOption;
+    const auto sys = MakeUser(100, u"Sys");
+    sys->Options() = {IO::ioAdmin, IO::ioFixed, IO::ioSys, IO::ioSysTech};
+    const auto sysTech = MakeUser(101, u"SysTech");
+    sysTech->Options() = {IO::ioFixed, IO::ioSysTech};
+    const auto plain = MakeUser(1000, u"Sys");
+    struct TCase {
+        const char* Title;
+        TUser* User;
+        TString Hash;
+        bool Initial;
+    } cases[] = {
+        {"Sys, initial", sys.get(), kSysInitialHash, true},
+        {"SysTech, initial", sysTech.get(), kSysTechInitialHash, true},
+        {"Sys with SysTech's initial hash", sys.get(), kSysTechInitialHash, false},
+        {"Sys, the initial text set anew", sys.get(), HashPassword(kInitialBuiltInPassword), false},
+        {"SysTech, another password", sysTech.get(), Sha512BuiltInPasswordHash(true, u"other"), false},
+        {"a user that is not built in", plain.get(), kSysInitialHash, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        c.User->SetPasswordHash(c.Hash);
+        EXPECT_EQ(HasInitialPassword(*c.User), c.Initial);
+    }
+}
+
 TEST_F(PasswordTest, AReplacedHashIsNotOverwrittenByAnOlderLogon) {
     const auto user = MakeUser(1000, u"Anna");
     user->SetPasswordHash(u"first");

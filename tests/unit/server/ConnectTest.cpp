@@ -9,6 +9,7 @@
 #include "database/DatabaseList.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilString.h"
+#include "security/LogonBackoff.h"
 #include "security/UserList.h"
 #include "server/HttpCookieMiddleware.h"
 #include "server/HttpServer.h"
@@ -25,6 +26,7 @@ namespace {
 class ConnectTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetLogonBackoff(std::make_shared<TLogonBackoff>());
         SetDatabaseList(Databases);
         SetConnectionList(Connections);
         SetCommandHost(Server);
@@ -39,6 +41,7 @@ protected:
         SetCommandHost(nullptr);
         SetConnectionList(nullptr);
         SetDatabaseList(nullptr);
+        SetLogonBackoff(nullptr);
         std::filesystem::remove_all(Directory);
     }
 
@@ -138,11 +141,12 @@ TEST_F(ConnectTest, PingsAndWrongPasswordsAskForTheDelayAndNothingElseDoes) {
         std::string Answer;  // a part of the answer
     } cases[] = {
         {"Ping", "", false, milliseconds(100), "\"statistic\""},
-        {"Connect", "Database=Demo\r\nUser=Nobody\r\nPassword=secret", false, milliseconds(100),
-         "User or password wrong."},
-        {"Connect", "Database=Other\r\nUser=Admin\r\nPassword=secret", false, milliseconds(100), "Database not found."},
         {"Connect", "Database=Demo\r\nUser=Admin\r\nPassword=secret\r\nCheck=True", false, milliseconds(0),
          "\"records\""},
+        {"Connect", "Database=Other\r\nUser=Admin\r\nPassword=secret", false, milliseconds(100), "Database not found."},
+        // The failure makes this client's next logon wait: it comes last.
+        {"Connect", "Database=Demo\r\nUser=Nobody\r\nPassword=secret", false, milliseconds(100),
+         "User or password wrong."},
         {"Edit%20Password", "Old=wrong\r\nNew=next", true, milliseconds(100), "Old password wrong."},
         {"Edit%20Password", "Old=secret\r\nNew=", true, milliseconds(0), "New password is empty."},
         {"Alive", "", true, milliseconds(0), "\"statistic\""},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "foundation/UtilString.h"
@@ -7,6 +8,7 @@
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 #include "support/FakeContext.h"
+#include "support/FakeHost.h"
 
 namespace molvex {
 namespace {
@@ -177,6 +179,79 @@ TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
     for (size_t i = 0; i < withOrigins.ModuleCount(); ++i) {
         EXPECT_EQ(withOrigins.Modules(i).MiddlewareCount(), 3u) << "cookie, CORS, then forward";
         EXPECT_EQ(withoutOrigins.Modules(i).MiddlewareCount(), 2u) << "cookie, then forward";
+    }
+}
+
+// The header alone decides how much body a request may send: a session that exists, by header or
+// by cookie, lets it send up to the server's limit; any other request sends a small body at most,
+// and one naming a session that does not exist for a command that needs one is answered unread.
+TEST_F(HttpDispatcherTest, TheHeaderDecidesTheBodyARequestMaySend) {
+    auto host = std::make_shared<test::TFakeHost>();
+    const test::THostScope scope(host);
+    host->Sessions[u"LIVE"] = std::make_shared<TCommandSession>();
+    host->Sessions[u"TOKENCSRF"] = std::make_shared<TCommandSession>();
+    FSettings.SetDataServiceMaxAnonymousBody(4096);
+    const THttpDispatcher dispatcher(FSettings);
+    enum TOutcome { Full, Anonymous, Unread };
+    struct TCase {
+        const char* Title;
+        std::string Path;
+        std::vector<std::pair<std::string, std::string>> Headers;
+        TOutcome Outcome;
+    } cases[] = {
+        {"no session", "/api/Test", {}, Anonymous},
+        {"a session that exists", "/api/Test", {{"Authorization", "Uid LIVE"}}, Full},
+        {"Authentication before Authorization",
+         "/api/Test",
+         {{"Authentication", "Uid=LIVE"}, {"Authorization", "Uid nobody"}},
+         Full},
+        {"no such session, command needs one", "/api/Test", {{"Authorization", "Uid nobody"}}, Unread},
+        {"no such session, by its other name", "/api/show%20dimensions", {{"Authorization", "Uid nobody"}}, Unread},
+        {"no such session, Connect needs none", "/api/Connect", {{"Authorization", "Uid nobody"}}, Anonymous},
+        {"no such session, unknown command", "/api/Nothing", {{"Authorization", "Uid nobody"}}, Anonymous},
+        {"no such session, the command is in the body", "/rpc/", {{"Authorization", "Uid nobody"}}, Anonymous},
+        {"no such session, no module", "/other", {{"Authorization", "Uid nobody"}}, Anonymous},
+        {"an empty session", "/api/Test", {{"Authorization", "Uid="}}, Anonymous},
+        {"a cookie session",
+         "/api/Test",
+         {{"Cookie", "MolvexServer_Demo=TOKEN"}, {"X-CSRF-Token", "CSRF"}, {"Authorization", "Uid nobody"}},
+         Full},
+        {"a cookie of no session",
+         "/api/Test",
+         {{"Cookie", "MolvexServer_Demo=OTHER"}, {"X-CSRF-Token", "CSRF"}, {"Authorization", "Uid LIVE"}},
+         Unread},
+        {"a cookie without its CSRF half",
+         "/api/Test",
+         {{"Cookie", "MolvexServer_Demo=TOKEN"}, {"Authorization", "Uid LIVE"}},
+         Anonymous},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        test::TFakeContext header = Request(u"POST", c.Path);
+        for (const auto& [name, value] : c.Headers) header.AddHeader(name, value);
+        const THttpHeaderVerdict verdict = dispatcher.CheckHeader(header);
+        EXPECT_EQ(verdict.WithoutBody, c.Outcome == Unread);
+        EXPECT_EQ(verdict.MaxBodyBytes, c.Outcome == Anonymous ? 4096u : 0u);
+        EXPECT_EQ(header.Sends, 0);
+    }
+}
+
+// A request answered from its header alone gets the answer of a session that does not exist, also
+// should its session exist by the time it runs: a command never runs without the body it was sent.
+TEST_F(HttpDispatcherTest, ARequestLeftUnreadIsAnsweredNotConnected) {
+    auto host = std::make_shared<test::TFakeHost>();
+    const test::THostScope scope(host);
+    const THttpDispatcher dispatcher(FSettings);
+    for (const std::string uid : {"nobody", "LIVE"}) {
+        SCOPED_TRACE(uid);
+        test::TFakeContext context = Request(u"POST", "/api/Test");
+        host->Sessions[u"LIVE"] = test::MakeSession(context, "", std::make_shared<test::TFakeDatabase>(),
+                                                    std::make_shared<test::TFakeUser>());
+        context.AddHeader("Authorization", "Uid " + uid);
+        context.Unread = true;
+        dispatcher.HandleRequest(context);
+        EXPECT_EQ(context.Status, 400);
+        EXPECT_NE(context.Body.find("\"Error: Not connected.\""), std::string::npos) << context.Body;
     }
 }
 

@@ -501,6 +501,63 @@ TEST_F(HttpEngineTest, EngineAnswersOversizedAndMalformedRequestsItself) {
     EXPECT_EQ(response.Body, "body");
 }
 
+// The server judges a request by its header before the body is read: a smaller body limit is
+// answered 413 with no body read, and a request answered from its header alone reaches the handler
+// with its body unread (never sent here) and closes its connection. Both also for a request that
+// follows another on a kept-alive connection.
+TEST_F(HttpEngineTest, TheHeaderCheckBoundsTheBodyOrLeavesItUnread) {
+    std::atomic<int> calls{0};
+    TEngineOptions options = Options();
+    options.HeaderCheck = [](const THttpServerContext& header) {
+        THttpHeaderVerdict verdict;
+        if (header.RequestPath() == "/small") verdict.MaxBodyBytes = 8;
+        if (header.RequestPath() == "/unread") verdict.WithoutBody = true;
+        EXPECT_EQ(header.RequestBody(), "");
+        return verdict;
+    };
+    Start(options, [&calls](THttpServerContext& context) {
+        ++calls;
+        context.SendResponse("text/plain", context.RequestPath() + "=" + std::string(context.RequestBody()) +
+                                               (context.BodyUnread() ? " unread" : ""));
+    });
+    const std::string unread = "POST /unread HTTP/1.1\r\nHost: localhost\r\nContent-Length: 100000000\r\n\r\n";
+    const std::string chunked =
+        "POST /small HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "5\r\naaaaa\r\n5\r\naaaaa\r\n0\r\n\r\n";
+    struct TCase {
+        std::string Request;
+        int Status;
+        std::string Body;  // of a response of the handler
+    } cases[] = {
+        {Post("/small", std::string(9, 'a')), 413, ""},
+        {chunked, 413, ""},
+        {unread, 200, "/unread= unread"},
+        {"POST /unread HTTP/1.1\r\nHost: localhost\r\nContent-Length: 100\r\nExpect: 100-continue\r\n\r\n", 200,
+         "/unread= unread"},
+    };
+    for (const bool afterAnother : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Request.substr(0, 40) + (afterAnother ? " after another" : ""));
+            TClient client(Port);
+            TResponse response;
+            if (afterAnother) {
+                ASSERT_TRUE(client.Send(Post("/small", "12345678") + c.Request));
+                ASSERT_TRUE(client.Read(response));
+                EXPECT_EQ(response.Body, "/small=12345678");
+            } else {
+                ASSERT_TRUE(client.Send(c.Request));
+            }
+            ASSERT_TRUE(client.Read(response));
+            EXPECT_EQ(response.Status, c.Status);
+            EXPECT_EQ(response.Body, c.Body);
+            EXPECT_EQ(response.Header("Connection"), "close");
+            EXPECT_TRUE(client.AtEnd());
+        }
+    }
+    // The two unread requests alone, and after another the four requests before them.
+    EXPECT_EQ(calls.load(), 2 + 4 + 2);
+}
+
 // Only a lone "chunked" coding delimits a body the engine can read; with any other coding the
 // body's bytes could be taken for a request of their own.
 TEST_F(HttpEngineTest, TransferEncodingOtherThanChunkedIsRefused) {

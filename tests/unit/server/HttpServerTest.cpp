@@ -387,8 +387,10 @@ TEST(HttpServerFacts, TheFactsAreTheServersSettings) {
     settings->SetDataServiceMaxThreadsPerQuery(1);
     settings->SetWebService(true);
     settings->SetWebServicePort(8080);
+    // Show System reports the TLS of the engine that serves, the built-in one, whatever the type.
     settings->SetServerType(TServerType::stHttpSys);
-    settings->SetHttpSysTls(true);
+    settings->SetHttpSysTls(false);
+    settings->SetIndyTls(true);
     settings->SetAutoDisconnect(30);
     settings->SetCsrfServerHeader(u"X-Server-Token");
     settings->SetCsrfClientHeader(u"X-Client-Token");

@@ -358,7 +358,7 @@ TEST_F(ServerSettingsTest, SettersReplaceOrClampValuesOutOfRange) {
     EXPECT_EQ(s.IndyThreadPool(), 0);
 }
 
-TEST_F(ServerSettingsTest, PortChecksAndTlsFollowTheSelectedServices) {
+TEST_F(ServerSettingsTest, PortChecksFollowTheSelectedServices) {
     TServerSettings s;
     s.SetDataServicePort(8800);
     s.SetWebServicePort(8800);
@@ -369,11 +369,21 @@ TEST_F(ServerSettingsTest, PortChecksAndTlsFollowTheSelectedServices) {
     EXPECT_FALSE(s.CheckDataServicePort(8800));
     EXPECT_TRUE(s.CheckWebServicePort(8800));
     EXPECT_FALSE(s.CheckWebServicePort(80));
+}
 
-    s.SetHttpSysTls(true);
-    EXPECT_FALSE(s.Tls());
-    s.SetServerType(TServerType::stHttpSys);
-    EXPECT_TRUE(s.Tls());
+// Only the built-in engine exists here, so its TLS setting is the one that holds, also while
+// ServerType names http.sys.
+TEST_F(ServerSettingsTest, TlsIsTheBuiltInEnginesWhateverTheServerType) {
+    for (const TServerType type : {TServerType::stIndy, TServerType::stHttpSys}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        TServerSettings s;
+        s.SetServerType(type);
+        s.SetHttpSysTls(true);
+        EXPECT_FALSE(s.Tls());
+        s.SetIndyTls(true);
+        s.SetHttpSysTls(false);
+        EXPECT_TRUE(s.Tls());
+    }
 }
 
 // Every setting away from its default, so that a key the reader or the writer forgets shows.

@@ -1,0 +1,67 @@
+// Logons over real HTTP while another client sends failing logons all at once: the password checks
+// run a few at a time, the failing client backs off before any further check, and another client's
+// logon is answered at once.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/process/ServerProcess.h"
+
+namespace molvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Logons : public ServerProcessWithDatabase {
+protected:
+    void BeforeStart() override {
+        // A password check costs about a tenth of a second, half the default's.
+        std::ofstream(Root / "Control.txt", std::ios::app) << "PasswordIterations=100000\n";
+        ServerProcessWithDatabase::BeforeStart();
+    }
+
+private:
+    const TSmallQuarantine FQuarantine;
+};
+
+TEST_F(Logons, FailingLogonsOfOneClientDoNotHoldBackAnothers) {
+    constexpr int kFailing = 50;
+    const std::string guess = "Database=Demo\nUser=Mallory\nPassword=guess";
+    std::atomic<bool> go{false};
+    std::atomic<int> wrong{0}, refused{0}, other{0};
+    std::vector<std::thread> failing;
+    for (int i = 0; i < kFailing; ++i)
+        failing.emplace_back([&] {
+            while (!go) std::this_thread::yield();
+            const TResponse answer = Send(Port, "POST", "/api/Connect", guess, "127.0.0.2");
+            if (answer.Body.find("\"Error: User or password wrong.\"") != std::string::npos)
+                ++wrong;
+            else if (answer.Body.find("\"Error: Too many failed logons.\",\"Seconds=") != std::string::npos)
+                ++refused;
+            else
+                ++other;
+        });
+    go = true;
+    // The failing logons are under way.
+    std::this_thread::sleep_for(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    const TResponse good =
+        Send(Port, "POST", "/api/Connect", "Database=Demo\nUser=Admin\nPassword=secret", "127.0.0.1");
+    const auto took = std::chrono::steady_clock::now() - start;
+    for (std::thread& thread : failing) thread.join();
+
+    EXPECT_NE(good.Body.find("\"records\":[[\"ADMIN\",\""), std::string::npos) << good.Body;
+    // Loose: one check of its own and at most one of the other client's before it.
+    EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(other.load(), 0);
+    // The failing logons were checked two at a time, and the first failure refused the others
+    // before their check.
+    EXPECT_GE(wrong.load(), 1);
+    EXPECT_LE(wrong.load(), 4) << refused.load() << " refused";
+    EXPECT_EQ(wrong + refused, kFailing);
+}
+
+}  // namespace
+}  // namespace molvex::test

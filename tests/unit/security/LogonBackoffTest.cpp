@@ -1,0 +1,109 @@
+// The back-off of failed logons, on a clock the test moves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "foundation/UtilString.h"
+#include "security/LogonBackoff.h"
+#include "security/User.h"
+#include "security/UtilPassword.h"
+#include "support/PasswordSettings.h"
+
+namespace molvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LogonBackoffTest : public ::testing::Test {
+protected:
+    // The seconds a logon of the client to the account must wait; 0 when it is let in.
+    int32_t Wait(const TString& client, const TString& account) const {
+        int32_t seconds = -1;
+        const bool admitted = Backoff.Admit(client, account, seconds);
+        EXPECT_EQ(admitted, seconds == 0);
+        return seconds;
+    }
+
+    TLogonBackoff::TClockTime Now{};
+    TLogonBackoff Backoff{[this] { return Now; }, 4};
+    const TString Anna = TLogonBackoff::Account(u"Demo", u"Anna");
+    const TString Bob = TLogonBackoff::Account(u"Demo", u"Bob");
+};
+
+TEST_F(LogonBackoffTest, EachFailureDoublesTheDelayUpToThirtySeconds) {
+    const int32_t delays[] = {1, 2, 4, 8, 16, 30, 30};
+    for (const int32_t delay : delays) {
+        SCOPED_TRACE(delay);
+        EXPECT_EQ(Wait(u"10.0.0.1", Anna), 0);
+        Backoff.Failed(u"10.0.0.1", Anna);
+        EXPECT_EQ(Wait(u"10.0.0.1", Anna), delay);
+        Now += std::chrono::seconds(delay) - 1ms;
+        EXPECT_EQ(Wait(u"10.0.0.1", Anna), 1);
+        Now += 1ms;
+    }
+    // A right password ends the back-off: the next failure waits one second again.
+    Backoff.Succeeded(u"10.0.0.1", Anna);
+    Backoff.Failed(u"10.0.0.1", Anna);
+    EXPECT_EQ(Wait(u"10.0.0.1", Anna), 1);
+    // So does a quarter of an hour without failure.
+    Backoff.Failed(u"10.0.0.1", Anna);
+    Now += TLogonBackoff::kForgetAfter;
+    Backoff.Failed(u"10.0.0.1", Anna);
+    EXPECT_EQ(Wait(u"10.0.0.1", Anna), 1);
+}
+
+// The client address and the account back off apart: another address is held back for the account,
+// and another account for the address. Names of accounts compare without regard to case.
+TEST_F(LogonBackoffTest, TheAddressAndTheAccountBackOffApart) {
+    Backoff.Failed(u"10.0.0.1", Anna);
+    Backoff.Failed(u"10.0.0.1", Anna);
+    EXPECT_EQ(Wait(u"10.0.0.1", Bob), 2);
+    EXPECT_EQ(Wait(u"10.0.0.2", TLogonBackoff::Account(u" demo ", u"ANNA")), 2);
+    EXPECT_EQ(Wait(u"10.0.0.2", Bob), 0);
+    EXPECT_EQ(Wait(u"10.0.0.2", TLogonBackoff::Account(u"Sales", u"Anna")), 0);
+    // A success of another client with another account ends neither.
+    Backoff.Succeeded(u"10.0.0.2", Bob);
+    EXPECT_EQ(Wait(u"10.0.0.1", Anna), 2);
+}
+
+// However many addresses and names fail, what is kept stays bounded, the stalest going first.
+TEST_F(LogonBackoffTest, TheEntriesStayBounded) {
+    for (int i = 0; i < 100; ++i) {
+        Backoff.Failed(u"10.0.1." + IntToStr(i), TLogonBackoff::Account(u"Demo", u"User" + IntToStr(i)));
+        Now += 1ms;
+    }
+    EXPECT_EQ(Backoff.Size(), 8u);
+    EXPECT_EQ(Wait(u"10.0.1.99", Anna), 1);
+    EXPECT_EQ(Wait(u"10.0.1.96", Anna), 1);
+    EXPECT_EQ(Wait(u"10.0.1.95", Anna), 0);
+}
+
+// A logon refused by the back-off checks no password, whether it is right or not, and does not
+// count as a failure; once the delay has passed, the right password gets in and ends the back-off.
+TEST(LogonCheckTest, ALogonWithinTheDelayIsRefusedUnchecked) {
+    const test::TPasswordSettingsScope settings;
+    TLogonBackoff::TClockTime now{};
+    auto backoff = std::make_shared<TLogonBackoff>([&now] { return now; });
+    SetLogonBackoff(backoff);
+    const auto user = std::make_unique<TUser>();
+    user->SetName(u"Anna");
+    user->SetPasswordHash(HashPassword(u"right"));
+    const TString account = TLogonBackoff::Account(u"Demo", u"Anna");
+    int32_t wait = -1;
+    EXPECT_EQ(CheckClientLogon(user.get(), u"wrong", u"10.0.0.1", account, wait), TLogonCheck::lcWrong);
+    EXPECT_EQ(CheckClientLogon(user.get(), u"right", u"10.0.0.1", account, wait), TLogonCheck::lcBackOff);
+    EXPECT_EQ(wait, 1);
+    EXPECT_EQ(CheckClientLogon(user.get(), u"wrong", u"10.0.0.2", account, wait), TLogonCheck::lcBackOff);
+    EXPECT_EQ(wait, 1);
+
+    now += 1s;
+    EXPECT_EQ(CheckClientLogon(user.get(), u"right", u"10.0.0.1", account, wait), TLogonCheck::lcRight);
+    EXPECT_EQ(wait, 0);
+    EXPECT_EQ(backoff->Size(), 0u);
+    SetLogonBackoff(nullptr);
+}
+
+}  // namespace
+}  // namespace molvex
