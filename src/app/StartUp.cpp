@@ -169,6 +169,17 @@ int TStartUp::Run() {
         const TString user = BuiltInUserName(sysTech);
         const TString advice = u" has the initial password, which logs on from this computer only; set one with ";
         PrintLine(stderr, name + u": the built-in user " + user + advice + u"SETPASSWORD=" + user);
+        // The system log too: a service's standard error may go where nobody reads it.
+        THttpCommandStrings input;
+        THttpCommandStrings output;
+        input.Add(u"START SERVER");
+        output.Add(u"Warning: Initial password.");
+        output.Value(u"User", user);
+        output.Value(u"Message",
+                     u"Logons with the initial password are allowed from this computer only; set a "
+                     u"password with the command line option SETPASSWORD=" +
+                         user + u".");
+        Log().AddSystem(&input, &output, nullptr);
     }
 
     THttpCommandStrings input, output, statistic;

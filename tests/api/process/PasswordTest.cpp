@@ -117,6 +117,17 @@ TEST_F(ServerProcess, AStartWarnsWhileABuiltInUserHasTheInitialPassword) {
                           "only; set one with SETPASSWORD=SysTech\n"),
               std::string::npos)
         << output;
+    // The system log says it too, for a server whose standard error nobody reads.
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(Root / "Log"))
+        if (entry.path().filename().string().starts_with("System_")) log += ReadFile(entry.path());
+    EXPECT_NE(log.find("\"Warning: Initial password.\""), std::string::npos) << log;
+    for (const char* user : {"Sys", "SysTech"})
+        EXPECT_NE(log.find(std::string("\"User=") + user + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"Message=Logons with the initial password are allowed from this computer only; set a "
+                       "password with the command line option SETPASSWORD=SysTech.\""),
+              std::string::npos)
+        << log;
 }
 
 // The database's fixture, where SETPASSWORD runs on the control file before the server starts:
