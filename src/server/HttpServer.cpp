@@ -8,12 +8,12 @@
 #include <thread>
 #include <utility>
 
-#include "api/commands/System/SystemCommands.h"
 #include "command/DataCommand.h"
 #include "database/DatabaseList.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessObject.h"
+#include "foundation/ServerVersion.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilLog.h"
 #include "foundation/UtilProcess.h"

@@ -30,9 +30,16 @@ void TDeclaredCommand::LoadFields(TDataCommand& command) const {
 void TDeclaredCommand::Run() {
     if (FDeclaration.Run) FDeclaration.Run(*this);
     // The session's database is a database of this server wherever a run is reached; the cast is
-    // the one place that turns the command core's view of it into the typed one.
-    if (FDeclaration.RunDatabase)
-        if (auto* database = dynamic_cast<TDatabase*>(Database().get())) FDeclaration.RunDatabase(*database, *this);
+    // the one place that turns the command core's view of it into the typed one. A database of
+    // another kind here is a fault of the server, not of the request: say so rather than answer
+    // an empty success.
+    if (FDeclaration.RunDatabase) {
+        if (auto* database = dynamic_cast<TDatabase*>(Database().get()))
+            FDeclaration.RunDatabase(*database, *this);
+        else
+            UnexpectedError(u"The session's database is not a database of this server.",
+                            u"3F0C8B52-6E1D-4A7B-9D25-C81E4F6A2B90");
+    }
 }
 
 }  // namespace molvex

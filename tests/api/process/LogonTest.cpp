@@ -43,18 +43,27 @@ TEST_F(Logons, FailingLogonsOfOneClientDoNotHoldBackAnothers) {
             else
                 ++other;
         });
+    // One logon alone, as the yardstick: a loaded machine (or a sanitizer build) slows the
+    // password check, and the bound below must follow it rather than a fixed time.
+    const std::string logon = "Database=Demo\nUser=Admin\nPassword=secret";
+    auto start = std::chrono::steady_clock::now();
+    Send(Port, "POST", "/api/Connect", logon, "127.0.0.1");
+    const auto alone = std::chrono::steady_clock::now() - start;
+
     go = true;
     // The failing logons are under way.
     std::this_thread::sleep_for(100ms);
-    const auto start = std::chrono::steady_clock::now();
-    const TResponse good =
-        Send(Port, "POST", "/api/Connect", "Database=Demo\nUser=Admin\nPassword=secret", "127.0.0.1");
+    start = std::chrono::steady_clock::now();
+    const TResponse good = Send(Port, "POST", "/api/Connect", logon, "127.0.0.1");
     const auto took = std::chrono::steady_clock::now() - start;
     for (std::thread& thread : failing) thread.join();
 
     EXPECT_NE(good.Body.find("\"records\":[[\"ADMIN\",\""), std::string::npos) << good.Body;
-    // Loose: one check of its own and at most one of the other client's before it.
-    EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // Loose: one check of its own and at most one of the other client's before it; queued behind
+    // the other client's checks it would wait about 25 of them.
+    EXPECT_LT(took, 5 * alone + 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                       << " ms, alone "
+                                       << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms";
     EXPECT_EQ(other.load(), 0);
     // The failing logons were checked two at a time, and the first failure refused the others
     // before their check.

@@ -8,6 +8,7 @@
 #include "api/registry/DataUnknown.h"
 #include "api/registry/DeclaredCommand.h"
 #include "foundation/UtilString.h"
+#include "support/FakeHost.h"
 
 namespace molvex {
 namespace {
@@ -70,6 +71,22 @@ TEST(CommandRegistry, NamesByTheirLettersAndDigits) {
     }
     auto listed = CreateDataCommand(nullptr, u"show_database_commands", THttpCommandEndpoint::ceApi);
     EXPECT_EQ(listed->Name(), u"Show Database Commands");
+}
+
+// A database command reached with a database the typed layer does not know must not answer an
+// empty success: the run never happened.
+TEST(CommandRegistry, DatabaseRunOnAForeignDatabaseAnswersAnError) {
+    static bool ran = false;
+    TCommandDeclaration declaration = Declaration(u"Ping", u"Database/Connection");
+    declaration.RunDatabase = [](TDatabase&, TDataCommand&) { ran = true; };
+    TDeclaredCommand command(nullptr, declaration);
+    command.SetDatabase(std::make_shared<test::TFakeDatabase>());
+
+    command.Run();
+
+    EXPECT_FALSE(ran);
+    ASSERT_FALSE(command.Output().Lines().empty());
+    EXPECT_EQ(command.Output().Lines()[0].rfind(u"Error: Unexpected error.", 0), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
 #include "database/DatabaseList.h"
+#include "foundation/ServerVersion.h"
 #include "foundation/UtilLog.h"
 #include "foundation/UtilProcess.h"
 
