@@ -5,8 +5,10 @@
 
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
+#include "storage/ConsolidationScan.h"
 #include "storage/ConsolidationSort.h"
 #include "storage/ConsolidationVisual.h"
+#include "storage/RecordColumns.h"
 #include "storage/Storage.h"
 #include "storage/StorageFieldsFilter.h"
 #include "storage/StorageItemsFilter.h"
@@ -28,33 +30,6 @@ bool KeysLess(const int32_t* a, const int32_t* b, size_t levels) {
 int32_t Modulo(int32_t number, int32_t count) { return ((number % count) + count) % count; }
 
 }  // namespace
-
-// What the walk writes for each admitted source record, resolved from the selects that own a
-// result level or field: the only selects a record has to feed, since the others share their
-// level or field.
-struct TConsolidationStorage::TColumns {
-    struct TLevel {
-        int32_t Level = 0;
-        int32_t Source = 0;
-        const TItemConversion* Conversion = nullptr;
-    };
-    struct TValue {
-        int32_t Field = 0;
-        int32_t Source = 0;
-        TValueCalc Kind = TValueCalc::vcSet;
-        // CountItems: the counted level's items as the select counts them, and the field's counter.
-        const TItemConversion* Conversion = nullptr;
-        int32_t Counter = -1;
-        // The select whose groups a record must lie in; nullptr when it has none.
-        const TSelect* Groups = nullptr;
-        const double* Column = nullptr;
-    };
-
-    std::vector<TLevel> Levels;
-    std::vector<TValue> Doubles;
-    std::vector<TValue> Strings;
-    bool DefaultLevel = false;
-};
 
 // The records one walk (a part of a parallel fill, or the whole sequential one) makes: their result
 // items, found by an open-addressing hash, and their aggregated values, all in arrays in the order
@@ -299,6 +274,7 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
     BuildFromSelect(selects);
     FParallel = false;
     FParts = 1;
+    FPath = TConsolidationPath::cpWalk;
     const TStorage& source = *plan.Storage;
     const TStorageItemsFilter* filter = plan.ItemsFilter;
     std::vector<TPart> parts;
@@ -306,16 +282,20 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
         Gather(parts);
         return true;
     }
-    source.Order();
+    source.Order(plan.Parallel && plan.Threads > 1);
 
-    TColumns columns;
+    TConsolidationColumns columns;
+    columns.ResultLevels = FLevels.size();
+    columns.DoubleFields = FDoubles.size();
+    columns.StringFields = FStrings.size();
+    columns.Counters = static_cast<size_t>(FCounterCount);
     for (const TSelect& select : selects.List()) {
         if (!select.NewActive) continue;
         if (select.Kind == TSelectKind::skDimension) {
             columns.Levels.push_back({select.NewStorageIndex, select.StorageIndex, select.Conversion});
             continue;
         }
-        TColumns::TValue value;
+        TConsolidationColumns::TValue value;
         value.Field = select.NewStorageIndex;
         value.Source = select.StorageIndex;
         value.Kind = select.ValueCalc;
@@ -329,7 +309,35 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
             columns.Strings.push_back(value);
         }
     }
-    columns.DefaultLevel = FLevels.front() == kDefaultDimension;
+
+    const bool parallel = plan.Parallel && plan.Threads > 1 && source.Count() >= plan.ParallelRecords;
+    const bool scan = plan.Method == TConsolidationMethod::cmScan ||
+                      (plan.Method == TConsolidationMethod::cmAuto && source.Count() >= kScanRecords);
+    if (scan && source.DimensionsCount() > 0) {
+        TConsolidationScan scanner;
+        // Left to choose, a plan the walk would divide among threads and the scan could only read
+        // on one is walked.
+        const auto walkDivides = [&] {
+            int32_t level = -1;
+            const TItemConversion* conversion = nullptr;
+            return ParallelParts(plan, level, conversion) > 0;
+        };
+        if (scanner.Compile(plan, source.Columns(parallel), columns) &&
+            (plan.Method == TConsolidationMethod::cmScan || !parallel || scanner.Parallel() || !walkDivides())) {
+            TScanResult result;
+            const bool done = scanner.Run(result);
+            FCount = result.Count;
+            FKeys.swap(result.Keys);
+            FCells.swap(result.Cells);
+            FTexts.swap(result.Texts);
+            FCounters.swap(result.Counters);
+            FRows.clear();
+            FPath = result.Path;
+            FParts = result.Parts;
+            FParallel = result.Parts > 1;
+            return done;
+        }
+    }
 
     const bool fieldsFilter = plan.FieldsFilter != nullptr && plan.FieldsFilter->Count() > 0;
     const bool factors = filter != nullptr && filter->HasFactors();
@@ -343,7 +351,7 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
         };
         source.Walk(accept, [&](const int32_t* items, uint32_t position) {
             if (fieldsFilter && !plan.FieldsFilter->Check(items, position)) return;
-            for (const TColumns::TLevel& column : columns.Levels)
+            for (const TConsolidationColumns::TLevel& column : columns.Levels)
                 key[static_cast<size_t>(column.Level)] = column.Conversion != nullptr
                                                              ? column.Conversion->Convert(items[column.Source])
                                                              : items[column.Source];
@@ -352,7 +360,7 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
             if (factors)
                 for (const int32_t level : filter->FactorLevels()) factor *= filter->Factor(level, items[level]);
             TAggregateDouble* cells = part.Cells.data() + record * FDoubles.size();
-            for (const TColumns::TValue& column : columns.Doubles) {
+            for (const TConsolidationColumns::TValue& column : columns.Doubles) {
                 const bool admitted = column.Groups == nullptr || column.Groups->AdmitsGroups(items);
                 if (column.Counter >= 0) {
                     int32_t item = -1;
@@ -370,7 +378,7 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
                 AggregateDouble(column.Kind, value, cells[column.Field]);
             }
             TString* texts = part.Texts.data() + record * FStrings.size();
-            for (const TColumns::TValue& column : columns.Strings) {
+            for (const TConsolidationColumns::TValue& column : columns.Strings) {
                 if (column.Groups != nullptr && !column.Groups->AdmitsGroups(items)) continue;
                 AggregateString(column.Kind, source.StringValue(position, column.Source), texts[column.Field]);
             }

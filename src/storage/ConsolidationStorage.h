@@ -4,10 +4,13 @@
 // selected dimensions (converted to other date or time dimensions where a select asks) into one
 // result record per combination of result items, with one aggregated value per result field.
 //
-// Filling. One walk over the source in its tree order; a rejected node skips its subtree. Each
-// admitted record is aggregated into the result record of its result items, found by a hash of
-// the items with a fast path for the previous record's items. The result records and their
-// aggregated values are flat arrays (items, cells, texts), not a heap object per record.
+// Filling. Either a scan of the source's code columns (ConsolidationScan.h), which a source of
+// kScanRecords records or more takes unless the plan asks otherwise, or one walk over the source in
+// its tree order; both aggregate the same records in the same order. In the walk a rejected node
+// skips its subtree, and each admitted record is aggregated into the result record of its result
+// items, found by a hash of the items with a fast path for the previous record's items. The result
+// records and their aggregated values are flat arrays (items, cells, texts), not a heap object per
+// record.
 //
 // Parallel fill. The source is split into parts by the result item of the first result level:
 // every part walks the whole source but enters, on the source level that feeds that result level,
@@ -15,7 +18,7 @@
 // conversion fails fall to one fixed part). So every result record is made and fed by one part
 // alone, from the source records in the same walk order as in a sequential fill, and the answers
 // of both are bit-identical; the parts share nothing they write and take no lock. Partial sums of
-// one record are never merged.
+// one record are merged only when the certificate proves every addition exact (the scan's rule).
 //
 // Afterwards the records stand in the lexicographic order of their result items, which is the
 // order of the answer rows until a sort reorders the rows.
@@ -54,6 +57,8 @@ public:
     // Whether the last fill ran in parallel, and in how many parts (1 for a sequential fill).
     bool Parallel() const { return FParallel; }
     int32_t Parts() const { return FParts; }
+    // How the last fill read its source.
+    TConsolidationPath Path() const { return FPath; }
 
     // ---- Structure ---------------------------------------------------------------------------------
     // The dimension number of each result level (kDefaultDimension for the default level).
@@ -106,7 +111,6 @@ public:
 
 private:
     class TPart;
-    struct TColumns;
 
     // Gives every select its result level or field (algorithm of the select list: result levels in
     // source level order, one per distinct target dimension of a level; fields shared by selects of
@@ -126,6 +130,7 @@ private:
     int32_t FCounterCount = 0;
     int32_t FParts = 1;
     bool FParallel = false;
+    TConsolidationPath FPath = TConsolidationPath::cpWalk;
 
     int64_t FCount = 0;
     std::vector<int32_t> FKeys;

@@ -6,6 +6,7 @@
 #include "foundation/UtilProcess.h"
 #include "foundation/UtilString.h"
 #include "storage/RecordCache.h"
+#include "storage/RecordColumns.h"
 #include "storage/UtilValueCalc.h"
 
 namespace molvex {
@@ -202,7 +203,7 @@ void Fit(TLargeVector<T>& values) {
 
 }  // namespace
 
-TStorage::TStorage() { Clear(); }
+TStorage::TStorage() : FColumns(std::make_unique<TRecordColumns>()) { Clear(); }
 
 TStorage::~TStorage() = default;
 
@@ -487,6 +488,7 @@ void TStorage::WriteRecord(TRecordRef record, std::span<const TStorageDouble> do
         } else {
             WriteDouble(FDoubles[static_cast<size_t>(entry.Index)].ValueCalc, entry.Value, isNew, cell);
         }
+        if (!(record & kDeltaRecord)) FColumns->NoteDouble(entry.Index, cell);
     }
     for (const TStorageString& entry : strings) {
         if (IsNoValue(entry.Value)) continue;
@@ -561,7 +563,10 @@ TRecordRef TStorage::SetRecordCache(std::span<const int32_t> items, std::span<co
 
 void TStorage::Prefetch(std::span<const int32_t> items) const { FDelta.Prefetch(items.data()); }
 
-void TStorage::SetDoubleValue(TRecordRef record, int32_t field, double value) { DoubleCell(record, field) = value; }
+void TStorage::SetDoubleValue(TRecordRef record, int32_t field, double value) {
+    DoubleCell(record, field) = value;
+    if (!(record & kDeltaRecord)) FColumns->NoteDouble(field, value);
+}
 
 void TStorage::SetStringValue(TRecordRef record, int32_t field, TStringView value) {
     StringCell(record, field) = FStringPools[static_cast<size_t>(field)].Intern(value);
@@ -843,6 +848,18 @@ void TStorage::Rebuild(bool parallel) const {
     FRemovedCount = 0;
     FDelta.Reset(static_cast<int32_t>(levels), DoublesCount(), StringsCount(), FHasDerivation);
     ++FVersion;
+}
+
+const TRecordColumns& TStorage::Columns(bool parallel) const {
+    Order(parallel);
+    // Ordered, the version stands still until the next write, which waits for the readers.
+    if (FColumnsVersion.load(std::memory_order_acquire) == FVersion) return *FColumns;
+    std::lock_guard<std::mutex> lock(FOrderMutex);
+    if (FColumnsVersion.load(std::memory_order_relaxed) != FVersion) {
+        FColumns->Build(*this, parallel);
+        FColumnsVersion.store(FVersion, std::memory_order_release);
+    }
+    return *FColumns;
 }
 
 int64_t TStorage::Clean() {

@@ -27,12 +27,19 @@
 // announces the next ones (Prefetch). Record positions (TRecordRef, below 2^31 records) change only
 // when the records are ordered, a record is removed or the structure changes: Version() tells.
 //
+// Beside the tree, the code columns (TRecordColumns: per level one narrow code per record position,
+// per Double field the facts of its values) let a consolidation scan the records in position order
+// instead of walking the tree. They are derived data of one Version(), built by the first reader
+// that asks for them after a change; a value written into an ordered record keeps their facts
+// conservative without a rebuild.
+//
 // Threads: writes run alone (the database's write lock). Reads may run at once (the read lock, and
 // the parallel consolidation's workers); the first of them to find the storage unordered orders it
 // while the others wait, and a lookup meanwhile waits for it.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -45,6 +52,7 @@
 namespace molvex {
 
 class TRecordCache;
+class TRecordColumns;
 
 class TStorage {
 public:
@@ -185,6 +193,10 @@ public:
     // The node of the item among the nodes [begin, end) of a level, by bisection; kNoNode when absent.
     uint32_t FindNode(int32_t level, uint32_t begin, uint32_t end, int32_t item) const;
     const double* DoubleColumn(int32_t field) const { return FDoubleColumns[static_cast<size_t>(field)].data(); }
+    // The code columns of the ordered records, ordering them first; built (in parts with parallel)
+    // when they are older than Version(). The first reader to find them so builds them while the
+    // others wait, as for Order(). Valid until the next write.
+    const TRecordColumns& Columns(bool parallel = false) const;
     const int32_t* StringColumn(int32_t field) const { return FStringColumns[static_cast<size_t>(field)].data(); }
 
     // Visits the records in tree order. accept(level, item) decides for every node and record
@@ -268,6 +280,9 @@ private:
     mutable uint64_t FVersion = 0;
     mutable std::atomic<bool> FOrdered{true};
     mutable std::mutex FOrderMutex;
+    // Built under FOrderMutex; FColumnsVersion is the version they were built for.
+    std::unique_ptr<TRecordColumns> FColumns;
+    mutable std::atomic<uint64_t> FColumnsVersion{UINT64_MAX};
 };
 
 template <typename TAccept, typename TVisit>

@@ -86,6 +86,13 @@ bool TStorageFieldsFilter::CheckDouble(TCompare compare, double r, double v) {
     return true;
 }
 
+bool TStorageFieldsFilter::MeetsText(int32_t condition, int32_t id) const {
+    const std::vector<bool>& bits = FPrepared[static_cast<size_t>(condition)].Bits;
+    if (static_cast<size_t>(id) < bits.size()) return bits[static_cast<size_t>(id)];
+    const TFieldFilter& entry = FList[static_cast<size_t>(condition)];
+    return CheckText(entry.Compare, FStorage.StringPool(entry.Index).Text(id), entry.StringValue);
+}
+
 bool TStorageFieldsFilter::Check(const int32_t* items, TRecordRef record) const {
     for (size_t index = 0; index < FList.size(); ++index) {
         const TFieldFilter& condition = FList[index];
@@ -98,16 +105,9 @@ bool TStorageFieldsFilter::Check(const int32_t* items, TRecordRef record) const 
                                  condition.DoubleValue))
                     return false;
                 break;
-            case TStorageFieldKind::fkString: {
-                const int32_t id = FStorage.StringId(record, condition.Index);
-                const std::vector<bool>& bits = FPrepared[index].Bits;
-                const bool meets = static_cast<size_t>(id) < bits.size()
-                                       ? bits[static_cast<size_t>(id)]
-                                       : CheckText(condition.Compare, FStorage.StringPool(condition.Index).Text(id),
-                                                   condition.StringValue);
-                if (!meets) return false;
+            case TStorageFieldKind::fkString:
+                if (!MeetsText(static_cast<int32_t>(index), FStorage.StringId(record, condition.Index))) return false;
                 break;
-            }
         }
     }
     return true;

@@ -33,6 +33,12 @@ public:
 
     // Whether the record of these items (one per level) meets every condition; true with none.
     bool Check(const int32_t* items, TRecordRef record) const;
+    // The prepared tests of one condition (by its index in List()), for a reader that checks the
+    // conditions one by one: a level condition's item, a String condition's text id.
+    bool AdmitsItem(int32_t condition, int32_t item) const {
+        return FPrepared[static_cast<size_t>(condition)].Contains(item);
+    }
+    bool MeetsText(int32_t condition, int32_t id) const;
 
 private:
     // A set of numbers as bits from the smallest one.

@@ -22,6 +22,17 @@ inline constexpr int32_t kDefaultDimension = -1;
 // How a sort key orders its column.
 enum class TOrder : uint8_t { orNone, orAscending, orDescending };
 
+// How a consolidation reads its source records: auto scans the code columns for a source of at
+// least kScanRecords records and walks the record tree for a smaller one; walk and scan choose one.
+// A plan the scan cannot answer (result groups past 2^64 combinations) is walked either way.
+enum class TConsolidationMethod : uint8_t { cmAuto, cmWalk, cmScan };
+inline constexpr int64_t kScanRecords = 4096;
+
+// How a consolidation did read them: the walk, or the scan sequentially (the walk's additions in
+// its order), in parallel with partial sums merged where the exactness certificate proves every
+// addition exact, or in parallel with each result record's sums added in record order.
+enum class TConsolidationPath : uint8_t { cpWalk, cpScan, cpScanCertified, cpScanOrdered };
+
 // What the planner knows of a dimension that the engine cannot see in the source: its number of
 // items and its largest item number. A parallel fill needs them for the result's first dimension.
 struct TDimensionSize {
@@ -45,8 +56,13 @@ struct TConsolidationPlan {
     // DataServiceMaxThreadsPerQuery).
     bool Parallel = true;
     int32_t Threads = 1;
-    // A smaller source is always walked by one thread.
+    // A smaller source is always read by one thread.
     int64_t ParallelRecords = 100000;
+    TConsolidationMethod Method = TConsolidationMethod::cmAuto;
+    // The scan's morsels (the records a worker takes at once; fewer where the threads would
+    // otherwise find too few), and the most result groups it indexes directly (beyond, it hashes).
+    int32_t ScanMorselRecords = 65536;
+    int64_t ScanDenseGroups = int64_t(1) << 22;
     // The sizes of the dimensions the dimension selects show; a dimension missing here is measured
     // by the items its source level holds.
     std::vector<TDimensionSize> DimensionSizes;

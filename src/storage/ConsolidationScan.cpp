@@ -1,0 +1,1013 @@
+#include "storage/ConsolidationScan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+#include "foundation/UtilParallel.h"
+#include "foundation/UtilString.h"
+#include "storage/RecordColumns.h"
+#include "storage/Storage.h"
+#include "storage/StorageFieldsFilter.h"
+#include "storage/StorageItemsFilter.h"
+#include "storage/StorageSelect.h"
+
+namespace molvex {
+
+namespace {
+
+// The records of one batch: the selection vector holds 16-bit offsets.
+constexpr uint32_t kBatch = 2048;
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+// A parallel scan cuts the records into at least this many morsels per worker.
+constexpr uint64_t kMorselsPerWorker = 4;
+// A worker's states of directly indexed groups take at most this much; beyond, groups are hashed.
+constexpr uint64_t kDenseBytes = uint64_t(32) << 20;
+
+constexpr char16_t kInvalid[] = u"Invalid";
+
+bool Summed(TValueCalc kind) {
+    return kind == TValueCalc::vcSum || kind == TValueCalc::vcFactor || kind == TValueCalc::vcTarget ||
+           kind == TValueCalc::vcAverage;
+}
+
+// The initial value of a Double state: Max and Min start below (above) every real value, so the
+// first real one wins with a strict compare, as the walk takes its first.
+double Initial(TValueCalc kind) {
+    if (kind == TValueCalc::vcMax) return -HUGE_VAL;
+    if (kind == TValueCalc::vcMin) return HUGE_VAL;
+    return 0;
+}
+
+bool KeepsPosition(TValueCalc kind) {
+    return kind == TValueCalc::vcMax || kind == TValueCalc::vcMin || kind == TValueCalc::vcSet;
+}
+
+uint64_t Mix(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+    return key;
+}
+
+}  // namespace
+
+size_t TScanWorker::Bytes() const {
+    size_t bytes = Touched.capacity() + Keys.capacity() * 8 + Table.capacity() * 4;
+    for (const TDouble& state : Doubles) {
+        bytes += state.Value.capacity() * 8 + state.Count.capacity() * 4 + state.Position.capacity() * 4 +
+                 state.Counter.capacity() * sizeof(std::vector<int32_t>);
+        for (const auto& counter : state.Counter) bytes += counter.capacity() * 4;
+    }
+    for (const TText& state : Texts)
+        bytes += state.Id.capacity() * 4 + state.Count.capacity() * 4 + state.Position.capacity() * 4;
+    return bytes;
+}
+
+// ---- The compiled plan -------------------------------------------------------------------------
+
+// A level whose items are not all admitted: per code, 1 when admitted.
+struct TConsolidationScan::TAdmit {
+    int32_t Level = 0;
+    std::vector<uint8_t> Bits;
+};
+
+struct TConsolidationScan::TDoubleCondition {
+    const double* Column = nullptr;
+    TCompare Compare = TCompare::cpEqual;
+    double Value = 0;
+};
+
+struct TConsolidationScan::TFactor {
+    int32_t Level = 0;
+    std::vector<double> Factors;
+};
+
+// The result levels one source level feeds: the distinct combinations of their items over the
+// level's codes, ranked in lexicographic order; each code contributes its combination's rank times
+// the block's stride to the group index.
+struct TConsolidationScan::TBlock {
+    int32_t Source = 0;
+    std::vector<int32_t> Levels;
+    std::vector<const TItemConversion*> Conversions;
+    uint64_t Cardinality = 0;
+    uint64_t Stride = 1;
+    // The items of each combination, Levels.size() apiece.
+    std::vector<int32_t> Items;
+    std::vector<uint32_t> Ranks;
+    std::vector<uint32_t> Contributions;
+    std::vector<uint64_t> WideContributions;
+};
+
+// One level of a grouped field's groups: per code, 1 when every group of that level admits it.
+struct TConsolidationScan::TGroupTest {
+    int32_t Level = 0;
+    std::vector<uint8_t> Bits;
+};
+
+struct TConsolidationScan::TDoubleField {
+    int32_t Field = 0;
+    int32_t Source = 0;
+    TValueCalc Kind = TValueCalc::vcSet;
+    const double* Column = nullptr;
+    std::vector<TGroupTest> Groups;
+    // CountItems: the counted level, the rank of each code's counted item (-1 for none) and the
+    // counted items by rank.
+    int32_t Counter = -1;
+    int32_t CountLevel = -1;
+    std::vector<int32_t> CountRanks;
+    std::vector<int32_t> CountItems;
+    // A summed field whose partial sums may merge.
+    bool Certified = false;
+};
+
+struct TConsolidationScan::TStringField {
+    int32_t Field = 0;
+    TValueCalc Kind = TValueCalc::vcSet;
+    const int32_t* Column = nullptr;
+    const TStringPool* Pool = nullptr;
+    // The id of the missing text in the pool, or -2 when the pool does not hold it.
+    int32_t NoValue = -2;
+    std::vector<TGroupTest> Groups;
+};
+
+TConsolidationScan::TConsolidationScan() = default;
+
+TConsolidationScan::~TConsolidationScan() = default;
+
+bool TConsolidationScan::Compile(const TConsolidationPlan& plan, const TRecordColumns& columns,
+                                 const TConsolidationColumns& shape) {
+    FPlan = &plan;
+    FStorage = plan.Storage;
+    FColumns = &columns;
+    FShape = &shape;
+    FCount = columns.Count();
+    const TStorage& source = *FStorage;
+    const int32_t levels = source.DimensionsCount();
+    const TStorageItemsFilter* filter = plan.ItemsFilter;
+    const TStorageFieldsFilter* fields =
+        plan.FieldsFilter != nullptr && plan.FieldsFilter->Count() > 0 ? plan.FieldsFilter : nullptr;
+
+    // Admitted codes: the items filter and the fields filter's level conditions.
+    for (int32_t level = 0; level < levels; ++level) {
+        const std::vector<int32_t>& dictionary = columns.Dictionary(level);
+        std::vector<uint8_t> bits(dictionary.size(), 1);
+        bool narrowed = false;
+        if (filter != nullptr && filter->Active(level)) {
+            for (size_t code = 0; code < dictionary.size(); ++code)
+                bits[code] = filter->Admits(level, dictionary[code]);
+            narrowed = true;
+        }
+        if (fields != nullptr) {
+            for (int32_t index = 0; index < fields->Count(); ++index) {
+                const TFieldFilter& condition = fields->List()[static_cast<size_t>(index)];
+                if (condition.Kind != TStorageFieldKind::fkDimension || condition.Index != level) continue;
+                for (size_t code = 0; code < dictionary.size(); ++code)
+                    bits[code] &= static_cast<uint8_t>(fields->AdmitsItem(index, dictionary[code]));
+                narrowed = true;
+            }
+        }
+        if (!narrowed || std::all_of(bits.begin(), bits.end(), [](uint8_t bit) { return bit != 0; })) continue;
+        if (std::none_of(bits.begin(), bits.end(), [](uint8_t bit) { return bit != 0; })) FNone = true;
+        FAdmits.push_back({level, std::move(bits)});
+    }
+    if (fields != nullptr) {
+        for (int32_t index = 0; index < fields->Count(); ++index) {
+            const TFieldFilter& condition = fields->List()[static_cast<size_t>(index)];
+            if (condition.Kind == TStorageFieldKind::fkDouble)
+                FDoubleConditions.push_back(
+                    {source.DoubleColumn(condition.Index), condition.Compare, condition.DoubleValue});
+            if (condition.Kind == TStorageFieldKind::fkString) FStringConditions.push_back(index);
+        }
+    }
+    if (filter != nullptr) {
+        for (const int32_t level : filter->FactorLevels()) {
+            const std::vector<int32_t>& dictionary = columns.Dictionary(level);
+            TFactor& factor = FFactors.emplace_back();
+            factor.Level = level;
+            factor.Factors.resize(dictionary.size());
+            for (size_t code = 0; code < dictionary.size(); ++code)
+                factor.Factors[code] = filter->Factor(level, dictionary[code]);
+        }
+    }
+    return CompileGroups() && CompileFields();
+}
+
+bool TConsolidationScan::CompileGroups() {
+    // The result levels by their source level, in result level order: a source level's result
+    // levels stand together, its own dimension first.
+    std::vector<TConsolidationColumns::TLevel> levels = FShape->Levels;
+    std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return a.Level < b.Level; });
+    for (const auto& level : levels) {
+        if (FBlocks.empty() || FBlocks.back().Source != level.Source) FBlocks.emplace_back().Source = level.Source;
+        FBlocks.back().Levels.push_back(level.Level);
+        FBlocks.back().Conversions.push_back(level.Conversion);
+    }
+    for (TBlock& block : FBlocks) {
+        const std::vector<int32_t>& dictionary = FColumns->Dictionary(block.Source);
+        const size_t width = block.Levels.size();
+        const size_t codes = dictionary.size();
+        std::vector<int32_t> tuples(codes * width);
+        for (size_t code = 0; code < codes; ++code)
+            for (size_t index = 0; index < width; ++index)
+                tuples[code * width + index] = block.Conversions[index] != nullptr
+                                                   ? block.Conversions[index]->Convert(dictionary[code])
+                                                   : dictionary[code];
+        const auto tuple = [&](size_t code) { return tuples.begin() + static_cast<ptrdiff_t>(code * width); };
+        const auto less = [&](size_t a, size_t b) {
+            return std::lexicographical_compare(tuple(a), tuple(a) + static_cast<ptrdiff_t>(width), tuple(b),
+                                                tuple(b) + static_cast<ptrdiff_t>(width));
+        };
+        // Codes in the order of their combinations: as they stand when the combinations do not
+        // fall (an own level, or dates converted to months), else sorted.
+        std::vector<uint32_t> order(codes);
+        std::iota(order.begin(), order.end(), 0u);
+        bool rising = true;
+        for (size_t code = 1; code < codes && rising; ++code) rising = !less(code, code - 1);
+        if (!rising) std::stable_sort(order.begin(), order.end(), less);
+        block.Ranks.assign(codes, 0);
+        block.Items.clear();
+        uint32_t rank = 0;
+        for (size_t index = 0; index < codes; ++index) {
+            const uint32_t code = order[index];
+            if (index > 0 && less(order[index - 1], code)) ++rank;
+            if (index == 0 || rank + 1 > block.Items.size() / width)
+                block.Items.insert(block.Items.end(), tuple(code), tuple(code) + static_cast<ptrdiff_t>(width));
+            block.Ranks[code] = rank;
+        }
+        block.Cardinality = codes == 0 ? 0 : rank + 1;
+    }
+    // Strides from the last result level; the product must fit the group index.
+    FGroups = 1;
+    for (auto block = FBlocks.rbegin(); block != FBlocks.rend(); ++block) {
+        block->Stride = FGroups;
+        if (block->Cardinality == 0) {
+            FNone = true;
+            continue;
+        }
+        if (__builtin_mul_overflow(FGroups, block->Cardinality, &FGroups)) return false;
+    }
+    if (FNone) FGroups = 1;
+    uint64_t bytes = 1;
+    for (const TConsolidationColumns::TValue& value : FShape->Doubles)
+        bytes += value.Counter >= 0 ? sizeof(std::vector<int32_t>) : KeepsPosition(value.Kind) ? 16 : 12;
+    bytes += 12 * FShape->Strings.size();
+    FDense = FGroups <= static_cast<uint64_t>(std::max<int64_t>(1, FPlan->ScanDenseGroups)) &&
+             FGroups * bytes <= kDenseBytes;
+    for (TBlock& block : FBlocks) {
+        if (FDense) {
+            block.Contributions.resize(block.Ranks.size());
+            for (size_t code = 0; code < block.Ranks.size(); ++code)
+                block.Contributions[code] = static_cast<uint32_t>(block.Ranks[code] * block.Stride);
+        } else {
+            block.WideContributions.resize(block.Ranks.size());
+            for (size_t code = 0; code < block.Ranks.size(); ++code)
+                block.WideContributions[code] = block.Ranks[code] * block.Stride;
+        }
+    }
+    return true;
+}
+
+bool TConsolidationScan::CompileFields() {
+    // A grouped field's groups per level, each group after its conversion.
+    const auto groupTests = [&](const TSelect* select) {
+        std::vector<TGroupTest> tests;
+        if (select == nullptr) return tests;
+        for (const TSelectGroup& group : select->Groups) {
+            auto test = std::find_if(tests.begin(), tests.end(),
+                                     [&](const TGroupTest& entry) { return entry.Level == group.Index; });
+            const std::vector<int32_t>& dictionary = FColumns->Dictionary(group.Index);
+            if (test == tests.end()) {
+                tests.push_back({group.Index, std::vector<uint8_t>(dictionary.size(), 1)});
+                test = tests.end() - 1;
+            }
+            for (size_t code = 0; code < dictionary.size(); ++code)
+                test->Bits[code] &= static_cast<uint8_t>(group.Admits(dictionary[code]));
+        }
+        return tests;
+    };
+    for (const TConsolidationColumns::TValue& value : FShape->Doubles) {
+        TDoubleField& field = FDoubleFields.emplace_back();
+        field.Field = value.Field;
+        field.Source = value.Source;
+        field.Kind = value.Kind;
+        field.Groups = groupTests(value.Groups);
+        field.Counter = value.Counter;
+        if (value.Counter < 0) {
+            field.Column = FStorage->DoubleColumn(value.Source);
+            field.Certified = Summed(field.Kind) && Certified(field);
+            continue;
+        }
+        // The counted items in ascending order, the conversion errors left out: CountItems never
+        // counts them.
+        field.CountLevel = value.Source;
+        const std::vector<int32_t>& dictionary = FColumns->Dictionary(value.Source);
+        std::vector<int32_t> counted(dictionary.size());
+        for (size_t code = 0; code < dictionary.size(); ++code)
+            counted[code] =
+                value.Conversion != nullptr ? value.Conversion->Convert(dictionary[code]) : dictionary[code];
+        field.CountItems = counted;
+        std::sort(field.CountItems.begin(), field.CountItems.end());
+        field.CountItems.erase(std::unique(field.CountItems.begin(), field.CountItems.end()), field.CountItems.end());
+        field.CountItems.erase(std::remove(field.CountItems.begin(), field.CountItems.end(), -1),
+                               field.CountItems.end());
+        field.CountRanks.resize(dictionary.size());
+        for (size_t code = 0; code < dictionary.size(); ++code) {
+            const auto place = std::lower_bound(field.CountItems.begin(), field.CountItems.end(), counted[code]);
+            field.CountRanks[code] = counted[code] == -1 ? -1 : static_cast<int32_t>(place - field.CountItems.begin());
+        }
+    }
+    FParallel = std::all_of(FDoubleFields.begin(), FDoubleFields.end(), [](const TDoubleField& field) {
+        return field.Counter >= 0 || !Summed(field.Kind) || field.Certified;
+    });
+    for (const TConsolidationColumns::TValue& value : FShape->Strings) {
+        TStringField& field = FStringFields.emplace_back();
+        field.Field = value.Field;
+        field.Kind = value.Kind;
+        field.Column = FStorage->StringColumn(value.Source);
+        field.Pool = &FStorage->StringPool(value.Source);
+        const int32_t missing = field.Pool->Find(NoStringValue);
+        field.NoValue = missing < 0 ? -2 : missing;
+        field.Groups = groupTests(value.Groups);
+    }
+    return true;
+}
+
+bool TConsolidationScan::Certified(const TDoubleField& field) const {
+    const TDoubleFacts& facts = FColumns->Facts(field.Source);
+    if (!facts.Finite) return false;
+    if (facts.Exponent == TDoubleFacts::kNoExponent) return true;
+    int64_t exponent = facts.Exponent;
+    long double bound = facts.Bound;
+    // Up to 2^31 additions of values each rounded by at most 2^-64 as the bound was summed.
+    long double margin = 1 + std::ldexp(1.0L, -32);
+    // A factor multiplies the grid and the magnitudes; each product's rounding keeps it on the
+    // product of the grids and within 2^-53 of the product of the magnitudes.
+    bool zero = false;
+    for (const TFactor& factor : FFactors) {
+        int32_t grid = TDoubleFacts::kNoExponent;
+        long double largest = 0;
+        for (const double value : factor.Factors) {
+            if (!std::isfinite(value)) return false;
+            if (value != 0) grid = std::min(grid, GridExponent(value));
+            largest = std::max(largest, std::fabs(static_cast<long double>(value)));
+        }
+        // Factors all 0 make every product 0 (a finite value times finite factors).
+        if (grid == TDoubleFacts::kNoExponent) {
+            zero = true;
+            continue;
+        }
+        exponent += grid;
+        bound *= largest;
+        margin = 1 + std::ldexp(1.0L, -40) + (margin - 1);
+    }
+    if (zero) return true;
+    bound *= margin;
+    if (exponent + 53 > 1023) exponent = 1023 - 53;
+    if (exponent + 53 < -16000) return false;
+    return bound < std::ldexp(1.0L, static_cast<int>(exponent + 53));
+}
+
+// ---- Scanning ----------------------------------------------------------------------------------
+
+void TConsolidationScan::Reset(TScanWorker& worker) const {
+    const size_t slots = FDense ? static_cast<size_t>(FGroups) : 0;
+    worker.Slots = static_cast<uint32_t>(slots);
+    worker.Touched.assign(slots, 0);
+    worker.Doubles.resize(FDoubleFields.size());
+    for (size_t index = 0; index < FDoubleFields.size(); ++index) {
+        const TDoubleField& field = FDoubleFields[index];
+        TScanWorker::TDouble& state = worker.Doubles[index];
+        if (field.Counter >= 0) {
+            state.Value.clear();
+            state.Counter.assign(slots, {});
+        } else {
+            state.Value.assign(slots, Initial(field.Kind));
+            state.Counter.clear();
+        }
+        state.Count.assign(slots, 0);
+        if (KeepsPosition(field.Kind)) {
+            state.Position.assign(slots, kNoPosition);
+        } else {
+            state.Position.clear();
+        }
+    }
+    worker.Texts.resize(FStringFields.size());
+    for (TScanWorker::TText& state : worker.Texts) {
+        state.Id.assign(slots, -1);
+        state.Count.assign(slots, 0);
+        state.Position.assign(slots, kNoPosition);
+    }
+    worker.Keys.clear();
+    worker.Table.assign(FDense ? 0 : 1024, 0);
+    worker.Selection.resize(kBatch);
+    worker.Groups.resize(kBatch);
+    worker.WideGroups.resize(FDense ? 0 : kBatch);
+    worker.Factors.resize(FFactors.empty() ? 0 : kBatch);
+    worker.Admitted.resize(kBatch);
+    worker.FieldSelection.resize(kBatch);
+    worker.FieldGroups.resize(kBatch);
+    worker.FieldFactors.resize(FFactors.empty() ? 0 : kBatch);
+}
+
+uint32_t TConsolidationScan::HashSlot(TScanWorker& worker, uint64_t key) const {
+    if (static_cast<size_t>(worker.Slots) * 2 >= worker.Table.size()) {
+        std::vector<uint32_t> table(worker.Table.size() * 2, 0);
+        const size_t mask = table.size() - 1;
+        for (uint32_t slot = 0; slot < worker.Slots; ++slot) {
+            size_t at = Mix(worker.Keys[slot]) & mask;
+            while (table[at] != 0) at = (at + 1) & mask;
+            table[at] = slot + 1;
+        }
+        worker.Table.swap(table);
+    }
+    const size_t mask = worker.Table.size() - 1;
+    for (size_t at = Mix(key) & mask;; at = (at + 1) & mask) {
+        const uint32_t entry = worker.Table[at];
+        if (entry != 0 && worker.Keys[entry - 1] == key) return entry - 1;
+        if (entry != 0) continue;
+        const uint32_t slot = worker.Slots++;
+        worker.Table[at] = slot + 1;
+        worker.Keys.push_back(key);
+        worker.Touched.push_back(0);
+        for (size_t index = 0; index < FDoubleFields.size(); ++index) {
+            const TDoubleField& field = FDoubleFields[index];
+            TScanWorker::TDouble& state = worker.Doubles[index];
+            if (field.Counter >= 0) {
+                state.Counter.emplace_back();
+            } else {
+                state.Value.push_back(Initial(field.Kind));
+            }
+            state.Count.push_back(0);
+            if (KeepsPosition(field.Kind)) state.Position.push_back(kNoPosition);
+        }
+        for (TScanWorker::TText& state : worker.Texts) {
+            state.Id.push_back(-1);
+            state.Count.push_back(0);
+            state.Position.push_back(kNoPosition);
+        }
+        return slot;
+    }
+}
+
+void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t count) const {
+    uint16_t* selection = worker.Selection.data();
+    uint32_t selected = count;
+    // The selection: the first admitting level picks, the others narrow.
+    if (FAdmits.empty()) {
+        for (uint32_t index = 0; index < count; ++index) selection[index] = static_cast<uint16_t>(index);
+    }
+    for (size_t admit = 0; admit < FAdmits.size(); ++admit) {
+        const uint8_t* bits = FAdmits[admit].Bits.data();
+        FColumns->WithCodes(FAdmits[admit].Level, [&](const auto* codes) {
+            const auto* code = codes + first;
+            uint32_t kept = 0;
+            if (admit == 0) {
+                for (uint32_t index = 0; index < count; ++index) {
+                    selection[kept] = static_cast<uint16_t>(index);
+                    kept += bits[code[index]];
+                }
+            } else {
+                for (uint32_t index = 0; index < selected; ++index) {
+                    const uint16_t at = selection[index];
+                    selection[kept] = at;
+                    kept += bits[code[at]];
+                }
+            }
+            selected = kept;
+        });
+        if (selected == 0) return;
+    }
+    for (const TDoubleCondition& condition : FDoubleConditions) {
+        const double* column = condition.Column + first;
+        uint32_t kept = 0;
+        for (uint32_t index = 0; index < selected; ++index) {
+            const uint16_t at = selection[index];
+            selection[kept] = at;
+            kept += TStorageFieldsFilter::CheckDouble(condition.Compare, column[at], condition.Value);
+        }
+        selected = kept;
+    }
+    for (const int32_t condition : FStringConditions) {
+        const int32_t* column =
+            FStorage->StringColumn(FPlan->FieldsFilter->List()[static_cast<size_t>(condition)].Index);
+        uint32_t kept = 0;
+        for (uint32_t index = 0; index < selected; ++index) {
+            const uint16_t at = selection[index];
+            selection[kept] = at;
+            kept += FPlan->FieldsFilter->MeetsText(condition, column[first + at]);
+        }
+        selected = kept;
+    }
+    if (selected == 0) return;
+
+    // The group of each selected record.
+    uint32_t* groups = worker.Groups.data();
+    if (FDense) {
+        if (FBlocks.empty()) std::fill(groups, groups + selected, 0u);
+        for (size_t index = 0; index < FBlocks.size(); ++index) {
+            const uint32_t* contributions = FBlocks[index].Contributions.data();
+            FColumns->WithCodes(FBlocks[index].Source, [&](const auto* codes) {
+                const auto* code = codes + first;
+                if (index == 0) {
+                    for (uint32_t at = 0; at < selected; ++at) groups[at] = contributions[code[selection[at]]];
+                } else {
+                    for (uint32_t at = 0; at < selected; ++at) groups[at] += contributions[code[selection[at]]];
+                }
+            });
+        }
+    } else {
+        uint64_t* wide = worker.WideGroups.data();
+        std::fill(wide, wide + selected, uint64_t(0));
+        for (const TBlock& block : FBlocks) {
+            const uint64_t* contributions = block.WideContributions.data();
+            FColumns->WithCodes(block.Source, [&](const auto* codes) {
+                const auto* code = codes + first;
+                for (uint32_t at = 0; at < selected; ++at) wide[at] += contributions[code[selection[at]]];
+            });
+        }
+        uint64_t lastKey = ~uint64_t(0);
+        uint32_t lastSlot = 0;
+        for (uint32_t at = 0; at < selected; ++at) {
+            if (wide[at] != lastKey) {
+                lastKey = wide[at];
+                lastSlot = HashSlot(worker, lastKey);
+            }
+            groups[at] = lastSlot;
+        }
+    }
+    uint8_t* touched = worker.Touched.data();
+    for (uint32_t at = 0; at < selected; ++at) touched[groups[at]] = 1;
+
+    // The factor of each selected record: the product of its factor levels' factors, ascending.
+    double* factors = nullptr;
+    if (!FFactors.empty()) {
+        factors = worker.Factors.data();
+        std::fill(factors, factors + selected, 1.0);
+        for (const TFactor& factor : FFactors) {
+            const double* values = factor.Factors.data();
+            FColumns->WithCodes(factor.Level, [&](const auto* codes) {
+                const auto* code = codes + first;
+                for (uint32_t at = 0; at < selected; ++at) factors[at] *= values[code[selection[at]]];
+            });
+        }
+    }
+
+    // A grouped field reads the selected records that lie in its groups.
+    const auto narrow = [&](const std::vector<TGroupTest>& tests, const uint16_t*& fieldSelection,
+                            const uint32_t*& fieldGroups, const double*& fieldFactors, uint32_t& fieldCount) {
+        fieldSelection = selection;
+        fieldGroups = groups;
+        fieldFactors = factors;
+        fieldCount = selected;
+        if (tests.empty()) return;
+        uint8_t* admitted = worker.Admitted.data();
+        std::fill(admitted, admitted + selected, uint8_t(1));
+        for (const TGroupTest& test : tests) {
+            const uint8_t* bits = test.Bits.data();
+            FColumns->WithCodes(test.Level, [&](const auto* codes) {
+                const auto* code = codes + first;
+                for (uint32_t at = 0; at < selected; ++at) admitted[at] &= bits[code[selection[at]]];
+            });
+        }
+        uint16_t* keptSelection = worker.FieldSelection.data();
+        uint32_t* keptGroups = worker.FieldGroups.data();
+        double* keptFactors = factors == nullptr ? nullptr : worker.FieldFactors.data();
+        uint32_t kept = 0;
+        for (uint32_t at = 0; at < selected; ++at) {
+            keptSelection[kept] = selection[at];
+            keptGroups[kept] = groups[at];
+            if (keptFactors != nullptr) keptFactors[kept] = factors[at];
+            kept += admitted[at];
+        }
+        fieldSelection = keptSelection;
+        fieldGroups = keptGroups;
+        fieldFactors = keptFactors;
+        fieldCount = kept;
+    };
+    for (size_t index = 0; index < FDoubleFields.size(); ++index) {
+        const TDoubleField& field = FDoubleFields[index];
+        const uint16_t* fieldSelection = nullptr;
+        const uint32_t* fieldGroups = nullptr;
+        const double* fieldFactors = nullptr;
+        uint32_t fieldCount = 0;
+        narrow(field.Groups, fieldSelection, fieldGroups, fieldFactors, fieldCount);
+        AggregateDoubles(worker, field, first, fieldSelection, fieldGroups, fieldFactors, fieldCount);
+    }
+    for (size_t index = 0; index < FStringFields.size(); ++index) {
+        const uint16_t* fieldSelection = nullptr;
+        const uint32_t* fieldGroups = nullptr;
+        const double* fieldFactors = nullptr;
+        uint32_t fieldCount = 0;
+        narrow(FStringFields[index].Groups, fieldSelection, fieldGroups, fieldFactors, fieldCount);
+        AggregateTexts(worker, FStringFields[index], index, first, fieldSelection, fieldGroups, fieldCount);
+    }
+}
+
+namespace {
+
+// A Double of a record as the walk aggregates it: times its factor unless missing or the factor is 1.
+inline double Factored(double value, const double* factors, uint32_t at) {
+    if (factors != nullptr && factors[at] != 1 && !IsNoValue(value)) value *= factors[at];
+    return value;
+}
+
+}  // namespace
+
+void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first,
+                                          const uint16_t* selection, const uint32_t* groups, const double* factors,
+                                          uint32_t count) const {
+    TScanWorker::TDouble& state = worker.Doubles[static_cast<size_t>(&field - FDoubleFields.data())];
+    int32_t* counts = state.Count.data();
+    if (field.Counter >= 0) {
+        const int32_t* ranks = field.CountRanks.data();
+        FColumns->WithCodes(field.CountLevel, [&](const auto* codes) {
+            const auto* code = codes + first;
+            for (uint32_t at = 0; at < count; ++at) {
+                const int32_t rank = ranks[code[selection[at]]];
+                if (rank >= 0) CheckCounter(state.Counter[groups[at]], rank);
+            }
+        });
+        return;
+    }
+    const double* column = field.Column + first;
+    double* values = state.Value.data();
+    uint32_t* positions = state.Position.data();
+    switch (field.Kind) {
+        case TValueCalc::vcSum:
+        case TValueCalc::vcFactor:
+        case TValueCalc::vcTarget:
+        case TValueCalc::vcAverage:
+            // A sum is never -0 (it starts from +0), so adding +0 for a missing value changes no bit.
+            if (factors == nullptr) {
+                for (uint32_t at = 0; at < count; ++at) {
+                    const double value = column[selection[at]];
+                    const bool real = !IsNoValue(value);
+                    values[groups[at]] += real ? value : 0.0;
+                    counts[groups[at]] += real;
+                }
+            } else {
+                for (uint32_t at = 0; at < count; ++at) {
+                    const double value = Factored(column[selection[at]], factors, at);
+                    const bool real = !IsNoValue(value);
+                    values[groups[at]] += real ? value : 0.0;
+                    counts[groups[at]] += real;
+                }
+            }
+            break;
+        case TValueCalc::vcCount:
+            for (uint32_t at = 0; at < count; ++at)
+                counts[groups[at]] += !IsNoValue(Factored(column[selection[at]], factors, at));
+            break;
+        case TValueCalc::vcMax:
+            for (uint32_t at = 0; at < count; ++at) {
+                const double value = Factored(column[selection[at]], factors, at);
+                if (IsNoValue(value) || std::isnan(value)) continue;
+                const uint32_t group = groups[at];
+                ++counts[group];
+                if (value > values[group]) {
+                    values[group] = value;
+                    positions[group] = first + selection[at];
+                }
+            }
+            break;
+        case TValueCalc::vcMin:
+            for (uint32_t at = 0; at < count; ++at) {
+                const double value = Factored(column[selection[at]], factors, at);
+                if (IsNoValue(value) || std::isnan(value)) continue;
+                const uint32_t group = groups[at];
+                ++counts[group];
+                if (value < values[group]) {
+                    values[group] = value;
+                    positions[group] = first + selection[at];
+                }
+            }
+            break;
+        case TValueCalc::vcSet:
+            for (uint32_t at = 0; at < count; ++at) {
+                const double value = Factored(column[selection[at]], factors, at);
+                if (IsNoValue(value)) continue;
+                const uint32_t group = groups[at];
+                ++counts[group];
+                values[group] = value;
+                positions[group] = first + selection[at];
+            }
+            break;
+        case TValueCalc::vcCountItems:
+        case TValueCalc::vcScript:
+            break;
+    }
+}
+
+const TString& TConsolidationScan::Text(const TStringField& field, int32_t id) const { return field.Pool->Text(id); }
+
+void TConsolidationScan::AggregateTexts(TScanWorker& worker, const TStringField& field, size_t index, uint32_t first,
+                                        const uint16_t* selection, const uint32_t* groups, uint32_t count) const {
+    TScanWorker::TText& state = worker.Texts[index];
+    const int32_t* column = field.Column + first;
+    const bool max = field.Kind == TValueCalc::vcMax;
+    for (uint32_t at = 0; at < count; ++at) {
+        const int32_t id = column[selection[at]];
+        if (id == field.NoValue) continue;
+        const uint32_t group = groups[at];
+        const uint32_t position = first + selection[at];
+        switch (field.Kind) {
+            case TValueCalc::vcSum:
+            case TValueCalc::vcFactor:
+            case TValueCalc::vcTarget:
+                // The first non-empty text, and how many there were.
+                if (id == 0) break;
+                if (state.Count[group]++ == 0) {
+                    state.Id[group] = id;
+                    state.Position[group] = position;
+                }
+                break;
+            case TValueCalc::vcMax:
+            case TValueCalc::vcMin: {
+                if (id == 0) break;
+                const int32_t held = state.Id[group];
+                if (held < 0 || (id != held && (max ? StrGreater(Text(field, id), Text(field, held))
+                                                    : StrLess(Text(field, id), Text(field, held))))) {
+                    state.Id[group] = id;
+                    state.Position[group] = position;
+                }
+                break;
+            }
+            case TValueCalc::vcSet:
+                ++state.Count[group];
+                state.Id[group] = id;
+                state.Position[group] = position;
+                break;
+            case TValueCalc::vcCount:
+            case TValueCalc::vcAverage:
+            case TValueCalc::vcCountItems:
+                ++state.Count[group];
+                break;
+            case TValueCalc::vcScript:
+                break;
+        }
+    }
+}
+
+// ---- Merging and the result ----------------------------------------------------------------------
+
+void TConsolidationScan::Merge(TScanWorker& target, uint32_t to, const TScanWorker& source, uint32_t from) const {
+    if (!source.Touched[from]) return;
+    target.Touched[to] = 1;
+    for (size_t index = 0; index < FDoubleFields.size(); ++index) {
+        const TDoubleField& field = FDoubleFields[index];
+        TScanWorker::TDouble& into = target.Doubles[index];
+        const TScanWorker::TDouble& add = source.Doubles[index];
+        const int32_t count = add.Count[from];
+        if (field.Counter >= 0) {
+            const std::vector<int32_t>& items = add.Counter[from];
+            std::vector<int32_t>& held = into.Counter[to];
+            if (items.empty()) continue;
+            if (held.empty() || items.front() > held.back()) {
+                held.insert(held.end(), items.begin(), items.end());
+                continue;
+            }
+            std::vector<int32_t> both;
+            both.reserve(held.size() + items.size());
+            std::set_union(held.begin(), held.end(), items.begin(), items.end(), std::back_inserter(both));
+            held.swap(both);
+            continue;
+        }
+        int32_t& heldCount = into.Count[to];
+        double& held = into.Value[to];
+        const double value = add.Value[from];
+        switch (field.Kind) {
+            case TValueCalc::vcSum:
+            case TValueCalc::vcFactor:
+            case TValueCalc::vcTarget:
+            case TValueCalc::vcAverage:
+                held += value;
+                break;
+            case TValueCalc::vcMax:
+            case TValueCalc::vcMin: {
+                if (count == 0) break;
+                const bool better = field.Kind == TValueCalc::vcMax ? value > held : value < held;
+                if (heldCount == 0 || better || (value == held && add.Position[from] < into.Position[to])) {
+                    held = value;
+                    into.Position[to] = add.Position[from];
+                }
+                break;
+            }
+            case TValueCalc::vcSet:
+                if (count != 0 && (heldCount == 0 || add.Position[from] > into.Position[to])) {
+                    held = value;
+                    into.Position[to] = add.Position[from];
+                }
+                break;
+            case TValueCalc::vcCount:
+            case TValueCalc::vcCountItems:
+            case TValueCalc::vcScript:
+                break;
+        }
+        heldCount += count;
+    }
+    for (size_t index = 0; index < FStringFields.size(); ++index) {
+        const TStringField& field = FStringFields[index];
+        TScanWorker::TText& into = target.Texts[index];
+        const TScanWorker::TText& add = source.Texts[index];
+        const int32_t id = add.Id[from];
+        const uint32_t position = add.Position[from];
+        switch (field.Kind) {
+            case TValueCalc::vcSum:
+            case TValueCalc::vcFactor:
+            case TValueCalc::vcTarget:
+                if (add.Count[from] != 0 && (into.Count[to] == 0 || position < into.Position[to])) {
+                    into.Id[to] = id;
+                    into.Position[to] = position;
+                }
+                break;
+            case TValueCalc::vcMax:
+            case TValueCalc::vcMin: {
+                if (id < 0) break;
+                const int32_t held = into.Id[to];
+                const bool max = field.Kind == TValueCalc::vcMax;
+                const auto better = [&](int32_t a, int32_t b) {
+                    return max ? StrGreater(Text(field, a), Text(field, b)) : StrLess(Text(field, a), Text(field, b));
+                };
+                // Of equal texts (ignoring case) the earlier one, as the walk keeps the first.
+                if (held < 0 || (id != held && better(id, held)) ||
+                    ((id == held || !better(held, id)) && position < into.Position[to])) {
+                    into.Id[to] = id;
+                    into.Position[to] = position;
+                }
+                break;
+            }
+            case TValueCalc::vcSet:
+                if (add.Count[from] != 0 && (into.Count[to] == 0 || position > into.Position[to])) {
+                    into.Id[to] = id;
+                    into.Position[to] = position;
+                }
+                break;
+            case TValueCalc::vcCount:
+            case TValueCalc::vcAverage:
+            case TValueCalc::vcCountItems:
+            case TValueCalc::vcScript:
+                break;
+        }
+        into.Count[to] += add.Count[from];
+    }
+}
+
+void TConsolidationScan::Emit(const TScanWorker& worker, uint32_t slot, uint64_t group, TScanResult& result) const {
+    const size_t levels = FShape->ResultLevels;
+    const size_t key = result.Keys.size();
+    result.Keys.resize(key + levels, kDefaultItem);
+    for (const TBlock& block : FBlocks) {
+        const size_t rank = static_cast<size_t>(group / block.Stride % block.Cardinality);
+        const size_t width = block.Levels.size();
+        for (size_t index = 0; index < width; ++index)
+            result.Keys[key + static_cast<size_t>(block.Levels[index])] = block.Items[rank * width + index];
+    }
+    const size_t cells = result.Cells.size();
+    result.Cells.resize(cells + FShape->DoubleFields);
+    const size_t counters = result.Counters.size();
+    result.Counters.resize(counters + FShape->Counters);
+    for (size_t index = 0; index < FDoubleFields.size(); ++index) {
+        const TDoubleField& field = FDoubleFields[index];
+        const TScanWorker::TDouble& state = worker.Doubles[index];
+        TAggregateDouble& cell = result.Cells[cells + static_cast<size_t>(field.Field)];
+        const int32_t count = state.Count[slot];
+        if (field.Counter >= 0) {
+            std::vector<int32_t>& items = result.Counters[counters + static_cast<size_t>(field.Counter)];
+            for (const int32_t rank : state.Counter[slot]) items.push_back(field.CountItems[static_cast<size_t>(rank)]);
+            cell.Count = static_cast<int32_t>(items.size());
+            cell.Value = static_cast<double>(items.size());
+            continue;
+        }
+        const double value = state.Value[slot];
+        cell.Count = count;
+        switch (field.Kind) {
+            case TValueCalc::vcSum:
+            case TValueCalc::vcFactor:
+            case TValueCalc::vcTarget:
+                cell.Value = value;
+                break;
+            case TValueCalc::vcAverage:
+                cell.Sum = value;
+                if (count != 0) cell.Value = value / count;
+                break;
+            case TValueCalc::vcCount:
+                cell.Value = count;
+                break;
+            case TValueCalc::vcMax:
+            case TValueCalc::vcMin:
+            case TValueCalc::vcSet:
+                if (count != 0) cell.Value = value;
+                break;
+            case TValueCalc::vcCountItems:
+            case TValueCalc::vcScript:
+                cell.Count = 0;
+                break;
+        }
+    }
+    const size_t texts = result.Texts.size();
+    result.Texts.resize(texts + FShape->StringFields);
+    for (size_t index = 0; index < FStringFields.size(); ++index) {
+        const TStringField& field = FStringFields[index];
+        const TScanWorker::TText& state = worker.Texts[index];
+        TString& text = result.Texts[texts + static_cast<size_t>(field.Field)];
+        const int32_t count = state.Count[slot];
+        switch (field.Kind) {
+            case TValueCalc::vcSum:
+            case TValueCalc::vcFactor:
+            case TValueCalc::vcTarget:
+                if (count == 0) break;
+                text = Text(field, state.Id[slot]);
+                if (count > 1 && !StrEndsWithEllipsis(text)) text += u"...";
+                break;
+            case TValueCalc::vcMax:
+            case TValueCalc::vcMin:
+                if (state.Id[slot] >= 0) text = Text(field, state.Id[slot]);
+                break;
+            case TValueCalc::vcSet:
+                if (count != 0) text = Text(field, state.Id[slot]);
+                break;
+            case TValueCalc::vcCount:
+                if (count != 0) text = IntToStr(static_cast<int64_t>(count));
+                break;
+            case TValueCalc::vcAverage:
+            case TValueCalc::vcCountItems:
+                if (count != 0) text = kInvalid;
+                break;
+            case TValueCalc::vcScript:
+                break;
+        }
+    }
+    ++result.Count;
+}
+
+bool TConsolidationScan::Run(TScanResult& result) {
+    result = TScanResult();
+    result.Path = TConsolidationPath::cpScan;
+    const auto stopped = [this] { return FPlan->Stop != nullptr && FPlan->Stop->load(std::memory_order_relaxed); };
+    if (FNone || FCount == 0) return !stopped();
+    uint64_t morsel = static_cast<uint64_t>(std::max(1, FPlan->ScanMorselRecords));
+    uint64_t workers = 1;
+    if (FParallel && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
+        // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
+        const uint64_t share = static_cast<uint64_t>(FPlan->Threads) * kMorselsPerWorker;
+        morsel = std::min(morsel, (FCount + share - 1) / share);
+        workers = std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), (FCount + morsel - 1) / morsel);
+    }
+    const uint64_t morsels = (FCount + morsel - 1) / morsel;
+    std::vector<std::unique_ptr<TScanWorker>> states(workers);
+    for (auto& state : states) state = FColumns->TakeWorker();
+    // Worker w starts with morsel w and then takes the next one nobody took: every worker reads its
+    // morsels in position order, and every worker reads one.
+    std::atomic<uint64_t> next{workers};
+    const auto work = [&](size_t part) {
+        TScanWorker& worker = *states[part];
+        Reset(worker);
+        for (uint64_t index = part; index < morsels; index = next.fetch_add(1, std::memory_order_relaxed)) {
+            if (stopped()) break;
+            const auto begin = static_cast<uint32_t>(index * morsel);
+            const auto end = static_cast<uint32_t>(std::min<uint64_t>(FCount, index * morsel + morsel));
+            for (uint32_t first = begin; first < end; first += kBatch)
+                ScanBatch(worker, first, std::min(kBatch, end - first));
+        }
+    };
+    TScanWorker& target = *states.front();
+    if (workers == 1) {
+        work(0);
+    } else {
+        ForEachPart(static_cast<size_t>(workers), work);
+        // The certificate lets the states merge in any order; the other kinds keep their rules by
+        // record position.
+        if (FDense) {
+            ForEachPart(static_cast<size_t>(workers), [&](size_t part) {
+                const auto begin = static_cast<uint32_t>(uint64_t(target.Slots) * part / workers);
+                const auto end = static_cast<uint32_t>(uint64_t(target.Slots) * (part + 1) / workers);
+                for (size_t other = 1; other < states.size(); ++other)
+                    for (uint32_t group = begin; group < end; ++group) Merge(target, group, *states[other], group);
+            });
+        } else {
+            for (size_t other = 1; other < states.size(); ++other) {
+                const TScanWorker& from = *states[other];
+                for (uint32_t slot = 0; slot < from.Slots; ++slot)
+                    Merge(target, HashSlot(target, from.Keys[slot]), from, slot);
+            }
+        }
+        result.Path = TConsolidationPath::cpScanCertified;
+        result.Parts = static_cast<int32_t>(workers);
+    }
+    if (FDense) {
+        for (uint32_t group = 0; group < target.Slots; ++group)
+            if (target.Touched[group]) Emit(target, group, group, result);
+    } else {
+        std::vector<uint32_t> order(target.Slots);
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return target.Keys[a] < target.Keys[b]; });
+        for (const uint32_t slot : order) Emit(target, slot, target.Keys[slot], result);
+    }
+    for (auto& state : states) FColumns->GiveBackWorker(std::move(state));
+    return !stopped();
+}
+
+}  // namespace molvex

@@ -1,0 +1,181 @@
+#pragma once
+
+// A consolidation as a scan of the code columns (RecordColumns.h) instead of a walk of the record
+// tree: the same plan, the same result records, bit for bit.
+//
+// Compiling. Once per request, every condition and grouping becomes an array over a level's
+// dictionary (a code's item): admitted or not (items filter, the fields filter's level conditions),
+// its factor, its contribution to the group index, whether it lies in a grouped field's groups,
+// the rank of its counted item. The group index of a record is the sum of its levels'
+// contributions: the rank of its result items among all result item combinations in their
+// lexicographic order (result levels fed by one source level rank their combinations together),
+// so groups come out in the order the result records stand in and need no sort. Up to a limit the
+// groups are indexed directly; beyond, per worker by a hash of the index.
+//
+// Scanning. The records are cut into morsels taken by the workers in position order, each morsel
+// read in batches: a selection vector from the admitting levels (then narrowed by Double and String
+// conditions), a group vector, a factor vector, then one tight loop per aggregated field. No
+// per-record switch over levels or kinds, no tree.
+//
+// Bit-identical answers. A sequential scan reads the morsels in position order into one state:
+// each group takes its records' values in the walk's order, so every sum is the walk's. In
+// parallel, each worker aggregates its morsels (increasing positions) into its own state, and the
+// states merge per group: counts add, Max and Min keep the greater (smaller) value and on equal
+// values the earlier position, Set the later position, Strings by the same first/last rules,
+// CountItems the union of the counted items. A sum merges only when the exactness certificate of
+// its column proves no addition can round in any order (every value on one binary grid 2^e, the
+// sum of their magnitudes below 2^(53+e)): then partial sums merged in any order equal the
+// sequential sum exactly. A plan with a summed field that the certificate does not cover is read by
+// one worker.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/TypeString.h"
+#include "storage/TypeConsolidation.h"
+#include "storage/TypeItemConversion.h"
+#include "storage/TypeStorage.h"
+#include "storage/UtilValueCalc.h"
+
+namespace molvex {
+
+class TRecordColumns;
+class TStorage;
+class TStringPool;
+struct TSelect;
+
+// What every admitted source record feeds, resolved from the selects that own a result level or
+// field: the only selects a record has to feed, since the others share their level or field.
+struct TConsolidationColumns {
+    struct TLevel {
+        int32_t Level = 0;
+        int32_t Source = 0;
+        const TItemConversion* Conversion = nullptr;
+    };
+    struct TValue {
+        int32_t Field = 0;
+        int32_t Source = 0;
+        TValueCalc Kind = TValueCalc::vcSet;
+        // CountItems: the counted level's items as the select counts them, and the field's counter.
+        const TItemConversion* Conversion = nullptr;
+        int32_t Counter = -1;
+        // The select whose groups a record must lie in; nullptr when it has none.
+        const TSelect* Groups = nullptr;
+        const double* Column = nullptr;
+    };
+
+    std::vector<TLevel> Levels;
+    std::vector<TValue> Doubles;
+    std::vector<TValue> Strings;
+    // The result's levels, Double and String fields and CountItems counters.
+    size_t ResultLevels = 1;
+    size_t DoubleFields = 0;
+    size_t StringFields = 0;
+    size_t Counters = 0;
+};
+
+// The result records a scan makes, in the order of their result items, as TConsolidationStorage
+// keeps them.
+struct TScanResult {
+    int64_t Count = 0;
+    std::vector<int32_t> Keys;
+    std::vector<TAggregateDouble> Cells;
+    TStringList Texts;
+    std::vector<std::vector<int32_t>> Counters;
+    TConsolidationPath Path = TConsolidationPath::cpScan;
+    int32_t Parts = 1;
+};
+
+// The state one worker aggregates into, kept between requests by the storage's columns.
+class TScanWorker {
+public:
+    size_t Bytes() const;
+
+    struct TDouble {
+        std::vector<double> Value;
+        std::vector<int32_t> Count;
+        std::vector<uint32_t> Position;
+        std::vector<std::vector<int32_t>> Counter;
+    };
+    struct TText {
+        std::vector<int32_t> Id;
+        std::vector<int32_t> Count;
+        std::vector<uint32_t> Position;
+    };
+    // Per group (slot): whether an admitted record reached it, and each field's state.
+    uint32_t Slots = 0;
+    std::vector<uint8_t> Touched;
+    std::vector<TDouble> Doubles;
+    std::vector<TText> Texts;
+    // Hashed groups: the group index of each slot, and the open-addressing table of slot + 1.
+    std::vector<uint64_t> Keys;
+    std::vector<uint32_t> Table;
+    // Per batch.
+    std::vector<uint16_t> Selection;
+    std::vector<uint32_t> Groups;
+    std::vector<uint64_t> WideGroups;
+    std::vector<double> Factors;
+    std::vector<uint8_t> Admitted;
+    std::vector<uint16_t> FieldSelection;
+    std::vector<uint32_t> FieldGroups;
+    std::vector<double> FieldFactors;
+};
+
+class TConsolidationScan {
+public:
+    TConsolidationScan();
+    ~TConsolidationScan();
+    TConsolidationScan(const TConsolidationScan&) = delete;
+    TConsolidationScan& operator=(const TConsolidationScan&) = delete;
+
+    // Compiles the plan over the storage's current columns; false when the scan cannot answer it
+    // (the walk does then). The plan's items filter must be valid.
+    bool Compile(const TConsolidationPlan& plan, const TRecordColumns& columns, const TConsolidationColumns& shape);
+    // Whether the compiled plan may be read by several workers with the walk's answers.
+    bool Parallel() const { return FParallel; }
+    // Aggregates the admitted records into result; false when the plan's stop flag ended it.
+    bool Run(TScanResult& result);
+
+private:
+    struct TAdmit;
+    struct TBlock;
+    struct TGroupTest;
+    struct TDoubleField;
+    struct TStringField;
+    struct TFactor;
+    struct TDoubleCondition;
+
+    bool CompileGroups();
+    bool CompileFields();
+    bool Certified(const TDoubleField& field) const;
+    void Reset(TScanWorker& worker) const;
+    uint32_t HashSlot(TScanWorker& worker, uint64_t key) const;
+    void ScanBatch(TScanWorker& worker, uint32_t first, uint32_t count) const;
+    void AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first, const uint16_t* selection,
+                          const uint32_t* groups, const double* factors, uint32_t count) const;
+    void AggregateTexts(TScanWorker& worker, const TStringField& field, size_t index, uint32_t first,
+                        const uint16_t* selection, const uint32_t* groups, uint32_t count) const;
+    void Merge(TScanWorker& target, uint32_t to, const TScanWorker& source, uint32_t from) const;
+    void Emit(const TScanWorker& worker, uint32_t slot, uint64_t group, TScanResult& result) const;
+    const TString& Text(const TStringField& field, int32_t id) const;
+
+    const TConsolidationPlan* FPlan = nullptr;
+    const TStorage* FStorage = nullptr;
+    const TRecordColumns* FColumns = nullptr;
+    const TConsolidationColumns* FShape = nullptr;
+    uint32_t FCount = 0;
+    bool FNone = false;
+    std::vector<TAdmit> FAdmits;
+    std::vector<TDoubleCondition> FDoubleConditions;
+    std::vector<int32_t> FStringConditions;
+    std::vector<TFactor> FFactors;
+    std::vector<TBlock> FBlocks;
+    uint64_t FGroups = 1;
+    bool FDense = true;
+    bool FParallel = false;
+    std::vector<TDoubleField> FDoubleFields;
+    std::vector<TStringField> FStringFields;
+};
+
+}  // namespace molvex

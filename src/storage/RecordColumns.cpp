@@ -1,0 +1,233 @@
+#include "storage/RecordColumns.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "foundation/UtilParallel.h"
+#include "foundation/UtilProcess.h"
+#include "storage/ConsolidationScan.h"
+#include "storage/Storage.h"
+
+namespace molvex {
+
+namespace {
+
+// A build of fewer records than this runs on one thread: the parts' start would cost more than
+// they save.
+constexpr uint32_t kPartRecords = 65536;
+// A level whose items span at most this many numbers per node (and at most kRankSpan in all) is
+// ranked through an array over its span; a wider one sorts its distinct items.
+constexpr int64_t kRankSpanPerNode = 8;
+constexpr int64_t kMinRankSpan = int64_t(1) << 16;
+constexpr int64_t kRankSpan = int64_t(1) << 26;
+// The scratch kept for the scan's workers: at most this many bytes per record of the storage (and
+// at least kMinWorkerBytes), and at most one worker per processor and a half.
+constexpr size_t kWorkerBytesPerRecord = 4;
+constexpr size_t kMinWorkerBytes = size_t(4) << 20;
+
+std::pair<size_t, size_t> PartOf(size_t count, size_t parts, size_t part) {
+    return {count * part / parts, count * (part + 1) / parts};
+}
+
+template <typename F>
+void InParts(size_t parts, F&& work) {
+    if (parts < 2) {
+        work(0);
+        return;
+    }
+    ForEachPart(parts, work);
+}
+
+// The dictionary of a level's items and the rank of an item in it.
+class TRanks {
+public:
+    TRanks(const int32_t* items, size_t count, std::vector<int32_t>& dictionary) {
+        dictionary.clear();
+        if (count == 0) return;
+        const auto [low, high] = std::minmax_element(items, items + count);
+        FFirst = *low;
+        const int64_t span = static_cast<int64_t>(*high) - *low + 1;
+        if (span <= std::min(kRankSpan, std::max(kMinRankSpan, kRankSpanPerNode * static_cast<int64_t>(count)))) {
+            FRanks.assign(static_cast<size_t>(span), 0);
+            for (size_t index = 0; index < count; ++index) FRanks[static_cast<size_t>(items[index] - FFirst)] = 1;
+            uint32_t rank = 0;
+            for (size_t offset = 0; offset < FRanks.size(); ++offset) {
+                if (FRanks[offset] == 0) continue;
+                dictionary.push_back(static_cast<int32_t>(FFirst + static_cast<int64_t>(offset)));
+                FRanks[offset] = rank++;
+            }
+            return;
+        }
+        dictionary.assign(items, items + count);
+        std::sort(dictionary.begin(), dictionary.end());
+        dictionary.erase(std::unique(dictionary.begin(), dictionary.end()), dictionary.end());
+        FDictionary = &dictionary;
+    }
+
+    uint32_t Rank(int32_t item) const {
+        if (FDictionary == nullptr) return FRanks[static_cast<size_t>(item - FFirst)];
+        return static_cast<uint32_t>(std::lower_bound(FDictionary->begin(), FDictionary->end(), item) -
+                                     FDictionary->begin());
+    }
+
+private:
+    int32_t FFirst = 0;
+    std::vector<uint32_t> FRanks;
+    const std::vector<int32_t>* FDictionary = nullptr;
+};
+
+}  // namespace
+
+int32_t GridExponent(double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
+    if (biased != 0) mantissa |= uint64_t(1) << 52;
+    return (biased == 0 ? -1074 : biased - 1075) + std::countr_zero(mantissa);
+}
+
+namespace {
+
+// a + b rounded up: exact when the addition is, else the next number above the rounded sum.
+long double AddUp(long double a, long double b) {
+    const long double sum = a + b;
+    const long double back = sum - a;
+    const long double error = (a - (sum - back)) + (b - back);
+    return error > 0 ? std::nextafter(sum, HUGE_VALL) : sum;
+}
+
+}  // namespace
+
+void TDoubleFacts::Note(double value) {
+    if (value == -HUGE_VAL) return;
+    if (!std::isfinite(value)) {
+        Finite = false;
+        return;
+    }
+    if (value == 0) {
+        if (std::signbit(value)) NegativeZero = true;
+        return;
+    }
+    Exponent = std::min(Exponent, GridExponent(value));
+    // Rounded up, so that no number of notes makes the bound too small.
+    Bound = AddUp(Bound, std::fabs(static_cast<long double>(value)));
+}
+
+void TDoubleFacts::Merge(const TDoubleFacts& other) {
+    Finite = Finite && other.Finite;
+    NegativeZero = NegativeZero || other.NegativeZero;
+    Exponent = std::min(Exponent, other.Exponent);
+    Bound = AddUp(Bound, other.Bound);
+}
+
+TRecordColumns::TRecordColumns() = default;
+
+TRecordColumns::~TRecordColumns() = default;
+
+uint32_t TRecordColumns::Code(int32_t level, uint32_t position) const {
+    return WithCodes(level, [position](const auto* codes) { return static_cast<uint32_t>(codes[position]); });
+}
+
+size_t TRecordColumns::Bytes() const {
+    size_t bytes = FFacts.size() * sizeof(TDoubleFacts);
+    for (const TLevel& level : FLevels)
+        bytes += level.Dictionary.capacity() * sizeof(int32_t) + level.Codes8.capacity() +
+                 level.Codes16.capacity() * 2 + level.Codes32.capacity() * 4;
+    return bytes;
+}
+
+void TRecordColumns::Build(const TStorage& storage, bool parallel) {
+    const int32_t levels = storage.DimensionsCount();
+    const uint32_t count = levels == 0 ? 0 : storage.LevelSize(storage.LastLevel());
+    const size_t parts =
+        parallel && count >= 2 * kPartRecords
+            ? std::min<size_t>(static_cast<size_t>(std::max(1, GetProcessorCount())), count / kPartRecords)
+            : 1;
+    FCount = count;
+    FLevels.resize(static_cast<size_t>(levels));
+    // The first record of every node of the level below the one being built, with one entry past
+    // the end; empty below the last level (a record is its own node there).
+    std::vector<uint32_t> below;
+    for (int32_t level = levels - 1; level >= 0; --level) {
+        TLevel& entry = FLevels[static_cast<size_t>(level)];
+        const uint32_t nodes = storage.LevelSize(level);
+        const int32_t* items = storage.LevelItems(level);
+        const TRanks ranks(items, nodes, entry.Dictionary);
+        const size_t size = entry.Dictionary.size();
+        entry.Width = size <= 0x100 ? 1 : size <= 0x10000 ? 2 : 4;
+        entry.Codes8.clear();
+        entry.Codes16.clear();
+        entry.Codes32.clear();
+        // The first record of each node of this level.
+        std::vector<uint32_t> first;
+        if (level < levels - 1) {
+            first.resize(static_cast<size_t>(nodes) + 1);
+            InParts(parts, [&](size_t part) {
+                const auto [begin, end] = PartOf(static_cast<size_t>(nodes) + 1, parts, part);
+                for (size_t node = begin; node < end; ++node) {
+                    // The entry past the last node is the level's end mark.
+                    const uint32_t child = storage.ChildBegin(level, static_cast<uint32_t>(node));
+                    first[node] = below.empty() ? child : below[child];
+                }
+            });
+        }
+        const auto fill = [&](auto& codes) {
+            using TCode = typename std::remove_reference_t<decltype(codes)>::value_type;
+            codes.resize(count);
+            TCode* out = codes.data();
+            InParts(parts, [&](size_t part) {
+                const auto [begin, end] = PartOf(nodes, parts, part);
+                if (first.empty()) {
+                    for (size_t node = begin; node < end; ++node)
+                        out[node] = static_cast<TCode>(ranks.Rank(items[node]));
+                    return;
+                }
+                for (size_t node = begin; node < end; ++node)
+                    std::fill(out + first[node], out + first[node + 1], static_cast<TCode>(ranks.Rank(items[node])));
+            });
+        };
+        if (entry.Width == 1) {
+            fill(entry.Codes8);
+        } else if (entry.Width == 2) {
+            fill(entry.Codes16);
+        } else {
+            fill(entry.Codes32);
+        }
+        below.swap(first);
+    }
+
+    const int32_t doubles = storage.DoublesCount();
+    FFacts.assign(static_cast<size_t>(doubles), TDoubleFacts());
+    for (int32_t field = 0; field < doubles; ++field) {
+        const double* column = storage.DoubleColumn(field);
+        std::vector<TDoubleFacts> partial(parts);
+        InParts(parts, [&](size_t part) {
+            const auto [begin, end] = PartOf(count, parts, part);
+            TDoubleFacts facts;
+            for (size_t position = begin; position < end; ++position) facts.Note(column[position]);
+            partial[part] = facts;
+        });
+        for (const TDoubleFacts& facts : partial) FFacts[static_cast<size_t>(field)].Merge(facts);
+    }
+    FVersion = storage.Version();
+}
+
+std::unique_ptr<TScanWorker> TRecordColumns::TakeWorker() const {
+    std::lock_guard<std::mutex> lock(FWorkersMutex);
+    if (FWorkers.empty()) return std::make_unique<TScanWorker>();
+    std::unique_ptr<TScanWorker> worker = std::move(FWorkers.back());
+    FWorkers.pop_back();
+    return worker;
+}
+
+void TRecordColumns::GiveBackWorker(std::unique_ptr<TScanWorker> worker) const {
+    const size_t limit = std::max(kMinWorkerBytes, static_cast<size_t>(FCount) * kWorkerBytesPerRecord);
+    const size_t most = static_cast<size_t>(std::max(1, GetProcessorCount())) * 3 / 2 + 1;
+    std::lock_guard<std::mutex> lock(FWorkersMutex);
+    size_t kept = worker->Bytes();
+    for (const auto& other : FWorkers) kept += other->Bytes();
+    if (kept <= limit && FWorkers.size() < most) FWorkers.push_back(std::move(worker));
+}
+
+}  // namespace molvex
