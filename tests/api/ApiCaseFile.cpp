@@ -67,6 +67,8 @@ public:
 
     std::vector<TApiCase> Parse() {
         std::vector<TApiCase> cases;
+        // The file's setup block: its setup lines and requests open every case of the file.
+        TApiCase setup;
         size_t i = 0;
         while (i < FLines.size()) {
             const std::string line = Trim(FLines[i]);
@@ -77,15 +79,29 @@ public:
             TApiCase apiCase;
             apiCase.File = FFile;
             apiCase.Line = static_cast<int>(i + 1);
+            size_t end = i + 1;
+            while (end < FLines.size() && !StartsWord(FLines[end], "case")) ++end;
+            if (line == "setup" && cases.empty() && setup.Line == 0) {
+                setup.Line = apiCase.Line;
+                ParseCase(setup, i + 1, end, true);
+                if (!setup.Error.empty()) {
+                    apiCase.Error = setup.Error;
+                    return {apiCase};
+                }
+                i = end;
+                continue;
+            }
             if (!StartsWord(line, "case")) {
                 apiCase.Error = "expected a \"case\" line";
                 cases.push_back(apiCase);
                 return cases;
             }
             apiCase.Title = Trim(line.substr(4));
-            size_t end = i + 1;
-            while (end < FLines.size() && !StartsWord(FLines[end], "case")) ++end;
-            ParseCase(apiCase, i + 1, end);
+            apiCase.Databases = setup.Databases;
+            apiCase.Users = setup.Users;
+            apiCase.Sessions = setup.Sessions;
+            apiCase.Requests = setup.Requests;
+            ParseCase(apiCase, i + 1, end, false);
             cases.push_back(apiCase);
             i = end;
         }
@@ -97,11 +113,14 @@ private:
         if (apiCase.Error.empty()) apiCase.Error = FFile + ":" + std::to_string(index + 1) + ": " + what;
     }
 
-    void ParseCase(TApiCase& apiCase, size_t i, size_t end) {
+    // A case's parts after its "case" line, or a setup block's after its "setup" line; only a
+    // setup block may have no request.
+    void ParseCase(TApiCase& apiCase, size_t i, size_t end, bool requestsOptional) {
         // Setup directives and comments up to the request line.
         for (; i < end; ++i) {
             const std::string line = Trim(FLines[i]);
             if (line.empty() || line.starts_with("#")) continue;
+            if (line == "setup") return Fail(apiCase, i, "a setup block comes once, before the first case");
             if (StartsWord(line, "database")) {
                 const std::vector<std::string> words = Words(line.substr(8));
                 if (words.empty()) return Fail(apiCase, i, "database needs a name");
@@ -150,6 +169,7 @@ private:
             }
             break;
         }
+        if (i == end && requestsOptional) return;
         for (;;) {
             TApiCaseRequest request;
             i = ParseRequest(apiCase, request, i, end);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "api/ApiCaseFile.h"
@@ -48,6 +50,53 @@ std::vector<std::string> AnswerLines(const std::string& body) {
 class ApiCase : public ::testing::TestWithParam<size_t> {};
 
 TEST(ApiCaseFiles, CasesAreFound) { EXPECT_FALSE(AllCases().empty()) << "no *.case file in " MOLVEX_API_CASES_DIR; }
+
+// The setup block opens every case: its setup lines before the case's own, its requests before the
+// case's.
+TEST(ApiCaseFiles, SetupBlockOpensEveryCase) {
+    const std::filesystem::path directory = test::MakeTempDir("api-case-file");
+    auto read = [&](const std::string& text) {
+        std::ofstream(directory / "setup.case") << text;
+        return test::ReadApiCaseFile((directory / "setup.case").string());
+    };
+    const std::string request = "POST /api/Test\n---- 200\nok\n";
+    const std::vector<TApiCase> cases =
+        read("# comment\nsetup\ndatabase Demo\nsession U1 database=Demo\n" + request +
+             "then\nPOST /api/Second\n---- 200\n\n" + "case first\n" + request +
+             "case second\nsession U2\nuser Ann database=Demo password=pw\n" + "POST /api/Own\n---- 404\n");
+    ASSERT_EQ(cases.size(), 2u);
+    for (const TApiCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        EXPECT_EQ(c.Error, "");
+        ASSERT_EQ(c.Databases.size(), 1u);
+        EXPECT_EQ(c.Databases[0].Name, "Demo");
+        ASSERT_EQ(c.Requests.size(), 3u);
+        EXPECT_EQ(c.Requests[0].Path, "/api/Test");
+        EXPECT_EQ(c.Requests[0].Line, 5);
+        EXPECT_EQ(c.Requests[1].Path, "/api/Second");
+    }
+    EXPECT_EQ(cases[0].Line, 12);
+    EXPECT_EQ(cases[0].Sessions.size(), 1u);
+    EXPECT_EQ(cases[0].Users.size(), 0u);
+    EXPECT_EQ(cases[0].Requests[2].Path, "/api/Test");
+    ASSERT_EQ(cases[1].Sessions.size(), 2u);
+    EXPECT_EQ(cases[1].Sessions[0].Uid, "U1");
+    EXPECT_EQ(cases[1].Sessions[1].Uid, "U2");
+    EXPECT_EQ(cases[1].Users.size(), 1u);
+    EXPECT_EQ(cases[1].Requests[2].Path, "/api/Own");
+    EXPECT_EQ(cases[1].Requests[2].ExpectStatus, 404);
+
+    // Setup lines alone are a block too; a case still needs a request of its own.
+    const std::vector<TApiCase> bare = read("setup\nsession U1\ncase bare\n");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0].Sessions.size(), 1u);
+    EXPECT_EQ(bare[0].Error, "setup.case:4: missing request line");
+
+    EXPECT_EQ(read("case one\nsetup\n" + request)[0].Error,
+              "setup.case:2: a setup block comes once, before the first case");
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+}
 
 // The state a case with real databases runs against: its own database and session lists, and the
 // server as the command host.
