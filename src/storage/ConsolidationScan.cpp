@@ -119,8 +119,11 @@ struct TConsolidationScan::TDoubleField {
     int32_t CountLevel = -1;
     std::vector<int32_t> CountRanks;
     std::vector<int32_t> CountItems;
-    // A summed field whose partial sums may merge.
+    // A summed field whose partial sums may merge, and one that a parallel scan adds in record
+    // order instead.
     bool Certified = false;
+    bool Ordered = false;
+    int32_t OrderedIndex = -1;
 };
 
 struct TConsolidationScan::TStringField {
@@ -298,6 +301,8 @@ bool TConsolidationScan::CompileFields() {
         if (value.Counter < 0) {
             field.Column = FStorage->DoubleColumn(value.Source);
             field.Certified = Summed(field.Kind) && Certified(field);
+            field.Ordered = Summed(field.Kind) && !field.Certified;
+            if (field.Ordered) field.OrderedIndex = FOrderedFields++;
             continue;
         }
         // The counted items in ascending order, the conversion errors left out: CountItems never
@@ -319,9 +324,10 @@ bool TConsolidationScan::CompileFields() {
             field.CountRanks[code] = counted[code] == -1 ? -1 : static_cast<int32_t>(place - field.CountItems.begin());
         }
     }
-    FParallel = std::all_of(FDoubleFields.begin(), FDoubleFields.end(), [](const TDoubleField& field) {
-        return field.Counter >= 0 || !Summed(field.Kind) || field.Certified;
-    });
+    // Sums the certificate does not cover are added in record order after the scan, by group index:
+    // directly indexed groups only.
+    FParallel = FDense || std::none_of(FDoubleFields.begin(), FDoubleFields.end(),
+                                       [](const TDoubleField& field) { return field.Ordered; });
     for (const TConsolidationColumns::TValue& value : FShape->Strings) {
         TStringField& field = FStringFields.emplace_back();
         field.Field = value.Field;
@@ -401,6 +407,7 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
         state.Position.assign(slots, kNoPosition);
     }
     worker.Keys.clear();
+    worker.Pairs.clear();
     worker.Table.assign(FDense ? 0 : 1024, 0);
     worker.Selection.resize(kBatch);
     worker.Groups.resize(kBatch);
@@ -635,6 +642,18 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
     const double* column = field.Column + first;
     double* values = state.Value.data();
     uint32_t* positions = state.Position.data();
+    if (FOrderedRun && field.Ordered) {
+        // Counted here, added after the scan in record order.
+        TScanWorker::TPairs& pairs = worker.Pairs.back().Fields[static_cast<size_t>(field.OrderedIndex)];
+        for (uint32_t at = 0; at < count; ++at) {
+            const double value = Factored(column[selection[at]], factors, at);
+            if (IsNoValue(value)) continue;
+            ++counts[groups[at]];
+            pairs.Groups.push_back(groups[at]);
+            pairs.Values.push_back(value);
+        }
+        return;
+    }
     switch (field.Kind) {
         case TValueCalc::vcSum:
         case TValueCalc::vcFactor:
@@ -962,11 +981,17 @@ bool TConsolidationScan::Run(TScanResult& result) {
     // Worker w starts with morsel w and then takes the next one nobody took: every worker reads its
     // morsels in position order, and every worker reads one.
     std::atomic<uint64_t> next{workers};
+    FOrderedRun = workers > 1 && FOrderedFields > 0;
     const auto work = [&](size_t part) {
         TScanWorker& worker = *states[part];
         Reset(worker);
         for (uint64_t index = part; index < morsels; index = next.fetch_add(1, std::memory_order_relaxed)) {
             if (stopped()) break;
+            if (FOrderedRun) {
+                TScanWorker::TMorselPairs& pairs = worker.Pairs.emplace_back();
+                pairs.Morsel = index;
+                pairs.Fields.resize(static_cast<size_t>(FOrderedFields));
+            }
             const auto begin = static_cast<uint32_t>(index * morsel);
             const auto end = static_cast<uint32_t>(std::min<uint64_t>(FCount, index * morsel + morsel));
             for (uint32_t first = begin; first < end; first += kBatch)
@@ -994,7 +1019,29 @@ bool TConsolidationScan::Run(TScanResult& result) {
                     Merge(target, HashSlot(target, from.Keys[slot]), from, slot);
             }
         }
-        result.Path = TConsolidationPath::cpScanCertified;
+        if (FOrderedRun) {
+            // Every group range adds its values morsel after morsel: each group takes them in record
+            // order, as the walk adds them.
+            std::vector<const TScanWorker::TMorselPairs*> byMorsel(morsels, nullptr);
+            for (const auto& state : states)
+                for (const TScanWorker::TMorselPairs& pairs : state->Pairs) byMorsel[pairs.Morsel] = &pairs;
+            ForEachPart(static_cast<size_t>(workers), [&](size_t part) {
+                const auto begin = static_cast<uint32_t>(uint64_t(target.Slots) * part / workers);
+                const auto end = static_cast<uint32_t>(uint64_t(target.Slots) * (part + 1) / workers);
+                for (const TDoubleField& field : FDoubleFields) {
+                    if (!field.Ordered) continue;
+                    double* values = target.Doubles[static_cast<size_t>(&field - FDoubleFields.data())].Value.data();
+                    for (const TScanWorker::TMorselPairs* pairs : byMorsel) {
+                        if (pairs == nullptr) continue;
+                        const TScanWorker::TPairs& own = pairs->Fields[static_cast<size_t>(field.OrderedIndex)];
+                        for (size_t at = 0; at < own.Groups.size(); ++at)
+                            if (own.Groups[at] >= begin && own.Groups[at] < end)
+                                values[own.Groups[at]] += own.Values[at];
+                    }
+                }
+            });
+        }
+        result.Path = FOrderedRun ? TConsolidationPath::cpScanOrdered : TConsolidationPath::cpScanCertified;
         result.Parts = static_cast<int32_t>(workers);
     }
     if (FDense) {
@@ -1006,7 +1053,10 @@ bool TConsolidationScan::Run(TScanResult& result) {
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return target.Keys[a] < target.Keys[b]; });
         for (const uint32_t slot : order) Emit(target, slot, target.Keys[slot], result);
     }
-    for (auto& state : states) FColumns->GiveBackWorker(std::move(state));
+    for (auto& state : states) {
+        state->Pairs.clear();
+        FColumns->GiveBackWorker(std::move(state));
+    }
     return !stopped();
 }
 

@@ -25,8 +25,10 @@
 // CountItems the union of the counted items. A sum merges only when the exactness certificate of
 // its column proves no addition can round in any order (every value on one binary grid 2^e, the
 // sum of their magnitudes below 2^(53+e)): then partial sums merged in any order equal the
-// sequential sum exactly. A plan with a summed field that the certificate does not cover is read by
-// one worker.
+// sequential sum exactly. Otherwise the workers count such a field's contributions but keep each
+// morsel's (group, value) pairs apart, and afterwards every range of groups adds its values morsel
+// after morsel, so every group takes them in record order again (with directly indexed groups; a
+// hashed plan with such a field is read by one worker).
 
 #include <atomic>
 #include <cstdint>
@@ -111,6 +113,17 @@ public:
     // Hashed groups: the group index of each slot, and the open-addressing table of slot + 1.
     std::vector<uint64_t> Keys;
     std::vector<uint32_t> Table;
+    // The ordered path: per morsel read, the (group, value) pairs of each summed field that the
+    // certificate does not cover, in record order.
+    struct TPairs {
+        std::vector<uint32_t> Groups;
+        std::vector<double> Values;
+    };
+    struct TMorselPairs {
+        uint64_t Morsel = 0;
+        std::vector<TPairs> Fields;
+    };
+    std::vector<TMorselPairs> Pairs;
     // Per batch.
     std::vector<uint16_t> Selection;
     std::vector<uint32_t> Groups;
@@ -174,6 +187,8 @@ private:
     uint64_t FGroups = 1;
     bool FDense = true;
     bool FParallel = false;
+    int32_t FOrderedFields = 0;
+    bool FOrderedRun = false;
     std::vector<TDoubleField> FDoubleFields;
     std::vector<TStringField> FStringFields;
 };

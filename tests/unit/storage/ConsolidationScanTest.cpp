@@ -613,7 +613,8 @@ void CompareSeed(uint32_t seed, TPathCounts& paths) {
             EXPECT_NE(result.Path(), TConsolidationPath::cpWalk);
             ++paths[result.Path()];
             EXPECT_TRUE(variant.Parallel || !result.Parallel());
-            EXPECT_EQ(result.Parallel(), result.Path() == TConsolidationPath::cpScanCertified);
+            EXPECT_EQ(result.Parallel(), result.Path() == TConsolidationPath::cpScanCertified ||
+                                             result.Path() == TConsolidationPath::cpScanOrdered);
         }
     }
 }
@@ -630,12 +631,13 @@ TEST(ConsolidationScanTest, ScanWalkAndReferenceAgreeBitForBit) {
     // Every path of the scan was taken by some seed.
     EXPECT_GT(paths[TConsolidationPath::cpScan], 0);
     EXPECT_GT(paths[TConsolidationPath::cpScanCertified], 0);
+    EXPECT_GT(paths[TConsolidationPath::cpScanOrdered], 0);
 }
 
 // ---- The certificate ---------------------------------------------------------------------------
 
-// A parallel scan merges partial sums only where no addition can round; elsewhere it reads on one
-// worker. Either way the sums are the walk's.
+// A parallel scan merges partial sums only where no addition can round; elsewhere it adds each
+// group's values in record order after the scan. Either way the sums are the walk's.
 TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
     const double twoTo53 = std::ldexp(1.0, 53);
     const struct {
@@ -677,7 +679,8 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
         for (size_t item = 0; item < entry.Factors.size(); ++item)
             factors.emplace_back(static_cast<int32_t>(item), entry.Factors[item]);
         if (!factors.empty()) filter.SetFactors(0, factors);
-        const auto consolidate = [&](TConsolidationMethod method, bool parallel, TConsolidationPath& path) {
+        const auto consolidate = [&](TConsolidationMethod method, bool parallel, TConsolidationPath& path,
+                                     int64_t dense = int64_t(1) << 22) {
             TStorageSelect selects;
             TSelect level;
             level.Kind = TSelectKind::skDimension;
@@ -700,6 +703,7 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
             plan.Threads = 4;
             plan.ParallelRecords = 1;
             plan.ScanMorselRecords = 500;
+            plan.ScanDenseGroups = dense;
             TConsolidationStorage result;
             EXPECT_TRUE(result.ConsolidateRecords(plan));
             path = result.Path();
@@ -708,9 +712,16 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
         TConsolidationPath path = TConsolidationPath::cpWalk;
         const std::vector<TRow> walked = consolidate(TConsolidationMethod::cmWalk, false, path);
         EXPECT_EQ(consolidate(TConsolidationMethod::cmScan, true, path), walked);
-        EXPECT_EQ(path, entry.Certified ? TConsolidationPath::cpScanCertified : TConsolidationPath::cpScan);
-        // Left to choose, the consolidation never reads one worker's scan where the walk divides.
+        const TConsolidationPath parallel =
+            entry.Certified ? TConsolidationPath::cpScanCertified : TConsolidationPath::cpScanOrdered;
+        EXPECT_EQ(path, parallel);
         consolidate(TConsolidationMethod::cmAuto, true, path);
+        EXPECT_EQ(path, parallel);
+        EXPECT_EQ(consolidate(TConsolidationMethod::cmScan, false, path), walked);
+        EXPECT_EQ(path, TConsolidationPath::cpScan);
+        // Hashed groups keep such sums on one worker: left to choose, the consolidation then walks
+        // this plan, which the walk divides among threads.
+        EXPECT_EQ(consolidate(TConsolidationMethod::cmAuto, true, path, 0), walked);
         EXPECT_EQ(path, entry.Certified ? TConsolidationPath::cpScanCertified : TConsolidationPath::cpWalk);
     }
 }
