@@ -56,13 +56,13 @@ struct TShowDimensionsOptions {
 // object: it finds the dimension a command names, keeps fixed dimensions from changes to their
 // items and checks the user's right, then works on its dimensions itself or leaves the work to the
 // dimension's own lists. Its key word is "Dimension".
-class TDimensionList : public TIdentifierList, public TPermissionHolders {
+class TDimensionList : public TTypedIdentifierList<TDimension>, public TPermissionHolders {
 public:
     TDimensionList(TIdentifier* parent, TModelDatabase& database);
     ~TDimensionList() override;
 
     TModelDatabase* Database() const { return &FDatabase; }
-    TDimension& Dimension(size_t index) const { return static_cast<TDimension&>((*this)[index]); }
+    TDimension& Dimension(size_t index) const { return At(index); }
     // The fixed dimension of a calendar kind; nullptr for dkDefault.
     TDimension* FixedDimension(TDimensionKind kind) const { return FFixed[static_cast<size_t>(kind)]; }
     TDimension* DayDimension() const { return FixedDimension(TDimensionKind::dkDay); }

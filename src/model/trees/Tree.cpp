@@ -463,7 +463,7 @@ bool TTree::ReadItemParameters(TDataCommand& command, TTreeItemInfoArray& infos)
             if (!items.ParseIdentifier(command, TStringView(parts[0]), item) ||
                 !ParseNumber(command, parts[1], info.Factor) || !ParseBoolean(command, parts[2], info.Invisible))
                 return false;
-            info.Item = static_cast<TItem*>(item);
+            info.Item = &TItemList::Of(*item);
             infos.push_back(info);
         }
     }

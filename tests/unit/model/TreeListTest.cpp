@@ -19,7 +19,7 @@ protected:
     std::string Defaults() const {
         std::string out;
         for (size_t i = 0; i < Trees().Count(); ++i)
-            if (Trees().Tree(i).Default()) out += (out.empty() ? "" : ",") + StrToUtf8(Trees().Tree(i).Name());
+            if (Trees().At(i).Default()) out += (out.empty() ? "" : ",") + StrToUtf8(Trees().At(i).Name());
         return out;
     }
 };
