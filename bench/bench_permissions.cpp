@@ -171,6 +171,15 @@ public:
         answer = command.Answer();
         return command.Ok();
     }
+    // An operation of the tree list of Products, as the API's tree commands run it.
+    bool Run(void (TTreeList::*operation)(TDataCommand&), TStringList input, std::string& answer) const {
+        input.insert(input.begin(), u"Dimension=Products");
+        TBenchCommand command(FDatabase, Sys(), std::move(input));
+        if (TDimension* products = FDatabase->Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
+            (products->Trees().*operation)(command);
+        answer = command.Answer();
+        return command.Ok();
+    }
     // The setter, as the API's "Set Item User Permission": the three granted sums, or no source,
     // which removes the entry.
     bool Restrict(bool granted, std::string& answer) const {
@@ -369,8 +378,8 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
         const TString item = u"Item=" + ItemName(ItemIndex(position));
         const int32_t number = kFirstNumber + ItemIndex(position);
         auto start = std::chrono::steady_clock::now();
-        const bool moved = world.Run(&TDimensionList::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-                           world.Run(&TDimensionList::CreateTreeItem, {u"Tree=Bench", u"Sum=Other", item}, answer);
+        const bool moved = world.Run(&TTreeList::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
+                           world.Run(&TTreeList::CreateTreeItem, {u"Tree=Bench", u"Sum=Other", item}, answer);
         const double commands = Seconds(start);
         start = std::chrono::steady_clock::now();
         const TPermittedItemsPtr after = items.PermittedItems(&world.User());
@@ -387,9 +396,9 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
             return;
         }
         if (!CheckSet(state, after, "after the move", number)) return;
-        const bool back = world.Run(&TDimensionList::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-                          world.Run(&TDimensionList::CreateTreeItem,
-                                    {u"Tree=Bench", u"Sum=" + GrantedPartName(position), item}, answer);
+        const bool back =
+            world.Run(&TTreeList::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
+            world.Run(&TTreeList::CreateTreeItem, {u"Tree=Bench", u"Sum=" + GrantedPartName(position), item}, answer);
         before = items.PermittedItems(&world.User());
         if (!back) {
             Fail(state, "the move back failed: " + answer);

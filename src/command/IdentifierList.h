@@ -199,4 +199,28 @@ private:
     std::shared_ptr<const TSharedNameIndex> FSharedNames;
 };
 
+// A list of objects of one kind: its lookups hand back the kind itself, so that no caller casts
+// what the list holds. Base is TIdentifierList or a list derived from it.
+template <typename T, typename Base = TIdentifierList>
+class TTypedIdentifierList : public Base {
+public:
+    using Base::Base;
+
+    T& At(size_t index) const { return Of((*this)[index]); }
+    T* Find(int32_t number) const { return static_cast<T*>(this->FindIdentifier(number)); }
+    T* FindName(TStringView name) const { return static_cast<T*>(this->FindNameHashIdentifier(name)); }
+    T& Insert(std::unique_ptr<T> object, bool loading = false) {
+        return Of(this->InsertIdentifier(std::move(object), loading));
+    }
+    // An object that this list's parsers or lookups gave as an identifier.
+    static T& Of(TIdentifier& identifier) { return static_cast<T&>(identifier); }
+    static const T& Of(const TIdentifier& identifier) { return static_cast<const T&>(identifier); }
+    static std::vector<T*> Of(const TIdentifierArray& identifiers) {
+        std::vector<T*> objects;
+        objects.reserve(identifiers.size());
+        for (TIdentifier* identifier : identifiers) objects.push_back(static_cast<T*>(identifier));
+        return objects;
+    }
+};
+
 }  // namespace molvex

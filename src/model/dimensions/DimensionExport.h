@@ -39,12 +39,8 @@ public:
     void Export(TDataCommand& command);
 
 private:
-    // The field after a separator, unless it is the line's first.
-    void AddField(TString& line, TStringView text, bool brackets) const;
-
     const TDimension& FDimension;
     const TDimensionExportOptions& FOptions;
-    int64_t FRecords = 0;
 };
 
 }  // namespace molvex

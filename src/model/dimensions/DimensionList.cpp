@@ -38,13 +38,6 @@ namespace {
 // Items of a user dimension are found through a hash of this many buckets.
 constexpr int32_t kUserDimensionHashSize = 32768;
 
-TDimensionArray AsDimensions(const TIdentifierArray& identifiers) {
-    TDimensionArray dimensions;
-    dimensions.reserve(identifiers.size());
-    for (TIdentifier* identifier : identifiers) dimensions.push_back(static_cast<TDimension*>(identifier));
-    return dimensions;
-}
-
 std::unique_ptr<TDimension> NewUserDimension(TModelDatabase* database) {
     return std::make_unique<TDimension>(database, TDimensionKind::dkDefault, kUserDimensionHashSize);
 }
@@ -106,7 +99,7 @@ std::vector<bool> ApplyListEntries(TDimensionList& list, const std::vector<TList
     std::vector<std::pair<TDimension*, const TString*>> renames;
     for (const TListEntry& entry : entries) {
         if (entry.Number >= 1000) continue;
-        auto* dimension = static_cast<TDimension*>(list.FindIdentifier(entry.Number));
+        TDimension* dimension = list.Find(entry.Number);
         if (dimension && !dimension->IsFixedName() && dimension->Name() != entry.Name)
             renames.emplace_back(dimension, &entry.Name);
     }
@@ -129,12 +122,12 @@ std::vector<bool> ApplyListEntries(TDimensionList& list, const std::vector<TList
 }  // namespace
 
 TDimensionList::TDimensionList(TIdentifier* parent, TModelDatabase& database)
-    : TIdentifierList(parent, u"Dimension", 1024), FDatabase(database) {}
+    : TTypedIdentifierList(parent, u"Dimension", 1024), FDatabase(database) {}
 
 TDimensionList::~TDimensionList() = default;
 
 TStringList TDimensionList::CurrentStandardAttributes(const TIdentifier& identifier) const {
-    return static_cast<const TDimension&>(identifier).StandardAttributes;
+    return Of(identifier).StandardAttributes;
 }
 
 // ---- Lookups -------------------------------------------------------------------------------
@@ -144,7 +137,7 @@ TDimension* TDimensionList::CommandDimension(TDataCommand& command, TDimensionAc
     using A = TDimensionAccess;
     TIdentifier* identifier;
     if (!ParseIdentifier(command, access == A::daChange, identifier)) return nullptr;
-    auto* dimension = static_cast<TDimension*>(identifier);
+    TDimension* dimension = &Of(*identifier);
     const bool write = access == A::daWrite || access == A::daChange;
     if (!(write ? dimension->CheckWrite(command) : dimension->CheckRead(command))) return nullptr;
     if (access == A::daConversion && !dimension->IsDateTimeMain())
@@ -153,7 +146,7 @@ TDimension* TDimensionList::CommandDimension(TDataCommand& command, TDimensionAc
 }
 
 bool TDimensionList::CheckDimension(THttpCommandStrings& output, TStringView name, TDimension*& dimension) const {
-    dimension = static_cast<TDimension*>(FindNameHashIdentifier(name));
+    dimension = FindName(name);
     if (dimension) return true;
     output.Error(u"Dimension not found.");
     output.Value(u"Dimension", name);
@@ -172,7 +165,7 @@ void TDimensionList::CleanDimension(const TCleanDimensionOptions& options, TData
     command.Guarded(u"3D4CD4CD-6063-4E56-A11A-9A3F494C8EDF", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TDimensionArray dimensions = AsDimensions(identifiers);
+        const TDimensionArray dimensions = Of(identifiers);
         if (!CheckWrite(command, dimensions)) return;
         int64_t deleted = 0;
         for (TDimension* dimension : dimensions) deleted += dimension->Clean(options.Contains, options.Skip);
@@ -185,7 +178,7 @@ void TDimensionList::ClearDimension(TDataCommand& command) {
     command.Guarded(u"1F488A2B-A9D3-4CB3-AE26-195DF55D398B", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TDimensionArray dimensions = AsDimensions(identifiers);
+        const TDimensionArray dimensions = Of(identifiers);
         if (!CheckWrite(command, dimensions)) return;
         int64_t cleared = 0;
         for (TDimension* dimension : dimensions) cleared += dimension->Clear();
@@ -209,7 +202,7 @@ TDimension* TDimensionList::CreateDimension(TDataCommand& command) {
         dimension->SetCaptionTexts(captionTexts);
         dimension->ReplaceAttributes(attributes);
         dimension->StandardAttributes = std::move(standardAttributes);
-        created = static_cast<TDimension*>(&InsertIdentifier(std::move(dimension)));
+        created = &Insert(std::move(dimension));
         created->ShowDimension(command);
     });
     return created;
@@ -231,7 +224,7 @@ bool TDimensionList::CreateDimensions(const TCreateDimensionsOptions& options, T
                 captions[c] = StrRemoveControl(parts[c + 1]);
                 if (CheckNameErrorEx(output, u"Caption", captions[c], false, true)) return false;
             }
-            auto* dimension = static_cast<TDimension*>(FindNameHashIdentifier(name));
+            auto* dimension = FindName(name);
             if (dimension && !options.Edit) {
                 output.Error(u"Dimension already exists.");
                 output.Value(u"Dimension", TStringView(dimension->Name()));
@@ -240,7 +233,7 @@ bool TDimensionList::CreateDimensions(const TCreateDimensionsOptions& options, T
             if (!dimension) {
                 std::unique_ptr<TDimension> added = NewUserDimension(Database());
                 added->SetName(name);
-                dimension = static_cast<TDimension*>(&InsertIdentifier(std::move(added)));
+                dimension = &Insert(std::move(added));
                 ++created;
             }
             dimension->SetCaptions(captions);
@@ -256,7 +249,7 @@ void TDimensionList::DeleteDimension(TDataCommand& command) {
         TDimensionUsers* users = Database()->DimensionUsers();
         for (TIdentifier* identifier : identifiers) {
             // The tables go first: their storage refers to the dimension's items.
-            if (users) users->DeleteDimension(static_cast<TDimension&>(*identifier));
+            if (users) users->DeleteDimension(Of(*identifier));
             DeleteIdentifier(identifier);
         }
         command.Statistic().Value(u"Records", static_cast<int32_t>(identifiers.size()));
@@ -273,7 +266,7 @@ void TDimensionList::EditDimension(TDataCommand& command) {
         TStringList standardAttributes;
         TIdentifier* identifier;
         if (!ParseEdit(command, name, captions, captionTexts, attributes, standardAttributes, identifier)) return;
-        auto& dimension = static_cast<TDimension&>(*identifier);
+        TDimension& dimension = Of(*identifier);
         // The attributes have commands of their own; an edit leaves them as they are.
         dimension.SetName(name);
         dimension.SetCaptions(captions);
@@ -287,7 +280,7 @@ void TDimensionList::ShowDimension(TDataCommand& command) {
     command.Guarded(u"27A7FF5D-3668-4136-87EB-1DDE91FB2EC9", [&] {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
-        const auto& dimension = static_cast<const TDimension&>(*identifier);
+        const TDimension& dimension = Of(*identifier);
         if (dimension.CheckRead(command)) dimension.ShowDimension(command);
     });
 }
@@ -296,12 +289,11 @@ void TDimensionList::ShowDimensions(const TShowDimensionsOptions& options, TData
     command.Guarded(u"D3F7C090-113F-49BF-9E2C-CFB6752F9F51", [&] {
         TListingOptions listing;
         listing.Accept = [&](const TIdentifier& identifier) {
-            return DimensionGroupAccepts(options.Group, static_cast<const TDimension&>(identifier).Group());
+            return DimensionGroupAccepts(options.Group, Of(identifier).Group());
         };
         // Every dimension is listed whatever the user's right; the record's Permission tells it.
         ShowListing(
-            command, [&](TIdentifier& dimension) { static_cast<TDimension&>(dimension).WriteRecord(command); },
-            listing);
+            command, [&](TIdentifier& dimension) { Of(dimension).WriteRecord(command); }, listing);
     });
 }
 
@@ -357,7 +349,7 @@ void TDimensionList::ShowDimensionTables(const TTablesOptions& options, TDataCom
         command.InitRecords();
         int32_t records = 0;
         for (TIdentifier* identifier : dimensions) {
-            const auto& dimension = static_cast<const TDimension&>(*identifier);
+            const TDimension& dimension = Of(*identifier);
             TString names;
             for (const TDimensionTable* table : tables) {
                 if (!table->HoldsDimension(dimension)) continue;
@@ -372,150 +364,6 @@ void TDimensionList::ShowDimensionTables(const TTablesOptions& options, TDataCom
         }
         command.EndRecords(records);
     });
-}
-
-// ---- Tree commands -------------------------------------------------------------------------
-
-// Fixed dimensions have trees too: only the right is checked.
-TTreeList* TDimensionList::CommandTrees(TDataCommand& command, bool write) const {
-    TDimension* dimension = CommandDimension(command, write ? TDimensionAccess::daWrite : TDimensionAccess::daRead);
-    return dimension ? &dimension->Trees() : nullptr;
-}
-
-void TDimensionList::BuildTree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->BuildTree(command);
-}
-
-void TDimensionList::CleanTree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->CleanTree(command);
-}
-
-void TDimensionList::ClearTree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->ClearTree(command);
-}
-
-TTree* TDimensionList::CopyTree(TDataCommand& command) {
-    TTreeList* trees = CommandTrees(command, true);
-    return trees ? trees->CopyTree(command) : nullptr;
-}
-
-TTree* TDimensionList::CreateTree(TDataCommand& command) {
-    TTreeList* trees = CommandTrees(command, true);
-    return trees ? trees->CreateTree(command, true) : nullptr;
-}
-
-void TDimensionList::DeleteTree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteTree(command);
-}
-
-void TDimensionList::EditTree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->EditTree(command);
-}
-
-void TDimensionList::CreateTreeSum(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->CreateTreeSum(command);
-}
-
-void TDimensionList::DeleteTreeSum(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteTreeSum(command);
-}
-
-void TDimensionList::EditTreeSum(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->EditTreeSum(command);
-}
-
-void TDimensionList::CreateTreeItem(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->CreateTreeItem(command);
-}
-
-void TDimensionList::DeleteTreeItem(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteTreeItem(command);
-}
-
-void TDimensionList::EditTreeItem(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->EditTreeItem(command);
-}
-
-void TDimensionList::ShowTree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTree(command);
-}
-
-void TDimensionList::ShowTrees(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTrees(command);
-}
-
-void TDimensionList::ShowTreeHierarchy(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeHierarchy(command);
-}
-
-void TDimensionList::ShowTreeItem(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeItem(command);
-}
-
-void TDimensionList::ShowTreeItems(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeItems(command);
-}
-
-void TDimensionList::ShowTreeSumItems(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowTreeSumItems(command);
-}
-
-void TDimensionList::ExportTree(const TTreeExportOptions& options, TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ExportTree(options, command);
-}
-
-void TDimensionList::ImportTree(const TTreeImportOptions& options, TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->ImportTree(options, command);
-}
-
-void TDimensionList::SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->SetTreeItems(options, command);
-}
-
-void TDimensionList::ClearSubtree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->ClearSubtree(command);
-}
-
-TSubtree* TDimensionList::CopySubtree(TDataCommand& command) {
-    TTreeList* trees = CommandTrees(command, true);
-    return trees ? trees->CopySubtree(command) : nullptr;
-}
-
-TSubtree* TDimensionList::CreateSubtree(TDataCommand& command) {
-    TTreeList* trees = CommandTrees(command, true);
-    return trees ? trees->CreateSubtree(command) : nullptr;
-}
-
-void TDimensionList::DeleteSubtree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->DeleteSubtree(command);
-}
-
-void TDimensionList::EditSubtree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->EditSubtree(command);
-}
-
-void TDimensionList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->SetSubtreeItems(options, command);
-}
-
-void TDimensionList::ShowSubtree(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowSubtree(command);
-}
-
-void TDimensionList::ShowSubtreeItems(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowSubtreeItems(command);
-}
-
-void TDimensionList::ShowSubtrees(TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ShowSubtrees(command);
-}
-
-void TDimensionList::ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, true)) trees->ImportSubtree(options, command);
-}
-
-void TDimensionList::ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command) {
-    if (TTreeList* trees = CommandTrees(command, false)) trees->ExportSubtree(options, command);
 }
 
 // ---- References ----------------------------------------------------------------------------
@@ -568,7 +416,7 @@ void TreeNotFound(THttpCommandStrings& output, TStringView error, const TDimensi
 }  // namespace
 
 TDimension* TDimensionList::ReferenceDimension(TDataCommand& command, const TString& name) const {
-    auto* dimension = static_cast<TDimension*>(FindNameHashIdentifier(name));
+    auto* dimension = FindName(name);
     if (!dimension) NotFound(command, name);
     return dimension;
 }
@@ -580,7 +428,7 @@ bool TDimensionList::ReferenceTree(TDataCommand& command, const TStringArray& pa
     if (!dimension) return false;
     TIdentifier* identifier;
     if (!dimension->Trees().ParseIdentifier(command, TStringView(parts[1]), identifier)) return false;
-    tree = static_cast<TTree*>(identifier);
+    tree = &TTreeList::Of(*identifier);
     return true;
 }
 
@@ -805,7 +653,7 @@ bool TDimensionList::ParseChanges(TDataCommand& command, const TStringArray& par
     if (parts.size() == 3 && !parts[1].empty() && !list.ParseIdentifier(command, TStringView(parts[1]), old))
         return false;
     if (!list.ParseIdentifier(command, TStringView(parts.back()), changed)) return false;
-    const TChange change{dimension, static_cast<TItem*>(old), static_cast<TItem*>(changed), 0};
+    const TChange change{dimension, old ? &TItemList::Of(*old) : nullptr, &TItemList::Of(*changed), 0};
     for (const TChange& earlier : changes) {
         if (earlier.Dimension != dimension) continue;
         if (!earlier.Old || !change.Old) return RefuseReference(output, u"Item already exists.");
@@ -953,8 +801,7 @@ void TDimensionList::SetDimensionRolePermission(TDataCommand& command) {
         if (!ParsePermission(command, permission) || !ParseIdentifiers(command, false, dimensions) ||
             !ParseRoles(command, true, roles))
             return;
-        for (TIdentifier* dimension : dimensions)
-            static_cast<TDimension*>(dimension)->RolePermissions()->SetPermission(roles, permission);
+        for (TIdentifier* dimension : dimensions) Of(*dimension).RolePermissions()->SetPermission(roles, permission);
         command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));
         command.Output().Ok();
     });
@@ -968,8 +815,7 @@ void TDimensionList::SetDimensionUserPermission(TDataCommand& command) {
         if (!ParsePermission(command, permission) || !ParseIdentifiers(command, false, dimensions) ||
             !ParseUsers(command, true, users))
             return;
-        for (TIdentifier* dimension : dimensions)
-            static_cast<TDimension*>(dimension)->UserPermissions()->SetPermission(users, permission);
+        for (TIdentifier* dimension : dimensions) Of(*dimension).UserPermissions()->SetPermission(users, permission);
         command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));
         command.Output().Ok();
     });
@@ -1018,7 +864,7 @@ void TDimensionList::ShowDimensionUserPermissions(TDataCommand& command) {
 TItemList* TDimensionList::ItemPermissionDimension(TDataCommand& command, bool fixed) const {
     TIdentifier* identifier;
     if (!ParseIdentifier(command, fixed, identifier)) return nullptr;
-    return &static_cast<TDimension*>(identifier)->Items();
+    return &Of(*identifier).Items();
 }
 
 void TDimensionList::SetItemRolePermission(TDataCommand& command) {

@@ -19,19 +19,11 @@ class TDataCommand;
 class TDimensionTable;
 struct TDimensionExportOptions;
 struct TDimensionImportOptions;
-struct TSetSubtreeItemsOptions;
-struct TSetTreeItemsOptions;
-struct TSubtreeExportOptions;
-struct TSubtreeImportOptions;
-struct TTreeExportOptions;
-struct TTreeImportOptions;
 class TFixedCalendar;
 class THttpCommandStrings;
 class TModelDatabase;
-class TSubtree;
 class TTextExport;
 class TTree;
-class TTreeList;
 
 // What "Clean Dimension" deletes of the unused items: those whose names contain Contains and do not
 // contain Skip; an empty text does not limit.
@@ -56,13 +48,13 @@ struct TShowDimensionsOptions {
 // object: it finds the dimension a command names, keeps fixed dimensions from changes to their
 // items and checks the user's right, then works on its dimensions itself or leaves the work to the
 // dimension's own lists. Its key word is "Dimension".
-class TDimensionList : public TIdentifierList, public TPermissionHolders {
+class TDimensionList : public TTypedIdentifierList<TDimension>, public TPermissionHolders {
 public:
     TDimensionList(TIdentifier* parent, TModelDatabase& database);
     ~TDimensionList() override;
 
     TModelDatabase* Database() const { return &FDatabase; }
-    TDimension& Dimension(size_t index) const { return static_cast<TDimension&>((*this)[index]); }
+    TDimension& Dimension(size_t index) const { return At(index); }
     // The fixed dimension of a calendar kind; nullptr for dkDefault.
     TDimension* FixedDimension(TDimensionKind kind) const { return FFixed[static_cast<size_t>(kind)]; }
     TDimension* DayDimension() const { return FixedDimension(TDimensionKind::dkDay); }
@@ -114,50 +106,6 @@ public:
     // ("Not found." with Table=); without the database's tables every table named is not found.
     bool ParseTables(const TStringList& names, THttpCommandStrings& output,
                      std::vector<TDimensionTable*>& tables) const;
-
-    // The tree commands: the dimension of the Dimension parameter with the write right (read for
-    // the listings; fixed dimensions too) hands the command to its tree list. Their API commands
-    // take the database's write lock, the listings its read lock. CreateTree and CopyTree answer
-    // with the new tree's record and give the tree.
-    void BuildTree(TDataCommand& command);
-    void CleanTree(TDataCommand& command);
-    void ClearTree(TDataCommand& command);
-    TTree* CopyTree(TDataCommand& command);
-    TTree* CreateTree(TDataCommand& command);
-    void DeleteTree(TDataCommand& command);
-    void EditTree(TDataCommand& command);
-    void CreateTreeSum(TDataCommand& command);
-    void DeleteTreeSum(TDataCommand& command);
-    void EditTreeSum(TDataCommand& command);
-    void CreateTreeItem(TDataCommand& command);
-    void DeleteTreeItem(TDataCommand& command);
-    void EditTreeItem(TDataCommand& command);
-    void ShowTree(TDataCommand& command);
-    void ShowTrees(TDataCommand& command);
-    void ShowTreeHierarchy(TDataCommand& command);
-    void ShowTreeItem(TDataCommand& command);
-    void ShowTreeItems(TDataCommand& command);
-    void ShowTreeSumItems(TDataCommand& command);
-    // A tree as delimited text: the export with the read right (a user restricted to some items
-    // gets those), the import and Set Tree Items with the write right.
-    void ExportTree(const TTreeExportOptions& options, TDataCommand& command);
-    void ImportTree(const TTreeImportOptions& options, TDataCommand& command);
-    void SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& command);
-    // The subtree commands, handed to the tree list of the dimension: the changes with the write
-    // right, the listings with the read right, the export with the read right (its API command is
-    // for administrators), the import with the write right beside the import right its API command
-    // needs. CreateSubtree and CopySubtree answer with the new subtree's record and give it.
-    void ClearSubtree(TDataCommand& command);
-    TSubtree* CopySubtree(TDataCommand& command);
-    TSubtree* CreateSubtree(TDataCommand& command);
-    void DeleteSubtree(TDataCommand& command);
-    void EditSubtree(TDataCommand& command);
-    void SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command);
-    void ShowSubtree(TDataCommand& command);
-    void ShowSubtreeItems(TDataCommand& command);
-    void ShowSubtrees(TDataCommand& command);
-    void ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command);
-    void ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command);
 
     // References to items, formulas and tree objects of any dimension, for the commands of other
     // subsystems: parts separated by points outside square brackets ([Dimension].[Item]), entries
@@ -243,8 +191,6 @@ private:
     TDimension* ReferenceDimension(TDataCommand& command, const TString& name) const;
     // The tree of a reference's second part and the sum of its third.
     bool ReferenceTree(TDataCommand& command, const TStringArray& parts, TDimension*& dimension, TTree*& tree) const;
-    // The dimension of a tree command with the access it needs.
-    TTreeList* CommandTrees(TDataCommand& command, bool write) const;
     // The Permission parameter of the dimension setters: "Permission is empty.", "Invalid
     // permission." with Permission=.
     static bool ParsePermission(TDataCommand& command, TPermission& permission);

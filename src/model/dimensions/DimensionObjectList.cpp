@@ -1,24 +1,13 @@
 #include "model/dimensions/DimensionObjectList.h"
 
+#include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
+#include "model/trees/Tree.h"
 
 namespace molvex {
 
-namespace {
+TString ObjectListStem(const TDimension& dimension) { return IntToStr(dimension.Number()); }
 
-constexpr int32_t kObjectHashSize = 1024;
-
-}  // namespace
-
-TDimensionObjectList::TDimensionObjectList(TDimension& dimension, TString key)
-    : TIdentifierList(&dimension, std::move(key), kObjectHashSize) {}
-
-TDimensionObjectList::~TDimensionObjectList() = default;
-
-TDimension& TDimensionObjectList::Dimension() const { return static_cast<TDimension&>(*Parent()); }
-
-TModelDatabase* TDimensionObjectList::Database() const { return Dimension().Database(); }
-
-const TString& TDimensionObjectList::DimensionName() const { return Dimension().Name(); }
+TString ObjectListStem(const TTree& tree) { return ObjectListStem(tree.Dimension()) + u"_" + IntToStr(tree.Number()); }
 
 }  // namespace molvex

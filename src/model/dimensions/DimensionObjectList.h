@@ -1,60 +1,91 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "command/IdentifierList.h"
-#include "foundation/UtilString.h"
+#include "foundation/TypeEncoding.h"
 
 namespace molvex {
 
+class TDataCommand;
 class TDimension;
 class TModelDatabase;
+class TTextExport;
+class TTree;
 
-// A list of the named objects built over one dimension's items (its trees, formulas or
-// distributions): the dimension is the list's parent, and the objects are found through a hash of
-// 1024 buckets.
-class TDimensionObjectList : public TIdentifierList {
+// The kinds whose objects carry a default flag (Default(), SetDefault()), of which their lists keep
+// one object the default: trees and formulas, which say so beside their list.
+template <typename T>
+inline constexpr bool kDefaultFlagged = false;
+
+// The stem of the list file of the objects that an owner holds: "<dimension number>" for a
+// dimension's trees, formulas and distributions, "<dimension number>_<tree number>" for a tree's
+// subtrees.
+TString ObjectListStem(const TDimension& dimension);
+TString ObjectListStem(const TTree& tree);
+
+// A list of the named objects of one kind T built over one owner (a dimension's trees, formulas
+// and distributions, a tree's subtrees): the owner is the list's parent, the objects are found
+// through a hash of 1024 buckets, and each object keeps its contents in a file of its own beside
+// the list file <folder>/<stem>_List.tdat. A kind that carries a default flag is resolved by
+// "<Default>" too (trimmed, any case), "No default <key>." when no object holds the flag.
+template <typename T, typename TOwner = TDimension>
+class TDimensionObjectList : public TTypedIdentifierList<T> {
 public:
-    TDimensionObjectList(TDimension& dimension, TString key);
+    // folder: the objects' folder below the database directory, also the section of the list file.
+    TDimensionObjectList(TOwner& owner, TString key, TString folder);
     ~TDimensionObjectList() override;
 
-    TDimension& Dimension() const;
+    TOwner& Owner() const;
     TModelDatabase* Database() const;
 
+    // The first object in number order that carries the default flag; nullptr when none does.
+    T* GetDefault() const requires kDefaultFlagged<T>;
+
+    // The object parsers: those of every list, with "<Default>" where the kind has a default, and
+    // typed forms that give the objects themselves.
+    using TIdentifierList::ParseIdentifier;
+    using TIdentifierList::ParseIdentifiers;
+    bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const override;
+    bool ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const override;
+    bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const override;
+    // All lines of the key word, each a comma list: the objects in number order, each once.
+    bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const override;
+    // One comma list: the objects in the order first named.
+    bool ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const override;
+    bool ParseObject(TDataCommand& command, bool fixed, T*& object) const;
+    bool ParseObjects(TDataCommand& command, bool fixed, std::vector<T*>& objects) const;
+
+    // Every item, or the given ones, leave every object.
+    void DeleteItems();
+    void DeleteItems(const TIdentifierArray& items);
+
+    // The list file, then every object's own file in number order. A missing list file loads as
+    // no objects.
+    bool LoadFile(TDataCommand& command);
+    bool SaveFile(TDataCommand& command);
+    // The objects' text copies of the export; every one is written even when one fails.
+    bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
+                  TTextEncoding coding) const;
+
 protected:
-    // The default rule of the lists whose objects carry a default flag (trees and formulas; T has
-    // Default() and SetDefault()). The object that holds the flag, or none.
-    template <typename T>
-    T* DefaultObject() const {
-        for (size_t i = 0; i < Count(); ++i)
-            if (auto& object = static_cast<T&>((*this)[i]); object.Default()) return &object;
-        return nullptr;
-    }
-    // An object that has just taken the flag takes it from the one that held it. Otherwise, when
-    // no object holds it, the object named like the dimension takes it, else the first by name.
-    template <typename T>
-    void UpdateDefaultObject(T* changed) {
-        if (changed && changed->Default()) {
-            for (size_t i = 0; i < Count(); ++i) {
-                auto& object = static_cast<T&>((*this)[i]);
-                if (&object == changed || !object.Default()) continue;
-                object.SetDefault(false);
-                break;
-            }
-            return;
-        }
-        if (Count() == 0 || DefaultObject<T>()) return;
-        T* chosen = static_cast<T*>(FindNameHashIdentifier(DimensionName()));
-        if (!chosen) {
-            // In number order, so of names that compare equal the lower number stays.
-            for (size_t i = 0; i < Count(); ++i) {
-                auto& object = static_cast<T&>((*this)[i]);
-                if (!chosen || StrCompareText(object.Name(), chosen->Name()) < 0) chosen = &object;
-            }
-        }
-        chosen->SetDefault(true);
-    }
+    // The default rule: an object that has just taken the flag takes it from the one that held it.
+    // Otherwise, when no object holds it, the object named like the dimension takes it, else the
+    // first by name.
+    void UpdateDefault(T* changed) requires kDefaultFlagged<T>;
+    // The command's object (the first line of the key word, "<Default>" taken, fixed ones too)
+    // handed to run, under the guard of the operation.
+    template <typename F>
+    void OnObject(TDataCommand& command, TStringView guard, F run);
+    TString FilePath(TStringView ext) const;
 
 private:
-    const TString& DimensionName() const;
+    // One name resolved as the command parsers resolve it, with the refusal of a fixed object.
+    bool Resolve(TDataCommand& command, TStringView text, bool fixed, T*& object) const;
+    static bool IsDefaultReference(TStringView text);
+
+    TString FFolder;
 };
 
 }  // namespace molvex

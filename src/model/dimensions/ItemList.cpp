@@ -61,9 +61,7 @@ bool InNames(const TStringList& names, const TString& name) {
 const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
 
 TItemArray ItemsByNumber(const TIdentifierArray& identifiers) {
-    TItemArray items;
-    items.reserve(identifiers.size());
-    for (TIdentifier* identifier : identifiers) items.push_back(static_cast<TItem*>(identifier));
+    TItemArray items = TItemList::Of(identifiers);
     std::sort(items.begin(), items.end(), [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
     return items;
 }
@@ -93,11 +91,12 @@ bool ReadStoredItem(TFileReader& reader, TStoredItem& stored) {
 }  // namespace
 
 TItemList::TItemList(TDimension* dimension, int32_t hashSize)
-    : TIdentifierList(dimension, u"Item", hashSize), FRolePermissions(*dimension), FUserPermissions(*dimension) {}
+    : TTypedIdentifierList(dimension, u"Item", hashSize),
+      FDimension(dimension),
+      FRolePermissions(*dimension),
+      FUserPermissions(*dimension) {}
 
 TItemList::~TItemList() = default;
-
-TDimension* TItemList::Dimension() const { return static_cast<TDimension*>(Parent()); }
 
 TModelDatabase* TItemList::Database() const { return Dimension() ? Dimension()->Database() : nullptr; }
 
@@ -117,15 +116,15 @@ TItem* TItemList::FindItem(int32_t number) const {
         if ((*this)[count - 1].Number() - first == static_cast<int64_t>(count) - 1)
             return offset >= 0 && offset < static_cast<int64_t>(count) ? &Item(static_cast<size_t>(offset)) : nullptr;
     }
-    return static_cast<TItem*>(FindIdentifier(number));
+    return Find(number);
 }
 
 bool TItemList::FindItem(TStringView name, TItem*& item) const {
-    item = static_cast<TItem*>(FindNameHashIdentifier(name));
+    item = FindName(name);
     return item != nullptr;
 }
 
-TItem* TItemList::FindItem(TStringView name) const { return static_cast<TItem*>(FindNameHashIdentifier(name)); }
+TItem* TItemList::FindItem(TStringView name) const { return FindName(name); }
 
 // ---- Deleting ------------------------------------------------------------------------------
 
@@ -200,7 +199,7 @@ void TItemList::NameRangeItems(const TString& startName, const TString& endName,
     }
     if (last < first) return;
     items.reserve(last - first + 1);
-    for (size_t i = first; i <= last; ++i) items.push_back(static_cast<TItem*>(names[i]));
+    for (size_t i = first; i <= last; ++i) items.push_back(&Of(*names[i]));
     std::sort(items.begin(), items.end(), [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
 }
 
@@ -213,13 +212,13 @@ TItem& TItemList::NewItem(const TString& name) {
 }
 
 TItem& TItemList::InsertNewItem(std::unique_ptr<TItem> created, bool loading) {
-    TItem& item = static_cast<TItem&>(InsertIdentifier(std::move(created), loading));
+    TItem& item = Insert(std::move(created), loading);
     TTreeList& trees = Dimension()->Trees();
     trees.AddNewItem(item);
     // A tree that took the item under its top gives it to the restrictions built on its top.
     if (FRolePermissions.Count() + FUserPermissions.Count() > 0) {
         for (size_t i = 0; i < trees.Count(); ++i) {
-            const TTree& tree = trees.Tree(i);
+            const TTree& tree = trees.At(i);
             if (!tree.AddNewItems() || !tree.Top().HasItem(item)) continue;
             FRolePermissions.AddTopItem(tree, item);
             FUserPermissions.AddTopItem(tree, item);
@@ -325,7 +324,7 @@ void TItemList::EditItem(TDataCommand& command) {
         TAttributeArray attributes;
         TIdentifier* identifier;
         if (!ParseEdit(command, name, captions, attributes, identifier)) return;
-        TItem& item = static_cast<TItem&>(*identifier);
+        TItem& item = Of(*identifier);
         item.SetName(name);
         item.SetCaptions(captions);
         item.ReplaceAttributes(attributes);
@@ -354,7 +353,7 @@ void TItemList::ShowConversionItem(const TConversionItemOptions& options, TDataC
         TDimension* target;
         if (!Database()->Dimensions().CheckDimension(command.Output(), options.Conversion, target)) return;
         if (!target->CheckRead(command)) return;
-        TItem* converted = target->IsDateTime() ? ConvertItem(static_cast<TItem&>(*identifier), *target) : nullptr;
+        TItem* converted = target->IsDateTime() ? ConvertItem(Of(*identifier), *target) : nullptr;
         if (!converted || converted == ConversionErrorItem()) {
             command.Output().Error(u"Invalid conversion.");
             command.Output().Value(u"Conversion", target->Name());
@@ -368,7 +367,7 @@ void TItemList::ShowConversionItems(TDataCommand& command) {
     command.Guarded(u"19DF4669-54C0-49E2-A25F-34294CCBAF16", [&] {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
-        TItem& item = static_cast<TItem&>(*identifier);
+        TItem& item = Of(*identifier);
         const TDimension& dimension = *Dimension();
         // The kinds of each calendar in the order of the answer, which is their declared order.
         TDimensionKind first = TDimensionKind::dkDefault, last = TDimensionKind::dkDefault;
@@ -403,7 +402,7 @@ void TItemList::ShowItem(TDataCommand& command) {
     command.Guarded(u"969C2710-C15E-4285-A0E1-551068E173B5", [&] {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
-        const TItem& item = static_cast<const TItem&>(*identifier);
+        const TItem& item = Of(*identifier);
         if (CheckVisible(command, item)) item.ShowItem(command);
     });
 }
@@ -444,7 +443,7 @@ void TItemList::ShowItems(TDataCommand& command) {
         const TPermittedItemsPtr permitted = PermittedItems(command);
         options.Accept = [&](const TIdentifier& item) { return permitted->Contains(item.Number()); };
         ShowListing(
-            command, [&](TIdentifier& item) { static_cast<TItem&>(item).WriteRecord(command); }, options);
+            command, [&](TIdentifier& item) { Of(item).WriteRecord(command); }, options);
     });
 }
 
@@ -466,9 +465,7 @@ void TItemList::ShowItemTables(const TTablesOptions& options, TDataCommand& comm
         const TDimension& dimension = *Dimension();
         std::erase_if(tables, [&](const TDimensionTable* table) { return !table->HoldsDimension(dimension); });
         // Selected items sorted by number, so each table's walk strikes what it uses from one copy.
-        TItemArray byNumber;
-        byNumber.reserve(selection.size());
-        for (TIdentifier* identifier : selection) byNumber.push_back(static_cast<TItem*>(identifier));
+        TItemArray byNumber = Of(selection);
         std::sort(byNumber.begin(), byNumber.end(),
                   [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
         std::map<const TIdentifier*, TString> texts;
@@ -492,7 +489,7 @@ void TItemList::ShowItemTables(const TTablesOptions& options, TDataCommand& comm
             auto found = texts.find(identifier);
             const TString text = found == texts.end() ? TString() : found->second;
             if (text.empty() && !options.Nulls) continue;
-            static_cast<TItem*>(identifier)->WriteRecord(command);
+            Of(*identifier).WriteRecord(command);
             command.WriteString(text);
             ++records;
         }
@@ -522,14 +519,12 @@ void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& co
     std::stable_sort(trees.begin(), trees.end(), [](const TIdentifier* a, const TIdentifier* b) {
         return StrCompareText(a->Name(), b->Name()) < 0;
     });
-    TItemArray byNumber;
-    byNumber.reserve(selection.size());
-    for (TIdentifier* identifier : selection) byNumber.push_back(static_cast<TItem*>(identifier));
+    TItemArray byNumber = Of(selection);
     const auto numberLess = [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); };
     std::sort(byNumber.begin(), byNumber.end(), numberLess);
     std::map<const TIdentifier*, TString> texts;
     for (const TIdentifier* identifier : trees) {
-        const TTree& tree = static_cast<const TTree&>(*identifier);
+        const TTree& tree = TTreeList::Of(*identifier);
         TItemArray unused = byNumber;
         tree.UnusedItems(unused);
         const TString name = options.Brackets ? StrBracket(tree.Name()) : tree.Name();
@@ -547,7 +542,7 @@ void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& co
         const auto found = texts.find(identifier);
         const TString text = found == texts.end() ? TString() : found->second;
         if (text.empty() && !options.Nulls) continue;
-        static_cast<TItem*>(identifier)->WriteRecord(command);
+        Of(*identifier).WriteRecord(command);
         command.WriteString(text);
         ++records;
     }
@@ -558,7 +553,7 @@ void TItemList::ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& 
     command.Guarded(u"3B6130B4-500F-40A2-A539-045EF3EB0B0F", [&] {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
-        TItem* item = static_cast<TItem*>(identifier);
+        TItem* item = &Of(*identifier);
         // Outside the calendar the answer is the item itself, which is as much as Show Item.
         if (!CheckVisible(command, *item)) return;
         if (options.Offset != 0 && Dimension()->IsDateTimeMain() && Database())
@@ -698,7 +693,7 @@ bool TItemList::ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums
             }
             TIdentifier* identifier;
             if (!trees.ParseIdentifier(command, TStringView(parts[0]), identifier)) return false;
-            const TTree& tree = static_cast<const TTree&>(*identifier);
+            const TTree& tree = TTreeList::Of(*identifier);
             // A tree named alone stands for its top, that is every item of the tree.
             TString name = kSourceTopSum;
             if (parts.size() == 2) {
@@ -742,7 +737,7 @@ void TItemList::WriteSourceRecords(TDataCommand& command, const TString& holder,
                                    int32_t& records) const {
     const TTreeList& trees = Dimension()->Trees();
     for (const TSourceTreeSum& source : permission.SourceSums()) {
-        const auto* tree = static_cast<const TTree*>(trees.FindIdentifier(source.Tree));
+        const TTree* tree = trees.Find(source.Tree);
         const TTreeSum* sum = tree ? TItemPermission::ResolveSum(*tree, source.Sum) : nullptr;
         if (!sum) continue;
         command.WriteString(holder);

@@ -72,14 +72,14 @@ struct TItemTreesOptions {
 // items is handed on to everything that refers to them. Its key word is "Item". It also holds the
 // restrictions of roles and users to some of its items, answers which items a user may see, and
 // keeps the restrictions current with the trees they are built from.
-class TItemList : public TIdentifierList {
+class TItemList : public TTypedIdentifierList<TItem> {
 public:
     TItemList(TDimension* dimension, int32_t hashSize);
     ~TItemList() override;
 
-    TDimension* Dimension() const;
+    TDimension* Dimension() const { return FDimension; }
     TModelDatabase* Database() const;
-    TItem& Item(size_t index) const { return static_cast<TItem&>((*this)[index]); }
+    TItem& Item(size_t index) const { return At(index); }
 
     // By number; numbers given densely from the first item are found without a search.
     bool FindItem(int32_t number, TItem*& item) const;
@@ -195,6 +195,7 @@ private:
     void WriteSourceRecords(TDataCommand& command, const TString& holder, const TItemPermission& permission,
                             int32_t& records) const;
 
+    TDimension* FDimension;
     TItemRolePermissionList FRolePermissions;
     TItemUserPermissionList FUserPermissions;
     // The permitted sets made so far, for the PermissionVersion they were made at. Readers of a

@@ -95,9 +95,7 @@ void TItemPermission::SetSources(TSourceTreeSumArray sums, TItemArray items) {
     ListFromSource();
 }
 
-TTree* TItemPermission::FindTree(int32_t number) const {
-    return static_cast<TTree*>(FDimension->Trees().FindIdentifier(number));
-}
+TTree* TItemPermission::FindTree(int32_t number) const { return FDimension->Trees().Find(number); }
 
 TTreeSum* TItemPermission::ResolveSum(const TTree& tree, const TString& name) {
     return name == kSourceTopSum ? &tree.Top() : tree.FindSum(name);

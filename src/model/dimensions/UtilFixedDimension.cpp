@@ -44,7 +44,7 @@ TDefaultObjects& Defaults() {
         auto objects = std::make_unique<TDefaultObjects>();
         objects->Dimension = std::make_unique<TDimension>(nullptr, TDimensionKind::dkDefault, 1);
         objects->Dimension->SetGroup(TDimensionGroup::dgDefault);
-        objects->Default = &static_cast<TItem&>(
+        objects->Default = &TItemList::Of(
             objects->Dimension->Items().AddIdentifier(NewFixedItem(objects->Dimension.get(), u"<Default>")));
         objects->Top = NewFixedItem(nullptr, u"<Top>");
         objects->ConversionError = NewFixedItem(nullptr, u"ConversionError");

@@ -142,7 +142,7 @@ bool TDistribution::ParseEntries(TDataCommand& command, bool create, std::vector
             }
             TIdentifier* identifier;
             if (!FDimension->Items().ParseIdentifier(command, TStringView(parts[0]), identifier)) return false;
-            auto* item = static_cast<TItem*>(identifier);
+            TItem* item = &TItemList::Of(*identifier);
             double factor = 1.0;
             if (parts.size() == 2 && !ParseNumber(command, parts[1], factor)) return false;
             const bool held = Find(*item) >= 0;

@@ -39,11 +39,8 @@ public:
     void Export(TDataCommand& command);
 
 private:
-    void AddField(TString& line, TStringView text, bool brackets, bool quoted) const;
-
     const TDistribution& FDistribution;
     const TDistributionExportOptions& FOptions;
-    int64_t FRecords = 0;
 };
 
 }  // namespace molvex

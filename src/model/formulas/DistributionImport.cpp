@@ -24,11 +24,9 @@ constexpr size_t kSetDistributionItemsParts = 13;
 }  // namespace
 
 TDistributionImport::TDistributionImport(TDistribution& distribution, TDistributionImportOptions options)
-    : FDistribution(distribution),
-      FOptions(std::move(options)),
-      FContains(HtmlDecode(FOptions.Contains)),
-      FSkip(HtmlDecode(FOptions.Skip)),
-      FItems(distribution.Dimension()) {
+    : TTextRowImport(distribution.Dimension(), TTextRows::Of(options)),
+      FDistribution(distribution),
+      FOptions(std::move(options)) {
     const int32_t last = std::max({FOptions.Attribute, FOptions.Factor, FOptions.Item,
                                    *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
     FColumns = static_cast<size_t>(std::max(last, 0) + 1);
@@ -36,57 +34,18 @@ TDistributionImport::TDistributionImport(TDistribution& distribution, TDistribut
 
 TDistributionImport::~TDistributionImport() = default;
 
-void TDistributionImport::Start() {
-    FBuild = std::make_unique<TDistribution>(FDistribution.Dimension());
-    FLineCount = 0;
-    FRecords = 0;
-    FErrors = 0;
-}
+void TDistributionImport::Start() { FBuild = std::make_unique<TDistribution>(FDistribution.Dimension()); }
 
-template <typename F>
-bool TDistributionImport::ImportRows(TDataCommand& command, bool ignoreErrors, F&& readLine) {
-    return ImportTextRows(FOptions.Headers, FOptions.MaxRecords, ignoreErrors, FLineCount, FErrors, readLine,
-                          [&](const TString& line) { return ImportLine(command, line); });
-}
-
-// A tree's item and sum words are the defaults, which never clash: only the file is looked at.
-bool TDistributionImport::ImportFile(TDataCommand& command) {
-    TTextReader reader;
-    TString name;
-    if (!OpenTreeTextImport(command, FOptions.File, u"Item", u"Sum", FOptions.Coding, reader, name)) return false;
-    Start();
-    if (!ImportRows(command, FOptions.IgnoreErrors, [&](TString& line) { return reader.ReadLine(line); })) return false;
-    if (reader.Failed()) {
-        command.Output().Error(u"Reading file.");
-        command.Output().Value(u"File", name);
-        return false;
-    }
-    return Finish(command);
-}
-
-bool TDistributionImport::ImportList(TDataCommand& command, const TStringList& lines) {
-    Start();
-    size_t next = 0;
-    const bool read = ImportRows(command, false, [&](TString& line) {
-        if (next == lines.size()) return false;
-        line = lines[next++];
-        return true;
-    });
-    if (read) return Finish(command);
-    // The rows of a request are not counted as errors: the first that fails is the answer.
+// The rows of a request are not counted as errors: the first that fails is the answer.
+void TDistributionImport::ListFailed(TDataCommand& command) {
     command.Statistic().Value(u"Records", FRecords);
     command.Statistic().Value(u"Errors", int64_t{0});
-    return false;
 }
 
-bool TDistributionImport::Finish(TDataCommand& command) {
+void TDistributionImport::Commit() {
     FDistribution.Assign(*FBuild, 0);
     FItems.Commit();
     FBuild.reset();
-    command.Statistic().Value(u"Records", FRecords);
-    command.Statistic().Value(u"Errors", FErrors);
-    command.Output().Ok();
-    return true;
 }
 
 TString TDistributionImport::NameField(int32_t column) const {
@@ -105,16 +64,7 @@ bool TDistributionImport::ReadFactor(TStringView text, double& factor) const {
     return StrTryNumber(number, factor);
 }
 
-bool TDistributionImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                                    TStringView value) const {
-    command.Output().Error(error);
-    command.Output().Value(name, value);
-    FailedTextLine(command.Output(), FLineCount, line);
-    return false;
-}
-
 bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
-    if (TextLineSkipped(line, FContains, FSkip)) return true;
     SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
     THttpCommandStrings& output = command.Output();
 

@@ -8,6 +8,7 @@
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
+#include "model/dimensions/TextRowImport.h"
 
 namespace molvex {
 
@@ -56,22 +57,12 @@ struct TSetDistributionItemsOptions {
 // are read into a distribution of their own, which replaces the distribution's entries only when
 // all of them went through (with IgnoreErrors, those that did); the items the rows create or
 // change in the dimension follow at the same moment. A failed import, or a file that cannot be
-// read, leaves distribution and dimension exactly as they were. Lives for one command.
-class TDistributionImport {
+// read, leaves distribution and dimension exactly as they were. Rows held in memory answer
+// Records and Errors also when one of them ended the reading.
+class TDistributionImport : public TTextRowImport {
 public:
     TDistributionImport(TDistribution& distribution, TDistributionImportOptions options);
-    ~TDistributionImport();
-    TDistributionImport(const TDistributionImport&) = delete;
-    TDistributionImport& operator=(const TDistributionImport&) = delete;
-
-    // Imports the file of the options and answers "OK" with the statistics Records (the entries
-    // taken) and Errors (the rows refused), or the error that ended the import. True when the
-    // distribution took the rows.
-    bool ImportFile(TDataCommand& command);
-    // The same over rows held in memory, each string one line, numbered from 1. The first row
-    // refused ends the reading whatever IgnoreErrors says; Records and Errors are answered either
-    // way.
-    bool ImportList(TDataCommand& command, const TStringList& lines);
+    ~TDistributionImport() override;
 
     // The rows and the import options of "Set Distribution Items": each Item value as a row of the
     // item, factor, Caption1 to Caption10 and attribute, read without headers, quotes, adjusting or
@@ -80,29 +71,19 @@ public:
     static TDistributionImportOptions SetDistributionItemsImport(const TSetDistributionItemsOptions& options);
 
 private:
-    void Start();
-    template <typename F>
-    bool ImportRows(TDataCommand& command, bool ignoreErrors, F&& readLine);
-    bool Finish(TDataCommand& command);
-    bool ImportLine(TDataCommand& command, TStringView line);
+    void Start() override;
+    bool ImportLine(TDataCommand& command, TStringView line) override;
+    void Commit() override;
+    void ListFailed(TDataCommand& command) override;
     // A name or caption of a row: unbracketed, and cleaned with Adjust.
     TString NameField(int32_t column) const;
     bool ReadFactor(TStringView text, double& factor) const;
-    // A refusal of the row: the error, its value line and the lines that show the row.
-    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                   TStringView value) const;
 
     TDistribution& FDistribution;
     const TDistributionImportOptions FOptions;
-    TString FContains;
-    TString FSkip;
     size_t FColumns = 0;
-    TItemChanges FItems;
     std::unique_ptr<TDistribution> FBuild;
     TStringList FFields;
-    int64_t FLineCount = 0;
-    int64_t FRecords = 0;
-    int64_t FErrors = 0;
 };
 
 }  // namespace molvex

@@ -7,6 +7,7 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionObjectListImpl.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/formulas/Distribution.h"
 #include "model/formulas/DistributionExport.h"
@@ -14,41 +15,22 @@
 
 namespace molvex {
 
-namespace {
+template class TDimensionObjectList<TDistribution>;
 
-TDistribution& AsDistribution(TIdentifier& identifier) { return static_cast<TDistribution&>(identifier); }
-
-}  // namespace
-
-TDistributionList::TDistributionList(TDimension& dimension) : TDimensionObjectList(dimension, u"Distribution") {}
+TDistributionList::TDistributionList(TDimension& dimension)
+    : TDimensionObjectList(dimension, u"Distribution", u"Distributions") {}
 
 TDistributionList::~TDistributionList() = default;
 
-TDistribution& TDistributionList::Distribution(size_t index) const { return AsDistribution((*this)[index]); }
-
-void TDistributionList::DeleteItems() {
-    for (size_t i = 0; i < Count(); ++i) Distribution(i).DeleteItems();
-}
-
-void TDistributionList::DeleteItems(const TIdentifierArray& items) {
-    for (size_t i = 0; i < Count(); ++i) Distribution(i).DeleteItems(items);
-}
+TDimension& TDistributionList::Dimension() const { return Owner(); }
 
 // ---- Commands ------------------------------------------------------------------------------
-
-template <typename F>
-void TDistributionList::OnDistribution(TDataCommand& command, TStringView guard, F run) {
-    command.Guarded(guard, [&] {
-        TIdentifier* identifier;
-        if (ParseIdentifier(command, false, identifier)) run(AsDistribution(*identifier));
-    });
-}
 
 void TDistributionList::ClearDistribution(TDataCommand& command) {
     command.Guarded(u"24579D5F-6D63-4C74-AC86-E314F079C93B", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, false, identifiers)) return;
-        for (TIdentifier* identifier : identifiers) AsDistribution(*identifier).DeleteItems();
+        for (TIdentifier* identifier : identifiers) Of(*identifier).DeleteItems();
         command.Output().Ok();
     });
 }
@@ -59,13 +41,13 @@ TDistribution* TDistributionList::CopyDistribution(TDataCommand& command) {
         const TString copyName = command.Text(u"Copy");
         TIdentifier* identifier;
         if (!ParseCopy(command, copyName, identifier)) return;
-        const TDistribution& source = AsDistribution(*identifier);
+        const TDistribution& source = Of(*identifier);
         auto distribution = std::make_unique<TDistribution>(Dimension());
         distribution->SetName(StrTrim(copyName));
         distribution->SetCaptions(source.Captions());
         distribution->SetAttributes(source.Attributes());
         distribution->Assign(source, command.Integer(u"DateOffset"));
-        copied = &AsDistribution(InsertIdentifier(std::move(distribution)));
+        copied = &Insert(std::move(distribution));
         copied->ShowDistribution(command);
     });
     return copied;
@@ -80,7 +62,7 @@ TDistribution* TDistributionList::CreateDistribution(TDataCommand& command, bool
         auto distribution = std::make_unique<TDistribution>(Dimension());
         distribution->SetName(name);
         distribution->SetCaptions(captions);
-        created = &AsDistribution(InsertIdentifier(std::move(distribution)));
+        created = &Insert(std::move(distribution));
         if (show) created->ShowDistribution(command);
     });
     return created;
@@ -102,7 +84,7 @@ void TDistributionList::EditDistribution(TDataCommand& command) {
         TCaptionArray captions;
         TIdentifier* identifier;
         if (!ParseEdit(command, name, captions, identifier)) return;
-        TDistribution& distribution = AsDistribution(*identifier);
+        TDistribution& distribution = Of(*identifier);
         distribution.SetName(name);
         distribution.SetCaptions(captions);
         distribution.ShowDistribution(command);
@@ -110,53 +92,52 @@ void TDistributionList::EditDistribution(TDataCommand& command) {
 }
 
 void TDistributionList::CreateDistributionItem(TDataCommand& command) {
-    OnDistribution(command, u"38150EC5-54FB-498F-B16E-36FD5296DE67",
-                   [&](TDistribution& distribution) { distribution.CreateDistributionItem(command); });
+    OnObject(command, u"38150EC5-54FB-498F-B16E-36FD5296DE67",
+             [&](TDistribution& distribution) { distribution.CreateDistributionItem(command); });
 }
 
 void TDistributionList::DeleteDistributionItem(TDataCommand& command) {
-    OnDistribution(command, u"37F5FF0E-9D28-406F-A2CB-4F4334A794EC",
-                   [&](TDistribution& distribution) { distribution.DeleteDistributionItem(command); });
+    OnObject(command, u"37F5FF0E-9D28-406F-A2CB-4F4334A794EC",
+             [&](TDistribution& distribution) { distribution.DeleteDistributionItem(command); });
 }
 
 void TDistributionList::EditDistributionItem(TDataCommand& command) {
-    OnDistribution(command, u"A59962E8-BC9A-474B-8D19-CDDFE06C772D",
-                   [&](TDistribution& distribution) { distribution.EditDistributionItem(command); });
+    OnObject(command, u"A59962E8-BC9A-474B-8D19-CDDFE06C772D",
+             [&](TDistribution& distribution) { distribution.EditDistributionItem(command); });
 }
 
 void TDistributionList::ShowDistribution(TDataCommand& command) {
-    OnDistribution(command, u"E81B3DD0-DE12-456C-ACE2-95E2DBE52D47",
-                   [&](TDistribution& distribution) { distribution.ShowDistribution(command); });
+    OnObject(command, u"E81B3DD0-DE12-456C-ACE2-95E2DBE52D47",
+             [&](TDistribution& distribution) { distribution.ShowDistribution(command); });
 }
 
 void TDistributionList::ShowDistributionItems(TDataCommand& command) {
-    OnDistribution(command, u"F78EDD25-E337-4CC3-8654-B1BE0F5B1942",
-                   [&](TDistribution& distribution) { distribution.ShowDistributionItems(command); });
+    OnObject(command, u"F78EDD25-E337-4CC3-8654-B1BE0F5B1942",
+             [&](TDistribution& distribution) { distribution.ShowDistributionItems(command); });
 }
 
 void TDistributionList::ShowDistributions(TDataCommand& command) {
     ShowObjects(command, u"5610BC48-7300-4860-9827-8E6D51B2189C",
-                [&](TIdentifier& distribution) { AsDistribution(distribution).WriteRecord(command); });
+                [&](TIdentifier& distribution) { Of(distribution).WriteRecord(command); });
 }
 
 // ---- Text ----------------------------------------------------------------------------------
 
 void TDistributionList::ExportDistribution(const TDistributionExportOptions& options, TDataCommand& command) {
-    OnDistribution(command, u"742FD6C5-EF35-4FBE-BE0C-447D53CD222A",
-                   [&](TDistribution& distribution) { TDistributionExport(distribution, options).Export(command); });
+    OnObject(command, u"742FD6C5-EF35-4FBE-BE0C-447D53CD222A",
+             [&](TDistribution& distribution) { TDistributionExport(distribution, options).Export(command); });
 }
 
 void TDistributionList::ImportDistribution(const TDistributionImportOptions& options, TDataCommand& command) {
-    OnDistribution(command, u"2F5B96B2-76E5-42BC-B8B6-FB2A9BED2990", [&](TDistribution& distribution) {
-        TDistributionImport(distribution, options).ImportFile(command);
-    });
+    OnObject(command, u"2F5B96B2-76E5-42BC-B8B6-FB2A9BED2990",
+             [&](TDistribution& distribution) { TDistributionImport(distribution, options).ImportFile(command); });
 }
 
 // A distribution made here is filled before it joins the list, so rows that fail leave none
 // behind.
 void TDistributionList::SetDistributionItems(const TSetDistributionItemsOptions& options, TDataCommand& command) {
     command.Guarded(u"93A0BFC7-FBED-49F2-AB9D-D45DE80687D0", [&] {
-        auto* distribution = static_cast<TDistribution*>(FindNameHashIdentifier(options.Distribution));
+        auto* distribution = FindName(options.Distribution);
         std::unique_ptr<TDistribution> created;
         if (!distribution) {
             if (!options.Create) {
@@ -173,37 +154,6 @@ void TDistributionList::SetDistributionItems(const TSetDistributionItemsOptions&
         if (!import.ImportList(command, TDistributionImport::SetDistributionItemsLines(options))) return;
         if (created) InsertIdentifier(std::move(created));
     });
-}
-
-// ---- Files ---------------------------------------------------------------------------------
-
-TString TDistributionList::FilePath(TStringView ext) const {
-    return FileToSlash(Database()->DatabaseDirectory()) + u"/Distributions/" + IntToStr(Dimension().Number()) +
-           u"_List." + TString(ext);
-}
-
-bool TDistributionList::LoadFile(TDataCommand& command) {
-    if (!LoadListFile(command, FilePath(u"tdat"), u"Distributions",
-                      [&] { return std::make_unique<TDistribution>(Dimension()); }))
-        return false;
-    for (size_t i = 0; i < Count(); ++i)
-        if (!Distribution(i).LoadFile(command)) return false;
-    return true;
-}
-
-bool TDistributionList::SaveFile(TDataCommand& command) {
-    if (!SaveListFile(command, FilePath(u"temp"), u"Distributions")) return false;
-    for (size_t i = 0; i < Count(); ++i)
-        if (!Distribution(i).SaveFile(command)) return false;
-    return true;
-}
-
-bool TDistributionList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName,
-                                 bool brackets, TTextEncoding coding) {
-    bool saved = true;
-    for (size_t i = 0; i < Count(); ++i)
-        saved = Distribution(i).SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
-    return saved;
 }
 
 }  // namespace molvex

@@ -15,22 +15,20 @@ struct TDistributionExportOptions;
 struct TDistributionImportOptions;
 struct TSetDistributionItemsOptions;
 
+extern template class TDimensionObjectList<TDistribution>;
+
 // The distributions of one dimension, numbered and named. Its key word is "Distribution". The
 // list takes deleted items out of every distribution and runs the distribution commands: it finds
 // the distribution a command names and does the work itself or hands the command to the
 // distribution. The caller has checked the user's right on the dimension before; each command
 // runs under the database lock its API command declares (write for the changes and the import,
 // read for the listings and the export).
-class TDistributionList : public TDimensionObjectList {
+class TDistributionList : public TDimensionObjectList<TDistribution> {
 public:
     explicit TDistributionList(TDimension& dimension);
     ~TDistributionList() override;
 
-    TDistribution& Distribution(size_t index) const;
-
-    // Every item, or the given ones, leave every distribution.
-    void DeleteItems();
-    void DeleteItems(const TIdentifierArray& items);
+    TDimension& Dimension() const;
 
     // The distribution commands. Create, copy, edit and the listings answer with records; the
     // others with "OK" (and Records where counted). Clear and Delete take every Distribution line,
@@ -54,19 +52,7 @@ public:
     void SetDistributionItems(const TSetDistributionItemsOptions& options, TDataCommand& command);
 
     // Distributions/<dimension number>_List.tdat, then every distribution's own file in number
-    // order. A missing list file loads as no distributions.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
-    // The distributions' text copies of the export; every one is written even when one fails.
-    bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
-                  TTextEncoding coding);
-
-private:
-    // The command's distribution (the first Distribution line) handed to run, under the guard of
-    // the operation.
-    template <typename F>
-    void OnDistribution(TDataCommand& command, TStringView guard, F run);
-    TString FilePath(TStringView ext) const;
+    // order.
 };
 
 }  // namespace molvex

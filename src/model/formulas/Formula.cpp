@@ -278,7 +278,7 @@ bool TFormula::ReadItemEntries(TDataCommand& command, bool inFormula, TFormulaIt
             if (!items.ParseIdentifier(command, TStringView(parts[0]), item) ||
                 !ParseNumber(command, parts[2], entry.Factor) || !ParseBoolean(command, parts[3], entry.Invisible))
                 return false;
-            entry.Item = static_cast<TItem*>(item);
+            entry.Item = &TItemList::Of(*item);
             entry.Rubric = std::move(parts[1]);
             const bool held = FItemList.FindFormulaItem(item->Number()) != nullptr;
             if (held != inFormula)

@@ -42,9 +42,6 @@ public:
     void Export(TDataCommand& command);
 
 private:
-    void AddField(TString& line, TStringView text, bool brackets, bool quoted) const;
-    TString FactorText(double factor) const;
-
     const TFormula& FFormula;
     const TFormulaExportOptions& FOptions;
 };

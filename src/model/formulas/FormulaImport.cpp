@@ -24,12 +24,7 @@ constexpr size_t kSetFormulaItemsParts = 17;
 }  // namespace
 
 TFormulaImport::TFormulaImport(TFormula& formula, const TFormulaImportOptions& options)
-    : FFormula(formula),
-      FOptions(options),
-      FContains(HtmlDecode(options.Contains)),
-      FSkip(HtmlDecode(options.Skip)),
-      FItems(formula.Dimension()),
-      FMaxNameLength(MaxNameLength()) {
+    : TTextRowImport(formula.Dimension(), TTextRows::Of(options, options.Item)), FFormula(formula), FOptions(options) {
     const int32_t last =
         std::max({options.Attribute, options.Factor, options.Input, options.Invisible, options.Item, options.Kind,
                   options.Rubric, *std::max_element(options.Captions.begin(), options.Captions.end())});
@@ -42,56 +37,12 @@ TFormulaImport::~TFormulaImport() = default;
 void TFormulaImport::Start() {
     FBuild = std::make_unique<TFormula>(FFormula.Dimension());
     if (!FOptions.Clear) FBuild->Assign(FFormula);
-    FLineCount = 0;
-    FRecords = 0;
-    FErrors = 0;
 }
 
-template <typename F>
-bool TFormulaImport::ImportRows(TDataCommand& command, F&& readLine) {
-    return ImportTextRows(
-        FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
-        [&](const TString& line) { return ImportLine(command, line); },
-        [&](const TStringList& lines, size_t count) {
-            FItems.PrefetchRows(lines, count, FOptions.Item, FOptions.FieldSeparator, FOptions.Quoted);
-        });
-}
-
-bool TFormulaImport::ImportFile(TDataCommand& command) {
-    TTextReader reader;
-    TString name;
-    if (!OpenTreeTextImport(command, FOptions.File, FOptions.ItemText, FOptions.SumText, FOptions.Coding, reader, name))
-        return false;
-    Start();
-    if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
-    if (reader.Failed()) {
-        command.Output().Error(u"Reading file.");
-        command.Output().Value(u"File", name);
-        return false;
-    }
-    return Finish(command);
-}
-
-bool TFormulaImport::ImportList(TDataCommand& command, const TStringList& lines) {
-    Start();
-    size_t next = 0;
-    const bool read = ImportRows(command, [&](TString& line) {
-        if (next == lines.size()) return false;
-        line = lines[next++];
-        return true;
-    });
-    return read && Finish(command);
-}
-
-// With IgnoreErrors the answer is "OK" before the error of the last refused row, which stays.
-bool TFormulaImport::Finish(TDataCommand& command) {
+void TFormulaImport::Commit() {
     FFormula.Assign(*FBuild);
     FItems.Commit();
     FBuild.reset();
-    command.Statistic().Value(u"Records", FRecords);
-    command.Statistic().Value(u"Errors", FErrors);
-    command.Output().Ok();
-    return true;
 }
 
 TStringView TFormulaImport::Field(int32_t column) const {
@@ -118,16 +69,7 @@ bool TFormulaImport::ReadFactor(TStringView text, double& factor) const {
     return StrTryNumber(number, factor);
 }
 
-bool TFormulaImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                               TStringView value) const {
-    command.Output().Error(error);
-    command.Output().Value(name, value);
-    FailedTextLine(command.Output(), FLineCount, line);
-    return false;
-}
-
 bool TFormulaImport::ImportLine(TDataCommand& command, TStringView line) {
-    if (TextLineSkipped(line, FContains, FSkip)) return true;
     SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields, FFieldBuffers);
     THttpCommandStrings& output = command.Output();
 

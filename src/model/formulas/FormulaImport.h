@@ -10,6 +10,7 @@
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
+#include "model/dimensions/TextRowImport.h"
 
 namespace molvex {
 
@@ -67,29 +68,20 @@ struct TSetFormulaItemsOptions {
 // into a formula of their own (empty with Clear, else a copy of the formula), which takes the place
 // of the formula's rows only when the reading went through (with IgnoreErrors, with the rows that
 // did); the items the rows create or change in the dimension follow at the same moment. A failed
-// import leaves formula and dimension as they were. Lives for one command.
-class TFormulaImport {
+// import leaves formula and dimension as they were.
+class TFormulaImport : public TTextRowImport {
 public:
     TFormulaImport(TFormula& formula, const TFormulaImportOptions& options);
-    ~TFormulaImport();
-
-    // Imports the file of the options and answers "OK" with the statistics Records (the rows taken)
-    // and Errors (the rows refused), or the error that ended the import. True when the formula took
-    // the rows.
-    bool ImportFile(TDataCommand& command);
-    // The same over lines held in memory.
-    bool ImportList(TDataCommand& command, const TStringList& lines);
+    ~TFormulaImport() override;
     // The lines and the import options of "Set Formula Items": each value as a line of its kind,
     // name, captions, attribute, rubric, factor, flag and input, read without headers or quotes.
     static TStringList SetFormulaItemsLines(const TSetFormulaItemsOptions& options);
     static TFormulaImportOptions SetFormulaItemsImport(const TSetFormulaItemsOptions& options);
 
 private:
-    void Start();
-    template <typename F>
-    bool ImportRows(TDataCommand& command, F&& readLine);
-    bool Finish(TDataCommand& command);
-    bool ImportLine(TDataCommand& command, TStringView line);
+    void Start() override;
+    bool ImportLine(TDataCommand& command, TStringView line) override;
+    void Commit() override;
     bool ReadItem(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
                   bool invisible);
     bool ReadSum(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
@@ -101,24 +93,14 @@ private:
     // The captions of the columns given (refused without a line number) and, with its column, the
     // attributes (refused with the row).
     bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
-    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                   TStringView value) const;
 
     TFormula& FFormula;
     const TFormulaImportOptions& FOptions;
-    TString FContains;
-    TString FSkip;
     size_t FColumns = 0;
-    TItemChanges FItems;
-    // The longest item or sum name the server allows, read once for all rows.
-    int32_t FMaxNameLength;
     std::unique_ptr<TFormula> FBuild;
     std::vector<TStringView> FFields;
     TStringList FFieldBuffers;
     TString FNameBuffer;
-    int64_t FLineCount = 0;
-    int64_t FRecords = 0;
-    int64_t FErrors = 0;
 };
 
 }  // namespace molvex

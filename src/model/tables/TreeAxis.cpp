@@ -24,7 +24,7 @@ namespace molvex {
 // the top's children), its depth (0 for the top's children), the end of its descendants, and for
 // each sum slot its node. Shared by every request over the same version of the tree; never changed
 // once made.
-struct TTreeAxis::TForm {
+struct TTreeAxis::TForm : TTreeCompiledForm {
     std::vector<TTreeObject> Objects;
     std::vector<int32_t> Parent;
     std::vector<int32_t> Depth;

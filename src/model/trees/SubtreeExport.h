@@ -38,11 +38,8 @@ public:
     void Export(TDataCommand& command);
 
 private:
-    void AddField(TString& line, TStringView text, bool brackets, bool quoted) const;
-
     const TSubtree& FSubtree;
     const TSubtreeExportOptions& FOptions;
-    int64_t FRecords = 0;
 };
 
 }  // namespace molvex

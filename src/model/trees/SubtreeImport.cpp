@@ -23,12 +23,7 @@ constexpr size_t kSetSubtreeItemsParts = 12;
 }  // namespace
 
 TSubtreeImport::TSubtreeImport(TSubtree& subtree, TSubtreeImportOptions options)
-    : FSubtree(subtree),
-      FOptions(std::move(options)),
-      FContains(HtmlDecode(FOptions.Contains)),
-      FSkip(HtmlDecode(FOptions.Skip)),
-      FItems(subtree.Dimension()),
-      FMaxNameLength(MaxNameLength()) {
+    : TTextRowImport(subtree.Dimension(), TTextRows::Of(options)), FSubtree(subtree), FOptions(std::move(options)) {
     int32_t last = std::max(
         {FOptions.Attribute, FOptions.Item, *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
     // The words ITEM and SUM stand in place of a kind column.
@@ -42,54 +37,13 @@ TSubtreeImport::~TSubtreeImport() {
     for (auto& [sum, texts] : FSavedSums) sum->ShareTexts(texts);
 }
 
-void TSubtreeImport::Start() {
-    FBuild = std::make_unique<TSubtree>(FSubtree.Tree());
-    FLineCount = 0;
-    FRecords = 0;
-    FErrors = 0;
-}
+void TSubtreeImport::Start() { FBuild = std::make_unique<TSubtree>(FSubtree.Tree()); }
 
-template <typename F>
-bool TSubtreeImport::ImportRows(TDataCommand& command, F&& readLine) {
-    return ImportTextRows(FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
-                          [&](const TString& line) { return ImportLine(command, line); });
-}
-
-bool TSubtreeImport::ImportFile(TDataCommand& command) {
-    TTextReader reader;
-    TString name;
-    if (!OpenTreeTextImport(command, FOptions.File, FOptions.ItemText, FOptions.SumText, FOptions.Coding, reader, name))
-        return false;
-    Start();
-    if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
-    if (reader.Failed()) {
-        command.Output().Error(u"Reading file.");
-        command.Output().Value(u"File", name);
-        return false;
-    }
-    return Finish(command);
-}
-
-bool TSubtreeImport::ImportList(TDataCommand& command, const TStringList& lines) {
-    Start();
-    size_t next = 0;
-    const bool read = ImportRows(command, [&](TString& line) {
-        if (next == lines.size()) return false;
-        line = lines[next++];
-        return true;
-    });
-    return read && Finish(command);
-}
-
-bool TSubtreeImport::Finish(TDataCommand& command) {
+void TSubtreeImport::Commit() {
     FSubtree.Assign(*FBuild);
     FItems.Commit();
     FCommitted = true;
     FBuild.reset();
-    command.Statistic().Value(u"Records", FRecords);
-    command.Statistic().Value(u"Errors", FErrors);
-    command.Output().Ok();
-    return true;
 }
 
 TString TSubtreeImport::NameField(int32_t column) const {
@@ -110,16 +64,7 @@ bool TSubtreeImport::ReadCaptions(TDataCommand& command, TItemCaptions& captions
     return true;
 }
 
-bool TSubtreeImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                               TStringView value) const {
-    command.Output().Error(error);
-    command.Output().Value(name, value);
-    FailedTextLine(command.Output(), FLineCount, line);
-    return false;
-}
-
 bool TSubtreeImport::ImportLine(TDataCommand& command, TStringView line) {
-    if (TextLineSkipped(line, FContains, FSkip)) return true;
     SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
     TString kind;
     if (FOptions.Kind == kColumnItem)

@@ -11,6 +11,7 @@
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
+#include "model/dimensions/TextRowImport.h"
 #include "model/trees/TypeSubtree.h"
 
 namespace molvex {
@@ -63,20 +64,11 @@ struct TSetSubtreeItemsOptions {
 // row names, in the order of the rows. The rows are read into a subtree of their own, which gives
 // the subtree its entries only when all of them went through (with IgnoreErrors, those that did);
 // the captions and attributes the rows give the items and sums change at the same moment. A failed
-// import leaves subtree, items and sums exactly as they were. Lives for one command.
-class TSubtreeImport {
+// import leaves subtree, items and sums exactly as they were.
+class TSubtreeImport : public TTextRowImport {
 public:
     TSubtreeImport(TSubtree& subtree, TSubtreeImportOptions options);
-    ~TSubtreeImport();
-    TSubtreeImport(const TSubtreeImport&) = delete;
-    TSubtreeImport& operator=(const TSubtreeImport&) = delete;
-
-    // Imports the file of the options and answers "OK" with the statistic Records (the rows taken)
-    // and Errors (the rows refused), or the error that ended the import. True when the subtree took
-    // the rows.
-    bool ImportFile(TDataCommand& command);
-    // The same over rows held in memory, each string one line, numbered from 1.
-    bool ImportList(TDataCommand& command, const TStringList& lines);
+    ~TSubtreeImport() override;
 
     // The rows and the import options of "Set Subtree Items": each Sum and Item value, in the order
     // given, as a row of the kind, the name, Caption1 to Caption10 and the attribute, read without
@@ -85,38 +77,25 @@ public:
     static TSubtreeImportOptions SetSubtreeItemsImport(const TSetSubtreeItemsOptions& options);
 
 private:
-    void Start();
-    template <typename F>
-    bool ImportRows(TDataCommand& command, F&& readLine);
-    bool Finish(TDataCommand& command);
-    bool ImportLine(TDataCommand& command, TStringView line);
+    void Start() override;
+    bool ImportLine(TDataCommand& command, TStringView line) override;
+    void Commit() override;
     bool TakeItem(TDataCommand& command, TStringView line, const TString& name);
     bool TakeSum(TDataCommand& command, TStringView line, const TString& name);
     // A name or caption of a row: unbracketed, and cleaned with Adjust.
     TString NameField(int32_t column) const;
     // The captions of the columns given, refused without a line number.
     bool ReadCaptions(TDataCommand& command, TItemCaptions& captions) const;
-    // A refusal of the row: the error, its value line and the lines that show the row.
-    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                   TStringView value) const;
 
     TSubtree& FSubtree;
     const TSubtreeImportOptions FOptions;
-    TString FContains;
-    TString FSkip;
     size_t FColumns = 0;
-    TItemChanges FItems;
-    // The longest item or sum name the server allows, read once for all rows.
-    int32_t FMaxNameLength;
     // The sums whose captions the rows changed, each with its texts of before, put back unless the
     // import went through.
     std::vector<std::pair<TTreeSum*, TIdentifierTextsRef>> FSavedSums;
     bool FCommitted = false;
     std::unique_ptr<TSubtree> FBuild;
     TStringList FFields;
-    int64_t FLineCount = 0;
-    int64_t FRecords = 0;
-    int64_t FErrors = 0;
 };
 
 }  // namespace molvex

@@ -7,6 +7,7 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionObjectListImpl.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/trees/Subtree.h"
 #include "model/trees/SubtreeExport.h"
@@ -15,40 +16,22 @@
 
 namespace molvex {
 
-namespace {
+template class TDimensionObjectList<TSubtree, TTree>;
 
-constexpr int32_t kSubtreeHashSize = 1024;
-
-TSubtree& AsSubtree(TIdentifier& identifier) { return static_cast<TSubtree&>(identifier); }
-
-}  // namespace
-
-TSubtreeList::TSubtreeList(TTree& tree) : TIdentifierList(&tree, u"Subtree", kSubtreeHashSize) {}
+TSubtreeList::TSubtreeList(TTree& tree) : TDimensionObjectList(tree, u"Subtree", u"Subtrees") {}
 
 TSubtreeList::~TSubtreeList() = default;
 
-TTree& TSubtreeList::Tree() const { return static_cast<TTree&>(*Parent()); }
-
-TModelDatabase* TSubtreeList::Database() const { return Tree().Database(); }
-
-TSubtree& TSubtreeList::Subtree(size_t index) const { return AsSubtree((*this)[index]); }
+TTree& TSubtreeList::Tree() const { return Owner(); }
 
 // ---- Following the tree --------------------------------------------------------------------
 
 void TSubtreeList::ChangeTree() {
-    for (size_t i = 0; i < Count(); ++i) Subtree(i).ChangeTree();
+    for (size_t i = 0; i < Count(); ++i) At(i).ChangeTree();
 }
 
 void TSubtreeList::ChangeTreeSum(TStringView oldName, TStringView newName) {
-    for (size_t i = 0; i < Count(); ++i) Subtree(i).ChangeTreeSum(oldName, newName);
-}
-
-void TSubtreeList::DeleteItems() {
-    for (size_t i = 0; i < Count(); ++i) Subtree(i).DeleteItems();
-}
-
-void TSubtreeList::DeleteItems(const TIdentifierArray& items) {
-    for (size_t i = 0; i < Count(); ++i) Subtree(i).DeleteItems(items);
+    for (size_t i = 0; i < Count(); ++i) At(i).ChangeTreeSum(oldName, newName);
 }
 
 // ---- Commands ------------------------------------------------------------------------------
@@ -56,7 +39,7 @@ void TSubtreeList::DeleteItems(const TIdentifierArray& items) {
 void TSubtreeList::ClearSubtree(TDataCommand& command) {
     TIdentifierArray identifiers;
     if (!ParseIdentifiers(command, true, identifiers)) return;
-    for (TIdentifier* identifier : identifiers) AsSubtree(*identifier).Clear();
+    for (TIdentifier* identifier : identifiers) Of(*identifier).Clear();
     command.Output().Ok();
 }
 
@@ -72,12 +55,12 @@ TSubtree* TSubtreeList::CopySubtree(TDataCommand& command) {
     const TString copyName = command.Text(u"Copy");
     TIdentifier* identifier;
     if (!ParseCopy(command, copyName, identifier)) return nullptr;
-    const TSubtree& source = AsSubtree(*identifier);
+    const TSubtree& source = Of(*identifier);
     auto subtree = std::make_unique<TSubtree>(Tree());
     subtree->SetName(copyName);
     subtree->SetCaptions(source.Captions());
     subtree->Assign(source);
-    TSubtree& copied = AsSubtree(InsertIdentifier(std::move(subtree)));
+    TSubtree& copied = Insert(std::move(subtree));
     copied.ShowSubtree(command);
     return &copied;
 }
@@ -89,7 +72,7 @@ TSubtree* TSubtreeList::CreateSubtree(TDataCommand& command, bool show) {
     auto subtree = std::make_unique<TSubtree>(Tree());
     subtree->SetName(name);
     subtree->SetCaptions(captions);
-    TSubtree& created = AsSubtree(InsertIdentifier(std::move(subtree)));
+    TSubtree& created = Insert(std::move(subtree));
     if (show) created.ShowSubtree(command);
     return &created;
 }
@@ -100,14 +83,14 @@ void TSubtreeList::EditSubtree(TDataCommand& command) {
     TCaptionArray captions;
     TIdentifier* identifier;
     if (!ParseEdit(command, name, captions, identifier)) return;
-    TSubtree& subtree = AsSubtree(*identifier);
+    TSubtree& subtree = Of(*identifier);
     subtree.SetName(name);
     subtree.SetCaptions(captions);
     subtree.ShowSubtree(command);
 }
 
 void TSubtreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {
-    auto* subtree = static_cast<TSubtree*>(FindNameHashIdentifier(options.Subtree));
+    auto* subtree = FindName(options.Subtree);
     std::unique_ptr<TSubtree> created;
     if (!subtree) {
         if (!options.Create) {
@@ -127,57 +110,27 @@ void TSubtreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TData
 
 void TSubtreeList::ShowSubtree(TDataCommand& command) {
     TIdentifier* identifier;
-    if (ParseIdentifier(command, false, identifier)) AsSubtree(*identifier).ShowSubtree(command);
+    if (ParseIdentifier(command, false, identifier)) Of(*identifier).ShowSubtree(command);
 }
 
 void TSubtreeList::ShowSubtreeItems(TDataCommand& command) {
     TIdentifier* identifier;
     if (ParseIdentifier(command, false, identifier))
-        AsSubtree(*identifier).ShowSubtreeItems(command, command.Bool(u"SumsOnly"));
+        Of(*identifier).ShowSubtreeItems(command, command.Bool(u"SumsOnly"));
 }
 
 void TSubtreeList::ShowSubtrees(TDataCommand& command) {
-    ShowListing(command, [&](TIdentifier& subtree) { AsSubtree(subtree).WriteRecord(command); });
+    ShowListing(command, [&](TIdentifier& subtree) { Of(subtree).WriteRecord(command); });
 }
 
 void TSubtreeList::ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command) {
     TIdentifier* identifier;
-    if (ParseIdentifier(command, true, identifier)) TSubtreeImport(AsSubtree(*identifier), options).ImportFile(command);
+    if (ParseIdentifier(command, true, identifier)) TSubtreeImport(Of(*identifier), options).ImportFile(command);
 }
 
 void TSubtreeList::ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command) {
     TIdentifier* identifier;
-    if (ParseIdentifier(command, false, identifier)) TSubtreeExport(AsSubtree(*identifier), options).Export(command);
-}
-
-// ---- Files ---------------------------------------------------------------------------------
-
-TString TSubtreeList::FilePath(TStringView ext) const {
-    return FileToSlash(Database()->DatabaseDirectory()) + u"/Subtrees/" + IntToStr(Tree().Dimension().Number()) + u"_" +
-           IntToStr(Tree().Number()) + u"_List." + TString(ext);
-}
-
-bool TSubtreeList::LoadFile(TDataCommand& command) {
-    if (!LoadListFile(command, FilePath(u"tdat"), u"Subtrees", [&] { return std::make_unique<TSubtree>(Tree()); }))
-        return false;
-    for (size_t i = 0; i < Count(); ++i)
-        if (!Subtree(i).LoadFile(command)) return false;
-    return true;
-}
-
-bool TSubtreeList::SaveFile(TDataCommand& command) {
-    if (!SaveListFile(command, FilePath(u"temp"), u"Subtrees")) return false;
-    for (size_t i = 0; i < Count(); ++i)
-        if (!Subtree(i).SaveFile(command)) return false;
-    return true;
-}
-
-bool TSubtreeList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
-                            TTextEncoding coding) const {
-    bool saved = true;
-    for (size_t i = 0; i < Count(); ++i)
-        saved = Subtree(i).SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
-    return saved;
+    if (ParseIdentifier(command, false, identifier)) TSubtreeExport(Of(*identifier), options).Export(command);
 }
 
 }  // namespace molvex

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "command/IdentifierList.h"
-#include "foundation/TypeEncoding.h"
+#include "model/dimensions/DimensionObjectList.h"
 
 namespace molvex {
 
@@ -16,25 +15,23 @@ struct TSetSubtreeItemsOptions;
 struct TSubtreeExportOptions;
 struct TSubtreeImportOptions;
 
+extern template class TDimensionObjectList<TSubtree, TTree>;
+
 // The subtrees of one tree, numbered and named; its key word is "Subtree". Every tree owns one: it
 // is saved and loaded with its tree and freed with it, and the tree hands it its changes so the
 // entries follow. It runs the subtree commands once the dimension list has checked the user's
 // right on the dimension and the tree list has found the tree; each runs under the database lock
 // its API command declares (write for the changes, read for the listings and the export).
-class TSubtreeList : public TIdentifierList {
+class TSubtreeList : public TDimensionObjectList<TSubtree, TTree> {
 public:
     explicit TSubtreeList(TTree& tree);
     ~TSubtreeList() override;
 
     TTree& Tree() const;
-    TModelDatabase* Database() const;
-    TSubtree& Subtree(size_t index) const;
 
     // The tree's changes, handed to every subtree.
     void ChangeTree();
     void ChangeTreeSum(TStringView oldName, TStringView newName);
-    void DeleteItems();
-    void DeleteItems(const TIdentifierArray& items);
 
     // The subtree commands. Create, copy, edit and the listings answer with records; the others
     // with "OK" (and Records, Errors where counted).
@@ -56,15 +53,7 @@ public:
     void ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command);
 
     // Subtrees/<dimension number>_<tree number>_List.tdat, then every subtree's own file in number
-    // order. A missing list file loads as no subtrees.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
-    // The subtrees' text copies of the export; every subtree is written even when one fails.
-    bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
-                  TTextEncoding coding) const;
-
-private:
-    TString FilePath(TStringView ext) const;
+    // order.
 };
 
 }  // namespace molvex

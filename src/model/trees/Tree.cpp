@@ -305,12 +305,12 @@ void TTree::CountNewTopItem(TTreeItem& treeItem) {
     if (!(factor == 1.0)) FHasFactor = true;
 }
 
-std::shared_ptr<const void> TTree::CompiledForm() const {
+std::shared_ptr<const TTreeCompiledForm> TTree::CompiledForm() const {
     const std::lock_guard<std::mutex> lock(FCompiledMutex);
     return FCompiledVersion == FVersion ? FCompiled : nullptr;
 }
 
-void TTree::SetCompiledForm(uint64_t version, std::shared_ptr<const void> form) const {
+void TTree::SetCompiledForm(uint64_t version, std::shared_ptr<const TTreeCompiledForm> form) const {
     const std::lock_guard<std::mutex> lock(FCompiledMutex);
     // A form of a version the tree has left is of no use to anyone.
     if (version != FVersion) return;
@@ -463,7 +463,7 @@ bool TTree::ReadItemParameters(TDataCommand& command, TTreeItemInfoArray& infos)
             if (!items.ParseIdentifier(command, TStringView(parts[0]), item) ||
                 !ParseNumber(command, parts[1], info.Factor) || !ParseBoolean(command, parts[2], info.Invisible))
                 return false;
-            info.Item = static_cast<TItem*>(item);
+            info.Item = &TItemList::Of(*item);
             infos.push_back(info);
         }
     }

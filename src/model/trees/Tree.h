@@ -23,6 +23,13 @@ class TSubtree;
 class TSubtreeList;
 class TTextExport;
 
+// What a consolidation compiles of a tree to read it faster, kept by the tree (CompiledForm); each
+// maker derives the form it reads.
+class TTreeCompiledForm {
+public:
+    virtual ~TTreeCompiledForm() = default;
+};
+
 // A named hierarchy over the items of one dimension: sums, whose top is the tree's own and is
 // named "<Top>" or "Top" where a command allows it, and tree items that place dimension items under
 // sums with factors. The tree owns every node in two tables (sums by slot, tree items in a pool of
@@ -63,8 +70,8 @@ public:
     // The compiled form a consolidation made of the tree, kept for the readers that come after it
     // while the tree stays unchanged: nullptr when none was made at the current version. Readers
     // share the database's read lock, so the slot has a lock of its own; the maker knows its type.
-    std::shared_ptr<const void> CompiledForm() const;
-    void SetCompiledForm(uint64_t version, std::shared_ptr<const void> form) const;
+    std::shared_ptr<const TTreeCompiledForm> CompiledForm() const;
+    void SetCompiledForm(uint64_t version, std::shared_ptr<const TTreeCompiledForm> form) const;
 
     // The node of a slot, as a sum's list names it.
     TTreeSum& SumAt(uint32_t slot) const { return *FSumSlots[slot]; }
@@ -229,7 +236,7 @@ private:
     uint64_t FVersion = 0;
     mutable std::mutex FCompiledMutex;
     mutable uint64_t FCompiledVersion = 0;
-    mutable std::shared_ptr<const void> FCompiled;
+    mutable std::shared_ptr<const TTreeCompiledForm> FCompiled;
 };
 using TTreeArray = std::vector<TTree*>;
 

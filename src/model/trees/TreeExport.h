@@ -46,14 +46,8 @@ public:
     void Export(TDataCommand& command);
 
 private:
-    void AddField(TString& line, TStringView text, bool brackets, bool quoted) const;
-    const TString& FactorText(double factor);
-
     const TTree& FTree;
     const TTreeExportOptions& FOptions;
-    int64_t FRecords = 0;
-    double FFactor = 0;
-    TString FFactorText;
 };
 
 }  // namespace molvex

@@ -38,12 +38,7 @@ TString UnbracketPair(TStringView text) {
 }  // namespace
 
 TTreeImport::TTreeImport(TTree& tree, const TTreeImportOptions& options)
-    : FTree(tree),
-      FOptions(options),
-      FContains(HtmlDecode(options.Contains)),
-      FSkip(HtmlDecode(options.Skip)),
-      FItems(tree.Dimension()),
-      FMaxNameLength(MaxNameLength()) {
+    : TTextRowImport(tree.Dimension(), TTextRows::Of(options, options.Item)), FTree(tree), FOptions(options) {
     int32_t last = std::max({options.Attribute, options.Builder, options.BuilderSort, options.Factor, options.Invisible,
                              options.Item, options.Kpi, options.Parent,
                              *std::max_element(options.Captions.begin(), options.Captions.end())});
@@ -60,63 +55,20 @@ void TTreeImport::Start() {
     FBuild = std::make_unique<TTree>(FTree.Dimension());
     if (!FOptions.Clear) FBuild->Assign(FTree);
     FBuild->Top().Assign(FTree.Top());
-    FLineCount = 0;
-    FRecords = 0;
-    FErrors = 0;
     FLastParent = nullptr;
     FKind = TKind::kiUnknown;
     FPlaced.assign(FPlaced.size(), false);
     FBuild->ItemPool().ForEach([&](const TTreeItem& treeItem) { Placed(treeItem.Item()->Number()); });
 }
 
-template <typename F>
-bool TTreeImport::ImportRows(TDataCommand& command, F&& readLine) {
-    return ImportTextRows(
-        FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
-        [&](const TString& line) { return ImportLine(command, line); },
-        [&](const TStringList& lines, size_t count) {
-            FItems.PrefetchRows(lines, count, FOptions.Item, FOptions.FieldSeparator, FOptions.Quoted);
-        });
-}
-
-bool TTreeImport::ImportFile(TDataCommand& command) {
-    TTextReader reader;
-    TString name;
-    if (!OpenTreeTextImport(command, FOptions.File, FOptions.ItemText, FOptions.SumText, FOptions.Coding, reader, name))
-        return false;
-    Start();
-    if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
-    if (reader.Failed()) {
-        command.Output().Error(u"Reading file.");
-        command.Output().Value(u"File", name);
-        return false;
-    }
-    return Finish(command);
-}
-
-bool TTreeImport::ImportList(TDataCommand& command, const TStringList& lines) {
-    Start();
-    size_t next = 0;
-    const bool read = ImportRows(command, [&](TString& line) {
-        if (next == lines.size()) return false;
-        line = lines[next++];
-        return true;
-    });
-    return read && Finish(command);
-}
-
 // The built tree is recounted before it takes the tree's place, so the trees that take new items
 // find those the rows placed under the top already there.
-bool TTreeImport::Finish(TDataCommand& command) {
+void TTreeImport::Commit() {
     FBuild->Recalculate();
     FTree.ExchangeContent(*FBuild);
     FItems.Commit();
     FTree.ChangeTree();
     FBuild.reset();
-    command.Statistic().Value(u"Records", FRecords);
-    command.Statistic().Value(u"Errors", FErrors);
-    command.Output().Ok();
-    return true;
 }
 
 TStringView TTreeImport::NameField(int32_t column, TString& buffer) const {
@@ -150,18 +102,9 @@ bool TTreeImport::ReadFactor(TStringView text, double& factor) const {
     return StrTryNumber(number, factor);
 }
 
-bool TTreeImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                            TStringView value) const {
-    command.Output().Error(error);
-    command.Output().Value(name, value);
-    FailedTextLine(command.Output(), FLineCount, line);
-    return false;
-}
-
 TString TTreeImport::ParentName(const TTreeSum& sum) const { return sum.IsTop() ? FOptions.Top : sum.Name(); }
 
 bool TTreeImport::ImportLine(TDataCommand& command, TStringView line) {
-    if (TextLineSkipped(line, FContains, FSkip)) return true;
     SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields, FFieldBuffers);
     THttpCommandStrings& output = command.Output();
 

@@ -9,6 +9,7 @@
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
+#include "model/dimensions/TextRowImport.h"
 
 namespace molvex {
 
@@ -72,18 +73,11 @@ struct TSetTreeItemsOptions {
 // come before their children. The rows are built into a tree of their own, which takes the place
 // of the tree's content only when all of them went through (with IgnoreErrors, those that did);
 // the items the rows create or change in the dimension follow at the same moment. A failed import
-// leaves tree and dimension exactly as they were. Lives for one command.
-class TTreeImport {
+// leaves tree and dimension exactly as they were.
+class TTreeImport : public TTextRowImport {
 public:
     TTreeImport(TTree& tree, const TTreeImportOptions& options);
-    ~TTreeImport();
-
-    // Imports the file of the options and answers "OK" with the statistic Records (the rows taken)
-    // and Errors (the rows refused), or the error that ended the import. True when the tree took
-    // the rows.
-    bool ImportFile(TDataCommand& command);
-    // The same over rows held in memory, each string one line, numbered from 1.
-    bool ImportList(TDataCommand& command, const TStringList& lines);
+    ~TTreeImport() override;
 
     // The rows and the import options of "Set Tree Items": its SUM values, then its ITEM values,
     // each as a row of the kind, parent, name, captions, attribute, factor (1 when the value does
@@ -92,11 +86,9 @@ public:
     static TTreeImportOptions SetTreeItemsImport(const TSetTreeItemsOptions& options);
 
 private:
-    void Start();
-    template <typename F>
-    bool ImportRows(TDataCommand& command, F&& readLine);
-    bool Finish(TDataCommand& command);
-    bool ImportLine(TDataCommand& command, TStringView line);
+    void Start() override;
+    bool ImportLine(TDataCommand& command, TStringView line) override;
+    void Commit() override;
     bool PlaceItem(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
                    bool invisible);
     bool PlaceSum(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
@@ -108,9 +100,6 @@ private:
     // The captions of the columns given (refused without a line number) and, with its column, the
     // attributes (refused with the row).
     bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
-    // A refusal of the row: the error, its value line and the lines that show the row.
-    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
-                   TStringView value) const;
     // The tree item of the item under the sum, unless the sum holds it already.
     void AppendItem(TTreeSum& sum, TItem& item, double factor, bool invisible);
     bool Placed(int32_t number);
@@ -118,12 +107,7 @@ private:
 
     TTree& FTree;
     const TTreeImportOptions& FOptions;
-    TString FContains;
-    TString FSkip;
     size_t FColumns = 0;
-    TItemChanges FItems;
-    // The longest item or sum name the server allows, read once for all rows.
-    int32_t FMaxNameLength;
     std::unique_ptr<TTree> FBuild;
     // The fields of the row being read: views into it or into FFieldBuffers.
     std::vector<TStringView> FFields;
@@ -139,9 +123,6 @@ private:
     TTreeSum* FLastParent = nullptr;
     // By item number: whether the built tree places the item anywhere.
     std::vector<bool> FPlaced;
-    int64_t FLineCount = 0;
-    int64_t FRecords = 0;
-    int64_t FErrors = 0;
 };
 
 }  // namespace molvex

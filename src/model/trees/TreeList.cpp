@@ -11,6 +11,7 @@
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionObjectListImpl.h"
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
@@ -23,16 +24,9 @@
 
 namespace molvex {
 
+template class TDimensionObjectList<TTree>;
+
 namespace {
-
-TTree& AsTree(TIdentifier& identifier) { return static_cast<TTree&>(identifier); }
-
-TTreeArray AsTrees(const TIdentifierArray& identifiers) {
-    TTreeArray trees;
-    trees.reserve(identifiers.size());
-    for (TIdentifier* identifier : identifiers) trees.push_back(static_cast<TTree*>(identifier));
-    return trees;
-}
 
 // Builder and builder sort of a create or edit, when given; the first failure ends the read.
 bool ReadBuilder(TDataCommand& command, TString& builder, TTreeBuilderSortArray& sort) {
@@ -43,112 +37,23 @@ bool ReadBuilder(TDataCommand& command, TString& builder, TTreeBuilderSortArray&
 
 }  // namespace
 
-TTreeList::TTreeList(TDimension& dimension) : TDimensionObjectList(dimension, u"Tree") {}
+TTreeList::TTreeList(TDimension& dimension) : TDimensionObjectList(dimension, u"Tree", u"Trees") {}
 
 TTreeList::~TTreeList() = default;
 
-TTree& TTreeList::Tree(size_t index) const { return AsTree((*this)[index]); }
-
-TTree* TTreeList::GetDefault() const { return DefaultObject<TTree>(); }
-
-void TTreeList::UpdateDefault(TTree* tree) { UpdateDefaultObject(tree); }
-
-// ---- Parsers -------------------------------------------------------------------------------
-
-bool TTreeList::IsDefaultReference(TStringView text) { return StrSame(text, u"<Default>"); }
-
-bool TTreeList::ResolveTree(TDataCommand& command, TStringView text, bool fixed, TTree*& tree) const {
-    if (IsDefaultReference(text)) {
-        tree = GetDefault();
-        if (!tree) {
-            command.Output().Error(u"No default tree.");
-            return false;
-        }
-    } else {
-        tree = static_cast<TTree*>(FindNameHashIdentifier(text));
-        if (!tree) return NotFound(command, text);
-    }
-    if (!fixed || !tree->IsFixed()) return true;
-    command.Output().Error(u"Fixed.");
-    command.Output().Value(Key(), tree->Name());
-    tree = nullptr;
-    return false;
-}
-
-bool TTreeList::ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const {
-    TTree* tree;
-    const bool found = ResolveTree(command, KeyValue(command), fixed, tree);
-    identifier = tree;
-    return found;
-}
-
-bool TTreeList::ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const {
-    TTree* tree;
-    const bool found = ResolveTree(command, text, false, tree);
-    identifier = tree;
-    return found;
-}
-
-bool TTreeList::ParseIdentifier(TStringView text, TIdentifier*& identifier) const {
-    identifier = IsDefaultReference(text) ? GetDefault() : FindNameHashIdentifier(text);
-    return identifier != nullptr;
-}
-
-bool TTreeList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const {
-    identifiers.clear();
-    for (const TString& value : command.Texts(Key())) {
-        if (StrTrimView(value).empty()) continue;
-        TStringArray parts;
-        ParseSplitComma(value, parts);
-        for (const TString& part : parts) {
-            TTree* tree;
-            if (!ResolveTree(command, part, fixed, tree)) return false;
-            IdentifierInsert(tree, identifiers);
-        }
-    }
-    return true;
-}
-
-bool TTreeList::ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const {
-    identifiers.clear();
-    if (text.empty()) return true;
-    TStringArray parts;
-    ParseSplitComma(text, parts);
-    for (const TString& part : parts) {
-        TTree* tree;
-        if (!ResolveTree(command, part, false, tree)) return false;
-        if (std::find(identifiers.begin(), identifiers.end(), tree) == identifiers.end()) identifiers.push_back(tree);
-    }
-    return true;
-}
+TDimension& TTreeList::Dimension() const { return Owner(); }
 
 // ---- Items ---------------------------------------------------------------------------------
 
 void TTreeList::AddNewItem(TItem& item) {
     for (size_t i = 0; i < Count(); ++i) {
-        TTree& tree = Tree(i);
+        TTree& tree = At(i);
         if (!tree.AddNewItems()) continue;
         if (TTreeItem* treeItem = tree.Top().AddItem(item)) tree.CountNewTopItem(*treeItem);
     }
 }
 
-void TTreeList::DeleteItems() {
-    for (size_t i = 0; i < Count(); ++i) Tree(i).DeleteItems();
-}
-
-void TTreeList::DeleteItems(const TIdentifierArray& items) {
-    for (size_t i = 0; i < Count(); ++i) Tree(i).DeleteItems(items);
-}
-
 // ---- Tree commands -------------------------------------------------------------------------
-
-template <typename F>
-void TTreeList::OnTree(TDataCommand& command, TStringView guard, F run) {
-    command.Guarded(guard, [&] {
-        TIdentifier* identifier;
-        if (ParseIdentifier(command, false, identifier)) run(AsTree(*identifier));
-    });
-}
 
 TTree* TTreeList::CreateTree(TDataCommand& command, bool show) {
     TTree* created = nullptr;
@@ -168,7 +73,7 @@ TTree* TTreeList::CreateTree(TDataCommand& command, bool show) {
         tree->SetDefault(isDefault);
         tree->Top().SetBuilder(std::move(builder));
         tree->Top().SetBuilderSort(std::move(sort));
-        created = &AsTree(InsertIdentifier(std::move(tree)));
+        created = &Insert(std::move(tree));
         UpdateDefault(created);
         if (show) created->ShowTree(command);
     });
@@ -181,7 +86,7 @@ void TTreeList::EditTree(TDataCommand& command) {
         TCaptionArray captions;
         TIdentifier* identifier;
         if (!ParseEdit(command, name, captions, identifier)) return;
-        TTree& tree = AsTree(*identifier);
+        TTree& tree = Of(*identifier);
         const bool addNewItems = command.Given(u"AddNewItems") ? command.Bool(u"AddNewItems") : tree.AddNewItems();
         const bool isDefault = command.Given(u"Default") ? command.Bool(u"Default") : tree.Default();
         TString builder = tree.Top().Builder();
@@ -206,13 +111,13 @@ TTree* TTreeList::CopyTree(TDataCommand& command) {
         const TString copyName = command.Text(u"Copy");
         TIdentifier* identifier;
         if (!ParseCopy(command, copyName, identifier)) return;
-        const TTree& source = AsTree(*identifier);
+        const TTree& source = Of(*identifier);
         auto tree = std::make_unique<TTree>(Dimension());
         tree->SetName(copyName);
         tree->SetCaptions(source.Captions());
         tree->SetAddNewItems(source.AddNewItems());
         tree->Assign(source);
-        copied = &AsTree(InsertIdentifier(std::move(tree)));
+        copied = &Insert(std::move(tree));
         copied->ShowTree(command);
     });
     return copied;
@@ -223,7 +128,7 @@ void TTreeList::DeleteTree(TDataCommand& command) {
     command.Guarded(u"92628996-2FD2-4871-9FCC-CEC9EBEE8180", [&] {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TTreeArray trees = AsTrees(identifiers);
+        const TTreeArray trees = Of(identifiers);
         if (TDimensionUsers* users = Database() ? Database()->DimensionUsers() : nullptr) users->DeleteTrees(trees);
         Dimension().Items().DeleteTree(trees);
         const int32_t deleted = DeleteIdentifiers(identifiers);
@@ -235,9 +140,8 @@ void TTreeList::DeleteTree(TDataCommand& command) {
 
 void TTreeList::ClearTree(TDataCommand& command) {
     command.Guarded(u"B1E6D0DF-2696-419D-A31C-C665EC40F944", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TTreeArray trees = AsTrees(identifiers);
+        TTreeArray trees;
+        if (!ParseObjects(command, true, trees)) return;
         for (TTree* tree : trees) tree->Clear();
         // A cleared tree is to the item permissions what a deleted one is: its sums are no source
         // any more, the top included.
@@ -248,9 +152,8 @@ void TTreeList::ClearTree(TDataCommand& command) {
 
 void TTreeList::BuildTree(TDataCommand& command) {
     command.Guarded(u"4F2A0D04-1F25-47D0-AFAC-14D8B1784551", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TTreeArray trees = AsTrees(identifiers);
+        TTreeArray trees;
+        if (!ParseObjects(command, true, trees)) return;
         std::vector<TTreeSumBuildArray> builds(trees.size());
         for (size_t i = 0; i < trees.size(); ++i)
             if (!trees[i]->Build(command.Output(), builds[i])) return;
@@ -263,51 +166,51 @@ void TTreeList::BuildTree(TDataCommand& command) {
 
 void TTreeList::CleanTree(TDataCommand& command) {
     command.Guarded(u"3EAD04E2-6C52-48A8-970A-66F618BDE24B", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
+        TTreeArray trees;
+        if (!ParseObjects(command, true, trees)) return;
         int64_t removed = 0;
-        for (TTree* tree : AsTrees(identifiers)) removed += tree->Clean();
+        for (TTree* tree : trees) removed += tree->Clean();
         command.Statistic().Value(u"Records", removed);
         command.Output().Ok();
     });
 }
 
 void TTreeList::CreateTreeSum(TDataCommand& command) {
-    OnTree(command, u"E31A1D4D-B6A2-43CE-857D-FF181E9138D4", [&](TTree& tree) { tree.CreateTreeSum(command); });
+    OnObject(command, u"E31A1D4D-B6A2-43CE-857D-FF181E9138D4", [&](TTree& tree) { tree.CreateTreeSum(command); });
 }
 
 void TTreeList::DeleteTreeSum(TDataCommand& command) {
-    OnTree(command, u"2D62E613-DDA9-4157-85AC-BBF74937AB49", [&](TTree& tree) { tree.DeleteTreeSum(command); });
+    OnObject(command, u"2D62E613-DDA9-4157-85AC-BBF74937AB49", [&](TTree& tree) { tree.DeleteTreeSum(command); });
 }
 
 void TTreeList::EditTreeSum(TDataCommand& command) {
-    OnTree(command, u"98960696-BFE1-4837-85D0-D1928343A53C", [&](TTree& tree) { tree.EditTreeSum(command); });
+    OnObject(command, u"98960696-BFE1-4837-85D0-D1928343A53C", [&](TTree& tree) { tree.EditTreeSum(command); });
 }
 
 void TTreeList::CreateTreeItem(TDataCommand& command) {
-    OnTree(command, u"6D705F93-46B4-4D4F-8F3A-0E87A25CF278", [&](TTree& tree) { tree.CreateTreeItem(command); });
+    OnObject(command, u"6D705F93-46B4-4D4F-8F3A-0E87A25CF278", [&](TTree& tree) { tree.CreateTreeItem(command); });
 }
 
 void TTreeList::DeleteTreeItem(TDataCommand& command) {
-    OnTree(command, u"04402A58-3BE1-46EE-B2E8-376CB3589380", [&](TTree& tree) { tree.DeleteTreeItem(command); });
+    OnObject(command, u"04402A58-3BE1-46EE-B2E8-376CB3589380", [&](TTree& tree) { tree.DeleteTreeItem(command); });
 }
 
 void TTreeList::EditTreeItem(TDataCommand& command) {
-    OnTree(command, u"663CC8DE-C961-4B85-B659-6673503D00BA", [&](TTree& tree) { tree.EditTreeItem(command); });
+    OnObject(command, u"663CC8DE-C961-4B85-B659-6673503D00BA", [&](TTree& tree) { tree.EditTreeItem(command); });
 }
 
 // ---- Listings ------------------------------------------------------------------------------
 
 // Invisibles counts as true unless it is given false, whatever default the command declares.
 void TTreeList::ShowTreeHierarchy(TDataCommand& command) {
-    OnTree(command, u"D1198E6D-9C50-4852-AAE4-0561B3E1395C", [&](TTree& tree) {
+    OnObject(command, u"D1198E6D-9C50-4852-AAE4-0561B3E1395C", [&](TTree& tree) {
         const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
         tree.ShowTreeHierarchy(command, invisibles, command.Bool(u"Unique"));
     });
 }
 
 void TTreeList::ShowTreeItem(TDataCommand& command) {
-    OnTree(command, u"63202923-69D3-4518-9E90-A603582AA668", [&](TTree& tree) {
+    OnObject(command, u"63202923-69D3-4518-9E90-A603582AA668", [&](TTree& tree) {
         TString name;
         LastGiven(command, u"Item", name);
         tree.ShowTreeItem(command, name);
@@ -316,14 +219,14 @@ void TTreeList::ShowTreeItem(TDataCommand& command) {
 
 // A Subtree given (and not blank) lists that subtree of the tree in place of the whole tree.
 void TTreeList::ShowTreeItems(TDataCommand& command) {
-    OnTree(command, u"24B94418-A640-4433-AC89-3B9EDFA1D4FB", [&](TTree& tree) {
+    OnObject(command, u"24B94418-A640-4433-AC89-3B9EDFA1D4FB", [&](TTree& tree) {
         const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
         const TString name = command.Text(u"Subtree");
         if (StrTrimView(name).empty()) {
             tree.ShowTreeItems(command, command.Integer(u"Level"), command.Bool(u"SumsOnly"), invisibles, nullptr);
             return;
         }
-        const auto* subtree = static_cast<const TSubtree*>(tree.Subtrees().FindNameHashIdentifier(name));
+        const auto* subtree = tree.Subtrees().FindName(name);
         if (!subtree) {
             command.Output().Error(u"Subtree not found.");
             command.Output().Value(u"Subtree", name);
@@ -334,7 +237,7 @@ void TTreeList::ShowTreeItems(TDataCommand& command) {
 }
 
 void TTreeList::ShowTreeSumItems(TDataCommand& command) {
-    OnTree(command, u"5946F6B6-64F4-48D3-8F94-5EBBB8F2C6CD", [&](TTree& tree) {
+    OnObject(command, u"5946F6B6-64F4-48D3-8F94-5EBBB8F2C6CD", [&](TTree& tree) {
         TString sum;
         LastGiven(command, u"Sum", sum);
         tree.ShowTreeSumItems(command, sum);
@@ -342,25 +245,25 @@ void TTreeList::ShowTreeSumItems(TDataCommand& command) {
 }
 
 void TTreeList::ShowTree(TDataCommand& command) {
-    OnTree(command, u"2AD1CCCB-6386-4FC4-B78E-1F1BD6DAFB7B", [&](TTree& tree) { tree.ShowTree(command); });
+    OnObject(command, u"2AD1CCCB-6386-4FC4-B78E-1F1BD6DAFB7B", [&](TTree& tree) { tree.ShowTree(command); });
 }
 
 void TTreeList::ShowTrees(TDataCommand& command) {
     ShowObjects(command, u"B98DAB54-4ED1-4326-AFE2-FFB3CD92430B",
-                [&](TIdentifier& tree) { AsTree(tree).WriteRecord(command); });
+                [&](TIdentifier& tree) { Of(tree).WriteRecord(command); });
 }
 
 // ---- Text ----------------------------------------------------------------------------------
 
 void TTreeList::ExportTree(const TTreeExportOptions& options, TDataCommand& command) {
-    OnTree(command, u"6AD8BC7E-BED7-465E-9B79-4C2E0C75DCC2",
-           [&](TTree& tree) { TTreeExport(tree, options).Export(command); });
+    OnObject(command, u"6AD8BC7E-BED7-465E-9B79-4C2E0C75DCC2",
+             [&](TTree& tree) { TTreeExport(tree, options).Export(command); });
 }
 
 void TTreeList::ImportTree(const TTreeImportOptions& options, TDataCommand& command) {
     command.Guarded(u"41BB2D43-929E-4FB6-A3BC-775CD1E6D7DB", [&] {
-        TIdentifier* identifier;
-        if (ParseIdentifier(command, true, identifier)) TTreeImport(AsTree(*identifier), options).ImportFile(command);
+        TTree* tree;
+        if (ParseObject(command, true, tree)) TTreeImport(*tree, options).ImportFile(command);
     });
 }
 
@@ -368,7 +271,7 @@ void TTreeList::ImportTree(const TTreeImportOptions& options, TDataCommand& comm
 // and the default where it was.
 void TTreeList::SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& command) {
     command.Guarded(u"530B2FB9-7366-4F97-9CD0-958619A395F2", [&] {
-        auto* tree = static_cast<TTree*>(FindNameHashIdentifier(options.Tree));
+        auto* tree = FindName(options.Tree);
         std::unique_ptr<TTree> created;
         if (!tree) {
             if (!options.Create) {
@@ -383,100 +286,79 @@ void TTreeList::SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& 
         }
         const TTreeImportOptions import = TTreeImport::SetTreeItemsImport(options);
         if (!TTreeImport(*tree, import).ImportList(command, TTreeImport::SetTreeItemsLines(options))) return;
-        if (created) UpdateDefault(&AsTree(InsertIdentifier(std::move(created))));
+        if (created) UpdateDefault(&Insert(std::move(created)));
     });
 }
 
 // ---- Subtree commands ----------------------------------------------------------------------
 
 void TTreeList::ClearSubtree(TDataCommand& command) {
-    OnTree(command, u"9D7A5450-E1D9-4F91-A2A1-3F80D4177755",
-           [&](TTree& tree) { tree.Subtrees().ClearSubtree(command); });
+    OnObject(command, u"9D7A5450-E1D9-4F91-A2A1-3F80D4177755",
+             [&](TTree& tree) { tree.Subtrees().ClearSubtree(command); });
 }
 
 TSubtree* TTreeList::CopySubtree(TDataCommand& command) {
     TSubtree* copied = nullptr;
-    OnTree(command, u"6D9534D9-E0BD-42B4-8132-0DE75291DFE4",
-           [&](TTree& tree) { copied = tree.Subtrees().CopySubtree(command); });
+    OnObject(command, u"6D9534D9-E0BD-42B4-8132-0DE75291DFE4",
+             [&](TTree& tree) { copied = tree.Subtrees().CopySubtree(command); });
     return copied;
 }
 
 TSubtree* TTreeList::CreateSubtree(TDataCommand& command) {
     TSubtree* created = nullptr;
-    OnTree(command, u"C08A9964-238A-4CB9-A979-51D58D4A5A32",
-           [&](TTree& tree) { created = tree.Subtrees().CreateSubtree(command, true); });
+    OnObject(command, u"C08A9964-238A-4CB9-A979-51D58D4A5A32",
+             [&](TTree& tree) { created = tree.Subtrees().CreateSubtree(command, true); });
     return created;
 }
 
 void TTreeList::DeleteSubtree(TDataCommand& command) {
-    OnTree(command, u"744E268E-F014-4555-AE0C-1A7BAFFE70D7",
-           [&](TTree& tree) { tree.Subtrees().DeleteSubtree(command); });
+    OnObject(command, u"744E268E-F014-4555-AE0C-1A7BAFFE70D7",
+             [&](TTree& tree) { tree.Subtrees().DeleteSubtree(command); });
 }
 
 void TTreeList::EditSubtree(TDataCommand& command) {
-    OnTree(command, u"C668FB3B-A81D-42E6-B741-49459A730245",
-           [&](TTree& tree) { tree.Subtrees().EditSubtree(command); });
+    OnObject(command, u"C668FB3B-A81D-42E6-B741-49459A730245",
+             [&](TTree& tree) { tree.Subtrees().EditSubtree(command); });
 }
 
 void TTreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {
-    OnTree(command, u"0256CBAD-588D-4AFC-982A-1D5A4242E719",
-           [&](TTree& tree) { tree.Subtrees().SetSubtreeItems(options, command); });
+    OnObject(command, u"0256CBAD-588D-4AFC-982A-1D5A4242E719",
+             [&](TTree& tree) { tree.Subtrees().SetSubtreeItems(options, command); });
 }
 
 void TTreeList::ShowSubtree(TDataCommand& command) {
-    OnTree(command, u"64737599-F601-490E-B77B-4B0BB27F4BDA",
-           [&](TTree& tree) { tree.Subtrees().ShowSubtree(command); });
+    OnObject(command, u"64737599-F601-490E-B77B-4B0BB27F4BDA",
+             [&](TTree& tree) { tree.Subtrees().ShowSubtree(command); });
 }
 
 void TTreeList::ShowSubtreeItems(TDataCommand& command) {
-    OnTree(command, u"7DED89E9-34AE-4BCF-ABBE-24B4CF03CF5E",
-           [&](TTree& tree) { tree.Subtrees().ShowSubtreeItems(command); });
+    OnObject(command, u"7DED89E9-34AE-4BCF-ABBE-24B4CF03CF5E",
+             [&](TTree& tree) { tree.Subtrees().ShowSubtreeItems(command); });
 }
 
 void TTreeList::ShowSubtrees(TDataCommand& command) {
-    OnTree(command, u"91643334-EAB5-4242-8663-694E96EEC75D",
-           [&](TTree& tree) { tree.Subtrees().ShowSubtrees(command); });
+    OnObject(command, u"91643334-EAB5-4242-8663-694E96EEC75D",
+             [&](TTree& tree) { tree.Subtrees().ShowSubtrees(command); });
 }
 
 void TTreeList::ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command) {
-    OnTree(command, u"F41E3C3A-66DC-44B6-9A63-256C51C82201",
-           [&](TTree& tree) { tree.Subtrees().ImportSubtree(options, command); });
+    OnObject(command, u"F41E3C3A-66DC-44B6-9A63-256C51C82201",
+             [&](TTree& tree) { tree.Subtrees().ImportSubtree(options, command); });
 }
 
 void TTreeList::ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command) {
-    OnTree(command, u"D8ADA91C-2EC6-4DCB-BCC0-5B721F913602",
-           [&](TTree& tree) { tree.Subtrees().ExportSubtree(options, command); });
+    OnObject(command, u"D8ADA91C-2EC6-4DCB-BCC0-5B721F913602",
+             [&](TTree& tree) { tree.Subtrees().ExportSubtree(options, command); });
 }
 
 // ---- Files ---------------------------------------------------------------------------------
 
-TString TTreeList::FilePath(TStringView ext) const {
-    return FileToSlash(Database()->DatabaseDirectory()) + u"/Trees/" + IntToStr(Dimension().Number()) + u"_List." +
-           TString(ext);
-}
-
-bool TTreeList::LoadFile(TDataCommand& command) {
-    if (!LoadListFile(command, FilePath(u"tdat"), u"Trees", [&] { return std::make_unique<TTree>(Dimension()); }))
-        return false;
-    for (size_t i = 0; i < Count(); ++i)
-        if (!Tree(i).LoadFile(command)) return false;
-    UpdateDefault(nullptr);
-    return true;
-}
-
-bool TTreeList::SaveFile(TDataCommand& command) {
-    if (!SaveListFile(command, FilePath(u"temp"), u"Trees")) return false;
-    for (size_t i = 0; i < Count(); ++i)
-        if (!Tree(i).SaveFile(command)) return false;
-    return true;
-}
-
 bool TTreeList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
-                         TTextEncoding coding) {
+                         TTextEncoding coding) const {
     bool saved = true;
     for (size_t i = 0; i < Count(); ++i) {
-        saved = Tree(i).SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
-        saved = Tree(i).Subtrees().SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
+        saved = At(i).SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
+        saved = At(i).Subtrees().SaveText(files, dimensionNumber, dimensionName, brackets, coding) && saved;
     }
     return saved;
 }

@@ -20,6 +20,10 @@ struct TSubtreeImportOptions;
 struct TTreeExportOptions;
 struct TTreeImportOptions;
 
+template <>
+inline constexpr bool kDefaultFlagged<TTree> = true;
+extern template class TDimensionObjectList<TTree>;
+
 // The trees of one dimension, numbered and named. Its key word is "Tree", and "<Default>" names
 // the dimension's default tree wherever a tree is resolved with a command (not by Copy and Edit
 // Tree). The list keeps one tree the default, hands new items to the trees that take them under
@@ -27,33 +31,20 @@ struct TTreeImportOptions;
 // a command names and does the work itself or hands the command to the tree. The dimension list
 // has checked the user's right on the dimension before; each command runs under the database lock
 // its API command declares (write for the changes, read for the listings).
-class TTreeList : public TDimensionObjectList {
+class TTreeList : public TDimensionObjectList<TTree> {
 public:
     explicit TTreeList(TDimension& dimension);
     ~TTreeList() override;
 
-    TTree& Tree(size_t index) const;
-    // The first tree in number order that carries the Default flag; nullptr when none does.
-    TTree* GetDefault() const;
+    TDimension& Dimension() const;
 
-    // The tree parsers, each taking "<Default>" (trimmed, any case) for the default tree: "No
-    // default tree." when there is none. The outputs' parser (slot 6) knows no default.
-    using TDimensionObjectList::ParseIdentifier;
-    using TDimensionObjectList::ParseIdentifiers;
-    bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const override;
-    bool ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const override;
-    bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const override;
-    // All Tree lines: the trees in number order, each once.
-    bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const override;
-    // One comma list: the trees in the order first named.
-    bool ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const override;
+    // The tree parsers take "<Default>" for the default tree: "No default tree." when there is
+    // none. The outputs' parser (slot 6) knows no default.
 
     // A new item of the dimension, appended under the top of every tree that takes new items.
+    // Deleted items leave every tree, fixed ones too (a tree must never keep an item that is
+    // freed), counters recounted.
     void AddNewItem(TItem& item);
-    // Every item, or the given ones, leave every tree, counters recounted. Fixed trees too: a tree
-    // must never keep an item that is freed.
-    void DeleteItems();
-    void DeleteItems(const TIdentifierArray& items);
 
     // The tree commands. Create, copy, edit and the listings answer with records; the others with
     // "OK" (and "Records" where counted).
@@ -98,28 +89,11 @@ public:
     void ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command);
     void ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command);
 
-    // Trees/<dimension number>_List.tdat, then every tree's own file in number order.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
-    // The trees' text copies of the export, each followed by its subtrees'; every one is written
-    // even when one fails.
+    // Trees/<dimension number>_List.tdat, then every tree's own file in number order. The text
+    // copies of the export: each tree's followed by its subtrees'; every one is written even when
+    // one fails.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
-                  TTextEncoding coding);
-
-private:
-    // The default rule: a tree that took the flag takes it from the first other that has it;
-    // otherwise, when no tree has it, the tree named like the dimension gets it, else the tree
-    // whose name sorts first.
-    void UpdateDefault(TTree* tree);
-    // A text that names the default tree.
-    static bool IsDefaultReference(TStringView text);
-    // One name resolved as the command parsers resolve it, with the refusal of a fixed tree.
-    bool ResolveTree(TDataCommand& command, TStringView text, bool fixed, TTree*& tree) const;
-    // The command's tree (the first Tree line, "<Default>" taken, fixed trees allowed) handed to
-    // run, under the guard of the operation.
-    template <typename F>
-    void OnTree(TDataCommand& command, TStringView guard, F run);
-    TString FilePath(TStringView ext) const;
+                  TTextEncoding coding) const;
 };
 
 }  // namespace molvex

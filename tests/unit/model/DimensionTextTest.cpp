@@ -272,7 +272,7 @@ TEST_F(DimensionTextTest, ImportIntoAFixedDimensionChangesTheCaptionsOfItsItems)
 // emptied the dimension: none of it shows afterwards.
 TEST_F(DimensionTextTest, FailingImportLeavesTheDimensionAsItWas) {
     AddRegions();
-    Db.Dimensions().CreateTree(*Db.Command({u"Dimension=Region", u"Tree=All", u"AddNewItems=True"}));
+    Region.Trees().CreateTree(*Db.Command({u"Dimension=Region", u"Tree=All", u"AddNewItems=True"}), true);
     const std::string before = Items(Region);
     for (bool clear : {false, true}) {
         TDimensionImportOptions options = Columns(0, 1, 2);
@@ -284,14 +284,14 @@ TEST_F(DimensionTextTest, FailingImportLeavesTheDimensionAsItWas) {
             << clear;
         EXPECT_EQ(Items(Region), before) << clear;
         EXPECT_EQ(Region.Items().FindItem(u"New"), nullptr);
-        EXPECT_EQ(static_cast<TTree&>(Region.Trees()[0]).Items(), 0);
+        EXPECT_EQ(Region.Trees().At(0).Items(), 0);
     }
 }
 
 TEST_F(DimensionTextTest, ImportWithClearReplacesEveryItemAndTheTreesThatTakeNewItemsGetThem) {
     AddRegions();
     auto command = Db.Command({u"Dimension=Region", u"Tree=All", u"AddNewItems=True"});
-    TTree* tree = Db.Dimensions().CreateTree(*command);
+    TTree* tree = Region.Trees().CreateTree(*command, true);
     ASSERT_NE(tree, nullptr) << Answer(*command);
     TDimensionImportOptions options = Columns(0);
     options.Clear = true;

@@ -127,9 +127,9 @@ TEST_F(DistributionTest, FilesHoldTheListAndEachDistributionInTheirOrder) {
     List().DeleteIdentifiers(all);
     ASSERT_TRUE(List().LoadFile(*command)) << Answer(*command);
     ASSERT_EQ(List().Count(), 2u);
-    EXPECT_EQ(Entries(List().Distribution(0)), "B:0.5 A:2");
-    EXPECT_EQ(StrToUtf8(List().Distribution(0).Caption(9)), "Ten");
-    EXPECT_EQ(StrToUtf8(List().Distribution(1).Name()), "Empty");
+    EXPECT_EQ(Entries(List().At(0)), "B:0.5 A:2");
+    EXPECT_EQ(StrToUtf8(List().At(0).Caption(9)), "Ten");
+    EXPECT_EQ(StrToUtf8(List().At(1).Name()), "Empty");
     EXPECT_NE(List().FindNameHashIdentifier(u"weights"), nullptr);
 }
 
@@ -160,9 +160,9 @@ TEST_F(DistributionTest, LoadLeavesOutItemsTheDimensionNoLongerHolds) {
     auto command = Db.Command({});
     ASSERT_TRUE(List().LoadFile(*command)) << Answer(*command);
     ASSERT_EQ(List().Count(), 2u);
-    EXPECT_EQ(Entries(List().Distribution(0)), "C:3 A:-1.5");
-    EXPECT_EQ(List().Distribution(1).Number(), 1005);
-    EXPECT_EQ(List().Distribution(1).Count(), 0u);
+    EXPECT_EQ(Entries(List().At(0)), "C:3 A:-1.5");
+    EXPECT_EQ(List().At(1).Number(), 1005);
+    EXPECT_EQ(List().At(1).Count(), 0u);
 }
 
 TEST_F(DistributionTest, DeletedItemsLeaveEveryDistributionInOrder) {

@@ -235,7 +235,7 @@ TEST_F(FormulaTest, EveryFormulaLoadsBackWithItsRowsAndCounters) {
     auto copy = Load();
     TFormulaList& loaded = FormulasOf(*copy);
     ASSERT_EQ(loaded.Count(), 2u);
-    const TFormula& p = loaded.Formula(0);
+    const TFormula& p = loaded.At(0);
     EXPECT_EQ(p.Name(), u"P");
     EXPECT_EQ(p.Number(), 1000);
     EXPECT_TRUE(p.Default());
@@ -246,8 +246,8 @@ TEST_F(FormulaTest, EveryFormulaLoadsBackWithItsRowsAndCounters) {
     EXPECT_EQ(p.Rows()[0].Sum->Caption(9), u"Ten");
     EXPECT_EQ(p.FindSum(u" total "), p.Rows()[0].Sum.get());
     ASSERT_NE(p.ItemList().FindFormulaItem(p.Rows()[1].Item->Item().Number()), nullptr);
-    EXPECT_EQ(loaded.Formula(1).Name(), u"Empty");
-    EXPECT_EQ(loaded.Formula(1).Count(), 0u);
+    EXPECT_EQ(loaded.At(1).Name(), u"Empty");
+    EXPECT_EQ(loaded.At(1).Count(), 0u);
 }
 
 // The formula file names an item the dimension no longer has; the rows around it load.
@@ -278,7 +278,7 @@ TEST_F(FormulaTest, ARowOfAVanishedItemIsDroppedAndTheRestLoads) {
         w.WriteBoolean(true);
     })) << Said(*command);
     auto copy = Load();
-    const TFormula& p = FormulasOf(*copy).Formula(0);
+    const TFormula& p = FormulasOf(*copy).At(0);
     EXPECT_EQ(Dump(p), "S:Total::1:F:|I:East:kept:4:T");
     EXPECT_EQ(p.Items(), 1);
 }
@@ -289,20 +289,20 @@ TEST_F(FormulaTest, ALoadChoosesADefaultOnlyWhenNoFormulaHasTheFlag) {
     Create(u"Beta");
     Create(u"alpha");
     Create(u"region");
-    for (size_t i = 0; i < Formulas().Count(); ++i) Formulas().Formula(i).SetDefault(false);
+    for (size_t i = 0; i < Formulas().Count(); ++i) Formulas().At(i).SetDefault(false);
     Save();
     EXPECT_EQ(FormulasOf(*Load()).GetDefault()->Name(), u"region");
 
     Run(&TFormulaList::DeleteFormula, {u"Formula=region"});
-    for (size_t i = 0; i < Formulas().Count(); ++i) Formulas().Formula(i).SetDefault(false);
+    for (size_t i = 0; i < Formulas().Count(); ++i) Formulas().At(i).SetDefault(false);
     Save();
     EXPECT_EQ(FormulasOf(*Load()).GetDefault()->Name(), u"alpha");
 
-    for (size_t i = 0; i < Formulas().Count(); ++i) Formulas().Formula(i).SetDefault(true);
+    for (size_t i = 0; i < Formulas().Count(); ++i) Formulas().At(i).SetDefault(true);
     Save();
     auto copy = Load();
-    EXPECT_TRUE(FormulasOf(*copy).Formula(0).Default());
-    EXPECT_TRUE(FormulasOf(*copy).Formula(1).Default());
+    EXPECT_TRUE(FormulasOf(*copy).At(0).Default());
+    EXPECT_TRUE(FormulasOf(*copy).At(1).Default());
     EXPECT_EQ(FormulasOf(*copy).GetDefault()->Name(), u"Beta");
 }
 

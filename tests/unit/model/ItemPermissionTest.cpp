@@ -74,6 +74,14 @@ protected:
         EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
         return Rows(*command, {0, 1, 2});
     }
+    // A tree listing of the user, as its API command runs it.
+    std::string Run(TDimensionList& list, void (TTreeList::*operation)(TDataCommand&), TUser& user, TStringList input,
+                    const test::TFieldList& fields) {
+        auto command = Db.Command(std::move(input), fields, &user);
+        test::RunTrees(list, operation, *command, false);
+        EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
+        return Rows(*command, {0, 1, 2});
+    }
 
     TRole& Planners = Db.AddRole(u"Planners");
     TUser& Ann = Db.AddUser(u"Ann", &Planners);
@@ -116,20 +124,20 @@ TEST_F(ItemPermissionTest, TreeSourcesFollowTheirTree) {
     // An item placed under the sum becomes visible; one taken out of the tree disappears.
     CreateItems(u"Sales", u"Europe", u"West");
     EXPECT_EQ(Visible(Ann), "Mid|North|South|West");
-    Ok(&L::DeleteTreeItem, {u"Tree=Sales", u"Item=South"});
+    Ok(&TTreeList::DeleteTreeItem, {u"Tree=Sales", u"Item=South"});
     EXPECT_EQ(Visible(Ann), "Mid|North|West");
     // A sum moved under the source sum brings its items along.
     CreateSum(u"Sales", u"Top", u"Other");
     CreateItems(u"Sales", u"Other", u"East");
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=Other", u"Parent=Europe"});
+    Ok(&TTreeList::EditTreeSum, {u"Tree=Sales", u"Sum=Other", u"Parent=Europe"});
     EXPECT_EQ(Visible(Ann), "East|Mid|North|West");
     // A renamed sum stays the source.
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=Europe", u"Name=Continent"});
+    Ok(&TTreeList::EditTreeSum, {u"Tree=Sales", u"Sum=Europe", u"Name=Continent"});
     EXPECT_EQ(Sources(false, u"Ann"), "Sales/Continent|/Mid");
     EXPECT_EQ(Visible(Ann), "East|Mid|North|West");
 
     // The top: every item of the tree, also one the tree takes later.
-    Ok(&L::EditTree, {u"Tree=Sales", u"AddNewItems=True"});
+    Ok(&TTreeList::EditTree, {u"Tree=Sales", u"AddNewItems=True"});
     EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Tree=Sales"}), "OK");
     EXPECT_EQ(Sources(true, u"Planners"), "Sales/<Top>");
     EXPECT_EQ(Visible(Ann), "East|Mid|North|West");
@@ -137,7 +145,7 @@ TEST_F(ItemPermissionTest, TreeSourcesFollowTheirTree) {
     EXPECT_EQ(Visible(Ann), "East|Late|Mid|North|West");
 
     // A deleted sum leaves its entry: what it gave is gone, the rest stays.
-    Ok(&L::DeleteTreeSum, {u"Tree=Sales", u"Sum=Continent"});
+    Ok(&TTreeList::DeleteTreeSum, {u"Tree=Sales", u"Sum=Continent"});
     EXPECT_EQ(Sources(false, u"Ann"), "/Mid");
     EXPECT_EQ(Visible(Bob), "East|Late|Mid|North|South|West");
 }
@@ -180,13 +188,13 @@ TEST_F(ItemPermissionTest, DeletedSourcesLeaveTheRestrictionClosed) {
     ASSERT_EQ(remove->Output()[0], u"OK") << Answer(*remove);
     EXPECT_EQ(Visible(Ann), "South");
     // The tree is cleared: its sums, the top included, are no source any more.
-    Ok(&L::ClearTree, {u"Tree=Sales"});
+    Ok(&TTreeList::ClearTree, {u"Tree=Sales"});
     EXPECT_EQ(Visible(Ann), "");
     EXPECT_EQ(Visible(Bob), "");
     CreateItems(u"Sales", u"Top", u"East");
     EXPECT_EQ(Visible(Bob), "");
     // Deleting the tree and clearing the dimension leave the entries too.
-    Ok(&L::DeleteTree, {u"Tree=Sales"});
+    Ok(&TTreeList::DeleteTree, {u"Tree=Sales"});
     Region.Clear();
     AddItems({u"New"});
     EXPECT_EQ(Visible(Ann), "");
@@ -237,22 +245,22 @@ TEST_F(ItemPermissionTest, TreeListingsLeaveOutItemsTheUserMayNotSee) {
     CreateItems(u"Sales", u"Top", u"North");
     EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=North,East"}), "OK");
     const test::TFieldList rows = test::TreeRowFields(true);
-    EXPECT_EQ(Run(Dimensions(), &L::ShowTreeItems, Ann, {u"Dimension=Region", u"Tree=Sales"}, rows),
+    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItems, Ann, {u"Dimension=Region", u"Tree=Sales"}, rows),
               "1:Sum:Europe|2:Item:North|1:Item:East|1:Item:North");
-    EXPECT_EQ(Run(Dimensions(), &L::ShowTreeItems, Bob, {u"Dimension=Region", u"Tree=Sales"}, rows),
+    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItems, Bob, {u"Dimension=Region", u"Tree=Sales"}, rows),
               "1:Sum:Europe|2:Item:North|2:Item:South|1:Item:East|1:Item:North");
     auto sumItems = Db.Command({u"Dimension=Region", u"Tree=Sales", u"Sum=Europe"}, test::TreeRowFields(), &Ann);
-    Dimensions().ShowTreeSumItems(*sumItems);
+    test::RunTrees(Dimensions(), &TTreeList::ShowTreeSumItems, *sumItems, false);
     EXPECT_EQ(Answer(*sumItems), "OK|Records=1");
-    EXPECT_EQ(Run(Dimensions(), &L::ShowTreeItem, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=South"},
+    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItem, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=South"},
                   test::TreeRowFields(false, true)),
               "");
-    EXPECT_EQ(Run(Dimensions(), &L::ShowTreeItem, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=Europe"},
+    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItem, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=Europe"},
                   test::TreeRowFields(false, true)),
               "Sum:Europe:");
     // With Unique an item the user may not see takes no place: North is listed at its first.
     auto hierarchy = Db.Command({u"Dimension=Region", u"Tree=Sales", u"Unique=True"}, {}, &Ann);
-    Dimensions().ShowTreeHierarchy(*hierarchy);
+    test::RunTrees(Dimensions(), &TTreeList::ShowTreeHierarchy, *hierarchy, false);
     EXPECT_EQ(test::Records(*hierarchy), R"([["North",1,1,"Europe",1],["East",1,0,"",0]])");
 }
 

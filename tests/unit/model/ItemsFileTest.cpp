@@ -252,7 +252,7 @@ TEST_F(ItemsFileTest, PermissionEntriesLoadWithoutWhatIsGone) {
     const auto run = [&](auto operation, TStringList input) {
         input.insert(input.begin(), u"Dimension=Region");
         auto command = Db.Command(std::move(input));
-        (Db.Dimensions().*operation)(*command);
+        operation(Region.Trees(), *command);
         ASSERT_EQ(command->Output()[0], u"OK") << StrToUtf8(command->Output()[0]);
     };
     // The tree the file names is made after the load, under the number the first tree takes.
@@ -294,10 +294,10 @@ TEST_F(ItemsFileTest, PermissionEntriesLoadWithoutWhatIsGone) {
     EXPECT_EQ(Numbers(roles[0].SourceItems()), "1002");
     EXPECT_EQ(roles[1].Role(), &buyers);
     EXPECT_EQ(Numbers(roles[1].List()), "1001");
-    run(&TDimensionList::CreateTree, {u"Tree=Sales"});
+    run([](TTreeList& trees, TDataCommand& command) { trees.CreateTree(command, true); }, {u"Tree=Sales"});
     ASSERT_EQ(Region.Trees()[0].Number(), sales);
-    run(&TDimensionList::CreateTreeSum, {u"Tree=Sales", u"Parent=Top", u"Sum=Europe"});
-    run(&TDimensionList::CreateTreeItem, {u"Tree=Sales", u"Sum=Europe", u"Item=A"});
+    run(std::mem_fn(&TTreeList::CreateTreeSum), {u"Tree=Sales", u"Parent=Top", u"Sum=Europe"});
+    run(std::mem_fn(&TTreeList::CreateTreeItem), {u"Tree=Sales", u"Sum=Europe", u"Item=A"});
     Region.Items().CheckPermissionSources();
     EXPECT_EQ(Sums(roles[0].SourceSums()), std::to_string(sales) + ":Europe," + std::to_string(sales) + ":<Top>");
     EXPECT_EQ(Numbers(roles[0].List()), "1000,1002");

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Answer;
-using L = TDimensionList;
+using L = TTreeList;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -102,21 +102,22 @@ protected:
         TStringList input{TString(u"Tree=") + tree, TString(u"Subtree=") + name};
         input.insert(input.end(), more.begin(), more.end());
         auto command = Command(input, test::TreeFields());
-        EXPECT_NE(Dimensions().CreateSubtree(*command), nullptr) << Answer(*command);
+        EXPECT_NE(test::RunTrees(Dimensions(), &TTreeList::CreateSubtree, *command), nullptr) << Answer(*command);
     }
     std::string SetItems(TSetSubtreeItemsOptions options, const char16_t* tree = u"Sales") {
         auto command = Command({TString(u"Tree=") + tree});
-        Dimensions().SetSubtreeItems(options, *command);
+        test::OnTrees(Dimensions(), *command, true,
+                      [&](TTreeList& trees) { trees.SetSubtreeItems(options, *command); });
         return Answer(*command);
     }
     std::string Import(const TSubtreeImportOptions& options, const char16_t* subtree = u"Picks") {
         auto command = Command({u"Tree=Sales", TString(u"Subtree=") + subtree});
-        Dimensions().ImportSubtree(options, *command);
+        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) { trees.ImportSubtree(options, *command); });
         return Answer(*command);
     }
     std::string Export(const TSubtreeExportOptions& options, const char16_t* subtree = u"Picks") {
         auto command = Command({u"Tree=Sales", TString(u"Subtree=") + subtree});
-        Dimensions().ExportSubtree(options, *command);
+        test::OnTrees(Dimensions(), *command, false, [&](TTreeList& trees) { trees.ExportSubtree(options, *command); });
         return Answer(*command);
     }
     // The subtree Picks with these entries, made when missing.
@@ -160,7 +161,7 @@ TEST_F(SubtreeTest, EntriesFollowTheTree) {
     // go to new items.
     CreateItems(u"Sales", u"A", u"West,North");
     Picks({{kSum, u"A"}, {kItem, u"West"}, {kItem, u"North"}});
-    Ok(&L::ClearDimension, {});
+    Ok(&TDimensionList::ClearDimension, {});
     EXPECT_EQ(Entries(picks), "S:A");
     Ok(&L::ClearTree, {u"Tree=Sales"});
     EXPECT_EQ(Entries(picks), "");
@@ -277,7 +278,7 @@ TEST_F(SubtreeTest, ALoadTakesOnlyWhatTheTreeHolds) {
     ASSERT_NE(picks, nullptr);
     EXPECT_EQ(Entries(*picks), "S:b|I:North");
     auto rename = copy->Command({u"Dimension=Region", u"Tree=Sales", u"Sum=B", u"Name=Bravo"});
-    copy->Dimensions().EditTreeSum(*rename);
+    test::RunTrees(copy->Dimensions(), &TTreeList::EditTreeSum, *rename);
     EXPECT_EQ(Entries(*picks), "S:Bravo|I:North");
 }
 

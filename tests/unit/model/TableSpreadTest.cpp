@@ -51,14 +51,14 @@ protected:
         EXPECT_TRUE(Daily.CreateDoubles({u"Amount"}, output, added));
         EXPECT_EQ(test::Lines(output), "");
         const auto tree = Db.Command({u"Dimension=Region", u"Tree=Sales"}, test::TreeFields());
-        EXPECT_NE(Db.Dimensions().CreateTree(*tree), nullptr) << test::Answer(*tree);
-        Ok(&TDimensionList::CreateTreeSum, {u"Dimension=Region", u"Tree=Sales", u"Parent=<Top>", u"Sum=Total"});
-        Ok(&TDimensionList::CreateTreeItem, {u"Dimension=Region", u"Tree=Sales", u"Sum=Total", u"Item=North,South"});
+        EXPECT_NE(test::CreateTree(Db.Dimensions(), *tree), nullptr) << test::Answer(*tree);
+        Ok(&TTreeList::CreateTreeSum, {u"Dimension=Region", u"Tree=Sales", u"Parent=<Top>", u"Sum=Total"});
+        Ok(&TTreeList::CreateTreeItem, {u"Dimension=Region", u"Tree=Sales", u"Sum=Total", u"Item=North,South"});
     }
 
-    void Ok(void (TDimensionList::*operation)(TDataCommand&), TStringList input) {
+    void Ok(void (TTreeList::*operation)(TDataCommand&), TStringList input) {
         const auto command = Db.Command(std::move(input));
-        (Db.Dimensions().*operation)(*command);
+        test::RunTrees(Db.Dimensions(), operation, *command);
         EXPECT_TRUE(test::Answer(*command).starts_with("OK")) << test::Answer(*command);
     }
     std::string Run(TOperation operation, TStringList input, TTable* table = nullptr, TUser* user = nullptr) {

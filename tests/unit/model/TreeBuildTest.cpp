@@ -8,7 +8,7 @@ namespace molvex {
 namespace {
 
 using test::Answer;
-using L = TDimensionList;
+using L = TTreeList;
 
 // The items of Region in number order, with the captions 1 the sorts read: three fruits whose
 // captions differ only in case, and no item under any sum yet.

@@ -16,7 +16,7 @@
 namespace molvex {
 namespace {
 
-using L = TDimensionList;
+using L = TTreeList;
 
 // The table Sales keyed by Region (the tree's dimension) and Product, with the Double Amount; the
 // tree Main of Region.

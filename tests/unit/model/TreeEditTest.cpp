@@ -9,7 +9,7 @@ namespace {
 
 using test::Answer;
 using test::Rows;
-using L = TDimensionList;
+using L = TTreeList;
 
 // A tree Sales of the items North, South, East and West.
 class TreeEditTest : public test::TreeTest {

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Answer;
 using test::Rows;
-using L = TDimensionList;
+using L = TTreeList;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -55,9 +55,9 @@ protected:
     // Every field of every row of the tree, and the trees' records.
     static std::string Content(const test::TModelDatabase& db, const char16_t* tree) {
         auto rows = db.Command({u"Dimension=Region", TString(u"Tree=") + tree}, test::TreeRowFields(true));
-        db.Dimensions().ShowTreeItems(*rows);
+        test::RunTrees(db.Dimensions(), &TTreeList::ShowTreeItems, *rows, false);
         auto trees = db.Command({u"Dimension=Region"}, test::TreeFields());
-        db.Dimensions().ShowTrees(*trees);
+        test::RunTrees(db.Dimensions(), &TTreeList::ShowTrees, *trees, false);
         return test::Records(*rows) + test::Records(*trees);
     }
 };
@@ -253,7 +253,7 @@ TEST_F(TreeFileTest, OlderVersionsUnknownSectionsAndLostItems) {
             c.Version);
         auto copy = Load();
         auto rows = copy->Command({u"Dimension=Region", u"Tree=Old"}, test::TreeRowFields(true));
-        copy->Dimensions().ShowTreeItems(*rows);
+        test::RunTrees(copy->Dimensions(), &TTreeList::ShowTreeItems, *rows, false);
         // Level, Name, Factor, Invisible, Builder.
         EXPECT_EQ(Rows(*rows, {0, 2, 14, 16, 18}), c.Expected);
         const TTree& old = *TreeOf(*copy, u"Old");
@@ -293,12 +293,12 @@ TEST_F(TreeFileTest, TheListFileDecidesWhatIsLoaded) {
     fs::remove(Folder() / "1000_1000.tdat");
     auto good = Load();
     auto drop = good->Command({u"Dimension=Region", u"Tree=Second,Fixed"});
-    good->Dimensions().DeleteTree(*drop);
+    test::RunTrees(good->Dimensions(), &TTreeList::DeleteTree, *drop);
     EXPECT_EQ(Answer(*drop), "Error: Fixed.|Tree=Fixed");
     EXPECT_EQ(RegionOf(*good).Trees().Count(), 2u);
     // The default by the rule: the first name.
     auto clear = good->Command({u"Dimension=Region", u"Tree=<Default>"});
-    good->Dimensions().ClearTree(*clear);
+    test::RunTrees(good->Dimensions(), &TTreeList::ClearTree, *clear);
     EXPECT_EQ(Answer(*clear), "Error: Fixed.|Tree=Fixed");
 }
 

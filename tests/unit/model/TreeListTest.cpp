@@ -9,7 +9,7 @@ namespace {
 
 using test::Answer;
 using test::Rows;
-using L = TDimensionList;
+using L = TTreeList;
 
 class TreeListTest : public test::TreeTest {
 protected:
@@ -19,7 +19,7 @@ protected:
     std::string Defaults() const {
         std::string out;
         for (size_t i = 0; i < Trees().Count(); ++i)
-            if (Trees().Tree(i).Default()) out += (out.empty() ? "" : ",") + StrToUtf8(Trees().Tree(i).Name());
+            if (Trees().At(i).Default()) out += (out.empty() ? "" : ",") + StrToUtf8(Trees().At(i).Name());
         return out;
     }
 };
@@ -28,7 +28,7 @@ TEST_F(TreeListTest, CreateTreeAnswersItsRecordAndTheFirstIsTheDefault) {
     auto command = Command(
         {u"Tree=Sales", u"Caption1=Turnover", u"Builder=StrStarts(\"A\", Name())", u"BuilderSort=Caption1,name"},
         test::TreeFields());
-    TTree* sales = Dimensions().CreateTree(*command);
+    TTree* sales = test::CreateTree(Dimensions(), *command);
     ASSERT_NE(sales, nullptr) << Answer(*command);
     EXPECT_EQ(Answer(*command), "OK|Records=1");
     // Tree, Caption1, AddNewItems, Default, Builder, BuilderSort, Sums, Items, MaxLevel, Subtrees.
@@ -58,7 +58,7 @@ TEST_F(TreeListTest, CreateTreeRefusesBadParametersAndCreatesNothing) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(StrToUtf8(c.Input[0] + u" " + c.Input.back()));
         auto command = Command(c.Input, test::TreeFields());
-        EXPECT_EQ(Dimensions().CreateTree(*command), nullptr);
+        EXPECT_EQ(test::CreateTree(Dimensions(), *command), nullptr);
         if (!c.Answer.empty())
             EXPECT_EQ(Answer(*command), c.Answer);
         else
@@ -163,11 +163,11 @@ TEST_F(TreeListTest, EditTreeChangesWhatIsGiven) {
 
 TEST_F(TreeListTest, TreesOfAFixedDimensionNeverTakeNewItems) {
     auto command = Db.Command({u"Dimension=Day", u"Tree=Calendar", u"AddNewItems=True"}, test::TreeFields());
-    TTree* tree = Dimensions().CreateTree(*command);
+    TTree* tree = test::CreateTree(Dimensions(), *command);
     ASSERT_NE(tree, nullptr) << Answer(*command);
     EXPECT_FALSE(tree->AddNewItems());
     auto edit = Db.Command({u"Dimension=Day", u"Tree=Calendar", u"AddNewItems=True"}, test::TreeFields());
-    Dimensions().EditTree(*edit);
+    test::RunTrees(Dimensions(), &TTreeList::EditTree, *edit);
     EXPECT_EQ(Rows(*edit, {0, 11}), "Calendar:false");
 }
 
@@ -247,16 +247,16 @@ TEST_F(TreeListTest, TheRightOnTheDimensionComesFirst) {
     TUser& none = Db.AddUser(u"None");
 
     auto show = Db.Command({u"Dimension=Region", u"Tree=Sales"}, test::TreeFields(), &reader);
-    Dimensions().ShowTree(*show);
+    test::RunTrees(Dimensions(), &TTreeList::ShowTree, *show, false);
     EXPECT_EQ(Rows(*show, {0}), "Sales");
     auto create = Db.Command({u"Dimension=Region", u"Tree=Plan"}, test::TreeFields(), &reader);
-    EXPECT_EQ(Dimensions().CreateTree(*create), nullptr);
+    EXPECT_EQ(test::CreateTree(Dimensions(), *create), nullptr);
     EXPECT_EQ(Answer(*create), "Error: No write permission.|Dimension=Region");
     auto hidden = Db.Command({u"Dimension=Region"}, test::TreeFields(), &none);
-    Dimensions().ShowTrees(*hidden);
+    test::RunTrees(Dimensions(), &TTreeList::ShowTrees, *hidden, false);
     EXPECT_EQ(Answer(*hidden), "Error: No read permission.|Dimension=Region");
     auto unknown = Db.Command({u"Dimension=Nowhere", u"Tree=Sales"}, test::TreeFields());
-    Dimensions().ShowTree(*unknown);
+    test::RunTrees(Dimensions(), &TTreeList::ShowTree, *unknown, false);
     EXPECT_EQ(Answer(*unknown), "Error: Not found.|Dimension=Nowhere");
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using test::Answer;
 using test::Rows;
-using L = TDimensionList;
+using L = TTreeList;
 
 // Sales: Europe (factor 3) holds West (factor 2, invisible) with North (4) and South (invisible),
 // and East; South also stands under the top.
@@ -78,7 +78,7 @@ TEST_F(TreeListingTest, ShowTreeHierarchyOfADeepChainEndsAtTheAnswerBound) {
         chain.Items.push_back(sum + u"\t[I" + IntToStr(level) + u"]");
     }
     auto set = Command({});
-    Dimensions().SetTreeItems(chain, *set);
+    test::OnTrees(Dimensions(), *set, true, [&](TTreeList& trees) { trees.SetTreeItems(chain, *set); });
     ASSERT_EQ(Answer(*set), "OK|Records=20000|Errors=0");
 
     auto host = std::make_shared<test::TFakeHost>();
@@ -87,7 +87,7 @@ TEST_F(TreeListingTest, ShowTreeHierarchyOfADeepChainEndsAtTheAnswerBound) {
     for (const auto format : {THttpCommandFormat::cfJson, THttpCommandFormat::cfStream}) {
         auto command = Command({u"Tree=Chain"});
         command->SetFormat(format);
-        Dimensions().ShowTreeHierarchy(*command);
+        test::RunTrees(Dimensions(), &TTreeList::ShowTreeHierarchy, *command, false);
         EXPECT_TRUE(command->AnswerTooLarge());
         command->Finish();
         const TStringList output = command->Output().Lines();

@@ -11,7 +11,7 @@ namespace {
 
 using test::Answer;
 using test::Rows;
-using L = TDimensionList;
+using L = TTreeList;
 
 class TreeModelTest : public test::TreeTest {
 protected:

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "model/dimensions/Dimension.h"
@@ -16,6 +17,29 @@
 #include "support/ModelDatabase.h"
 
 namespace molvex::test {
+
+// A tree or subtree command as its API command runs it: the dimension the command names with the
+// right it needs (read for the listings and the exports, write for the rest), refused there with
+// its error, then the operation on the dimension's tree list; what run gives, or nothing.
+template <typename F>
+auto OnTrees(TDimensionList& dimensions, TDataCommand& command, bool write, F run) {
+    TDimension* dimension =
+        dimensions.CommandDimension(command, write ? TDimensionAccess::daWrite : TDimensionAccess::daRead);
+    using R = decltype(run(dimension->Trees()));
+    if constexpr (std::is_void_v<R>) {
+        if (dimension) run(dimension->Trees());
+    } else {
+        return dimension ? run(dimension->Trees()) : R{};
+    }
+}
+template <typename R>
+R RunTrees(TDimensionList& dimensions, R (TTreeList::*operation)(TDataCommand&), TDataCommand& command,
+           bool write = true) {
+    return OnTrees(dimensions, command, write, [&](TTreeList& trees) { return (trees.*operation)(command); });
+}
+inline TTree* CreateTree(TDimensionList& dimensions, TDataCommand& command) {
+    return OnTrees(dimensions, command, true, [&](TTreeList& trees) { return trees.CreateTree(command, true); });
+}
 
 // The fields of the tree record of "Show Tree", "Show Trees", "Create Tree", "Copy Tree" and "Edit
 // Tree".
@@ -76,7 +100,7 @@ inline std::string Rows(TDataCommand& command, std::initializer_list<size_t> col
 // by the built-in user Sys.
 class TreeTest : public ::testing::Test {
 protected:
-    using TOperation = void (TDimensionList::*)(TDataCommand&);
+    using TOperation = void (TTreeList::*)(TDataCommand&);
 
     explicit TreeTest(const char* name = "TreeTest") : Db(name), Region(Db.AddDimension(u"Region")) {}
 
@@ -110,19 +134,27 @@ protected:
         (Dimensions().*operation)(*command);
         return command;
     }
+    // The same for a tree command, run as its API command runs it.
     template <typename R>
-    std::string RunAnswer(R (TDimensionList::*operation)(TDataCommand&), TStringList input) {
+    std::unique_ptr<TTestDataCommand> Run(R (TTreeList::*operation)(TDataCommand&), TStringList input,
+                                          const TFieldList& fields = {}, bool write = true) {
+        auto command = Command(std::move(input), fields);
+        RunTrees(Dimensions(), operation, *command, write);
+        return command;
+    }
+    template <typename TList, typename R>
+    std::string RunAnswer(R (TList::*operation)(TDataCommand&), TStringList input) {
         return Answer(*Run(operation, input));
     }
 
     TTree& CreateTree(TStringList input) {
         auto command = Command(std::move(input), TreeFields());
-        TTree* tree = Dimensions().CreateTree(*command);
+        TTree* tree = test::CreateTree(Dimensions(), *command);
         EXPECT_NE(tree, nullptr) << Answer(*command);
         return *tree;
     }
-    template <typename R>
-    void Ok(R (TDimensionList::*operation)(TDataCommand&), TStringList input) {
+    template <typename TList, typename R>
+    void Ok(R (TList::*operation)(TDataCommand&), TStringList input) {
         const std::string answer = RunAnswer(operation, input);
         EXPECT_EQ(answer.substr(0, 2), "OK") << answer;
     }
@@ -130,17 +162,16 @@ protected:
     void CreateSum(const char16_t* tree, const char16_t* parent, const char16_t* sum, TStringList more = {}) {
         TStringList input{TString(u"Tree=") + tree, TString(u"Parent=") + parent, TString(u"Sum=") + sum};
         input.insert(input.end(), more.begin(), more.end());
-        Ok(&TDimensionList::CreateTreeSum, input);
+        Ok(&TTreeList::CreateTreeSum, input);
     }
     void CreateItems(const char16_t* tree, const char16_t* sum, const char16_t* items) {
-        Ok(&TDimensionList::CreateTreeItem,
-           {TString(u"Tree=") + tree, TString(u"Sum=") + sum, TString(u"Item=") + items});
+        Ok(&TTreeList::CreateTreeItem, {TString(u"Tree=") + tree, TString(u"Sum=") + sum, TString(u"Item=") + items});
     }
     // Level, type and name of every row of "Show Tree Items".
     std::string Walk(const char16_t* tree, TStringList more = {}) {
         TStringList input{TString(u"Tree=") + tree};
         input.insert(input.end(), more.begin(), more.end());
-        auto command = Run(&TDimensionList::ShowTreeItems, input, TreeRowFields(true));
+        auto command = Run(&TTreeList::ShowTreeItems, input, TreeRowFields(true), false);
         EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
         return Rows(*command, {0, 2});
     }

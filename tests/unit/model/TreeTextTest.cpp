@@ -95,12 +95,12 @@ protected:
 
     std::string Export(const char16_t* tree, TTreeExportOptions options, TUser* user = nullptr) {
         auto command = Db.Command({u"Dimension=Region", u"Tree=" + TString(tree)}, {}, user);
-        Dimensions().ExportTree(options, *command);
+        test::OnTrees(Dimensions(), *command, false, [&](TTreeList& trees) { trees.ExportTree(options, *command); });
         return Said(*command);
     }
     std::string Import(const char16_t* tree, const TTreeImportOptions& options, TUser* user = nullptr) {
         auto command = Db.Command({u"Dimension=Region", u"Tree=" + TString(tree)}, {}, user);
-        Dimensions().ImportTree(options, *command);
+        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) { trees.ImportTree(options, *command); });
         return Said(*command);
     }
     // The rows given, written to a file first.
@@ -111,7 +111,7 @@ protected:
     }
     std::string SetTreeItems(const TSetTreeItemsOptions& options) {
         auto command = Db.Command({u"Dimension=Region"});
-        Dimensions().SetTreeItems(options, *command);
+        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) { trees.SetTreeItems(options, *command); });
         return Said(*command);
     }
 
@@ -371,13 +371,13 @@ TEST_F(TreeTextTest, CreatedItemsJoinTheDimensionAndTheTreesThatTakeNewItems) {
 TEST_F(TreeTextTest, ItemsOfAFixedDimensionAreNeverMade) {
     TModelDatabase& db = Db;
     auto command = db.Command({u"Dimension=Day", u"Tree=Days"}, TreeFields());
-    ASSERT_NE(Dimensions().CreateTree(*command), nullptr);
+    ASSERT_NE(test::CreateTree(Dimensions(), *command), nullptr);
     TTreeImportOptions options = RowLayout();
     WriteFile("rows.txt", "Item\tSomeday\t<Top>\n");
     options.File = u"rows.txt";
     const auto import = [&] {
         auto run = db.Command({u"Dimension=Day", u"Tree=Days"});
-        Dimensions().ImportTree(options, *run);
+        test::OnTrees(Dimensions(), *run, true, [&](TTreeList& trees) { trees.ImportTree(options, *run); });
         return Said(*run);
     };
     EXPECT_EQ(import(), "Error: Item not found.|Item=Someday|Line=1||Item->Someday-><Top>");
@@ -425,7 +425,7 @@ TEST_F(TreeTextTest, ImportNeedsTheWriteRightOnTheDimension) {
     TSetTreeItemsOptions set;
     set.Tree = u"Sales";
     auto command = Db.Command({u"Dimension=Region"}, {}, &bob);
-    Dimensions().SetTreeItems(set, *command);
+    test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) { trees.SetTreeItems(set, *command); });
     EXPECT_EQ(Said(*command), "Error: No write permission.|Dimension=Region");
     TTreeExportOptions exportTo;
     exportTo.File = u"bob.txt";

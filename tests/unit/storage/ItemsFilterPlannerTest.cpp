@@ -3,6 +3,7 @@
 // into the engine's items filter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,13 +299,16 @@ TEST_F(ItemsFilterPlanner, FactorTrees) {
 TEST_F(ItemsFilterPlanner, DateAndTimeTreesWithFactorsAreRefused) {
     const auto run = [&](TStringList input, auto operation) {
         auto command = Db.Command(std::move(input), test::TreeFields());
-        (Dimensions().*operation)(*command);
+        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) { operation(trees, *command); });
         return test::Answer(*command);
     };
-    run({u"Dimension=Day", u"Tree=Quarters"}, &L::CreateTree);
-    EXPECT_EQ(run({u"Dimension=Day", u"Tree=Quarters", u"Parent=Top", u"Sum=Q1", u"Factor=2"}, &L::CreateTreeSum),
+    run({u"Dimension=Day", u"Tree=Quarters"},
+        [](TTreeList& trees, TDataCommand& command) { trees.CreateTree(command, true); });
+    EXPECT_EQ(run({u"Dimension=Day", u"Tree=Quarters", u"Parent=Top", u"Sum=Q1", u"Factor=2"},
+                  std::mem_fn(&TTreeList::CreateTreeSum)),
               "OK|Records=1");
-    EXPECT_EQ(run({u"Dimension=Day", u"Tree=Quarters", u"Sum=Q1", u"Item=2024-03-15"}, &L::CreateTreeItem),
+    EXPECT_EQ(run({u"Dimension=Day", u"Tree=Quarters", u"Sum=Q1", u"Item=2024-03-15"},
+                  std::mem_fn(&TTreeList::CreateTreeItem)),
               "OK|Records=1");
     EXPECT_EQ(Read({{u"FILTERTREEFACTOR", u"Day.Quarters.Q1"}}),
               "Error: Date/time trees with factors are not allowed.|Dimension=Day");

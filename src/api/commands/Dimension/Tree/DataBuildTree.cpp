@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& BuildTreeDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Rebuilds a tree, using the 'Builder' property of the tree sums.",
         .Parameters = {DimensionParameter(), TreeListParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::BuildTree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::BuildTree>,
     };
     return declaration;
 }

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& CleanTreeDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes all sums that do not contain successors.",
         .Parameters = {DimensionParameter(), TreeListParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CleanTree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CleanTree>,
     };
     return declaration;
 }

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -17,7 +19,7 @@ const TCommandDeclaration& ClearTreeDeclaration() {
         .Description =
             u"Delete all sums and removes all items from a tree. The items of the dimension are not deleted.",
         .Parameters = {DimensionParameter(), TreeListParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ClearTree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::ClearTree>,
     };
     return declaration;
 }

@@ -1,7 +1,9 @@
 #include "api/commands/CopyDeclarations.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -17,7 +19,7 @@ const TCommandDeclaration& CopyTreeDeclaration() {
         .Description = u"Copies a tree.",
         .Parameters = {CopyParameter(), DimensionParameter(), TreeParameter()},
         .FieldsOf = &ShowTreeDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CopyTree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CopyTree>,
     };
     return declaration;
 }

@@ -1,8 +1,19 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
+
+namespace {
+
+void RunCreateTree(TDatabase& database, TDataCommand& command) {
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
+        dimension->Trees().CreateTree(command, true);
+}
+
+}  // namespace
 
 const TCommandDeclaration& CreateTreeDeclaration() {
     using N = THttpCommandNeeded;
@@ -16,7 +27,7 @@ const TCommandDeclaration& CreateTreeDeclaration() {
         .Description = u"Creates a tree.",
         .Parameters = TreeParameters(false),
         .FieldsOf = &ShowTreeDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateTree>,
+        .RunDatabase = RunCreateTree,
     };
     return declaration;
 }

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -34,7 +36,7 @@ const TCommandDeclaration& CreateTreeItemDeclaration() {
                      nullptr,
                      u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."}};
             }(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateTreeItem>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CreateTreeItem>,
     };
     return declaration;
 }

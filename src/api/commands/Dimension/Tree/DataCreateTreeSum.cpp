@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& CreateTreeSumDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Creates a tree sum.",
         .Parameters = TreeSumParameters(false),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateTreeSum>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CreateTreeSum>,
     };
     return declaration;
 }

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& DeleteTreeDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple trees. The item of the dimension is not deleted.",
         .Parameters = {DimensionParameter(), TreeListParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::DeleteTree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteTree>,
     };
     return declaration;
 }

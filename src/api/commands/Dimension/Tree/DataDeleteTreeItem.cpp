@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& DeleteTreeItemDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Removes one or multiple items from a tree. The item of the dimension is not deleted.",
         .Parameters = {DimensionParameter(), ItemListParameter(), TreeParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::DeleteTreeItem>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteTreeItem>,
     };
     return declaration;
 }

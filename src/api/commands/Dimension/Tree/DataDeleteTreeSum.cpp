@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -23,7 +25,7 @@ const TCommandDeclaration& DeleteTreeSumDeclaration() {
                         nullptr,
                         kTreeParameterSum},
                        TreeParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::DeleteTreeSum>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteTreeSum>,
     };
     return declaration;
 }

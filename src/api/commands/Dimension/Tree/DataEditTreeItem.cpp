@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -23,7 +25,7 @@ const TCommandDeclaration& EditTreeItemDeclaration() {
                         nullptr,
                         u"Edits an item of a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."},
                        TreeParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::EditTreeItem>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTreeItem>,
     };
     return declaration;
 }

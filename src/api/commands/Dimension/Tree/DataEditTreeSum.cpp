@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& EditTreeSumDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Edits a tree sum.",
         .Parameters = TreeSumParameters(true),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::EditTreeSum>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTreeSum>,
     };
     return declaration;
 }

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/TreeExport.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -27,7 +28,8 @@ void RunExportTree(TDatabase& database, TDataCommand& command) {
         !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
         !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
         return;
-    database.Dimensions().ExportTree(options, command);
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daRead))
+        dimension->Trees().ExportTree(options, command);
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/TreeImport.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -37,7 +38,8 @@ void RunImportTree(TDatabase& database, TDataCommand& command) {
         !ReadTextColumn(command, u"Parent", false, options.Parent) ||
         !ReadTextSeparator<ParseThousandSeparator>(command, u"ThousandSeparator", options.ThousandSeparator))
         return;
-    database.Dimensions().ImportTree(options, command);
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
+        dimension->Trees().ImportTree(options, command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/TreeImport.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -20,7 +21,8 @@ void RunSetTreeItems(TDatabase& database, TDataCommand& command) {
     options.Items = command.Texts(u"Item");
     if (command.Given(u"Top")) options.Top = command.Text(u"Top");
     if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
-    database.Dimensions().SetTreeItems(options, command);
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
+        dimension->Trees().SetTreeItems(options, command);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& ShowTreeDeclaration() {
         .Description = u"Shows a tree.",
         .Parameters = {DimensionParameter(), TreeParameter()},
         .Fields = TreeFields(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowTree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTree>,
     };
     return declaration;
 }

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -32,7 +34,7 @@ const TCommandDeclaration& ShowTreeHierarchyDeclaration() {
                      u"An item can be associated with multiple sums. If 'True' only the first hierarchy of an item is "
                      u"shown. The default value is 'False'."}};
             }(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowTreeHierarchy>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTreeHierarchy>,
     };
     return declaration;
 }

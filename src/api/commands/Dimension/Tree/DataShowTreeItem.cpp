@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -24,7 +26,7 @@ const TCommandDeclaration& ShowTreeItemDeclaration() {
                         u"Item or sum ([Item] or [Sum])."},
                        TreeParameter()},
         .Fields = TreeRowFields(false, true),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowTreeItem>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTreeItem>,
     };
     return declaration;
 }

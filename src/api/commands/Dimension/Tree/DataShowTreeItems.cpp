@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -42,7 +44,7 @@ const TCommandDeclaration& ShowTreeItemsDeclaration() {
                     TreeParameter()};
             }(),
         .Fields = TreeRowFields(true, false),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowTreeItems>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTreeItems>,
     };
     return declaration;
 }

@@ -1,7 +1,9 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "api/commands/ListingDeclarations.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -26,7 +28,7 @@ const TCommandDeclaration& ShowTreesDeclaration() {
                 return parameters;
             }(),
         .Fields = TreeFields(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowTrees>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTrees>,
     };
     return declaration;
 }

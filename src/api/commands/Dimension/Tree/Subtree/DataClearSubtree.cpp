@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -18,7 +20,7 @@ const TCommandDeclaration& ClearSubtreeDeclaration() {
             u"Removes all items and sums from a subtree. The items of the dimension of the sums of the tree are not "
             u"deleted.",
         .Parameters = {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ClearSubtree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::ClearSubtree>,
     };
     return declaration;
 }

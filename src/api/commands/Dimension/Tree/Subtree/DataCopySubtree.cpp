@@ -1,7 +1,9 @@
 #include "api/commands/CopyDeclarations.h"
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -17,7 +19,7 @@ const TCommandDeclaration& CopySubtreeDeclaration() {
         .Description = u"Copies a subtree.",
         .Parameters = {CopyParameter(), DimensionParameter(), SubtreeParameter(), TreeParameter()},
         .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CopySubtree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CopySubtree>,
     };
     return declaration;
 }

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -21,7 +23,7 @@ const TCommandDeclaration& CreateSubtreeDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateSubtree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CreateSubtree>,
     };
     return declaration;
 }

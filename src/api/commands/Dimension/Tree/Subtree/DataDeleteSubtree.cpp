@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& DeleteSubtreeDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple subtrees.",
         .Parameters = {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::DeleteSubtree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteSubtree>,
     };
     return declaration;
 }

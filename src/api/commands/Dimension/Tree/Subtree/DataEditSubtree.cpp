@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -30,7 +32,7 @@ const TCommandDeclaration& EditSubtreeDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::EditSubtree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditSubtree>,
     };
     return declaration;
 }

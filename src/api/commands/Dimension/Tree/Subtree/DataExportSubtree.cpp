@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/SubtreeExport.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -21,7 +22,8 @@ void RunExportSubtree(TDatabase& database, TDataCommand& command) {
     if (!ReadTextCoding(command, options.Coding) ||
         !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
         return;
-    database.Dimensions().ExportSubtree(options, command);
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daRead))
+        dimension->Trees().ExportSubtree(options, command);
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {

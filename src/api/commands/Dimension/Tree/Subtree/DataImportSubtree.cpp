@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/SubtreeImport.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -27,7 +28,8 @@ void RunImportSubtree(TDatabase& database, TDataCommand& command) {
         !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator) ||
         !ReadTextColumn(command, u"Item", false, options.Item) || !ReadTextColumn(command, u"Kind", true, options.Kind))
         return;
-    database.Dimensions().ImportSubtree(options, command);
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
+        dimension->Trees().ImportSubtree(options, command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {

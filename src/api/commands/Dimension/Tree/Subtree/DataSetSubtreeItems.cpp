@@ -4,6 +4,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/SubtreeImport.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -33,7 +34,8 @@ void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
             options.Entries.emplace_back(TSubtreeKind::skItem, StrValuePart(input[i]));
     }
     if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
-    database.Dimensions().SetSubtreeItems(options, command);
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
+        dimension->Trees().SetSubtreeItems(options, command);
 }
 
 std::vector<TParameterDeclaration> SetParameters() {

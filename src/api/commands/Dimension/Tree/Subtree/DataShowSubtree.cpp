@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -16,7 +18,7 @@ const TCommandDeclaration& ShowSubtreeDeclaration() {
         .Description = u"Shows a subtree.",
         .Parameters = {DimensionParameter(), SubtreeParameter(), TreeParameter()},
         .Fields = SubtreeFields(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowSubtree>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowSubtree>,
     };
     return declaration;
 }

@@ -1,6 +1,8 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -36,7 +38,7 @@ const TCommandDeclaration& ShowSubtreeItemsDeclaration() {
                                   u"If 'Type' is 'Item', it contains a list of the attributes of the dimension item."});
                 return fields;
             }(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowSubtreeItems>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowSubtreeItems>,
     };
     return declaration;
 }

@@ -1,7 +1,9 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "api/commands/ListingDeclarations.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -27,7 +29,7 @@ const TCommandDeclaration& ShowSubtreesDeclaration() {
                 return parameters;
             }(),
         .Fields = SubtreeFields(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowSubtrees>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowSubtrees>,
     };
     return declaration;
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "foundation/TypeEncoding.h"
+#include "foundation/TypeString.h"
+#include "model/dimensions/ItemChanges.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TDimension;
+
+// How an import reads its rows, from its options: the file and its coding, the words of the item
+// and sum kinds (which the file must not use otherwise), the rows passed over or taken, and the
+// column whose item names a batch of rows looks up ahead (-1: none).
+struct TTextRows {
+    TString File{};
+    std::optional<TTextEncoding> Coding{};
+    TString ItemText = u"Item";
+    TString SumText = u"Sum";
+    TString Contains{};
+    TString Skip{};
+    int32_t Headers = 0;
+    int32_t MaxRecords = 0;
+    bool IgnoreErrors = false;
+    char16_t FieldSeparator = u'\t';
+    bool Quoted = false;
+    int32_t PrefetchItem = -1;
+
+    // The fields of that name of an import's options; an import without kind words keeps "Item"
+    // and "Sum".
+    template <typename TOptions>
+    static TTextRows Of(const TOptions& options, int32_t prefetchItem = -1) {
+        TTextRows rows{.File = options.File,
+                       .Coding = options.Coding,
+                       .Contains = options.Contains,
+                       .Skip = options.Skip,
+                       .Headers = options.Headers,
+                       .MaxRecords = options.MaxRecords,
+                       .IgnoreErrors = options.IgnoreErrors,
+                       .FieldSeparator = options.FieldSeparator,
+                       .Quoted = options.Quoted,
+                       .PrefetchItem = prefetchItem};
+        if constexpr (requires { options.ItemText; }) {
+            rows.ItemText = options.ItemText;
+            rows.SumText = options.SumText;
+        }
+        return rows;
+    }
+};
+
+// The base of the imports that fill one object of a dimension (a tree, subtree, formula or
+// distribution) from delimited rows: it reads the rows of a file or of a list, passes over those
+// that Contains and Skip leave out, hands each other one to the import, and at the end lets the
+// import put what the rows built in the object's place. The answer is "OK" with the statistics
+// Records (the rows taken) and Errors (the rows refused), or the error that ended the reading;
+// an import that ended changes nothing. Lives for one command.
+class TTextRowImport {
+public:
+    virtual ~TTextRowImport();
+    TTextRowImport(const TTextRowImport&) = delete;
+    TTextRowImport& operator=(const TTextRowImport&) = delete;
+
+    // Imports the file of the options; true when the object took the rows.
+    bool ImportFile(TDataCommand& command);
+    // The same over rows held in memory, each string one line, numbered from 1.
+    bool ImportList(TDataCommand& command, const TStringList& lines);
+
+protected:
+    TTextRowImport(TDimension& dimension, TTextRows rows);
+
+    // Before the first row: the import starts what the rows build.
+    virtual void Start() = 0;
+    // One row that Contains and Skip let through; false refuses it, its error written.
+    virtual bool ImportLine(TDataCommand& command, TStringView line) = 0;
+    // After the last row: what the rows built takes the object's place.
+    virtual void Commit() = 0;
+    // The list's rows ended early; the statistics the import still answers.
+    virtual void ListFailed(TDataCommand&) {}
+
+    // A refusal of the row: the error, its value line and the lines that show the row.
+    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+                   TStringView value) const;
+
+    const TTextRows FRows;
+    // The items the rows create or change, which follow at Commit.
+    TItemChanges FItems;
+    // The longest item or sum name the server allows, read once for all rows.
+    const int32_t FMaxNameLength;
+    int64_t FLineCount = 0;
+    int64_t FRecords = 0;
+    int64_t FErrors = 0;
+
+private:
+    template <typename F>
+    bool ImportRows(TDataCommand& command, F&& readLine);
+    bool Finish(TDataCommand& command);
+};
+
+}  // namespace molvex
