@@ -1,8 +1,12 @@
 #include "command/DataCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <system_error>
 
 #include "foundation/Log.h"
@@ -129,6 +133,8 @@ THttpCommandParameter& TDataCommand::AddParameter(const TString& name, THttpComm
     auto parameter = std::make_unique<THttpCommandParameter>();
     parameter->FName = name;
     parameter->FShortName = ParameterShortName(name);
+    parameter->FKey = StrUpperAlnum(name);
+    parameter->FShortKey = StrUpperAlnum(parameter->FShortName);
     parameter->FProperties = properties;
     parameter->SetKind(kind);
     parameter->FDefault = defaultValue;
@@ -161,28 +167,91 @@ TInternalDataCommand::TInternalDataCommand(TString name, TString group)
 
 namespace {
 
-// Whether an input line gives the parameter: its key is the parameter's name or short name.
-bool LineNames(TStringView line, const TString& key, const TString& shortKey) {
-    const TString lineKey = StrKeyName(line);
-    return lineKey == key || (!shortKey.empty() && lineKey == shortKey);
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kStopAtUndeclared = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kStopAtUndeclared = true;
+#else
+constexpr bool kStopAtUndeclared = false;
+#endif
+#else
+constexpr bool kStopAtUndeclared = false;
+#endif
+
+[[noreturn]] void StopAtUndeclared(TStringView command, TStringView name) {
+    std::fprintf(stderr, "Command \"%s\" reads the parameter \"%s\", which it does not declare.\n",
+                 StrToUtf8(command).c_str(), StrToUtf8(name).c_str());
+    std::abort();
 }
 
 }  // namespace
 
-const TString* TDataCommand::GivenLine(TStringView name) const {
+int TDataCommand::MatchParameter(TStringView key) const {
+    for (size_t p = 0; p < FParameters.Count(); ++p) {
+        const THttpCommandParameter& candidate = FParameters[p];
+        if (StrSame(candidate.Name(), key) || (!candidate.ShortName().empty() && StrSame(candidate.ShortName(), key)))
+            return static_cast<int>(p);
+    }
+    return -1;
+}
+
+void TDataCommand::NoteParameterLines() const {
+    // Lines added after the notes (a command made by hand and read in turns) are noted again.
+    if (FParameterLinesNoted && FNotedLines == FInput.Count()) return;
+    FParameterLinesNoted = true;
+    FNotedLines = FInput.Count();
+    FParameterLines.assign(FParameters.Count(), {});
+    FNamedLines.clear();
+    for (size_t i = 1; i < FInput.Count(); ++i) {
+        TString key = StrKeyName(FInput[i]);
+        if (FParameters.Count() == 0) {
+            FNamedLines[std::move(key)].push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        const int parameter = MatchParameter(key);
+        if (parameter >= 0) FParameterLines[static_cast<size_t>(parameter)].push_back(static_cast<uint32_t>(i));
+    }
+}
+
+std::span<const uint32_t> TDataCommand::LinesOf(TStringView name, std::vector<uint32_t>& scratch) const {
     const TString key = StrUpperAlnum(name);
-    const TString shortKey = StrUpperAlnum(ParameterShortName(name));
-    for (size_t i = 1; i < FInput.Count(); ++i)
-        if (LineNames(FInput[i], key, shortKey)) return &FInput[i];
-    return nullptr;
+    if (FParameters.Count() == 0) {
+        NoteParameterLines();
+        const auto named = FNamedLines.find(key);
+        const auto shortNamed = FNamedLines.find(StrUpperAlnum(ParameterShortName(name)));
+        if (shortNamed == FNamedLines.end() || shortNamed == named)
+            return named == FNamedLines.end() ? std::span<const uint32_t>() : named->second;
+        if (named == FNamedLines.end()) return shortNamed->second;
+        std::merge(named->second.begin(), named->second.end(), shortNamed->second.begin(), shortNamed->second.end(),
+                   std::back_inserter(scratch));
+        return scratch;
+    }
+    const int parameter = FParameters.IndexOfKey(key);
+    if (parameter < 0) {
+        if constexpr (kStopAtUndeclared) StopAtUndeclared(Name(), name);
+        return {};
+    }
+    NoteParameterLines();
+    if (static_cast<size_t>(parameter) >= FParameterLines.size()) return {};
+    return FParameterLines[static_cast<size_t>(parameter)];
+}
+
+bool TDataCommand::Declares(TStringView name) const {
+    return FParameters.Count() == 0 || FParameters.IndexOfKey(StrUpperAlnum(name)) >= 0;
+}
+
+const TString* TDataCommand::GivenLine(TStringView name) const {
+    std::vector<uint32_t> scratch;
+    const std::span<const uint32_t> lines = LinesOf(name, scratch);
+    return lines.empty() ? nullptr : &FInput[lines.front()];
 }
 
 TString TDataCommand::DefaultText(TStringView name) const {
-    const TString key = StrUpperAlnum(name);
-    for (size_t p = 0; p < FParameters.Count(); ++p)
-        if (StrUpperAlnum(FParameters[p].Name()) == key)
-            return FParameters[p].Default() ? TString(FParameters[p].Default()) : TString();
-    return TString();
+    const int parameter = FParameters.IndexOfKey(StrUpperAlnum(name));
+    if (parameter < 0) return TString();
+    const char16_t* value = FParameters[static_cast<size_t>(parameter)].Default();
+    return value ? TString(value) : TString();
 }
 
 bool TDataCommand::Given(TStringView name) const { return GivenLine(name) != nullptr; }
@@ -193,12 +262,32 @@ TString TDataCommand::Text(TStringView name) const {
 }
 
 TStringList TDataCommand::Texts(TStringView name) const {
-    const TString key = StrUpperAlnum(name);
-    const TString shortKey = StrUpperAlnum(ParameterShortName(name));
+    std::vector<uint32_t> scratch;
     TStringList values;
-    for (size_t i = 1; i < FInput.Count(); ++i)
-        if (LineNames(FInput[i], key, shortKey)) values.push_back(StrValuePart(FInput[i]));
+    for (const uint32_t line : LinesOf(name, scratch)) values.push_back(StrValuePart(FInput[line]));
     return values;
+}
+
+std::vector<TDataCommand::TParameterLine> TDataCommand::ParameterLines(std::span<const TStringView> names) const {
+    // Each name's lines ascend: merged in turn into the lines of the names before, a name without
+    // lines costs nothing, and a million RECORD lines are merged with the few others once.
+    std::vector<std::pair<uint32_t, size_t>> lines;
+    for (size_t name = 0; name < names.size(); ++name) {
+        std::vector<uint32_t> scratch;
+        const std::span<const uint32_t> own = LinesOf(names[name], scratch);
+        if (own.empty()) continue;
+        const auto before = static_cast<std::ptrdiff_t>(lines.size());
+        for (const uint32_t line : own) lines.emplace_back(line, name);
+        if (before > 0) std::inplace_merge(lines.begin(), lines.begin() + before, lines.end());
+    }
+    std::vector<TParameterLine> ordered;
+    ordered.reserve(lines.size());
+    for (const auto& [line, name] : lines) {
+        const TStringView text = FInput[line];
+        const size_t eq = text.find(u'=');
+        ordered.push_back({name, eq == TStringView::npos ? TStringView() : text.substr(eq + 1)});
+    }
+    return ordered;
 }
 
 bool TDataCommand::Bool(TStringView name) const {
@@ -261,6 +350,9 @@ void TDataCommand::NormaliseNames() {
 }
 
 bool TDataCommand::CheckParameterLines() {
+    FParameterLines.assign(FParameters.Count(), {});
+    FParameterLinesNoted = true;
+    FNotedLines = FInput.Count();
     for (size_t i = 1; i < FInput.Count(); ++i) {
         const TString& line = FInput[i];
         const TString key = StrKeyName(line);
@@ -271,17 +363,11 @@ bool TDataCommand::CheckParameterLines() {
             FOutput.Value(u"Parameter", line);
             return false;
         }
-        THttpCommandParameter* parameter = nullptr;
+        const int index = MatchParameter(key);
+        THttpCommandParameter* parameter = index < 0 ? nullptr : &FParameters[static_cast<size_t>(index)];
         TString text = line;
-        for (size_t p = 0; p < FParameters.Count() && !parameter; ++p) {
-            THttpCommandParameter& candidate = FParameters[p];
-            if (StrSame(candidate.Name(), key)) {
-                parameter = &candidate;
-            } else if (!candidate.ShortName().empty() && StrSame(candidate.ShortName(), key)) {
-                parameter = &candidate;
-                text = StrUpperTrim(candidate.Name()) + u"=" + StrValuePart(line);
-            }
-        }
+        if (parameter && !StrSame(parameter->Name(), key))
+            text = StrUpperTrim(parameter->Name()) + u"=" + StrValuePart(line);
         if (!parameter) {
             FOutput.Error(u"Wrong parameter.");
             FOutput.Value(u"Parameter", line);
@@ -300,6 +386,7 @@ bool TDataCommand::CheckParameterLines() {
         }
         FInput.Set(i, std::move(text));
         parameter->SetFound(true);
+        FParameterLines[static_cast<size_t>(index)].push_back(static_cast<uint32_t>(i));
         FErrorCode = -32000;
     }
     return true;
@@ -317,7 +404,10 @@ bool TDataCommand::CheckNeededParameters() {
 }
 
 bool TDataCommand::Check() {
-    if (FInternal) return true;
+    if (FInternal) {
+        NoteParameterLines();
+        return true;
+    }
     if (IsUnknownCommand()) {
         FUid = FInput.ValueByName(u"Uid");
         return true;

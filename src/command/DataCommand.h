@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "command/HttpCommand.h"
@@ -35,6 +37,7 @@ public:
     bool Internal() const { return FInternal; }
     void SetInternal(bool internal);
     THttpCommandParameterList& Parameters() { return FParameters; }
+    const THttpCommandParameterList& Parameters() const { return FParameters; }
     THttpCommandParameterArray ParametersSortedByNeeded() const;
     THttpCommandFieldList& Fields() { return FFields; }
     THttpCommandStream& Stream() { return FStream; }
@@ -54,9 +57,15 @@ public:
 
     // The parameters' values, typed. Operations read them here, never through the input lines:
     // after the check each line is NAME=value with the declared name and treatment, and a command
-    // run internally is read as its lines were given (by declared or short name). Names ignore
-    // case, blanks and punctuation; a parameter that is not given reads as its declared default,
-    // and without one as empty, false or 0.
+    // run internally is read as its lines were given (by declared or short name). The check notes
+    // per declared parameter the indexes of its lines, so a read is a lookup. Names ignore case,
+    // blanks and punctuation; a parameter that is not given reads as its declared default, and
+    // without one as empty, false or 0. Reading a name the command does not declare is a
+    // programming error: the test build (AddressSanitizer) stops there with the command's and the
+    // name's names, the others read the default. A command that declares no parameter at all (the
+    // system's own and the tests' commands) reads its lines by name. Declares tells whether a name
+    // may be read: the command declares it, or declares nothing.
+    bool Declares(TStringView name) const;
     bool Given(TStringView name) const;
     using THttpCommand::Text;  // the request's text lines, beside the parameter's value
     TString Text(TStringView name) const;
@@ -66,6 +75,14 @@ public:
     int32_t Integer(TStringView name) const;
     int64_t Int64(TStringView name) const;
     double Double(TStringView name) const;
+    // The lines of several parameters in the order of the request: for each, which of the names it
+    // gives (its index in names) and its value, a view of the input line. What the walks need that
+    // apply their parameters in the order they stand.
+    struct TParameterLine {
+        size_t Name;
+        TStringView Value;
+    };
+    std::vector<TParameterLine> ParameterLines(std::span<const TStringView> names) const;
 
     // Declarations (constructor only).
     THttpCommandParameter& AddParameter(const TString& name, THttpCommandParameterKind kind,
@@ -133,6 +150,13 @@ protected:
 private:
     // LockDatabase took the lock (it passes through a lock the thread holds already).
     bool FDatabaseLockTaken = false;
+    // Per declared parameter the indexes of its input lines, ascending; noted by the check, or at
+    // the first read.
+    mutable std::vector<std::vector<uint32_t>> FParameterLines;
+    mutable bool FParameterLinesNoted = false;
+    mutable size_t FNotedLines = 0;
+    // For a command without declarations: the lines by their key (StrKeyName).
+    mutable std::unordered_map<TString, std::vector<uint32_t>> FNamedLines;
     bool IsStreamFormat() const;
     bool IsFieldsFormat() const;
     bool Formatted() const;
@@ -140,6 +164,13 @@ private:
     void NormaliseNames();
     bool CheckParameterLines();
     bool CheckNeededParameters();
+    // The declared parameter a line's key names, as the check matches it; -1 when none.
+    int MatchParameter(TStringView key) const;
+    // The indexes of the lines of the declared parameter of that name or, for a command without
+    // declarations, of the lines that name it (made in scratch). A command that skipped the check
+    // notes its lines at the first read.
+    std::span<const uint32_t> LinesOf(TStringView name, std::vector<uint32_t>& scratch) const;
+    void NoteParameterLines() const;
     // The first given value of the parameter, or nullptr.
     const TString* GivenLine(TStringView name) const;
     TString DefaultText(TStringView name) const;

@@ -141,6 +141,14 @@ THttpCommandParameter* THttpCommandParameterList::FindParameter(const TString& n
     return it == FList.end() ? nullptr : it->second;
 }
 
+int THttpCommandParameterList::IndexOfKey(TStringView key) const {
+    for (size_t index = 0; index < FItems.size(); ++index)
+        if (FItems[index]->Key() == key) return static_cast<int>(index);
+    for (size_t index = 0; index < FItems.size(); ++index)
+        if (!FItems[index]->ShortKey().empty() && FItems[index]->ShortKey() == key) return static_cast<int>(index);
+    return -1;
+}
+
 namespace {
 
 const std::unordered_map<TString, TString>& AliasTable() {

@@ -17,6 +17,9 @@ public:
 
     const TString& Name() const { return FName; }
     const TString& ShortName() const { return FShortName; }
+    // The names as a line's key gives them (StrKeyName): upper-case letters and digits.
+    const TString& Key() const { return FKey; }
+    const TString& ShortKey() const { return FShortKey; }
     THttpCommandParameterKind Kind() const { return FKind; }
     // Number kinds are trimmed and upper-cased, strings trimmed; properties are only ever added.
     void SetKind(THttpCommandParameterKind kind);
@@ -40,6 +43,8 @@ private:
     friend class TDataCommand;
     TString FName;
     TString FShortName;
+    TString FKey;
+    TString FShortKey;
     THttpCommandParameterKind FKind = THttpCommandParameterKind::pkString;
     THttpCommandParameterPropertySet FProperties;
     const char16_t* FDefault = nullptr;
@@ -59,6 +64,8 @@ public:
     // A second parameter of the same exact name is a programming error.
     THttpCommandParameter& AddParameter(std::unique_ptr<THttpCommandParameter> parameter);
     THttpCommandParameter* FindParameter(const TString& name) const;
+    // The index of the parameter whose name or short name the key (StrUpperAlnum) is; -1 when none.
+    int IndexOfKey(TStringView key) const;
 
 private:
     std::vector<std::unique_ptr<THttpCommandParameter>> FItems;

@@ -351,15 +351,21 @@ bool TIdentifierList::NotFound(TDataCommand& command, TStringView value) const {
 
 bool TIdentifierList::ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
                                         TAttributeArray& attributes, TStringList& standardAttributes) const {
-    for (const TString& value : command.Texts(u"Attribute"))
-        if (!ParseAttributes(command, value, false, attributes)) return false;
-    for (const TString& value : command.Texts(u"StandardAttribute"))
-        if (!ParseStandardAttributes(command, value, standardAttributes)) return false;
+    // Each list's commands declare the parts of the block they take; the others stay as they are.
+    const auto last = [&](const TString& name, TString& value) {
+        return command.Declares(name) && LastGiven(command, name, value);
+    };
+    if (command.Declares(u"Attribute"))
+        for (const TString& value : command.Texts(u"Attribute"))
+            if (!ParseAttributes(command, value, false, attributes)) return false;
+    if (command.Declares(u"StandardAttribute"))
+        for (const TString& value : command.Texts(u"StandardAttribute"))
+            if (!ParseStandardAttributes(command, value, standardAttributes)) return false;
     for (size_t n = 0; n < captions.size(); ++n) {
         const TString number = IntToStr(static_cast<int32_t>(n + 1));
         TString value;
-        if (LastGiven(command, u"Caption" + number, value)) captions[n] = StrRemoveControl(value);
-        if (LastGiven(command, u"CaptionText" + number, value)) captionTexts[n] = StrRemoveControl(value);
+        if (last(u"Caption" + number, value)) captions[n] = StrRemoveControl(value);
+        if (last(u"CaptionText" + number, value)) captionTexts[n] = StrRemoveControl(value);
     }
     for (const TString& caption : captions)
         if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
@@ -406,8 +412,11 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
     name = identifier->Name();
     captions = identifier->Captions();
     captionTexts = identifier->CaptionTexts();
-    attributes = command.Given(u"Attribute") ? TAttributeArray() : identifier->Attributes();
-    standardAttributes = command.Given(u"StandardAttribute") ? TStringList() : CurrentStandardAttributes(*identifier);
+    // Given, the lists are replaced by what the request names; a command that does not take them
+    // keeps them.
+    const auto given = [&](TStringView name) { return command.Declares(name) && command.Given(name); };
+    attributes = given(u"Attribute") ? TAttributeArray() : identifier->Attributes();
+    standardAttributes = given(u"StandardAttribute") ? TStringList() : CurrentStandardAttributes(*identifier);
     if (command.Given(u"Name")) {
         const TString newName = command.Text(u"Name");
         if (StrUpper(newName) != StrUpper(identifier->Name()) && !CheckNewName(command, newName)) return false;

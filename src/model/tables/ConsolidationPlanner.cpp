@@ -1,10 +1,10 @@
 #include "model/tables/ConsolidationPlanner.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
-#include "command/HttpCommandParameter.h"
 #include "foundation/Find.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -19,106 +19,26 @@
 
 namespace molvex {
 
-namespace {
-
-struct TSelectParameterName {
-    const char16_t* Name;
-    TSelectParameterKind Kind;
-    TValueCalc ValueCalc;
-};
-
-constexpr TSelectParameterName kSelectParameters[] = {
-    {u"Dimension", TSelectParameterKind::spDimension, TValueCalc::vcSet},
-    {u"TotalDimension", TSelectParameterKind::spTotalDimension, TValueCalc::vcSet},
-    {u"Average", TSelectParameterKind::spField, TValueCalc::vcAverage},
-    {u"Count", TSelectParameterKind::spField, TValueCalc::vcCount},
-    {u"CountItems", TSelectParameterKind::spField, TValueCalc::vcCountItems},
-    {u"Max", TSelectParameterKind::spField, TValueCalc::vcMax},
-    {u"Min", TSelectParameterKind::spField, TValueCalc::vcMin},
-    {u"Sum", TSelectParameterKind::spField, TValueCalc::vcSum},
-    {u"GroupAverage", TSelectParameterKind::spGroup, TValueCalc::vcAverage},
-    {u"GroupCount", TSelectParameterKind::spGroup, TValueCalc::vcCount},
-    {u"GroupCountItems", TSelectParameterKind::spGroup, TValueCalc::vcCountItems},
-    {u"GroupMax", TSelectParameterKind::spGroup, TValueCalc::vcMax},
-    {u"GroupMin", TSelectParameterKind::spGroup, TValueCalc::vcMin},
-    {u"GroupSum", TSelectParameterKind::spGroup, TValueCalc::vcSum},
-    {u"CalcDouble", TSelectParameterKind::spCalcDouble, TValueCalc::vcScript},
-    {u"CalcString", TSelectParameterKind::spCalcString, TValueCalc::vcScript},
-};
-
-bool Names(TStringView lineKey, TStringView name) {
-    if (lineKey == StrUpperAlnum(name)) return true;
-    const TString shortName = ParameterShortName(name);
-    return !shortName.empty() && lineKey == StrUpperAlnum(shortName);
+TConsolidationOptions TConsolidationOptions::Of(const TRecordSwitches& switches) {
+    return {switches, CommandHost().ServerFacts().DataServiceMaxThreadsPerQuery};
 }
 
-// A switch of the request: on only for "TRUE" (the word the command core makes of every Boolean
-// word), its default when not given.
-bool Switch(const TDataCommand& command, TStringView name, bool absent) {
-    return command.Given(name) ? StrUpperTrim(command.Text(name)) == u"TRUE" : absent;
+int32_t TConsolidationOptions::MaxRecords() const {
+    const int64_t records = Switches.MaxRecords;
+    return records < INT32_MIN || records > INT32_MAX ? 0 : static_cast<int32_t>(records);
 }
 
-}  // namespace
-
-TConsolidationOptions TConsolidationOptions::Read(const TDataCommand& command) {
-    TConsolidationOptions options;
-    // The columns keep the order of their lines across parameters of different names, which the
-    // typed readers (one name at a time) cannot give.
-    const THttpCommandStrings& input = command.Input();
-    for (size_t line = 1; line < input.Count(); ++line) {
-        const TString key = StrKeyName(input[line]);
-        if (Names(key, u"Sort")) {
-            options.Sorts.push_back(StrValuePart(input[line]));
-            continue;
-        }
-        for (const TSelectParameterName& parameter : kSelectParameters) {
-            if (!Names(key, parameter.Name)) continue;
-            options.Selects.push_back({parameter.Kind, parameter.ValueCalc, StrValuePart(input[line])});
-            break;
-        }
-    }
-    if (command.Given(u"MaxRecords")) options.MaxRecords = command.Integer(u"MaxRecords");
-    options.Nulls = Switch(command, u"Nulls", true);
-    options.AddName = Switch(command, u"AddName", true);
-    options.NameWhenEmpty = Switch(command, u"NameWhenEmpty", true);
-    options.Parallel = Switch(command, u"Parallel", true);
-    options.NullFactor = !command.Given(u"NullFactor") || StrUpperTrim(command.Text(u"NullFactor")) != u"FALSE";
-    options.GroupsToFilters = Switch(command, u"GroupsToFilters", false);
-    options.Find = command.Text(u"Find");
-    options.Threads = CommandHost().ServerFacts().DataServiceMaxThreadsPerQuery;
-    return options;
+bool TConsolidationPlanner::Add(TDataCommand& command, const TRecordParameter& parameter) {
+    if (parameter.Option == TRecordOption::roSort) return AddSort(command, parameter.Text);
+    return TSelectPlanner(FLevels, FDimensions, FConversions, FSelects, FFilter)
+        .Add(command, parameter, FOptions.Switches);
 }
 
-bool TConsolidationPlanner::Parse(TDataCommand& command, const TConsolidationOptions& options,
-                                  TItemsFilterPlanner* filter) {
-    FOptions = options;
-    FFilter = filter;
-    TSelectPlanner selects(FLevels, FDimensions, FConversions, FSelects, filter);
-    for (const TSelectParameter& parameter : options.Selects) {
-        bool done = true;
-        switch (parameter.Kind) {
-            case TSelectParameterKind::spDimension:
-            case TSelectParameterKind::spTotalDimension:
-                done = selects.AddDimension(command, parameter.Text,
-                                            parameter.Kind == TSelectParameterKind::spTotalDimension);
-                break;
-            case TSelectParameterKind::spField:
-                done = selects.AddField(command, parameter.Text, parameter.ValueCalc);
-                break;
-            case TSelectParameterKind::spGroup:
-                done = selects.AddGroup(command, parameter.Text, parameter.ValueCalc, options.NullFactor,
-                                        options.GroupsToFilters);
-                break;
-            case TSelectParameterKind::spCalcDouble:
-            case TSelectParameterKind::spCalcString:
-                done = selects.AddCalc(command, parameter.Text, parameter.Kind == TSelectParameterKind::spCalcDouble);
-                break;
-        }
-        if (!done) return false;
-    }
-    for (const TString& sort : options.Sorts)
-        if (!AddSort(command, sort)) return false;
-    return true;
+bool TConsolidationPlanner::AddValue(TDataCommand& command, const TRecordParameter& parameter) {
+    if (parameter.Option == TRecordOption::roSort || parameter.Select == TSelectParameterKind::spDimension ||
+        parameter.Select == TSelectParameterKind::spTotalDimension)
+        return true;
+    return Add(command, parameter);
 }
 
 bool TConsolidationPlanner::CreateDateGroups(TDataCommand& command) {
@@ -177,7 +97,7 @@ TConsolidationPlan TConsolidationPlanner::Plan(const TStorageItemsFilter* itemsF
     plan.ItemsFilter = itemsFilter;
     plan.FieldsFilter = fieldsFilter;
     plan.Selects = &FSelects;
-    plan.Parallel = FOptions.Parallel;
+    plan.Parallel = FOptions.Switches.Parallel;
     plan.Threads = FOptions.Threads;
     plan.ParallelRecords = FOptions.ParallelRecords;
     // A stop of the database (an unload, the server's stop) ends a long walk instead of waiting for it.
@@ -207,10 +127,11 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     }
     if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command);
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
-    const TConsolidationWriter writer(FDimensions, FSelects, FOptions.AddName, FOptions.NameWhenEmpty);
+    const TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName,
+                                      FOptions.Switches.NameWhenEmpty);
     writer.RankItems(FSort, result);
     result.LoadRows(&FSort, nullptr);
-    writer.Write(command, result, FOptions.MaxRecords, FOptions.Nulls);
+    writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
     return true;
 }
 
@@ -225,7 +146,7 @@ bool TConsolidationPlanner::ConsolidateItemsToOutput(TDataCommand& command, TCon
     }
     // The items of the last named dimension that FIND matches, once, instead of a text per record.
     TFind find;
-    find.SetFind(FOptions.Find);
+    find.SetFind(FOptions.Switches.Find);
     TItemBits found;
     const auto* last = static_cast<const TDimension*>(FDimensions.FindIdentifier(FSelects.LastDimension()));
     const bool finding = find.Kind() != TFindKind::fiNone && last != nullptr;
@@ -238,10 +159,11 @@ bool TConsolidationPlanner::ConsolidateItemsToOutput(TDataCommand& command, TCon
         found = TItemBits::FromSorted(numbers);
     }
     if (!result.ConsolidateItems(Plan(itemsFilter, nullptr), finding ? &found : nullptr)) return Stopped(command);
-    const TConsolidationWriter writer(FDimensions, FSelects, FOptions.AddName, FOptions.NameWhenEmpty);
+    const TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName,
+                                      FOptions.Switches.NameWhenEmpty);
     writer.RankItems(FSort, result);
     result.LoadRows(&FSort, nullptr);
-    writer.Write(command, result, FOptions.MaxRecords, true);
+    writer.Write(command, result, FOptions.MaxRecords(), true);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/TypeString.h"
 #include "model/tables/ConversionPlan.h"
+#include "model/tables/query/RecordRequest.h"
 #include "storage/ConsolidationSort.h"
 #include "storage/StorageSelect.h"
 #include "storage/TypeConsolidation.h"
@@ -20,48 +21,18 @@ class TStorageDimensions;
 class TStorageFieldsFilter;
 class TStorageItemsFilter;
 
-// The column parameters of a consolidation, each with its value, in the order the request gives
-// them: that order is the order of the answer's fields.
-enum class TSelectParameterKind : uint8_t {
-    spDimension,
-    spTotalDimension,
-    spField,
-    spGroup,
-    spCalcDouble,
-    spCalcString
-};
-
-struct TSelectParameter {
-    TSelectParameterKind Kind = TSelectParameterKind::spDimension;
-    // The aggregation kind of a field or grouped field.
-    TValueCalc ValueCalc = TValueCalc::vcSum;
-    TString Text;
-};
-
-// What Consolidate Records reads of its request besides the filters.
+// What a consolidation reads besides its columns and filters: the request's switches, and the
+// server's threads per query (DataServiceMaxThreadsPerQuery) with the size below which one thread
+// consolidates.
 struct TConsolidationOptions {
-    std::vector<TSelectParameter> Selects;
-    // The SORT values in order.
-    TStringList Sorts;
-    int32_t MaxRecords = 500000;
-    bool Nulls = true;
-    bool AddName = true;
-    bool NameWhenEmpty = true;
-    bool Parallel = true;
-    // Group items below tree sums: with items of factor 0 (NULLFACTOR), and whether the items the
-    // user may not read stay (GROUPSTOFILTERS).
-    bool NullFactor = true;
-    bool GroupsToFilters = false;
-    // The server's DataServiceMaxThreadsPerQuery.
+    TRecordSwitches Switches;
     int32_t Threads = 1;
-    // Sources smaller than this are consolidated by one thread.
     int64_t ParallelRecords = 100000;
-    // Show Table Items: the pattern the items of the last named dimension must match.
-    TString Find;
 
-    // The command's parameters (the columns in the order of its lines) and the server's threads
-    // per query.
-    static TConsolidationOptions Read(const TDataCommand& command);
+    // The switches with the server's threads.
+    static TConsolidationOptions Of(const TRecordSwitches& switches);
+    // MAXRECORDS as the answer's limit: a number beyond 32 bits is none.
+    int32_t MaxRecords() const;
 };
 
 // Consolidate Records over one table storage: reads the columns and the sort into the engine's
@@ -70,8 +41,11 @@ struct TConsolidationOptions {
 // here, so the planner outlives the consolidation it plans.
 class TConsolidationPlanner {
 public:
-    TConsolidationPlanner(const TStorageDimensions& levels, TDimensionList& dimensions)
-        : FLevels(levels), FDimensions(dimensions) {}
+    // filter is the request's items filter, which GROUPSTOFILTERS and the date groups add to, or
+    // nullptr.
+    TConsolidationPlanner(const TStorageDimensions& levels, TDimensionList& dimensions,
+                          const TConsolidationOptions& options = {}, TItemsFilterPlanner* filter = nullptr)
+        : FLevels(levels), FDimensions(dimensions), FOptions(options), FFilter(filter) {}
 
     TStorageSelect& Selects() { return FSelects; }
     // The conversion arrays of the request, for the items filter's plan too.
@@ -79,10 +53,12 @@ public:
     TConsolidationSort& Sort() { return FSort; }
     const TConsolidationOptions& Options() const { return FOptions; }
 
-    // The columns and the sort keys, each parameter in turn; false at the first error. filter is the
-    // request's items filter while its parameters are read (GROUPSTOFILTERS adds to it), or
-    // nullptr.
-    bool Parse(TDataCommand& command, const TConsolidationOptions& options, TItemsFilterPlanner* filter = nullptr);
+    // A column parameter into the selects, or a SORT into the sort keys; any other parameter
+    // passes. False with the error written.
+    bool Add(TDataCommand& command, const TRecordParameter& parameter);
+    // Only the value columns: fields, grouped fields and calculated fields, for the consolidations
+    // along a tree or formula, whose one dimension is the tree's or formula's.
+    bool AddValue(TDataCommand& command, const TRecordParameter& parameter);
     // The date groups of the selects (TSelectPlanner::CreateDateGroups), once the filter is closed
     // and before it is loaded.
     bool CreateDateGroups(TDataCommand& command);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "command/DataCommand.h"
-#include "command/HttpCommandParameter.h"
 #include "command/UtilCommandParse.h"
 #include "command/WriteStop.h"
 #include "foundation/UtilDate.h"
@@ -23,65 +22,6 @@
 namespace molvex {
 
 namespace {
-
-// The lines of a lookup, in the order the request gives them.
-enum class TLookupOption : uint8_t {
-    loAverage,
-    loCount,
-    loDimension,
-    loDimensionAttribute,
-    loDimensionString,
-    loFilter,
-    loFilterAttribute,
-    loFilterField,
-    loFilterRange,
-    loFilterTree,
-    loLookupFilter,
-    loLookupFilterAttribute,
-    loLookupFilterField,
-    loLookupFilterRange,
-    loLookupFilterTree,
-    loLookupSubtable,
-    loMax,
-    loMin,
-    loSubtable,
-    loSum
-};
-using L = TLookupOption;
-
-struct TLookupOptionName {
-    const char16_t* Name;
-    TLookupOption Option;
-};
-
-constexpr TLookupOptionName kLookupOptions[] = {
-    {u"Average", L::loAverage},
-    {u"Count", L::loCount},
-    {u"Dimension", L::loDimension},
-    {u"DimensionAttribute", L::loDimensionAttribute},
-    {u"DimensionString", L::loDimensionString},
-    {u"Filter", L::loFilter},
-    {u"FilterAttribute", L::loFilterAttribute},
-    {u"FilterField", L::loFilterField},
-    {u"FilterRange", L::loFilterRange},
-    {u"FilterTree", L::loFilterTree},
-    {u"LookupFilter", L::loLookupFilter},
-    {u"LookupFilterAttribute", L::loLookupFilterAttribute},
-    {u"LookupFilterField", L::loLookupFilterField},
-    {u"LookupFilterRange", L::loLookupFilterRange},
-    {u"LookupFilterTree", L::loLookupFilterTree},
-    {u"LookupSubtable", L::loLookupSubtable},
-    {u"Max", L::loMax},
-    {u"Min", L::loMin},
-    {u"Subtable", L::loSubtable},
-    {u"Sum", L::loSum},
-};
-
-bool Names(TStringView lineKey, TStringView name) {
-    if (lineKey == StrUpperAlnum(name)) return true;
-    const TString shortName = ParameterShortName(name);
-    return !shortName.empty() && lineKey == StrUpperAlnum(shortName);
-}
 
 // A field of the table filled from a field of the lookup table.
 struct TLookupField {
@@ -219,7 +159,7 @@ void Finish(const TLookupField& field, TLookupResult& result) {
 
 }  // namespace
 
-void TRecordLookup::LookupRecords(TDataCommand& command) {
+void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& command) {
     FLookups = 0;
     command.Guarded(u"7E5C9A13-2B8D-4F60-A9E4-C3D1B7F5A028", [&] {
         TTableStorage& storage = FTable.Storage();
@@ -227,45 +167,30 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
         TDimensionList& dimensions = FTable.Database().Dimensions();
         TRecordSelection selection(storage, dimensions, command);
         TRecordSelection lookup(lookupStorage, dimensions, command);
-        int32_t dateOffset = 0;
-        if (command.Given(u"DateOffset") && !StrTryInteger(command.Text(u"DateOffset"), dateOffset)) dateOffset = 0;
-        const bool add = command.Given(u"Add") && StrUpperTrim(command.Text(u"Add")) == u"TRUE";
+        const int32_t dateOffset = request.Switches.DateOffset;
+        const bool add = request.Switches.Add;
         TDateCalc dateCalc = TDateCalc::dcNone;
-        if (command.Given(u"DateCalc") && !DateParseCalc(command.Text(u"DateCalc"), dateCalc)) {
-            FailValue(command, u"Invalid date calc.", u"DateCalc", command.Text(u"DateCalc"));
+        if (request.Switches.DateCalc && !DateParseCalc(*request.Switches.DateCalc, dateCalc)) {
+            FailValue(command, u"Invalid date calc.", u"DateCalc", *request.Switches.DateCalc);
             return;
         }
 
         std::vector<TLookupField> fields;
         std::vector<TLookupDimension> keys;
-        const THttpCommandStrings& input = command.Input();
-        for (size_t line = 1; line < input.Count(); ++line) {
-            const TString key = StrKeyName(input[line]);
-            const TLookupOptionName* entry = nullptr;
-            for (const TLookupOptionName& option : kLookupOptions)
-                if (Names(key, option.Name)) entry = &option;
-            if (!entry) continue;
-            const TString text = StrValuePart(input[line]);
-            const TRecordItemFlags own{0, true, false};
-            const TRecordItemFlags shifted{dateOffset, true, false};
+        // The lookup table's attribute, range and tree filters move their date items by the offset.
+        const TRecordItemFlags own{0, true, false};
+        const TRecordItemFlags shifted{dateOffset, true, false};
+        const auto apply = [&](const TRecordParameter& parameter) {
+            const TString& text = parameter.Text;
             bool done = true;
-            switch (entry->Option) {
-                case L::loAverage:
-                    done = AddFields(command, text, TValueCalc::vcAverage, storage, lookupStorage, fields);
-                    break;
-                case L::loCount:
-                    done = AddFields(command, text, TValueCalc::vcCount, storage, lookupStorage, fields);
-                    break;
-                case L::loMax:
-                    done = AddFields(command, text, TValueCalc::vcMax, storage, lookupStorage, fields);
-                    break;
-                case L::loMin:
-                    done = AddFields(command, text, TValueCalc::vcMin, storage, lookupStorage, fields);
-                    break;
-                case L::loSum:
-                    done = AddFields(command, text, TValueCalc::vcSum, storage, lookupStorage, fields);
-                    break;
-                case L::loDimension: {
+            switch (parameter.Option) {
+                case TRecordOption::roAverage:
+                case TRecordOption::roCount:
+                case TRecordOption::roMax:
+                case TRecordOption::roMin:
+                case TRecordOption::roSum:
+                    return AddFields(command, text, parameter.ValueCalc, storage, lookupStorage, fields);
+                case TRecordOption::roDimension: {
                     TStringArray names;
                     ParseSplitComma(text, names);
                     for (size_t index = 0; done && index < names.size(); ++index) {
@@ -286,14 +211,14 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                     }
                     break;
                 }
-                case L::loDimensionAttribute: {
+                case TRecordOption::roDimensionAttribute: {
                     TStringArrayArray entries;
                     ParseSplitList(text, entries);
                     for (size_t index = 0; done && index < entries.size(); ++index) {
                         const TStringArray& parts = entries[index];
                         if (parts.size() != 2) {
                             command.Output().Error(u"Invalid dimension/attribute.");
-                            return;
+                            return false;
                         }
                         const TString name = StrTrim(parts[0]);
                         const TString lookupName = StrTrim(parts[1]);
@@ -313,7 +238,7 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                     }
                     break;
                 }
-                case L::loDimensionString: {
+                case TRecordOption::roDimensionString: {
                     TStringArray names;
                     ParseSplitComma(text, names);
                     for (size_t index = 0; done && index < names.size(); ++index) {
@@ -333,43 +258,24 @@ void TRecordLookup::LookupRecords(TDataCommand& command) {
                     }
                     break;
                 }
-                case L::loFilter:
-                    done = selection.Apply({TRecordOption::roFilter, text}, own);
-                    break;
-                case L::loFilterAttribute:
-                    done = selection.Apply({TRecordOption::roFilterAttribute, text}, own);
-                    break;
-                case L::loFilterField:
-                    done = selection.Apply({TRecordOption::roFilterField, text}, own);
-                    break;
-                case L::loFilterRange:
-                    done = selection.Apply({TRecordOption::roFilterRange, text}, own);
-                    break;
-                case L::loFilterTree:
-                    done = selection.Apply({TRecordOption::roFilterTree, text}, own);
-                    break;
-                case L::loLookupFilter:
-                    done = lookup.Apply({TRecordOption::roFilter, text}, own);
-                    break;
-                case L::loLookupFilterAttribute:
-                    done = lookup.Apply({TRecordOption::roFilterAttribute, text}, shifted);
-                    break;
-                case L::loLookupFilterField:
-                    done = lookup.Apply({TRecordOption::roFilterField, text}, own);
-                    break;
-                case L::loLookupFilterRange:
-                    done = lookup.Apply({TRecordOption::roFilterRange, text}, shifted);
-                    break;
-                case L::loLookupFilterTree:
-                    done = lookup.Apply({TRecordOption::roFilterTree, text}, shifted);
-                    break;
-                case L::loSubtable:
-                case L::loLookupSubtable:
-                    done = StrTrim(text).empty() || selection.ApplySubtable(text);
+                case TRecordOption::roLookupFilter:
+                    return lookup.Apply({TRecordOption::roFilter, text}, own);
+                case TRecordOption::roLookupFilterAttribute:
+                    return lookup.Apply({TRecordOption::roFilterAttribute, text}, shifted);
+                case TRecordOption::roLookupFilterField:
+                    return lookup.Apply({TRecordOption::roFilterField, text}, own);
+                case TRecordOption::roLookupFilterRange:
+                    return lookup.Apply({TRecordOption::roFilterRange, text}, shifted);
+                case TRecordOption::roLookupFilterTree:
+                    return lookup.Apply({TRecordOption::roFilterTree, text}, shifted);
+                case TRecordOption::roLookupSubtable:
+                    return TRecordRequest::FindSubtable(command.Output(), text);
+                default:
                     break;
             }
-            if (!done) return;
-        }
+            return done;
+        };
+        if (!request.Apply(&selection, own, command.Output(), apply)) return;
         selection.Close(false);
         lookup.Close(false);
         // Without a field pair there is nothing to fill.

@@ -5,6 +5,7 @@
 namespace molvex {
 
 class TDataCommand;
+class TRecordRequest;
 class TTable;
 
 // Lookup Records: fills Double and String fields of a table's records with values aggregated from
@@ -15,14 +16,14 @@ class TRecordLookup {
 public:
     TRecordLookup(TTable& table, TTable& lookup) : FTable(table), FLookup(lookup) {}
 
-    // Walks the request's lines in order (the first failing one answers), then visits the admitted
+    // Applies the request's parameters in line order (the first failing one answers), then visits the admitted
     // records in key order and writes each one's lookup. Records of items the caller may not see
     // are neither written nor read from the lookup table. Each distinct lookup is computed once and
     // its answer reused for every record that forms the same filter, whatever CACHE says: the key is
     // the filter's items as the request and the record give them, before the filter is optimised.
     // Without a field pair nothing is visited. A stop of the database ends the write with
     // "Database stopped.".
-    void LookupRecords(TDataCommand& command);
+    void LookupRecords(const TRecordRequest& request, TDataCommand& command);
 
     // The lookups the last LookupRecords computed over the lookup table.
     int64_t Lookups() const { return FLookups; }

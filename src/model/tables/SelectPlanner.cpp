@@ -29,6 +29,26 @@ bool TSelectPlanner::ParseFieldEntry(TDataCommand& command, const TStringList& p
     return ParseDivision(command, parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division);
 }
 
+bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& parameter, const TRecordSwitches& switches) {
+    using K = TSelectParameterKind;
+    switch (parameter.Select) {
+        case K::spNone:
+            return true;
+        case K::spDimension:
+        case K::spTotalDimension:
+            return AddDimension(command, parameter.Text, parameter.Select == K::spTotalDimension);
+        case K::spField:
+            return AddField(command, parameter.Text, parameter.ValueCalc);
+        case K::spGroup:
+            return AddGroup(command, parameter.Text, parameter.ValueCalc, switches.NullFactor,
+                            switches.GroupsToFilters);
+        case K::spCalcDouble:
+        case K::spCalcString:
+            return AddCalc(command, parameter.Text, parameter.Select == K::spCalcDouble);
+    }
+    return true;
+}
+
 bool TSelectPlanner::AddDimension(TDataCommand& command, TStringView text, bool total) {
     TIdentifierOutputArray entries;
     if (!FDimensions.ParseIdentifiersOutput(command, text, entries)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/TypeString.h"
+#include "model/tables/query/RecordRequest.h"
 #include "storage/TypeStorage.h"
 
 namespace molvex {
@@ -30,6 +31,9 @@ public:
                    TStorageSelect& selects, TItemsFilterPlanner* filter = nullptr)
         : FLevels(levels), FDimensions(dimensions), FConversions(conversions), FSelects(selects), FFilter(filter) {}
 
+    // The select a column parameter names (TRecordParameter::Select), with the group switches of
+    // the request; any other parameter passes.
+    bool Add(TDataCommand& command, const TRecordParameter& parameter, const TRecordSwitches& switches);
     // [Dimension].[Caption].[Format] entries; a dimension named twice is taken once.
     bool AddDimension(TDataCommand& command, TStringView text, bool total);
     // One dimension with its caption and format.

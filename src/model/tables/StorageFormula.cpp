@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "command/DataCommand.h"
-#include "command/UtilCommandParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
@@ -25,13 +24,6 @@ namespace molvex {
 
 namespace {
 
-using O = TRecordOption;
-
-// A switch of the request: on only for "TRUE", off when not given.
-bool SwitchOn(const TDataCommand& command, TStringView name) {
-    return command.Given(name) && StrUpperTrim(command.Text(name)) == u"TRUE";
-}
-
 // Sums and rubrics are kept in the order of their names ignoring case, so that a name range is a
 // run of neighbours.
 bool NameLess(TStringView left, TStringView right) { return StrCompareText(left, right) < 0; }
@@ -50,11 +42,13 @@ bool Found(TList& list, typename TList::const_iterator at, TStringView name) {
 
 }  // namespace
 
-TStorageFormula::TStorageFormula(TDataCommand& command, TTable& table)
-    : FCommand(command),
+TStorageFormula::TStorageFormula(const TRecordRequest& request, TDataCommand& command, TTable& table)
+    : FRequest(request),
+      FCommand(command),
       FTable(table),
       FSelection(table.Storage(), table.Database().Dimensions(), command),
-      FPlanner(FSelection.Levels(), table.Database().Dimensions()) {}
+      FPlanner(FSelection.Levels(), table.Database().Dimensions(), TConsolidationOptions::Of(request.Switches),
+               &FSelection.ItemsFilter()) {}
 
 TStorageFormula::~TStorageFormula() = default;
 
@@ -68,40 +62,22 @@ void TStorageFormula::Load() {
 }
 
 bool TStorageFormula::Parse() {
-    FOptions = TRecordSelectionOptions::Read(FCommand);
-    TConsolidationOptions columns = TConsolidationOptions::Read(FCommand);
-    // The column parameters come in both lists in the order of their lines: each is planned when
-    // the walk reaches it, so the first failing line of any kind answers.
-    const std::vector<TSelectParameter> selects = std::move(columns.Selects);
-    columns.Sorts.clear();
-    columns.Selects.clear();
-    if (!FPlanner.Parse(FCommand, columns, &FSelection.ItemsFilter())) return false;
-    size_t nextSelect = 0;
-    const TRecordItemFlags flags{0, FOptions.NullFactor, true};
-    for (const TRecordParameter& parameter : FOptions.Parameters) {
-        bool done = true;
-        if (TRecordSelection::IsValueColumn(parameter.Option) && nextSelect < selects.size()) {
-            columns.Selects.assign(1, selects[nextSelect++]);
-            done = FPlanner.Parse(FCommand, columns, &FSelection.ItemsFilter());
-        } else if (parameter.Option == O::roTablecalculation) {
-            // Tables hold no table calculations yet: every name is unknown.
-            done = StrTrim(parameter.Text).empty() ||
-                   FailValue(FCommand, u"Not found.", u"Tablecalculation", parameter.Text);
-        } else if (TRecordSelection::IsSelection(parameter.Option)) {
-            done = FSelection.Apply(parameter, flags);
-        }
-        if (!done) return false;
-    }
-    FFormat = FCommand.Text(u"Format");
-    FInvisibles = SwitchOn(FCommand, u"Invisibles");
-    FSumsOnly = SwitchOn(FCommand, u"SumsOnly");
+    const TRecordSwitches& options = FRequest.Switches;
+    // Each value column is planned when the walk reaches it, so the first failing line of any kind
+    // answers.
+    if (!FRequest.Apply(&FSelection, {0, options.NullFactor, true}, FCommand.Output(),
+                        [&](const TRecordParameter& parameter) { return FPlanner.AddValue(FCommand, parameter); }))
+        return false;
+    FFormat = options.Format;
+    FInvisibles = options.Invisibles;
+    FSumsOnly = options.SumsOnly;
 
-    if (!FCommand.Given(u"Formula")) {
+    if (!options.Formula) {
         FCommand.Output().Error(u"Invalid formula.");
         return false;
     }
     TIdentifier* formula = nullptr;
-    if (!FTable.Database().Dimensions().ParseFormula(FCommand, FCommand.Text(u"Formula"), formula)) return false;
+    if (!FTable.Database().Dimensions().ParseFormula(FCommand, *options.Formula, formula)) return false;
     FFormula = static_cast<TFormula*>(formula);
     FDimension = &FFormula->Dimension();
     if (FSelection.Levels().ParseDimension(*FDimension, FCommand.Output()) < 0) return false;
@@ -244,11 +220,12 @@ void TStorageFormula::Output() {
     int32_t written = 0;
     const std::vector<TFormulaRow>& rows = FFormula->Rows();
     for (const TFormulaValue& row : FValues) {
-        if ((!FOptions.Nulls && row.Empty) || (FSumsOnly && !row.IsSum) || (!FInvisibles && row.Invisible)) continue;
+        if ((!FRequest.Switches.Nulls && row.Empty) || (FSumsOnly && !row.IsSum) || (!FInvisibles && row.Invisible))
+            continue;
         const TFormulaRow& source = rows[static_cast<size_t>(row.FormulaObject)];
         const TIdentifier& object = row.IsSum ? static_cast<const TIdentifier&>(*source.Sum) : source.Item->Item();
         FCommand.WriteString(row.Kind);
-        FCommand.WriteString(object.Format(FFormat, FOptions.AddName, FOptions.NameWhenEmpty));
+        FCommand.WriteString(object.Format(FFormat, FRequest.Switches.AddName, FRequest.Switches.NameWhenEmpty));
         for (const TSelect& select : selects.List()) {
             if (select.Kind == TSelectKind::skDouble)
                 FCommand.WriteDouble(row.Doubles[static_cast<size_t>(select.KindIndex)] / select.Division);

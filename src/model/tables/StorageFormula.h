@@ -32,7 +32,7 @@ class TTable;
 // may not see are never read, and their formula items are no rows.
 class TStorageFormula : public TFormulaExpressionHost {
 public:
-    TStorageFormula(TDataCommand& command, TTable& table);
+    TStorageFormula(const TRecordRequest& request, TDataCommand& command, TTable& table);
     ~TStorageFormula() override;
 
     void Load();
@@ -89,9 +89,9 @@ private:
     // The rows of the names from one to the other (either way round), each once, ascending.
     static std::vector<int32_t> PositionsRange(const TPositionsList& list, TStringView from, TStringView to);
 
+    const TRecordRequest& FRequest;
     TDataCommand& FCommand;
     TTable& FTable;
-    TRecordSelectionOptions FOptions;
     TRecordSelection FSelection;
     TConsolidationPlanner FPlanner;
     TConsolidationStorage FConsolidationStorage;

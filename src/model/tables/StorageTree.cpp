@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "command/DataCommand.h"
-#include "command/UtilCommandParse.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -24,23 +23,18 @@ namespace molvex {
 
 namespace {
 
-using O = TRecordOption;
-
-// A switch of the request: on only for "TRUE", off when not given.
-bool SwitchOn(const TDataCommand& command, TStringView name) {
-    return command.Given(name) && StrUpperTrim(command.Text(name)) == u"TRUE";
-}
-
 // Ignoring case, as the names of TREEITEM are kept.
 bool NameLess(const TString& left, const TString& right) { return StrCompareText(left, right) < 0; }
 
 }  // namespace
 
-TStorageTree::TStorageTree(TDataCommand& command, TTable& table)
-    : FCommand(command),
+TStorageTree::TStorageTree(const TRecordRequest& request, TDataCommand& command, TTable& table)
+    : FRequest(request),
+      FCommand(command),
       FTable(table),
       FSelection(table.Storage(), table.Database().Dimensions(), command),
-      FPlanner(FSelection.Levels(), table.Database().Dimensions()),
+      FPlanner(FSelection.Levels(), table.Database().Dimensions(), TConsolidationOptions::Of(request.Switches),
+               &FSelection.ItemsFilter()),
       FAxisY(command, FSelection.Levels(), table.Database().Dimensions()) {}
 
 TStorageTree::~TStorageTree() = default;
@@ -63,41 +57,23 @@ void TStorageTree::LoadItem() {
 }
 
 bool TStorageTree::Parse(bool item) {
-    FOptions = TRecordSelectionOptions::Read(FCommand);
-    TConsolidationOptions columns = TConsolidationOptions::Read(FCommand);
-    // The column parameters come in both lists in the order of their lines: each is planned when
-    // the walk reaches it, so the first failing line of any kind answers.
-    const std::vector<TSelectParameter> selects = std::move(columns.Selects);
-    columns.Sorts.clear();
-    columns.Selects.clear();
-    if (!FPlanner.Parse(FCommand, columns, &FSelection.ItemsFilter())) return false;
-    size_t nextSelect = 0;
-    const TRecordItemFlags flags{0, FOptions.NullFactor, true};
-    for (const TRecordParameter& parameter : FOptions.Parameters) {
-        bool done = true;
-        if (TRecordSelection::IsValueColumn(parameter.Option) && nextSelect < selects.size()) {
-            columns.Selects.assign(1, selects[nextSelect++]);
-            done = FPlanner.Parse(FCommand, columns, &FSelection.ItemsFilter());
-        } else if (parameter.Option == O::roTablecalculation) {
-            // Tables hold no table calculations yet: every name is unknown.
-            done = StrTrim(parameter.Text).empty() ||
-                   FailValue(FCommand, u"Not found.", u"Tablecalculation", parameter.Text);
-        } else if (TRecordSelection::IsSelection(parameter.Option)) {
-            done = FSelection.Apply(parameter, flags);
-        }
-        if (!done) return false;
-    }
-    FFormatY = FCommand.Text(u"Format");
-    FInvisibles = SwitchOn(FCommand, u"Invisibles");
-    FItemFactor = SwitchOn(FCommand, u"ItemFactor");
-    FSumsOnly = SwitchOn(FCommand, u"SumsOnly");
-    FSubtreeExpand = SwitchOn(FCommand, u"SubtreeExpand");
-    FLevel = FCommand.Given(u"Level") ? FCommand.Integer(u"Level") : 0;
-    FTreeText = FCommand.Text(u"Tree");
-    FSubtreeName = FCommand.Text(u"Subtree");
+    const TRecordSwitches& options = FRequest.Switches;
+    // Each value column is planned when the walk reaches it, so the first failing line of any kind
+    // answers.
+    if (!FRequest.Apply(&FSelection, {0, options.NullFactor, true}, FCommand.Output(),
+                        [&](const TRecordParameter& parameter) { return FPlanner.AddValue(FCommand, parameter); }))
+        return false;
+    FFormatY = options.Format;
+    FInvisibles = options.Invisibles;
+    FItemFactor = options.ItemFactor;
+    FSumsOnly = options.SumsOnly;
+    FSubtreeExpand = options.SubtreeExpand;
+    FLevel = options.Level;
+    FTreeText = options.Tree;
+    FSubtreeName = options.Subtree;
     TStringList names;
     if (item) {
-        for (const TString& value : FCommand.Texts(u"TreeItem")) {
+        for (const TString& value : options.TreeItems) {
             TStringArray parts;
             ParseSplitComma(value, parts);
             for (const TString& part : parts) {
@@ -224,14 +200,14 @@ void TStorageTree::Invisibles() {
 }
 
 bool TStorageTree::Shown(int32_t node, int32_t level) const {
-    return (FLevel <= 0 || level < FLevel) && (FOptions.Nulls || !FValues.Empty(node)) &&
+    return (FLevel <= 0 || level < FLevel) && (FRequest.Switches.Nulls || !FValues.Empty(node)) &&
            (!FSumsOnly || FAxisY.IsSum(node));
 }
 
 void TStorageTree::WriteRow(int32_t node, int32_t level, bool kpiMark) {
     FCommand.WriteInteger(level + 1);
     FCommand.WriteString(kpiMark && FAxisY.IsKpi(node) ? u"Sum/Kpi" : FAxisY.IsSum(node) ? u"Sum" : u"Item");
-    FCommand.WriteString(FAxisY.Format(node, FFormatY, FOptions.AddName, FOptions.NameWhenEmpty));
+    FCommand.WriteString(FAxisY.Format(node, FFormatY, FRequest.Switches.AddName, FRequest.Switches.NameWhenEmpty));
     const double* doubles = FValues.Doubles(node);
     const TString* strings = FValues.Strings(node);
     for (const TSelect& select : FPlanner.Selects().List()) {
@@ -275,7 +251,7 @@ void TStorageTree::Output() {
         for (const TSubtreeItem& entry : subtree->Items()) {
             if (FSumsOnly && entry.Kind == TSubtreeKind::skItem) continue;
             const int32_t node = FAxisY.FindSubtree(entry);
-            if (node < 0 || (!FOptions.Nulls && FValues.Empty(node))) continue;
+            if (node < 0 || (!FRequest.Switches.Nulls && FValues.Empty(node))) continue;
             write(node, 0, true);
             if (!FAxisY.SubtreeExpand()) continue;
             const int32_t level = FAxisY.Level(node);

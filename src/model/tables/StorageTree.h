@@ -29,7 +29,7 @@ class TTable;
 // the caller may not see are never read, and their tree items are no rows.
 class TStorageTree : public TTreeKpiHost {
 public:
-    TStorageTree(TDataCommand& command, TTable& table);
+    TStorageTree(const TRecordRequest& request, TDataCommand& command, TTable& table);
     ~TStorageTree() override;
 
     // Consolidate Tree: rows with KPIs, totals and invisibility, or a subtree's rows.
@@ -66,9 +66,9 @@ private:
     bool Shown(int32_t node, int32_t level) const;
     int32_t Bind(std::vector<int32_t> nodes);
 
+    const TRecordRequest& FRequest;
     TDataCommand& FCommand;
     TTable& FTable;
-    TRecordSelectionOptions FOptions;
     TRecordSelection FSelection;
     TConsolidationPlanner FPlanner;
     TConsolidationStorage FConsolidationStorage;

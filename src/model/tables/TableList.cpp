@@ -21,6 +21,7 @@
 #include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableTree.h"
+#include "model/tables/query/RecordRequest.h"
 #include "security/RoleList.h"
 #include "security/UserList.h"
 #include "security/UtilPermission.h"
@@ -414,9 +415,10 @@ void TTableList::UpdateRecordsCount(TDataCommand& command) {
 
 template <typename TOperations>
 void TTableList::ForwardToTable(TDataCommand& command, TStringView guid, TTableAccess access,
-                                void (TOperations::*operation)(TDataCommand&)) {
+                                void (TOperations::*operation)(const TRecordRequest&, TDataCommand&)) {
     command.Guarded(guid, [&] {
-        if (TTable* table = CommandTable(command, access)) (TOperations(*table).*operation)(command);
+        if (TTable* table = CommandTable(command, access))
+            (TOperations(*table).*operation)(TRecordRequest::Bind(command), command);
     });
 }
 
@@ -494,7 +496,7 @@ void TTableList::LookupRecords(TDataCommand& command) {
         TTable* table = CommandTable(command, TTableAccess::taWrite);
         TTable* lookup = nullptr;
         if (!table || !CheckTable(command, u"LookupTable", lookup) || !lookup->CheckRead(command)) return;
-        TRecordLookup(*table, *lookup).LookupRecords(command);
+        TRecordLookup(*table, *lookup).LookupRecords(TRecordRequest::Bind(command), command);
     });
 }
 

@@ -12,6 +12,7 @@ namespace molvex {
 
 class TDataCommand;
 class TModelDatabase;
+class TRecordRequest;
 class TTextExport;
 
 // What a command on one table needs of it before the table does its work.
@@ -146,7 +147,7 @@ private:
     // answers an unexpected error with that id.
     template <typename TOperations>
     void ForwardToTable(TDataCommand& command, TStringView guid, TTableAccess access,
-                        void (TOperations::*operation)(TDataCommand&));
+                        void (TOperations::*operation)(const TRecordRequest&, TDataCommand&));
     TModelDatabase& FDatabase;
 };
 

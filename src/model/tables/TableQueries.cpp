@@ -32,90 +32,9 @@ namespace {
 
 using O = TRecordOption;
 
-// Tables hold no table calculations yet: every name a request gives is unknown.
-bool FindTablecalculation(TDataCommand& command, TStringView name) {
-    return StrTrim(name).empty() || FailValue(command, u"Not found.", u"Tablecalculation", name);
-}
-
 // The filters of the queries note their date items for the date groups of the columns; tree
 // filters keep items of factor 0 unless NULLFACTOR says otherwise.
-TRecordItemFlags QueryFlags(const TRecordSelectionOptions& options) { return {0, options.NullFactor, true}; }
-
-// A column parameter of a consolidation as the planner reads it; false for the other options.
-bool SelectParameter(const TRecordParameter& parameter, TSelectParameter& select) {
-    using K = TSelectParameterKind;
-    using V = TValueCalc;
-    const auto set = [&](K kind, V calc) {
-        select = {kind, calc, parameter.Text};
-        return true;
-    };
-    switch (parameter.Option) {
-        case O::roDimension:
-            return set(K::spDimension, V::vcSet);
-        case O::roTotalDimension:
-            return set(K::spTotalDimension, V::vcSet);
-        case O::roAverage:
-            return set(K::spField, V::vcAverage);
-        case O::roCount:
-            return set(K::spField, V::vcCount);
-        case O::roCountItems:
-            return set(K::spField, V::vcCountItems);
-        case O::roMax:
-            return set(K::spField, V::vcMax);
-        case O::roMin:
-            return set(K::spField, V::vcMin);
-        case O::roSum:
-            return set(K::spField, V::vcSum);
-        case O::roGroupAverage:
-            return set(K::spGroup, V::vcAverage);
-        case O::roGroupCount:
-            return set(K::spGroup, V::vcCount);
-        case O::roGroupCountItems:
-            return set(K::spGroup, V::vcCountItems);
-        case O::roGroupMax:
-            return set(K::spGroup, V::vcMax);
-        case O::roGroupMin:
-            return set(K::spGroup, V::vcMin);
-        case O::roGroupSum:
-            return set(K::spGroup, V::vcSum);
-        case O::roCalcDouble:
-            return set(K::spCalcDouble, V::vcScript);
-        case O::roCalcString:
-            return set(K::spCalcString, V::vcScript);
-        default:
-            return false;
-    }
-}
-
-// The walk of a consolidation's lines: columns, sort keys and filters each applied at once, so the
-// first failing line answers and the columns keep the order of their lines.
-bool WalkConsolidation(TDataCommand& command, const TRecordSelectionOptions& options, TConsolidationOptions columns,
-                       TRecordSelection& selection, TConsolidationPlanner& planner, bool sort) {
-    const TRecordItemFlags flags = QueryFlags(options);
-    columns.Selects.resize(1);
-    columns.Sorts.clear();
-    bool parsed = false;
-    for (const TRecordParameter& parameter : options.Parameters) {
-        bool done = true;
-        if (SelectParameter(parameter, columns.Selects[0])) {
-            done = planner.Parse(command, columns, &selection.ItemsFilter());
-            parsed = true;
-        } else if (parameter.Option == O::roTablecalculation) {
-            done = FindTablecalculation(command, parameter.Text);
-        } else if (parameter.Option == O::roSort) {
-            done = !sort || planner.AddSort(command, parameter.Text);
-        } else if (TRecordSelection::IsSelection(parameter.Option)) {
-            done = selection.Apply(parameter, flags);
-        }
-        if (!done) return false;
-    }
-    // The switches reach the planner with its first column; without one they still must.
-    if (!parsed) {
-        columns.Selects.clear();
-        planner.Parse(command, columns, &selection.ItemsFilter());
-    }
-    return true;
-}
+TRecordItemFlags QueryFlags(const TRecordSwitches& switches) { return {0, switches.NullFactor, true}; }
 
 // A row of a listing is empty when its stored Doubles round to 0 at eight decimals and its
 // Strings are empty.
@@ -168,22 +87,26 @@ private:
 
 }  // namespace
 
-void TTableQueries::ConsolidateRecords(TDataCommand& command) {
-    command.Guarded(u"9B4E2C71-5A3D-4F86-B1E0-7C2D8A6F3E15", [&] { Consolidate(command, false); });
+void TTableQueries::ConsolidateRecords(const TRecordRequest& request, TDataCommand& command) {
+    command.Guarded(u"9B4E2C71-5A3D-4F86-B1E0-7C2D8A6F3E15", [&] { Consolidate(request, command, false); });
 }
 
-void TTableQueries::ConsolidateRecordsWithTotals(TDataCommand& command) {
-    command.Guarded(u"4C8E1B57-A2D9-4E63-9F70-B5A3D8C1E246", [&] { Consolidate(command, true); });
+void TTableQueries::ConsolidateRecordsWithTotals(const TRecordRequest& request, TDataCommand& command) {
+    command.Guarded(u"4C8E1B57-A2D9-4E63-9F70-B5A3D8C1E246", [&] { Consolidate(request, command, true); });
 }
 
-void TTableQueries::Consolidate(TDataCommand& command, bool withTotals) {
+// The columns, sort keys and filters each applied as the walk reaches them, so the first failing
+// line answers and the columns keep the order of their lines.
+void TTableQueries::Consolidate(const TRecordRequest& request, TDataCommand& command, bool withTotals) {
     TDimensionList& dimensions = FTable.Database().Dimensions();
-    const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
     TRecordSelection selection(FTable.Storage(), dimensions, command);
-    TConsolidationPlanner planner(selection.Levels(), dimensions);
-    if (!WalkConsolidation(command, options, TConsolidationOptions::Read(command), selection, planner, true)) return;
+    TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
+                                  &selection.ItemsFilter());
+    if (!request.Apply(&selection, QueryFlags(request.Switches), command.Output(),
+                       [&](const TRecordParameter& parameter) { return planner.Add(command, parameter); }))
+        return;
     TTotalsPlanner totals(planner, dimensions);
-    if (withTotals && !totals.Parse(command, TTotalsOptions::Read(command))) return;
+    if (withTotals && !totals.Parse(command, request.Switches)) return;
     selection.Close(true);
     if (!planner.CreateDateGroups(command)) return;
     TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
@@ -195,25 +118,27 @@ void TTableQueries::Consolidate(TDataCommand& command, bool withTotals) {
         planner.ConsolidateRecordsToOutput(command, result, &plan, &selection.FieldsFilter());
 }
 
-void TTableQueries::ConsolidateTree(TDataCommand& command) {
-    command.Guarded(u"5D1A8E36-C2F7-4B90-8A4E-6F3B9C0D7E21", [&] { TStorageTree(command, FTable).Load(); });
+void TTableQueries::ConsolidateTree(const TRecordRequest& request, TDataCommand& command) {
+    command.Guarded(u"5D1A8E36-C2F7-4B90-8A4E-6F3B9C0D7E21", [&] { TStorageTree(request, command, FTable).Load(); });
 }
 
-void TTableQueries::ConsolidateTreeItem(TDataCommand& command) {
-    command.Guarded(u"A7C4F0B2-9E13-4D68-B5F2-1E8D3A6C9B47", [&] { TStorageTree(command, FTable).LoadItem(); });
+void TTableQueries::ConsolidateTreeItem(const TRecordRequest& request, TDataCommand& command) {
+    command.Guarded(u"A7C4F0B2-9E13-4D68-B5F2-1E8D3A6C9B47",
+                    [&] { TStorageTree(request, command, FTable).LoadItem(); });
 }
 
-void TTableQueries::ConsolidateFormula(TDataCommand& command) {
-    command.Guarded(u"B3E95A20-6F4C-4D17-8C2B-9A0E7D5F1C84", [&] { TStorageFormula(command, FTable).Load(); });
+void TTableQueries::ConsolidateFormula(const TRecordRequest& request, TDataCommand& command) {
+    command.Guarded(u"B3E95A20-6F4C-4D17-8C2B-9A0E7D5F1C84", [&] { TStorageFormula(request, command, FTable).Load(); });
 }
 
-void TTableQueries::ShowTableItems(TDataCommand& command) {
+void TTableQueries::ShowTableItems(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"3F7A1D92-C4E8-4B65-9A07-E1B5C3D8F246", [&] {
         TDimensionList& dimensions = FTable.Database().Dimensions();
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
         TRecordSelection selection(FTable.Storage(), dimensions, command);
-        TConsolidationPlanner planner(selection.Levels(), dimensions);
-        if (!WalkConsolidation(command, options, TConsolidationOptions::Read(command), selection, planner, true))
+        TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
+                                      &selection.ItemsFilter());
+        if (!request.Apply(&selection, QueryFlags(request.Switches), command.Output(),
+                           [&](const TRecordParameter& parameter) { return planner.Add(command, parameter); }))
             return;
         selection.Close(false);
         TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
@@ -223,39 +148,17 @@ void TTableQueries::ShowTableItems(TDataCommand& command) {
     });
 }
 
-void TTableQueries::ShowRecords(TDataCommand& command) {
+void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"E62B8F14-7D3C-4A91-8E5B-2C9F0A4D7B38", [&] {
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TRecordSelection selection(storage, dimensions, command);
         TStorageSelect selects;
         TSelectPlanner columns(selection.Levels(), dimensions, selection.Conversions(), selects);
-        const TRecordItemFlags flags = QueryFlags(options);
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roDimension:
-                    done = columns.AddDimension(command, parameter.Text, false);
-                    break;
-                case O::roField:
-                    done = columns.AddField(command, parameter.Text, TValueCalc::vcSet);
-                    break;
-                case O::roCalcDouble:
-                case O::roCalcString:
-                    done = columns.AddCalc(command, parameter.Text, parameter.Option == O::roCalcDouble);
-                    break;
-                case O::roFilterTreeFactor:
-                    break;
-                case O::roTablecalculation:
-                    done = FindTablecalculation(command, parameter.Text);
-                    break;
-                default:
-                    if (TRecordSelection::IsSelection(parameter.Option)) done = selection.Apply(parameter, flags);
-                    break;
-            }
-            if (!done) return;
-        }
+        if (!request.Apply(&selection, QueryFlags(options), command.Output(),
+                           [&](const TRecordParameter& parameter) { return columns.Add(command, parameter, options); }))
+            return;
         selection.Close(false);
         if (selects.Count() == 0) columns.CreateAll(true);
         if (selects.Count() == 0) {
@@ -315,50 +218,26 @@ void TTableQueries::ShowRecords(TDataCommand& command) {
     });
 }
 
-void TTableQueries::ShowRecordValues(TDataCommand& command) {
+void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"5C0D3A86-1E7F-4B29-A4C6-9F8E2B1D7A53", [&] {
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
         const TStorageDimensions levels(storage, dimensions);
         TConversionPlan conversions;
         TStorageSelect selects;
         TSelectPlanner columns(levels, dimensions, conversions, selects);
         TQuerySlots slots(levels);
-        int32_t dateOffset = 0;
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roDateOffset:
-                    done = ParseDateOffset(command, parameter.Text, dateOffset);
-                    break;
-                case O::roField:
-                    done = columns.AddField(command, parameter.Text, TValueCalc::vcSet);
-                    break;
-                case O::roCalcDouble:
-                case O::roCalcString:
-                    done = columns.AddCalc(command, parameter.Text, parameter.Option == O::roCalcDouble);
-                    break;
-                case O::roTablecalculation:
-                    done = FindTablecalculation(command, parameter.Text);
-                    break;
-                case O::roFilter: {
-                    TItemArray items;
-                    done = dimensions.ParseItems(command, parameter.Text, false, false, items);
-                    for (size_t index = 0; done && index < items.size(); ++index)
-                        done = slots.Place(command, *items[index]);
-                    break;
-                }
-                case O::roSubtable:
-                    done = StrTrim(parameter.Text).empty() ||
-                           FailValue(command, u"Not found.", u"Subtable", parameter.Text);
-                    break;
-                default:
-                    break;
-            }
-            if (!done) return;
-        }
-        if (!slots.Complete(command, dateOffset, FTable.Database().OffsetMonth())) return;
+        // FILTER names the record: one item per dimension.
+        const auto own = [&](const TRecordParameter& parameter) {
+            if (parameter.Option != O::roFilter) return columns.Add(command, parameter, request.Switches);
+            TItemArray items;
+            bool done = dimensions.ParseItems(command, parameter.Text, false, false, items);
+            for (size_t index = 0; done && index < items.size(); ++index) done = slots.Place(command, *items[index]);
+            return done;
+        };
+        if (!request.Apply(nullptr, {}, command.Output(), own) || !request.CheckDateOffset(command.Output()) ||
+            !slots.Complete(command, request.Switches.DateOffset, FTable.Database().OffsetMonth()))
+            return;
         if (selects.Count() == 0) columns.CreateAll(true);
         std::vector<const TSelect*> values;
         for (const TSelect& select : selects.List())
@@ -387,53 +266,48 @@ void TTableQueries::ShowRecordValues(TDataCommand& command) {
     });
 }
 
-void TTableQueries::ShowDimensionRecords(TDataCommand& command) {
+void TTableQueries::ShowDimensionRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"0F6C2A9D-8B3E-4D71-A5C8-E4B1D7F3A290", [&] {
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         const TStorageDimensions levels(storage, dimensions);
         TDimension* shown = nullptr;
-        if (!dimensions.CheckDimension(command.Output(), command.Text(u"Dimension"), shown) ||
-            !shown->CheckRead(command))
+        if (!dimensions.CheckDimension(command.Output(), options.Dimension, shown) || !shown->CheckRead(command))
             return;
         const int32_t shownLevel = levels.FindDimension(*shown);
         if (shownLevel < 0) {
             FailValue(command, u"Dimension not in table.", u"Dimension", shown->Name());
             return;
         }
+        // FILTER fixes one item of every other dimension.
         std::vector<const TItem*> fixed(static_cast<size_t>(storage.DimensionsCount()), nullptr);
-        for (const TRecordParameter& parameter : options.Parameters) {
-            if (parameter.Option != O::roFilter) continue;
+        const auto fix = [&](const TRecordParameter& parameter) {
+            if (parameter.Option != O::roFilter) return true;
             TStringArrayArray entries;
             ParseSplitList(parameter.Text, entries);
             for (const TStringArray& parts : entries) {
                 if (parts.size() != 2) {
                     command.Output().Error(u"Invalid item.");
-                    return;
+                    return false;
                 }
             }
             TItemArray items;
-            if (!dimensions.ParseItems(command, parameter.Text, false, false, items)) return;
+            if (!dimensions.ParseItems(command, parameter.Text, false, false, items)) return false;
             for (const TItem* item : items) {
                 const TDimension& dimension = *item->Dimension();
                 const int32_t level = levels.FindDimension(dimension);
-                if (level < 0) {
-                    FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
-                    return;
-                }
-                if (!dimension.Items().CheckPermission(command, *item)) return;
-                if (fixed[static_cast<size_t>(level)]) {
-                    FailValue(command, u"Dimension double.", u"Dimension", dimension.Name());
-                    return;
-                }
-                if (level == shownLevel) {
-                    FailValue(command, u"Invalid dimension.", u"Dimension", dimension.Name());
-                    return;
-                }
+                if (level < 0) return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+                if (!dimension.Items().CheckPermission(command, *item)) return false;
+                if (fixed[static_cast<size_t>(level)])
+                    return FailValue(command, u"Dimension double.", u"Dimension", dimension.Name());
+                if (level == shownLevel)
+                    return FailValue(command, u"Invalid dimension.", u"Dimension", dimension.Name());
                 fixed[static_cast<size_t>(level)] = item;
             }
-        }
+            return true;
+        };
+        if (!request.Apply(nullptr, {}, command.Output(), fix)) return;
         for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
             if (level == shownLevel || fixed[static_cast<size_t>(level)]) continue;
             FailValue(command, u"Dimension is missing.", u"Dimension", levels.Dimension(level)->Name());
@@ -490,37 +364,22 @@ void TTableQueries::ShowDimensionRecords(TDataCommand& command) {
 
 // CREATEITEMS is read but never creates: the command holds the read lock, under which other
 // readers use the same item lists, so an item that does not exist is "Item not found.".
-void TTableQueries::RecordExists(TDataCommand& command) {
+void TTableQueries::RecordExists(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"A81F6C3E-4B2D-4D07-9E5A-3C7B0F9D2E64", [&] {
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
         const TStorageDimensions levels(storage, dimensions);
         TQuerySlots slots(levels);
-        int32_t dateOffset = 0;
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roDateOffset:
-                    done = ParseDateOffset(command, parameter.Text, dateOffset);
-                    break;
-                case O::roItem: {
-                    TItemArray items;
-                    done = dimensions.ParseItems(command, parameter.Text, options.Adjust, false, items);
-                    for (size_t index = 0; done && index < items.size(); ++index)
-                        done = slots.Place(command, *items[index]);
-                    break;
-                }
-                case O::roSubtable:
-                    done = StrTrim(parameter.Text).empty() ||
-                           FailValue(command, u"Not found.", u"Subtable", parameter.Text);
-                    break;
-                default:
-                    break;
-            }
-            if (!done) return;
-        }
-        if (!slots.Complete(command, dateOffset, FTable.Database().OffsetMonth())) return;
+        const auto place = [&](const TRecordParameter& parameter) {
+            if (parameter.Option != O::roItem) return true;
+            TItemArray items;
+            bool done = dimensions.ParseItems(command, parameter.Text, request.Switches.Adjust, false, items);
+            for (size_t index = 0; done && index < items.size(); ++index) done = slots.Place(command, *items[index]);
+            return done;
+        };
+        if (!request.Apply(nullptr, {}, command.Output(), place) || !request.CheckDateOffset(command.Output()) ||
+            !slots.Complete(command, request.Switches.DateOffset, FTable.Database().OffsetMonth()))
+            return;
         const TRecordRef record = storage.GetRecord(slots.Key());
         command.WriteFieldsPart();
         command.InitRecords();
@@ -530,18 +389,13 @@ void TTableQueries::RecordExists(TDataCommand& command) {
     });
 }
 
-void TTableQueries::ShowTableFilled(TDataCommand& command) {
+void TTableQueries::ShowTableFilled(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"D47B9E20-8C1A-4F53-B6D9-0E2A5F7C3B81", [&] {
         TTableStorage& storage = FTable.Storage();
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
-        const TRecordItemFlags flags = QueryFlags(options);
-        for (const TRecordParameter& parameter : options.Parameters) {
-            if (parameter.Option == O::roFilterField || parameter.Option == O::roFilterTreeFactor ||
-                !TRecordSelection::IsSelection(parameter.Option))
-                continue;
-            if (!selection.Apply(parameter, flags)) return;
-        }
+        if (!request.Apply(&selection, QueryFlags(request.Switches), command.Output(),
+                           [](const TRecordParameter&) { return true; }))
+            return;
         selection.Close(false);
         selection.Load(false);
         const auto doubles = static_cast<size_t>(storage.DoublesCount());

@@ -42,15 +42,28 @@ bool FailRecord(TDataCommand& command, TStringView message, int32_t record) {
     return false;
 }
 
-// The tables' subtables come later: every name a request gives is unknown.
-bool FindSubtable(TDataCommand& command, TStringView name) {
-    return FailValue(command, u"Not found.", u"Subtable", name);
-}
-
 // The filters of the record changes keep tree items of factor 0 and note no filter dates.
 constexpr TRecordItemFlags kChangeFlags{0, true, false};
 
 bool IsDateOrTime(const TDimension& dimension) { return dimension.IsDate() || dimension.IsTime(); }
+
+// The value lists of the writes (VALUE, FACTOR, PERCENT, DISTRIBUTION, TARGET); any other option is
+// not theirs and passes.
+bool ApplyValues(TDataCommand& command, const TRecordParameter& parameter, TRecordValues& values) {
+    switch (parameter.Option) {
+        case O::roDistribution:
+            return values.AddDistributions(command, parameter.Text);
+        case O::roFactor:
+        case O::roPercent:
+            return values.AddFactors(command, parameter.Text, parameter.Option == O::roPercent);
+        case O::roTarget:
+            return values.AddTargets(command, parameter.Text);
+        case O::roValue:
+            return values.AddValues(command, parameter.Text);
+        default:
+            return true;
+    }
+}
 
 // The item slots of one record: one per table dimension, in level order.
 class TRecordSlots {
@@ -395,38 +408,25 @@ private:
 
 }  // namespace
 
-void TTableRecords::SetRecord(TDataCommand& command) {
+void TTableRecords::SetRecord(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"5E0B5C2A-3F41-4C8B-9E0A-6B2D8C1F7A10", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
         const TStorageDimensions levels(storage, dimensions);
         TRecordSlots slots(levels);
         TRecordValues values(storage, false);
-        int32_t dateOffset = 0;
-        for (const TRecordParameter& parameter : options.Parameters) {
-            switch (parameter.Option) {
-                case O::roDateOffset:
-                    if (!ParseDateOffset(command, parameter.Text, dateOffset)) return;
-                    break;
-                case O::roItem: {
-                    TItemArray items;
-                    if (!dimensions.ParseItems(command, parameter.Text, options.Adjust, options.CreateItems, items))
-                        return;
-                    for (TItem* item : items)
-                        if (!slots.Place(command, *item)) return;
-                    break;
-                }
-                case O::roSubtable:
-                    if (!StrTrim(parameter.Text).empty() && !FindSubtable(command, parameter.Text)) return;
-                    break;
-                case O::roValue:
-                    if (!values.AddValues(command, parameter.Text)) return;
-                    break;
-                default:
-                    break;
-            }
-        }
+        const auto own = [&](const TRecordParameter& parameter) {
+            if (parameter.Option != O::roItem) return ApplyValues(command, parameter, values);
+            TItemArray items;
+            if (!dimensions.ParseItems(command, parameter.Text, options.Adjust, options.CreateItems, items))
+                return false;
+            for (TItem* item : items)
+                if (!slots.Place(command, *item)) return false;
+            return true;
+        };
+        if (!request.Apply(nullptr, {}, command.Output(), own) || !request.CheckDateOffset(command.Output())) return;
+        const int32_t dateOffset = options.DateOffset;
         if (const int32_t missing = slots.Compose(); missing >= 0) {
             FailValue(command, u"Dimension is missing.", u"Dimension", levels.Dimension(missing)->Name());
             return;
@@ -463,19 +463,13 @@ void TTableRecords::SetRecord(TDataCommand& command) {
     });
 }
 
-void TTableRecords::SetRecords(TDataCommand& command) {
+void TTableRecords::SetRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"9C3A7E21-64D8-4F0B-A5E3-2D7B1C9F8E44", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
         const TStorageDimensions levels(storage, dimensions);
-        // The first SUBTABLE line, as the walk has it.
-        const auto subtable = std::find_if(options.Parameters.begin(), options.Parameters.end(),
-                                           [](const TRecordParameter& p) { return p.Option == O::roSubtable; });
-        if (subtable != options.Parameters.end() && !StrTrimView(subtable->Text).empty()) {
-            FindSubtable(command, subtable->Text);
-            return;
-        }
+        if (!request.Apply(nullptr, {}, command.Output(), [](const TRecordParameter&) { return true; })) return;
         TRecordSlots slots(levels);
         TRecordValues values(storage, false);
         TRecordCache cache(storage.DimensionsCount());
@@ -503,7 +497,7 @@ void TTableRecords::SetRecords(TDataCommand& command) {
             TWriteStop::Answer(command.Output());
             return false;
         };
-        const std::span<const TStringView> texts = options.Records;
+        const std::span<const TStringView> texts = request.Records;
         // The lines go in windows of blocks, a window's blocks made on several threads while the
         // calling thread writes them one line after the other. Making reads the model only; writing
         // changes nothing a making reads, unless its lines may make items (or its records reach
@@ -586,43 +580,15 @@ void TTableRecords::SetRecords(TDataCommand& command) {
     });
 }
 
-void TTableRecords::CreateRecords(TDataCommand& command) {
+void TTableRecords::CreateRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"2B8F4D6E-1A3C-4E7F-B905-C4D2E6A8F013", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TTableStorage& storage = FTable.Storage();
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
         TRecordValues values(storage, true);
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roDistribution:
-                    done = values.AddDistributions(command, parameter.Text);
-                    break;
-                case O::roFactor:
-                case O::roPercent:
-                    done = values.AddFactors(command, parameter.Text, parameter.Option == O::roPercent);
-                    break;
-                case O::roFilter:
-                case O::roFilterAttribute:
-                case O::roFilterRange:
-                case O::roFilterTree:
-                case O::roSubtable:
-                    done = selection.Apply(parameter, kChangeFlags);
-                    break;
-                case O::roTablecalculation:
-                    done = FailValue(command, u"Not found.", u"Tablecalculation", parameter.Text);
-                    break;
-                case O::roTarget:
-                    done = values.AddTargets(command, parameter.Text);
-                    break;
-                case O::roValue:
-                    done = values.AddValues(command, parameter.Text);
-                    break;
-                default:
-                    break;
-            }
-            if (!done) return;
-        }
+        if (!request.Apply(&selection, kChangeFlags, command.Output(),
+                           [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
+            return;
         selection.Close(false);
         const TCreateRecordsOptions create{options.Add, options.Check,
                                            CommandHost().ServerFacts().DataServiceMaxCreateRecords};
@@ -638,55 +604,30 @@ void TTableRecords::CreateRecords(TDataCommand& command) {
     });
 }
 
-void TTableRecords::ChangeRecords(TDataCommand& command) {
+void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"7D1E9B3F-5C2A-4A86-8F14-E3B6A0C5D927", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
         TRecordSelection selection(storage, dimensions, command);
         TRecordValues values(storage, true);
         TChangeArray changes;
-        int32_t dateOffset = 0;
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roChange: {
-                    TChangeArray parsed;
-                    done = dimensions.ParseChanges(command, parameter.Text, parsed);
-                    for (size_t index = 0; done && index < parsed.size(); ++index) {
-                        TChange& change = parsed[index];
-                        change.Index = selection.Levels().FindDimension(*change.Dimension);
-                        if (change.Index < 0)
-                            done =
-                                FailValue(command, u"Dimension not in table.", u"Dimension", change.Dimension->Name());
-                        else
-                            changes.push_back(change);
-                    }
-                    break;
-                }
-                case O::roDateOffset:
-                    done = ParseDateOffset(command, parameter.Text, dateOffset);
-                    break;
-                case O::roFactor:
-                case O::roPercent:
-                    done = values.AddFactors(command, parameter.Text, parameter.Option == O::roPercent);
-                    break;
-                case O::roFilter:
-                case O::roFilterAttribute:
-                case O::roFilterField:
-                case O::roFilterRange:
-                case O::roFilterTree:
-                case O::roSubtable:
-                    done = selection.Apply(parameter, kChangeFlags);
-                    break;
-                case O::roValue:
-                    done = values.AddValues(command, parameter.Text);
-                    break;
-                default:
-                    break;
+        const auto own = [&](const TRecordParameter& parameter) {
+            if (parameter.Option != O::roChange) return ApplyValues(command, parameter, values);
+            TChangeArray parsed;
+            if (!dimensions.ParseChanges(command, parameter.Text, parsed)) return false;
+            for (TChange& change : parsed) {
+                change.Index = selection.Levels().FindDimension(*change.Dimension);
+                if (change.Index < 0)
+                    return FailValue(command, u"Dimension not in table.", u"Dimension", change.Dimension->Name());
+                changes.push_back(change);
             }
-            if (!done) return;
-        }
+            return true;
+        };
+        if (!request.Apply(&selection, kChangeFlags, command.Output(), own) ||
+            !request.CheckDateOffset(command.Output()))
+            return;
+        const int32_t dateOffset = options.DateOffset;
         selection.Close(false);
 
         // The date moves only on a table with a main date dimension.
@@ -789,33 +730,28 @@ void TTableRecords::ChangeRecords(TDataCommand& command) {
 namespace {
 
 // Delete and Refresh Records: the filters, the field filter and SUBTABLE; false at the first error.
-bool ReadSelection(const TRecordSelectionOptions& options, TRecordSelection& selection) {
-    for (const TRecordParameter& parameter : options.Parameters) {
-        if (parameter.Option == O::roFilterTreeFactor || !TRecordSelection::IsSelection(parameter.Option)) continue;
-        if (!selection.Apply(parameter, kChangeFlags)) return false;
-    }
+bool ReadSelection(const TRecordRequest& request, TRecordSelection& selection, THttpCommandStrings& output) {
+    if (!request.Apply(&selection, kChangeFlags, output, [](const TRecordParameter&) { return true; })) return false;
     selection.Close(false);
     return true;
 }
 
 }  // namespace
 
-void TTableRecords::DeleteRecords(TDataCommand& command) {
+void TTableRecords::DeleteRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"C6F2A8D4-9E1B-4B37-8A5C-1F0D3E7B2A96", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
         TRecordSelection selection(FTable.Storage(), FTable.Database().Dimensions(), command);
-        if (!ReadSelection(options, selection)) return;
+        if (!ReadSelection(request, selection, command.Output())) return;
         const int64_t records = TTableStorageChanges(FTable.Storage()).DeleteRecords(selection);
         command.Statistic().Value(u"Records", records);
         command.Output().Ok();
     });
 }
 
-void TTableRecords::RefreshRecords(TDataCommand& command) {
+void TTableRecords::RefreshRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"A4E7C1B9-2D6F-4853-9B0E-7C3F5A1D8E62", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
         TRecordSelection selection(FTable.Storage(), FTable.Database().Dimensions(), command);
-        if (!ReadSelection(options, selection)) return;
+        if (!ReadSelection(request, selection, command.Output())) return;
         TWriteStop stop(FTable.Database());
         const int64_t records = TTableStorageChanges(FTable.Storage(), &stop).RefreshRecords(selection);
         if (stop.Stopped()) return TWriteStop::Answer(command.Output());
@@ -827,36 +763,6 @@ void TTableRecords::RefreshRecords(TDataCommand& command) {
 // ---- Spreading and updating ---------------------------------------------------------------------
 
 namespace {
-
-// The value lists of the spreading writes (VALUE, FACTOR, PERCENT, DISTRIBUTION, TARGET); any other
-// option is not theirs and passes.
-bool ApplyValues(TDataCommand& command, const TRecordParameter& parameter, TRecordValues& values) {
-    switch (parameter.Option) {
-        case O::roDistribution:
-            return values.AddDistributions(command, parameter.Text);
-        case O::roFactor:
-        case O::roPercent:
-            return values.AddFactors(command, parameter.Text, parameter.Option == O::roPercent);
-        case O::roTarget:
-            return values.AddTargets(command, parameter.Text);
-        case O::roValue:
-            return values.AddValues(command, parameter.Text);
-        default:
-            return true;
-    }
-}
-
-// The date offset of Spread and Set Tree Records, from the first DATEOFFSET line: a text that is no
-// integer counts as 0. Only a command made internally gets that far with one; the command core
-// refuses it from a client.
-int32_t SpreadDateOffset(const TRecordSelectionOptions& options) {
-    for (const TRecordParameter& parameter : options.Parameters) {
-        if (parameter.Option != O::roDateOffset) continue;
-        int32_t offset = 0;
-        return StrTryInteger(StrTrimView(parameter.Text), offset) ? offset : 0;
-    }
-    return 0;
-}
 
 // The write of Spread and Set Tree Records once every check holds: with create every record of the
 // filters' item product, found or made, else the existing records the filters select.
@@ -1002,76 +908,40 @@ private:
 
 }  // namespace
 
-void TTableRecords::SpreadRecords(TDataCommand& command) {
+void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"0F5B9D27-E3A1-4C68-B4D0-8A2E6C9F1B53", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TTableStorage& storage = FTable.Storage();
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
         TRecordValues values(storage, true);
         // The filters name the records before the shift: each date item they add moves by the offset.
-        const TRecordItemFlags flags{SpreadDateOffset(options), true, false};
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roFilter:
-                case O::roFilterAttribute:
-                case O::roFilterRange:
-                case O::roFilterTree:
-                case O::roSubtable:
-                    done = selection.Apply(parameter, flags);
-                    break;
-                case O::roTablecalculation:
-                    done = FailValue(command, u"Not found.", u"Tablecalculation", parameter.Text);
-                    break;
-                default:
-                    done = ApplyValues(command, parameter, values);
-                    break;
-            }
-            if (!done) return;
-        }
+        if (!request.Apply(&selection, {options.DateOffset, true, false}, command.Output(),
+                           [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
+            return;
         selection.Close(false);
-        // On unless the request turns it off: an internal command may leave it out.
-        if (!command.Given(u"NeedAllDimensions") || command.Bool(u"NeedAllDimensions")) {
+        if (options.NeedAllDimensions) {
             const int32_t level = UnfilteredLevel(selection.ItemsFilter());
             if (level >= 0) {
                 FailValue(command, u"Dimension is missing.", u"Dimension", selection.Levels().Dimension(level)->Name());
                 return;
             }
         }
-        WriteSpread(command, FTable, selection, values, options.Add, command.Bool(u"Create"));
+        WriteSpread(command, FTable, selection, values, options.Add, options.Create);
     });
 }
 
-void TTableRecords::UpdateRecords(TDataCommand& command) {
+void TTableRecords::UpdateRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"C92E4A61-7B3F-4D85-A1E6-5F0C8B2D7E94", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TTableStorage& storage = FTable.Storage();
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
         TRecordValues values(storage, true);
         TStorageCopyArray copies;
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roCopy:
-                    done = AddCopies(command, storage, parameter.Text, values, copies);
-                    break;
-                case O::roFilter:
-                case O::roFilterAttribute:
-                case O::roFilterField:
-                case O::roFilterRange:
-                case O::roFilterTree:
-                case O::roSubtable:
-                    done = selection.Apply(parameter, kChangeFlags);
-                    break;
-                case O::roTablecalculation:
-                    done = FailValue(command, u"Not found.", u"Tablecalculation", parameter.Text);
-                    break;
-                default:
-                    done = ApplyValues(command, parameter, values);
-                    break;
-            }
-            if (!done) return;
-        }
+        const auto own = [&](const TRecordParameter& parameter) {
+            return parameter.Option == O::roCopy ? AddCopies(command, storage, parameter.Text, values, copies)
+                                                 : ApplyValues(command, parameter, values);
+        };
+        if (!request.Apply(&selection, kChangeFlags, command.Output(), own)) return;
         selection.Close(false);
         TWriteStop stop(FTable.Database());
         const int64_t records = TTableStorageChanges(storage, &stop)
@@ -1083,31 +953,21 @@ void TTableRecords::UpdateRecords(TDataCommand& command) {
     });
 }
 
-void TTableRecords::SetTreeRecords(TDataCommand& command) {
+void TTableRecords::SetTreeRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"5A3D7F18-B6C2-4E09-9D4B-C1E8F2A6D375", [&] {
-        const TRecordSelectionOptions options = TRecordSelectionOptions::Read(command);
+        const TRecordSwitches& options = request.Switches;
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
         TRecordSelection selection(storage, dimensions, command);
         TRecordValues values(storage, true);
-        TTreeRecordSlots slots(selection, SpreadDateOffset(options));
-        for (const TRecordParameter& parameter : options.Parameters) {
-            bool done = true;
-            switch (parameter.Option) {
-                case O::roItem:
-                    done = slots.Place(command, dimensions, parameter.Text);
-                    break;
-                case O::roSubtable:
-                    done = StrTrimView(parameter.Text).empty() || FindSubtable(command, parameter.Text);
-                    break;
-                default:
-                    done = ApplyValues(command, parameter, values);
-                    break;
-            }
-            if (!done) return;
-        }
+        TTreeRecordSlots slots(selection, options.DateOffset);
+        const auto own = [&](const TRecordParameter& parameter) {
+            return parameter.Option == O::roItem ? slots.Place(command, dimensions, parameter.Text)
+                                                 : ApplyValues(command, parameter, values);
+        };
+        if (!request.Apply(nullptr, {}, command.Output(), own)) return;
         if (!slots.Compose(command)) return;
-        WriteSpread(command, FTable, selection, values, options.Add, command.Bool(u"Create"));
+        WriteSpread(command, FTable, selection, values, options.Add, options.Create);
     });
 }
 

@@ -19,59 +19,26 @@ namespace molvex {
 
 namespace {
 
-using O = TRecordOption;
-
-// The filters the command declares; the walk passes over every other record option.
-bool IsTreeFilter(TRecordOption option) {
-    switch (option) {
-        case O::roFilter:
-        case O::roFilterAttribute:
-        case O::roFilterRange:
-        case O::roFilterTree:
-        case O::roSubtable:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Deeper than any tree: no node is below the marker until an invisible node sets it.
 constexpr int32_t kNoMarker = 999999;
 
 }  // namespace
 
-TTableTreeOptions TTableTreeOptions::Read(const TDataCommand& command) {
-    TTableTreeOptions options;
-    options.Tree = command.Text(u"Tree");
-    options.Subtree = command.Text(u"Subtree");
-    options.SubtreeExpand = command.Bool(u"SubtreeExpand");
-    options.Level = command.Integer(u"Level");
-    options.SumsOnly = command.Bool(u"SumsOnly");
-    options.Invisibles = command.Bool(u"Invisibles");
-    return options;
-}
-
-void TTableTree::ShowTableTree(TDataCommand& command) {
+void TTableTree::ShowTableTree(const TRecordRequest& request, TDataCommand& command) {
     TTableStorage& storage = FTable.Storage();
     TDimensionList& dimensions = FTable.Database().Dimensions();
-    const TTableTreeOptions options = TTableTreeOptions::Read(command);
-    const TRecordSelectionOptions selectionOptions = TRecordSelectionOptions::Read(command);
+    const TRecordSwitches& options = request.Switches;
     TRecordSelection selection(storage, dimensions, command);
     // Date filters take no offset here; tree filters keep their items of factor 0.
-    const TRecordItemFlags flags{0, true, true};
-    for (const TRecordParameter& parameter : selectionOptions.Parameters)
-        if (IsTreeFilter(parameter.Option) && !selection.Apply(parameter, flags)) return;
+    if (!request.Apply(&selection, {0, true, true}, command.Output(), [](const TRecordParameter&) { return true; }))
+        return;
 
     TTreeAxis axis(command, selection.Levels(), dimensions);
     if (!axis.Load(options.Tree, options.Subtree, options.SubtreeExpand)) return;
 
     // The one column is the tree's dimension: its distinct items are the items that hold records.
-    TConsolidationPlanner planner(selection.Levels(), dimensions);
-    TConsolidationOptions columns = TConsolidationOptions::Read(command);
-    columns.Selects.clear();
-    columns.Sorts.clear();
     TItemsFilterPlanner& filter = selection.ItemsFilter();
-    if (!planner.Parse(command, columns, &filter)) return;
+    TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(options), &filter);
     const TDimension& dimension = *axis.Dimension();
     if (!TSelectPlanner(selection.Levels(), dimensions, planner.Conversions(), planner.Selects(), &filter)
              .AddDimension(command, dimension, dimension.Name(), u"NAME", false))
@@ -100,7 +67,7 @@ void TTableTree::ShowTableTree(TDataCommand& command) {
     Write(command, axis, options, hasInvisible);
 }
 
-std::vector<uint8_t> TTableTree::Hidden(const TTreeAxis& axis, const TTableTreeOptions& options) {
+std::vector<uint8_t> TTableTree::Hidden(const TTreeAxis& axis, const TRecordSwitches& options) {
     std::vector<uint8_t> hidden(static_cast<size_t>(axis.Count()), 0);
     const bool inherit = !axis.Subtree() && !options.Invisibles;
     int32_t marker = kNoMarker;
@@ -117,7 +84,7 @@ std::vector<uint8_t> TTableTree::Hidden(const TTreeAxis& axis, const TTableTreeO
     return hidden;
 }
 
-void TTableTree::Write(TDataCommand& command, const TTreeAxis& axis, const TTableTreeOptions& options,
+void TTableTree::Write(TDataCommand& command, const TTreeAxis& axis, const TRecordSwitches& options,
                        bool hasInvisible) {
     const std::vector<uint8_t> hidden = Hidden(axis, options);
     const auto visible = [&](int32_t node) {

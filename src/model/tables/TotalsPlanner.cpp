@@ -55,15 +55,6 @@ bool ParseWord(TDataCommand& command, TStringView text, const TWord<T> (&words)[
 
 }  // namespace
 
-TTotalsOptions TTotalsOptions::Read(const TDataCommand& command) {
-    TTotalsOptions options;
-    options.GrandtotalPosition = command.Text(u"GrandtotalPosition");
-    options.TotalPosition = command.Text(u"TotalPosition");
-    options.TotalTextFormat = command.Text(u"TotalTextFormat");
-    options.TotalOnly = command.Given(u"TotalOnly") && StrUpperTrim(command.Text(u"TotalOnly")) == u"TRUE";
-    return options;
-}
-
 bool TTotalsPlanner::ParseGrandtotalPosition(TDataCommand& command, TStringView text, TGrandtotalPosition& position) {
     return ParseWord(command, text, kGrandtotalPositions, u"Invalid grandtotal position.", u"GrandtotalPosition",
                      position);
@@ -77,7 +68,7 @@ bool TTotalsPlanner::ParseTotalTextFormat(TDataCommand& command, TStringView tex
     return ParseWord(command, text, kTotalTextFormats, u"Invalid total text format.", u"TotalTextFormat", format);
 }
 
-bool TTotalsPlanner::Parse(TDataCommand& command, const TTotalsOptions& options) {
+bool TTotalsPlanner::Parse(TDataCommand& command, const TRecordSwitches& options) {
     FTotalOnly = options.TotalOnly;
     if (!options.GrandtotalPosition.empty() &&
         !ParseGrandtotalPosition(command, options.GrandtotalPosition, FGrandtotalPosition))
@@ -101,7 +92,7 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
         command.Output().Value(u"Field", missing);
         return false;
     }
-    const TConsolidationOptions& options = FPlanner.Options();
+    const TRecordSwitches& options = FPlanner.Options().Switches;
     if (!result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter)))
         return TConsolidationPlanner::Stopped(command);
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/TypeString.h"
+#include "model/tables/query/RecordRequest.h"
 #include "storage/TypeTotals.h"
 
 namespace molvex {
@@ -21,17 +22,6 @@ class TStorageItemsFilter;
 // with or without its dimension's name.
 enum class TTotalTextFormat : uint8_t { tfAll, tfAllWithDimension, tfLast, tfLastWithDimension };
 
-// What Consolidate Records With Totals reads besides the columns and filters of a consolidation:
-// the layout words as given (empty: the default) and TOTALONLY.
-struct TTotalsOptions {
-    TString GrandtotalPosition;
-    TString TotalPosition;
-    TString TotalTextFormat;
-    bool TotalOnly = false;
-
-    static TTotalsOptions Read(const TDataCommand& command);
-};
-
 // Consolidate Records With Totals over a parsed consolidation: reads the layout, runs the
 // consolidation of the planner, builds the totals over its answer rows (the engine's
 // TConsolidationTotals) and writes the total and record rows with their level, kind and text.
@@ -44,8 +34,9 @@ public:
     static bool ParseGrandtotalPosition(TDataCommand& command, TStringView text, TGrandtotalPosition& position);
     static bool ParseTotalPosition(TDataCommand& command, TStringView text, TTotalPosition& position);
     static bool ParseTotalTextFormat(TDataCommand& command, TStringView text, TTotalTextFormat& format);
-    // All three in the order grand total, total, text format; false at the first error.
-    bool Parse(TDataCommand& command, const TTotalsOptions& options);
+    // GRANDTOTALPOSITION, TOTALPOSITION and TOTALTEXTFORMAT in that order (empty: the default),
+    // and TOTALONLY; false at the first error.
+    bool Parse(TDataCommand& command, const TRecordSwitches& switches);
 
     // The whole answer: "No dimension, total-dimension or calculation set." without a column,
     // "Field not found." for a sort caption no column has; otherwise the fields TotalLevel,

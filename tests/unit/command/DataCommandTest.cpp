@@ -9,6 +9,7 @@
 #include "command/DataCommand.h"
 #include "support/FakeContext.h"
 #include "support/FakeHost.h"
+#include "support/TestCommand.h"
 
 namespace molvex {
 namespace {
@@ -308,6 +309,50 @@ TEST(DataCommand, TypedParameterValues) {
     EXPECT_FALSE(absent.GivenDimension || absent.GivenCount || absent.Flag);
     EXPECT_TRUE(absent.Dimension.empty() && absent.Dimensions.empty());
     EXPECT_EQ(absent.Count, 0);
+}
+
+// The lines of several names in the order they stand, whichever name each gives, as the check left
+// them or as an internal caller gave them.
+TEST(DataCommand, OrderedReaderKeepsTheLineOrderAcrossNames) {
+    const TStringList input{u"x",       u"Item=[b]", u"dim=Sales", u"Dimensions=a", u"Item=c",
+                            u"Count=1", u"Dims=d",   u"Item=e",    u"Flag=yes"};
+    const auto read = [](const TTestCommand& t) {
+        const TStringView names[] = {u"Dimensions", u"Item", u"Dimension", u"Ratio"};
+        std::string text;
+        for (const TDataCommand::TParameterLine& line : t.ParameterLines(names))
+            text += (text.empty() ? "" : "|") + std::to_string(line.Name) + ":" + StrToUtf8(line.Value);
+        return text;
+    };
+    std::string checked, internal;
+    TTestCommand command(nullptr, [&](TTestCommand& t) { checked = read(t); });
+    command.Input().Assign(input);
+    command.Execute();
+    EXPECT_EQ(checked, "1:B|2:Sales|0:a|1:C|0:d|1:E");
+    TTestCommand inner(nullptr, [&](TTestCommand& t) { internal = read(t); });
+    inner.SetInternal(true);
+    inner.Input().Assign(input);
+    inner.Execute();
+    EXPECT_EQ(internal, "1:[b]|2:Sales|0:a|1:c|0:d|1:e");
+}
+
+// A read of a name the command does not declare is a programming error that the test build
+// stops at; Declares is the way to ask.
+TEST(DataCommand, ReadingAnUndeclaredNameStopsTheTestBuild) {
+    TTestCommand command(nullptr, {});
+    command.Input().Assign({u"x", u"Count=1"});
+    EXPECT_TRUE(command.Declares(u"Count"));
+    EXPECT_TRUE(command.Declares(u"dim"));
+    EXPECT_FALSE(command.Declares(u"Nope"));
+    // A command that declares nothing (the system's own) reads any name.
+    EXPECT_TRUE(test::TTestDataCommand({u"Internal", u"Nope=1"}).Declares(u"Nope"));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(command.Text(u"Nope"), "\"Show Test Things\" reads the parameter \"Nope\"");
+    const TStringView names[] = {u"Count", u"Nope"};
+    EXPECT_DEATH(command.ParameterLines(names), "reads the parameter \"Nope\"");
+#else
+    GTEST_SKIP() << "only the test build stops at an undeclared name";
+#endif
 }
 
 TEST(DataCommand, NeededParametersKeepTheDefaultCode) {

@@ -8,6 +8,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableQueries.h"
 #include "model/tables/TableStorage.h"
+#include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -50,7 +51,7 @@ protected:
         input.insert(input.begin(), u"TABLE=Sales");
         auto command = Db.Command(std::move(input));
         command->SetFormat(THttpCommandFormat::cfStream);
-        TTableQueries(Sales).ConsolidateFormula(*command);
+        test::RunBound(TTableQueries(Sales), &TTableQueries::ConsolidateFormula, *command);
         return command;
     }
 

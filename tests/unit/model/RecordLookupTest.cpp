@@ -10,6 +10,7 @@
 #include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
 #include "support/ModelDatabase.h"
+#include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -41,7 +42,7 @@ protected:
             Prices.Storage().SetTableRecord(items, doubles, {}, false, isNew);
         }
         auto create = Db.Command({u"VALUE=[Value].[-1]"});
-        TTableRecords(Targets).CreateRecords(*create);
+        test::RunBound(TTableRecords(Targets), &TTableRecords::CreateRecords, *create);
         EXPECT_EQ(test::Answer(*create), "OK|Records=200000|NewRecords=200000");
     }
 
@@ -49,7 +50,7 @@ protected:
     std::string Lookup(TStringList input, int64_t& lookups) {
         auto command = Db.Command(std::move(input));
         TRecordLookup lookup(Targets, Prices);
-        lookup.LookupRecords(*command);
+        test::RunBound(lookup, &TRecordLookup::LookupRecords, *command);
         lookups = lookup.Lookups();
         return test::Answer(*command);
     }

@@ -12,6 +12,7 @@
 #include "model/tables/TableQueries.h"
 #include "model/tables/TableStorage.h"
 #include "support/ModelDatabase.h"
+#include "support/RecordRequest.h"
 
 namespace molvex {
 namespace {
@@ -51,7 +52,7 @@ protected:
         input.insert(input.begin(), u"TABLE=Sales");
         auto command = Db.Command(std::move(input));
         command->SetFormat(format);
-        TTableQueries(Sales).ConsolidateRecords(*command);
+        test::RunBound(TTableQueries(Sales), &TTableQueries::ConsolidateRecords, *command);
         return command;
     }
 

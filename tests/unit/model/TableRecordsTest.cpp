@@ -21,12 +21,13 @@
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableStorageChanges.h"
 #include "support/ModelDatabase.h"
+#include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
 namespace {
 
-using TOperation = void (TTableRecords::*)(TDataCommand&);
+using TOperation = void (TTableRecords::*)(const TRecordRequest&, TDataCommand&);
 
 // A visual that counts the records it runs on and, when told, fails on the records of one item
 // of the first level, as a failing calculation or link would.
@@ -66,7 +67,7 @@ protected:
     // The operation's output and statistic lines, joined by "|".
     std::string Run(TOperation operation, TStringList input, TTable* table = nullptr) {
         Request = Db.Command(std::move(input));
-        (TTableRecords(table ? *table : Sales).*operation)(*Request);
+        test::RunBound(TTableRecords(table ? *table : Sales), operation, *Request);
         return test::Answer(*Request);
     }
     // Every record of Sales in key order: Region:Product=Amount/Price/Note, joined by "|".
@@ -110,50 +111,6 @@ protected:
     std::unique_ptr<test::TTestDataCommand> Request;
 };
 
-TEST_F(TableRecords, SelectionOptionsKeepTheLineOrderAndReadSwitchesOnce) {
-    const auto command = Db.Command({u"SORT=[Amount]", u"FILTER=[Region].[North]", u"DIMENSION=Region", u"SUM=Amount",
-                                     u"FILTERFIELD=[Amount].[GR].[1]", u"NULLFACTOR=FALSE", u"ADJUST=no",
-                                     u"CREATEITEMS=yes", u"MAXRECORDS=many", u"STARTRECORD=3", u"FIND=%no%"});
-    const TRecordSelectionOptions options = TRecordSelectionOptions::Read(*command);
-    std::vector<TRecordOption> order;
-    for (const TRecordParameter& parameter : options.Parameters) order.push_back(parameter.Option);
-    EXPECT_EQ(order,
-              (std::vector<TRecordOption>{TRecordOption::roSort, TRecordOption::roFilter, TRecordOption::roDimension,
-                                          TRecordOption::roSum, TRecordOption::roFilterField}));
-    // NULLFACTOR after the filters still holds for them; a switch is on only for "TRUE" and off
-    // only for "FALSE" (the command core makes these of every Boolean word).
-    EXPECT_FALSE(options.NullFactor);
-    EXPECT_TRUE(options.Adjust);
-    EXPECT_FALSE(options.CreateItems);
-    EXPECT_EQ(options.MaxRecords, 0);
-    EXPECT_EQ(options.StartRecord, 3);
-    EXPECT_EQ(options.Find, u"%no%");
-    EXPECT_TRUE(options.AddName && options.NameWhenEmpty && options.Nulls && options.Parallel);
-}
-
-// A line may name its option by the short name and with blanks or punctuation; the first line of
-// a switch decides it.
-TEST_F(TableRecords, SelectionOptionsReadShortNamesAndTheFirstLineOfASwitch) {
-    const auto command = Db.Command({u"DIM=Region", u"Avg=Amount", u"Group Avg=Price", u"tabcalc=x", u"ADD=TRUE",
-                                     u"ADD=FALSE", u"Adjust=FALSE", u"ADJUST=TRUE", u"Max_Records=7", u"MAXRECORDS=9",
-                                     u"Record.=[I]", u"RecordsAndMoreThanThirtyTwoCharacters=1", u"Records=1"});
-    const TRecordSelectionOptions options = TRecordSelectionOptions::Read(*command);
-    std::vector<TRecordOption> order;
-    for (const TRecordParameter& parameter : options.Parameters) order.push_back(parameter.Option);
-    EXPECT_EQ(order, (std::vector<TRecordOption>{TRecordOption::roDimension, TRecordOption::roAverage,
-                                                 TRecordOption::roGroupAverage, TRecordOption::roTablecalculation,
-                                                 TRecordOption::roAdd, TRecordOption::roAdd}));
-    ASSERT_EQ(options.Parameters.size(), 6u);
-    EXPECT_EQ(options.Parameters[1].Text, u"Amount");
-    // RECORD lines stand apart, as views of the input.
-    ASSERT_EQ(options.Records.size(), 1u);
-    EXPECT_EQ(options.Records[0], u"[I]");
-    EXPECT_EQ(options.Records[0].data(), command->Input()[11].data() + 8);
-    EXPECT_TRUE(options.Add);
-    EXPECT_FALSE(options.Adjust);
-    EXPECT_EQ(options.MaxRecords, 7);
-}
-
 TEST_F(TableRecords, SelectionWalkStopsAtTheFirstFailingOption) {
     Fill({u"North.A.1", u"South.B.2", u"East.C.3"});
     const struct {
@@ -173,7 +130,6 @@ TEST_F(TableRecords, SelectionWalkStopsAtTheFirstFailingOption) {
          ""},
         {{{TRecordOption::roFilter, u"[Day].[2024-01-01]"}}, "Error: Dimension not in table.|Dimension=Day", ""},
         {{{TRecordOption::roFilterField, u"[Amount].[About].[1]"}}, "Error: Invalid compare.|Compare=About", ""},
-        {{{TRecordOption::roSubtable, u"Top"}}, "Error: Not found.|Subtable=Top", ""},
         // An attribute that no item has admits no record, and is no error.
         {{{TRecordOption::roFilterAttribute, u"[Region].[Color].[Red]"}}, "OK", ""},
     };
@@ -397,7 +353,7 @@ TEST_F(TableRecords, SetRecordsChecksTheItemsOfEveryLine) {
                     u"RECORD=[I].[Product].[C],[V].[Amount].[2]", u"RECORD=[I].[Region].[South],[V].[Amount].[3]",
                     u"RECORD=[I].[Product].[B],[V].[Amount].[4]", u"RECORD=[I].[Product].[A],[V].[Amount].[5]"},
                    {}, &ann);
-    TTableRecords(Sales).SetRecords(*command);
+    test::RunBound(TTableRecords(Sales), &TTableRecords::SetRecords, *command);
     EXPECT_EQ(test::Answer(*command), "Error: No permission.|Dimension=Product|Item=B|Record=4");
     EXPECT_EQ(Records(), "North:A=1/0/|North:C=2/0/|South:C=3/0/");
 }
@@ -774,10 +730,10 @@ TEST_F(TableRecords, LongWritesGiveUpWhenTheDatabaseIsStopped) {
     EXPECT_EQ(Run(&TTableRecords::UpdateRecords, {u"VALUE=[Amount].[2]"}, &wide), stopped);
     EXPECT_EQ(Run(&TTableRecords::SetRecords, lines, &wide), stopped);
     auto lookup = Db.Command({u"SUM=[Amount].[Amount]", u"DIMENSION=Alpha"});
-    TRecordLookup(wide, wide).LookupRecords(*lookup);
+    test::RunBound(TRecordLookup(wide, wide), &TRecordLookup::LookupRecords, *lookup);
     EXPECT_EQ(test::Answer(*lookup), stopped);
     auto consolidate = Db.Command({u"DIMENSION=Alpha", u"SUM=Amount"});
-    TTableQueries(wide).ConsolidateRecords(*consolidate);
+    test::RunBound(TTableQueries(wide), &TTableQueries::ConsolidateRecords, *consolidate);
     EXPECT_EQ(test::Answer(*consolidate), stopped);
     // Most records were never reached.
     int64_t changed = 0;

@@ -15,12 +15,13 @@
 #include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
 #include "support/ModelDatabase.h"
+#include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
 namespace {
 
-using TOperation = void (TTableRecords::*)(TDataCommand&);
+using TOperation = void (TTableRecords::*)(const TRecordRequest&, TDataCommand&);
 
 // A visual that only counts the records it runs on: with it the update visits the records by their
 // keys, as it must when the visual may write.
@@ -63,7 +64,7 @@ protected:
     }
     std::string Run(TOperation operation, TStringList input, TTable* table = nullptr, TUser* user = nullptr) {
         const auto command = Db.Command(std::move(input), {}, user);
-        (TTableRecords(table ? *table : Sales).*operation)(*command);
+        test::RunBound(TTableRecords(table ? *table : Sales), operation, *command);
         return test::Answer(*command);
     }
     // Every record in key order: its items joined by ":", "=", its Doubles and Strings joined by "/".

@@ -11,6 +11,7 @@
 #include "model/tables/TableStorage.h"
 #include "model/tables/TreeAxis.h"
 #include "model/trees/TreeKpiHashList.h"
+#include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -48,7 +49,7 @@ protected:
         input.insert(input.begin(), u"TABLE=Sales");
         auto command = Db.Command(std::move(input));
         command->SetFormat(format);
-        TTableQueries(Sales).ConsolidateTree(*command);
+        test::RunBound(TTableQueries(Sales), &TTableQueries::ConsolidateTree, *command);
         return command;
     }
 

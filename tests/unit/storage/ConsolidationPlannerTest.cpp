@@ -21,6 +21,12 @@ namespace {
 
 using test::Lines;
 
+// Its columns and sort keys planned in the order of their lines.
+bool Plan(const TRecordRequest& request, TConsolidationPlanner& planner, TDataCommand& command) {
+    return request.Apply(nullptr, {}, command.Output(),
+                         [&](const TRecordParameter& parameter) { return planner.Add(command, parameter); });
+}
+
 // Two tables: Sales keyed by Region and Product, and Stock keyed by Article (ten articles, the
 // first five without stock).
 class ConsolidationPlanner : public ::testing::Test {
@@ -69,13 +75,14 @@ protected:
     TAnswer Consolidate(TStorageDimensions& levels, TStringList input, int32_t threads = 1,
                         int64_t parallelRecords = 100000) {
         auto command = FDatabase.Command(std::move(input));
-        TConsolidationOptions options = TConsolidationOptions::Read(*command);
+        const TRecordRequest request = TRecordRequest::Bind(*command);
+        TConsolidationOptions options = TConsolidationOptions::Of(request.Switches);
         options.Threads = threads;
         options.ParallelRecords = parallelRecords;
-        TConsolidationPlanner planner(levels, Dimensions());
+        TConsolidationPlanner planner(levels, Dimensions(), options);
         TConsolidationStorage result;
         const bool done =
-            planner.Parse(*command, options) && planner.ConsolidateRecordsToOutput(*command, result, nullptr, nullptr);
+            Plan(request, planner, *command) && planner.ConsolidateRecordsToOutput(*command, result, nullptr, nullptr);
         TAnswer answer;
         answer.Output = Lines(command->Output());
         answer.Statistic = Lines(command->Statistic());
@@ -87,10 +94,10 @@ protected:
     // Show Table Items over Sales.
     std::string SalesItems(TStringList input) {
         auto command = FDatabase.Command(std::move(input));
-        TConsolidationPlanner planner(FSalesLevels, Dimensions());
+        const TRecordRequest request = TRecordRequest::Bind(*command);
+        TConsolidationPlanner planner(FSalesLevels, Dimensions(), TConsolidationOptions::Of(request.Switches));
         TConsolidationStorage result;
-        if (!planner.Parse(*command, TConsolidationOptions::Read(*command)) ||
-            !planner.ConsolidateItemsToOutput(*command, result, nullptr))
+        if (!Plan(request, planner, *command) || !planner.ConsolidateItemsToOutput(*command, result, nullptr))
             return Lines(command->Output());
         return test::Records(*command);
     }
@@ -224,11 +231,12 @@ protected:
     // The request's filter parameters are FILTER values.
     std::string Run(TStringList input, const TStringList& filters) {
         auto command = FDatabase.Command(std::move(input));
+        const TRecordRequest request = TRecordRequest::Bind(*command);
         TItemsFilterPlanner filter(FDaysLevels, Dimensions(), *command);
-        TConsolidationPlanner planner(FDaysLevels, Dimensions());
+        TConsolidationPlanner planner(FDaysLevels, Dimensions(), TConsolidationOptions::Of(request.Switches), &filter);
         for (const TString& text : filters)
             if (!filter.AddItem(text, 0, true, true)) return Lines(command->Output());
-        if (!planner.Parse(*command, TConsolidationOptions::Read(*command), &filter)) return Lines(command->Output());
+        if (!Plan(request, planner, *command)) return Lines(command->Output());
         filter.LoadTreeFactor(nullptr);
         filter.CheckAttributeDimensions();
         if (!planner.CreateDateGroups(*command)) return Lines(command->Output());

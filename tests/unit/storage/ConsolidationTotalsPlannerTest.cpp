@@ -46,14 +46,18 @@ protected:
     // stand in for the server's setting.
     std::string Totals(TStringList input, int32_t threads = 1, int64_t parallelRecords = 100000) {
         auto command = FDatabase.Command(std::move(input));
-        TConsolidationOptions options = TConsolidationOptions::Read(*command);
+        const TRecordRequest request = TRecordRequest::Bind(*command);
+        TConsolidationOptions options = TConsolidationOptions::Of(request.Switches);
         options.Threads = threads;
         options.ParallelRecords = parallelRecords;
-        TConsolidationPlanner planner(FLevels, FDatabase.Dimensions());
+        TConsolidationPlanner planner(FLevels, FDatabase.Dimensions(), options);
         TTotalsPlanner totals(planner, FDatabase.Dimensions());
         TConsolidationStorage result;
-        const bool done = planner.Parse(*command, options) && totals.Parse(*command, TTotalsOptions::Read(*command)) &&
-                          totals.ConsolidateRecordsWithTotalsToOutput(*command, result, nullptr, nullptr);
+        const bool done =
+            request.Apply(nullptr, {}, command->Output(),
+                          [&](const TRecordParameter& parameter) { return planner.Add(*command, parameter); }) &&
+            totals.Parse(*command, request.Switches) &&
+            totals.ConsolidateRecordsWithTotalsToOutput(*command, result, nullptr, nullptr);
         FStatistic = Lines(command->Statistic());
         if (!done) return Lines(command->Output());
         EXPECT_EQ(Lines(command->Output()), "OK");
