@@ -11,8 +11,16 @@ namespace molvex {
 
 namespace {
 
-bool Fail(TDataCommand& command, TStringView message) {
-    command.Output().Error(message);
+bool Fail(THttpCommandStrings& output, TStringView message) {
+    output.Error(message);
+    return false;
+}
+
+bool Fail(TDataCommand& command, TStringView message) { return Fail(command.Output(), message); }
+
+bool Fail(THttpCommandStrings& output, TStringView message, TStringView name, TStringView value) {
+    output.Error(message);
+    output.Value(name, value);
     return false;
 }
 
@@ -52,55 +60,55 @@ bool ParseNumber(TDataCommand& command, TStringView text, double& d) {
     return Fail(command, u"Invalid number.", u"Number", text);
 }
 
-bool ParseDivision(TDataCommand& command, TStringView text, double& d) {
+bool ParseDivision(THttpCommandStrings& output, TStringView text, double& d) {
     d = 1;
     const TString t = StrUpperTrim(text);
     if (t.empty() || t == u"1" || t == u"DEFAULT" || t == u"NONE") return true;
     double value;
-    if (!StrTryNumber(t, value)) return Fail(command, u"Invalid division.", u"Division", t);
+    if (!StrTryNumber(t, value)) return Fail(output, u"Invalid division.", u"Division", t);
     if (value != 0) d = value;
     return true;
 }
 
-bool ParseDateOffset(TDataCommand& command, TStringView text, int32_t& i) {
+bool ParseDateOffset(THttpCommandStrings& output, TStringView text, int32_t& i) {
     if (StrTryInteger(text, i)) return true;
-    return Fail(command, u"Invalid date offset.", u"DateOffset", text);
+    return Fail(output, u"Invalid date offset.", u"DateOffset", text);
 }
 
-bool ParseValues(TDataCommand& command, TStringView text, TParseValueArray& values) {
+bool ParseValues(THttpCommandStrings& output, TStringView text, TParseValueArray& values) {
     values.clear();
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (TStringArray& entry : entries) {
-        if (entry.size() < 2) return Fail(command, u"Invalid value.");
-        if (entry[0].empty()) return Fail(command, u"Empty field.");
+        if (entry.size() < 2) return Fail(output, u"Invalid value.");
+        if (entry[0].empty()) return Fail(output, u"Empty field.");
         values.push_back({std::move(entry[0]), std::move(entry[1])});
     }
     return true;
 }
 
-bool ParseCopies(TDataCommand& command, TStringView text, TParseCopyArray& copies) {
+bool ParseCopies(THttpCommandStrings& output, TStringView text, TParseCopyArray& copies) {
     copies.clear();
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (TStringArray& entry : entries) {
-        if (entry.size() != 2) return Fail(command, u"Invalid field.");
-        if (entry[0].empty() || entry[1].empty()) return Fail(command, u"Empty field.");
+        if (entry.size() != 2) return Fail(output, u"Invalid field.");
+        if (entry[0].empty() || entry[1].empty()) return Fail(output, u"Empty field.");
         copies.push_back({std::move(entry[0]), std::move(entry[1])});
     }
     return true;
 }
 
-bool ParseLookups(TDataCommand& command, TStringView text, TParseLookupArray& lookups) {
+bool ParseLookups(THttpCommandStrings& output, TStringView text, TParseLookupArray& lookups) {
     lookups.clear();
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (TStringArray& entry : entries) {
-        if (entry.size() != 2 && entry.size() != 3) return Fail(command, u"Invalid field.");
-        if (entry[0].empty() || entry[1].empty()) return Fail(command, u"Empty field.");
+        if (entry.size() != 2 && entry.size() != 3) return Fail(output, u"Invalid field.");
+        if (entry[0].empty() || entry[1].empty()) return Fail(output, u"Empty field.");
         double factor = 1;
         if (entry.size() == 3 && !entry[2].empty() && !StrTryNumber(entry[2], factor))
-            return Fail(command, u"Invalid factor.", u"Factor", entry[2]);
+            return Fail(output, u"Invalid factor.", u"Factor", entry[2]);
         lookups.push_back({std::move(entry[0]), std::move(entry[1]), factor});
     }
     return true;

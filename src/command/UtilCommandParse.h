@@ -9,6 +9,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 
 // The parsers of parameter values and of the command's parameters, read typed. Each writes one error
 // line (and at most one value line) for the first problem it finds and returns false; the lists are
@@ -19,16 +20,16 @@ bool FailValue(TDataCommand& command, TStringView message, TStringView name, TSt
 bool ParseBoolean(TDataCommand& command, TStringView text, bool& b);
 bool ParseNumber(TDataCommand& command, TStringView text, double& d);
 // Empty, "1", "DEFAULT" and "NONE" (any case) and 0 all mean no division: 1.
-bool ParseDivision(TDataCommand& command, TStringView text, double& d);
-bool ParseDateOffset(TDataCommand& command, TStringView text, int32_t& i);
+bool ParseDivision(THttpCommandStrings& output, TStringView text, double& d);
+bool ParseDateOffset(THttpCommandStrings& output, TStringView text, int32_t& i);
 
 // Entry lists in the form of ParseSplitList; the result is emptied first.
 // [field].[value]: at least two parts, parts after the second ignored.
-bool ParseValues(TDataCommand& command, TStringView text, TParseValueArray& values);
+bool ParseValues(THttpCommandStrings& output, TStringView text, TParseValueArray& values);
 // [field1].[field2]: exactly two parts.
-bool ParseCopies(TDataCommand& command, TStringView text, TParseCopyArray& copies);
+bool ParseCopies(THttpCommandStrings& output, TStringView text, TParseCopyArray& copies);
 // [field1].[field2].[factor]: the factor is 1 when missing or empty.
-bool ParseLookups(TDataCommand& command, TStringView text, TParseLookupArray& lookups);
+bool ParseLookups(THttpCommandStrings& output, TStringView text, TParseLookupArray& lookups);
 
 // [name].[value] entries appended to the array when the value is not empty and the pair is new;
 // with clean, names and values are treated by CheckCleanName first.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
 #include "storage/Storage.h"
 
@@ -15,22 +15,22 @@ bool Listed(const TStorageDoubleArray& list, int32_t index) {
     return std::any_of(list.begin(), list.end(), [index](const TStorageDouble& entry) { return entry.Index == index; });
 }
 
-bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value, int32_t record) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
-    if (record > 0) command.Output().Value(u"Record", record);
+bool Fail(THttpCommandStrings& output, TStringView message, TStringView name, TStringView value, int32_t record) {
+    output.Error(message);
+    output.Value(name, value);
+    if (record > 0) output.Value(u"Record", record);
     return false;
 }
 
 // A Double value that does not read: one that names a number no Double holds (NAN, INF, 1E400) is
 // refused as the writes refuse a result that is not finite, with its field; any other text is no
 // number at all.
-bool FailNumber(TDataCommand& command, TStringView field, TStringView value, int32_t record) {
-    if (!StrIsNotFinite(value)) return Fail(command, u"Value is not a number.", u"Number", value, record);
-    command.Output().Error(u"Invalid number.");
-    command.Output().Value(u"Field", field);
-    command.Output().Value(u"Number", value);
-    if (record > 0) command.Output().Value(u"Record", record);
+bool FailNumber(THttpCommandStrings& output, TStringView field, TStringView value, int32_t record) {
+    if (!StrIsNotFinite(value)) return Fail(output, u"Value is not a number.", u"Number", value, record);
+    output.Error(u"Invalid number.");
+    output.Value(u"Field", field);
+    output.Value(u"Number", value);
+    if (record > 0) output.Value(u"Record", record);
     return false;
 }
 
@@ -61,58 +61,58 @@ bool TRecordValues::HasString(int32_t index) const {
            std::find(FCopyStrings.begin(), FCopyStrings.end(), index) != FCopyStrings.end();
 }
 
-bool TRecordValues::AddDouble(TDataCommand& command, int32_t index, TStringView field, TStringView value,
+bool TRecordValues::AddDouble(THttpCommandStrings& output, int32_t index, TStringView field, TStringView value,
                               TStorageDoubleArray& list, double scale) {
-    if (FRefuseRepeats && HasDouble(index)) return Fail(command, u"Field already exists.", u"Field", field, 0);
+    if (FRefuseRepeats && HasDouble(index)) return Fail(output, u"Field already exists.", u"Field", field, 0);
     double number = 0;
     if (!StrTryNumber(value, number))
-        return FailNumber(command, FStorage.Doubles()[static_cast<size_t>(index)].Name, value, 0);
+        return FailNumber(output, FStorage.Doubles()[static_cast<size_t>(index)].Name, value, 0);
     list.push_back({index, number / scale});
     return true;
 }
 
-bool TRecordValues::AddValues(TDataCommand& command, TStringView text) {
+bool TRecordValues::AddValues(THttpCommandStrings& output, TStringView text) {
     TParseValueArray values;
-    if (!ParseValues(command, text, values)) return false;
+    if (!ParseValues(output, text, values)) return false;
     for (const TParseValue& entry : values) {
         const int32_t doubleIndex = FStorage.FindDouble(entry.Field);
         if (doubleIndex >= 0) {
-            if (!AddDouble(command, doubleIndex, entry.Field, entry.Value, FDoubles, 1)) return false;
+            if (!AddDouble(output, doubleIndex, entry.Field, entry.Value, FDoubles, 1)) return false;
             continue;
         }
         const int32_t stringIndex = FStorage.FindString(entry.Field);
-        if (stringIndex < 0) return Fail(command, u"Field not in table.", u"Field", entry.Field, 0);
+        if (stringIndex < 0) return Fail(output, u"Field not in table.", u"Field", entry.Field, 0);
         if (FRefuseRepeats && HasString(stringIndex))
-            return Fail(command, u"Field already exists.", u"Field", entry.Field, 0);
+            return Fail(output, u"Field already exists.", u"Field", entry.Field, 0);
         FStrings.push_back({stringIndex, HtmlDecode(entry.Value)});
     }
     return true;
 }
 
-bool TRecordValues::AddDoubles(TDataCommand& command, TStringView text, TStorageDoubleArray& list, double scale) {
+bool TRecordValues::AddDoubles(THttpCommandStrings& output, TStringView text, TStorageDoubleArray& list, double scale) {
     TParseValueArray values;
-    if (!ParseValues(command, text, values)) return false;
+    if (!ParseValues(output, text, values)) return false;
     for (const TParseValue& entry : values) {
         const int32_t index = FStorage.FindDouble(entry.Field);
-        if (index < 0) return Fail(command, u"Field not in table.", u"Field", entry.Field, 0);
-        if (!AddDouble(command, index, entry.Field, entry.Value, list, scale)) return false;
+        if (index < 0) return Fail(output, u"Field not in table.", u"Field", entry.Field, 0);
+        if (!AddDouble(output, index, entry.Field, entry.Value, list, scale)) return false;
     }
     return true;
 }
 
-bool TRecordValues::AddFactors(TDataCommand& command, TStringView text, bool percent) {
-    return AddDoubles(command, text, FFactors, percent ? 100 : 1);
+bool TRecordValues::AddFactors(THttpCommandStrings& output, TStringView text, bool percent) {
+    return AddDoubles(output, text, FFactors, percent ? 100 : 1);
 }
 
-bool TRecordValues::AddDistributions(TDataCommand& command, TStringView text) {
-    return AddDoubles(command, text, FDistributions, 1);
+bool TRecordValues::AddDistributions(THttpCommandStrings& output, TStringView text) {
+    return AddDoubles(output, text, FDistributions, 1);
 }
 
-bool TRecordValues::AddTargets(TDataCommand& command, TStringView text) {
-    return AddDoubles(command, text, FTargets, 1);
+bool TRecordValues::AddTargets(THttpCommandStrings& output, TStringView text) {
+    return AddDoubles(output, text, FTargets, 1);
 }
 
-bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record,
+bool TRecordValues::AddValue(THttpCommandStrings& output, TStringView field, TStringView value, int32_t record,
                              const double* number) {
     const TValueField* found = nullptr;
     for (const TValueField& entry : FValueFields) {
@@ -131,11 +131,11 @@ bool TRecordValues::AddValue(TDataCommand& command, TStringView field, TStringVi
         if (number)
             read = *number;
         else if (!StrTryNumber(value, read))
-            return FailNumber(command, FStorage.Doubles()[static_cast<size_t>(found->Double)].Name, value, record);
+            return FailNumber(output, FStorage.Doubles()[static_cast<size_t>(found->Double)].Name, value, record);
         FDoubles.push_back({found->Double, read});
         return true;
     }
-    if (found->String < 0) return Fail(command, u"Field not in table.", u"Field", field, record);
+    if (found->String < 0) return Fail(output, u"Field not in table.", u"Field", field, record);
     FStrings.push_back({found->String, HtmlDecode(value)});
     return true;
 }

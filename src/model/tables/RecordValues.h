@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommandStrings;
 class TStorage;
 
 // The value lists of one record write over one table's fields: VALUE (Doubles and Strings),
@@ -16,7 +16,7 @@ class TStorage;
 // entries. Field names are found ignoring case, Doubles first; a number is read in the fixed
 // format ("."), a text is HTML-decoded. With repeats refused (Create and Change Records) a Double
 // may be named once across all lists and a String once; the one-record writers write repeats in
-// order. Each add writes its one error into the command's output and answers false; entries
+// order. Each add writes its one error into the answer lines and answers false; entries
 // before a failing one stay.
 class TRecordValues {
 public:
@@ -32,16 +32,16 @@ public:
     // VALUE: a Double field takes the number, a String field the text; "Field not in table."
     // with Field, "Field already exists." with Field, "Value is not a number." with Number, and for
     // a number no Double holds finite (NAN, INF, 1E400) "Invalid number." with Field and Number.
-    bool AddValues(TDataCommand& command, TStringView text);
+    bool AddValues(THttpCommandStrings& output, TStringView text);
     // FACTOR, and PERCENT (the number divided by 100): Double fields only.
-    bool AddFactors(TDataCommand& command, TStringView text, bool percent);
-    bool AddDistributions(TDataCommand& command, TStringView text);
-    bool AddTargets(TDataCommand& command, TStringView text);
+    bool AddFactors(THttpCommandStrings& output, TStringView text, bool percent);
+    bool AddDistributions(THttpCommandStrings& output, TStringView text);
+    bool AddTargets(THttpCommandStrings& output, TStringView text);
 
     // One VALUE pair of a Set Records line, the record number added to the error's lines. The lines
     // of a request name the same few fields over and over: each name, as written, is looked up once.
     // A caller that has read the value as a number already hands it over (nullptr: read it here).
-    bool AddValue(TDataCommand& command, TStringView field, TStringView value, int32_t record,
+    bool AddValue(THttpCommandStrings& output, TStringView field, TStringView value, int32_t record,
                   const double* number = nullptr);
 
     // A COPY destination of Update Records: the request writes the field, so a value list may not
@@ -61,8 +61,8 @@ private:
         int32_t String = -1;
     };
 
-    bool AddDoubles(TDataCommand& command, TStringView text, TStorageDoubleArray& list, double scale);
-    bool AddDouble(TDataCommand& command, int32_t index, TStringView field, TStringView value,
+    bool AddDoubles(THttpCommandStrings& output, TStringView text, TStorageDoubleArray& list, double scale);
+    bool AddDouble(THttpCommandStrings& output, int32_t index, TStringView field, TStringView value,
                    TStorageDoubleArray& list, double scale);
 
     const TStorage& FStorage;

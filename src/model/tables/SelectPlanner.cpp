@@ -26,7 +26,7 @@ bool TSelectPlanner::ParseFieldEntry(TDataCommand& command, const TStringList& p
         command.Output().Error(u"Invalid name.");
         return false;
     }
-    return ParseDivision(command, parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division);
+    return ParseDivision(command.Output(), parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division);
 }
 
 bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& parameter, const TRecordSwitches& switches) {
@@ -251,7 +251,7 @@ bool TSelectPlanner::AddCalc(TDataCommand& command, TStringView text, bool /*isD
             return false;
         }
         double division = 1;
-        if (!ParseDivision(command, parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division))
+        if (!ParseDivision(command.Output(), parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division))
             return false;
         // A calculated column is filled by the visual script of the request, row by row; without
         // scripts it would answer zeros that look like results.

@@ -17,10 +17,7 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/RecordLookup.h"
 #include "model/tables/StorageDimensions.h"
-#include "model/tables/TableQueries.h"
-#include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
-#include "model/tables/TableTree.h"
 #include "model/tables/query/RecordRequest.h"
 #include "security/RoleList.h"
 #include "security/UserList.h"
@@ -413,84 +410,6 @@ void TTableList::UpdateRecordsCount(TDataCommand& command) {
 
 // ---- Records -------------------------------------------------------------------------------
 
-template <typename TOperations>
-void TTableList::ForwardToTable(TDataCommand& command, TStringView guid, TTableAccess access,
-                                void (TOperations::*operation)(const TRecordRequest&, TDataCommand&)) {
-    command.Guarded(guid, [&] {
-        if (TTable* table = CommandTable(command, access))
-            (TOperations(*table).*operation)(TRecordRequest::Bind(command), command);
-    });
-}
-
-void TTableList::SetRecord(TDataCommand& command) {
-    ForwardToTable(command, u"7E3A9D1C-5B8F-4C26-A4E1-F2D6B0C8A593", TTableAccess::taWrite, &TTableRecords::SetRecord);
-}
-
-void TTableList::SetRecords(TDataCommand& command) {
-    ForwardToTable(command, u"2C6F8B4E-A1D3-4E97-9B5C-7D0A3E6F1B84", TTableAccess::taWrite, &TTableRecords::SetRecords);
-}
-
-void TTableList::CreateRecords(TDataCommand& command) {
-    ForwardToTable(command, u"D9B1E5A7-3F6C-4A82-8E0D-B4C7F2A9E316", TTableAccess::taWriteDerivation,
-                   &TTableRecords::CreateRecords);
-}
-
-void TTableList::ChangeRecords(TDataCommand& command) {
-    ForwardToTable(command, u"5A4C2E8F-B7D1-4F39-A6E2-C0B9D3F5A178", TTableAccess::taWriteDerivation,
-                   &TTableRecords::ChangeRecords);
-}
-
-void TTableList::DeleteRecords(TDataCommand& command) {
-    ForwardToTable(command, u"F0E7C3B9-1A5D-4B64-9C8F-2E6A4D1B7C35", TTableAccess::taWriteDerivation,
-                   &TTableRecords::DeleteRecords);
-}
-
-void TTableList::RefreshRecords(TDataCommand& command) {
-    ForwardToTable(command, u"8B2D6F1A-C4E9-4A73-B5D0-9F3C7E1A2D68", TTableAccess::taWrite,
-                   &TTableRecords::RefreshRecords);
-}
-
-void TTableList::SpreadRecords(TDataCommand& command) {
-    ForwardToTable(command, u"B17E3C95-4A2D-4F86-9C0B-E5D8A2F6C341", TTableAccess::taWrite,
-                   &TTableRecords::SpreadRecords);
-}
-
-void TTableList::UpdateRecords(TDataCommand& command) {
-    ForwardToTable(command, u"63A9F0D2-C8E4-4B15-A7D3-1F6B9E2C5A08", TTableAccess::taWrite,
-                   &TTableRecords::UpdateRecords);
-}
-
-void TTableList::SetTreeRecords(TDataCommand& command) {
-    ForwardToTable(command, u"E84B2D6A-9F1C-4C37-8B5E-A0D3C7F1B926", TTableAccess::taWrite,
-                   &TTableRecords::SetTreeRecords);
-}
-
-// ---- Record queries: the table with the read right, handed to its record reader.
-
-void TTableList::ConsolidateRecords(TDataCommand& command) {
-    ForwardToTable(command, u"2E9C5A17-D3B8-4F6E-A1C4-7B0D9E3F5A82", TTableAccess::taRead,
-                   &TTableQueries::ConsolidateRecords);
-}
-
-void TTableList::ConsolidateRecordsWithTotals(TDataCommand& command) {
-    ForwardToTable(command, u"E3B7D0A5-6F2C-4B18-8D94-A1C5F9E2B760", TTableAccess::taRead,
-                   &TTableQueries::ConsolidateRecordsWithTotals);
-}
-
-void TTableList::ShowRecords(TDataCommand& command) {
-    ForwardToTable(command, u"B6D1F8A3-2C7E-4A95-8F0B-4E3C9D7A1B26", TTableAccess::taRead, &TTableQueries::ShowRecords);
-}
-
-void TTableList::ShowRecordValues(TDataCommand& command) {
-    ForwardToTable(command, u"7F3A0C9E-5B1D-4E82-A6C7-D2F4B8E0A913", TTableAccess::taRead,
-                   &TTableQueries::ShowRecordValues);
-}
-
-void TTableList::ShowDimensionRecords(TDataCommand& command) {
-    ForwardToTable(command, u"6B0E4D28-F9A1-4C57-8E3B-2D7A5C1F9E84", TTableAccess::taRead,
-                   &TTableQueries::ShowDimensionRecords);
-}
-
 void TTableList::LookupRecords(TDataCommand& command) {
     command.Guarded(u"A5D93F07-1C6B-4E28-B8A4-6F0E2C9D7B51", [&] {
         TTable* table = CommandTable(command, TTableAccess::taWrite);
@@ -498,40 +417,6 @@ void TTableList::LookupRecords(TDataCommand& command) {
         if (!table || !CheckTable(command, u"LookupTable", lookup) || !lookup->CheckRead(command)) return;
         TRecordLookup(*table, *lookup).LookupRecords(TRecordRequest::Bind(command), command);
     });
-}
-
-void TTableList::RecordExists(TDataCommand& command) {
-    ForwardToTable(command, u"C4A8E2B6-9D0F-4C31-B7E5-1A6F3D8C2E47", TTableAccess::taRead,
-                   &TTableQueries::RecordExists);
-}
-
-void TTableList::ShowTableFilled(TDataCommand& command) {
-    ForwardToTable(command, u"1D5B9F3C-E7A2-4B68-9C0E-8F2A6D4B1C93", TTableAccess::taRead,
-                   &TTableQueries::ShowTableFilled);
-}
-
-void TTableList::ShowTableItems(TDataCommand& command) {
-    ForwardToTable(command, u"8A2F6D0B-3C9E-4D75-B1A8-E5C7F2D9B064", TTableAccess::taRead,
-                   &TTableQueries::ShowTableItems);
-}
-
-void TTableList::ConsolidateTree(TDataCommand& command) {
-    ForwardToTable(command, u"F2B86D14-7A3E-4C59-9D0B-C8E1A5F3D762", TTableAccess::taRead,
-                   &TTableQueries::ConsolidateTree);
-}
-
-void TTableList::ConsolidateTreeItem(TDataCommand& command) {
-    ForwardToTable(command, u"3E9A0C57-B6D2-4F18-A4C3-D7F5B1E8A096", TTableAccess::taRead,
-                   &TTableQueries::ConsolidateTreeItem);
-}
-
-void TTableList::ConsolidateFormula(TDataCommand& command) {
-    ForwardToTable(command, u"6A1D7C93-E0B5-4F28-9D46-C3F8B2A5E017", TTableAccess::taRead,
-                   &TTableQueries::ConsolidateFormula);
-}
-
-void TTableList::ShowTableTree(TDataCommand& command) {
-    ForwardToTable(command, u"9C3E7A15-D2B8-4F64-A0E9-5B1D8C4F2A73", TTableAccess::taRead, &TTableTree::ShowTableTree);
 }
 
 // ---- Permissions ---------------------------------------------------------------------------

@@ -12,7 +12,6 @@ namespace molvex {
 
 class TDataCommand;
 class TModelDatabase;
-class TRecordRequest;
 class TTextExport;
 
 // What a command on one table needs of it before the table does its work.
@@ -74,36 +73,10 @@ public:
     // command is bound to it.
     void UpdateRecordsCount(TDataCommand& command);
 
-    // ---- Records: the table with the write right (and no derivation link feeding it, for the
-    // changes of many records), handed to its record writer.
-    void SetRecord(TDataCommand& command);
-    void SetRecords(TDataCommand& command);
-    void CreateRecords(TDataCommand& command);
-    void ChangeRecords(TDataCommand& command);
-    void DeleteRecords(TDataCommand& command);
-    void RefreshRecords(TDataCommand& command);
-    // Values spread over the records a filter selects (with CREATE: over its item product), the
-    // existing selected records' values changed and copied, and the earlier tree-driven form.
-    void SpreadRecords(TDataCommand& command);
-    void UpdateRecords(TDataCommand& command);
-    void SetTreeRecords(TDataCommand& command);
-
-    // ---- Record queries: the table with the read right, handed to its record reader.
-    void ConsolidateRecords(TDataCommand& command);
-    void ConsolidateRecordsWithTotals(TDataCommand& command);
-    void ShowRecords(TDataCommand& command);
-    void ShowRecordValues(TDataCommand& command);
-    void ShowDimensionRecords(TDataCommand& command);
+    // ---- Records: the record commands reach their table's operations directly
+    // (api/commands/Table/TableOperation.h); Lookup Records needs two tables.
     // The table with the write right, the lookup table of LOOKUPTABLE with the read right.
     void LookupRecords(TDataCommand& command);
-    void RecordExists(TDataCommand& command);
-    void ShowTableFilled(TDataCommand& command);
-    void ShowTableItems(TDataCommand& command);
-    void ConsolidateTree(TDataCommand& command);
-    void ConsolidateTreeItem(TDataCommand& command);
-    void ConsolidateFormula(TDataCommand& command);
-    // The part of a tree of one of the table's dimensions that its records use.
-    void ShowTableTree(TDataCommand& command);
 
     // ---- Permissions (administrators) ------------------------------------------------------------
     void SetTableRolePermission(TDataCommand& command);
@@ -142,12 +115,6 @@ public:
     void DeleteAdminRole(TRole& role) override;
 
 private:
-    // The table the command names, with the access it needs, handed to a new object of
-    // TOperations (the table's record writes or reads) for the operation, all under the guard that
-    // answers an unexpected error with that id.
-    template <typename TOperations>
-    void ForwardToTable(TDataCommand& command, TStringView guid, TTableAccess access,
-                        void (TOperations::*operation)(const TRecordRequest&, TDataCommand&));
     TModelDatabase& FDatabase;
 };
 

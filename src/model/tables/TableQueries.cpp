@@ -106,7 +106,7 @@ void TTableQueries::Consolidate(const TRecordRequest& request, TDataCommand& com
                        [&](const TRecordParameter& parameter) { return planner.Add(command, parameter); }))
         return;
     TTotalsPlanner totals(planner, dimensions);
-    if (withTotals && !totals.Parse(command, request.Switches)) return;
+    if (withTotals && !totals.Parse(command.Output(), request.Switches)) return;
     selection.Close(true);
     if (!planner.CreateDateGroups(command)) return;
     TStorageItemsFilter plan(FTable.Storage().DimensionsCount());

@@ -52,14 +52,14 @@ bool IsDateOrTime(const TDimension& dimension) { return dimension.IsDate() || di
 bool ApplyValues(TDataCommand& command, const TRecordParameter& parameter, TRecordValues& values) {
     switch (parameter.Option) {
         case O::roDistribution:
-            return values.AddDistributions(command, parameter.Text);
+            return values.AddDistributions(command.Output(), parameter.Text);
         case O::roFactor:
         case O::roPercent:
-            return values.AddFactors(command, parameter.Text, parameter.Option == O::roPercent);
+            return values.AddFactors(command.Output(), parameter.Text, parameter.Option == O::roPercent);
         case O::roTarget:
-            return values.AddTargets(command, parameter.Text);
+            return values.AddTargets(command.Output(), parameter.Text);
         case O::roValue:
-            return values.AddValues(command, parameter.Text);
+            return values.AddValues(command.Output(), parameter.Text);
         default:
             return true;
     }
@@ -541,7 +541,7 @@ void TTableRecords::SetRecords(const TRecordRequest& request, TDataCommand& comm
                             break;
                         }
                         case TEntryKind::ekValue:
-                            if (!values.AddValue(command, entry[1], entry[2], record, block.Number(index)))
+                            if (!values.AddValue(command.Output(), entry[1], entry[2], record, block.Number(index)))
                                 return false;
                             break;
                         case TEntryKind::ekOther:
@@ -803,7 +803,7 @@ int32_t UnfilteredLevel(const TItemsFilterPlanner& filter) {
 bool AddCopies(TDataCommand& command, const TStorage& storage, TStringView text, TRecordValues& values,
                TStorageCopyArray& copies) {
     TParseCopyArray pairs;
-    if (!ParseCopies(command, text, pairs)) return false;
+    if (!ParseCopies(command.Output(), text, pairs)) return false;
     for (const TParseCopy& pair : pairs) {
         TStorageCopy copy;
         if (!storage.FindField(pair.Field1, copy.Kind1, copy.Index1))

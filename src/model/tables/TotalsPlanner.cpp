@@ -40,7 +40,7 @@ constexpr TWord<TTotalTextFormat> kTotalTextFormats[] = {
 // The words are matched exactly once upper-cased, as the command declares them; an unknown word
 // answers the error with the word under name.
 template <typename T, size_t N>
-bool ParseWord(TDataCommand& command, TStringView text, const TWord<T> (&words)[N], const char16_t* error,
+bool ParseWord(THttpCommandStrings& output, TStringView text, const TWord<T> (&words)[N], const char16_t* error,
                const char16_t* name, T& value) {
     const TString word = StrUpper(text);
     for (const TWord<T>& entry : words) {
@@ -48,34 +48,35 @@ bool ParseWord(TDataCommand& command, TStringView text, const TWord<T> (&words)[
         value = entry.Value;
         return true;
     }
-    command.Output().Error(error);
-    command.Output().Value(name, word);
+    output.Error(error);
+    output.Value(name, word);
     return false;
 }
 
 }  // namespace
 
-bool TTotalsPlanner::ParseGrandtotalPosition(TDataCommand& command, TStringView text, TGrandtotalPosition& position) {
-    return ParseWord(command, text, kGrandtotalPositions, u"Invalid grandtotal position.", u"GrandtotalPosition",
+bool TTotalsPlanner::ParseGrandtotalPosition(THttpCommandStrings& output, TStringView text,
+                                             TGrandtotalPosition& position) {
+    return ParseWord(output, text, kGrandtotalPositions, u"Invalid grandtotal position.", u"GrandtotalPosition",
                      position);
 }
 
-bool TTotalsPlanner::ParseTotalPosition(TDataCommand& command, TStringView text, TTotalPosition& position) {
-    return ParseWord(command, text, kTotalPositions, u"Invalid total position.", u"TotalPosition", position);
+bool TTotalsPlanner::ParseTotalPosition(THttpCommandStrings& output, TStringView text, TTotalPosition& position) {
+    return ParseWord(output, text, kTotalPositions, u"Invalid total position.", u"TotalPosition", position);
 }
 
-bool TTotalsPlanner::ParseTotalTextFormat(TDataCommand& command, TStringView text, TTotalTextFormat& format) {
-    return ParseWord(command, text, kTotalTextFormats, u"Invalid total text format.", u"TotalTextFormat", format);
+bool TTotalsPlanner::ParseTotalTextFormat(THttpCommandStrings& output, TStringView text, TTotalTextFormat& format) {
+    return ParseWord(output, text, kTotalTextFormats, u"Invalid total text format.", u"TotalTextFormat", format);
 }
 
-bool TTotalsPlanner::Parse(TDataCommand& command, const TRecordSwitches& options) {
+bool TTotalsPlanner::Parse(THttpCommandStrings& output, const TRecordSwitches& options) {
     FTotalOnly = options.TotalOnly;
     if (!options.GrandtotalPosition.empty() &&
-        !ParseGrandtotalPosition(command, options.GrandtotalPosition, FGrandtotalPosition))
+        !ParseGrandtotalPosition(output, options.GrandtotalPosition, FGrandtotalPosition))
         return false;
-    if (!options.TotalPosition.empty() && !ParseTotalPosition(command, options.TotalPosition, FTotalPosition))
+    if (!options.TotalPosition.empty() && !ParseTotalPosition(output, options.TotalPosition, FTotalPosition))
         return false;
-    return options.TotalTextFormat.empty() || ParseTotalTextFormat(command, options.TotalTextFormat, FTotalTextFormat);
+    return options.TotalTextFormat.empty() || ParseTotalTextFormat(output, options.TotalTextFormat, FTotalTextFormat);
 }
 
 bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command, TConsolidationStorage& result,

@@ -14,6 +14,7 @@ class TConsolidationStorage;
 class TConsolidationTotals;
 class TConsolidationWriter;
 class TDataCommand;
+class THttpCommandStrings;
 class TDimensionList;
 class TStorageFieldsFilter;
 class TStorageItemsFilter;
@@ -31,12 +32,12 @@ public:
         : FPlanner(planner), FDimensions(dimensions) {}
 
     // The layout words, upper-cased: false with the error and the offending word.
-    static bool ParseGrandtotalPosition(TDataCommand& command, TStringView text, TGrandtotalPosition& position);
-    static bool ParseTotalPosition(TDataCommand& command, TStringView text, TTotalPosition& position);
-    static bool ParseTotalTextFormat(TDataCommand& command, TStringView text, TTotalTextFormat& format);
+    static bool ParseGrandtotalPosition(THttpCommandStrings& output, TStringView text, TGrandtotalPosition& position);
+    static bool ParseTotalPosition(THttpCommandStrings& output, TStringView text, TTotalPosition& position);
+    static bool ParseTotalTextFormat(THttpCommandStrings& output, TStringView text, TTotalTextFormat& format);
     // GRANDTOTALPOSITION, TOTALPOSITION and TOTALTEXTFORMAT in that order (empty: the default),
     // and TOTALONLY; false at the first error.
-    bool Parse(TDataCommand& command, const TRecordSwitches& switches);
+    bool Parse(THttpCommandStrings& output, const TRecordSwitches& switches);
 
     // The whole answer: "No dimension, total-dimension or calculation set." without a column,
     // "Field not found." for a sort caption no column has; otherwise the fields TotalLevel,

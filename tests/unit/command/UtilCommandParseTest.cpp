@@ -40,7 +40,7 @@ TEST(UtilParseTypedTest, DivisionDefaultsToOne) {
     for (const TCase& c : cases) {
         TParseCommand command;
         double d = -99;
-        EXPECT_TRUE(ParseDivision(command, c.Text, d)) << StrToUtf8(c.Text);
+        EXPECT_TRUE(ParseDivision(command.Output(), c.Text, d)) << StrToUtf8(c.Text);
         EXPECT_EQ(d, c.Expected) << StrToUtf8(c.Text);
         EXPECT_TRUE(command.Output().Empty());
     }
@@ -55,7 +55,7 @@ TEST(UtilParseTypedTest, InvalidDivisionNamesTheTrimmedUpperCasedText) {
     for (const TCase& c : cases) {
         TParseCommand command;
         double d;
-        EXPECT_FALSE(ParseDivision(command, c.Text, d));
+        EXPECT_FALSE(ParseDivision(command.Output(), c.Text, d));
         EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid division.", c.Line));
     }
 }
@@ -71,7 +71,7 @@ TEST(UtilParseTypedTest, BooleanNumberAndDateOffset) {
     EXPECT_TRUE(ParseNumber(command, u"-1.5E2", d));
     EXPECT_EQ(d, -150);
     int32_t i = 0;
-    EXPECT_TRUE(ParseDateOffset(command, u"-30", i));
+    EXPECT_TRUE(ParseDateOffset(command.Output(), u"-30", i));
     EXPECT_EQ(i, -30);
     EXPECT_TRUE(command.Output().Empty());
 
@@ -79,7 +79,7 @@ TEST(UtilParseTypedTest, BooleanNumberAndDateOffset) {
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid boolean.", u"Boolean=maybe"));
     EXPECT_FALSE(ParseNumber(command, u"1,5", d));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid number.", u"Number=1,5"));
-    EXPECT_FALSE(ParseDateOffset(command, u"1.5", i));
+    EXPECT_FALSE(ParseDateOffset(command.Output(), u"1.5", i));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid date offset.", u"DateOffset=1.5"));
 }
 
@@ -88,9 +88,9 @@ TEST(UtilParseTypedTest, BooleanNumberAndDateOffset) {
 TEST(UtilParseListTest, ValuesUseTheFirstTwoParts) {
     TParseCommand command;
     TParseValueArray values{{u"old", u"x"}};
-    EXPECT_TRUE(ParseValues(command, u"[A].[1].[2], [B].[]", values));
+    EXPECT_TRUE(ParseValues(command.Output(), u"[A].[1].[2], [B].[]", values));
     EXPECT_THAT(values, ElementsAre(TParseValue{u"A", u"1"}, TParseValue{u"B", u""}));
-    EXPECT_TRUE(ParseValues(command, u"", values));
+    EXPECT_TRUE(ParseValues(command.Output(), u"", values));
     EXPECT_THAT(values, IsEmpty());
     EXPECT_TRUE(command.Output().Empty());
 }
@@ -98,7 +98,7 @@ TEST(UtilParseListTest, ValuesUseTheFirstTwoParts) {
 TEST(UtilParseListTest, CopiesNeedExactlyTwoParts) {
     TParseCommand command;
     TParseCopyArray copies{{u"old", u"x"}};
-    EXPECT_TRUE(ParseCopies(command, u"[A].[B],C.D", copies));
+    EXPECT_TRUE(ParseCopies(command.Output(), u"[A].[B],C.D", copies));
     EXPECT_THAT(copies, ElementsAre(TParseCopy{u"A", u"B"}, TParseCopy{u"C", u"D"}));
     EXPECT_TRUE(command.Output().Empty());
 }
@@ -106,7 +106,7 @@ TEST(UtilParseListTest, CopiesNeedExactlyTwoParts) {
 TEST(UtilParseListTest, LookupFactorIsOneWhenMissingOrEmpty) {
     TParseCommand command;
     TParseLookupArray lookups;
-    EXPECT_TRUE(ParseLookups(command, u"[A].[B],[C].[D].[2.5],[E].[F].[]", lookups));
+    EXPECT_TRUE(ParseLookups(command.Output(), u"[A].[B],[C].[D].[2.5],[E].[F].[]", lookups));
     EXPECT_THAT(lookups,
                 ElementsAre(TParseLookup{u"A", u"B", 1}, TParseLookup{u"C", u"D", 2.5}, TParseLookup{u"E", u"F", 1}));
     EXPECT_TRUE(command.Output().Empty());
@@ -138,17 +138,17 @@ TEST(UtilParseListTest, FirstBadEntryGivesItsError) {
         switch (c.Kind) {
             case TKind::Values: {
                 TParseValueArray values;
-                result = ParseValues(command, c.Text, values);
+                result = ParseValues(command.Output(), c.Text, values);
                 break;
             }
             case TKind::Copies: {
                 TParseCopyArray copies;
-                result = ParseCopies(command, c.Text, copies);
+                result = ParseCopies(command.Output(), c.Text, copies);
                 break;
             }
             case TKind::Lookups: {
                 TParseLookupArray lookups;
-                result = ParseLookups(command, c.Text, lookups);
+                result = ParseLookups(command.Output(), c.Text, lookups);
                 break;
             }
         }

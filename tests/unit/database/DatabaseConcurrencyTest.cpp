@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/commands/Table/TableOperation.h"
 #include "command/CommandHost.h"
 #include "database/DatabaseList.h"
 #include "database/UtilDatabaseFile.h"
@@ -26,6 +27,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
+#include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
 #include "security/UserList.h"
 #include "server/HttpServer.h"
@@ -402,7 +404,7 @@ TEST_F(DatabaseConcurrencyTest, AWriteStoppedByAnUnloadIsNotSaved) {
             while (!database->Lock().StopRequested()) std::this_thread::yield();
         });
         WithinHangLimit(asked, "stop asked");
-        database->Tables().CreateRecords(c);
+        OnTable<TTableAccess::taWriteDerivation, &TTableRecords::CreateRecords>(*database, c);
     });
     EXPECT_EQ(answer, kStopped);
     const std::string notSaved = "Error: Database not saved.|Database=Db1|Message=A write was stopped before it ended.";

@@ -662,10 +662,10 @@ TEST_F(TableRecords, UpdateRecordsValueSemantics) {
         TRecordValues values(Sales.Storage(), true);
         const TString list = StrValuePart(c.Values);
         const TString name = StrKeyName(c.Values);
-        ASSERT_TRUE(name == u"TARGET"         ? values.AddTargets(*command, list)
-                    : name == u"DISTRIBUTION" ? values.AddDistributions(*command, list)
-                    : name == u"VALUE"        ? values.AddValues(*command, list)
-                                              : values.AddFactors(*command, list, name == u"PERCENT"));
+        ASSERT_TRUE(name == u"TARGET"         ? values.AddTargets(command->Output(), list)
+                    : name == u"DISTRIBUTION" ? values.AddDistributions(command->Output(), list)
+                    : name == u"VALUE"        ? values.AddValues(command->Output(), list)
+                                              : values.AddFactors(command->Output(), list, name == u"PERCENT"));
         EXPECT_GE(
             TTableStorageChanges(Sales.Storage()).UpdateRecords(selection, values, c.Copies, c.Add, command->Output()),
             0);

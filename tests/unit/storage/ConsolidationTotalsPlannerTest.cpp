@@ -56,7 +56,7 @@ protected:
         const bool done =
             request.Apply(nullptr, {}, command->Output(),
                           [&](const TRecordParameter& parameter) { return planner.Add(*command, parameter); }) &&
-            totals.Parse(*command, request.Switches) &&
+            totals.Parse(command->Output(), request.Switches) &&
             totals.ConsolidateRecordsWithTotalsToOutput(*command, result, nullptr, nullptr);
         FStatistic = Lines(command->Statistic());
         if (!done) return Lines(command->Output());

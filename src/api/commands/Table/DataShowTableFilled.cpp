@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -32,7 +32,7 @@ const TCommandDeclaration& ShowTableFilledDeclaration() {
                 {u"Filled", TFieldKind::fkInt64, {}, u"Number of filled cells."},
                 {u"Percent", TFieldKind::fkDouble, {}, u"Percentage of filled cells."},
             },
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTableFilled>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ShowTableFilled>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -27,7 +27,7 @@ const TCommandDeclaration& ShowTableItemsDeclaration() {
                     parameters.push_back(RecordQueryParameters({name})[0]);
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTableItems>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ShowTableItems>,
     };
     return declaration;
 }

@@ -1,7 +1,7 @@
 #include "api/commands/Table/Record/TreeConsolidationCommands.h"
 #include "api/commands/Table/TableCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableTree.h"
 
 namespace molvex {
 
@@ -50,7 +50,7 @@ const TCommandDeclaration& ShowTableTreeDeclaration() {
                 fields.push_back({u"Factor", TFieldKind::fkDouble, {}, u"Factor of the item or sum."});
                 return fields;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTableTree>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableTree::ShowTableTree>,
     };
     return declaration;
 }

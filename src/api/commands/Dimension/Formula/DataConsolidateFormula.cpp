@@ -1,7 +1,7 @@
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "api/commands/Table/Record/TreeConsolidationCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -93,7 +93,7 @@ const TCommandDeclaration& ConsolidateFormulaDeclaration() {
         .Properties = {THttpCommandProperty::cpDynamicFields, THttpCommandProperty::cpVisualQueryParameters},
         .Description = u"Consolidates a formula.",
         .Parameters = Parameters(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ConsolidateFormula>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ConsolidateFormula>,
     };
     return declaration;
 }

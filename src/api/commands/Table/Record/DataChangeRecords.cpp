@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableRecords.h"
 
 namespace molvex {
 
@@ -32,7 +32,7 @@ const TCommandDeclaration& ChangeRecordsDeclaration() {
                 parameters.push_back(RecordValueParameter(u"Value", kRecordParameterValue));
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ChangeRecords>,
+        .RunDatabase = OnTable<TTableAccess::taWriteDerivation, &TTableRecords::ChangeRecords>,
     };
     return declaration;
 }

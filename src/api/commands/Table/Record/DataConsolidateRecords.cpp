@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -56,7 +56,7 @@ const TCommandDeclaration& ConsolidateRecordsDeclaration() {
                                              u"VisualItemInput",
                                              u"VisualItemX",
                                              u"VisualItemY"}),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ConsolidateRecords>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ConsolidateRecords>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -63,7 +63,7 @@ const TCommandDeclaration& ConsolidateRecordsWithTotalsDeclaration() {
                                              u"VisualItemInput",
                                              u"VisualItemX",
                                              u"VisualItemY"}),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ConsolidateRecordsWithTotals>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ConsolidateRecordsWithTotals>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/TreeConsolidationCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -56,7 +56,7 @@ const TCommandDeclaration& ConsolidateTreeItemDeclaration() {
                                                    u"VisualItemInput",
                                                    u"VisualItemX",
                                                    u"VisualItemY"}),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ConsolidateTreeItem>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ConsolidateTreeItem>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableRecords.h"
 
 namespace molvex {
 
@@ -37,7 +37,7 @@ const TCommandDeclaration& CreateRecordsDeclaration() {
                 parameters.push_back(RecordValueParameter(u"Value", kRecordParameterValue));
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::CreateRecords>,
+        .RunDatabase = OnTable<TTableAccess::taWriteDerivation, &TTableRecords::CreateRecords>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -35,7 +35,7 @@ const TCommandDeclaration& RecordExistsDeclaration() {
                  u"If 'True' the record contains values, i.e. a number field is not '0' or a text field ist not "
                  u"empty."},
             },
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::RecordExists>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::RecordExists>,
     };
     return declaration;
 }

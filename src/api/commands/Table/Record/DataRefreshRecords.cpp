@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableRecords.h"
 
 namespace molvex {
 
@@ -22,7 +22,7 @@ const TCommandDeclaration& RefreshRecordsDeclaration() {
                 parameters.push_back(TableParameter());
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::RefreshRecords>,
+        .RunDatabase = OnTable<TTableAccess::taWrite, &TTableRecords::RefreshRecords>,
     };
     return declaration;
 }

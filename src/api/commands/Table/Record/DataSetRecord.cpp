@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableRecords.h"
 
 namespace molvex {
 
@@ -28,7 +28,7 @@ const TCommandDeclaration& SetRecordDeclaration() {
                     TableParameter(),
                     RecordValueParameter(u"Value", kRecordParameterValue)};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::SetRecord>,
+        .RunDatabase = OnTable<TTableAccess::taWrite, &TTableRecords::SetRecord>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableRecords.h"
 
 namespace molvex {
 
@@ -33,7 +33,7 @@ const TCommandDeclaration& SetRecordsDeclaration() {
                     RecordSubtableParameter(),
                     TableParameter()};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::SetRecords>,
+        .RunDatabase = OnTable<TTableAccess::taWrite, &TTableRecords::SetRecords>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -25,7 +25,7 @@ const TCommandDeclaration& ShowRecordValuesDeclaration() {
                                             THttpCommandParameterProperty::ppUpper};
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowRecordValues>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ShowRecordValues>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableQueries.h"
 
 namespace molvex {
 
@@ -36,7 +36,7 @@ const TCommandDeclaration& ShowRecordsDeclaration() {
                                                         kStartRecord});
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowRecords>,
+        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ShowRecords>,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableRecords.h"
 
 namespace molvex {
 
@@ -41,7 +41,7 @@ const TCommandDeclaration& SpreadRecordsDeclaration() {
                 parameters.push_back(RecordValueParameter(u"Value", u"Sets the text value of the variable."));
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::SpreadRecords>,
+        .RunDatabase = OnTable<TTableAccess::taWrite, &TTableRecords::SpreadRecords>,
     };
     return declaration;
 }

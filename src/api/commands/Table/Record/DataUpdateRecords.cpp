@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
-#include "database/Database.h"
-#include "model/tables/TableList.h"
+#include "api/commands/Table/TableOperation.h"
+#include "model/tables/TableRecords.h"
 
 namespace molvex {
 
@@ -36,7 +36,7 @@ const TCommandDeclaration& UpdateRecordsDeclaration() {
                 parameters.push_back(RecordValueParameter(u"Value", kRecordParameterValue));
                 return parameters;
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::UpdateRecords>,
+        .RunDatabase = OnTable<TTableAccess::taWrite, &TTableRecords::UpdateRecords>,
     };
     return declaration;
 }
