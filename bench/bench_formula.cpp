@@ -41,6 +41,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableQueries.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/RecordRequest.h"
 #include "security/UserList.h"
 #include "storage/RecordCache.h"
 
@@ -192,10 +193,11 @@ public:
         TBenchCommand command(FDatabase, Sys(), std::move(input));
         const auto start = TClock::now();
         TTableQueries queries(*FTable);
+        const TRecordRequest request = TRecordRequest::Bind(command);
         if (formula)
-            queries.ConsolidateFormula(command);
+            queries.ConsolidateFormula(request, command);
         else
-            queries.ConsolidateRecords(command);
+            queries.ConsolidateRecords(request, command);
         std::string json = command.JsonAnswer();
         seconds = Seconds(start);
         return json;

@@ -33,6 +33,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/RecordRequest.h"
 #include "security/UserList.h"
 #include "storage/RecordCache.h"
 
@@ -140,7 +141,7 @@ public:
             u"NEEDALLDIMENSIONS=FALSE", u"DISTRIBUTION=[Amount].[" + IntToStr(kSelected) + u"]"};
         if (create) input.push_back(u"CREATE=TRUE");
         TBenchCommand command(FDatabase, *FDatabase->Users().FindUser(u"Sys"), std::move(input));
-        TTableRecords(*FTable).SpreadRecords(command);
+        TTableRecords(*FTable).SpreadRecords(TRecordRequest::Bind(command), command);
         return command.Answer();
     }
 

@@ -57,6 +57,7 @@
 #include "model/tables/FieldsFilterParser.h"
 #include "model/tables/ItemsFilterPlanner.h"
 #include "model/tables/StorageDimensions.h"
+#include "model/tables/query/RecordRequest.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 #include "model/trees/TreeSum.h"
@@ -440,7 +441,9 @@ TAnswer Ask(TSsbWorld& world, const TQuery& query, bool parallel) {
     TItemsFilterPlanner filter(world.Levels(), world.Dimensions(), command);
     TStorageFieldsFilter fields(world.Storage());
     TFieldsFilterParser fieldsParser(world.Levels(), fields);
-    TConsolidationPlanner planner(world.Levels(), world.Dimensions());
+    const TRecordRequest request = TRecordRequest::Bind(command);
+    TConsolidationPlanner planner(world.Levels(), world.Dimensions(), TConsolidationOptions::Of(request.Switches),
+                                  &filter);
     TStorageItemsFilter items(world.Storage().DimensionsCount());
     TConsolidationStorage result;
     bool done = true;
@@ -455,7 +458,10 @@ TAnswer Ask(TSsbWorld& world, const TQuery& query, bool parallel) {
             done = fieldsParser.AddField(value, command.Output());
         }
     }
-    done = done && planner.Parse(command, TConsolidationOptions::Read(command), &filter);
+    for (const TRecordParameter& parameter : request.Parameters) {
+        if (!done) break;
+        done = planner.Add(command, parameter);
+    }
     if (done) {
         filter.LoadTreeFactor(nullptr);
         filter.CheckAttributeDimensions();
