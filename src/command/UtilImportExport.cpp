@@ -1,5 +1,8 @@
 #include "command/UtilImportExport.h"
 
+#include <cerrno>
+#include <system_error>
+
 #include "command/DataCommand.h"
 #include "command/Identifier.h"
 #include "foundation/FileSystem.h"
@@ -8,6 +11,11 @@
 #include "foundation/UtilString.h"
 
 namespace molvex {
+
+void ExportError(TDataCommand& command, const TString& error) {
+    command.Output().Error(u"Export error.");
+    command.Output().Add(error.empty() ? Utf8ToStr(std::generic_category().message(EIO)) : error);
+}
 
 bool OpenCaptionTextFile(TTextWriter& writer, const TString& path, TTextEncoding coding, TStringView first,
                          TStringView last) {

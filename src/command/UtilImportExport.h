@@ -12,6 +12,10 @@ class TDataCommand;
 class TIdentifier;
 class TTextWriter;
 
+// A text export whose file could not be written: "Export error." and the writer's message, which
+// is the system's alone without the file's name (EIO's text when the writer gave none).
+void ExportError(TDataCommand& command, const TString& error);
+
 // The text copies of named objects that a database's text export writes.
 // Opens the copy at path, replacing an older one, and writes its header line: first, Caption1 to
 // Caption10, then last, separated by tabs.

@@ -1,24 +1,12 @@
 #include "database/VariablesExport.h"
 
-#include <cerrno>
-#include <system_error>
-
 #include "command/DataCommand.h"
+#include "command/UtilImportExport.h"
 #include "database/VariableList.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
-
-namespace {
-
-// The writer's message is the system's alone, without the file's name.
-void ExportError(TDataCommand& command, const TString& error) {
-    command.Output().Error(u"Export error.");
-    command.Output().Add(error.empty() ? Utf8ToStr(std::generic_category().message(EIO)) : error);
-}
-
-}  // namespace
 
 TVariablesExport::TVariablesExport(TVariableList& variables) : FVariables(variables) { FCaptions.fill(true); }
 

@@ -1,26 +1,15 @@
 #include "model/dimensions/TextRowWriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
 #include "command/DataCommand.h"
 #include "command/Identifier.h"
+#include "command/UtilImportExport.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/UtilModelText.h"
 #include "security/UtilFileArea.h"
 
 namespace molvex {
-
-namespace {
-
-// The writer's message is the system's alone, without the file's name.
-void ExportError(TDataCommand& command, const TString& error) {
-    command.Output().Error(u"Export error.");
-    command.Output().Add(error.empty() ? Utf8ToStr(std::generic_category().message(EIO)) : error);
-}
-
-}  // namespace
 
 TTextRowWriter::TTextRowWriter(const TTextRowFormat& format) : FFormat(format) {}
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
 #include "foundation/UtilString.h"
 #include "model/tables/RecordSelection.h"
 #include "security/User.h"
@@ -193,9 +194,8 @@ TRecordRequest TRecordRequest::Bind(const TDataCommand& command) {
 
 bool TRecordRequest::CheckDateOffset(THttpCommandStrings& output) const {
     if (!FBadDateOffset) return true;
-    output.Error(u"Invalid date offset.");
-    output.Value(u"DateOffset", TStringView(*FBadDateOffset));
-    return false;
+    int32_t offset = 0;
+    return ParseDateOffset(output, *FBadDateOffset, offset);
 }
 
 bool TRecordRequest::FindSubtable(THttpCommandStrings& output, TStringView name) {
