@@ -1,6 +1,7 @@
 #include "storage/ConsolidationSort.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/UtilString.h"
 #include "storage/ConsolidationStorage.h"
@@ -53,6 +54,50 @@ private:
     const std::vector<TPreparedKey>& FKeys;
 };
 
+// The first limit rows by compare, sorted, in place of rows' first limit positions, the other rows
+// after them in their previous order; false, leaving rows as they are, where the keys alone do not
+// decide those positions: a NaN in a number key (its differences compare as neither below nor above,
+// so the order is not one the rows can be selected by), two of the first rows comparing equal, or a
+// row beyond them comparing equal to the last of them.
+bool SelectFirst(const TConsolidationStorage& result, const std::vector<TPreparedKey>& keys, const TRowCompare& compare,
+                 std::vector<uint32_t>& rows, size_t limit) {
+    for (const TPreparedKey& key : keys) {
+        if (key.Select->Kind != TSelectKind::skDouble) continue;
+        for (const uint32_t row : rows)
+            if (std::isnan(result.SelectDouble(row, *key.Select))) return false;
+    }
+    const auto before = [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; };
+    // A heap of the best rows seen, the worst of them on top.
+    std::vector<uint32_t> first;
+    first.reserve(limit);
+    for (const uint32_t row : rows) {
+        if (first.size() < limit) {
+            first.push_back(row);
+            std::push_heap(first.begin(), first.end(), before);
+        } else if (before(row, first.front())) {
+            std::pop_heap(first.begin(), first.end(), before);
+            first.back() = row;
+            std::push_heap(first.begin(), first.end(), before);
+        }
+    }
+    const uint32_t last = first.front();
+    size_t notAfter = 0;
+    for (const uint32_t row : rows)
+        if (!before(last, row)) ++notAfter;
+    if (notAfter != limit) return false;
+    std::sort_heap(first.begin(), first.end(), before);
+    for (size_t index = 1; index < first.size(); ++index)
+        if (!before(first[index - 1], first[index])) return false;
+    std::vector<bool> chosen(static_cast<size_t>(result.Count()), false);
+    for (const uint32_t row : first) chosen[row] = true;
+    std::vector<uint32_t> ordered = std::move(first);
+    ordered.reserve(rows.size());
+    for (const uint32_t row : rows)
+        if (!chosen[row]) ordered.push_back(row);
+    rows = std::move(ordered);
+    return true;
+}
+
 }  // namespace
 
 bool TConsolidationSort::Add(TStringView caption, TOrder order) {
@@ -86,7 +131,7 @@ void TConsolidationSort::SetRanks(int32_t key, std::vector<std::pair<int32_t, in
     FList[static_cast<size_t>(key)].Ranks = std::move(ranks);
 }
 
-void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows) const {
+void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows, size_t limit) const {
     if (rows.size() < 2 || FList.empty() || FSelects == nullptr) return;
     std::vector<TPreparedKey> keys;
     for (const TSort& sort : FList) {
@@ -105,7 +150,9 @@ void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<u
             key.Ranks[record] = place != sort.Ranks.end() && place->first == item ? place->second : INT32_MAX;
         }
     }
-    QuickSort(std::span<uint32_t>(rows), 0, static_cast<int64_t>(rows.size()) - 1, TRowCompare(result, keys));
+    const TRowCompare compare(result, keys);
+    if (limit > 0 && limit < rows.size() && SelectFirst(result, keys, compare, rows, limit)) return;
+    QuickSort(std::span<uint32_t>(rows), 0, static_cast<int64_t>(rows.size()) - 1, compare);
 }
 
 }  // namespace molvex

@@ -43,8 +43,12 @@ public:
     void SetRanks(int32_t key, std::vector<std::pair<int32_t, int32_t>> ranks);
 
     // Sorts rows (records of the result) by the keys. The result must be filled from the selects
-    // the keys are bound to.
-    void Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows) const;
+    // the keys are bound to. With a limit below the rows' count only the first limit positions must
+    // come out as the full sort puts them (MAXRECORDS answers read no further): where those rows are
+    // decided by the keys alone, they are selected instead of sorting every row, and the others
+    // follow in their previous order; where a tie or a NaN key leaves them to the quicksort's way
+    // with equal rows, every row is sorted as without a limit.
+    void Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows, size_t limit = 0) const;
 
 private:
     std::vector<TSort> FList;

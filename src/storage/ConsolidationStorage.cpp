@@ -592,10 +592,11 @@ bool TConsolidationStorage::IsEmpty(uint32_t record) const {
 
 // ---- Rows --------------------------------------------------------------------------------------
 
-void TConsolidationStorage::LoadRows(const TConsolidationSort* sort, TConsolidationVisual* visual) {
+void TConsolidationStorage::LoadRows(const TConsolidationSort* sort, TConsolidationVisual* visual, int32_t limit) {
     FRows.resize(static_cast<size_t>(FCount));
     std::iota(FRows.begin(), FRows.end(), 0u);
-    if (sort != nullptr && sort->HasField()) sort->Sort(*this, FRows);
+    const bool limited = limit > 0 && visual == nullptr && sort != nullptr && !sort->HasCalc();
+    if (sort != nullptr && sort->HasField()) sort->Sort(*this, FRows, limited ? static_cast<size_t>(limit) : 0);
     if (visual != nullptr && visual->HasGroups() && FSelects != nullptr) {
         std::vector<const TSelect*> columns;
         for (const TSelect& select : FSelects->List())

@@ -95,8 +95,9 @@ public:
     // ---- Answer rows ---------------------------------------------------------------------------------
     // The rows are the records in their order, sorted by the ordinary columns of the sort, then
     // handed to the visual one by one with the totals, then sorted again when the sort names a
-    // calculated column. Both may be nullptr.
-    void LoadRows(const TConsolidationSort* sort, TConsolidationVisual* visual);
+    // calculated column. Both may be nullptr. A limit above 0 says that only the first limit rows
+    // will be read: without a visual or a calculated key the sort then needs to place only those.
+    void LoadRows(const TConsolidationSort* sort, TConsolidationVisual* visual, int32_t limit = 0);
     // The record of each row, in row order.
     const std::vector<uint32_t>& Rows() const { return FRows; }
     int64_t RowCount() const { return static_cast<int64_t>(FRows.size()); }

@@ -130,7 +130,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     const TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName,
                                       FOptions.Switches.NameWhenEmpty);
     writer.RankItems(FSort, result);
-    result.LoadRows(&FSort, nullptr);
+    result.LoadRows(&FSort, nullptr, FOptions.MaxRecords());
     writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
     return true;
 }
@@ -162,7 +162,7 @@ bool TConsolidationPlanner::ConsolidateItemsToOutput(TDataCommand& command, TCon
     const TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName,
                                       FOptions.Switches.NameWhenEmpty);
     writer.RankItems(FSort, result);
-    result.LoadRows(&FSort, nullptr);
+    result.LoadRows(&FSort, nullptr, FOptions.MaxRecords());
     writer.Write(command, result, FOptions.MaxRecords(), true);
     return true;
 }

@@ -3,8 +3,11 @@
 // and against a reference aggregation written here, and the answer rows with their sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <random>
@@ -722,6 +725,54 @@ TEST(ConsolidationTest, RowsSortByRankNumberAndTextAndFeedTheVisualInRowOrder) {
     EXPECT_EQ(result.TotalCount(), 4);
     EXPECT_EQ(visual.Seen, (std::vector<std::vector<double>>{
                                {0, 1, 1, 18, 7, 1}, {1, 2, 6, 18, 7, 1}, {2, 3, 11, 18, 7, 1}, {3, 4, 18, 18, 7, 1}}));
+}
+
+// With MAXRECORDS only the first rows are read, and the sort may select them instead of sorting
+// every row: they must be exactly the rows, in the order, that the full sort puts there, for any
+// keys and directions, with ties (where the quicksort's way with equal rows decides) and with NaN,
+// infinite and signed zero values.
+TEST(ConsolidationTest, LimitedSortGivesTheFirstRowsOfTheFullSort) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    const double kValues[] = {1, 2, 3, -0.0, 0.0, 1e300, kInf, -kInf, std::nan(""), 2.5};
+    const char16_t* const kNotes[] = {u"a", u"A", u"b", u""};
+    const char16_t* const kCaptions[] = {u"AmountSum", u"PriceSum", u"NoteSet", u"D1"};
+    std::mt19937 random(11);
+    for (int32_t round = 0; round < 400; ++round) {
+        const int32_t count = 1 + static_cast<int32_t>(random() % 60);
+        TSource source(2);
+        for (int32_t item = 1; item <= count; ++item) {
+            // Rounds alternate between few values (many ties) and mostly distinct ones.
+            const double amount = round % 2 == 0      ? kValues[random() % 3]
+                                  : random() % 4 == 0 ? kValues[random() % 10]
+                                                      : static_cast<double>(random() % 100000) / 7;
+            source.Add({item, 10}, amount, static_cast<double>(random() % 4), kNotes[random() % 4]);
+        }
+        TStorageSelect selects;
+        selects.AddSelect(Dimension(0));
+        selects.AddSelect(Field(TValueCalc::vcSum));
+        selects.AddSelect(Field(TValueCalc::vcSum, 1));
+        selects.AddSelect(Field(TValueCalc::vcSet, 0, TSelectKind::skString));
+        TConsolidationStorage result;
+        ASSERT_TRUE(result.ConsolidateRecords(Plan(source, selects)));
+        TConsolidationSort sort;
+        const int32_t keys = 1 + static_cast<int32_t>(random() % 3);
+        for (int32_t key = 0; key < keys; ++key)
+            sort.Add(kCaptions[random() % 4], random() % 2 == 0 ? TOrder::orAscending : TOrder::orDescending);
+        TString missing;
+        ASSERT_TRUE(sort.Bind(selects, missing));
+        result.LoadRows(&sort, nullptr);
+        const std::vector<uint32_t> full = result.Rows();
+        for (const int32_t limit : {1, 2, 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(count))}) {
+            result.LoadRows(&sort, nullptr, limit);
+            std::vector<uint32_t> limited = result.Rows();
+            ASSERT_EQ(limited.size(), full.size());
+            const auto first = static_cast<std::ptrdiff_t>(std::min<size_t>(static_cast<size_t>(limit), full.size()));
+            EXPECT_TRUE(std::equal(full.begin(), full.begin() + first, limited.begin()))
+                << "round " << round << ", limit " << limit;
+            std::sort(limited.begin(), limited.end());
+            for (size_t row = 0; row < limited.size(); ++row) ASSERT_EQ(limited[row], row) << "round " << round;
+        }
+    }
 }
 
 }  // namespace
