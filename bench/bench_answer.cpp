@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "BenchReporter.h"
 #include "command/DataCommand.h"
 #include "foundation/UtilString.h"
 
@@ -116,33 +117,19 @@ BENCHMARK(BM_FieldObjectJson)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Stream)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Prints what the console reporter prints, then each benchmark's time as a ratio of the baseline's.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double baseline = FTimes["BM_BoostJsonBaseline/iterations:5"];
-        const double compact = FTimes["BM_CompactJson/iterations:5"];
+class TRatioReporter : public TFigureReporter {
+    void PrintFigures() override {
+        const double baseline = Figure("BM_BoostJsonBaseline.time");
+        const double compact = Figure("BM_CompactJson.time");
         if (baseline <= 0 || compact <= 0) return;
         std::printf("\nratios (time / time of Boost.JSON baseline):\n");
-        for (const auto& [name, time] : FTimes) std::printf("  %-40s %.3f\n", name.c_str(), time / baseline);
-        std::printf("compact JSON / stream: %.2f\n", compact / FTimes["BM_Stream/iterations:5"]);
+        for (const Run& run : Runs())
+            std::printf("  %-40s %.3f\n", run.benchmark_name().c_str(), run.GetAdjustedRealTime() / baseline);
+        std::printf("compact JSON / stream: %.2f\n", compact / Figure("BM_Stream.time"));
     }
-
-private:
-    std::map<std::string, double> FTimes;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TRatioReporter>(argc, argv); }

@@ -39,9 +39,9 @@
 #include "model/dimensions/ItemList.h"
 #include "model/formulas/FormulaList.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableQueries.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/RecordRequest.h"
+#include "model/tables/query/TableQueries.h"
 #include "security/UserList.h"
 #include "storage/RecordCache.h"
 

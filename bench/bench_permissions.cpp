@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
 #include "foundation/UtilString.h"
@@ -419,28 +420,12 @@ std::string LoadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-// Prints what the console reporter prints, then the figures against the goal and their baselines;
-// remembers a failed check for the exit code.
-class TPermissionReporter : public benchmark::ConsoleReporter {
+// After what the console reporter prints: the figures against the goal and their baselines.
+class TPermissionReporter : public TFigureReporter {
 public:
     TPermissionReporter() : FLoadBefore(LoadAverage()) {}
-    bool Failed() const { return FFailed; }
 
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                FFailed = true;
-                continue;
-            }
-            for (const auto& [name, counter] : run.counters)
-                FFigures[run.run_name.function_name + "." + name] = counter;
-            // In the unit each benchmark is declared with.
-            FFigures[run.run_name.function_name + ".time"] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+    void PrintFigures() override {
         std::printf(
             "\nA user restricted to 3 sums holding %d items scattered over a dimension of %d items "
             "(one core):\n",
@@ -476,28 +461,13 @@ public:
                         Figure("BM_MoveItemOutOfSum.commands_ms"), Figure("BM_MoveItemOutOfSum.first_call_ms"));
         std::printf("  load average (1, 5, 15 min) before %s, after %s; %u hardware threads\n", FLoadBefore.c_str(),
                     LoadAverage().c_str(), std::thread::hardware_concurrency());
-        if (FFailed) std::printf("\nA check failed: the figures above are not valid.\n");
     }
 
 private:
-    bool Has(const std::string& key) const { return FFigures.count(key) != 0; }
-    double Figure(const std::string& key) const {
-        const auto found = FFigures.find(key);
-        return found == FFigures.end() ? 0 : found->second;
-    }
-
     std::string FLoadBefore;
-    std::map<std::string, double> FFigures;
-    bool FFailed = false;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TPermissionReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TPermissionReporter>(argc, argv); }

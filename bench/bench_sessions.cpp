@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchReporter.h"
 #include "api/registry/CommandRegistry.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
@@ -96,31 +97,16 @@ BENCHMARK(BM_Connect)->Arg(0)->Arg(100000)->Iterations(5000)->Unit(benchmark::kM
 
 // Prints what the console reporter prints, then the time with 100,000 sessions open as a ratio
 // of the time with none.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double none = FTimes["BM_Connect/0/iterations:5000"];
-        const double many = FTimes["BM_Connect/100000/iterations:5000"];
+class TRatioReporter : public TFigureReporter {
+    void PrintFigures() override {
+        const double none = Figure("BM_Connect/0.time");
+        const double many = Figure("BM_Connect/100000.time");
         if (none <= 0 || many <= 0) return;
         std::printf("\nratio (time of a Connect with 100,000 sessions open / with none): %.2f\n", many / none);
     }
-
-private:
-    std::map<std::string, double> FTimes;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TRatioReporter>(argc, argv); }

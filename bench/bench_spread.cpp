@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
 #include "foundation/UtilString.h"
@@ -31,9 +32,9 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/RecordRequest.h"
+#include "model/tables/write/TableRecords.h"
 #include "security/UserList.h"
 #include "storage/RecordCache.h"
 
@@ -235,49 +236,22 @@ BENCHMARK(BM_SpreadRecords)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Prints what the console reporter prints, then the figures against the goal; remembers a failed
-// check for the exit code.
-class TSpreadReporter : public benchmark::ConsoleReporter {
-public:
-    bool Failed() const { return FFailed; }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                FFailed = true;
-                continue;
-            }
-            FRuns.push_back(run);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+// After what the console reporter prints: the figures against the goal.
+class TSpreadReporter : public TFigureReporter {
+    void PrintFigures() override {
         std::printf("\nSpread Records of one value over %lld of %lld records (Customer x Product):\n",
                     static_cast<long long>(kSelected), static_cast<long long>(int64_t{kCustomers} * kProducts));
-        for (const Run& run : FRuns) {
-            const auto figure = [&run](const char* name) {
-                const auto found = run.counters.find(name);
-                return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
-            };
+        for (const Run& run : Runs()) {
+            const auto figure = [&run](const char* name) { return Figure(run, name); };
             std::printf("  %-12s %6.2f M records/s (goal %.0f M/s: %.2f of it)\n", run.run_name.args.c_str(),
                         figure("records_per_second") / 1e6, kGoalRecordsPerSecond / 1e6, figure("of_goal"));
         }
-        if (FFailed) std::printf("\nA check failed: the figures above are not valid.\n");
     }
 
 private:
-    std::vector<Run> FRuns;
-    bool FFailed = false;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TSpreadReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TSpreadReporter>(argc, argv); }

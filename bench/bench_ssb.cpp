@@ -53,10 +53,10 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
-#include "model/tables/ConsolidationPlanner.h"
-#include "model/tables/FieldsFilterParser.h"
-#include "model/tables/ItemsFilterPlanner.h"
-#include "model/tables/StorageDimensions.h"
+#include "model/tables/query/ConsolidationPlanner.h"
+#include "model/tables/query/FieldsFilterParser.h"
+#include "model/tables/query/ItemsFilterPlanner.h"
+#include "model/tables/query/LevelDimensions.h"
 #include "model/tables/query/RecordRequest.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -273,7 +273,7 @@ public:
     TDimensionList& Dimensions() const { return FDatabase->Dimensions(); }
     TUser& Sys() const { return *FDatabase->Users().FindUser(u"Sys"); }
     TStorage& Storage() { return FStorage; }
-    const TStorageDimensions& Levels() const { return FLevels; }
+    const TLevelDimensions& Levels() const { return FLevels; }
     const TDimension& Customer() const { return *FCustomer; }
     const TDimension& Part() const { return *FPart; }
     const TDimension& Supplier() const { return *FSupplier; }
@@ -327,7 +327,7 @@ private:
     TDimension* FPart = nullptr;
     TDimension* FSupplier = nullptr;
     TStorage FStorage;
-    TStorageDimensions FLevels{FStorage, FDatabase->Dimensions()};
+    TLevelDimensions FLevels{FStorage, FDatabase->Dimensions()};
 };
 
 // ---- Filling ----------------------------------------------------------------------------------

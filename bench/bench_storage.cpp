@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "SsbLineorder.h"
 #include "storage/Storage.h"
 
@@ -185,32 +186,14 @@ BENCHMARK(BM_WriteLineorder)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Prints what the console reporter prints, then the figures against their goals; remembers a
-// failed check for the exit code.
-class TStorageReporter : public benchmark::ConsoleReporter {
-public:
-    bool Failed() const { return FFailed; }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                FFailed = true;
-                continue;
-            }
-            FRuns.push_back(run);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+// After what the console reporter prints: the figures against their goals.
+class TStorageReporter : public TFigureReporter {
+    void PrintFigures() override {
         std::printf(
             "\nStar schema fact table into one storage (Customer, Part, Supplier, Day; four Doubles), lines "
             "in order-key order:\n");
-        for (const Run& run : FRuns) {
-            const auto figure = [&run](const char* name) {
-                const auto found = run.counters.find(name);
-                return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
-            };
+        for (const Run& run : Runs()) {
+            const auto figure = [&run](const char* name) { return Figure(run, name); };
             std::printf("  %s\n", run.run_name.args.c_str());
             std::printf("    %.0f lines, %.0f records (%.0f keys repeated)\n", figure("lines"), figure("records"),
                         figure("repeated_keys"));
@@ -226,21 +209,12 @@ public:
                 figure("unordered_bytes_per_record"));
             std::printf("    resident     %8.1f bytes per record ordered\n", figure("resident_per_record"));
         }
-        if (FFailed) std::printf("\nA check failed: the figures above are not valid.\n");
     }
 
 private:
-    std::vector<Run> FRuns;
-    bool FFailed = false;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TStorageReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TStorageReporter>(argc, argv); }

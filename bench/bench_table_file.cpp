@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "SsbLineorder.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
@@ -35,8 +36,8 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
-#include "model/tables/StorageDimensions.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/LevelDimensions.h"
 
 namespace molvex {
 namespace {
@@ -79,7 +80,7 @@ public:
 
     // The table's structure, as "Create Table" makes it; the kinds as bench_storage writes them.
     void Shape(TTableStorage& storage) const {
-        for (const TDimension* dimension : FDimensions) storage.AddDimension(TStorageDimensions::Describe(*dimension));
+        for (const TDimension* dimension : FDimensions) storage.AddDimension(TLevelDimensions::Describe(*dimension));
         storage.AddDouble(u"Revenue", TValueCalc::vcSum);
         storage.AddDouble(u"SupplyCost", TValueCalc::vcSet);
         storage.AddDouble(u"Quantity", TValueCalc::vcSum);
@@ -257,31 +258,13 @@ BENCHMARK(BM_SaveLoadLineorder)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Prints what the console reporter prints, then the figures against the goal; remembers a failed
-// check for the exit code.
-class TFileReporter : public benchmark::ConsoleReporter {
-public:
-    bool Failed() const { return FFailed; }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                FFailed = true;
-                continue;
-            }
-            FRuns.push_back(run);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+// After what the console reporter prints: the figures against the goal.
+class TFileReporter : public TFigureReporter {
+    void PrintFigures() override {
         std::printf("\nStar schema fact table saved to and loaded from its storage file (goal %.0f M records/s):\n",
                     kGoalRecordsPerSecond / 1e6);
-        for (const Run& run : FRuns) {
-            const auto figure = [&run](const char* name) {
-                const auto found = run.counters.find(name);
-                return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
-            };
+        for (const Run& run : Runs()) {
+            const auto figure = [&run](const char* name) { return Figure(run, name); };
             std::printf("  %s: %.0f records, %.1f file bytes per record\n", run.run_name.args.c_str(),
                         figure("records"), figure("file_bytes_per_record"));
             for (const auto& [label, name] :
@@ -290,21 +273,12 @@ public:
                 std::printf("    %-16s %6.2f M records/s (%.2f of the goal)\n", label, figure(name) / 1e6,
                             figure(name) / kGoalRecordsPerSecond);
         }
-        if (FFailed) std::printf("\nA check failed: the figures above are not valid.\n");
     }
 
 private:
-    std::vector<Run> FRuns;
-    bool FFailed = false;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TFileReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TFileReporter>(argc, argv); }

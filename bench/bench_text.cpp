@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
 #include "foundation/UtilAttribute.h"
@@ -459,26 +460,9 @@ void BM_ImportTree(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportTree)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Prints what the console reporter prints, then the figures against their goals; remembers a
-// failed check for the exit code.
-class TTextReporter : public benchmark::ConsoleReporter {
-public:
-    bool Failed() const { return FFailed; }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                FFailed = true;
-                continue;
-            }
-            for (const auto& [name, counter] : run.counters)
-                FFigures[run.run_name.function_name + "." + name] = counter;
-            FFigures[run.run_name.function_name + ".ms"] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+// After what the console reporter prints: the figures against their goals.
+class TTextReporter : public TFigureReporter {
+    void PrintFigures() override {
         std::printf(
             "\nDimension of %d items (two captions, two attributes); tree of %d tree items under %d leaf "
             "sums in %d groups:\n",
@@ -487,38 +471,24 @@ public:
         Line("import dimension (new items)", "BM_ImportDimension");
         Line("export tree", "BM_ExportTree");
         Line("import tree (empty tree)", "BM_ImportTree");
-        if (FFailed) std::printf("\nA check failed: the figures above are not valid.\n");
     }
 
 private:
-    double Figure(const std::string& key) const {
-        const auto found = FFigures.find(key);
-        return found == FFigures.end() ? 0 : found->second;
-    }
     void Line(const char* phase, const std::string& name) const {
-        if (FFigures.count(name + ".ms") == 0) return;
+        if (!Has(name + ".time")) return;
         const double rate = Figure(name + ".lines_per_second");
-        std::printf("  %-30s %8.1f ms  %5.2f M lines/s (goal %.0f M/s: %.2f of it)\n", phase, Figure(name + ".ms"),
+        std::printf("  %-30s %8.1f ms  %5.2f M lines/s (goal %.0f M/s: %.2f of it)\n", phase, Figure(name + ".time"),
                     rate / 1e6, kGoalLinesPerSecond / 1e6, rate / kGoalLinesPerSecond);
-        if (FFigures.count(name + ".thread_lines_per_second") != 0)
+        if (Has(name + ".thread_lines_per_second"))
             std::printf("  %-30s %8s     %5.2f M lines/s of its thread's processor time\n", "", "",
                         Figure(name + ".thread_lines_per_second") / 1e6);
-        if (FFigures.count(name + ".peak_ratio") != 0)
+        if (Has(name + ".peak_ratio"))
             std::printf("  %-30s %8.2f x what it builds (%.0f bytes per item; goal at most %.1f x)\n", "  peak heap",
                         Figure(name + ".peak_ratio"), Figure(name + ".bytes_per_item"), kGoalPeakRatio);
     }
-
-    std::map<std::string, double> FFigures;
-    bool FFailed = false;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TTextReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TTextReporter>(argc, argv); }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
 #include "foundation/UtilString.h"
@@ -393,35 +394,18 @@ void BM_RecountTree(benchmark::State& state) {
 }
 BENCHMARK(BM_RecountTree)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Prints what the console reporter prints, then the figures against their goals; remembers a
-// failed check for the exit code.
-class TTreeReporter : public benchmark::ConsoleReporter {
-public:
-    bool Failed() const { return FFailed; }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                FFailed = true;
-                continue;
-            }
-            for (const auto& [name, counter] : run.counters)
-                FFigures[run.run_name.function_name + "." + name] = counter;
-            FFigures[run.run_name.function_name + ".ms"] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+// After what the console reporter prints: the figures against their goals.
+class TTreeReporter : public TFigureReporter {
+    void PrintFigures() override {
         std::printf(
             "\nTree of %d tree items under %d sums (10 / 100 / 1,000 / 10,000 on levels 1 to 4, the items "
             "on level %d):\n",
             kItems, kSums - 1, kMaxLevel);
-        if (FFigures.count("BM_BuildTree.ms") != 0)
+        if (Has("BM_BuildTree.time"))
             std::printf("  %-36s %8.1f ms\n", "dimension of 1,000,000 items (once)",
                         Figure("BM_BuildTree.dimension_ms"));
         Line("build (sums, appends, recount)", "BM_BuildTree");
-        if (FFigures.count("BM_BuildTree.ms") != 0)
+        if (Has("BM_BuildTree.time"))
             std::printf("    of which sums %.1f ms, appends %.1f ms, first recount (sorts the item lists) %.1f ms\n",
                         Figure("BM_BuildTree.sums_ms"), Figure("BM_BuildTree.append_ms"),
                         Figure("BM_BuildTree.recount_ms"));
@@ -430,19 +414,14 @@ public:
         Line("factor computation (recount)", "BM_RecountTree");
         Memory("heap per tree item, built", "BM_BuildTree.bytes_per_item");
         Memory("heap per tree item, loaded", "BM_LoadTree.bytes_per_item");
-        if (FFigures.count("BM_SaveTree.file_bytes_per_item") != 0)
+        if (Has("BM_SaveTree.file_bytes_per_item"))
             std::printf("  %-36s %8.1f bytes\n", "file per tree item", Figure("BM_SaveTree.file_bytes_per_item"));
-        if (FFailed) std::printf("\nA check failed: the figures above are not valid.\n");
     }
 
 private:
-    double Figure(const std::string& key) const {
-        const auto found = FFigures.find(key);
-        return found == FFigures.end() ? 0 : found->second;
-    }
     void Line(const char* phase, const std::string& name) const {
-        if (FFigures.count(name + ".ms") == 0) return;
-        std::printf("  %-36s %8.1f ms", phase, Figure(name + ".ms"));
+        if (!Has(name + ".time")) return;
+        std::printf("  %-36s %8.1f ms", phase, Figure(name + ".time"));
         const double rate = Figure(name + ".items_per_second");
         if (rate > 0) std::printf("  %6.2f M tree items/s", rate / 1e6);
         if (name == "BM_LoadTree" || name == "BM_RecountTree")
@@ -450,23 +429,14 @@ private:
         std::printf("\n");
     }
     void Memory(const char* what, const std::string& key) const {
-        if (FFigures.count(key) == 0) return;
+        if (!Has(key)) return;
         const double bytes = Figure(key);
         std::printf("  %-36s %8.1f bytes (goal at most %.0f: %.2f of it)\n", what, bytes, kGoalBytesPerItem,
                     bytes / kGoalBytesPerItem);
     }
-
-    std::map<std::string, double> FFigures;
-    bool FFailed = false;
 };
 
 }  // namespace
 }  // namespace molvex
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    molvex::TTreeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TTreeReporter>(argc, argv); }

@@ -12,8 +12,8 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
-#include "model/tables/StorageDimensions.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/LevelDimensions.h"
 #include "security/UtilPermission.h"
 
 namespace molvex {
@@ -42,7 +42,7 @@ bool Refuse(THttpCommandStrings& output, TStringView error, TStringView name, TS
 class TPermittedLevels {
 public:
     TPermittedLevels(TStorage& storage, const TDimensionList& dimensions, const TDataCommand& command) {
-        const TStorageDimensions levels(storage, dimensions);
+        const TLevelDimensions levels(storage, dimensions);
         FLevels.reserve(static_cast<size_t>(storage.DimensionsCount()));
         for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
             const TDimension* dimension = levels.Dimension(level);
@@ -110,7 +110,7 @@ bool TTable::CheckRead(TDataCommand& command) const {
     TPermission role, user;
     Permissions(*this, command, role, user);
     if (!HasReadPermission(role, user)) return Refuse(command.Output(), u"No read permission.", u"Table", Name());
-    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
         if (const TDimension* dimension = dimensions.Dimension(level); dimension && !dimension->CheckRead(command))
             return false;
@@ -121,7 +121,7 @@ bool TTable::CheckWrite(TDataCommand& command) const {
     TPermission role, user;
     Permissions(*this, command, role, user);
     if (!HasWritePermission(role, user)) return Refuse(command.Output(), u"No write permission.", u"Table", Name());
-    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
         if (const TDimension* dimension = dimensions.Dimension(level); dimension && !dimension->CheckRead(command))
             return false;
@@ -163,7 +163,7 @@ bool TTable::CreateDimensions(const TDimensionArray& dimensions, THttpCommandStr
         date = date || dimension->IsDate();
         time = time || dimension->IsTime();
     }
-    for (const TDimension* dimension : dimensions) FStorage->AddDimension(TStorageDimensions::Describe(*dimension));
+    for (const TDimension* dimension : dimensions) FStorage->AddDimension(TLevelDimensions::Describe(*dimension));
     added = static_cast<int32_t>(dimensions.size());
     return true;
 }
@@ -178,7 +178,7 @@ bool TTable::CreateStrings(const TStringList& lists, THttpCommandStrings& output
 
 // Dimensions, Doubles and Strings of a table share one set of names.
 bool TTable::FieldNameTaken(TStringView name, TStorageFieldKind kind, int32_t except) const {
-    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     if (dimensions.FindDimension(name) >= 0) return true;
     const int32_t doubleIndex = FStorage->FindDouble(name);
     const int32_t stringIndex = FStorage->FindString(name);
@@ -356,7 +356,7 @@ void TTable::ShowTable(TDataCommand& command) const {
 }
 
 void TTable::ShowTableFields(TDataCommand& command) const {
-    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -392,7 +392,7 @@ void TTable::ShowTableFields(TDataCommand& command) const {
 // The nodes of each level of the record tree and how many children a node of the level above has
 // on average.
 void TTable::ShowTableStructure(TDataCommand& command) const {
-    const TStorageDimensions dimensions(*FStorage, FDatabase.Dimensions());
+    const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     FStorage->Order();
     command.WriteFieldsPart();
     command.InitRecords();

@@ -15,9 +15,9 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ModelDatabase.h"
-#include "model/tables/RecordLookup.h"
-#include "model/tables/StorageDimensions.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/LevelDimensions.h"
+#include "model/tables/query/RecordLookup.h"
 #include "model/tables/query/RecordRequest.h"
 #include "security/RoleList.h"
 #include "security/UserList.h"
@@ -142,7 +142,7 @@ void TTableList::CreateTable(TDataCommand& command) {
         if (!ParseCreate(command, name, captions)) return;
         THttpCommandStrings& output = command.Output();
         const TDimensionList& dimensions = FDatabase.Dimensions();
-        const TStorageDimensions levels(scratch, dimensions);
+        const TLevelDimensions levels(scratch, dimensions);
         for (const TString& line : command.Texts(u"Dimension")) {
             TIdentifierArray identifiers;
             if (!dimensions.ParseIdentifiers(command, TStringView(line), identifiers)) return;
@@ -160,7 +160,7 @@ void TTableList::CreateTable(TDataCommand& command) {
                     output.Value(u"Dimension", TStringView(dimension.Name()));
                     return;
                 }
-                scratch.AddDimension(TStorageDimensions::Describe(dimension));
+                scratch.AddDimension(TLevelDimensions::Describe(dimension));
             }
         }
         // A field name repeated within the request is refused, unlike in "Create Table Double".

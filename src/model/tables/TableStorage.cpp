@@ -15,9 +15,9 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
-#include "model/tables/StorageDimensions.h"
 #include "model/tables/Table.h"
 #include "model/tables/UtilTableText.h"
+#include "model/tables/query/LevelDimensions.h"
 #include "storage/RecordCache.h"
 #include "storage/UtilValueCalc.h"
 
@@ -447,7 +447,7 @@ bool TTableStorage::LoadFile(TDataCommand& command, int32_t number) {
                         reader.Fail(u"Number not found.");
                         return false;
                     }
-                    if (AddDimension(TStorageDimensions::Describe(*dimension)) < 0 ||
+                    if (AddDimension(TLevelDimensions::Describe(*dimension)) < 0 ||
                         FindDimension(dimensionNumber) != LastLevel()) {
                         reader.Fail(u"Invalid property value");
                         return false;

@@ -6,8 +6,8 @@
 #include "foundation/UtilProcess.h"
 #include "model/formulas/FormulaList.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableQueries.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/TableQueries.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
-#include "model/tables/RecordLines.h"
+#include "model/tables/write/RecordLines.h"
 
 namespace molvex {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "foundation/UtilString.h"
 #include "model/dimensions/ItemList.h"
-#include "model/tables/RecordLookup.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/RecordLookup.h"
+#include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"

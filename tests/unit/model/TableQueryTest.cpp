@@ -9,8 +9,8 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/ItemList.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableQueries.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/TableQueries.h"
 #include "support/ModelDatabase.h"
 #include "support/RecordRequest.h"
 

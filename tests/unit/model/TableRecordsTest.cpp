@@ -12,14 +12,14 @@
 
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
-#include "model/tables/RecordLookup.h"
-#include "model/tables/RecordSelection.h"
-#include "model/tables/RecordValues.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableQueries.h"
-#include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
-#include "model/tables/TableStorageChanges.h"
+#include "model/tables/query/RecordLookup.h"
+#include "model/tables/query/RecordSelection.h"
+#include "model/tables/query/TableQueries.h"
+#include "model/tables/write/RecordValues.h"
+#include "model/tables/write/TableRecords.h"
+#include "model/tables/write/TableStorageChanges.h"
 #include "support/ModelDatabase.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
@@ -73,7 +73,7 @@ protected:
     // Every record of Sales in key order: Region:Product=Amount/Price/Note, joined by "|".
     std::string Records(TTable* table = nullptr) {
         TTableStorage& storage = (table ? *table : Sales).Storage();
-        const TStorageDimensions levels(storage, Db.Dimensions());
+        const TLevelDimensions levels(storage, Db.Dimensions());
         std::string text;
         storage.Walk([](int32_t, int32_t) { return true; },
                      [&](const int32_t* items, uint32_t record) {
@@ -591,7 +591,7 @@ TEST_F(TableRecords, UpdateRecordsValueSemantics) {
         const char* Name;
         const char16_t* Filter;
         const char16_t* Values;
-        TStorageCopyArray Copies;
+        TFieldCopyArray Copies;
         bool Add;
         const char* Records;
     } cases[] = {

@@ -10,10 +10,10 @@
 
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
-#include "model/tables/StorageDimensions.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableRecords.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/LevelDimensions.h"
+#include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
@@ -70,7 +70,7 @@ protected:
     // Every record in key order: its items joined by ":", "=", its Doubles and Strings joined by "/".
     std::string Records(TTable* table = nullptr) {
         TTableStorage& storage = (table ? *table : Sales).Storage();
-        const TStorageDimensions levels(storage, Db.Dimensions());
+        const TLevelDimensions levels(storage, Db.Dimensions());
         std::string text;
         storage.Walk([](int32_t, int32_t) { return true; },
                      [&](const int32_t* items, uint32_t record) {

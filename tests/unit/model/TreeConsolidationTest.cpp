@@ -5,11 +5,11 @@
 #include <string>
 
 #include "foundation/UtilProcess.h"
-#include "model/tables/StorageDimensions.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableQueries.h"
 #include "model/tables/TableStorage.h"
-#include "model/tables/TreeAxis.h"
+#include "model/tables/query/LevelDimensions.h"
+#include "model/tables/query/TableQueries.h"
+#include "model/tables/query/TreeAxis.h"
 #include "model/trees/TreeKpiHashList.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
@@ -99,7 +99,7 @@ TEST_F(TreeConsolidationTest, TheAxisKeepsTheGivenItemsAndLosesTheSumsLeftEmpty)
     CreateItems(u"Main", u"B", u"R3");
     CreateSum(u"Main", u"<Top>", u"K", {u"Kpi=Sum(\"B\")"});
     const auto command = Db.Command({});
-    const TStorageDimensions levels(Sales.Storage(), Db.Dimensions());
+    const TLevelDimensions levels(Sales.Storage(), Db.Dimensions());
     TTreeAxis axis(*command, levels, Db.Dimensions());
     ASSERT_TRUE(axis.Load(u"[Region].[Main]", u" ", false));
     const auto nodes = [&] {

@@ -1,7 +1,7 @@
 #include "api/commands/Table/Record/TreeConsolidationCommands.h"
 #include "api/commands/Table/TableCommands.h"
 #include "api/commands/Table/TableOperation.h"
-#include "model/tables/TableTree.h"
+#include "model/tables/query/TableTree.h"
 
 namespace molvex {
 

@@ -7,7 +7,7 @@
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
 #include "foundation/UtilString.h"
-#include "model/tables/RecordSelection.h"
+#include "model/tables/query/RecordSelection.h"
 #include "security/User.h"
 
 namespace molvex {

@@ -1,7 +1,7 @@
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "api/commands/Table/Record/TreeConsolidationCommands.h"
 #include "api/commands/Table/TableOperation.h"
-#include "model/tables/TableQueries.h"
+#include "model/tables/query/TableQueries.h"
 
 namespace molvex {
 

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
 #include "api/commands/Table/TableOperation.h"
-#include "model/tables/TableQueries.h"
+#include "model/tables/query/TableQueries.h"
 
 namespace molvex {
 

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordCommands.h"
 #include "api/commands/Table/TableOperation.h"
-#include "model/tables/TableRecords.h"
+#include "model/tables/write/TableRecords.h"
 
 namespace molvex {
 

@@ -1,0 +1,367 @@
+#include "model/tables/query/SelectPlanner.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
+#include "foundation/UtilDate.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/Item.h"
+#include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/tables/query/ConversionPlan.h"
+#include "model/tables/query/DateRangeItems.h"
+#include "model/tables/query/ItemsFilterPlanner.h"
+#include "model/tables/query/LevelDimensions.h"
+#include "storage/Storage.h"
+#include "storage/StorageSelect.h"
+
+namespace molvex {
+
+bool TSelectPlanner::ParseFieldEntry(TDataCommand& command, const TStringList& parts, double& division) {
+    if (parts.empty() || parts.size() > 3) {
+        command.Output().Error(u"Invalid name.");
+        return false;
+    }
+    return ParseDivision(command.Output(), parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division);
+}
+
+bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& parameter, const TRecordSwitches& switches) {
+    using K = TSelectParameterKind;
+    switch (parameter.Select) {
+        case K::spNone:
+            return true;
+        case K::spDimension:
+        case K::spTotalDimension:
+            return AddDimension(command, parameter.Text, parameter.Select == K::spTotalDimension);
+        case K::spField:
+            return AddField(command, parameter.Text, parameter.ValueCalc);
+        case K::spGroup:
+            return AddGroup(command, parameter.Text, parameter.ValueCalc, switches.NullFactor,
+                            switches.GroupsToFilters);
+        case K::spCalcDouble:
+        case K::spCalcString:
+            return AddCalc(command, parameter.Text, parameter.Select == K::spCalcDouble);
+    }
+    return true;
+}
+
+bool TSelectPlanner::AddDimension(TDataCommand& command, TStringView text, bool total) {
+    TIdentifierOutputArray entries;
+    if (!FDimensions.ParseIdentifiersOutput(command, text, entries)) return false;
+    for (const TIdentifierOutput& entry : entries)
+        if (!AddDimension(command, static_cast<const TDimension&>(*entry.Identifier), entry.Caption, entry.Format,
+                          total))
+            return false;
+    return true;
+}
+
+bool TSelectPlanner::AddDimension(TDataCommand& command, const TDimension& dimension, TStringView caption,
+                                  TStringView format, bool total) {
+    int32_t level = -1;
+    bool conversion = false;
+    if (!FLevels.ParseDimension(dimension, level, conversion, command.Output())) return false;
+    TSelect select;
+    select.Kind = TSelectKind::skDimension;
+    select.StorageIndex = level;
+    select.Name = dimension.Name();
+    select.Caption = caption;
+    select.Format = format;
+    select.ValueCalc = TValueCalc::vcSet;
+    select.Dimension = dimension.Number();
+    if (conversion) select.Conversion = &FConversions.Conversion(*FLevels.Dimension(level), dimension);
+    select.Total = total;
+    FSelects.AddSelect(std::move(select));
+    FSelects.SetLastDimension(dimension.Number());
+    return true;
+}
+
+bool TSelectPlanner::AddField(TDataCommand& command, TStringView text, TValueCalc kind) {
+    const TStorage& storage = FLevels.Storage();
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (const TStringArray& parts : entries) {
+        double division = 1;
+        if (!ParseFieldEntry(command, parts, division)) return false;
+        const TString& name = parts[0];
+        const TString caption = parts.size() > 1 ? parts[1] : TString();
+        TSelect select;
+        select.Caption = caption;
+        select.ValueCalc = kind;
+        int32_t index = -1;
+        if (kind != TValueCalc::vcCountItems && (index = storage.FindDouble(name)) >= 0) {
+            select.Kind = TSelectKind::skDouble;
+            select.StorageIndex = index;
+            select.Name = storage.Doubles()[static_cast<size_t>(index)].Name;
+            select.Division = division;
+        } else if (kind != TValueCalc::vcCountItems && (index = storage.FindString(name)) >= 0) {
+            select.Kind = TSelectKind::skString;
+            select.StorageIndex = index;
+            select.Name = storage.Strings()[static_cast<size_t>(index)].Name;
+        } else {
+            // CountItems counts the items of a dimension of the table.
+            TIdentifier* identifier = nullptr;
+            bool conversion = false;
+            THttpCommandStrings unused;
+            if (kind != TValueCalc::vcCountItems || !FDimensions.ParseIdentifier(name, identifier) ||
+                !FLevels.ParseDimension(static_cast<const TDimension&>(*identifier), index, conversion, unused)) {
+                command.Output().Clear();
+                command.Output().Error(kind == TValueCalc::vcCountItems ? u"Dimension not in table."
+                                                                        : u"Field not in table.");
+                command.Output().Value(u"Field", name);
+                return false;
+            }
+            const auto& dimension = static_cast<const TDimension&>(*identifier);
+            select.Kind = TSelectKind::skDouble;
+            select.StorageIndex = index;
+            select.Name = dimension.Name();
+            select.Division = division;
+            select.Dimension = dimension.Number();
+            if (conversion) select.Conversion = &FConversions.Conversion(*FLevels.Dimension(index), dimension);
+        }
+        if (select.Caption.empty()) select.Caption = select.Name;
+        FSelects.AddSelect(std::move(select));
+    }
+    return true;
+}
+
+bool TSelectPlanner::AddGroup(TDataCommand& command, TStringView text, TValueCalc kind, bool nullFactor,
+                              bool groupsToFilters) {
+    const TStorage& storage = FLevels.Storage();
+    THttpCommandStrings& output = command.Output();
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    if (entries.empty()) {
+        output.Error(u"No fields.");
+        return false;
+    }
+    if (entries.size() < 2) {
+        output.Error(u"No date Infos.");
+        return false;
+    }
+    double division = 1;
+    if (!ParseFieldEntry(command, entries[0], division)) return false;
+    const TString& name = entries[0][0];
+    TSelect select;
+    select.Caption = entries[0].size() > 1 ? entries[0][1] : TString();
+    select.ValueCalc = kind;
+
+    const TStringArray& date = entries[1];
+    if (date.size() != 2) {
+        output.Error(u"Invalid date infos.");
+        return false;
+    }
+    if (!StrTryInteger(date[0], select.DateOffset)) {
+        output.Error(u"Invalid date infos.");
+        output.Value(u"DateOffset", date[0]);
+        return false;
+    }
+    if (!DateParseCalc(date[1], select.DateCalc)) {
+        output.Error(u"Invalid date infos.");
+        output.Value(u"DateCalc", date[1]);
+        return false;
+    }
+
+    TItemArray items;
+    for (size_t entry = 2; entry < entries.size(); ++entry) {
+        const TStringArray& parts = entries[entry];
+        if (parts.size() == 2) {
+            if (!FDimensions.ParseItems(command, parts, false, false, items)) return false;
+        } else if (parts.size() == 3) {
+            if (!FDimensions.ParseTreeItems(command, parts, nullFactor, items)) return false;
+        } else {
+            output.Error(u"Invalid item.");
+            return false;
+        }
+    }
+    const auto addGroup = [&](const TDimension& dimension) -> TSelectGroup* {
+        int32_t level = -1;
+        bool conversion = false;
+        if (!FLevels.ParseDimension(dimension, level, conversion, output)) return nullptr;
+        const TItemConversion* converted =
+            conversion ? &FConversions.Conversion(*FLevels.Dimension(level), dimension) : nullptr;
+        return &select.AddGroup(level, converted, dimension.Number());
+    };
+    const TDimension* named = items.empty() ? nullptr : items.front()->Dimension();
+    if (groupsToFilters && FFilter != nullptr) {
+        // The filter reads only the groups' records; it narrows them by the permissions itself.
+        if (!FFilter->AddItems(items, 0, false)) return false;
+    } else if (!groupsToFilters) {
+        // A group item the user may not read is left out, as if it had not been named.
+        std::erase_if(items, [&](const TItem* item) {
+            return !item->Dimension()->Items().PermittedItems(command)->Contains(item->Number());
+        });
+        // A group of none of the named items admits nothing: without it the field would sum the
+        // records of every item, the forbidden ones included.
+        if (items.empty() && named != nullptr && addGroup(*named) == nullptr) return false;
+    }
+    for (const TItem* item : items) {
+        TSelectGroup* group = addGroup(*item->Dimension());
+        if (group == nullptr) return false;
+        group->AddItem(item->Number());
+    }
+
+    int32_t index = -1;
+    if (kind != TValueCalc::vcCountItems && (index = storage.FindDouble(name)) >= 0) {
+        select.Kind = TSelectKind::skDouble;
+        select.StorageIndex = index;
+        select.Name = storage.Doubles()[static_cast<size_t>(index)].Name;
+        select.Division = division;
+    } else if ((index = storage.FindString(name)) >= 0) {
+        select.Kind = TSelectKind::skString;
+        select.StorageIndex = index;
+        select.Name = storage.Strings()[static_cast<size_t>(index)].Name;
+    } else {
+        TIdentifier* identifier = nullptr;
+        bool conversion = false;
+        THttpCommandStrings unused;
+        if (kind != TValueCalc::vcCountItems || !FDimensions.ParseIdentifier(name, identifier) ||
+            !FLevels.ParseDimension(static_cast<const TDimension&>(*identifier), index, conversion, unused)) {
+            output.Clear();
+            output.Error(u"Field not in table.");
+            output.Value(u"Field", name);
+            return false;
+        }
+        const auto& dimension = static_cast<const TDimension&>(*identifier);
+        select.Kind = TSelectKind::skDouble;
+        select.StorageIndex = index;
+        select.Name = dimension.Name();
+        select.Division = division;
+        select.Dimension = dimension.Number();
+        if (conversion) select.Conversion = &FConversions.Conversion(*FLevels.Dimension(index), dimension);
+    }
+    if (select.Caption.empty()) select.Caption = select.Name;
+    FSelects.AddSelect(std::move(select));
+    return true;
+}
+
+bool TSelectPlanner::AddCalc(TDataCommand& command, TStringView text, bool /*isDouble*/) {
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (const TStringArray& parts : entries) {
+        if (parts.empty() || parts.size() > 3) {
+            command.Output().Error(u"Invalid name.");
+            return false;
+        }
+        if (parts[0].empty()) {
+            command.Output().Error(u"Name is empty.");
+            return false;
+        }
+        double division = 1;
+        if (!ParseDivision(command.Output(), parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division))
+            return false;
+        // A calculated column is filled by the visual script of the request, row by row; without
+        // scripts it would answer zeros that look like results.
+        command.Output().Error(u"Calculated fields are not supported.");
+        command.Output().Value(u"Field", parts[0]);
+        return false;
+    }
+    return true;
+}
+
+void TSelectPlanner::AddLevel(int32_t level, TValueCalc kind) {
+    const TDimension* dimension = FLevels.Dimension(level);
+    TSelect select;
+    select.Kind = TSelectKind::skDimension;
+    select.StorageIndex = level;
+    select.Name = dimension != nullptr ? dimension->Name() : TString();
+    select.Caption = select.Name;
+    select.ValueCalc = kind;
+    select.Dimension = FLevels.Storage().Dimension(level).Number;
+    FSelects.AddSelect(std::move(select));
+}
+
+void TSelectPlanner::CreateAll(bool showRecords) {
+    const bool fields = FSelects.DoubleCount() > 0 || FSelects.StringCount() > 0;
+    if (fields || (showRecords && FSelects.DimensionCount() > 0)) return;
+    const TStorage& storage = FLevels.Storage();
+    if (showRecords)
+        for (int32_t level = 0; level < storage.DimensionsCount(); ++level) AddLevel(level, TValueCalc::vcSet);
+    const auto addFields = [&](const TFieldArray& list, TSelectKind kind, TValueCalc valueCalc) {
+        for (size_t index = 0; index < list.size(); ++index) {
+            TSelect select;
+            select.Kind = kind;
+            select.StorageIndex = static_cast<int32_t>(index);
+            select.Name = list[index].Name;
+            select.Caption = select.Name;
+            select.ValueCalc = valueCalc;
+            FSelects.AddSelect(std::move(select));
+        }
+    };
+    addFields(storage.Doubles(), TSelectKind::skDouble, showRecords ? TValueCalc::vcSet : TValueCalc::vcSum);
+    addFields(storage.Strings(), TSelectKind::skString, showRecords ? TValueCalc::vcSet : TValueCalc::vcMin);
+}
+
+void TSelectPlanner::CreateAllDimensions() {
+    if (FSelects.DimensionCount() > 0) return;
+    for (int32_t level = 0; level < FLevels.Storage().DimensionsCount(); ++level) AddLevel(level, TValueCalc::vcSet);
+}
+
+void TSelectPlanner::CreateAllDoubles() {
+    if (FSelects.DoubleCount() > 0) return;
+    const TFieldArray& doubles = FLevels.Storage().Doubles();
+    for (size_t index = 0; index < doubles.size(); ++index) {
+        TSelect select;
+        select.Kind = TSelectKind::skDouble;
+        select.StorageIndex = static_cast<int32_t>(index);
+        select.Name = doubles[index].Name;
+        select.Caption = select.Name;
+        select.ValueCalc = TValueCalc::vcSum;
+        FSelects.AddSelect(std::move(select));
+    }
+}
+
+bool TSelectPlanner::AddGroupItem(TSelect& select, const TItem& item) {
+    const TDimension& dimension = *item.Dimension();
+    int32_t level = -1;
+    bool conversion = false;
+    THttpCommandStrings unused;
+    if (!FLevels.ParseDimension(dimension, level, conversion, unused)) return false;
+    const TItemConversion* converted =
+        conversion ? &FConversions.Conversion(*FLevels.Dimension(level), dimension) : nullptr;
+    select.AddGroup(level, converted, dimension.Number()).AddItem(item.Number());
+    select.IsGroup = true;
+    return true;
+}
+
+bool TSelectPlanner::HasDateMainGroup(const TSelect& select) const {
+    if (!select.IsGroup) return false;
+    for (const TSelectGroup& group : select.Groups) {
+        const auto* dimension = static_cast<const TDimension*>(FDimensions.FindIdentifier(group.Dimension));
+        if (!group.Items.empty() && dimension != nullptr && dimension->IsDateMain()) return true;
+    }
+    return false;
+}
+
+bool TSelectPlanner::CreateDateGroups(TDataCommand& command) {
+    const TSelectArray& list = FSelects.List();
+    if (FFilter == nullptr ||
+        std::none_of(list.begin(), list.end(), [](const TSelect& select) { return select.IsCalcOrGroup(); }))
+        return true;
+    TItemArray dates;
+    FFilter->DateFilterItems(dates);
+    if (dates.empty()) return true;
+    const TModelDatabase* database = FDimensions.Database();
+    const int32_t offsetMonth = database != nullptr ? database->OffsetMonth() : 1;
+    for (TSelect& select : FSelects.List()) {
+        if (select.Kind == TSelectKind::skDimension) continue;
+        if (HasDateMainGroup(select)) {
+            command.Output().Error(u"Date is filter set and date in group.");
+            command.Output().Value(u"Field", select.Caption);
+            return false;
+        }
+        const bool calcOrGroup = select.IsCalcOrGroup();
+        TItemArray period;
+        DateCalcItems(dates, select.DateOffset, select.DateCalc, offsetMonth, period);
+        for (const TItem* item : period) AddGroupItem(select, *item);
+        select.IsGroup = true;
+        // The period reaches beyond the filtered dates: its records must be read too.
+        if (calcOrGroup && !FFilter->AddItems(period, 0, false)) return false;
+    }
+    return true;
+}
+
+}  // namespace molvex
