@@ -299,7 +299,8 @@ bool TIdentifierList::ShowListing(TDataCommand& command, const std::function<voi
     if (command.Given(u"Find")) find.SetFind(command.Text(u"Find"));
     // An absent limit is the listings' default, also for a listing that declares another one.
     const int32_t maxRecords = command.Given(u"MaxRecords") ? command.Integer(u"MaxRecords") : 500000;
-    if (command.Given(u"Sort") && !IdentifierParseSort(command, FKey, command.Text(u"Sort"), sort, order)) return false;
+    if (command.Given(u"Sort") && !IdentifierParseSort(command.Output(), FKey, command.Text(u"Sort"), sort, order))
+        return false;
     const int32_t firstRecord =
         options.StartRecord && command.Given(u"StartRecord") ? command.Integer(u"StartRecord") : 0;
     const TIdentifierArray sorted = LoadSorted(sort, order);
@@ -335,17 +336,17 @@ void TIdentifierList::ShowObjects(TDataCommand& command, TStringView guard,
 
 TString TIdentifierList::KeyValue(const TDataCommand& command) const { return command.Text(FKey); }
 
-bool TIdentifierList::CheckNewName(TDataCommand& command, TStringView name) const {
-    if (CheckNameError(command, FKey, name)) return false;
+bool TIdentifierList::CheckNewName(THttpCommandStrings& output, TStringView name) const {
+    if (CheckNameError(output, FKey, name)) return false;
     if (FindNameHashIdentifier(name) == nullptr) return true;
-    command.Output().Error(u"Already exists.");
-    command.Output().Value(FKey, name);
+    output.Error(u"Already exists.");
+    output.Value(FKey, name);
     return false;
 }
 
-bool TIdentifierList::NotFound(TDataCommand& command, TStringView value) const {
-    command.Output().Error(u"Not found.");
-    command.Output().Value(FKey, value);
+bool TIdentifierList::NotFound(THttpCommandStrings& output, TStringView value) const {
+    output.Error(u"Not found.");
+    output.Value(FKey, value);
     return false;
 }
 
@@ -357,10 +358,10 @@ bool TIdentifierList::ParseCaptionBlock(TDataCommand& command, TCaptionArray& ca
     };
     if (command.Declares(u"Attribute"))
         for (const TString& value : command.Texts(u"Attribute"))
-            if (!ParseAttributes(command, value, false, attributes)) return false;
+            if (!ParseAttributes(command.Output(), value, false, attributes)) return false;
     if (command.Declares(u"StandardAttribute"))
         for (const TString& value : command.Texts(u"StandardAttribute"))
-            if (!ParseStandardAttributes(command, value, standardAttributes)) return false;
+            if (!ParseStandardAttributes(command.Output(), value, standardAttributes)) return false;
     for (size_t n = 0; n < captions.size(); ++n) {
         const TString number = IntToStr(static_cast<int32_t>(n + 1));
         TString value;
@@ -368,9 +369,9 @@ bool TIdentifierList::ParseCaptionBlock(TDataCommand& command, TCaptionArray& ca
         if (last(u"CaptionText" + number, value)) captionTexts[n] = StrRemoveControl(value);
     }
     for (const TString& caption : captions)
-        if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
+        if (CheckNameErrorEx(command.Output(), u"Caption", caption, false, true)) return false;
     for (const TString& text : captionTexts)
-        if (CheckNameErrorEx(command, u"Caption", text, false, true)) return false;
+        if (CheckNameErrorEx(command.Output(), u"Caption", text, false, true)) return false;
     return true;
 }
 
@@ -382,7 +383,7 @@ bool TIdentifierList::ParseCreate(TDataCommand& command, TString& name, TCaption
     attributes.clear();
     standardAttributes.clear();
     name = KeyValue(command);
-    if (!CheckNewName(command, name)) return false;
+    if (!CheckNewName(command.Output(), name)) return false;
     return ParseCaptionBlock(command, captions, captionTexts, attributes, standardAttributes);
 }
 
@@ -408,7 +409,7 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
                                 TStringList& standardAttributes, TIdentifier*& identifier) const {
     const TString value = KeyValue(command);
     identifier = FindNameHashIdentifier(value);
-    if (!identifier) return NotFound(command, value);
+    if (!identifier) return NotFound(command.Output(), value);
     name = identifier->Name();
     captions = identifier->Captions();
     captionTexts = identifier->CaptionTexts();
@@ -419,7 +420,7 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
     standardAttributes = given(u"StandardAttribute") ? TStringList() : CurrentStandardAttributes(*identifier);
     if (command.Given(u"Name")) {
         const TString newName = command.Text(u"Name");
-        if (StrUpper(newName) != StrUpper(identifier->Name()) && !CheckNewName(command, newName)) return false;
+        if (StrUpper(newName) != StrUpper(identifier->Name()) && !CheckNewName(command.Output(), newName)) return false;
         name = newName;
     }
     return ParseCaptionBlock(command, captions, captionTexts, attributes, standardAttributes);
@@ -443,11 +444,11 @@ bool TIdentifierList::ParseEdit(TDataCommand& command, TString& name, TCaptionAr
     return ParseEdit(command, name, captions, texts, attributes, standard, identifier);
 }
 
-bool TIdentifierList::ParseCopy(TDataCommand& command, TStringView copy, TIdentifier*& identifier) const {
-    const TString value = KeyValue(command);
-    identifier = FindNameHashIdentifier(value);
-    if (!identifier) return NotFound(command, value);
-    return CheckNewName(command, copy);
+bool TIdentifierList::ParseCopy(THttpCommandStrings& output, TStringView source, TStringView copy,
+                                TIdentifier*& identifier) const {
+    identifier = FindNameHashIdentifier(source);
+    if (!identifier) return NotFound(output, source);
+    return CheckNewName(output, copy);
 }
 
 // ---- Object parsers ------------------------------------------------------------------------
@@ -455,7 +456,7 @@ bool TIdentifierList::ParseCopy(TDataCommand& command, TStringView copy, TIdenti
 bool TIdentifierList::ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const {
     const TString value = KeyValue(command);
     identifier = FindNameHashIdentifier(value);
-    if (!identifier) return NotFound(command, value);
+    if (!identifier) return NotFound(command.Output(), value);
     if (fixed && identifier->IsFixed()) {
         command.Output().Error(u"Fixed.");
         command.Output().Value(FKey, identifier->Name());
@@ -464,9 +465,9 @@ bool TIdentifierList::ParseIdentifier(TDataCommand& command, bool fixed, TIdenti
     return true;
 }
 
-bool TIdentifierList::ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const {
+bool TIdentifierList::ParseIdentifier(THttpCommandStrings& output, TStringView text, TIdentifier*& identifier) const {
     identifier = FindNameHashIdentifier(text);
-    return identifier ? true : NotFound(command, text);
+    return identifier ? true : NotFound(output, text);
 }
 
 bool TIdentifierList::ParseIdentifier(TStringView text, TIdentifier*& identifier) const {
@@ -482,7 +483,7 @@ bool TIdentifierList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdent
         ParseSplitComma(value, parts);
         for (const TString& part : parts) {
             TIdentifier* identifier = FindNameHashIdentifier(part);
-            if (!identifier) return NotFound(command, part);
+            if (!identifier) return NotFound(command.Output(), part);
             if (fixed && identifier->IsFixed()) {
                 command.Output().Error(u"Fixed.");
                 command.Output().Value(FKey, identifier->Name());
@@ -494,21 +495,22 @@ bool TIdentifierList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdent
     return true;
 }
 
-bool TIdentifierList::ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const {
+bool TIdentifierList::ParseIdentifiers(THttpCommandStrings& output, TStringView text,
+                                       TIdentifierArray& identifiers) const {
     identifiers.clear();
     if (text.empty()) return true;
     TStringArray parts;
     ParseSplitComma(text, parts);
     for (const TString& part : parts) {
         TIdentifier* identifier = FindNameHashIdentifier(part);
-        if (!identifier) return NotFound(command, part);
+        if (!identifier) return NotFound(output, part);
         if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
             identifiers.push_back(identifier);
     }
     return true;
 }
 
-bool TIdentifierList::ParseIdentifiersOutput(TDataCommand& command, TStringView text,
+bool TIdentifierList::ParseIdentifiersOutput(THttpCommandStrings& output, TStringView text,
                                              TIdentifierOutputArray& identifiers) const {
     identifiers.clear();
     if (text.empty()) return true;
@@ -516,11 +518,11 @@ bool TIdentifierList::ParseIdentifiersOutput(TDataCommand& command, TStringView 
     ParseSplitList(text, entries);
     for (const TStringArray& parts : entries) {
         if (parts.empty() || parts.size() > 3) {
-            command.Output().Error(u"Invalid name.");
+            output.Error(u"Invalid name.");
             return false;
         }
         TIdentifier* identifier = FindNameHashIdentifier(parts[0]);
-        if (!identifier) return NotFound(command, parts[0]);
+        if (!identifier) return NotFound(output, parts[0]);
         TString caption = parts.size() == 1 ? parts[0] : parts[1];
         if (caption.empty()) caption = identifier->Name();
         TString format = parts.size() == 3 ? parts[2] : TString();
@@ -535,14 +537,14 @@ bool TIdentifierList::ParseIdentifiersOutput(TDataCommand& command, TStringView 
 
 // Entries out of number order, or with a name taken already, are dropped: the list could not hold
 // them.
-bool TIdentifierList::LoadListFile(TDataCommand& command, const TString& path, TStringView section,
+bool TIdentifierList::LoadListFile(THttpCommandStrings& output, const TString& path, TStringView section,
                                    const std::function<std::unique_ptr<TIdentifier>()>& make) {
     struct TListEntry {
         int32_t Number;
         TString Name;
     };
     std::vector<TListEntry> entries;
-    const bool read = LoadObjectFile(command, path, nullptr, [&](TFileReader& reader, int32_t, const TString& name) {
+    const bool read = LoadObjectFile(output, path, nullptr, [&](TFileReader& reader, int32_t, const TString& name) {
         if (name != section) return !reader.Failed();
         int32_t count = 0;
         if (!reader.ReadInteger(count) || count < 0) return false;
@@ -570,8 +572,8 @@ bool TIdentifierList::LoadListFile(TDataCommand& command, const TString& path, T
     return true;
 }
 
-bool TIdentifierList::SaveListFile(TDataCommand& command, const TString& path, TStringView section) const {
-    return SaveObjectFile(command, path, nullptr, [&](TFileWriter& writer) {
+bool TIdentifierList::SaveListFile(THttpCommandStrings& output, const TString& path, TStringView section) const {
+    return SaveObjectFile(output, path, nullptr, [&](TFileWriter& writer) {
         writer.WriteString(section);
         writer.WriteInteger(static_cast<int32_t>(Count()));
         for (size_t i = 0; i < Count(); ++i) {

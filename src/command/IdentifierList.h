@@ -12,6 +12,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 
 // Objects made together in one allocation (the items of a calendar dimension). The list that holds
 // them owns the block and frees them together, never one by one.
@@ -147,24 +148,21 @@ public:
     bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TIdentifier*& identifier) const;
     bool ParseEdit(TDataCommand& command, TString& name, TCaptionArray& captions, TAttributeArray& attributes,
                    TIdentifier*& identifier) const;
-    bool ParseCopy(TDataCommand& command, TStringView copy, TIdentifier*& identifier) const;
+    // The object named source, and copy free as the name of its copy.
+    bool ParseCopy(THttpCommandStrings& output, TStringView source, TStringView copy, TIdentifier*& identifier) const;
 
     // The object parsers; a list may replace them.
     virtual bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const;
-    virtual bool ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifier(THttpCommandStrings& output, TStringView text, TIdentifier*& identifier) const;
     virtual bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const;
     virtual bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const;
-    virtual bool ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const;
-    virtual bool ParseIdentifiersOutput(TDataCommand& command, TStringView text,
+    virtual bool ParseIdentifiers(THttpCommandStrings& output, TStringView text, TIdentifierArray& identifiers) const;
+    virtual bool ParseIdentifiersOutput(THttpCommandStrings& output, TStringView text,
                                         TIdentifierOutputArray& identifiers) const;
 
-    // A text literal must not pick the Boolean overloads above.
-    bool ParseIdentifier(TDataCommand& command, const char16_t* text, TIdentifier*& identifier) const {
-        return ParseIdentifier(command, TStringView(text), identifier);
-    }
-    bool ParseIdentifiers(TDataCommand& command, const char16_t* text, TIdentifierArray& identifiers) const {
-        return ParseIdentifiers(command, TStringView(text), identifiers);
-    }
+    // A text literal must not pick the Boolean overloads above: a text goes with the answer lines.
+    bool ParseIdentifier(TDataCommand&, const char16_t*, TIdentifier*&) const = delete;
+    bool ParseIdentifiers(TDataCommand&, const char16_t*, TIdentifierArray&) const = delete;
 
 protected:
     // The standard attributes an edit starts from; only dimensions have them.
@@ -173,16 +171,16 @@ protected:
     TString KeyValue(const TDataCommand& command) const;
     // A name a new or renamed object may take: a valid name no other object of the list has;
     // otherwise the name's error, or "Already exists." with the key word and the name.
-    bool CheckNewName(TDataCommand& command, TStringView name) const;
-    bool NotFound(TDataCommand& command, TStringView value) const;
+    bool CheckNewName(THttpCommandStrings& output, TStringView name) const;
+    bool NotFound(THttpCommandStrings& output, TStringView value) const;
     bool ParseCaptionBlock(TDataCommand& command, TCaptionArray& captions, TCaptionTextArray& captionTexts,
                            TAttributeArray& attributes, TStringList& standardAttributes) const;
     // The list file of objects that keep their contents in files of their own: the section word,
     // the count, then each object's number and name. A load replaces the objects by new ones that
     // make creates, numbered and named from the file; the objects' own files are the caller's.
-    bool LoadListFile(TDataCommand& command, const TString& path, TStringView section,
+    bool LoadListFile(THttpCommandStrings& output, const TString& path, TStringView section,
                       const std::function<std::unique_ptr<TIdentifier>()>& make);
-    bool SaveListFile(TDataCommand& command, const TString& path, TStringView section) const;
+    bool SaveListFile(THttpCommandStrings& output, const TString& path, TStringView section) const;
 
 private:
     void Adopt(TIdentifier& identifier) { identifier.FParent = this; }

@@ -76,13 +76,13 @@ TString TReplace::Replace(TStringView oldText) const {
     return newText;
 }
 
-bool TReplace::Parse(TDataCommand& command, TStringView replace) {
+bool TReplace::Parse(THttpCommandStrings& output, TStringView replace) {
     if (replace.empty()) return true;
     TStringArrayArray entries;
     ParseSplitList(replace, entries);
     for (const TStringArray& entry : entries) {
         if (entry.size() != 2) {
-            command.Output().Error(u"Invalid replace.");
+            output.Error(u"Invalid replace.");
             return false;
         }
         Add(entry[0], entry[1]);
@@ -90,21 +90,22 @@ bool TReplace::Parse(TDataCommand& command, TStringView replace) {
     return true;
 }
 
-bool TReplace::LoadFile(TDataCommand& command, TStringView file, TStringView separatorValue, TStringView codingValue) {
+bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringView separatorValue,
+                        TStringView codingValue) {
     const TString separatorWord = StrUpperTrim(separatorValue);
     const TString codingWord = StrUpperTrim(codingValue);
     const TString path = FileToSlash(file);
     if (!ReplaceFileExists(path)) {
-        command.Output().Error(u"Replace file not found.");
-        command.Output().Value(u"File", file);
+        output.Error(u"Replace file not found.");
+        output.Value(u"File", file);
         return false;
     }
     char16_t separator = u'=';
-    if (!separatorWord.empty() && !ParseReplaceSeparator(command, separatorWord, separator)) return false;
+    if (!separatorWord.empty() && !ParseReplaceSeparator(output, separatorWord, separator)) return false;
     std::optional<TTextEncoding> coding;
     if (codingWord.empty()) {
         coding = FileEncoding(path);
-    } else if (!ParseCoding(command, codingWord, coding)) {
+    } else if (!ParseCoding(output, codingWord, coding)) {
         return false;
     }
 
@@ -112,9 +113,9 @@ bool TReplace::LoadFile(TDataCommand& command, TStringView file, TStringView sep
     errno = 0;
     if (!reader.Open(path, coding)) {
         const int error = errno != 0 ? errno : EIO;
-        command.Output().Error(u"Reading file.");
-        command.Output().Value(u"File", file);
-        command.Output().Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
+        output.Error(u"Reading file.");
+        output.Value(u"File", file);
+        output.Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
         return false;
     }
     TString line;
@@ -124,8 +125,8 @@ bool TReplace::LoadFile(TDataCommand& command, TStringView file, TStringView sep
         Add(TStringView(line).substr(0, position), TStringView(line).substr(position + 1));
     }
     if (reader.Failed()) {
-        command.Output().Error(u"Reading file.");
-        command.Output().Value(u"File", file);
+        output.Error(u"Reading file.");
+        output.Value(u"File", file);
         return false;
     }
     return true;

@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommandStrings;
 
 struct TReplaceItem {
     TString Old;
@@ -41,11 +41,11 @@ public:
     // Adds the entries of a list in the form [old].[new],[old2].[new2]; an empty value adds
     // nothing. An entry of other than two parts stops it with "Invalid replace.", the entries
     // before it staying added.
-    bool Parse(TDataCommand& command, TStringView replace);
+    bool Parse(THttpCommandStrings& output, TStringView replace);
     // Adds the lines of a text file, each split at the first separator into old and new text,
     // untrimmed; lines without the separator are skipped. The separator is "=" when its value is
     // empty, and the coding comes from the file's byte order mark when its value is empty.
-    bool LoadFile(TDataCommand& command, TStringView file, TStringView separatorValue, TStringView codingValue);
+    bool LoadFile(THttpCommandStrings& output, TStringView file, TStringView separatorValue, TStringView codingValue);
 
 private:
     TReplaceItemArray FList;

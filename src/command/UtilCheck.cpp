@@ -55,23 +55,15 @@ bool CheckNameError(THttpCommandStrings& output, TStringView label, TStringView 
     return CheckNameErrorEx(output, label, name, true, true);
 }
 
-bool CheckNameErrorEx(TDataCommand& command, TStringView label, TStringView name, bool required, bool checkReserved) {
-    return CheckNameErrorEx(command.Output(), label, name, required, checkReserved);
-}
-
-bool CheckNameError(TDataCommand& command, TStringView label, TStringView name) {
-    return CheckNameErrorEx(command.Output(), label, name, true, true);
-}
-
-bool CheckFileExists(TDataCommand& command, TStringView fileName) {
+bool CheckFileExists(THttpCommandStrings& output, TStringView fileName) {
     if (fileName.empty()) {
-        command.Output().Error(u"File is empty.");
+        output.Error(u"File is empty.");
         return false;
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(StrToUtf8(FileToSlash(fileName))), error)) {
-        command.Output().Error(u"File not found.");
-        command.Output().Value(u"File", fileName);
+        output.Error(u"File not found.");
+        output.Value(u"File", fileName);
         return false;
     }
     return true;

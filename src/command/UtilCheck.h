@@ -6,7 +6,6 @@
 
 namespace molvex {
 
-class TDataCommand;
 class THttpCommandStrings;
 
 // Names a client may set must not hold TAB, LF, CR, "=", "[" or "]": they would break the
@@ -18,9 +17,6 @@ class THttpCommandStrings;
 // with Name=<its first 100 characters> and Length=<its length> for a required name longer than the
 // limit; otherwise "Char is reserved: = [ ]" and <label>=<name> when checkReserved finds a reserved
 // character.
-bool CheckNameErrorEx(TDataCommand& command, TStringView label, TStringView name, bool required, bool checkReserved);
-bool CheckNameError(TDataCommand& command, TStringView label, TStringView name);
-// The same checks for an operation that is given only its output lines.
 bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
                       bool checkReserved);
 bool CheckNameError(THttpCommandStrings& output, TStringView label, TStringView name);
@@ -31,7 +27,7 @@ bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringVie
 // The longest name the server allows, in characters (the setting DataServiceMaxNameLength).
 int32_t MaxNameLength();
 // True when the name, with either separator, names an existing regular file (or a link to one).
-bool CheckFileExists(TDataCommand& command, TStringView fileName);
+bool CheckFileExists(THttpCommandStrings& output, TStringView fileName);
 // "[" becomes "(", "]" becomes ")"; TAB, LF, CR and "=" are deleted.
 TString CheckCleanName(TStringView name);
 

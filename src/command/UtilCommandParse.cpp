@@ -16,48 +16,36 @@ bool Fail(THttpCommandStrings& output, TStringView message) {
     return false;
 }
 
-bool Fail(TDataCommand& command, TStringView message) { return Fail(command.Output(), message); }
-
-bool Fail(THttpCommandStrings& output, TStringView message, TStringView name, TStringView value) {
-    output.Error(message);
-    output.Value(name, value);
-    return false;
-}
-
-bool Fail(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
-    return FailValue(command, message, name, value);
-}
-
 // One attribute entry made into a checked name and value: a missing value is empty, control
 // characters go, and with clean the reserved characters are replaced or dropped.
-bool AttributeEntry(TDataCommand& command, const TStringArray& entry, bool clean, TAttribute& attribute) {
-    if (entry.size() > 2) return Fail(command, u"Invalid attribute.");
+bool AttributeEntry(THttpCommandStrings& output, const TStringArray& entry, bool clean, TAttribute& attribute) {
+    if (entry.size() > 2) return Fail(output, u"Invalid attribute.");
     attribute.Name = StrRemoveControl(entry[0]);
     attribute.Value = entry.size() == 2 ? StrRemoveControl(entry[1]) : TString();
     if (clean) {
         attribute.Name = CheckCleanName(attribute.Name);
         attribute.Value = CheckCleanName(attribute.Value);
     }
-    if (CheckNameErrorEx(command, u"AttributeName", attribute.Name, true, true)) return false;
-    return !CheckNameErrorEx(command, u"AttributeValue", attribute.Value, false, true);
+    if (CheckNameErrorEx(output, u"AttributeName", attribute.Name, true, true)) return false;
+    return !CheckNameErrorEx(output, u"AttributeValue", attribute.Value, false, true);
 }
 
 }  // namespace
 
-bool FailValue(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
+bool FailValue(THttpCommandStrings& output, TStringView message, TStringView name, TStringView value) {
+    output.Error(message);
+    output.Value(name, value);
     return false;
 }
 
-bool ParseBoolean(TDataCommand& command, TStringView text, bool& b) {
+bool ParseBoolean(THttpCommandStrings& output, TStringView text, bool& b) {
     if (StrTryBoolean(text, b)) return true;
-    return Fail(command, u"Invalid boolean.", u"Boolean", text);
+    return FailValue(output, u"Invalid boolean.", u"Boolean", text);
 }
 
-bool ParseNumber(TDataCommand& command, TStringView text, double& d) {
+bool ParseNumber(THttpCommandStrings& output, TStringView text, double& d) {
     if (StrTryNumber(text, d)) return true;
-    return Fail(command, u"Invalid number.", u"Number", text);
+    return FailValue(output, u"Invalid number.", u"Number", text);
 }
 
 bool ParseDivision(THttpCommandStrings& output, TStringView text, double& d) {
@@ -65,14 +53,14 @@ bool ParseDivision(THttpCommandStrings& output, TStringView text, double& d) {
     const TString t = StrUpperTrim(text);
     if (t.empty() || t == u"1" || t == u"DEFAULT" || t == u"NONE") return true;
     double value;
-    if (!StrTryNumber(t, value)) return Fail(output, u"Invalid division.", u"Division", t);
+    if (!StrTryNumber(t, value)) return FailValue(output, u"Invalid division.", u"Division", t);
     if (value != 0) d = value;
     return true;
 }
 
 bool ParseDateOffset(THttpCommandStrings& output, TStringView text, int32_t& i) {
     if (StrTryInteger(text, i)) return true;
-    return Fail(output, u"Invalid date offset.", u"DateOffset", text);
+    return FailValue(output, u"Invalid date offset.", u"DateOffset", text);
 }
 
 bool ParseValues(THttpCommandStrings& output, TStringView text, TParseValueArray& values) {
@@ -108,18 +96,18 @@ bool ParseLookups(THttpCommandStrings& output, TStringView text, TParseLookupArr
         if (entry[0].empty() || entry[1].empty()) return Fail(output, u"Empty field.");
         double factor = 1;
         if (entry.size() == 3 && !entry[2].empty() && !StrTryNumber(entry[2], factor))
-            return Fail(output, u"Invalid factor.", u"Factor", entry[2]);
+            return FailValue(output, u"Invalid factor.", u"Factor", entry[2]);
         lookups.push_back({std::move(entry[0]), std::move(entry[1]), factor});
     }
     return true;
 }
 
-bool ParseAttributes(TDataCommand& command, TStringView text, bool clean, TAttributeArray& attributes) {
+bool ParseAttributes(THttpCommandStrings& output, TStringView text, bool clean, TAttributeArray& attributes) {
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (const TStringArray& entry : entries) {
         TAttribute attribute;
-        if (!AttributeEntry(command, entry, clean, attribute)) return false;
+        if (!AttributeEntry(output, entry, clean, attribute)) return false;
         if (attribute.Value.empty()) continue;
         bool present = false;
         for (const TAttribute& a : attributes) {
@@ -133,13 +121,14 @@ bool ParseAttributes(TDataCommand& command, TStringView text, bool clean, TAttri
     return true;
 }
 
-bool ParseAttributeParameters(TDataCommand& command, bool clean, TAttributeArray& attributes) {
-    for (const TString& value : command.Texts(u"Attribute")) {
+bool ParseAttributeParameters(THttpCommandStrings& output, const TStringList& values, bool clean,
+                              TAttributeArray& attributes) {
+    for (const TString& value : values) {
         TStringArrayArray entries;
         ParseSplitList(value, entries);
         for (const TStringArray& entry : entries) {
             TAttribute attribute;
-            if (!AttributeEntry(command, entry, clean, attribute)) return false;
+            if (!AttributeEntry(output, entry, clean, attribute)) return false;
             auto it = std::find_if(attributes.begin(), attributes.end(),
                                    [&](const TAttribute& a) { return StrSame(a.Name, attribute.Name); });
             if (it != attributes.end()) {
@@ -152,12 +141,13 @@ bool ParseAttributeParameters(TDataCommand& command, bool clean, TAttributeArray
     return true;
 }
 
-bool ParseStandardAttributes(TDataCommand& command, TStringView text, TStringList& names) {
+bool ParseStandardAttributes(THttpCommandStrings& output, TStringView text, TStringList& names) {
     TStringArray parts;
     ParseSplitComma(text, parts);
     for (TString& name : parts) {
-        if (CheckNameErrorEx(command, u"StandardAttribute", name, true, true)) return false;
-        if (StrSameAny(name, names)) return Fail(command, u"Standard attribute double.", u"StandardAttribute", name);
+        if (CheckNameErrorEx(output, u"StandardAttribute", name, true, true)) return false;
+        if (StrSameAny(name, names))
+            return FailValue(output, u"Standard attribute double.", u"StandardAttribute", name);
         names.push_back(std::move(name));
     }
     return true;
@@ -171,8 +161,8 @@ bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& foun
         TStringArray parts;
         ParseSplitComma(value, parts);
         for (TString& name : parts) {
-            if (CheckNameErrorEx(command, parameterName, name, true, true)) return false;
-            if (StrSameAny(name, names)) return Fail(command, u"Field double.", parameterName, name);
+            if (CheckNameErrorEx(command.Output(), parameterName, name, true, true)) return false;
+            if (StrSameAny(name, names)) return FailValue(command.Output(), u"Field double.", parameterName, name);
             names.push_back(std::move(name));
         }
     }
@@ -191,7 +181,7 @@ bool ParseCaptions(TDataCommand& command, TCaptionArray& captions) {
             captions[n] = StrRemoveControl(value);
     }
     for (const TString& caption : captions)
-        if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
+        if (CheckNameErrorEx(command.Output(), u"Caption", caption, false, true)) return false;
     return true;
 }
 

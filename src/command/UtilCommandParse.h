@@ -16,9 +16,9 @@ class THttpCommandStrings;
 // split as ParseSplitList splits them.
 
 // The error line with one value line naming what failed; false, so a parser can end with it.
-bool FailValue(TDataCommand& command, TStringView message, TStringView name, TStringView value);
-bool ParseBoolean(TDataCommand& command, TStringView text, bool& b);
-bool ParseNumber(TDataCommand& command, TStringView text, double& d);
+bool FailValue(THttpCommandStrings& output, TStringView message, TStringView name, TStringView value);
+bool ParseBoolean(THttpCommandStrings& output, TStringView text, bool& b);
+bool ParseNumber(THttpCommandStrings& output, TStringView text, double& d);
 // Empty, "1", "DEFAULT" and "NONE" (any case) and 0 all mean no division: 1.
 bool ParseDivision(THttpCommandStrings& output, TStringView text, double& d);
 bool ParseDateOffset(THttpCommandStrings& output, TStringView text, int32_t& i);
@@ -33,12 +33,13 @@ bool ParseLookups(THttpCommandStrings& output, TStringView text, TParseLookupArr
 
 // [name].[value] entries appended to the array when the value is not empty and the pair is new;
 // with clean, names and values are treated by CheckCleanName first.
-bool ParseAttributes(TDataCommand& command, TStringView text, bool clean, TAttributeArray& attributes);
-// Every value of the Attribute parameter, in order; a pair replaces the value of an attribute of the
+bool ParseAttributes(THttpCommandStrings& output, TStringView text, bool clean, TAttributeArray& attributes);
+// The values of the Attribute parameter, in order; a pair replaces the value of an attribute of the
 // same name, even by an empty value, and is appended otherwise.
-bool ParseAttributeParameters(TDataCommand& command, bool clean, TAttributeArray& attributes);
+bool ParseAttributeParameters(THttpCommandStrings& output, const TStringList& values, bool clean,
+                              TAttributeArray& attributes);
 // A comma list of names appended to the array; a name already present fails.
-bool ParseStandardAttributes(TDataCommand& command, TStringView text, TStringList& names);
+bool ParseStandardAttributes(THttpCommandStrings& output, TStringView text, TStringList& names);
 
 // The comma lists of every value of that parameter, collected without repeats; found tells whether
 // it was given.

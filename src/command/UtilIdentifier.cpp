@@ -51,7 +51,7 @@ void IdentifierSortArray(TIdentifierSort sort, TIdentifierOrder order, TIdentifi
               [&](const TIdentifier* a, const TIdentifier* b) { return IdentifierCompare(*a, *b, sort) * factor < 0; });
 }
 
-bool IdentifierParseSort(TDataCommand& command, TStringView keyName, TStringView text, TIdentifierSort& sort,
+bool IdentifierParseSort(THttpCommandStrings& output, TStringView keyName, TStringView text, TIdentifierSort& sort,
                          TIdentifierOrder& order) {
     sort = TIdentifierSort::isName;
     order = TIdentifierOrder::ioAscending;
@@ -60,8 +60,8 @@ bool IdentifierParseSort(TDataCommand& command, TStringView keyName, TStringView
     ParseSplitPoint(text, parts);
     if (parts.size() == 1) parts.push_back(u"ASC");
     if (parts.size() != 2) {
-        command.Output().Error(u"Invalid sort.");
-        command.Output().Value(u"Sort", text);
+        output.Error(u"Invalid sort.");
+        output.Value(u"Sort", text);
         return false;
     }
     const TString& k = parts[0];
@@ -78,8 +78,8 @@ bool IdentifierParseSort(TDataCommand& command, TStringView keyName, TStringView
             }
         }
         if (!found) {
-            command.Output().Error(u"Invalid sort.");
-            command.Output().Value(u"Sort", k);
+            output.Error(u"Invalid sort.");
+            output.Value(u"Sort", k);
             return false;
         }
     }
@@ -89,8 +89,8 @@ bool IdentifierParseSort(TDataCommand& command, TStringView keyName, TStringView
     } else if (o == u"DESCENDING" || o == u"DESC" || o == u"D") {
         order = TIdentifierOrder::ioDescending;
     } else {
-        command.Output().Error(u"Invalid order.");
-        command.Output().Value(u"Order", o);
+        output.Error(u"Invalid order.");
+        output.Value(u"Order", o);
         return false;
     }
     return true;

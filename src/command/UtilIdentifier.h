@@ -6,7 +6,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommandStrings;
 
 // Binary search of an array sorted by number.
 bool IdentifierExists(int32_t number, const TIdentifierArray& identifiers);
@@ -17,7 +17,7 @@ int IdentifierCompare(const TIdentifier& a, const TIdentifier& b, TIdentifierSor
 // Ascending for ioAscending, descending for the other two orders.
 void IdentifierSortArray(TIdentifierSort sort, TIdentifierOrder order, TIdentifierArray& identifiers);
 // The value of a Sort parameter: KEY or KEY.ORDER, with keyName as another word for the name.
-bool IdentifierParseSort(TDataCommand& command, TStringView keyName, TStringView text, TIdentifierSort& sort,
+bool IdentifierParseSort(THttpCommandStrings& output, TStringView keyName, TStringView text, TIdentifierSort& sort,
                          TIdentifierOrder& order);
 
 }  // namespace molvex

@@ -3,18 +3,19 @@
 #include <cerrno>
 #include <system_error>
 
-#include "command/DataCommand.h"
 #include "command/Identifier.h"
+#include "command/UtilCommandParse.h"
 #include "foundation/FileSystem.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilEncoding.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
 
-void ExportError(TDataCommand& command, const TString& error) {
-    command.Output().Error(u"Export error.");
-    command.Output().Add(error.empty() ? Utf8ToStr(std::generic_category().message(EIO)) : error);
+void ExportError(THttpCommandStrings& output, const TString& error) {
+    output.Error(u"Export error.");
+    output.Add(error.empty() ? Utf8ToStr(std::generic_category().message(EIO)) : error);
 }
 
 bool OpenCaptionTextFile(TTextWriter& writer, const TString& path, TTextEncoding coding, TStringView first,
@@ -49,12 +50,6 @@ constexpr TSeparatorWord kFieldSeparators[] = {
     {u"TABULATOR", u'\t'}, {u"TAB", u'\t'}, {u"VERTICALLINE", u'|'}, {u"|", u'|'},
 };
 
-bool Refuse(TDataCommand& command, TStringView message, TStringView name, TStringView value) {
-    command.Output().Error(message);
-    command.Output().Value(name, value);
-    return false;
-}
-
 template <size_t N>
 bool FindSeparator(const TSeparatorWord (&words)[N], TStringView text, char16_t& separator) {
     for (const TSeparatorWord& word : words) {
@@ -66,15 +61,15 @@ bool FindSeparator(const TSeparatorWord (&words)[N], TStringView text, char16_t&
     return false;
 }
 
-bool ParseKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text, TStringView message,
-               TStringView name) {
+bool ParseKind(THttpCommandStrings& output, TStringView itemWord, TStringView sumWord, TStringView text,
+               TStringView message, TStringView name) {
     if (StrSame(text, itemWord) || StrSame(text, sumWord)) return true;
-    return Refuse(command, message, name, text);
+    return FailValue(output, message, name, text);
 }
 
 }  // namespace
 
-bool ParseColumn(TDataCommand& command, TStringView text, bool allowItem, bool allowSerial, bool allowUid,
+bool ParseColumn(THttpCommandStrings& output, TStringView text, bool allowItem, bool allowSerial, bool allowUid,
                  bool allowFixed, int32_t& column) {
     column = -1;
     const TString upper = StrUpper(text);
@@ -96,10 +91,10 @@ bool ParseColumn(TDataCommand& command, TStringView text, bool allowItem, bool a
         }
     }
     if (column >= 0) return true;
-    return Refuse(command, u"Invalid column.", u"Column", text);
+    return FailValue(output, u"Invalid column.", u"Column", text);
 }
 
-bool ParseCoding(TDataCommand& command, TStringView text, std::optional<TTextEncoding>& coding) {
+bool ParseCoding(THttpCommandStrings& output, TStringView text, std::optional<TTextEncoding>& coding) {
     if (text == u"AUTOMATIC") {
         coding.reset();
         return true;
@@ -111,61 +106,61 @@ bool ParseCoding(TDataCommand& command, TStringView text, std::optional<TTextEnc
         coding = encoding;
         return true;
     }
-    return Refuse(command, u"Invalid coding.", u"Coding", text);
+    return FailValue(output, u"Invalid coding.", u"Coding", text);
 }
 
-bool ParseDecimalSeparator(TDataCommand& command, TStringView text, char16_t& separator) {
+bool ParseDecimalSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator) {
     static constexpr TSeparatorWord kWords[] = {{u"COMMA", u','}, {u",", u','}, {u"POINT", u'.'}, {u".", u'.'}};
     if (FindSeparator(kWords, text, separator)) return true;
-    return Refuse(command, u"Invalid separator.", u"DecimalSeparator", text);
+    return FailValue(output, u"Invalid separator.", u"DecimalSeparator", text);
 }
 
-bool ParseFieldSeparator(TDataCommand& command, TStringView text, char16_t& separator) {
+bool ParseFieldSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator) {
     if (FindSeparator(kFieldSeparators, text, separator)) return true;
-    return Refuse(command, u"Invalid separator.", u"FieldSeparator", text);
+    return FailValue(output, u"Invalid separator.", u"FieldSeparator", text);
 }
 
-bool ParseReplaceSeparator(TDataCommand& command, TStringView text, char16_t& separator) {
+bool ParseReplaceSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator) {
     if (FindSeparator(kFieldSeparators, text, separator)) return true;
     if (text == u"EQUAL") {
         separator = u'=';
         return true;
     }
-    return Refuse(command, u"Invalid separator.", u"ReplaceSeparator", text);
+    return FailValue(output, u"Invalid separator.", u"ReplaceSeparator", text);
 }
 
-bool ParseThousandSeparator(TDataCommand& command, TStringView text, char16_t& separator) {
+bool ParseThousandSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator) {
     static constexpr TSeparatorWord kWords[] = {
         {u"APOSTROPHE", u'\''}, {u"'", u'\''},    {u"COMMA", u','}, {u",", u','},     {u"NONE", u'\0'},
         {u"", u'\0'},           {u"POINT", u'.'}, {u".", u'.'},     {u"SPACE", u' '}, {u"_", u' '},
     };
     if (FindSeparator(kWords, text, separator)) return true;
-    return Refuse(command, u"Invalid separator.", u"ThousandSeparator", text);
+    return FailValue(output, u"Invalid separator.", u"ThousandSeparator", text);
 }
 
-bool ParseRound(TDataCommand& command, TStringView text, int32_t& round) {
+bool ParseRound(THttpCommandStrings& output, TStringView text, int32_t& round) {
     int32_t value;
     if (!StrTryInteger(text, value)) value = 0;
     if (value < -1 || value > 8) {
-        command.Output().Error(u"Invalid round.");
-        command.Output().Value(u"Round", value);
+        output.Error(u"Invalid round.");
+        output.Value(u"Round", value);
         return false;
     }
     round = value;
     return true;
 }
 
-bool ParseFormulaKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text) {
-    return ParseKind(command, itemWord, sumWord, text, u"Invalid formula kind.", u"FormulaKind");
+bool ParseFormulaKind(THttpCommandStrings& output, TStringView itemWord, TStringView sumWord, TStringView text) {
+    return ParseKind(output, itemWord, sumWord, text, u"Invalid formula kind.", u"FormulaKind");
 }
 
-bool ParseTreeKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text) {
-    return ParseKind(command, itemWord, sumWord, text, u"Invalid tree kind.", u"TreeKind");
+bool ParseTreeKind(THttpCommandStrings& output, TStringView itemWord, TStringView sumWord, TStringView text) {
+    return ParseKind(output, itemWord, sumWord, text, u"Invalid tree kind.", u"TreeKind");
 }
 
-bool ParseSubtableKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text) {
+bool ParseSubtableKind(THttpCommandStrings& output, TStringView itemWord, TStringView sumWord, TStringView text) {
     // Subtable imports share the tree kind's message; only the value line names their parameter.
-    return ParseKind(command, itemWord, sumWord, text, u"Invalid tree kind.", u"SubtableKind");
+    return ParseKind(output, itemWord, sumWord, text, u"Invalid tree kind.", u"SubtableKind");
 }
 
 }  // namespace molvex

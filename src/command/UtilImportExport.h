@@ -8,13 +8,13 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommandStrings;
 class TIdentifier;
 class TTextWriter;
 
 // A text export whose file could not be written: "Export error." and the writer's message, which
 // is the system's alone without the file's name (EIO's text when the writer gave none).
-void ExportError(TDataCommand& command, const TString& error);
+void ExportError(THttpCommandStrings& output, const TString& error);
 
 // The text copies of named objects that a database's text export writes.
 // Opens the copy at path, replacing an older one, and writes its header line: first, Caption1 to
@@ -39,22 +39,22 @@ constexpr int32_t kColumnFixed = 999999;
 // ITEM/I and SUM/S (with allowItem), SERIALNUMBER/SERIAL (allowSerial), UID (allowUid), FIXED
 // (allowFixed), or COLUMNn for the column n - 1 in 0 to 999999; the text is upper-cased first.
 // column is -1 when the text is refused.
-bool ParseColumn(TDataCommand& command, TStringView text, bool allowItem, bool allowSerial, bool allowUid,
+bool ParseColumn(THttpCommandStrings& output, TStringView text, bool allowItem, bool allowSerial, bool allowUid,
                  bool allowFixed, int32_t& column);
 // AUTOMATIC gives no coding: the reader then goes by the file's byte order mark.
-bool ParseCoding(TDataCommand& command, TStringView text, std::optional<TTextEncoding>& coding);
-bool ParseDecimalSeparator(TDataCommand& command, TStringView text, char16_t& separator);
-bool ParseFieldSeparator(TDataCommand& command, TStringView text, char16_t& separator);
+bool ParseCoding(THttpCommandStrings& output, TStringView text, std::optional<TTextEncoding>& coding);
+bool ParseDecimalSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator);
+bool ParseFieldSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator);
 // The field separators plus the word EQUAL; the sign "=" itself is refused.
-bool ParseReplaceSeparator(TDataCommand& command, TStringView text, char16_t& separator);
+bool ParseReplaceSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator);
 // NONE or the empty text give the character code 0, SPACE or "_" a blank.
-bool ParseThousandSeparator(TDataCommand& command, TStringView text, char16_t& separator);
+bool ParseThousandSeparator(THttpCommandStrings& output, TStringView text, char16_t& separator);
 // An integer from -1 to 8; a text that is no integer counts as 0.
-bool ParseRound(TDataCommand& command, TStringView text, int32_t& round);
+bool ParseRound(THttpCommandStrings& output, TStringView text, int32_t& round);
 
 // The text must be the importer's item word or its sum word (trimmed, ignoring case).
-bool ParseFormulaKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text);
-bool ParseTreeKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text);
-bool ParseSubtableKind(TDataCommand& command, TStringView itemWord, TStringView sumWord, TStringView text);
+bool ParseFormulaKind(THttpCommandStrings& output, TStringView itemWord, TStringView sumWord, TStringView text);
+bool ParseTreeKind(THttpCommandStrings& output, TStringView itemWord, TStringView sumWord, TStringView text);
+bool ParseSubtableKind(THttpCommandStrings& output, TStringView itemWord, TStringView sumWord, TStringView text);
 
 }  // namespace molvex

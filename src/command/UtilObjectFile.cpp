@@ -45,9 +45,8 @@ void Record(const TString& file) {
     if (it != recordings.Files.end()) it->second.push_back(Utf8ToStr((folder.filename() / path.filename()).string()));
 }
 
-bool Report(TDataCommand& command, TStringView text, const TString& path, const TObjectFileObject* object,
+bool Report(THttpCommandStrings& output, TStringView text, const TString& path, const TObjectFileObject* object,
             TStringView message) {
-    THttpCommandStrings& output = command.Output();
     output.Error(text);
     output.Value(u"File", TStringView(path));
     if (object != nullptr) {
@@ -66,23 +65,23 @@ TString ObjectFileName(TStringView folder, int32_t number, TStringView ext) {
 
 TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(folder) + u"/List." + TString(ext); }
 
-bool SaveObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections) {
     TFileSystem& fileSystem = FileSystem();
     const TString file = FileToSlash(path);
     TString error;
     if (fileSystem.FileExists(file) && !fileSystem.DeleteFile(file, error)) {
-        command.Output().Error(u"File not deleted.");
-        command.Output().Value(u"File", TStringView(file));
+        output.Error(u"File not deleted.");
+        output.Value(u"File", TStringView(file));
         return false;
     }
     const std::unique_ptr<TWritableFile> stream = fileSystem.NewWritableFile(file, error);
-    if (!stream) return Report(command, u"Writing file.", file, object, error);
+    if (!stream) return Report(output, u"Writing file.", file, object, error);
     TFileWriter writer(*stream);
     writer.WriteInteger(kObjectFileVersion);
     if (writeSections) writeSections(writer);
     writer.WriteString(kEndSection);
-    if (!writer.Close()) return Report(command, u"Writing file.", file, object, writer.Error());
+    if (!writer.Close()) return Report(output, u"Writing file.", file, object, writer.Error());
     Record(file);
     return true;
 }
@@ -104,18 +103,18 @@ TStringList StopObjectFileRecording(TStringView directory) {
     return files;
 }
 
-bool LoadObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+bool LoadObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionReader& readSection) {
     TFileSystem& fileSystem = FileSystem();
     const TString file = FileToSlash(path);
     if (!fileSystem.FileExists(file)) return true;
     TString error;
     const std::unique_ptr<TReadableFile> stream = fileSystem.NewReadableFile(file, error);
-    if (!stream) return Report(command, u"Reading file.", file, object, error);
+    if (!stream) return Report(output, u"Reading file.", file, object, error);
     TFileReader reader(*stream);
     const auto failed = [&]() {
         if (!reader.Failed()) reader.Fail(u"Invalid property value");
-        return Report(command, u"Reading file.", file, object, reader.Error());
+        return Report(output, u"Reading file.", file, object, reader.Error());
     };
     int32_t version = 0;
     if (!reader.ReadInteger(version)) return failed();

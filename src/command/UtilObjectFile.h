@@ -9,7 +9,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommandStrings;
 
 // The format version written at the start of every object file.
 constexpr int32_t kObjectFileVersion = 20;
@@ -35,7 +35,7 @@ using TObjectFileSectionReader = std::function<bool(TFileReader& reader, int32_t
 // Replaces the file by the version, the sections and "End", and answers true only once all of it
 // is synced to disk. An old file that cannot be deleted is "File not deleted." with File=; any
 // later failure is "Writing file." with File=, for an object Number= and Name=, and Message=.
-bool SaveObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections);
 
 // A save's commit names exactly the object files the save wrote, not whatever a directory holds.
@@ -48,7 +48,7 @@ TStringList StopObjectFileRecording(TStringView directory);
 // Reads the version and then section after section up to "End". A file that does not exist
 // loads as nothing, with true. A failure is "Reading file." with File=, for an object Number=
 // and Name=, and Message=; what was read before it stays loaded.
-bool LoadObjectFile(TDataCommand& command, TStringView path, const TObjectFileObject* object,
+bool LoadObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionReader& readSection);
 
 }  // namespace molvex

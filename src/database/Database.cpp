@@ -110,9 +110,11 @@ void TDatabase::EditDatabaseSettings(TDataCommand& command) {
         int32_t offsetMonth = FOffsetMonth;
         bool saveEnabled = FSaveEnabled;
         // A setting that is not given stays, whatever default its parameter declares.
-        if (command.Given(u"Catalog") && !ParseBoolean(command, command.Text(u"Catalog"), catalog)) return;
-        if (command.Given(u"SaveEnabled") && !ParseBoolean(command, command.Text(u"SaveEnabled"), saveEnabled)) return;
-        if (command.Given(u"OffsetMonth") && !ParseOffsetMonth(command, command.Text(u"OffsetMonth"), offsetMonth))
+        if (command.Given(u"Catalog") && !ParseBoolean(command.Output(), command.Text(u"Catalog"), catalog)) return;
+        if (command.Given(u"SaveEnabled") && !ParseBoolean(command.Output(), command.Text(u"SaveEnabled"), saveEnabled))
+            return;
+        if (command.Given(u"OffsetMonth") &&
+            !ParseOffsetMonth(command.Output(), command.Text(u"OffsetMonth"), offsetMonth))
             return;
         const TString webDirectory = command.Given(u"WebDirectory") ? command.Text(u"WebDirectory") : FWebDirectory;
         FCatalog = catalog;
@@ -255,7 +257,7 @@ void TDatabase::ShowDatabaseTree(TDataCommand& command) {
 
 // ---- Files ---------------------------------------------------------------------------------
 
-bool TDatabase::SaveControlFile(TDataCommand& /*command*/, double saved) {
+bool TDatabase::SaveControlFile(double saved) {
     try {
         std::string text = "\xEF\xBB\xBF";
         auto line = [&](const TString& l) { text += StrToUtf8(l) + "\r\n"; };
@@ -278,19 +280,19 @@ bool TDatabase::SaveControlFile(TDataCommand& /*command*/, double saved) {
 std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
     const bool parallel = CommandHost().Parallel();
     return {
-        {[this](TDataCommand& c) { return FRoles->LoadFile(c); },
-         [this](TDataCommand& c) { return FRoles->SaveFile(c); }},
-        {[this](TDataCommand& c) { return FUsers->LoadFile(c); },
-         [this](TDataCommand& c) { return FUsers->SaveFile(c); }},
+        {[this](TDataCommand& c) { return FRoles->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FRoles->SaveFile(c.Output()); }},
+        {[this](TDataCommand& c) { return FUsers->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FUsers->SaveFile(c.Output()); }},
         {[this](TDataCommand& c) { return FDimensions->LoadFile(c); },
          [this](TDataCommand& c) { return FDimensions->SaveFile(c); }},
         // Tables after the dimensions: their storages name dimensions and items.
         {[this](TDataCommand& c) { return FTables->LoadFile(c); },
          [this](TDataCommand& c) { return FTables->SaveFile(c); }},
-        {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c, parallel); },
-         [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c, parallel); }},
-        {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c); },
-         [this](TDataCommand& c) { return FFilePermissions->SaveFile(c); }},
+        {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
+         [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
+        {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FFilePermissions->SaveFile(c.Output()); }},
     };
 }
 
@@ -313,10 +315,10 @@ bool TDatabase::SaveLists(TDataCommand& command) {
     return true;
 }
 
-void TDatabase::NotSaved(TDataCommand& command) const {
-    if (!command.Output().Empty()) return;
-    command.Output().Error(u"Database not saved.");
-    command.Output().Value(u"Database", Name());
+void TDatabase::NotSaved(THttpCommandStrings& output) const {
+    if (!output.Empty()) return;
+    output.Error(u"Database not saved.");
+    output.Value(u"Database", Name());
 }
 
 bool TDatabase::SaveFile(TDataCommand& command) {
@@ -339,7 +341,7 @@ bool TDatabase::SaveFile(TDataCommand& command) {
         TStringList failures;
         // A save that committed but did not finish is completed before anything is swept.
         if (!RecoverDatabaseDirectory(directory, failures)) {
-            NotSaved(command);
+            NotSaved(command.Output());
             for (const TString& failure : failures) command.Output().Value(u"Message", failure);
             return;
         }
@@ -356,17 +358,17 @@ bool TDatabase::SaveFile(TDataCommand& command) {
         const bool listsSaved = SaveLists(command);
         TStringList written = StopObjectFileRecording(directory);
         if (!listsSaved) {
-            NotSaved(command);
+            NotSaved(command.Output());
             return;
         }
         const double now = Clock().Now();
-        if (!SaveControlFile(command, now)) {
-            NotSaved(command);
+        if (!SaveControlFile(now)) {
+            NotSaved(command.Output());
             return;
         }
         written.push_back(kControlTempFile);
         if (!CommitDatabaseSave(directory, written, failures)) {
-            NotSaved(command);
+            NotSaved(command.Output());
             for (const TString& failure : failures) command.Output().Value(u"Message", failure);
             return;
         }
@@ -380,7 +382,7 @@ bool TDatabase::SaveFile(TDataCommand& command) {
 bool TDatabase::SaveText(TDataCommand& command) {
     const bool brackets = !command.Given(u"Brackets") || command.Bool(u"Brackets");
     std::optional<TTextEncoding> coding = TTextEncoding::teUtf8;
-    if (command.Given(u"Coding") && !ParseCoding(command, command.Text(u"Coding"), coding)) return false;
+    if (command.Given(u"Coding") && !ParseCoding(command.Output(), command.Text(u"Coding"), coding)) return false;
     const TString directory = FileToSlash(command.Text(u"Directory"));
     // AUTOMATIC names no coding to write with: the export writes UTF-8 then.
     const TTextEncoding encoding = coding.value_or(TTextEncoding::teUtf8);
@@ -420,7 +422,7 @@ bool TDatabase::SaveText(TDataCommand& command) {
             command.Output().Value(u"File", files.FailedFile());
             command.Output().Value(u"Message", files.FailedMessage());
         } else {
-            NotSaved(command);
+            NotSaved(command.Output());
         }
     });
     FExportLock.EndWrite();
@@ -429,18 +431,18 @@ bool TDatabase::SaveText(TDataCommand& command) {
 
 // ---- Free functions ------------------------------------------------------------------------
 
-bool CheckOffsetMonth(TDataCommand& command, int32_t month) {
+bool CheckOffsetMonth(THttpCommandStrings& output, int32_t month) {
     if (month >= 1 && month <= 12) return true;
-    command.Output().Error(u"Invalid database offset month.");
-    command.Output().Value(u"Offset Month", IntToStr(month));
+    output.Error(u"Invalid database offset month.");
+    output.Value(u"Offset Month", IntToStr(month));
     return false;
 }
 
-bool ParseOffsetMonth(TDataCommand& command, TStringView text, int32_t& month) {
+bool ParseOffsetMonth(THttpCommandStrings& output, TStringView text, int32_t& month) {
     if (!StrTryInteger(text, month)) month = -1;
     if (month >= 1 && month <= 12) return true;
-    command.Output().Error(u"Invalid database offset month.");
-    command.Output().Value(u"Offset Month", text);
+    output.Error(u"Invalid database offset month.");
+    output.Value(u"Offset Month", text);
     return false;
 }
 

@@ -14,6 +14,7 @@ namespace molvex {
 // The lists are declared only: a command includes the header of each list it uses, so a change
 // to one list rebuilds the files that use it, not every file that reaches a database.
 class TDataCommand;
+class THttpCommandStrings;
 class TDimensionList;
 class TDimensionUsers;
 class TFilePermissionList;
@@ -81,7 +82,7 @@ public:
     void ShowDatabaseTree(TDataCommand& command);
 
     // Writes Control.txt.temp (the save turns it into Control.txt with the object files).
-    bool SaveControlFile(TDataCommand& command, double saved);
+    bool SaveControlFile(double saved);
     bool LoadFile(TDataCommand& command);
     // The whole save: every list as .temp files, then the commit that replaces the .tdat files.
     bool SaveFile(TDataCommand& command);
@@ -99,7 +100,7 @@ private:
     std::vector<TListStep> ListSteps();
     void WriteSettingsRecord(TDataCommand& command) const;
     bool SaveLists(TDataCommand& command);
-    void NotSaved(TDataCommand& command) const;
+    void NotSaved(THttpCommandStrings& output) const;
 
     TLock FLock;
     TLock FSaveLock;
@@ -124,7 +125,7 @@ private:
 };
 
 // 1 to 12; otherwise "Invalid database offset month." with Offset Month=.
-bool CheckOffsetMonth(TDataCommand& command, int32_t month);
-bool ParseOffsetMonth(TDataCommand& command, TStringView text, int32_t& month);
+bool CheckOffsetMonth(THttpCommandStrings& output, int32_t month);
+bool ParseOffsetMonth(THttpCommandStrings& output, TStringView text, int32_t& month);
 
 }  // namespace molvex

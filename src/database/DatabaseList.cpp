@@ -36,9 +36,9 @@ private:
 
 const TDatabaseEntry& Entry(const TIdentifier& identifier) { return static_cast<const TDatabaseEntry&>(identifier); }
 
-void DirectoryError(TDataCommand& command, TStringView message, TStringView directory) {
-    command.Output().Error(message);
-    command.Output().Value(u"Directory", directory);
+void DirectoryError(THttpCommandStrings& output, TStringView message, TStringView directory) {
+    output.Error(message);
+    output.Value(u"Directory", directory);
 }
 
 // The settings a database directory's Control.txt holds.
@@ -194,7 +194,7 @@ void TDatabaseList::Remove(const TDatabase& database) {
         FDirectories.erase(it);
 }
 
-bool TDatabaseList::CheckAwayFromDatabases(TDataCommand& command, TStringView directory) const {
+bool TDatabaseList::CheckAwayFromDatabases(THttpCommandStrings& output, TStringView directory) const {
     // No directory at all names none; the operation answers that itself.
     if (StrTrim(directory).empty()) return true;
     std::vector<std::pair<TString, TString>> loaded;
@@ -205,8 +205,8 @@ bool TDatabaseList::CheckAwayFromDatabases(TDataCommand& command, TStringView di
     // Compared as resolved paths: a link or ".." leads nowhere else than the plain path would.
     for (const auto& [name, loadedDirectory] : loaded) {
         if (!StrPathWithin(directory, loadedDirectory) && !StrPathWithin(loadedDirectory, directory)) continue;
-        DirectoryError(command, u"Database directory already loaded.", directory);
-        command.Output().Value(u"Database", name);
+        DirectoryError(output, u"Database directory already loaded.", directory);
+        output.Value(u"Database", name);
         return false;
     }
     return true;
@@ -235,14 +235,15 @@ std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) 
 
         TString name;
         if (!ParseCreate(command, name)) return;
-        if (!CheckOffsetMonth(command, offsetMonth)) return;
+        if (!CheckOffsetMonth(command.Output(), offsetMonth)) return;
         if (DirectoryLoaded(directory))
-            return DirectoryError(command, u"Database directory already loaded.", directory);
+            return DirectoryError(command.Output(), u"Database directory already loaded.", directory);
         const bool exists = DirectoryExists(directory);
-        if (!exists && !createDirectory) return DirectoryError(command, u"Directory not found.", directory);
-        if (exists && !FileIsDirectoryEmpty(directory)) return DirectoryError(command, u"Not empty.", directory);
+        if (!exists && !createDirectory) return DirectoryError(command.Output(), u"Directory not found.", directory);
+        if (exists && !FileIsDirectoryEmpty(directory))
+            return DirectoryError(command.Output(), u"Not empty.", directory);
         if (!exists && !FileCreateDirectory(directory, false))
-            return DirectoryError(command, u"Directory not created.", directory);
+            return DirectoryError(command.Output(), u"Directory not created.", directory);
         if (createAdmin && adminPassword.empty()) {
             command.Output().Error(u"Empty admin password.");
             return;
@@ -292,11 +293,11 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& opt
     }
     const TString& directory = options.Directory;
     if (!DirectoryExists(directory)) {
-        DirectoryError(command, u"Directory not found.", directory);
+        DirectoryError(command.Output(), u"Directory not found.", directory);
         return nullptr;
     }
     if (DirectoryLoaded(directory)) {
-        DirectoryError(command, u"Database directory already loaded.", directory);
+        DirectoryError(command.Output(), u"Database directory already loaded.", directory);
         return nullptr;
     }
     // A save that was cut off after it committed is finished before anything is read.
@@ -310,7 +311,7 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& opt
     const TString controlFile = FileToSlash(directory) + u"/" + TDatabase::kControlFile;
     TControlSettings settings;
     if (!FileSystem().FileExists(controlFile) || !ReadControlFile(controlFile, settings)) {
-        DirectoryError(command, u"Database control file not found.", directory);
+        DirectoryError(command.Output(), u"Database control file not found.", directory);
         command.Output().Value(u"ControlFile", controlFile);
         return nullptr;
     }
@@ -319,7 +320,7 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& opt
         return nullptr;
     }
     if (settings.Version > TDatabase::kVersion) {
-        DirectoryError(command, u"Invalid database version.", directory);
+        DirectoryError(command.Output(), u"Invalid database version.", directory);
         command.Output().Value(u"Found", settings.Version);
         command.Output().Value(u"Expected", TDatabase::kVersion);
         return nullptr;
@@ -330,7 +331,7 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& opt
                                                 : LastComponent(directory);
     // The log entry of a load names the database it took.
     if (!options.Database) command.Input().Add(u"DATABASE=" + name);
-    if (!CheckNewName(command, name)) return nullptr;
+    if (!CheckNewName(command.Output(), name)) return nullptr;
 
     auto database = std::make_shared<TDatabase>(settings.Saved, settings.OffsetMonth);
     database->SetName(name);
@@ -437,7 +438,7 @@ void TDatabaseList::ExportDatabase(TDatabase& database, TDataCommand& command) {
         if (!lock.Locked()) return DatabaseStopped(command);
         // An export there would replace the texts or meet the .temp files of that database's save.
         const TString directory = FileToSlash(command.Text(u"Directory"));
-        if (DirectoryExists(directory) && !CheckAwayFromDatabases(command, directory)) return;
+        if (DirectoryExists(directory) && !CheckAwayFromDatabases(command.Output(), directory)) return;
         if (database.SaveText(command)) command.Output().Ok();
     });
 }
@@ -454,17 +455,17 @@ void TDatabaseList::CopyDatabaseDirectory(TDatabase& database, TDataCommand& com
         // Everything is checked before anything is touched. Copying onto, into or around a loaded
         // database's directory would destroy or corrupt it; Clear removes only the remains of an
         // earlier copy or save, never a database (loaded or not) nor files of anyone else.
-        if (!CheckAwayFromDatabases(command, directory)) return;
+        if (!CheckAwayFromDatabases(command.Output(), directory)) return;
         if (!FileIsDirectoryEmpty(directory)) {
-            if (!clear) return DirectoryError(command, u"Directory not empty.", directory);
+            if (!clear) return DirectoryError(command.Output(), u"Directory not empty.", directory);
             TString foreign;
             switch (CheckClearableDirectory(directory, foreign)) {
                 case TClearableDirectory::cdClearable:
                     break;
                 case TClearableDirectory::cdDatabase:
-                    return DirectoryError(command, u"Directory not empty.", directory);
+                    return DirectoryError(command.Output(), u"Directory not empty.", directory);
                 case TClearableDirectory::cdForeign:
-                    DirectoryError(command, u"Directory not cleared.", directory);
+                    DirectoryError(command.Output(), u"Directory not cleared.", directory);
                     command.Output().Value(u"File", foreign);
                     return;
             }

@@ -13,6 +13,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 
 // What a load reads: the database directory, and the name the database takes; without one it is
 // the name in the directory's control file, else the directory's last component.
@@ -71,7 +72,7 @@ private:
     void Remove(const TDatabase& database);
     // Refused, with the error, when the directory is, holds or lies inside the directory of a
     // loaded database: a copy or an export there would delete or overwrite the database's files.
-    bool CheckAwayFromDatabases(TDataCommand& command, TStringView directory) const;
+    bool CheckAwayFromDatabases(THttpCommandStrings& output, TStringView directory) const;
     // Stops the database's command lock; refused (false, with an error) when the calling thread
     // holds it, since the stop would wait for that thread forever.
     bool StopDatabase(TDataCommand& command, TDatabase& database);

@@ -25,9 +25,9 @@ void TVariable::WriteRecord(TDataCommand& command) const {
     command.WriteString(FValue);
 }
 
-bool TVariable::LoadFile(TDataCommand& command, TStringView folder) {
+bool TVariable::LoadFile(THttpCommandStrings& output, TStringView folder) {
     const TObjectFileObject object{Number(), Name()};
-    return LoadObjectFile(command, ObjectFileName(folder, Number(), u"tdat"), &object,
+    return LoadObjectFile(output, ObjectFileName(folder, Number(), u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
                                   TCaptionArray captions;
@@ -41,9 +41,9 @@ bool TVariable::LoadFile(TDataCommand& command, TStringView folder) {
                           });
 }
 
-bool TVariable::SaveFile(TDataCommand& command, TStringView folder) const {
+bool TVariable::SaveFile(THttpCommandStrings& output, TStringView folder) const {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command, ObjectFileName(folder, Number(), u"temp"), &object, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, ObjectFileName(folder, Number(), u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (const TString& caption : Captions()) writer.WriteString(caption);
         writer.WriteString(u"Value");

@@ -5,6 +5,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 
 // A named text value of a database, with the ten captions of every named object.
 class TVariable : public TIdentifier {
@@ -24,8 +25,8 @@ public:
     void WriteRecord(TDataCommand& command) const;
 
     // <folder>/<number>.tdat and <folder>/<number>.temp.
-    bool LoadFile(TDataCommand& command, TStringView folder);
-    bool SaveFile(TDataCommand& command, TStringView folder) const;
+    bool LoadFile(THttpCommandStrings& output, TStringView folder);
+    bool SaveFile(THttpCommandStrings& output, TStringView folder) const;
 
 private:
     TIdentifier* FDatabase;

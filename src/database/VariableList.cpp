@@ -9,7 +9,6 @@
 
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
-#include "command/UtilCommandParallel.h"
 #include "command/UtilCommandParse.h"
 #include "command/UtilImportExport.h"
 #include "command/UtilObjectFile.h"
@@ -20,6 +19,7 @@
 #include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 #include "security/UtilFileArea.h"
 
@@ -53,7 +53,7 @@ bool ReadImportFormat(TDataCommand& command, TVariablesImport& import) {
     const auto readColumn = [&](const TString& name, const auto& set) {
         if (!command.Given(name)) return true;
         int32_t column;
-        if (!ParseColumn(command, command.Text(name), false, false, false, false, column)) return false;
+        if (!ParseColumn(command.Output(), command.Text(name), false, false, false, false, column)) return false;
         set(column);
         return true;
     };
@@ -61,7 +61,7 @@ bool ReadImportFormat(TDataCommand& command, TVariablesImport& import) {
         if (!readColumn(u"Caption" + IntToStr(n), [&](int32_t column) { import.SetCaption(n, column); })) return false;
     if (command.Given(u"Coding")) {
         std::optional<TTextEncoding> coding;
-        if (!ParseCoding(command, command.Text(u"Coding"), coding)) return false;
+        if (!ParseCoding(command.Output(), command.Text(u"Coding"), coding)) return false;
         import.SetCoding(coding);
     }
     return readColumn(u"Value", [&](int32_t column) { import.SetValue(column); }) &&
@@ -78,12 +78,13 @@ void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& r
     ReadInteger(command, u"MaxRecords", transfer, &T::SetMaxRecords);
     if (command.Given(u"FieldSeparator")) {
         char16_t separator;
-        if (!ParseFieldSeparator(command, command.Text(u"FieldSeparator"), separator)) return;
+        if (!ParseFieldSeparator(command.Output(), command.Text(u"FieldSeparator"), separator)) return;
         transfer.SetFieldSeparator(separator);
     }
     if (!readOwn()) return;
     TString path;
-    if (DatabaseFilePath(command, command.Text(u"File"), path)) (transfer.*run)(command, path);
+    if (DatabaseFilePath(command.Output(), command.Database().get(), command.Text(u"File"), path))
+        (transfer.*run)(command, path);
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ void TVariableList::CopyVariable(TDataCommand& command) {
         const TString copyName = command.Text(u"Copy");
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
-        if (!ParseCopy(command, copyName, identifier)) return;
+        if (!ParseCopy(command.Output(), command.Text(Key()), copyName, identifier)) return;
         const TVariable& source = static_cast<TVariable&>(*identifier);
         auto copy = std::make_unique<TVariable>(source.Database());
         copy->SetName(copyName);
@@ -249,7 +250,7 @@ void TVariableList::Store(const TString& name, const TCaptionArray& captions, TS
     variable->SetValue(std::move(value));
 }
 
-bool TVariableList::LoadList(TDataCommand& command, const TString& path) {
+bool TVariableList::LoadList(THttpCommandStrings& output, const TString& path) {
     TString error;
     const std::unique_ptr<TReadableFile> stream = FileSystem().NewReadableFile(path, error);
     TString message = error;
@@ -299,36 +300,30 @@ bool TVariableList::LoadList(TDataCommand& command, const TString& path) {
         }
         message = reader.Failed() ? reader.Error() : TString(u"Invalid property value");
     }
-    command.Output().Error(u"Reading file.");
-    command.Output().Value(u"File", TStringView(path));
-    command.Output().Value(u"Message", TStringView(message));
+    output.Error(u"Reading file.");
+    output.Value(u"File", TStringView(path));
+    output.Value(u"Message", TStringView(message));
     return false;
 }
 
-bool TVariableList::LoadFile(TDataCommand& command, bool parallel) {
+bool TVariableList::LoadFile(THttpCommandStrings& output, bool parallel) {
     const TString folder = Folder();
     const TString path = ListFileName(folder, u"tdat");
     if (!FileSystem().FileExists(path)) return true;
     std::unique_lock lock(FValuesLock);
-    if (!LoadList(command, path)) return false;
-    return ForEachIndex(command, Count(), parallel,
-                        [&](size_t index, TDataCommand& report) { return Variable(index).LoadFile(report, folder); });
+    if (!LoadList(output, path)) return false;
+    return ForEachIndex(output, Count(), parallel, [&](size_t index, THttpCommandStrings& report) {
+        return Variable(index).LoadFile(report, folder);
+    });
 }
 
-bool TVariableList::SaveFile(TDataCommand& command, bool parallel) {
+bool TVariableList::SaveFile(THttpCommandStrings& output, bool parallel) {
     const TString folder = Folder();
     std::shared_lock lock(FValuesLock);
-    const bool saved = SaveObjectFile(command, ListFileName(folder, u"temp"), nullptr, [&](TFileWriter& writer) {
-        writer.WriteString(u"Variables");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            writer.WriteInteger(Variable(i).Number());
-            writer.WriteString(Variable(i).Name());
-        }
+    if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Variables")) return false;
+    return ForEachIndex(output, Count(), parallel, [&](size_t index, THttpCommandStrings& report) {
+        return Variable(index).SaveFile(report, folder);
     });
-    if (!saved) return false;
-    return ForEachIndex(command, Count(), parallel,
-                        [&](size_t index, TDataCommand& report) { return Variable(index).SaveFile(report, folder); });
 }
 
 bool TVariableList::SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const {

@@ -13,6 +13,7 @@ namespace molvex {
 
 class TCommandDatabase;
 class TDataCommand;
+class THttpCommandStrings;
 class TTextExport;
 
 // The variables of a database, stored in Variables/List.tdat and one <number>.tdat each; the
@@ -62,8 +63,8 @@ public:
 
     // With parallel set, the object files are read or written on the shared thread pool, every
     // one tried; otherwise one after another, stopping at the first failure.
-    bool LoadFile(TDataCommand& command, bool parallel);
-    bool SaveFile(TDataCommand& command, bool parallel);
+    bool LoadFile(THttpCommandStrings& output, bool parallel);
+    bool SaveFile(THttpCommandStrings& output, bool parallel);
     // Variables/Variables.txt of the export: a header and one TAB-separated line per variable in
     // number order, nothing escaped. Writes no error; the export keeps the failure.
     bool SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const;
@@ -72,7 +73,7 @@ private:
     TString Folder() const;
     // The caller holds the values lock for writing.
     void Store(const TString& name, const TCaptionArray& captions, TString value);
-    bool LoadList(TDataCommand& command, const TString& path);
+    bool LoadList(THttpCommandStrings& output, const TString& path);
 
     TCommandDatabase& FCommandDatabase;
     mutable std::shared_mutex FValuesLock;

@@ -22,7 +22,7 @@ TString TVariablesExport::Join(const TStringList& texts) const {
 void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
     FRecords = 0;
     TTextWriter writer;
-    if (!writer.Open(file, TTextEncoding::teUtf8, true)) return ExportError(command, writer.Error());
+    if (!writer.Open(file, TTextEncoding::teUtf8, true)) return ExportError(command.Output(), writer.Error());
 
     bool written = true;
     TStringList texts;
@@ -48,7 +48,7 @@ void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
             if (FMaxRecords > 0 && FRecords >= FMaxRecords) break;
         }
     }
-    if (!writer.Close() || !written) return ExportError(command, writer.Error());
+    if (!writer.Close() || !written) return ExportError(command.Output(), writer.Error());
     command.Statistic().Value(u"Records", FRecords);
     command.Output().Ok();
 }

@@ -15,9 +15,9 @@ namespace molvex {
 
 namespace {
 
-void ReadingFailed(TDataCommand& command, TStringView file) {
-    command.Output().Error(u"Reading file.");
-    command.Output().Value(u"File", file);
+void ReadingFailed(THttpCommandStrings& output, TStringView file) {
+    output.Error(u"Reading file.");
+    output.Value(u"File", file);
 }
 
 }  // namespace
@@ -32,13 +32,14 @@ void TVariablesImport::SetSkip(TStringView skip) { FSkip = HtmlDecode(skip); }
 // failing line unless errors are ignored; lrNoName when a line needs the name column and there is
 // none.
 template <typename F>
-TVariablesImport::TLineResult TVariablesImport::ImportLines(TDataCommand& command, bool ignoreErrors, F&& readLine) {
+TVariablesImport::TLineResult TVariablesImport::ImportLines(THttpCommandStrings& output, bool ignoreErrors,
+                                                            F&& readLine) {
     TString line;
     while (readLine(line)) {
         ++FLineCount;
         if (FLineCount <= FHeaders) continue;
         if (FMaxRecords > 0 && FLineCount > int64_t(FHeaders) + FMaxRecords) break;
-        const TLineResult result = ImportLine(command, line);
+        const TLineResult result = ImportLine(output, line);
         if (result == TLineResult::lrNoName) return result;
         if (result == TLineResult::lrFailed) {
             if (!ignoreErrors) return result;
@@ -53,23 +54,23 @@ void TVariablesImport::ImportFile(TDataCommand& command, const TString& file) {
     FRecords = 0;
     FErrors = 0;
     FStaged.clear();
-    if (!CheckFileExists(command, file)) return;
+    if (!CheckFileExists(command.Output(), file)) return;
     TTextReader reader;
     errno = 0;
     if (!reader.Open(file, FCoding)) {
         const int error = errno != 0 ? errno : EIO;
-        ReadingFailed(command, file);
+        ReadingFailed(command.Output(), file);
         command.Output().Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
         return;
     }
     TLineResult result;
     try {
-        result = ImportLines(command, FIgnoreErrors, [&](TString& line) { return reader.ReadLine(line); });
+        result = ImportLines(command.Output(), FIgnoreErrors, [&](TString& line) { return reader.ReadLine(line); });
     } catch (const std::exception&) {
-        return ReadingFailed(command, file);
+        return ReadingFailed(command.Output(), file);
     }
     if (result == TLineResult::lrFailed) return;
-    if (result == TLineResult::lrNoName || reader.Failed()) return ReadingFailed(command, file);
+    if (result == TLineResult::lrNoName || reader.Failed()) return ReadingFailed(command.Output(), file);
     FVariables.StoreVariables(FClear, FStaged);
     WriteStatistic(command);
     command.Output().Ok();
@@ -82,7 +83,7 @@ void TVariablesImport::ImportList(TDataCommand& command, const TStringList& list
         FErrors = 0;
         FStaged.clear();
         size_t next = 0;
-        const TLineResult result = ImportLines(command, false, [&](TString& line) {
+        const TLineResult result = ImportLines(command.Output(), false, [&](TString& line) {
             if (next == list.size()) return false;
             line = list[next++];
             return true;
@@ -98,7 +99,7 @@ void TVariablesImport::ImportList(TDataCommand& command, const TStringList& list
     });
 }
 
-TVariablesImport::TLineResult TVariablesImport::ImportLine(TDataCommand& command, TStringView line) {
+TVariablesImport::TLineResult TVariablesImport::ImportLine(THttpCommandStrings& output, TStringView line) {
     if (StrTrim(line).empty()) return TLineResult::lrDone;
     if (!FContains.empty() && StrFindText(FContains, line) == 0) return TLineResult::lrDone;
     if (!FSkip.empty() && StrFindText(FSkip, line) > 0) return TLineResult::lrDone;
@@ -112,14 +113,14 @@ TVariablesImport::TLineResult TVariablesImport::ImportLine(TDataCommand& command
 
     if (FName < 0) return TLineResult::lrNoName;
     TString name;
-    if (!TakeField(command, fields, FName, u"Variable", name)) return TLineResult::lrFailed;
+    if (!TakeField(output, fields, FName, u"Variable", name)) return TLineResult::lrFailed;
     TCaptionArray captions;
     for (size_t i = 0; i < captions.size(); ++i)
-        if (FCaptions[i] >= 0 && !TakeField(command, fields, FCaptions[i], u"Caption", captions[i]))
+        if (FCaptions[i] >= 0 && !TakeField(output, fields, FCaptions[i], u"Caption", captions[i]))
             return TLineResult::lrFailed;
     TString value;
-    if (FValue >= 0 && !TakeField(command, fields, FValue, u"Value", value)) return TLineResult::lrFailed;
-    if (CheckNameErrorEx(command, u"Variable", name, true, false)) return TLineResult::lrFailed;
+    if (FValue >= 0 && !TakeField(output, fields, FValue, u"Value", value)) return TLineResult::lrFailed;
+    if (CheckNameErrorEx(output, u"Variable", name, true, false)) return TLineResult::lrFailed;
 
     FStaged.push_back({std::move(name), std::move(captions), std::move(value)});
     ++FRecords;
@@ -127,11 +128,11 @@ TVariablesImport::TLineResult TVariablesImport::ImportLine(TDataCommand& command
 }
 
 // A column past the end of the line reads as an empty field.
-bool TVariablesImport::TakeField(TDataCommand& command, const TStringList& fields, int32_t column, TStringView label,
-                                 TString& text) const {
+bool TVariablesImport::TakeField(THttpCommandStrings& output, const TStringList& fields, int32_t column,
+                                 TStringView label, TString& text) const {
     text = size_t(column) < fields.size() ? ParseTrimBracket(fields[size_t(column)]) : TString();
     if (FAdjust) text = CheckCleanName(text);
-    return !CheckNameErrorEx(command, label, text, false, true);
+    return !CheckNameErrorEx(output, label, text, false, true);
 }
 
 void TVariablesImport::WriteStatistic(TDataCommand& command) const {

@@ -12,6 +12,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 
 // Reads variables from delimited text: one line per variable, its name, captions and value taken
 // from the columns the options name (0-based, -1 for none). Lives for one command. An import is
@@ -51,9 +52,9 @@ private:
     enum class TLineResult { lrDone, lrFailed, lrNoName };
 
     template <typename F>
-    TLineResult ImportLines(TDataCommand& command, bool ignoreErrors, F&& readLine);
-    TLineResult ImportLine(TDataCommand& command, TStringView line);
-    bool TakeField(TDataCommand& command, const TStringList& fields, int32_t column, TStringView label,
+    TLineResult ImportLines(THttpCommandStrings& output, bool ignoreErrors, F&& readLine);
+    TLineResult ImportLine(THttpCommandStrings& output, TStringView line);
+    bool TakeField(THttpCommandStrings& output, const TStringList& fields, int32_t column, TStringView label,
                    TString& text) const;
     void WriteStatistic(TDataCommand& command) const;
 

@@ -45,27 +45,27 @@ TAccountList::TAccountList(TIdentifier* parent, TString key, int32_t hashSize, T
                            const TAccountTexts& texts)
     : TIdentifierList(parent, std::move(key), hashSize), FDatabase(database), FTexts(texts) {}
 
-bool TAccountList::CheckAccountName(TDataCommand& command, TStringView name) const {
-    if (CheckNameError(command, Key(), name)) return false;
+bool TAccountList::CheckAccountName(THttpCommandStrings& output, TStringView name) const {
+    if (CheckNameError(output, Key(), name)) return false;
     if (!FindNameHashIdentifier(name)) return true;
-    command.Output().Error(FTexts.Exists);
-    command.Output().Value(Key(), name);
+    output.Error(FTexts.Exists);
+    output.Value(Key(), name);
     return false;
 }
 
-TIdentifier* TAccountList::FindAccount(TDataCommand& command, TStringView name, const char16_t* message) const {
+TIdentifier* TAccountList::FindAccount(THttpCommandStrings& output, TStringView name, const char16_t* message) const {
     TIdentifier* account = FindNameHashIdentifier(name);
     if (account) return account;
-    command.Output().Error(message);
-    command.Output().Value(Key(), name);
+    output.Error(message);
+    output.Value(Key(), name);
     return nullptr;
 }
 
-TIdentifier* TAccountList::EditableAccount(TDataCommand& command, TStringView name) const {
-    TIdentifier* account = FindAccount(command, name, FTexts.Invalid);
+TIdentifier* TAccountList::EditableAccount(THttpCommandStrings& output, TStringView name) const {
+    TIdentifier* account = FindAccount(output, name, FTexts.Invalid);
     if (!account || !account->IsFixed()) return account;
-    command.Output().Error(FTexts.Fixed);
-    command.Output().Value(Key(), name);
+    output.Error(FTexts.Fixed);
+    output.Value(Key(), name);
     return nullptr;
 }
 

@@ -52,11 +52,11 @@ public:
 
 protected:
     // A name a new or copied account may take; otherwise the name's error, or Exists with the name.
-    bool CheckAccountName(TDataCommand& command, TStringView name) const;
+    bool CheckAccountName(THttpCommandStrings& output, TStringView name) const;
     // The account of that name; otherwise the message with the name.
-    TIdentifier* FindAccount(TDataCommand& command, TStringView name, const char16_t* message) const;
+    TIdentifier* FindAccount(THttpCommandStrings& output, TStringView name, const char16_t* message) const;
     // The account of that name that an edit may change; otherwise Invalid or Fixed with the name.
-    TIdentifier* EditableAccount(TDataCommand& command, TStringView name) const;
+    TIdentifier* EditableAccount(THttpCommandStrings& output, TStringView name) const;
     // The accounts of a delete leave the list (a request may still read them) and the answer
     // counts them.
     void RetireAccounts(TDataCommand& command, const TIdentifierArray& accounts);

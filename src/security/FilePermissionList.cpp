@@ -162,9 +162,9 @@ void TFilePermissionList::SortFiles() {
     FList.erase(last, FList.end());
 }
 
-bool TFilePermissionList::LoadFile(TDataCommand& command) {
+bool TFilePermissionList::LoadFile(THttpCommandStrings& output) {
     const TString directory = FDatabase->DatabaseDirectory();
-    const bool loaded = LoadObjectFile(command, JoinPath(directory, u"Permissions/Files.tdat"), nullptr,
+    const bool loaded = LoadObjectFile(output, JoinPath(directory, u"Permissions/Files.tdat"), nullptr,
                                        [this](TFileReader& reader, int32_t version, const TString& section) {
                                            return section == kFilesSection && ReadFiles(reader, version);
                                        });
@@ -174,15 +174,14 @@ bool TFilePermissionList::LoadFile(TDataCommand& command) {
     return loaded;
 }
 
-bool TFilePermissionList::SaveFile(TDataCommand& command) {
+bool TFilePermissionList::SaveFile(THttpCommandStrings& output) {
     const TString directory = FDatabase->DatabaseDirectory();
     CheckFiles(directory);
-    return SaveObjectFile(command, JoinPath(directory, u"Permissions/Files.temp"), nullptr,
-                          [this](TFileWriter& writer) {
-                              writer.WriteString(kFilesSection);
-                              writer.WriteInteger(static_cast<int32_t>(FList.size()));
-                              for (const auto& entry : FList) entry->SaveFile(writer);
-                          });
+    return SaveObjectFile(output, JoinPath(directory, u"Permissions/Files.temp"), nullptr, [this](TFileWriter& writer) {
+        writer.WriteString(kFilesSection);
+        writer.WriteInteger(static_cast<int32_t>(FList.size()));
+        for (const auto& entry : FList) entry->SaveFile(writer);
+    });
 }
 
 }  // namespace molvex

@@ -9,6 +9,7 @@ namespace molvex {
 
 class TCommandUser;
 class TDataCommand;
+class THttpCommandStrings;
 
 using TFilePermissionArray = std::vector<std::unique_ptr<TFilePermission>>;
 
@@ -55,9 +56,9 @@ public:
 
     // Reads Permissions/Files.tdat; a missing file is no error. Entries are sorted afterwards and
     // those whose file is gone are dropped.
-    bool LoadFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
     // Writes Permissions/Files.temp, which the database's save renames.
-    bool SaveFile(TDataCommand& command);
+    bool SaveFile(THttpCommandStrings& output);
 
 private:
     bool ReadFiles(TFileReader& reader, int32_t version);

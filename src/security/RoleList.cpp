@@ -20,7 +20,7 @@ void TRoleList::CreateRole(TDataCommand& command) {
     command.Guarded(u"4373BC61-E8EA-4318-84F5-765E0C52544B", [&] {
         const TString name = command.Text(u"Role");
         const TAccountSettings settings = ReadAccountSettings(command);
-        if (!CheckAccountName(command, name)) return;
+        if (!CheckAccountName(command.Output(), name)) return;
         auto role = std::make_unique<TRole>();
         role->SetName(name);
         role->SetWorksheet(settings.Worksheet.value_or(TString()));
@@ -33,8 +33,8 @@ void TRoleList::CopyRole(TDataCommand& command) {
     command.Guarded(u"64B33F3C-18E1-485D-8446-616A3E9D08CB", [&] {
         const TString sourceName = command.Text(u"Role");
         const TString copyName = command.Text(u"Copy");
-        auto* source = static_cast<TRole*>(FindAccount(command, sourceName, u"Role not found."));
-        if (!source || !CheckAccountName(command, copyName)) return;
+        auto* source = static_cast<TRole*>(FindAccount(command.Output(), sourceName, u"Role not found."));
+        if (!source || !CheckAccountName(command.Output(), copyName)) return;
         auto owned = std::make_unique<TRole>();
         owned->SetName(copyName);
         TRole& copy = static_cast<TRole&>(InsertIdentifier(std::move(owned)));
@@ -48,7 +48,7 @@ void TRoleList::CopyRole(TDataCommand& command) {
 
 void TRoleList::EditRole(TDataCommand& command) {
     command.Guarded(u"DB47C96C-A8B7-4D66-9A18-60E353DD8C37", [&] {
-        auto* role = static_cast<TRole*>(EditableAccount(command, command.Text(u"Role")));
+        auto* role = static_cast<TRole*>(EditableAccount(command.Output(), command.Text(u"Role")));
         if (!role) return;
         const TAccountSettings settings = ReadAccountSettings(command);
         const bool wasAdmin = role->IsAdmin();
@@ -87,9 +87,9 @@ void TRoleList::ShowRoles(TDataCommand& command) {
                 [&](TIdentifier& role) { static_cast<TRole&>(role).WriteRecord(command); });
 }
 
-bool TRoleList::LoadFile(TDataCommand& command) {
+bool TRoleList::LoadFile(THttpCommandStrings& output) {
     const TString path = ListFileName(FDatabase.DatabaseDirectory() + u"/Roles", u"tdat");
-    bool loaded = LoadObjectFile(command, path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
+    bool loaded = LoadObjectFile(output, path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
         if (section != u"Roles") return false;
         int32_t count;
         if (!reader.ReadInteger(count)) return false;
@@ -120,9 +120,9 @@ bool TRoleList::LoadFile(TDataCommand& command) {
     return loaded;
 }
 
-bool TRoleList::SaveFile(TDataCommand& command) {
+bool TRoleList::SaveFile(THttpCommandStrings& output) {
     const TString path = ListFileName(FDatabase.DatabaseDirectory() + u"/Roles", u"temp");
-    return SaveObjectFile(command, path, nullptr, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, path, nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Roles");
         writer.WriteInteger(static_cast<int32_t>(UnfixedCount()));
         for (size_t i = 0; i < Count(); ++i) {

@@ -9,6 +9,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 class TSecurityDatabase;
 
 // The roles of a database, stored in Roles/List.tdat; the handlers of the Permission/Role
@@ -28,8 +29,8 @@ public:
     void ShowRole(TDataCommand& command);
     void ShowRoles(TDataCommand& command);
 
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
 };
 
 }  // namespace molvex

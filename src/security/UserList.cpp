@@ -48,10 +48,10 @@ void SetOption(TIdentifier& identifier, IO option, bool on) {
 }
 
 // A user without a password logs on through its domain; one without either cannot log on at all.
-bool NeedsPassword(TDataCommand& command, TString& password, TStringView domain) {
+bool NeedsPassword(THttpCommandStrings& output, TString& password, TStringView domain) {
     if (!password.empty()) return true;
     if (domain.empty()) {
-        command.Output().Error(u"Password and domain are empty.");
+        output.Error(u"Password and domain are empty.");
         return false;
     }
     password = NewGuidText();
@@ -87,12 +87,12 @@ size_t TUserList::UnfixedActiveCount() const {
     return count;
 }
 
-bool TUserList::FindRole(TDataCommand& command, const std::optional<TString>& name, TRole*& role) const {
+bool TUserList::FindRole(THttpCommandStrings& output, const std::optional<TString>& name, TRole*& role) const {
     if (!name) return true;
     role = name->empty() ? nullptr : FDatabase.Roles().FindRole(*name);
     if (role || name->empty()) return true;
-    command.Output().Error(u"Role not found.");
-    command.Output().Value(u"Role", *name);
+    output.Error(u"Role not found.");
+    output.Value(u"Role", *name);
     return false;
 }
 
@@ -103,8 +103,8 @@ void TUserList::CreateUser(TDataCommand& command) {
         const TString domain = settings.Domain.value_or(TString());
         TString password = command.Text(u"Password");
         TRole* role = nullptr;
-        if (!CheckAccountName(command, name) || !NeedsPassword(command, password, domain) ||
-            !FindRole(command, settings.Role, role))
+        if (!CheckAccountName(command.Output(), name) || !NeedsPassword(command.Output(), password, domain) ||
+            !FindRole(command.Output(), settings.Role, role))
             return;
         auto owned = std::make_unique<TUser>();
         owned->SetName(name);
@@ -132,8 +132,9 @@ void TUserList::CopyUser(TDataCommand& command) {
             command.Output().Value(u"User", sourceName);
             return;
         }
-        auto* source = static_cast<TUser*>(FindAccount(command, sourceName, u"User not found."));
-        if (!source || !CheckAccountName(command, copyName) || !NeedsPassword(command, password, source->Domain()))
+        auto* source = static_cast<TUser*>(FindAccount(command.Output(), sourceName, u"User not found."));
+        if (!source || !CheckAccountName(command.Output(), copyName) ||
+            !NeedsPassword(command.Output(), password, source->Domain()))
             return;
         auto owned = std::make_unique<TUser>();
         owned->SetName(copyName);
@@ -151,7 +152,7 @@ void TUserList::CopyUser(TDataCommand& command) {
 
 void TUserList::EditUser(TDataCommand& command) {
     command.Guarded(u"5447986F-F6A2-4F98-9545-D37C9B473867", [&] {
-        auto* user = static_cast<TUser*>(EditableAccount(command, command.Text(u"User")));
+        auto* user = static_cast<TUser*>(EditableAccount(command.Output(), command.Text(u"User")));
         if (!user) return;
         const TUserSettings settings = ReadUserSettings(command);
         const TAccountFlags was{user->IsAdmin(), user->IsDesigner(), user->IsImport()};
@@ -162,7 +163,7 @@ void TUserList::EditUser(TDataCommand& command) {
         const TString domain = settings.Domain.value_or(user->Domain());
         const TString worksheet = settings.Account.Worksheet.value_or(user->Worksheet());
         TRole* role = user->Role();
-        if (!FindRole(command, settings.Role, role)) return;
+        if (!FindRole(command.Output(), settings.Role, role)) return;
         if (!was.Admin && flags.Admin)
             for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteAdminUser(*user);
         auto change = [&](bool before, bool after, const char16_t* added, const char16_t* removed) {
@@ -193,7 +194,7 @@ void TUserList::EditUser(TDataCommand& command) {
 
 void TUserList::EditUserPassword(TDataCommand& command) {
     command.Guarded(u"2016786F-60CA-40E3-BACF-36BBF87DEB3C", [&] {
-        auto* user = static_cast<TUser*>(EditableAccount(command, command.Text(u"User")));
+        auto* user = static_cast<TUser*>(EditableAccount(command.Output(), command.Text(u"User")));
         if (!user) return;
         const TString password = command.Text(u"Password");
         if (password.empty()) {
@@ -281,11 +282,11 @@ void TUserList::DeleteRole(const TRoleArray& roles) {
         if (std::find(roles.begin(), roles.end(), User(i).Role()) != roles.end()) User(i).SetRole(nullptr);
 }
 
-bool TUserList::LoadFile(TDataCommand& command) {
+bool TUserList::LoadFile(THttpCommandStrings& output) {
     const TString path = ListFileName(FDatabase.DatabaseDirectory() + u"/Users", u"tdat");
     std::vector<std::unique_ptr<TUser>> loaded;
     const bool ok =
-        LoadObjectFile(command, path, nullptr, [&](TFileReader& reader, int32_t version, const TString& section) {
+        LoadObjectFile(output, path, nullptr, [&](TFileReader& reader, int32_t version, const TString& section) {
             if (section != u"Users") return false;
             int32_t count;
             if (!reader.ReadInteger(count)) return false;
@@ -334,9 +335,9 @@ bool TUserList::LoadFile(TDataCommand& command) {
     return ok;
 }
 
-bool TUserList::SaveFile(TDataCommand& command) {
+bool TUserList::SaveFile(THttpCommandStrings& output) {
     const TString path = ListFileName(FDatabase.DatabaseDirectory() + u"/Users", u"temp");
-    return SaveObjectFile(command, path, nullptr, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, path, nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Users");
         writer.WriteInteger(static_cast<int32_t>(UnfixedCount()));
         for (size_t i = 0; i < Count(); ++i) {

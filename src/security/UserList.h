@@ -10,6 +10,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 class TSecurityDatabase;
 
 // The users of a database: the built-in users Sys (100) and SysTech (101), never saved, and the
@@ -38,13 +39,13 @@ public:
     // The users of deleted roles lose their role.
     void DeleteRole(const TRoleArray& roles);
 
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
 
 private:
     // The role a create or an edit names: none when the name is not given (role stays as it is)
     // or empty (no role); "Role not found." when no role has it.
-    bool FindRole(TDataCommand& command, const std::optional<TString>& name, TRole*& role) const;
+    bool FindRole(THttpCommandStrings& output, const std::optional<TString>& name, TRole*& role) const;
 
     TUser* FSys;
     TUser* FSysTech;

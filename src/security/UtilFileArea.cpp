@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
@@ -18,15 +19,15 @@ namespace {
 
 constexpr std::u16string_view kFilesDirectory = u"Files";
 
-TString DatabaseDirectoryOf(const TDataCommand& command) {
-    if (!command.Database()) return TString();
-    TString directory = FileToSlash(command.Database()->DatabaseDirectory());
+TString DatabaseDirectoryOf(const TCommandDatabase* database) {
+    if (!database) return TString();
+    TString directory = FileToSlash(database->DatabaseDirectory());
     while (directory.size() > 1 && directory.back() == u'/') directory.pop_back();
     return directory;
 }
 
-TString FilesRoot(const TDataCommand& command) {
-    const TString directory = DatabaseDirectoryOf(command);
+TString FilesRoot(const TCommandDatabase* database) {
+    const TString directory = DatabaseDirectoryOf(database);
     return directory.empty() ? TString() : directory + u"/" + TString(kFilesDirectory);
 }
 
@@ -84,12 +85,6 @@ bool StaysInside(const TString& root, const TStringList& parts) {
     return IsInside(base, current);
 }
 
-bool Refuse(TDataCommand& command, TStringView text, TStringView label, TStringView name) {
-    command.Output().Error(text);
-    command.Output().Value(label, name);
-    return false;
-}
-
 bool IsAbsolute(const TString& name) {
     if (!name.empty() && name[0] == u'/') return true;
     const bool letter =
@@ -99,22 +94,22 @@ bool IsAbsolute(const TString& name) {
 
 }  // namespace
 
-TString GetFilesPath(const TDataCommand& command, TStringView name) {
-    return GetFilesPath(command, name, TStringView());
+TString GetFilesPath(const TCommandDatabase* database, TStringView name) {
+    return GetFilesPath(database, name, TStringView());
 }
 
-TString GetFilesPath(const TDataCommand& command, TStringView part1, TStringView part2) {
-    TString path = FilesRoot(command);
+TString GetFilesPath(const TCommandDatabase* database, TStringView part1, TStringView part2) {
+    TString path = FilesRoot(database);
     if (path.empty()) return path;
     if (!part1.empty()) path += u"/" + FileToSlash(part1);
     if (!part2.empty()) path += u"/" + FileToSlash(part2);
     return path;
 }
 
-TString ExpandDatabaseFileName(const TDataCommand* command, TStringView fileName) {
-    if (command == nullptr || !command->Database()) return TString(fileName);
-    const TString directory = DatabaseDirectoryOf(*command);
-    const TString files = FilesRoot(*command);
+TString ExpandDatabaseFileName(const TCommandDatabase* database, TStringView fileName) {
+    if (database == nullptr) return TString(fileName);
+    const TString directory = DatabaseDirectoryOf(database);
+    const TString files = FilesRoot(database);
     TString result = StrReplaceAllText(fileName, u"<Database>", directory);
     result = StrReplaceAllText(result, u"{Database}", directory);
     result = StrReplaceAllText(result, u"<Files>", files);
@@ -122,46 +117,49 @@ TString ExpandDatabaseFileName(const TDataCommand* command, TStringView fileName
     return FileToSlash(result);
 }
 
-bool FileAreaPath(TDataCommand& command, TStringView name, TString& path, TStringView label, bool allowRoot) {
+bool FileAreaPath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView name, TString& path,
+                  TStringView label, bool allowRoot) {
     path.clear();
     const TString slashed = FileToSlash(name);
-    if (slashed.find(u"..") != TString::npos) return Refuse(command, u"Directory up (..) not allowed.", label, name);
-    if (slashed.find(u'\0') != TString::npos) return Refuse(command, u"Invalid file name.", label, name);
-    if (IsAbsolute(slashed)) return Refuse(command, u"Absolute path not allowed.", label, name);
+    if (slashed.find(u"..") != TString::npos) return FailValue(output, u"Directory up (..) not allowed.", label, name);
+    if (slashed.find(u'\0') != TString::npos) return FailValue(output, u"Invalid file name.", label, name);
+    if (IsAbsolute(slashed)) return FailValue(output, u"Absolute path not allowed.", label, name);
     const TStringList parts = SplitName(slashed);
     if (parts.empty() && !allowRoot) {
         if (name.empty()) {
-            command.Output().Error(u"File is empty.");
+            output.Error(u"File is empty.");
             return false;
         }
-        return Refuse(command, u"File not found.", label, name);
+        return FailValue(output, u"File not found.", label, name);
     }
-    const TString root = FilesRoot(command);
+    const TString root = FilesRoot(database);
     if (root.empty()) {
-        command.Output().Error(u"Database not found.");
+        output.Error(u"Database not found.");
         return false;
     }
-    if (!StaysInside(root, parts)) return Refuse(command, u"File not found.", label, name);
+    if (!StaysInside(root, parts)) return FailValue(output, u"File not found.", label, name);
     path = root;
     for (const TString& part : parts) path += u"/" + part;
     return true;
 }
 
-bool DatabaseFilePath(TDataCommand& command, TStringView file, TString& path, TString* name) {
-    path = ExpandDatabaseFileName(&command, file);
+bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file, TString& path,
+                      TString* name) {
+    path = ExpandDatabaseFileName(database, file);
     if (name) name->clear();
     if (path.empty()) return true;
-    const TString root = FilesRoot(command) + u"/";
+    const TString root = FilesRoot(database) + u"/";
     const TString relative = path.starts_with(root) ? path.substr(root.size()) : path;
     if (name) *name = relative;
-    return FileAreaPath(command, relative, path);
+    return FileAreaPath(output, database, relative, path);
 }
 
-bool DatabaseFileMatches(TDataCommand& command, TStringView file, TStringList& paths, TStringList& names) {
+bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file,
+                         TStringList& paths, TStringList& names) {
     paths.clear();
     names.clear();
     TString path, name;
-    if (!DatabaseFilePath(command, file, path, &name)) return false;
+    if (!DatabaseFilePath(output, database, file, path, &name)) return false;
     const size_t slash = name.rfind(u'/');
     const TString mask = slash == TString::npos ? name : name.substr(slash + 1);
     if (mask.find_first_of(u"*?") == TString::npos) {
@@ -176,12 +174,12 @@ bool DatabaseFileMatches(TDataCommand& command, TStringView file, TStringList& p
     FileList(found, path.substr(0, path.size() - mask.size()), mask, true, false);
     for (const TString& match : found) {
         TString matchPath;
-        if (!FileAreaPath(command, directory + match, matchPath)) return false;
+        if (!FileAreaPath(output, database, directory + match, matchPath)) return false;
         paths.push_back(std::move(matchPath));
         names.push_back(directory + match);
     }
     if (!paths.empty()) return true;
-    return Refuse(command, u"File not found.", u"File", name);
+    return FailValue(output, u"File not found.", u"File", name);
 }
 
 void ShowFile(TDataCommand& command) { ShowFileRecord(command, command.Text(u"File")); }
@@ -190,13 +188,13 @@ void ShowFileRecord(TDataCommand& command, TStringView fileName) {
     try {
         if (fileName.empty()) return command.Output().Error(u"File is empty.");
         TString path;
-        if (!FileAreaPath(command, fileName, path)) return;
+        if (!FileAreaPath(command.Output(), command.Database().get(), fileName, path)) return;
         const TStringList parts = SplitName(fileName);
         std::error_code error;
         const fs::path osPath = OsPath(path);
         const fs::file_status status = fs::status(osPath, error);
         if (error || !fs::exists(status) || parts.back().starts_with(u'.')) {
-            Refuse(command, u"File not found.", u"File", fileName);
+            FailValue(command.Output(), u"File not found.", u"File", fileName);
             return;
         }
         const bool directory = fs::is_directory(status);

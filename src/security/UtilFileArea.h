@@ -4,7 +4,9 @@
 
 namespace molvex {
 
+class TCommandDatabase;
 class TDataCommand;
+class THttpCommandStrings;
 
 // The file area of a database is the directory Files under the database directory. Names in it
 // are relative to it and take "/" or "\" as separators; paths are built with "/".
@@ -12,13 +14,12 @@ class TDataCommand;
 // <database directory>/Files/<name>, and the form that appends each part that is not empty (no
 // part: the area itself). The parts are joined as given, unchecked: a name from a request goes
 // through FileAreaPath. Empty without a database.
-TString GetFilesPath(const TDataCommand& command, TStringView name);
-TString GetFilesPath(const TDataCommand& command, TStringView part1, TStringView part2);
+TString GetFilesPath(const TCommandDatabase* database, TStringView name);
+TString GetFilesPath(const TCommandDatabase* database, TStringView part1, TStringView part2);
 
 // "<Database>" and "{Database}" become the database directory, then "<Files>" and "{Files}" the
-// file area, matched ignoring case; the result takes "/" separators. Unchanged without a command
-// or database.
-TString ExpandDatabaseFileName(const TDataCommand* command, TStringView fileName);
+// file area, matched ignoring case; the result takes "/" separators. Unchanged without a database.
+TString ExpandDatabaseFileName(const TCommandDatabase* database, TStringView fileName);
 
 // The full path of a name of the file area, for every name that comes from a request. Refuses,
 // with the error and the line <label>=<name>:
@@ -32,19 +33,21 @@ TString ExpandDatabaseFileName(const TDataCommand* command, TStringView fileName
 // - "Database not found." without a database.
 // The path keeps the name's own components ("." and empty ones dropped), so a link inside the
 // area is named, not followed.
-bool FileAreaPath(TDataCommand& command, TStringView name, TString& path, TStringView label = u"File",
-                  bool allowRoot = false);
+bool FileAreaPath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView name, TString& path,
+                  TStringView label = u"File", bool allowRoot = false);
 
 // The file of a text import or export, as a request names it: the placeholders expanded, a name
 // that then lies under the area taken relative to it, and the rest as FileAreaPath takes it, with
 // its refusals; name gets the name relative to the area, which answers show. An empty file stays
 // empty, for the import or export to answer.
-bool DatabaseFilePath(TDataCommand& command, TStringView file, TString& path, TString* name = nullptr);
+bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file, TString& path,
+                      TString* name = nullptr);
 // The files of an import that takes several: with "*" or "?" in its last component, every file of
 // that directory whose name matches (FileList's masks, names in byte order), otherwise the one
 // file named. Each must stay in the area as DatabaseFilePath checks it; "File not found." with
 // File=<name> when a pattern matches nothing. paths and names stand in step.
-bool DatabaseFileMatches(TDataCommand& command, TStringView file, TStringList& paths, TStringList& names);
+bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file,
+                         TStringList& paths, TStringList& names);
 
 // Answers the record of the file or directory named by the input line FILE.
 void ShowFile(TDataCommand& command);

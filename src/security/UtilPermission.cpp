@@ -1,5 +1,6 @@
 #include "security/UtilPermission.h"
 
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -22,6 +23,18 @@ TPermission ParseReadWritePermission(TStringView text) {
     if (StrSame(text, u"Read")) return TPermission::pmRead;
     if (StrSame(text, u"None")) return TPermission::pmNone;
     return TPermission::pmInvalid;
+}
+
+bool ParsePermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission) {
+    if (text.empty()) {
+        output.Error(u"Permission is empty.");
+        return false;
+    }
+    permission = ParseReadWritePermission(text);
+    if (permission != TPermission::pmInvalid) return true;
+    output.Error(u"Invalid permission.");
+    output.Value(u"Permission", text);
+    return false;
 }
 
 TPermission ParseRunPermission(TStringView text) {

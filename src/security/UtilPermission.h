@@ -5,12 +5,17 @@
 
 namespace molvex {
 
+class THttpCommandStrings;
+
 // "Read", "Write", "Run"; "None" for anything else, pmInvalid included.
 TString PermissionName(TPermission permission);
 // Trimmed, any letter case: "Write", "Read", "None"; any other text is pmInvalid.
 TPermission ParseReadWritePermission(TStringView text);
 // Trimmed, any letter case: "Run", "None"; any other text is pmInvalid.
 TPermission ParseRunPermission(TStringView text);
+// The Permission parameter of the read/write permission setters: "Permission is empty.", or
+// "Invalid permission." with Permission=.
+bool ParsePermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission);
 
 // The effective right is the higher of the role's and the user's permission.
 bool HasReadPermission(TPermission rolePermission, TPermission userPermission);

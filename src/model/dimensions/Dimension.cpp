@@ -165,7 +165,7 @@ void TDimension::WriteRecord(TDataCommand& command) const {
 
 bool TDimension::SaveFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
         writer.WriteString(u"CaptionTexts");
@@ -191,7 +191,7 @@ bool TDimension::LoadFile(TDataCommand& command) {
     if (!FileSystem().FileExists(path)) return true;
     const TObjectFileObject object{Number(), Name()};
     const bool loaded =
-        LoadObjectFile(command, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
+        LoadObjectFile(command.Output(), path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
             if (section == u"Captions") {
                 TCaptionArray captions;
                 for (TString& caption : captions) reader.ReadString(caption);

@@ -47,7 +47,7 @@ void TDimensionImport::Import(TDataCommand& command) {
         return;
     }
     TStringList paths, names;
-    if (!DatabaseFileMatches(command, FOptions.File, paths, names)) return;
+    if (!DatabaseFileMatches(command.Output(), command.Database().get(), FOptions.File, paths, names)) return;
     if (FOptions.Clear) {
         // Clear Dimension refuses a calendar dimension too: its items are the calendar's.
         if (FDimension.IsFixed()) {
@@ -124,7 +124,7 @@ bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const 
         // An empty caption, as most of a file's are, has nothing to check, and an adjusted one
         // has lost every reserved character already.
         if (!FOptions.Adjust && !FCaptions[c].empty() &&
-            CheckNameErrorEx(command, u"Caption", FCaptions[c], false, true))
+            CheckNameErrorEx(command.Output(), u"Caption", FCaptions[c], false, true))
             return false;
     }
     if (FOptions.Attribute >= 0 &&

@@ -415,19 +415,19 @@ void TreeNotFound(THttpCommandStrings& output, TStringView error, const TDimensi
 
 }  // namespace
 
-TDimension* TDimensionList::ReferenceDimension(TDataCommand& command, const TString& name) const {
+TDimension* TDimensionList::ReferenceDimension(THttpCommandStrings& output, const TString& name) const {
     auto* dimension = FindName(name);
-    if (!dimension) NotFound(command, name);
+    if (!dimension) NotFound(output, name);
     return dimension;
 }
 
-bool TDimensionList::ReferenceTree(TDataCommand& command, const TStringArray& parts, TDimension*& dimension,
+bool TDimensionList::ReferenceTree(THttpCommandStrings& output, const TStringArray& parts, TDimension*& dimension,
                                    TTree*& tree) const {
-    if (parts.size() < 2 || parts.size() > 3) return RefuseReference(command.Output(), u"Invalid tree.");
-    dimension = ReferenceDimension(command, parts[0]);
+    if (parts.size() < 2 || parts.size() > 3) return RefuseReference(output, u"Invalid tree.");
+    dimension = ReferenceDimension(output, parts[0]);
     if (!dimension) return false;
     TIdentifier* identifier;
-    if (!dimension->Trees().ParseIdentifier(command, TStringView(parts[1]), identifier)) return false;
+    if (!dimension->Trees().ParseIdentifier(output, TStringView(parts[1]), identifier)) return false;
     tree = &TTreeList::Of(*identifier);
     return true;
 }
@@ -440,7 +440,7 @@ bool TDimensionList::ParseItem(TDataCommand& command, const TStringArray& parts,
                                TItem*& item) {
     item = nullptr;
     if (parts.size() != 2) return RefuseReference(command.Output(), u"Invalid item.");
-    TDimension* dimension = ReferenceDimension(command, parts[0]);
+    TDimension* dimension = ReferenceDimension(command.Output(), parts[0]);
     if (!dimension) return false;
     const TString name = adjust ? CheckCleanName(parts[1]) : parts[1];
     item = dimension->Items().FindItem(name);
@@ -455,7 +455,7 @@ bool TDimensionList::ParseItem(TDataCommand& command, const TStringArray& parts,
     if (!create) return refuse(u"Item not found.");
     if (dimension->IsFixed()) return refuse(u"Dimension is fixed. Can not create item.");
     if (!dimension->CheckWrite(command)) return refuse(u"No write permission to create item.");
-    if (CheckNameError(command, u"Item", name) || !CheckMaxItems(output, *dimension)) return false;
+    if (CheckNameError(command.Output(), u"Item", name) || !CheckMaxItems(output, *dimension)) return false;
     item = &dimension->Items().NewItem(name);
     return true;
 }
@@ -484,15 +484,15 @@ bool TDimensionList::ParseItems(TDataCommand& command, const TStringArray& parts
     return ParseItems(command, TStringArrayArray{parts}, adjust, create, items);
 }
 
-bool TDimensionList::ParseItemRange(TDataCommand& command, const TStringArray& parts, TItemArray& items) const {
-    if (parts.size() != 3) return RefuseReference(command.Output(), u"Invalid range.");
-    TDimension* dimension = ReferenceDimension(command, parts[0]);
+bool TDimensionList::ParseItemRange(THttpCommandStrings& output, const TStringArray& parts, TItemArray& items) const {
+    if (parts.size() != 3) return RefuseReference(output, u"Invalid range.");
+    TDimension* dimension = ReferenceDimension(output, parts[0]);
     if (!dimension) return false;
     TIdentifier* first;
     TIdentifier* last;
     const TItemList& list = dimension->Items();
-    if (!list.ParseIdentifier(command, TStringView(parts[1]), first) ||
-        !list.ParseIdentifier(command, TStringView(parts[2]), last))
+    if (!list.ParseIdentifier(output, TStringView(parts[1]), first) ||
+        !list.ParseIdentifier(output, TStringView(parts[2]), last))
         return false;
     TItemArray range;
     list.NameRangeItems(first->Name(), last->Name(), range);
@@ -501,121 +501,97 @@ bool TDimensionList::ParseItemRange(TDataCommand& command, const TStringArray& p
     return true;
 }
 
-bool TDimensionList::ParseFormula(TDataCommand& command, TStringView text, TIdentifier*& formula) const {
-    return ParseFormula(command, EntryParts(text), formula);
+bool TDimensionList::ParseFormula(THttpCommandStrings& output, TStringView text, TIdentifier*& formula) const {
+    return ParseFormula(output, EntryParts(text), formula);
 }
 
-bool TDimensionList::ParseFormula(TDataCommand& command, const TStringArray& parts, TIdentifier*& formula) const {
+bool TDimensionList::ParseFormula(THttpCommandStrings& output, const TStringArray& parts, TIdentifier*& formula) const {
     formula = nullptr;
-    if (parts.size() != 2) return RefuseReference(command.Output(), u"Invalid formula.");
-    TDimension* dimension = ReferenceDimension(command, parts[0]);
-    return dimension && dimension->Formulas().ParseIdentifier(command, TStringView(parts[1]), formula);
+    if (parts.size() != 2) return RefuseReference(output, u"Invalid formula.");
+    TDimension* dimension = ReferenceDimension(output, parts[0]);
+    return dimension && dimension->Formulas().ParseIdentifier(output, TStringView(parts[1]), formula);
 }
 
-bool TDimensionList::ParseTreeSum(TDataCommand& command, TStringView text, TTreeSum*& sum) const {
-    return ParseTreeSum(command, EntryParts(text), sum);
+bool TDimensionList::ParseTreeSum(THttpCommandStrings& output, TStringView text, TTreeSum*& sum) const {
+    return ParseTreeSum(output, EntryParts(text), sum);
 }
 
-bool TDimensionList::ParseTreeSum(TDataCommand& command, const TStringArray& parts, TTreeSum*& sum) const {
+bool TDimensionList::ParseTreeSum(THttpCommandStrings& output, const TStringArray& parts, TTreeSum*& sum) const {
     sum = nullptr;
     TDimension* dimension;
     TTree* tree;
-    if (!ReferenceTree(command, parts, dimension, tree)) return false;
+    if (!ReferenceTree(output, parts, dimension, tree)) return false;
     const TString name = parts.size() == 3 ? parts[2] : TString(u"<Top>");
     sum = tree->FindSum(name, true);
     if (sum) return true;
-    TreeNotFound(command.Output(), u"Sum not found.", *dimension, *tree, u"Sum", name);
+    TreeNotFound(output, u"Sum not found.", *dimension, *tree, u"Sum", name);
     return false;
 }
 
-bool TDimensionList::ParseTreeSums(TDataCommand& command, TStringView text, TTreeSumArray& sums) const {
+bool TDimensionList::ParseTreeSums(THttpCommandStrings& output, TStringView text, TTreeSumArray& sums) const {
     if (StrTrimView(text).empty()) return true;
     TStringArrayArray entries;
     ParseSplitList(text, entries);
-    return ParseTreeSums(command, entries, sums);
+    return ParseTreeSums(output, entries, sums);
 }
 
-bool TDimensionList::ParseTreeSums(TDataCommand& command, const TStringArrayArray& entries, TTreeSumArray& sums) const {
+bool TDimensionList::ParseTreeSums(THttpCommandStrings& output, const TStringArrayArray& entries,
+                                   TTreeSumArray& sums) const {
     for (const TStringArray& parts : entries)
-        if (!ParseTreeSums(command, parts, sums)) return false;
+        if (!ParseTreeSums(output, parts, sums)) return false;
     return true;
 }
 
-bool TDimensionList::ParseTreeSums(TDataCommand& command, const TStringArray& parts, TTreeSumArray& sums) const {
+bool TDimensionList::ParseTreeSums(THttpCommandStrings& output, const TStringArray& parts, TTreeSumArray& sums) const {
     if (parts.empty()) return true;
     TTreeSum* sum;
-    if (!ParseTreeSum(command, parts, sum)) return false;
+    if (!ParseTreeSum(output, parts, sum)) return false;
     AppendNew(sums, sum);
     return true;
 }
 
-bool TDimensionList::ParseTreeObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const {
+bool TDimensionList::ParseTreeObjects(THttpCommandStrings& output, TStringView text, bool factors,
+                                      TTreeObjectArray& objects) const {
     if (StrTrimView(text).empty()) return true;
     TStringArrayArray entries;
     ParseSplitList(text, entries);
-    return ParseTreeObjects(command, entries, objects);
+    return ParseTreeObjects(output, entries, factors, objects);
 }
 
-bool TDimensionList::ParseTreeObjects(TDataCommand& command, const TStringArrayArray& entries,
+bool TDimensionList::ParseTreeObjects(THttpCommandStrings& output, const TStringArrayArray& entries, bool factors,
                                       TTreeObjectArray& objects) const {
     for (const TStringArray& parts : entries)
-        if (!ParseTreeObjects(command, parts, objects)) return false;
+        if (!ParseTreeObjects(output, parts, factors, objects)) return false;
     return true;
 }
 
-bool TDimensionList::ParseTreeObjects(TDataCommand& command, const TStringArray& parts,
+bool TDimensionList::ParseTreeObjects(THttpCommandStrings& output, const TStringArray& parts, bool factors,
                                       TTreeObjectArray& objects) const {
     if (parts.empty()) return true;
     TDimension* dimension;
     TTree* tree;
-    if (!ReferenceTree(command, parts, dimension, tree)) return false;
-    const TString name = parts.size() == 3 ? parts[2] : TString(u"<Top>");
-    if (TTreeSum* sum = tree->FindSum(name, true)) {
-        AppendNew(objects, TTreeObject{sum, nullptr});
-        return true;
-    }
-    if (TTreeItem* treeItem = tree->FindItem(name)) {
-        AppendNew(objects, TTreeObject{nullptr, treeItem});
-        return true;
-    }
-    TreeNotFound(command.Output(), u"Sum or item not found.", *dimension, *tree, u"Name", name);
-    return false;
-}
-
-bool TDimensionList::ParseTreeFactorObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const {
-    if (StrTrimView(text).empty()) return true;
-    TStringArrayArray entries;
-    ParseSplitList(text, entries);
-    return ParseTreeFactorObjects(command, entries, objects);
-}
-
-bool TDimensionList::ParseTreeFactorObjects(TDataCommand& command, const TStringArrayArray& entries,
-                                            TTreeObjectArray& objects) const {
-    for (const TStringArray& parts : entries)
-        if (!ParseTreeFactorObjects(command, parts, objects)) return false;
-    return true;
-}
-
-bool TDimensionList::ParseTreeFactorObjects(TDataCommand& command, const TStringArray& parts,
-                                            TTreeObjectArray& objects) const {
-    if (parts.empty()) return true;
-    TDimension* dimension;
-    TTree* tree;
-    if (!ReferenceTree(command, parts, dimension, tree)) return false;
+    if (!ReferenceTree(output, parts, dimension, tree)) return false;
     const TString name = parts.size() == 3 ? parts[2] : TString(u"<Top>");
     TTreeObjectArray found;
-    if (!tree->FindName(name, true, found)) {
-        TreeNotFound(command.Output(), u"Sum or item not found.", *dimension, *tree, u"Name", name);
+    if (factors) {
+        tree->FindName(name, true, found);
+    } else if (TTreeSum* sum = tree->FindSum(name, true)) {
+        found.push_back(TTreeObject{sum, nullptr});
+    } else if (TTreeItem* treeItem = tree->FindItem(name)) {
+        found.push_back(TTreeObject{nullptr, treeItem});
+    }
+    if (found.empty()) {
+        TreeNotFound(output, u"Sum or item not found.", *dimension, *tree, u"Name", name);
         return false;
     }
     for (const TTreeObject& object : found) AppendNew(objects, object);
     return true;
 }
 
-bool TDimensionList::ParseTreeItems(TDataCommand& command, const TStringArray& parts, bool nullFactor,
+bool TDimensionList::ParseTreeItems(THttpCommandStrings& output, const TStringArray& parts, bool nullFactor,
                                     TItemArray& items) const {
     TTreeObjectArray objects;
-    if (!ParseTreeObjects(command, parts, objects)) return false;
+    if (!ParseTreeObjects(output, parts, false, objects)) return false;
     for (const TTreeObject& object : objects) {
         if (object.Sum)
             object.Sum->GetItems(false, nullFactor, items);
@@ -625,34 +601,33 @@ bool TDimensionList::ParseTreeItems(TDataCommand& command, const TStringArray& p
     return true;
 }
 
-bool TDimensionList::ParseChanges(TDataCommand& command, TStringView text, TChangeArray& changes) const {
+bool TDimensionList::ParseChanges(THttpCommandStrings& output, TStringView text, TChangeArray& changes) const {
     if (text.empty()) return true;
     TStringArrayArray entries;
     ParseSplitList(text, entries);
-    return ParseChanges(command, entries, changes);
+    return ParseChanges(output, entries, changes);
 }
 
-bool TDimensionList::ParseChanges(TDataCommand& command, const TStringArrayArray& entries,
+bool TDimensionList::ParseChanges(THttpCommandStrings& output, const TStringArrayArray& entries,
                                   TChangeArray& changes) const {
     for (const TStringArray& parts : entries)
-        if (!ParseChanges(command, parts, changes)) return false;
+        if (!ParseChanges(output, parts, changes)) return false;
     return true;
 }
 
 // A change of the whole dimension stands alone among the changes of its dimension, and no item is
 // changed from or to twice.
-bool TDimensionList::ParseChanges(TDataCommand& command, const TStringArray& parts, TChangeArray& changes) const {
+bool TDimensionList::ParseChanges(THttpCommandStrings& output, const TStringArray& parts, TChangeArray& changes) const {
     if (parts.empty()) return true;
-    THttpCommandStrings& output = command.Output();
     if (parts.size() < 2 || parts.size() > 3) return RefuseReference(output, u"Invalid change.");
-    TDimension* dimension = ReferenceDimension(command, parts[0]);
+    TDimension* dimension = ReferenceDimension(output, parts[0]);
     if (!dimension) return false;
     const TItemList& list = dimension->Items();
     TIdentifier* old = nullptr;
     TIdentifier* changed;
-    if (parts.size() == 3 && !parts[1].empty() && !list.ParseIdentifier(command, TStringView(parts[1]), old))
+    if (parts.size() == 3 && !parts[1].empty() && !list.ParseIdentifier(output, TStringView(parts[1]), old))
         return false;
-    if (!list.ParseIdentifier(command, TStringView(parts.back()), changed)) return false;
+    if (!list.ParseIdentifier(output, TStringView(parts.back()), changed)) return false;
     const TChange change{dimension, old ? &TItemList::Of(*old) : nullptr, &TItemList::Of(*changed), 0};
     for (const TChange& earlier : changes) {
         if (earlier.Dimension != dimension) continue;
@@ -685,18 +660,20 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
         return true;
     }
     std::vector<TListEntry> entries;
-    const bool read = LoadObjectFile(command, path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-        if (section != u"Dimensions") return !reader.Failed();
-        int32_t count = 0;
-        if (!reader.ReadInteger(count) || count < 0) return false;
-        entries.clear();
-        for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
-            TListEntry entry{0, TString()};
-            if (reader.ReadInteger(entry.Number) && reader.ReadString(entry.Name)) entries.push_back(std::move(entry));
-        }
-        if (!reader.Failed() && !CheckListEntries(*this, entries)) reader.Fail(u"Invalid property value");
-        return !reader.Failed();
-    });
+    const bool read =
+        LoadObjectFile(command.Output(), path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section != u"Dimensions") return !reader.Failed();
+            int32_t count = 0;
+            if (!reader.ReadInteger(count) || count < 0) return false;
+            entries.clear();
+            for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
+                TListEntry entry{0, TString()};
+                if (reader.ReadInteger(entry.Number) && reader.ReadString(entry.Name))
+                    entries.push_back(std::move(entry));
+            }
+            if (!reader.Failed() && !CheckListEntries(*this, entries)) reader.Fail(u"Invalid property value");
+            return !reader.Failed();
+        });
     if (!read) return false;
     const std::vector<bool> named = ApplyListEntries(*this, entries);
     return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, TDataCommand& report) {
@@ -711,15 +688,7 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
 
 bool TDimensionList::SaveFile(TDataCommand& command) {
     const TString folder = Database()->DatabaseDirectory() + u"/Dimensions";
-    const bool saved = SaveObjectFile(command, ListFileName(folder, u"temp"), nullptr, [&](TFileWriter& writer) {
-        writer.WriteString(u"Dimensions");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            writer.WriteInteger(Dimension(i).Number());
-            writer.WriteString(Dimension(i).Name());
-        }
-    });
-    if (!saved) return false;
+    if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"Dimensions")) return false;
     return ForEachIndex(command, Count(), CommandHost().Parallel(),
                         [&](size_t index, TDataCommand& report) { return Dimension(index).SaveFile(report); });
 }
@@ -765,19 +734,6 @@ std::vector<TObject*> AsAccounts(const TIdentifierArray& identifiers) {
 
 }  // namespace
 
-bool TDimensionList::ParsePermission(TDataCommand& command, TPermission& permission) {
-    const TString text = command.Text(u"Permission");
-    if (text.empty()) {
-        command.Output().Error(u"Permission is empty.");
-        return false;
-    }
-    permission = ParseReadWritePermission(text);
-    if (permission != TPermission::pmInvalid) return true;
-    command.Output().Error(u"Invalid permission.");
-    command.Output().Value(u"Permission", TStringView(text));
-    return false;
-}
-
 bool TDimensionList::ParseRoles(TDataCommand& command, bool fixed, TRoleArray& roles) const {
     TIdentifierArray identifiers;
     if (!FDatabase.Roles().ParseIdentifiers(command, fixed, identifiers)) return false;
@@ -798,8 +754,8 @@ void TDimensionList::SetDimensionRolePermission(TDataCommand& command) {
         TPermission permission;
         TIdentifierArray dimensions;
         TRoleArray roles;
-        if (!ParsePermission(command, permission) || !ParseIdentifiers(command, false, dimensions) ||
-            !ParseRoles(command, true, roles))
+        if (!ParsePermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
+            !ParseIdentifiers(command, false, dimensions) || !ParseRoles(command, true, roles))
             return;
         for (TIdentifier* dimension : dimensions) Of(*dimension).RolePermissions()->SetPermission(roles, permission);
         command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));
@@ -812,8 +768,8 @@ void TDimensionList::SetDimensionUserPermission(TDataCommand& command) {
         TPermission permission;
         TIdentifierArray dimensions;
         TUserArray users;
-        if (!ParsePermission(command, permission) || !ParseIdentifiers(command, false, dimensions) ||
-            !ParseUsers(command, true, users))
+        if (!ParsePermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
+            !ParseIdentifiers(command, false, dimensions) || !ParseUsers(command, true, users))
             return;
         for (TIdentifier* dimension : dimensions) Of(*dimension).UserPermissions()->SetPermission(users, permission);
         command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));

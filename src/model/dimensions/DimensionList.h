@@ -122,33 +122,32 @@ public:
                     TItemArray& items);
     bool ParseItems(TDataCommand& command, const TStringArray& parts, bool adjust, bool create, TItemArray& items);
     // [dimension].[first item].[last item]: the items whose names lie between, in name order.
-    bool ParseItemRange(TDataCommand& command, const TStringArray& parts, TItemArray& items) const;
+    bool ParseItemRange(THttpCommandStrings& output, const TStringArray& parts, TItemArray& items) const;
     // [dimension].[formula], through the dimension's formula list.
-    bool ParseFormula(TDataCommand& command, TStringView text, TIdentifier*& formula) const;
-    bool ParseFormula(TDataCommand& command, const TStringArray& parts, TIdentifier*& formula) const;
+    bool ParseFormula(THttpCommandStrings& output, TStringView text, TIdentifier*& formula) const;
+    bool ParseFormula(THttpCommandStrings& output, const TStringArray& parts, TIdentifier*& formula) const;
     // [dimension].[tree] (the top) or [dimension].[tree].[sum]; the tree may be "<Default>", the sum
     // "<Top>" or "Top".
-    bool ParseTreeSum(TDataCommand& command, TStringView text, TTreeSum*& sum) const;
-    bool ParseTreeSum(TDataCommand& command, const TStringArray& parts, TTreeSum*& sum) const;
-    bool ParseTreeSums(TDataCommand& command, TStringView text, TTreeSumArray& sums) const;
-    bool ParseTreeSums(TDataCommand& command, const TStringArrayArray& entries, TTreeSumArray& sums) const;
-    bool ParseTreeSums(TDataCommand& command, const TStringArray& parts, TTreeSumArray& sums) const;
-    // As tree sums, the last part naming a sum or else an item of the tree (its first placement).
-    bool ParseTreeObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const;
-    bool ParseTreeObjects(TDataCommand& command, const TStringArrayArray& entries, TTreeObjectArray& objects) const;
-    bool ParseTreeObjects(TDataCommand& command, const TStringArray& parts, TTreeObjectArray& objects) const;
-    // As tree objects, every sum and tree item of that name.
-    bool ParseTreeFactorObjects(TDataCommand& command, TStringView text, TTreeObjectArray& objects) const;
-    bool ParseTreeFactorObjects(TDataCommand& command, const TStringArrayArray& entries,
-                                TTreeObjectArray& objects) const;
-    bool ParseTreeFactorObjects(TDataCommand& command, const TStringArray& parts, TTreeObjectArray& objects) const;
+    bool ParseTreeSum(THttpCommandStrings& output, TStringView text, TTreeSum*& sum) const;
+    bool ParseTreeSum(THttpCommandStrings& output, const TStringArray& parts, TTreeSum*& sum) const;
+    bool ParseTreeSums(THttpCommandStrings& output, TStringView text, TTreeSumArray& sums) const;
+    bool ParseTreeSums(THttpCommandStrings& output, const TStringArrayArray& entries, TTreeSumArray& sums) const;
+    bool ParseTreeSums(THttpCommandStrings& output, const TStringArray& parts, TTreeSumArray& sums) const;
+    // As tree sums, the last part naming a sum or else an item of the tree (its first placement);
+    // with factors, every sum and tree item of that name.
+    bool ParseTreeObjects(THttpCommandStrings& output, TStringView text, bool factors, TTreeObjectArray& objects) const;
+    bool ParseTreeObjects(THttpCommandStrings& output, const TStringArrayArray& entries, bool factors,
+                          TTreeObjectArray& objects) const;
+    bool ParseTreeObjects(THttpCommandStrings& output, const TStringArray& parts, bool factors,
+                          TTreeObjectArray& objects) const;
     // The items of one tree object: a tree item's item, or every item below a sum; without
     // nullFactor, nothing of factor 0. Repeats are not looked for.
-    bool ParseTreeItems(TDataCommand& command, const TStringArray& parts, bool nullFactor, TItemArray& items) const;
+    bool ParseTreeItems(THttpCommandStrings& output, const TStringArray& parts, bool nullFactor,
+                        TItemArray& items) const;
     // [dimension].[new item] (every item of the dimension to it) or [dimension].[old item].[new item].
-    bool ParseChanges(TDataCommand& command, TStringView text, TChangeArray& changes) const;
-    bool ParseChanges(TDataCommand& command, const TStringArrayArray& entries, TChangeArray& changes) const;
-    bool ParseChanges(TDataCommand& command, const TStringArray& parts, TChangeArray& changes) const;
+    bool ParseChanges(THttpCommandStrings& output, TStringView text, TChangeArray& changes) const;
+    bool ParseChanges(THttpCommandStrings& output, const TStringArrayArray& entries, TChangeArray& changes) const;
+    bool ParseChanges(THttpCommandStrings& output, const TStringArray& parts, TChangeArray& changes) const;
 
     // Dimensions/List.tdat, then every dimension's files, in parallel when the server says so.
     bool LoadFile(TDataCommand& command);
@@ -188,12 +187,10 @@ protected:
 
 private:
     // The dimension a reference names by its first part: "Not found." with Dimension=.
-    TDimension* ReferenceDimension(TDataCommand& command, const TString& name) const;
+    TDimension* ReferenceDimension(THttpCommandStrings& output, const TString& name) const;
     // The tree of a reference's second part and the sum of its third.
-    bool ReferenceTree(TDataCommand& command, const TStringArray& parts, TDimension*& dimension, TTree*& tree) const;
-    // The Permission parameter of the dimension setters: "Permission is empty.", "Invalid
-    // permission." with Permission=.
-    static bool ParsePermission(TDataCommand& command, TPermission& permission);
+    bool ReferenceTree(THttpCommandStrings& output, const TStringArray& parts, TDimension*& dimension,
+                       TTree*& tree) const;
     // The dimension of an item permission command ("Fixed." where refused), and its roles or users.
     TItemList* ItemPermissionDimension(TDataCommand& command, bool fixed) const;
     bool ParseRoles(TDataCommand& command, bool fixed, TRoleArray& roles) const;

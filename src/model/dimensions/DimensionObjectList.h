@@ -48,12 +48,12 @@ public:
     using TIdentifierList::ParseIdentifier;
     using TIdentifierList::ParseIdentifiers;
     bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const override;
-    bool ParseIdentifier(TDataCommand& command, TStringView text, TIdentifier*& identifier) const override;
+    bool ParseIdentifier(THttpCommandStrings& output, TStringView text, TIdentifier*& identifier) const override;
     bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const override;
     // All lines of the key word, each a comma list: the objects in number order, each once.
     bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const override;
     // One comma list: the objects in the order first named.
-    bool ParseIdentifiers(TDataCommand& command, TStringView text, TIdentifierArray& identifiers) const override;
+    bool ParseIdentifiers(THttpCommandStrings& output, TStringView text, TIdentifierArray& identifiers) const override;
     bool ParseObject(TDataCommand& command, bool fixed, T*& object) const;
     bool ParseObjects(TDataCommand& command, bool fixed, std::vector<T*>& objects) const;
 
@@ -82,7 +82,7 @@ protected:
 
 private:
     // One name resolved as the command parsers resolve it, with the refusal of a fixed object.
-    bool Resolve(TDataCommand& command, TStringView text, bool fixed, T*& object) const;
+    bool Resolve(THttpCommandStrings& output, TStringView text, bool fixed, T*& object) const;
     static bool IsDefaultReference(TStringView text);
 
     TString FFolder;

@@ -80,31 +80,32 @@ bool TDimensionObjectList<T, TOwner>::IsDefaultReference(TStringView text) {
 }
 
 template <typename T, typename TOwner>
-bool TDimensionObjectList<T, TOwner>::Resolve(TDataCommand& command, TStringView text, bool fixed, T*& object) const {
+bool TDimensionObjectList<T, TOwner>::Resolve(THttpCommandStrings& output, TStringView text, bool fixed,
+                                              T*& object) const {
     object = nullptr;
     if constexpr (kDefaultFlagged<T>) {
         if (IsDefaultReference(text)) {
             object = GetDefault();
             if (!object) {
-                command.Output().Error(u"No default " + StrLower(this->Key()) + u".");
+                output.Error(u"No default " + StrLower(this->Key()) + u".");
                 return false;
             }
         }
     }
     if (!object) {
         object = this->FindName(text);
-        if (!object) return this->NotFound(command, text);
+        if (!object) return this->NotFound(output, text);
     }
     if (!fixed || !object->IsFixed()) return true;
-    command.Output().Error(u"Fixed.");
-    command.Output().Value(this->Key(), object->Name());
+    output.Error(u"Fixed.");
+    output.Value(this->Key(), object->Name());
     object = nullptr;
     return false;
 }
 
 template <typename T, typename TOwner>
 bool TDimensionObjectList<T, TOwner>::ParseObject(TDataCommand& command, bool fixed, T*& object) const {
-    return Resolve(command, this->KeyValue(command), fixed, object);
+    return Resolve(command.Output(), this->KeyValue(command), fixed, object);
 }
 
 template <typename T, typename TOwner>
@@ -125,10 +126,10 @@ bool TDimensionObjectList<T, TOwner>::ParseIdentifier(TDataCommand& command, boo
 }
 
 template <typename T, typename TOwner>
-bool TDimensionObjectList<T, TOwner>::ParseIdentifier(TDataCommand& command, TStringView text,
+bool TDimensionObjectList<T, TOwner>::ParseIdentifier(THttpCommandStrings& output, TStringView text,
                                                       TIdentifier*& identifier) const {
     T* object;
-    const bool found = Resolve(command, text, false, object);
+    const bool found = Resolve(output, text, false, object);
     identifier = object;
     return found;
 }
@@ -151,7 +152,7 @@ bool TDimensionObjectList<T, TOwner>::ParseIdentifiers(TDataCommand& command, bo
         ParseSplitComma(value, parts);
         for (const TString& part : parts) {
             T* object;
-            if (!Resolve(command, part, fixed, object)) return false;
+            if (!Resolve(command.Output(), part, fixed, object)) return false;
             IdentifierInsert(object, identifiers);
         }
     }
@@ -159,7 +160,7 @@ bool TDimensionObjectList<T, TOwner>::ParseIdentifiers(TDataCommand& command, bo
 }
 
 template <typename T, typename TOwner>
-bool TDimensionObjectList<T, TOwner>::ParseIdentifiers(TDataCommand& command, TStringView text,
+bool TDimensionObjectList<T, TOwner>::ParseIdentifiers(THttpCommandStrings& output, TStringView text,
                                                        TIdentifierArray& identifiers) const {
     identifiers.clear();
     if (text.empty()) return true;
@@ -167,7 +168,7 @@ bool TDimensionObjectList<T, TOwner>::ParseIdentifiers(TDataCommand& command, TS
     ParseSplitComma(text, parts);
     for (const TString& part : parts) {
         T* object;
-        if (!Resolve(command, part, false, object)) return false;
+        if (!Resolve(output, part, false, object)) return false;
         if (std::find(identifiers.begin(), identifiers.end(), object) == identifiers.end())
             identifiers.push_back(object);
     }
@@ -205,7 +206,7 @@ TString TDimensionObjectList<T, TOwner>::FilePath(TStringView ext) const {
 
 template <typename T, typename TOwner>
 bool TDimensionObjectList<T, TOwner>::LoadFile(TDataCommand& command) {
-    if (!this->LoadListFile(command, FilePath(u"tdat"), FFolder, [&] { return std::make_unique<T>(Owner()); }))
+    if (!this->LoadListFile(command.Output(), FilePath(u"tdat"), FFolder, [&] { return std::make_unique<T>(Owner()); }))
         return false;
     for (size_t i = 0; i < this->Count(); ++i)
         if (!this->At(i).LoadFile(command)) return false;
@@ -215,7 +216,7 @@ bool TDimensionObjectList<T, TOwner>::LoadFile(TDataCommand& command) {
 
 template <typename T, typename TOwner>
 bool TDimensionObjectList<T, TOwner>::SaveFile(TDataCommand& command) {
-    if (!this->SaveListFile(command, FilePath(u"temp"), FFolder)) return false;
+    if (!this->SaveListFile(command.Output(), FilePath(u"temp"), FFolder)) return false;
     for (size_t i = 0; i < this->Count(); ++i)
         if (!this->At(i).SaveFile(command)) return false;
     return true;

@@ -337,7 +337,7 @@ void TItemList::SetItemAttribute(TDataCommand& command) {
         TIdentifierArray items;
         if (!ParseIdentifiers(command, true, items)) return;
         TAttributeArray attributes;
-        if (!ParseAttributeParameters(command, false, attributes)) return;
+        if (!ParseAttributeParameters(command.Output(), command.Texts(u"Attribute"), false, attributes)) return;
         for (TIdentifier* item : items) item->SetAttributes(attributes);
         command.Statistic().Value(u"Records", static_cast<int32_t>(items.size()));
         command.Output().Ok();
@@ -692,7 +692,7 @@ bool TItemList::ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums
                 return false;
             }
             TIdentifier* identifier;
-            if (!trees.ParseIdentifier(command, TStringView(parts[0]), identifier)) return false;
+            if (!trees.ParseIdentifier(command.Output(), TStringView(parts[0]), identifier)) return false;
             const TTree& tree = TTreeList::Of(*identifier);
             // A tree named alone stands for its top, that is every item of the tree.
             TString name = kSourceTopSum;
@@ -811,7 +811,7 @@ TString TItemList::FilePath(TStringView ext) const {
 
 bool TItemList::LoadFile(TDataCommand& command) {
     const bool fixed = Dimension()->IsFixed();
-    return LoadObjectFile(command, FilePath(u"tdat"), nullptr,
+    return LoadObjectFile(command.Output(), FilePath(u"tdat"), nullptr,
                           [&](TFileReader& reader, int32_t version, const TString& section) {
                               if (section == u"Items") return fixed ? LoadFixedItems(reader) : LoadItems(reader);
                               if (section == kRolePermissionsSection)
@@ -888,7 +888,7 @@ bool TItemList::SaveFile(TDataCommand& command) {
         if (!calendar || item.Texts().Get() != calendar->BuiltInTexts(dimension.Kind(), item.Position()))
             stored.push_back(&item);
     }
-    return SaveObjectFile(command, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
+    return SaveObjectFile(command.Output(), FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Items");
         writer.WriteInteger(static_cast<int32_t>(stored.size()));
         for (const TItem* item : stored) {

@@ -15,9 +15,9 @@ TTextRowWriter::TTextRowWriter(const TTextRowFormat& format) : FFormat(format) {
 
 bool TTextRowWriter::Open(TDataCommand& command, TStringView file, TTextEncoding coding) {
     TString path;
-    if (!DatabaseFilePath(command, file, path)) return false;
+    if (!DatabaseFilePath(command.Output(), command.Database().get(), file, path)) return false;
     if (FWriter.Open(path, coding, true)) return true;
-    ExportError(command, FWriter.Error());
+    ExportError(command.Output(), FWriter.Error());
     return false;
 }
 
@@ -64,7 +64,7 @@ void TTextRowWriter::WriteRow() {
 }
 
 void TTextRowWriter::Finish(TDataCommand& command) {
-    if (!FWriter.Close() || !FWritten) return ExportError(command, FWriter.Error());
+    if (!FWriter.Close() || !FWritten) return ExportError(command.Output(), FWriter.Error());
     command.Statistic().Value(u"Records", FRecords);
     command.Output().Ok();
 }

@@ -251,7 +251,7 @@ bool ReadFieldAttributes(TDataCommand& command, TStringView field, bool adjust, 
     attributes.clear();
     if (ReadPlainAttributes(field, attributes)) return true;
     attributes.clear();
-    return ParseAttributes(command, field, adjust, attributes);
+    return ParseAttributes(command.Output(), field, adjust, attributes);
 }
 
 TString TextField(TStringView text, bool brackets, bool quoted) {
@@ -270,7 +270,7 @@ bool OpenTreeTextImport(TDataCommand& command, const TString& file, const TStrin
         return false;
     }
     TString path;
-    if (!DatabaseFilePath(command, file, path, &name)) return false;
+    if (!DatabaseFilePath(command.Output(), command.Database().get(), file, path, &name)) return false;
     if (path.empty()) {
         output.Error(u"File is empty.");
         return false;

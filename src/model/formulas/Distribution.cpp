@@ -141,13 +141,15 @@ bool TDistribution::ParseEntries(TDataCommand& command, bool create, std::vector
                 return false;
             }
             TIdentifier* identifier;
-            if (!FDimension->Items().ParseIdentifier(command, TStringView(parts[0]), identifier)) return false;
+            if (!FDimension->Items().ParseIdentifier(command.Output(), TStringView(parts[0]), identifier)) return false;
             TItem* item = &TItemList::Of(*identifier);
             double factor = 1.0;
-            if (parts.size() == 2 && !ParseNumber(command, parts[1], factor)) return false;
+            if (parts.size() == 2 && !ParseNumber(command.Output(), parts[1], factor)) return false;
             const bool held = Find(*item) >= 0;
-            if (create && held) return FailValue(command, u"Item always in distribution.", u"Item", item->Name());
-            if (!create && !held) return FailValue(command, u"Item not in distirbution.", u"Item", item->Name());
+            if (create && held)
+                return FailValue(command.Output(), u"Item always in distribution.", u"Item", item->Name());
+            if (!create && !held)
+                return FailValue(command.Output(), u"Item not in distirbution.", u"Item", item->Name());
             const bool taken =
                 std::any_of(entries.begin(), entries.end(), [&](const TEntry& entry) { return entry.Item == item; });
             if (!taken) entries.push_back({item, factor});
@@ -179,7 +181,7 @@ void TDistribution::DeleteDistributionItem(TDataCommand& command) {
         ParseSplitComma(value, names);
         for (const TString& name : names) {
             TIdentifier* item;
-            if (!FDimension->Items().ParseIdentifier(command, TStringView(name), item)) return;
+            if (!FDimension->Items().ParseIdentifier(command.Output(), TStringView(name), item)) return;
             if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
         }
     }
@@ -198,7 +200,7 @@ TString TDistribution::FilePath(TStringView ext) const {
 // it is read.
 bool TDistribution::LoadFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
-    return LoadObjectFile(command, FilePath(u"tdat"), &object,
+    return LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
                                   TCaptionArray captions;
@@ -226,7 +228,7 @@ bool TDistribution::LoadFile(TDataCommand& command) {
 
 bool TDistribution::SaveFile(TDataCommand& command) const {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    return SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"DistributionItems");

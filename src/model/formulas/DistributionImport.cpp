@@ -69,7 +69,7 @@ bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
     THttpCommandStrings& output = command.Output();
 
     const TString name = NameField(FOptions.Item);
-    if (CheckNameErrorEx(command, u"Item", name, false, true)) return false;
+    if (CheckNameErrorEx(command.Output(), u"Item", name, false, true)) return false;
     double factor = 1.0;
     if (FOptions.Factor >= 0) {
         // An empty factor is 0; thousands separators go, and a trailing minus sign stands for a
@@ -84,7 +84,7 @@ bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
         if (FOptions.Captions[c] < 0) continue;
         captions.Captions[c] = NameField(FOptions.Captions[c]);
-        if (CheckNameErrorEx(command, u"Caption", captions.Captions[c], false, true)) return false;
+        if (CheckNameErrorEx(command.Output(), u"Caption", captions.Captions[c], false, true)) return false;
         captions.Given[c] = true;
     }
     TAttributeArray attributes;

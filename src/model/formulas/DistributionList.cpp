@@ -40,7 +40,7 @@ TDistribution* TDistributionList::CopyDistribution(TDataCommand& command) {
     command.Guarded(u"C7F3526A-D2FF-435E-BD17-1605148BE81F", [&] {
         const TString copyName = command.Text(u"Copy");
         TIdentifier* identifier;
-        if (!ParseCopy(command, copyName, identifier)) return;
+        if (!ParseCopy(command.Output(), command.Text(Key()), copyName, identifier)) return;
         const TDistribution& source = Of(*identifier);
         auto distribution = std::make_unique<TDistribution>(Dimension());
         distribution->SetName(StrTrim(copyName));
@@ -145,7 +145,7 @@ void TDistributionList::SetDistributionItems(const TSetDistributionItemsOptions&
                 command.Output().Value(u"Distribution", options.Distribution);
                 return;
             }
-            if (!CheckNewName(command, options.Distribution)) return;
+            if (!CheckNewName(command.Output(), options.Distribution)) return;
             created = std::make_unique<TDistribution>(Dimension());
             created->SetName(StrTrim(options.Distribution));
             distribution = created.get();

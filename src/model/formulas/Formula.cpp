@@ -275,8 +275,9 @@ bool TFormula::ReadItemEntries(TDataCommand& command, bool inFormula, TFormulaIt
             if (parts[3].empty()) parts[3] = u"False";
             TIdentifier* item;
             TFormulaItemFactor entry;
-            if (!items.ParseIdentifier(command, TStringView(parts[0]), item) ||
-                !ParseNumber(command, parts[2], entry.Factor) || !ParseBoolean(command, parts[3], entry.Invisible))
+            if (!items.ParseIdentifier(command.Output(), TStringView(parts[0]), item) ||
+                !ParseNumber(command.Output(), parts[2], entry.Factor) ||
+                !ParseBoolean(command.Output(), parts[3], entry.Invisible))
                 return false;
             entry.Item = &TItemList::Of(*item);
             entry.Rubric = std::move(parts[1]);
@@ -333,7 +334,7 @@ void TFormula::DeleteFormulaItem(TDataCommand& command) {
         ParseSplitComma(value, parts);
         for (const TString& part : parts) {
             TIdentifier* item;
-            if (!items.ParseIdentifier(command, TStringView(part), item)) return;
+            if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return;
             selected.push_back(item);
         }
     }
@@ -415,7 +416,7 @@ TString TFormula::FilePath(TStringView ext) const {
 
 bool TFormula::SaveFile(TDataCommand& command) const {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    return SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"Default");
@@ -450,7 +451,7 @@ bool TFormula::LoadFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
     const TItemList& items = FDimension->Items();
     Clear();
-    return LoadObjectFile(command, FilePath(u"tdat"), &object,
+    return LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
                                   TCaptionArray captions;

@@ -114,7 +114,7 @@ bool TFormulaImport::ReadTexts(TDataCommand& command, TStringView line, TItemCap
         if (column < 0) continue;
         TString buffer;
         captions.Captions[c] = NameField(column, buffer);
-        if (CheckNameErrorEx(command, u"Caption", captions.Captions[c], false, true)) return false;
+        if (CheckNameErrorEx(command.Output(), u"Caption", captions.Captions[c], false, true)) return false;
         captions.Given[c] = true;
     }
     if (FOptions.Attribute >= 0 &&

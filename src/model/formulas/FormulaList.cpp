@@ -68,7 +68,7 @@ TFormula* TFormulaList::CopyFormula(TDataCommand& command) {
     command.Guarded(u"D9FC8467-DDF4-4F34-BF2E-1F79F1C22752", [&] {
         const TString copyName = command.Text(u"Copy");
         TIdentifier* identifier;
-        if (!ParseCopy(command, copyName, identifier)) return;
+        if (!ParseCopy(command.Output(), command.Text(Key()), copyName, identifier)) return;
         const TFormula& source = Of(*identifier);
         auto formula = std::make_unique<TFormula>(Dimension());
         formula->SetName(StrTrim(copyName));

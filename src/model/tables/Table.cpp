@@ -426,7 +426,7 @@ TString TTable::FilePath(TStringView ext) const {
 
 bool TTable::SaveFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
         FRolePermissions->SaveSection(writer);
@@ -442,7 +442,7 @@ bool TTable::LoadFile(TDataCommand& command) {
     if (!FileSystem().FileExists(path)) return true;
     const TObjectFileObject object{Number(), Name()};
     const bool loaded =
-        LoadObjectFile(command, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
+        LoadObjectFile(command.Output(), path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
             if (section == u"Captions") {
                 TCaptionArray captions;
                 for (TString& caption : captions) reader.ReadString(caption);

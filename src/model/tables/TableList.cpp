@@ -42,20 +42,6 @@ std::vector<TObject*> AsAccounts(const TIdentifierArray& identifiers) {
     return accounts;
 }
 
-// "Permission is empty.", or "Invalid permission." with Permission=.
-bool ParsePermission(TDataCommand& command, TPermission& permission) {
-    const TString text = command.Text(u"Permission");
-    if (text.empty()) {
-        command.Output().Error(u"Permission is empty.");
-        return false;
-    }
-    permission = ParseReadWritePermission(text);
-    if (permission != TPermission::pmInvalid) return true;
-    command.Output().Error(u"Invalid permission.");
-    command.Output().Value(u"Permission", TStringView(text));
-    return false;
-}
-
 // Up unless told down: "Invalid direction." with Direction= for anything else.
 bool ParseDirection(TDataCommand& command, TTableMoveDirection& direction) {
     const TString text = StrUpperTrim(command.Text(u"Direction"));
@@ -145,7 +131,7 @@ void TTableList::CreateTable(TDataCommand& command) {
         const TLevelDimensions levels(scratch, dimensions);
         for (const TString& line : command.Texts(u"Dimension")) {
             TIdentifierArray identifiers;
-            if (!dimensions.ParseIdentifiers(command, TStringView(line), identifiers)) return;
+            if (!dimensions.ParseIdentifiers(command.Output(), TStringView(line), identifiers)) return;
             for (TIdentifier* identifier : identifiers) {
                 const auto& dimension = static_cast<const TDimension&>(*identifier);
                 TStringView error;
@@ -427,8 +413,8 @@ void TTableList::SetTableRolePermission(TDataCommand& command) {
         TPermission permission;
         TTableArray tables;
         TIdentifierArray roles;
-        if (!ParsePermission(command, permission) || !ParseTables(command, false, tables) ||
-            !FDatabase.Roles().ParseIdentifiers(command, true, roles))
+        if (!ParsePermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
+            !ParseTables(command, false, tables) || !FDatabase.Roles().ParseIdentifiers(command, true, roles))
             return;
         const TRoleArray accounts = AsAccounts<TRole>(roles);
         for (TTable* table : tables) table->RolePermissions().SetPermission(accounts, permission);
@@ -442,8 +428,8 @@ void TTableList::SetTableUserPermission(TDataCommand& command) {
         TPermission permission;
         TTableArray tables;
         TIdentifierArray users;
-        if (!ParsePermission(command, permission) || !ParseTables(command, false, tables) ||
-            !FDatabase.Users().ParseIdentifiers(command, true, users))
+        if (!ParsePermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
+            !ParseTables(command, false, tables) || !FDatabase.Users().ParseIdentifiers(command, true, users))
             return;
         const TUserArray accounts = AsAccounts<TUser>(users);
         for (TTable* table : tables) table->UserPermissions().SetPermission(accounts, permission);
@@ -490,30 +476,31 @@ void TTableList::ShowTableUserPermissions(TDataCommand& command) {
 bool TTableList::LoadFile(TDataCommand& command) {
     const TString path = ListFileName(FDatabase.DatabaseDirectory() + u"/Tables", u"tdat");
     if (!FileSystem().FileExists(path)) return true;
-    const bool read = LoadObjectFile(command, path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-        if (section != u"Tables") return !reader.Failed();
-        int32_t count = 0;
-        if (!reader.ReadInteger(count) || count < 0) return false;
-        Init(static_cast<size_t>(count));
-        int32_t last = 999;
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t number = 0;
-            TString name;
-            if (!reader.ReadInteger(number) || !reader.ReadString(name)) return false;
-            // Numbers ascend and names are unique: a list that breaks either is damaged.
-            if (number <= last || FindNameHashIdentifier(name)) {
-                reader.Fail(u"Invalid property value");
-                return false;
+    const bool read =
+        LoadObjectFile(command.Output(), path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section != u"Tables") return !reader.Failed();
+            int32_t count = 0;
+            if (!reader.ReadInteger(count) || count < 0) return false;
+            Init(static_cast<size_t>(count));
+            int32_t last = 999;
+            for (int32_t i = 0; i < count; ++i) {
+                int32_t number = 0;
+                TString name;
+                if (!reader.ReadInteger(number) || !reader.ReadString(name)) return false;
+                // Numbers ascend and names are unique: a list that breaks either is damaged.
+                if (number <= last || FindNameHashIdentifier(name)) {
+                    reader.Fail(u"Invalid property value");
+                    return false;
+                }
+                last = number;
+                auto table = std::make_unique<TTable>(FDatabase);
+                table->SetNumber(number);
+                table->SetName(name);
+                SetIdentifier(std::move(table), static_cast<size_t>(i));
             }
-            last = number;
-            auto table = std::make_unique<TTable>(FDatabase);
-            table->SetNumber(number);
-            table->SetName(name);
-            SetIdentifier(std::move(table), static_cast<size_t>(i));
-        }
-        SortNames();
-        return true;
-    });
+            SortNames();
+            return true;
+        });
     if (!read) return false;
     return ForEachIndex(command, Count(), CommandHost().Parallel(),
                         [&](size_t index, TDataCommand& report) { return Table(index).LoadFile(report); });
@@ -521,15 +508,7 @@ bool TTableList::LoadFile(TDataCommand& command) {
 
 bool TTableList::SaveFile(TDataCommand& command) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Tables";
-    const bool saved = SaveObjectFile(command, ListFileName(folder, u"temp"), nullptr, [&](TFileWriter& writer) {
-        writer.WriteString(u"Tables");
-        writer.WriteInteger(static_cast<int32_t>(Count()));
-        for (size_t i = 0; i < Count(); ++i) {
-            writer.WriteInteger(Table(i).Number());
-            writer.WriteString(Table(i).Name());
-        }
-    });
-    if (!saved) return false;
+    if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"Tables")) return false;
     return ForEachIndex(command, Count(), CommandHost().Parallel(),
                         [&](size_t index, TDataCommand& report) { return Table(index).SaveFile(report); });
 }

@@ -227,7 +227,7 @@ std::vector<int32_t> TTableStorage::GetItems(const TDimension& dimension) const 
 // order: the engine's level arrays are that walk already.
 bool TTableStorage::SaveFile(TDataCommand& command, int32_t number) const {
     const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Storages", number, u"temp");
-    return SaveObjectFile(command, path, nullptr, [&](TFileWriter& writer) {
+    return SaveObjectFile(command.Output(), path, nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Dimensions");
         writer.WriteInteger(DimensionsCount());
         for (const TStorageDimension& dimension : Dimensions()) writer.WriteInteger(dimension.Number);
@@ -433,8 +433,8 @@ bool TTableStorage::LoadFile(TDataCommand& command, int32_t number) {
     std::vector<std::vector<std::pair<int32_t, int64_t>>> dropped;
     int32_t missingDimension = 0;
     const TObjectFileObject object{number, FTable ? FTable->Name() : TString()};
-    const bool loaded =
-        LoadObjectFile(command, path, &object, [&](TFileReader& reader, int32_t version, const TString& section) {
+    const bool loaded = LoadObjectFile(
+        command.Output(), path, &object, [&](TFileReader& reader, int32_t version, const TString& section) {
             if (section == u"Dimensions") {
                 int32_t count = 0;
                 if (!reader.ReadInteger(count) || count < 0) return false;

@@ -146,7 +146,7 @@ TString TSubtree::FilePath(TStringView ext) const {
 // The tree is loaded before its subtrees, so what an entry names is looked up as it is read.
 bool TSubtree::LoadFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
-    return LoadObjectFile(command, FilePath(u"tdat"), &object,
+    return LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
                                   TCaptionArray captions;
@@ -178,7 +178,7 @@ bool TSubtree::LoadFile(TDataCommand& command) {
 
 bool TSubtree::SaveFile(TDataCommand& command) const {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    return SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"Items");

@@ -57,7 +57,7 @@ bool TSubtreeImport::ReadCaptions(TDataCommand& command, TItemCaptions& captions
         const int32_t column = FOptions.Captions[c];
         if (column < 0) continue;
         TString caption = NameField(column);
-        if (CheckNameErrorEx(command, u"Caption", caption, false, true)) return false;
+        if (CheckNameErrorEx(command.Output(), u"Caption", caption, false, true)) return false;
         captions.Given[c] = true;
         captions.Captions[c] = std::move(caption);
     }
@@ -97,7 +97,8 @@ bool TSubtreeImport::TakeItem(TDataCommand& command, TStringView line, const TSt
         if (!ReadCaptions(command, captions)) return false;
         TAttributeArray attributes;
         if (FOptions.Attribute >= 0 &&
-            !ParseAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes)) {
+            !ParseAttributes(command.Output(), FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust,
+                             attributes)) {
             FailedTextLine(command.Output(), FLineCount, line);
             return false;
         }

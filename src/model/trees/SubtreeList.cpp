@@ -54,7 +54,7 @@ void TSubtreeList::DeleteSubtree(TDataCommand& command) {
 TSubtree* TSubtreeList::CopySubtree(TDataCommand& command) {
     const TString copyName = command.Text(u"Copy");
     TIdentifier* identifier;
-    if (!ParseCopy(command, copyName, identifier)) return nullptr;
+    if (!ParseCopy(command.Output(), command.Text(Key()), copyName, identifier)) return nullptr;
     const TSubtree& source = Of(*identifier);
     auto subtree = std::make_unique<TSubtree>(Tree());
     subtree->SetName(copyName);
@@ -98,7 +98,7 @@ void TSubtreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TData
             command.Output().Value(u"Subtree", options.Subtree);
             return;
         }
-        if (!CheckNewName(command, options.Subtree)) return;
+        if (!CheckNewName(command.Output(), options.Subtree)) return;
         created = std::make_unique<TSubtree>(Tree());
         created->SetName(StrTrim(options.Subtree));
         subtree = created.get();

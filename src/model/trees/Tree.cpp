@@ -460,8 +460,9 @@ bool TTree::ReadItemParameters(TDataCommand& command, TTreeItemInfoArray& infos)
             }
             TIdentifier* item;
             TTreeItemInfo info;
-            if (!items.ParseIdentifier(command, TStringView(parts[0]), item) ||
-                !ParseNumber(command, parts[1], info.Factor) || !ParseBoolean(command, parts[2], info.Invisible))
+            if (!items.ParseIdentifier(command.Output(), TStringView(parts[0]), item) ||
+                !ParseNumber(command.Output(), parts[1], info.Factor) ||
+                !ParseBoolean(command.Output(), parts[2], info.Invisible))
                 return false;
             info.Item = &TItemList::Of(*item);
             infos.push_back(info);
@@ -532,7 +533,7 @@ void TTree::DeleteTreeItem(TDataCommand& command) {
         ParseSplitComma(value, parts);
         for (const TString& part : parts) {
             TIdentifier* item;
-            if (!items.ParseIdentifier(command, TStringView(part), item)) return;
+            if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return;
             const auto at =
                 std::lower_bound(selected.begin(), selected.end(), item,
                                  [](const TIdentifier* a, const TIdentifier* b) { return a->Number() < b->Number(); });
@@ -979,7 +980,7 @@ void ApplySumRecord(TTreeSum& sum, TStoredSum& stored) {
 // after it.
 bool TTree::SaveFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(command, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"AddNewItems");
@@ -1024,7 +1025,7 @@ bool TTree::LoadFile(TDataCommand& command) {
     const TObjectFileObject object{Number(), Name()};
     const TItemList& items = FDimension->Items();
     std::vector<std::pair<uint32_t, int32_t>> read;
-    const bool loaded = LoadObjectFile(command, FilePath(u"tdat"), &object,
+    const bool loaded = LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
                                        [&](TFileReader& reader, int32_t version, const TString& section) {
                                            if (section == u"Captions") {
                                                TCaptionArray captions;

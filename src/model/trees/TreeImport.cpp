@@ -164,7 +164,7 @@ bool TTreeImport::ReadTexts(TDataCommand& command, TStringView line, TItemCaptio
         if (column < 0) continue;
         TString buffer;
         captions.Captions[c] = NameField(column, buffer);
-        if (CheckNameErrorEx(command, u"Caption", captions.Captions[c], false, true)) return false;
+        if (CheckNameErrorEx(command.Output(), u"Caption", captions.Captions[c], false, true)) return false;
         captions.Given[c] = true;
     }
     if (FOptions.Attribute >= 0 &&

@@ -110,7 +110,7 @@ TTree* TTreeList::CopyTree(TDataCommand& command) {
     command.Guarded(u"CDA8839B-9C2D-47F0-B6AB-7449FD11C573", [&] {
         const TString copyName = command.Text(u"Copy");
         TIdentifier* identifier;
-        if (!ParseCopy(command, copyName, identifier)) return;
+        if (!ParseCopy(command.Output(), command.Text(Key()), copyName, identifier)) return;
         const TTree& source = Of(*identifier);
         auto tree = std::make_unique<TTree>(Dimension());
         tree->SetName(copyName);
@@ -279,7 +279,7 @@ void TTreeList::SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& 
                 command.Output().Value(u"Tree", options.Tree);
                 return;
             }
-            if (!CheckNewName(command, options.Tree)) return;
+            if (!CheckNewName(command.Output(), options.Tree)) return;
             created = std::make_unique<TTree>(Dimension());
             created->SetName(StrTrim(options.Tree));
             tree = created.get();

@@ -141,8 +141,8 @@ TEST(IdentifierList, CopyAndObjectParsers) {
     TIdentifier* found;
 
     TTestDataCommand copy({u"x", u"DIMENSION=a"});
-    EXPECT_TRUE(list.ParseCopy(copy, u"C", found));
-    EXPECT_FALSE(list.ParseCopy(copy, u" b", found));
+    EXPECT_TRUE(list.ParseCopy(copy.Output(), copy.Text(u"Dimension"), u"C", found));
+    EXPECT_FALSE(list.ParseCopy(copy.Output(), copy.Text(u"Dimension"), u" b", found));
     EXPECT_EQ(copy.Output().Lines(), (TStringList{u"Error: Already exists.", u"Dimension= b"}));
 
     TTestDataCommand fixed({u"x", u"DIMENSION=fixed"});
@@ -155,9 +155,9 @@ TEST(IdentifierList, CopyAndObjectParsers) {
     ASSERT_TRUE(list.ParseIdentifiers(lines, true, many));
     EXPECT_EQ(many, (TIdentifierArray{&a, &b}));
     TTestDataCommand text;
-    ASSERT_TRUE(list.ParseIdentifiers(text, u"B,A,b", many));
+    ASSERT_TRUE(list.ParseIdentifiers(text.Output(), u"B,A,b", many));
     EXPECT_EQ(many, (TIdentifierArray{&b, &a}));
-    EXPECT_FALSE(list.ParseIdentifiers(text, u"B,Z", many));
+    EXPECT_FALSE(list.ParseIdentifiers(text.Output(), u"B,Z", many));
     EXPECT_EQ(text.Output().Lines(), (TStringList{u"Error: Not found.", u"Dimension=Z"}));
 }
 
@@ -167,7 +167,7 @@ TEST(IdentifierList, OutputParser) {
     TIdentifier& costs = list.InsertIdentifier(Named(u"Costs"));
     TTestDataCommand command;
     TIdentifierOutputArray out;
-    ASSERT_TRUE(list.ParseIdentifiersOutput(command, u"[Sales].[Revenue].[CAPTION1],[costs],[Sales]", out));
+    ASSERT_TRUE(list.ParseIdentifiersOutput(command.Output(), u"[Sales].[Revenue].[CAPTION1],[costs],[Sales]", out));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].Identifier, &sales);
     EXPECT_EQ(out[0].Caption, u"Revenue");
@@ -175,9 +175,9 @@ TEST(IdentifierList, OutputParser) {
     EXPECT_EQ(out[1].Identifier, &costs);
     EXPECT_EQ(out[1].Caption, u"costs");  // the name as typed
     EXPECT_EQ(out[1].Format, u"");
-    ASSERT_TRUE(list.ParseIdentifiersOutput(command, u"[Sales].[].[x]", out));
+    ASSERT_TRUE(list.ParseIdentifiersOutput(command.Output(), u"[Sales].[].[x]", out));
     EXPECT_EQ(out[0].Caption, u"Sales");
-    EXPECT_FALSE(list.ParseIdentifiersOutput(command, u"[a].[b].[c].[d]", out));
+    EXPECT_FALSE(list.ParseIdentifiersOutput(command.Output(), u"[a].[b].[c].[d]", out));
     EXPECT_EQ(command.Output().Lines(), (TStringList{u"Error: Invalid name."}));
 }
 

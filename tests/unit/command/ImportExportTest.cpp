@@ -56,7 +56,8 @@ TEST(ImportExportTest, ColumnWordsNeedTheirFlagsAndColumnsTheirRange) {
     for (const TCase& c : cases) {
         TOptionCommand command;
         int32_t column = 123;
-        const bool result = ParseColumn(command, c.Text, c.AllowItem, c.AllowSerial, c.AllowUid, c.AllowFixed, column);
+        const bool result =
+            ParseColumn(command.Output(), c.Text, c.AllowItem, c.AllowSerial, c.AllowUid, c.AllowFixed, column);
         EXPECT_EQ(result, c.Column >= 0) << StrToUtf8(c.Text);
         EXPECT_EQ(column, c.Column) << StrToUtf8(c.Text);
         const TStringList refused{u"Error: Invalid column.", u"Column=" + TString(c.Text)};
@@ -79,25 +80,25 @@ TEST(ImportExportTest, CodingWords) {
     for (const TCase& c : cases) {
         TOptionCommand command;
         std::optional<E> coding;
-        EXPECT_TRUE(ParseCoding(command, c.Text, coding)) << StrToUtf8(c.Text);
+        EXPECT_TRUE(ParseCoding(command.Output(), c.Text, coding)) << StrToUtf8(c.Text);
         EXPECT_EQ(coding, c.Coding) << StrToUtf8(c.Text);
         EXPECT_TRUE(command.Output().Empty());
     }
 
     TOptionCommand command;
     std::optional<E> coding = E::teUtf8;
-    EXPECT_TRUE(ParseCoding(command, u"AUTOMATIC", coding));
+    EXPECT_TRUE(ParseCoding(command.Output(), u"AUTOMATIC", coding));
     EXPECT_EQ(coding, std::nullopt);
 
     // The commands upper-case the value; the words themselves are exact.
     for (TStringView text : {u"UTF32", u"utf8", u" UTF8", u"", u"AUTO"}) {
         TOptionCommand refused;
-        EXPECT_FALSE(ParseCoding(refused, text, coding)) << StrToUtf8(text);
+        EXPECT_FALSE(ParseCoding(refused.Output(), text, coding)) << StrToUtf8(text);
         EXPECT_EQ(refused.Output().Lines(), (TStringList{u"Error: Invalid coding.", u"Coding=" + TString(text)}));
     }
 }
 
-using TSeparatorParser = bool (*)(TDataCommand&, TStringView, char16_t&);
+using TSeparatorParser = bool (*)(THttpCommandStrings&, TStringView, char16_t&);
 
 TEST(ImportExportTest, SeparatorWords) {
     struct TCase {
@@ -155,7 +156,8 @@ TEST(ImportExportTest, SeparatorWords) {
         TOptionCommand command;
         char16_t separator = u'?';
         const bool refused = c.Separator == kRefused;
-        EXPECT_EQ(c.Parser(command, c.Text, separator), !refused) << StrToUtf8(c.Name) << " " << StrToUtf8(c.Text);
+        EXPECT_EQ(c.Parser(command.Output(), c.Text, separator), !refused)
+            << StrToUtf8(c.Name) << " " << StrToUtf8(c.Text);
         if (refused) {
             EXPECT_EQ(command.Output().Lines(),
                       (TStringList{u"Error: Invalid separator.", TString(c.Name) + u"=" + TString(c.Text)}))
@@ -180,7 +182,7 @@ TEST(ImportExportTest, RoundLiesFromMinusOneToEight) {
     for (const TCase& c : cases) {
         TOptionCommand command;
         int32_t round = 42;
-        EXPECT_EQ(ParseRound(command, c.Text, round), c.Result) << StrToUtf8(c.Text);
+        EXPECT_EQ(ParseRound(command.Output(), c.Text, round), c.Result) << StrToUtf8(c.Text);
         if (c.Result) {
             EXPECT_EQ(round, c.Round) << StrToUtf8(c.Text);
             EXPECT_TRUE(command.Output().Empty());
@@ -191,7 +193,7 @@ TEST(ImportExportTest, RoundLiesFromMinusOneToEight) {
 }
 
 TEST(ImportExportTest, KindsAreTheItemOrTheSumWord) {
-    using TKindParser = bool (*)(TDataCommand&, TStringView, TStringView, TStringView);
+    using TKindParser = bool (*)(THttpCommandStrings&, TStringView, TStringView, TStringView);
     struct TCase {
         TKindParser Parser;
         TStringView Message;
@@ -205,12 +207,12 @@ TEST(ImportExportTest, KindsAreTheItemOrTheSumWord) {
     for (const TCase& c : cases) {
         for (TStringView text : {u"Item", u"ITEM", u" sum ", u"Sum"}) {
             TOptionCommand command;
-            EXPECT_TRUE(c.Parser(command, u"Item", u"Sum", text)) << StrToUtf8(c.Name) << StrToUtf8(text);
+            EXPECT_TRUE(c.Parser(command.Output(), u"Item", u"Sum", text)) << StrToUtf8(c.Name) << StrToUtf8(text);
             EXPECT_TRUE(command.Output().Empty());
         }
         for (TStringView text : {u"", u"Items", u"I"}) {
             TOptionCommand command;
-            EXPECT_FALSE(c.Parser(command, u"Item", u"Sum", text)) << StrToUtf8(c.Name) << StrToUtf8(text);
+            EXPECT_FALSE(c.Parser(command.Output(), u"Item", u"Sum", text)) << StrToUtf8(c.Name) << StrToUtf8(text);
             EXPECT_EQ(command.Output().Lines(),
                       (TStringList{TString(c.Message), TString(c.Name) + u"=" + TString(text)}));
         }

@@ -77,22 +77,22 @@ TEST(ReplaceTest, PairsAreSortedByOldText) {
 TEST(ReplaceTest, ParseAddsEntriesUntilABadOne) {
     TReplace replace;
     TReplaceCommand command;
-    EXPECT_TRUE(replace.Parse(command, u""));
-    EXPECT_TRUE(replace.Parse(command, u"[a].[b], [c d].[e.f]"));
-    EXPECT_TRUE(replace.Parse(command, u"[g].[h]"));
+    EXPECT_TRUE(replace.Parse(command.Output(), u""));
+    EXPECT_TRUE(replace.Parse(command.Output(), u"[a].[b], [c d].[e.f]"));
+    EXPECT_TRUE(replace.Parse(command.Output(), u"[g].[h]"));
     EXPECT_THAT(command.Output().Lines(), IsEmpty());
     EXPECT_EQ(replace.Count(), 3);
     EXPECT_EQ(replace.Replace(u"c d"), u"e.f");
     EXPECT_EQ(replace.Replace(u"g"), u"h");
 
     TReplace partly;
-    EXPECT_FALSE(partly.Parse(command, u"[a].[b],[c]"));
+    EXPECT_FALSE(partly.Parse(command.Output(), u"[a].[b],[c]"));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid replace."));
     EXPECT_EQ(partly.Count(), 1);
     EXPECT_EQ(partly.Replace(u"a"), u"b");
 
     TReplaceCommand three;
-    EXPECT_FALSE(partly.Parse(three, u"[x].[y].[z]"));
+    EXPECT_FALSE(partly.Parse(three.Output(), u"[x].[y].[z]"));
     EXPECT_THAT(three.Output().Lines(), ElementsAre(u"Error: Invalid replace."));
     EXPECT_EQ(partly.Count(), 1);
 }
@@ -116,7 +116,7 @@ protected:
 
 TEST_F(ReplaceFileTest, LinesSplitAtTheFirstSeparatorAsTheyStand) {
     const TString file = Write("r.txt", "a=b=c\r\nno separator\n x = y \n=empty old\nnew=\nlast=line");
-    EXPECT_TRUE(FReplace.LoadFile(FCommand, file, u"", u""));
+    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u"", u""));
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
     ASSERT_EQ(FReplace.Count(), 5);
     EXPECT_EQ(FReplace.GetItem(0), (TReplaceItem{u"", u"empty old"}));
@@ -130,17 +130,17 @@ TEST_F(ReplaceFileTest, LinesSplitAtTheFirstSeparatorAsTheyStand) {
 
 TEST_F(ReplaceFileTest, SeparatorWordsAreUpperCasedAndTrimmed) {
     const TString file = Write("r.txt", "a;b=c\nd\te;f\n");
-    EXPECT_TRUE(FReplace.LoadFile(FCommand, file, u" semicolon ", u""));
+    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u" semicolon ", u""));
     EXPECT_EQ(FReplace.Replace(u"a"), u"b=c");
     EXPECT_EQ(FReplace.Replace(u"d\te"), u"f");
 
     TReplace tabs;
-    EXPECT_TRUE(tabs.LoadFile(FCommand, file, u"tab", u""));
+    EXPECT_TRUE(tabs.LoadFile(FCommand.Output(), file, u"tab", u""));
     EXPECT_EQ(tabs.Count(), 1);
     EXPECT_EQ(tabs.Replace(u"d"), u"e;f");
 
     TReplace equal;
-    EXPECT_TRUE(equal.LoadFile(FCommand, file, u"Equal", u""));
+    EXPECT_TRUE(equal.LoadFile(FCommand.Output(), file, u"Equal", u""));
     EXPECT_EQ(equal.Replace(u"a;b"), u"c");
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
 }
@@ -159,7 +159,7 @@ TEST_F(ReplaceFileTest, TheCodingComesFromTheValueOrTheByteOrderMark) {
     };
     for (const TCase& c : cases) {
         TReplace replace;
-        EXPECT_TRUE(replace.LoadFile(FCommand, c.File, u"", c.Coding)) << StrToUtf8(c.Coding);
+        EXPECT_TRUE(replace.LoadFile(FCommand.Output(), c.File, u"", c.Coding)) << StrToUtf8(c.Coding);
         EXPECT_EQ(replace.GetItem(0), (TReplaceItem{u"ä", u"ö"})) << StrToUtf8(c.File) << StrToUtf8(c.Coding);
     }
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
@@ -185,7 +185,7 @@ TEST_F(ReplaceFileTest, RefusedFilesAndValuesStopTheLoad) {
     for (const TCase& c : cases) {
         TReplaceCommand command;
         TReplace replace;
-        EXPECT_FALSE(replace.LoadFile(command, c.File, c.Separator, c.Coding)) << StrToUtf8(c.File);
+        EXPECT_FALSE(replace.LoadFile(command.Output(), c.File, c.Separator, c.Coding)) << StrToUtf8(c.File);
         EXPECT_EQ(command.Output().Lines(), c.Output) << StrToUtf8(c.File);
         EXPECT_EQ(replace.Count(), 0);
     }
@@ -195,7 +195,7 @@ TEST_F(ReplaceFileTest, BackslashesInThePathAreSeparators) {
     Write("r.txt", "a=b\n");
     TString file = Utf8ToStr((FRoot / "r.txt").string());
     std::replace(file.begin(), file.end(), u'/', u'\\');
-    EXPECT_TRUE(FReplace.LoadFile(FCommand, file, u"", u""));
+    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u"", u""));
     EXPECT_EQ(FReplace.Replace(u"a"), u"b");
 }
 
@@ -210,7 +210,7 @@ TEST_F(ReplaceFileTest, AFileThatCannotBeOpenedIsAReadingError) {
     std::strcpy(address.sun_path, path.c_str());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const TString file = Utf8ToStr(path.string());
-    EXPECT_FALSE(FReplace.LoadFile(FCommand, file, u"", u"UTF8"));
+    EXPECT_FALSE(FReplace.LoadFile(FCommand.Output(), file, u"", u"UTF8"));
     ::close(fd);
     EXPECT_THAT(FCommand.Output().Lines(),
                 ElementsAre(u"Error: Reading file.", u"File=" + file, u"Message=No such device or address"));

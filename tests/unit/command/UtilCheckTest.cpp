@@ -34,24 +34,24 @@ TEST(UtilCheckTest, ReservedCharactersFailTheNameCheck) {
     const TStringView names[] = {u"a=b", u"a[b", u"a]b", u"a\tb", u"a\nb", u"a\rb", u"[x]"};
     for (TStringView name : names) {
         TCheckCommand command;
-        EXPECT_TRUE(CheckNameError(command, u"Item", name)) << StrToUtf8(name);
+        EXPECT_TRUE(CheckNameError(command.Output(), u"Item", name)) << StrToUtf8(name);
         EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Char is reserved: = [ ]", u"Item=" + TString(name)));
     }
     TCheckCommand command;
-    EXPECT_FALSE(CheckNameError(command, u"Item", u" Sales (2024) {x} 'y' "));
-    EXPECT_FALSE(CheckNameErrorEx(command, u"Item", u"a=b", true, false));
+    EXPECT_FALSE(CheckNameError(command.Output(), u"Item", u" Sales (2024) {x} 'y' "));
+    EXPECT_FALSE(CheckNameErrorEx(command.Output(), u"Item", u"a=b", true, false));
     EXPECT_TRUE(command.Output().Empty());
 }
 
 TEST(UtilCheckTest, BlankNamesFailOnlyWhenRequired) {
     TCheckCommand command;
-    EXPECT_FALSE(CheckNameErrorEx(command, u"Caption", u"", false, true));
-    EXPECT_FALSE(CheckNameErrorEx(command, u"Caption", u" \t", false, false));
+    EXPECT_FALSE(CheckNameErrorEx(command.Output(), u"Caption", u"", false, true));
+    EXPECT_FALSE(CheckNameErrorEx(command.Output(), u"Caption", u" \t", false, false));
     EXPECT_TRUE(command.Output().Empty());
-    EXPECT_TRUE(CheckNameErrorEx(command, u"Caption", u"  ", true, true));
+    EXPECT_TRUE(CheckNameErrorEx(command.Output(), u"Caption", u"  ", true, true));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Empty Caption."));
     // A blank name that holds a TAB is reported as empty, not as reserved.
-    EXPECT_TRUE(CheckNameError(command, u"Dimension", u" \t "));
+    EXPECT_TRUE(CheckNameError(command.Output(), u"Dimension", u" \t "));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Empty Dimension."));
 }
 
@@ -68,7 +68,7 @@ public:
 TEST(UtilCheckTest, NamesLongerThanTheServerAllowsAreRefusedWithTheirStartAndLength) {
     const test::THostScope host(std::make_shared<TShortNamesHost>());
     TCheckCommand command;
-    EXPECT_FALSE(CheckNameError(command, u"Item", u"North"));
+    EXPECT_FALSE(CheckNameError(command.Output(), u"Item", u"North"));
     EXPECT_TRUE(command.Output().Empty());
     // Too long is told before a reserved character; a blank name is empty whatever its length.
     const struct {
@@ -81,11 +81,11 @@ TEST(UtilCheckTest, NamesLongerThanTheServerAllowsAreRefusedWithTheirStartAndLen
     };
     for (const auto& entry : refused) {
         TCheckCommand refusing;
-        EXPECT_TRUE(CheckNameError(refusing, u"Item", entry.Name)) << StrToUtf8(entry.Name);
+        EXPECT_TRUE(CheckNameError(refusing.Output(), u"Item", entry.Name)) << StrToUtf8(entry.Name);
         EXPECT_EQ(refusing.Output().Lines(), entry.Lines) << StrToUtf8(entry.Name);
     }
     // Captions and values are no names: they may be longer.
-    EXPECT_FALSE(CheckNameErrorEx(command, u"Caption", u"A long caption", false, true));
+    EXPECT_FALSE(CheckNameErrorEx(command.Output(), u"Caption", u"A long caption", false, true));
     EXPECT_TRUE(command.Output().Empty());
 }
 
@@ -98,8 +98,8 @@ TEST(UtilCheckTest, ALongNameShowsItsFirstHundredCharactersAndItsWholeLength) {
     // The limit the server starts with.
     EXPECT_EQ(MaxNameLength(), 1000);
     TCheckCommand taking;
-    EXPECT_FALSE(CheckNameError(taking, u"Sum", TString(1000, u'x')));
-    EXPECT_TRUE(CheckNameError(taking, u"Sum", TString(1001, u'x')));
+    EXPECT_FALSE(CheckNameError(taking.Output(), u"Sum", TString(1000, u'x')));
+    EXPECT_TRUE(CheckNameError(taking.Output(), u"Sum", TString(1001, u'x')));
 }
 
 TEST(UtilCheckTest, CleanNameTurnsBracketsIntoParenthesesAndDropsTheRest) {
@@ -107,7 +107,7 @@ TEST(UtilCheckTest, CleanNameTurnsBracketsIntoParenthesesAndDropsTheRest) {
     EXPECT_EQ(CheckCleanName(u" a\tb=c\r\n]["), u" abc)(");
     EXPECT_EQ(CheckCleanName(u"plain"), u"plain");
     TCheckCommand command;
-    EXPECT_FALSE(CheckNameError(command, u"Item", CheckCleanName(u"[x=\ty]")));
+    EXPECT_FALSE(CheckNameError(command.Output(), u"Item", CheckCleanName(u"[x=\ty]")));
 }
 
 class UtilCheckFileTest : public ::testing::Test {
@@ -129,10 +129,10 @@ protected:
 
 TEST_F(UtilCheckFileTest, ExistingFileGivenWithBackslashes) {
     TCheckCommand command;
-    EXPECT_TRUE(CheckFileExists(command, Param("sub/data.txt")));
-    EXPECT_TRUE(CheckFileExists(command, Utf8ToStr((FRoot / "sub/data.txt").string())));
+    EXPECT_TRUE(CheckFileExists(command.Output(), Param("sub/data.txt")));
+    EXPECT_TRUE(CheckFileExists(command.Output(), Utf8ToStr((FRoot / "sub/data.txt").string())));
     fs::create_symlink(FRoot / "sub" / "data.txt", FRoot / "link.txt");
-    EXPECT_TRUE(CheckFileExists(command, Param("link.txt")));
+    EXPECT_TRUE(CheckFileExists(command.Output(), Param("link.txt")));
     EXPECT_TRUE(command.Output().Empty());
 }
 
@@ -140,17 +140,17 @@ TEST_F(UtilCheckFileTest, MissingFileOrDirectoryIsNotFound) {
     for (const std::string relative : {"sub/missing.txt", "sub", "missing/data.txt"}) {
         TCheckCommand command;
         const TString name = Param(relative);
-        EXPECT_FALSE(CheckFileExists(command, name)) << relative;
+        EXPECT_FALSE(CheckFileExists(command.Output(), name)) << relative;
         EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: File not found.", u"File=" + name));
     }
     fs::create_symlink(FRoot / "gone.txt", FRoot / "dangling.txt");
     TCheckCommand command;
-    EXPECT_FALSE(CheckFileExists(command, Param("dangling.txt")));
+    EXPECT_FALSE(CheckFileExists(command.Output(), Param("dangling.txt")));
 }
 
 TEST(UtilCheckFileNameTest, EmptyNameIsReported) {
     TCheckCommand command;
-    EXPECT_FALSE(CheckFileExists(command, u""));
+    EXPECT_FALSE(CheckFileExists(command.Output(), u""));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: File is empty."));
 }
 

@@ -63,21 +63,21 @@ TEST(UtilParseTypedTest, InvalidDivisionNamesTheTrimmedUpperCasedText) {
 TEST(UtilParseTypedTest, BooleanNumberAndDateOffset) {
     TParseCommand command;
     bool b = false;
-    EXPECT_TRUE(ParseBoolean(command, u"yes", b));
+    EXPECT_TRUE(ParseBoolean(command.Output(), u"yes", b));
     EXPECT_TRUE(b);
-    EXPECT_TRUE(ParseBoolean(command, u"Off", b));
+    EXPECT_TRUE(ParseBoolean(command.Output(), u"Off", b));
     EXPECT_FALSE(b);
     double d = 0;
-    EXPECT_TRUE(ParseNumber(command, u"-1.5E2", d));
+    EXPECT_TRUE(ParseNumber(command.Output(), u"-1.5E2", d));
     EXPECT_EQ(d, -150);
     int32_t i = 0;
     EXPECT_TRUE(ParseDateOffset(command.Output(), u"-30", i));
     EXPECT_EQ(i, -30);
     EXPECT_TRUE(command.Output().Empty());
 
-    EXPECT_FALSE(ParseBoolean(command, u"maybe", b));
+    EXPECT_FALSE(ParseBoolean(command.Output(), u"maybe", b));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid boolean.", u"Boolean=maybe"));
-    EXPECT_FALSE(ParseNumber(command, u"1,5", d));
+    EXPECT_FALSE(ParseNumber(command.Output(), u"1,5", d));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid number.", u"Number=1,5"));
     EXPECT_FALSE(ParseDateOffset(command.Output(), u"1.5", i));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid date offset.", u"DateOffset=1.5"));
@@ -162,12 +162,12 @@ TEST(UtilParseListTest, FirstBadEntryGivesItsError) {
 TEST(UtilParseAttributeTest, AppendsNewPairsWithAValue) {
     TParseCommand command;
     TAttributeArray attributes{{u"Size", u"L"}};
-    EXPECT_TRUE(
-        ParseAttributes(command, u"[Color].[Red],[Color].[Red],[color].[RED],[Weight],[Size].[XL]", false, attributes));
+    EXPECT_TRUE(ParseAttributes(command.Output(), u"[Color].[Red],[Color].[Red],[color].[RED],[Weight],[Size].[XL]",
+                                false, attributes));
     EXPECT_THAT(attributes,
                 ElementsAre(TAttribute{u"Size", u"L"}, TAttribute{u"Color", u"Red"}, TAttribute{u"Size", u"XL"}));
-    EXPECT_TRUE(ParseAttributes(command, u"", false, attributes));
-    EXPECT_TRUE(ParseAttributes(command, u"[Color]", false, attributes));
+    EXPECT_TRUE(ParseAttributes(command.Output(), u"", false, attributes));
+    EXPECT_TRUE(ParseAttributes(command.Output(), u"[Color]", false, attributes));
     EXPECT_EQ(attributes.size(), 3u);
     EXPECT_TRUE(command.Output().Empty());
 }
@@ -175,7 +175,7 @@ TEST(UtilParseAttributeTest, AppendsNewPairsWithAValue) {
 TEST(UtilParseAttributeTest, ControlCharactersGoAndCleanReplacesReservedOnes) {
     TParseCommand command;
     TAttributeArray attributes;
-    EXPECT_TRUE(ParseAttributes(command,
+    EXPECT_TRUE(ParseAttributes(command.Output(),
                                 u"[Co\tlor].[R\x01"
                                 u"ed],[x[y].[a=b]",
                                 true, attributes));
@@ -196,7 +196,7 @@ TEST(UtilParseAttributeTest, Errors) {
     for (const TCase& c : cases) {
         TParseCommand command;
         TAttributeArray attributes;
-        EXPECT_FALSE(ParseAttributes(command, c.Text, false, attributes)) << StrToUtf8(c.Text);
+        EXPECT_FALSE(ParseAttributes(command.Output(), c.Text, false, attributes)) << StrToUtf8(c.Text);
         EXPECT_EQ(command.Output().Lines(), c.Output) << StrToUtf8(c.Text);
     }
 }
@@ -205,7 +205,7 @@ TEST(UtilParseAttributeTest, ParametersReplaceByNameEvenWithAnEmptyValue) {
     TParseCommand command({u"ATTRIBUTE=[Color]", u"ITEM=[Shape].[Square]", u"Attribute=[Shape].[Oval]",
                            u"ATTRIBUTE=[Shape].[Round],[size].[XL]", u"ATTRIBUTE=[Weight]"});
     TAttributeArray attributes{{u"Color", u"Red"}, {u"Size", u"L"}};
-    EXPECT_TRUE(ParseAttributeParameters(command, false, attributes));
+    EXPECT_TRUE(ParseAttributeParameters(command.Output(), command.Texts(u"Attribute"), false, attributes));
     EXPECT_THAT(attributes, ElementsAre(TAttribute{u"Color", u""}, TAttribute{u"Size", u"XL"},
                                         TAttribute{u"Shape", u"Round"}, TAttribute{u"Weight", u""}));
     EXPECT_TRUE(command.Output().Empty());
@@ -214,29 +214,29 @@ TEST(UtilParseAttributeTest, ParametersReplaceByNameEvenWithAnEmptyValue) {
 TEST(UtilParseAttributeTest, ParametersStopAtTheFirstError) {
     TParseCommand command({u"ATTRIBUTE=[a].[1]", u"ATTRIBUTE=[b].[2].[3]", u"ATTRIBUTE=[c].[4]"});
     TAttributeArray attributes;
-    EXPECT_FALSE(ParseAttributeParameters(command, false, attributes));
+    EXPECT_FALSE(ParseAttributeParameters(command.Output(), command.Texts(u"Attribute"), false, attributes));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Invalid attribute."));
     EXPECT_THAT(attributes, ElementsAre(TAttribute{u"a", u"1"}));
 
     TParseCommand clean({u"ATTRIBUTE=[a=b].[c]"});
-    EXPECT_TRUE(ParseAttributeParameters(clean, true, attributes));
+    EXPECT_TRUE(ParseAttributeParameters(clean.Output(), clean.Texts(u"Attribute"), true, attributes));
     EXPECT_EQ(attributes.back(), (TAttribute{u"ab", u"c"}));
 }
 
 TEST(UtilParseAttributeTest, StandardAttributesAppendNamesOnce) {
     TParseCommand command;
     TStringList names{u"Color"};
-    EXPECT_TRUE(ParseStandardAttributes(command, u"Size, [Weight]", names));
-    EXPECT_TRUE(ParseStandardAttributes(command, u"", names));
+    EXPECT_TRUE(ParseStandardAttributes(command.Output(), u"Size, [Weight]", names));
+    EXPECT_TRUE(ParseStandardAttributes(command.Output(), u"", names));
     EXPECT_THAT(names, ElementsAre(u"Color", u"Size", u"Weight"));
     EXPECT_TRUE(command.Output().Empty());
 
-    EXPECT_FALSE(ParseStandardAttributes(command, u"Shape,color", names));
+    EXPECT_FALSE(ParseStandardAttributes(command.Output(), u"Shape,color", names));
     EXPECT_THAT(command.Output().Lines(),
                 ElementsAre(u"Error: Standard attribute double.", u"StandardAttribute=color"));
-    EXPECT_FALSE(ParseStandardAttributes(command, u"a,,b", names));
+    EXPECT_FALSE(ParseStandardAttributes(command.Output(), u"a,,b", names));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Empty StandardAttribute."));
-    EXPECT_FALSE(ParseStandardAttributes(command, u"[a=b]", names));
+    EXPECT_FALSE(ParseStandardAttributes(command.Output(), u"[a=b]", names));
     EXPECT_THAT(command.Output().Lines(), ElementsAre(u"Error: Char is reserved: = [ ]", u"StandardAttribute=a=b"));
 }
 

@@ -32,7 +32,7 @@ TEST(UtilIdentifier, ParseSort) {
         test::TTestDataCommand command;
         S sort;
         O order;
-        EXPECT_EQ(IdentifierParseSort(command, u"Dimension", c.Text, sort, order), c.Ok) << StrToUtf8(c.Text);
+        EXPECT_EQ(IdentifierParseSort(command.Output(), u"Dimension", c.Text, sort, order), c.Ok) << StrToUtf8(c.Text);
         if (c.Ok) {
             EXPECT_EQ(sort, c.Sort);
             EXPECT_EQ(order, c.Order);

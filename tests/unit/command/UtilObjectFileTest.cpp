@@ -81,7 +81,7 @@ protected:
         std::ofstream(StrToUtf8(path), std::ios::binary | std::ios::trunc) << bytes;
     }
     bool Save(const TString& path, const TThing& thing, const TObjectFileObject* object = nullptr) {
-        return SaveObjectFile(FCommand, path, object, [&](TFileWriter& writer) { WriteThing(writer, thing); });
+        return SaveObjectFile(FCommand.Output(), path, object, [&](TFileWriter& writer) { WriteThing(writer, thing); });
     }
 
     fs::path FDir;
@@ -110,7 +110,7 @@ TEST_F(ObjectFileTest, ASavedFileLoadsSectionBySection) {
     TThing loaded;
     std::vector<std::string> seen;
     // A backslash path is taken as well.
-    ASSERT_TRUE(LoadObjectFile(FCommand, FileToBackslash(path), nullptr, ThingReader(loaded, seen)));
+    ASSERT_TRUE(LoadObjectFile(FCommand.Output(), FileToBackslash(path), nullptr, ThingReader(loaded, seen)));
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
     EXPECT_THAT(seen, ElementsAre("Captions@20", "Values@20"));
     EXPECT_EQ(loaded.Captions, FSample.Captions);
@@ -123,7 +123,7 @@ TEST_F(ObjectFileTest, ASavedFileLoadsSectionBySection) {
 TEST_F(ObjectFileTest, AMissingFileLoadsAsNothing) {
     TThing loaded;
     std::vector<std::string> seen;
-    EXPECT_TRUE(LoadObjectFile(FCommand, ListFileName(Folder(), u"tdat"), nullptr, ThingReader(loaded, seen)));
+    EXPECT_TRUE(LoadObjectFile(FCommand.Output(), ListFileName(Folder(), u"tdat"), nullptr, ThingReader(loaded, seen)));
     EXPECT_THAT(seen, IsEmpty());
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
 }
@@ -135,7 +135,7 @@ TEST_F(ObjectFileTest, AFileCutInsideAValueReportsAReadErrorAndKeepsWhatWasRead)
     Put(path, bytes.substr(0, bytes.size() - 12));  // inside the Values section's double
     TThing loaded;
     std::vector<std::string> seen;
-    EXPECT_FALSE(LoadObjectFile(FCommand, path, &FObject, ThingReader(loaded, seen)));
+    EXPECT_FALSE(LoadObjectFile(FCommand.Output(), path, &FObject, ThingReader(loaded, seen)));
     EXPECT_THAT(FCommand.Output().Lines(), ElementsAre(u"Error: Reading file.", u"File=" + path, u"Number=1002",
                                                        u"Name=Revenue", u"Message=Stream read error"));
     EXPECT_EQ(loaded.Captions, FSample.Captions);
@@ -174,7 +174,7 @@ TEST_F(ObjectFileTest, BadContentIsAnInvalidPropertyValue) {
         TFileCommand command;
         TThing loaded;
         std::vector<std::string> seen;
-        EXPECT_FALSE(LoadObjectFile(command, path, nullptr, ThingReader(loaded, seen))) << c.Label;
+        EXPECT_FALSE(LoadObjectFile(command.Output(), path, nullptr, ThingReader(loaded, seen))) << c.Label;
         EXPECT_THAT(command.Output().Lines(),
                     ElementsAre(u"Error: Reading file.", u"File=" + path, u"Message=" + Utf8ToStr(c.Message)))
             << c.Label;
@@ -188,7 +188,7 @@ TEST_F(ObjectFileTest, AFailedReadFailsTheLoadEvenWhenTheSectionReaderSaysTrue) 
                           "Values\x09\x06\x03"
                           "End"));
     bool reached = false;
-    EXPECT_FALSE(LoadObjectFile(FCommand, path, nullptr, [&](TFileReader& reader, int32_t, const TString&) {
+    EXPECT_FALSE(LoadObjectFile(FCommand.Output(), path, nullptr, [&](TFileReader& reader, int32_t, const TString&) {
         int32_t value = 0;
         reader.ReadInteger(value);
         reached = true;
@@ -204,7 +204,7 @@ TEST_F(ObjectFileTest, AFileThatCannotBeOpenedIsAReadingError) {
     fs::create_directory(StrToUtf8(path));
     TThing loaded;
     std::vector<std::string> seen;
-    EXPECT_FALSE(LoadObjectFile(FCommand, path, &FObject, ThingReader(loaded, seen)));
+    EXPECT_FALSE(LoadObjectFile(FCommand.Output(), path, &FObject, ThingReader(loaded, seen)));
     EXPECT_THAT(FCommand.Output().Lines(),
                 ElementsAre(u"Error: Reading file.", u"File=" + path, u"Number=1002", u"Name=Revenue",
                             u"Message=Cannot open file \"" + path + u"\". Is a directory"));
@@ -215,7 +215,7 @@ TEST_F(ObjectFileTest, AFileThatCannotBeOpenedIsAReadingError) {
     ASSERT_TRUE(Save(file, FSample));
     fault->SetFailRead(true);
     TFileCommand command;
-    EXPECT_FALSE(LoadObjectFile(command, file, nullptr, ThingReader(loaded, seen)));
+    EXPECT_FALSE(LoadObjectFile(command.Output(), file, nullptr, ThingReader(loaded, seen)));
     EXPECT_THAT(command.Output().Lines(),
                 ElementsAre(u"Error: Reading file.", u"File=" + file, u"Message=Stream read error"));
 }
@@ -259,7 +259,8 @@ TEST_F(ObjectFileTest, NoFailedWriteIsReportedAsSuccess) {
         test::TFileSystemScope scope(fault);
         c.Arm(*fault);
         TFileCommand command;
-        EXPECT_FALSE(SaveObjectFile(command, path, &FObject, [&](TFileWriter& w) { WriteThing(w, big); })) << c.Label;
+        EXPECT_FALSE(SaveObjectFile(command.Output(), path, &FObject, [&](TFileWriter& w) { WriteThing(w, big); }))
+            << c.Label;
         EXPECT_THAT(command.Output().Lines(),
                     ElementsAre(u"Error: Writing file.", u"File=" + path, u"Number=1002", u"Name=Revenue", c.Message))
             << c.Label;
@@ -272,7 +273,7 @@ TEST_F(ObjectFileTest, NoFailedWriteIsReportedAsSuccess) {
 
 TEST_F(ObjectFileTest, ASectionWriterCanStopTheSaveWithItsOwnMessage) {
     const TString path = ListFileName(Folder(), u"temp");
-    EXPECT_FALSE(SaveObjectFile(FCommand, path, nullptr, [](TFileWriter& w) { w.Fail(u"Invalid formula."); }));
+    EXPECT_FALSE(SaveObjectFile(FCommand.Output(), path, nullptr, [](TFileWriter& w) { w.Fail(u"Invalid formula."); }));
     EXPECT_THAT(FCommand.Output().Lines(),
                 ElementsAre(u"Error: Writing file.", u"File=" + path, u"Message=Invalid formula."));
 }
@@ -296,7 +297,7 @@ TEST_F(ObjectFileTest, ASavedFileSurvivesACrashAndAnUnsyncedOneDoesNot) {
     EXPECT_FALSE(fs::exists(StrToUtf8(unsynced)));
     TThing loaded;
     std::vector<std::string> seen;
-    ASSERT_TRUE(LoadObjectFile(FCommand, saved, nullptr, ThingReader(loaded, seen)));
+    ASSERT_TRUE(LoadObjectFile(FCommand.Output(), saved, nullptr, ThingReader(loaded, seen)));
     EXPECT_EQ(loaded.Captions, FSample.Captions);
     EXPECT_EQ(loaded.Flag, true);
 }

@@ -207,13 +207,13 @@ TEST_F(VariableListTest, AnOldListFileLoadsEmpty) {
     }
     Create({u"x", u"VARIABLE=before"});
     TTestDataCommand load;
-    EXPECT_TRUE(Variables.LoadFile(load, false));
+    EXPECT_TRUE(Variables.LoadFile(load.Output(), false));
     EXPECT_EQ(Variables.Count(), 0u);
     EXPECT_TRUE(load.Output().Empty());
     // No list file at all leaves the list as it is.
     std::filesystem::remove_all(Folder());
     Create({u"x", u"VARIABLE=kept"});
-    EXPECT_TRUE(Variables.LoadFile(load, false));
+    EXPECT_TRUE(Variables.LoadFile(load.Output(), false));
     EXPECT_EQ(Variables.Count(), 1u);
 }
 
@@ -222,7 +222,7 @@ protected:
     // Saves, renames the .temp files as the database's save does, and loads into a fresh database.
     std::unique_ptr<TTestDatabase> SaveAndReload() {
         TTestDataCommand save;
-        EXPECT_TRUE(Variables.SaveFile(save, GetParam()));
+        EXPECT_TRUE(Variables.SaveFile(save.Output(), GetParam()));
         EXPECT_TRUE(save.Output().Empty());
         for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
             std::filesystem::path target = entry.path();
@@ -240,7 +240,7 @@ TEST_P(VariableListFileTest, SaveAndLoadKeepEverything) {
     Run(&TVariableList::DeleteVariable, {u"x", u"VARIABLE=v3,v17"});
     auto loaded = SaveAndReload();
     TTestDataCommand load;
-    ASSERT_TRUE(loaded->Variables.LoadFile(load, GetParam()));
+    ASSERT_TRUE(loaded->Variables.LoadFile(load.Output(), GetParam()));
     EXPECT_TRUE(load.Output().Empty());
     EXPECT_EQ(loaded->VariableValues(), Db->VariableValues());
     ASSERT_EQ(loaded->Variables.Count(), 38u);
@@ -268,7 +268,7 @@ TEST_P(VariableListFileTest, ACutObjectFileIsReported) {
     const std::filesystem::path cut = Folder() / "1001.tdat";
     std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 8);
     TTestDataCommand load;
-    EXPECT_FALSE(loaded->Variables.LoadFile(load, GetParam()));
+    EXPECT_FALSE(loaded->Variables.LoadFile(load.Output(), GetParam()));
     const TStringList& lines = load.Output().Lines();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], u"Error: Reading file.");
@@ -316,12 +316,12 @@ TEST_F(VariableListTest, ACutListFileIsReported) {
     std::filesystem::create_directories(Folder());
     Create({u"x", u"VARIABLE=first"});
     TTestDataCommand save;
-    ASSERT_TRUE(Variables.SaveFile(save, false));
+    ASSERT_TRUE(Variables.SaveFile(save.Output(), false));
     std::filesystem::rename(Folder() / "List.temp", Folder() / "List.tdat");
     std::filesystem::resize_file(Folder() / "List.tdat", 12);
     TTestDatabase loaded(Utf8ToStr(Dir.string()));
     TTestDataCommand load;
-    EXPECT_FALSE(loaded.Variables.LoadFile(load, false));
+    EXPECT_FALSE(loaded.Variables.LoadFile(load.Output(), false));
     const TStringList& lines = load.Output().Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], u"Error: Reading file.");

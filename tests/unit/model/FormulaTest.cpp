@@ -256,27 +256,29 @@ TEST_F(FormulaTest, ARowOfAVanishedItemIsDroppedAndTheRestLoads) {
     Save();
     const int32_t east = Region.Items().FindItem(u"East")->Number();
     auto command = Db.Command({});
-    ASSERT_TRUE(SaveObjectFile(*command, Utf8ToStr(FormulaFile("_1000.tdat").string()), nullptr, [&](TFileWriter& w) {
-        w.WriteString(u"Formula");
-        w.WriteInteger(3);
-        w.WriteString(u"Item");
-        w.WriteInteger(99999);
-        w.WriteString(u"gone");
-        w.WriteDouble(3.0);
-        w.WriteBoolean(false);
-        w.WriteString(u"Sum");
-        w.WriteString(u"Total");
-        for (int c = 0; c < 10; ++c) w.WriteString(u"");
-        w.WriteString(u"");
-        w.WriteDouble(1.0);
-        w.WriteBoolean(false);
-        w.WriteString(u"");
-        w.WriteString(u"Item");
-        w.WriteInteger(east);
-        w.WriteString(u"kept");
-        w.WriteDouble(4.0);
-        w.WriteBoolean(true);
-    })) << Said(*command);
+    ASSERT_TRUE(SaveObjectFile(command->Output(), Utf8ToStr(FormulaFile("_1000.tdat").string()), nullptr,
+                               [&](TFileWriter& w) {
+                                   w.WriteString(u"Formula");
+                                   w.WriteInteger(3);
+                                   w.WriteString(u"Item");
+                                   w.WriteInteger(99999);
+                                   w.WriteString(u"gone");
+                                   w.WriteDouble(3.0);
+                                   w.WriteBoolean(false);
+                                   w.WriteString(u"Sum");
+                                   w.WriteString(u"Total");
+                                   for (int c = 0; c < 10; ++c) w.WriteString(u"");
+                                   w.WriteString(u"");
+                                   w.WriteDouble(1.0);
+                                   w.WriteBoolean(false);
+                                   w.WriteString(u"");
+                                   w.WriteString(u"Item");
+                                   w.WriteInteger(east);
+                                   w.WriteString(u"kept");
+                                   w.WriteDouble(4.0);
+                                   w.WriteBoolean(true);
+                               }))
+        << Said(*command);
     auto copy = Load();
     const TFormula& p = FormulasOf(*copy).At(0);
     EXPECT_EQ(Dump(p), "S:Total::1:F:|I:East:kept:4:T");

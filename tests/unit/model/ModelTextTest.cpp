@@ -105,7 +105,7 @@ TEST(ModelText, FieldAttributesReadAsParseAttributesReadsThem) {
             TInternalDataCommand readCommand(u"x", u"x"), parseCommand(u"x", u"x");
             TAttributeArray read{{u"Old", u"1"}}, parsed;
             const bool readOk = ReadFieldAttributes(readCommand, text, adjust, read);
-            const bool parseOk = ParseAttributes(parseCommand, text, adjust, parsed);
+            const bool parseOk = ParseAttributes(parseCommand.Output(), text, adjust, parsed);
             EXPECT_EQ(readOk, parseOk) << StrToUtf8(text);
             EXPECT_EQ(AttributeArrayToText(read), AttributeArrayToText(parsed)) << StrToUtf8(text);
             EXPECT_EQ(readCommand.Output().Lines(), parseCommand.Output().Lines()) << StrToUtf8(text);

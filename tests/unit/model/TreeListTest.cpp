@@ -129,12 +129,12 @@ TEST_F(TreeListTest, TreeParsersOfTheList) {
     EXPECT_EQ(trees[0]->Name(), u"A");
     EXPECT_EQ(trees[1]->Name(), u"C");
     // One list: the order first named.
-    ASSERT_TRUE(Trees().ParseIdentifiers(*command, u"C, <Default>, B, C", trees));
+    ASSERT_TRUE(Trees().ParseIdentifiers(command->Output(), u"C, <Default>, B, C", trees));
     ASSERT_EQ(trees.size(), 3u);
     EXPECT_EQ(trees[0]->Name(), u"C");
     EXPECT_EQ(trees[1]->Name(), u"A");
     EXPECT_EQ(Answer(*command), "");
-    EXPECT_FALSE(Trees().ParseIdentifiers(*command, u"A,X", trees));
+    EXPECT_FALSE(Trees().ParseIdentifiers(command->Output(), u"A,X", trees));
     EXPECT_EQ(Answer(*command), "Error: Not found.|Tree=X");
     // Without a command no error is written.
     TIdentifier* tree;
@@ -143,7 +143,7 @@ TEST_F(TreeListTest, TreeParsersOfTheList) {
     // The outputs' parser knows no default.
     TIdentifierOutputArray outputs;
     auto outputCommand = Command({});
-    EXPECT_FALSE(Trees().ParseIdentifiersOutput(*outputCommand, u"<Default>", outputs));
+    EXPECT_FALSE(Trees().ParseIdentifiersOutput(outputCommand->Output(), u"<Default>", outputs));
     EXPECT_EQ(Answer(*outputCommand), "Error: Not found.|Tree=<Default>");
 }
 

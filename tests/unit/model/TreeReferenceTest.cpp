@@ -48,10 +48,10 @@ TEST_F(TreeReferenceTest, TreeSumReferences) {
     TTreeSum* sum = nullptr;
     for (const char16_t* text : {u"Region.Sales", u"region.[sales].top", u"[Region].[Sales].[<TOP>]",
                                  u"Region.<Default>", u" [Region] . Sales . [] "}) {
-        ASSERT_TRUE(Dimensions().ParseTreeSum(*command, text, sum)) << StrToUtf8(text) << Answer(*command);
+        ASSERT_TRUE(Dimensions().ParseTreeSum(command->Output(), text, sum)) << StrToUtf8(text) << Answer(*command);
         EXPECT_EQ(sum, &Sales().Top()) << StrToUtf8(text);
     }
-    ASSERT_TRUE(Dimensions().ParseTreeSum(*command, u"Region.Sales.west", sum));
+    ASSERT_TRUE(Dimensions().ParseTreeSum(command->Output(), u"Region.Sales.west", sum));
     EXPECT_EQ(sum, Sales().FindSum(u"West"));
 
     const struct {
@@ -67,53 +67,54 @@ TEST_F(TreeReferenceTest, TreeSumReferences) {
     };
     for (const auto& c : errors) {
         auto failing = Db.Command({});
-        EXPECT_FALSE(Dimensions().ParseTreeSum(*failing, c.Text, sum));
+        EXPECT_FALSE(Dimensions().ParseTreeSum(failing->Output(), c.Text, sum));
         EXPECT_EQ(Answer(*failing), c.Answer) << StrToUtf8(c.Text);
     }
 
     // Lists: commas outside brackets part the entries, points the parts; repeats are not added,
     // the caller's entries included.
     TTreeSumArray sums{Sales().FindSum(u"West")};
-    ASSERT_TRUE(
-        Dimensions().ParseTreeSums(*command, u"Region.Sales.Europe, [Region].[Sales].[West],Region.Sales, .[].", sums));
+    ASSERT_TRUE(Dimensions().ParseTreeSums(command->Output(),
+                                           u"Region.Sales.Europe, [Region].[Sales].[West],Region.Sales, .[].", sums));
     ASSERT_EQ(sums.size(), 3u);
     EXPECT_EQ(sums[1], Sales().FindSum(u"Europe"));
     EXPECT_EQ(sums[2], &Sales().Top());
-    EXPECT_TRUE(Dimensions().ParseTreeSums(*command, u"  ", sums));
-    EXPECT_FALSE(Dimensions().ParseTreeSums(*command, u"Region.Sales.Europe,Region.Sales.X,Region.Sales.West", sums));
+    EXPECT_TRUE(Dimensions().ParseTreeSums(command->Output(), u"  ", sums));
+    EXPECT_FALSE(
+        Dimensions().ParseTreeSums(command->Output(), u"Region.Sales.Europe,Region.Sales.X,Region.Sales.West", sums));
     EXPECT_EQ(sums.size(), 3u);
 }
 
 TEST_F(TreeReferenceTest, TreeObjectReferences) {
     auto command = Db.Command({});
     TTreeObjectArray objects;
-    ASSERT_TRUE(
-        Dimensions().ParseTreeObjects(*command, u"Region.Sales.South,Region.Sales.west,Region.Sales.[A.B,C]", objects))
+    ASSERT_TRUE(Dimensions().ParseTreeObjects(
+        command->Output(), u"Region.Sales.South,Region.Sales.west,Region.Sales.[A.B,C]", false, objects))
         << Answer(*command);
     EXPECT_EQ(Objects(objects), "South@Europe,West,A.B,C@");
-    EXPECT_FALSE(Dimensions().ParseTreeObjects(*command, u"Region.Sales.Tea", objects));
+    EXPECT_FALSE(Dimensions().ParseTreeObjects(command->Output(), u"Region.Sales.Tea", false, objects));
     EXPECT_EQ(Answer(*command), "Error: Sum or item not found.|Dimension=Region|Tree=Sales|Name=Tea");
 
     // Every sum and tree item of the name.
     TTreeObjectArray factors;
     CreateSum(u"Sales", u"Top", u"North");
-    ASSERT_TRUE(
-        Dimensions().ParseTreeFactorObjects(*command, u"Region.Sales.South,Region.Sales.North,Region.Sales", factors));
+    ASSERT_TRUE(Dimensions().ParseTreeObjects(command->Output(), u"Region.Sales.South,Region.Sales.North,Region.Sales",
+                                              true, factors));
     EXPECT_EQ(Objects(factors), "South@Europe,South@,North@West,North,<Top>");
 
     // The items below: a sum of factor 0 and a tree item of factor 0 count only with NullFactor.
     TItemArray items;
-    ASSERT_TRUE(Dimensions().ParseTreeItems(*command, {u"Region", u"Sales"}, true, items));
+    ASSERT_TRUE(Dimensions().ParseTreeItems(command->Output(), {u"Region", u"Sales"}, true, items));
     EXPECT_EQ(Names(items), "North,Zero,South,South,A.B,C");
     items.clear();
-    ASSERT_TRUE(Dimensions().ParseTreeItems(*command, {u"Region", u"Sales"}, false, items));
+    ASSERT_TRUE(Dimensions().ParseTreeItems(command->Output(), {u"Region", u"Sales"}, false, items));
     EXPECT_EQ(Names(items), "South,A.B,C");
     items.clear();
-    ASSERT_TRUE(Dimensions().ParseTreeItems(*command, {u"Region", u"Sales", u"Zero"}, false, items));
+    ASSERT_TRUE(Dimensions().ParseTreeItems(command->Output(), {u"Region", u"Sales", u"Zero"}, false, items));
     EXPECT_EQ(Names(items), "");
-    ASSERT_TRUE(Dimensions().ParseTreeItems(*command, {u"Region", u"Sales", u"West"}, true, items));
+    ASSERT_TRUE(Dimensions().ParseTreeItems(command->Output(), {u"Region", u"Sales", u"West"}, true, items));
     EXPECT_EQ(Names(items), "North,Zero");
-    EXPECT_TRUE(Dimensions().ParseTreeItems(*command, {}, true, items));
+    EXPECT_TRUE(Dimensions().ParseTreeItems(command->Output(), {}, true, items));
 }
 
 TEST_F(TreeReferenceTest, ItemReferences) {
@@ -186,24 +187,26 @@ TEST_F(TreeReferenceTest, ItemReferencesThatCreate) {
 TEST_F(TreeReferenceTest, RangeAndFormulaReferences) {
     auto command = Db.Command({});
     TItemArray items{&Item(u"South")};
-    ASSERT_TRUE(Dimensions().ParseItemRange(*command, {u"Region", u"North", u"Zero"}, items)) << Answer(*command);
+    ASSERT_TRUE(Dimensions().ParseItemRange(command->Output(), {u"Region", u"North", u"Zero"}, items))
+        << Answer(*command);
     EXPECT_EQ(Names(items), "South,North,Zero");
-    EXPECT_FALSE(Dimensions().ParseItemRange(*command, {u"Region", u"North"}, items));
+    EXPECT_FALSE(Dimensions().ParseItemRange(command->Output(), {u"Region", u"North"}, items));
     EXPECT_EQ(Answer(*command), "Error: Invalid range.");
-    EXPECT_FALSE(Dimensions().ParseItemRange(*command, {u"Region", u"North", u"Nowhere"}, items));
+    EXPECT_FALSE(Dimensions().ParseItemRange(command->Output(), {u"Region", u"North", u"Nowhere"}, items));
     EXPECT_EQ(Answer(*command), "Error: Not found.|Item=Nowhere");
 
     TIdentifier* formula = nullptr;
-    EXPECT_FALSE(Dimensions().ParseFormula(*command, u"Region", formula));
+    EXPECT_FALSE(Dimensions().ParseFormula(command->Output(), u"Region", formula));
     EXPECT_EQ(Answer(*command), "Error: Invalid formula.");
-    EXPECT_FALSE(Dimensions().ParseFormula(*command, u"Region.Margin", formula));
+    EXPECT_FALSE(Dimensions().ParseFormula(command->Output(), u"Region.Margin", formula));
     EXPECT_EQ(Answer(*command), "Error: Not found.|Formula=Margin");
 }
 
 TEST_F(TreeReferenceTest, ChangeReferences) {
     auto command = Db.Command({});
     TChangeArray changes;
-    ASSERT_TRUE(Dimensions().ParseChanges(*command, u"Region.South.South,Region.North.South,Product.Tea", changes))
+    ASSERT_TRUE(
+        Dimensions().ParseChanges(command->Output(), u"Region.South.South,Region.North.South,Product.Tea", changes))
         << Answer(*command);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].Old, &Item(u"North"));
@@ -225,7 +228,7 @@ TEST_F(TreeReferenceTest, ChangeReferences) {
     for (const auto& c : errors) {
         auto failing = Db.Command({});
         TChangeArray copy = changes;
-        EXPECT_FALSE(Dimensions().ParseChanges(*failing, c.Text, copy));
+        EXPECT_FALSE(Dimensions().ParseChanges(failing->Output(), c.Text, copy));
         EXPECT_EQ(Answer(*failing), c.Answer) << StrToUtf8(c.Text);
     }
 }

@@ -100,7 +100,7 @@ TEST_F(FileAreaTest, PathsStayInsideTheArea) {
     for (const auto& c : cases) {
         auto command = Command();
         TString path = u"unchanged";
-        const bool ok = FileAreaPath(*command, c.Name, path, u"File", c.AllowRoot);
+        const bool ok = FileAreaPath(command->Output(), command->Database().get(), c.Name, path, u"File", c.AllowRoot);
         const std::string name = StrToUtf8(c.Name);
         if (c.Path.empty()) {
             EXPECT_FALSE(ok) << name;
@@ -115,22 +115,22 @@ TEST_F(FileAreaTest, PathsStayInsideTheArea) {
 
     auto command = Command();
     TString path;
-    EXPECT_FALSE(FileAreaPath(*command, u"x/..", path, u"Directory"));
+    EXPECT_FALSE(FileAreaPath(command->Output(), command->Database().get(), u"x/..", path, u"Directory"));
     EXPECT_EQ(command->Output().Lines(), (TStringList{u"Error: Directory up (..) not allowed.", u"Directory=x/.."}));
     TTestDataCommand noDatabase;
-    EXPECT_FALSE(FileAreaPath(noDatabase, u"top.txt", path));
+    EXPECT_FALSE(FileAreaPath(noDatabase.Output(), noDatabase.Database().get(), u"top.txt", path));
     EXPECT_EQ(noDatabase.Output().Lines(), (TStringList{u"Error: Database not found."}));
 }
 
 TEST_F(FileAreaTest, FilesPathAndPlaceholders) {
     auto command = Command();
-    EXPECT_EQ(GetFilesPath(*command, u"Docs\\plan.txt"), Root + u"/Docs/plan.txt");
-    EXPECT_EQ(GetFilesPath(*command, u""), Root);
-    EXPECT_EQ(GetFilesPath(*command, u"Docs", u""), Root + u"/Docs");
-    EXPECT_EQ(GetFilesPath(*command, u"", u"plan.txt"), Root + u"/plan.txt");
-    EXPECT_EQ(GetFilesPath(*command, u"Docs", u"Sub\\deep.txt"), Root + u"/Docs/Sub/deep.txt");
+    EXPECT_EQ(GetFilesPath(command->Database().get(), u"Docs\\plan.txt"), Root + u"/Docs/plan.txt");
+    EXPECT_EQ(GetFilesPath(command->Database().get(), u""), Root);
+    EXPECT_EQ(GetFilesPath(command->Database().get(), u"Docs", u""), Root + u"/Docs");
+    EXPECT_EQ(GetFilesPath(command->Database().get(), u"", u"plan.txt"), Root + u"/plan.txt");
+    EXPECT_EQ(GetFilesPath(command->Database().get(), u"Docs", u"Sub\\deep.txt"), Root + u"/Docs/Sub/deep.txt");
     TTestDataCommand noDatabase;
-    EXPECT_EQ(GetFilesPath(noDatabase, u"x"), u"");
+    EXPECT_EQ(GetFilesPath(noDatabase.Database().get(), u"x"), u"");
 
     const struct {
         const char16_t* Name;
@@ -141,9 +141,9 @@ TEST_F(FileAreaTest, FilesPathAndPlaceholders) {
         {u"<DATABASE>\\x.txt|{Database}", Database + u"/x.txt|" + Database},
         {u"/srv/plain.txt", u"/srv/plain.txt"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ExpandDatabaseFileName(command.get(), c.Name), c.Expanded);
+    for (const auto& c : cases) EXPECT_EQ(ExpandDatabaseFileName(command->Database().get(), c.Name), c.Expanded);
     EXPECT_EQ(ExpandDatabaseFileName(nullptr, u"{Files}\\in.txt"), u"{Files}\\in.txt");
-    EXPECT_EQ(ExpandDatabaseFileName(&noDatabase, u"<Files>\\in.txt"), u"<Files>\\in.txt");
+    EXPECT_EQ(ExpandDatabaseFileName(noDatabase.Database().get(), u"<Files>\\in.txt"), u"<Files>\\in.txt");
 }
 
 TEST_F(FileAreaTest, FileRecord) {

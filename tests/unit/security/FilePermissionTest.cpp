@@ -62,7 +62,8 @@ protected:
     // Saves the list and puts the file where the next load reads it, as the database's save does.
     void Save() {
         TTestDataCommand command;
-        ASSERT_TRUE(Files.SaveFile(command)) << StrToUtf8(StrJoin(command.Output().Lines(), u"|", false, false, false));
+        ASSERT_TRUE(Files.SaveFile(command.Output()))
+            << StrToUtf8(StrJoin(command.Output().Lines(), u"|", false, false, false));
         fs::rename(Dir / "Permissions" / "Files.temp", Dir / "Permissions" / "Files.tdat");
     }
     static TStringList Names(const TFilePermissionList& list) {
@@ -221,7 +222,7 @@ TEST_F(FilePermissionTest, DeletingTheLastUserOrRoleKeepsTheFileClosed) {
     TUser& bob = AddUser(*loaded, u"bob", nullptr, false);
     TUser& cat = AddUser(*loaded, u"cat", nullptr, true);
     TTestDataCommand command;
-    ASSERT_TRUE(loaded->FilePermissions().LoadFile(command));
+    ASSERT_TRUE(loaded->FilePermissions().LoadFile(command.Output()));
     check(*loaded, bob, cat);
 }
 
@@ -288,7 +289,7 @@ TEST_F(FilePermissionTest, LoadSortsSkipsUnknownNumbersAndDropsMissingFiles) {
         ASSERT_TRUE(writer.Close());
     }
     TTestDataCommand command;
-    ASSERT_TRUE(Files.LoadFile(command));
+    ASSERT_TRUE(Files.LoadFile(command.Output()));
     EXPECT_EQ(Names(Files), (TStringList{u"Docs/plan.txt", u"Docs/Sub/deep.txt", u"top.txt"}));
     const TFilePermission* top = Files.FindFilePermission(u"top.txt");
     ASSERT_NE(top, nullptr);
@@ -306,7 +307,7 @@ TEST_F(FilePermissionTest, LoadSortsSkipsUnknownNumbersAndDropsMissingFiles) {
 
 TEST_F(FilePermissionTest, LoadFailures) {
     TTestDataCommand missing;
-    EXPECT_TRUE(Files.LoadFile(missing));  // no file: nothing to read
+    EXPECT_TRUE(Files.LoadFile(missing.Output()));  // no file: nothing to read
     EXPECT_EQ(Files.Count(), 0u);
 
     const fs::path path = Dir / "Permissions" / "Files.tdat";
@@ -316,7 +317,7 @@ TEST_F(FilePermissionTest, LoadFailures) {
                                              "top.txt\x06\x04"
                                              "Nope";
     TTestDataCommand command;
-    EXPECT_FALSE(Files.LoadFile(command));
+    EXPECT_FALSE(Files.LoadFile(command.Output()));
     const TStringList& lines = command.Output().Lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], u"Error: Reading file.");

@@ -276,18 +276,19 @@ protected:
 
     bool Save(const TObjectFileSectionWriter& write) {
         test::TTestDataCommand command;
-        return SaveObjectFile(command, Path(), nullptr, write);
+        return SaveObjectFile(command.Output(), Path(), nullptr, write);
     }
 
     // Reads both sections (the user section also under its older name) into the lists.
     bool Load(TRolePermissionList& roles, TUserPermissionList& users, TPermissionParser parse) {
         test::TTestDataCommand command;
-        return LoadObjectFile(command, Path(), nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section == kRolePermissionsSection) return roles.LoadSection(reader, parse);
-            if (section == kUserPermissionsSection || section == kOldUserPermissionsSection)
-                return users.LoadSection(reader, parse);
-            return false;
-        });
+        return LoadObjectFile(command.Output(), Path(), nullptr,
+                              [&](TFileReader& reader, int32_t, const TString& section) {
+                                  if (section == kRolePermissionsSection) return roles.LoadSection(reader, parse);
+                                  if (section == kUserPermissionsSection || section == kOldUserPermissionsSection)
+                                      return users.LoadSection(reader, parse);
+                                  return false;
+                              });
     }
 
 private:

@@ -74,7 +74,7 @@ TEST_F(RoleListTest, CreateEditCopyDelete) {
 TEST_F(RoleListTest, FileRoundTrip) {
     std::filesystem::create_directories(Dir / "Roles");
     TTestDataCommand command;
-    ASSERT_TRUE(Roles.SaveFile(command));
+    ASSERT_TRUE(Roles.SaveFile(command.Output()));
     std::ifstream empty(Dir / "Roles" / "List.temp", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(empty)), {}),
               std::string("\x02\x14\x06\x05Roles\x02\x00\x06\x03"
@@ -83,10 +83,10 @@ TEST_F(RoleListTest, FileRoundTrip) {
 
     Run(&TRoleList::CreateRole, {u"x", u"ROLE=Boss", u"ADMIN=TRUE", u"WORKSHEET=W"});
     Run(&TRoleList::CreateRole, {u"x", u"ROLE=Reader", u"IMPORT=TRUE"});
-    ASSERT_TRUE(Roles.SaveFile(command));
+    ASSERT_TRUE(Roles.SaveFile(command.Output()));
     std::filesystem::rename(Dir / "Roles" / "List.temp", Dir / "Roles" / "List.tdat");
     test::TTestSecurityDatabase copy(Utf8ToStr(Dir.string()));
-    ASSERT_TRUE(copy.Roles().LoadFile(command));
+    ASSERT_TRUE(copy.Roles().LoadFile(command.Output()));
     ASSERT_EQ(copy.Roles().Count(), 2u);
     TRole* boss = copy.Roles().FindRole(u"boss");
     ASSERT_NE(boss, nullptr);

@@ -78,7 +78,7 @@ TEST_F(UserListTest, NewListHasTheBuiltInUsers) {
     // The file of a list without own users: version 20, the section, 0 and "End".
     std::filesystem::create_directories(Dir / "Users");
     TTestDataCommand save;
-    ASSERT_TRUE(Users.SaveFile(save));
+    ASSERT_TRUE(Users.SaveFile(save.Output()));
     std::ifstream file(Dir / "Users" / "List.temp", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(bytes, std::string("\x02\x14\x06\x05Users\x02\x00\x06\x03"
@@ -257,14 +257,14 @@ TEST_F(UserListTest, FileRoundTrip) {
     Run(&TUserList::CreateUser, {u"x", u"USER=bob", u"PASSWORD=q", u"ADMIN=TRUE"});
     std::filesystem::create_directories(Dir / "Users");
     TTestDataCommand command;
-    ASSERT_TRUE(Users.SaveFile(command));
+    ASSERT_TRUE(Users.SaveFile(command.Output()));
     std::filesystem::rename(Dir / "Users" / "List.temp", Dir / "Users" / "List.tdat");
 
     test::TTestSecurityDatabase copy(Utf8ToStr(Dir.string()));
     auto role2 = std::make_unique<TRole>();
     role2->SetName(u"planning");
     copy.Roles().InsertIdentifier(std::move(role2));
-    ASSERT_TRUE(copy.Users().LoadFile(command)) << StrToUtf8(command.Output()[0]);
+    ASSERT_TRUE(copy.Users().LoadFile(command.Output())) << StrToUtf8(command.Output()[0]);
     ASSERT_EQ(copy.Users().Count(), 4u);
     TUser* ann = copy.Users().FindUser(u"ann");
     ASSERT_NE(ann, nullptr);
@@ -288,11 +288,11 @@ TEST_F(UserListTest, AHashReplacedAtLogonIsWrittenByTheNextSave) {
     ASSERT_TRUE(CheckLogonPassword(ann, u"p"));
     std::filesystem::create_directories(Dir / "Users");
     TTestDataCommand command;
-    ASSERT_TRUE(Users.SaveFile(command));
+    ASSERT_TRUE(Users.SaveFile(command.Output()));
     std::filesystem::rename(Dir / "Users" / "List.temp", Dir / "Users" / "List.tdat");
 
     test::TTestSecurityDatabase copy(Utf8ToStr(Dir.string()));
-    ASSERT_TRUE(copy.Users().LoadFile(command)) << StrToUtf8(command.Output()[0]);
+    ASSERT_TRUE(copy.Users().LoadFile(command.Output())) << StrToUtf8(command.Output()[0]);
     TUser* loaded = copy.Users().FindUser(u"ann");
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->PasswordHash().starts_with(u"pbkdf2-sha512$1000$")) << StrToUtf8(loaded->PasswordHash());
@@ -320,7 +320,7 @@ TEST_F(UserListTest, OldFileVersions) {
 
         test::TTestSecurityDatabase db(Utf8ToStr(Dir.string()));
         TTestDataCommand command;
-        ASSERT_TRUE(db.Users().LoadFile(command)) << StrToUtf8(command.Output()[0]);
+        ASSERT_TRUE(db.Users().LoadFile(command.Output())) << StrToUtf8(command.Output()[0]);
         TUser* old = db.Users().FindUser(u"old");
         ASSERT_NE(old, nullptr);
         EXPECT_EQ(old->Number(), 1004);

@@ -192,7 +192,8 @@ inline int32_t TextInteger(const TDataCommand& command, TStringView name) {
 // Each reader leaves its value as it is when the parameter is not given, and answers false with the
 // parser's error when the value does not parse.
 inline bool ReadTextColumn(TDataCommand& command, TStringView name, bool allowKind, int32_t& column) {
-    return !command.Given(name) || ParseColumn(command, command.Text(name), allowKind, false, false, false, column);
+    return !command.Given(name) ||
+           ParseColumn(command.Output(), command.Text(name), allowKind, false, false, false, column);
 }
 
 inline bool ReadTextColumns(TDataCommand& command, std::array<int32_t, 10>& columns) {
@@ -206,7 +207,7 @@ inline void ReadTextFlags(const TDataCommand& command, std::array<bool, 10>& cap
 }
 
 inline bool ReadTextCoding(TDataCommand& command, std::optional<TTextEncoding>& coding) {
-    return !command.Given(u"Coding") || ParseCoding(command, command.Text(u"Coding"), coding);
+    return !command.Given(u"Coding") || ParseCoding(command.Output(), command.Text(u"Coding"), coding);
 }
 
 // An export writes UTF-8 where an import would look at the file.
@@ -217,9 +218,9 @@ inline bool ReadTextCoding(TDataCommand& command, TTextEncoding& coding) {
     return true;
 }
 
-template <bool (*Parse)(TDataCommand&, TStringView, char16_t&)>
+template <bool (*Parse)(THttpCommandStrings&, TStringView, char16_t&)>
 bool ReadTextSeparator(TDataCommand& command, TStringView name, char16_t& separator) {
-    return !command.Given(name) || Parse(command, command.Text(name), separator);
+    return !command.Given(name) || Parse(command.Output(), command.Text(name), separator);
 }
 
 }  // namespace molvex

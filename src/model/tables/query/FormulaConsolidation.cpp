@@ -77,7 +77,7 @@ bool TFormulaConsolidation::Parse() {
         return false;
     }
     TIdentifier* formula = nullptr;
-    if (!FTable.Database().Dimensions().ParseFormula(FCommand, *options.Formula, formula)) return false;
+    if (!FTable.Database().Dimensions().ParseFormula(FCommand.Output(), *options.Formula, formula)) return false;
     FFormula = static_cast<TFormula*>(formula);
     FDimension = &FFormula->Dimension();
     if (FSelection.Levels().ParseDimension(*FDimension, FCommand.Output()) < 0) return false;

@@ -159,7 +159,7 @@ bool TItemsFilterPlanner::AddItem(TStringView text, int32_t dateOffset, bool nul
             FCommand.Output().Error(u"Invalid item.");
             return false;
         }
-        if (!FDimensions.ParseTreeItems(FCommand, parts, nullFactor, items)) return false;
+        if (!FDimensions.ParseTreeItems(FCommand.Output(), parts, nullFactor, items)) return false;
     }
     return parseRun() && AddItems(items, dateOffset, fromFilter);
 }
@@ -173,7 +173,7 @@ bool TItemsFilterPlanner::AddItemRange(TStringView text, int32_t dateOffset, boo
             FCommand.Output().Error(u"Invalid item.");
             return false;
         }
-        if (!FDimensions.ParseItemRange(FCommand, parts, items)) return false;
+        if (!FDimensions.ParseItemRange(FCommand.Output(), parts, items)) return false;
     }
     return AddItems(items, dateOffset, fromFilter);
 }
@@ -233,9 +233,8 @@ bool TItemsFilterPlanner::AddTree(const TTreeObjectArray& objects, int32_t dateO
 
 bool TItemsFilterPlanner::AddTree(TStringView text, int32_t dateOffset, bool nullFactor, bool fromFilter, bool factor) {
     TTreeObjectArray objects;
-    const bool parsed = factor ? FDimensions.ParseTreeFactorObjects(FCommand, text, objects)
-                               : FDimensions.ParseTreeObjects(FCommand, text, objects);
-    return parsed && AddTree(objects, dateOffset, nullFactor, fromFilter, factor);
+    return FDimensions.ParseTreeObjects(FCommand.Output(), text, factor, objects) &&
+           AddTree(objects, dateOffset, nullFactor, fromFilter, factor);
 }
 
 bool TItemsFilterPlanner::AddAttribute(TStringView text, int32_t dateOffset, bool fromFilter) {

@@ -49,7 +49,7 @@ bool AddKey(TDataCommand& command, std::vector<TLookupDimension>& keys, const TL
         const bool taken = key.Kind == TLookupKind::rkDimension
                                ? other.Kind == TLookupKind::rkDimension && other.StorageIndex == key.StorageIndex
                                : other.LookupDimension == key.LookupDimension;
-        if (taken) return FailValue(command, u"Dimension already exists.", u"Dimension", name);
+        if (taken) return FailValue(command.Output(), u"Dimension already exists.", u"Dimension", name);
     }
     keys.push_back(key);
     return true;
@@ -82,12 +82,12 @@ bool AddFields(TDataCommand& command, TStringView text, TValueCalc kind, const T
         TLookupField field;
         field.ValueCalc = kind;
         if (parts.size() == 3 && !StrTryNumber(StrTrim(parts[2]), field.Factor))
-            return FailValue(command, u"Invalid factor.", u"Factor", parts[2]);
+            return FailValue(command.Output(), u"Invalid factor.", u"Factor", parts[2]);
         TStorageFieldKind lookupKind = TStorageFieldKind::fkDouble;
         if (!storage.FindField(name, field.Kind, field.StorageIndex))
-            return FailValue(command, u"Field not found.", u"Field", name);
+            return FailValue(command.Output(), u"Field not found.", u"Field", name);
         if (!lookup.FindField(lookupName, lookupKind, field.LookupIndex))
-            return FailValue(command, u"Field not found.", u"Field", lookupName);
+            return FailValue(command.Output(), u"Field not found.", u"Field", lookupName);
         if (lookupKind != field.Kind) {
             command.Output().Error(u"Field kind not equal.");
             command.Output().Value(u"Field", name);
@@ -96,7 +96,7 @@ bool AddFields(TDataCommand& command, TStringView text, TValueCalc kind, const T
         }
         for (const TLookupField& other : fields)
             if (other.Kind == field.Kind && other.StorageIndex == field.StorageIndex)
-                return FailValue(command, u"Field already exists.", u"Field", name);
+                return FailValue(command.Output(), u"Field already exists.", u"Field", name);
         fields.push_back(field);
     }
     return true;
@@ -171,7 +171,7 @@ void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& c
         const bool add = request.Switches.Add;
         TDateCalc dateCalc = TDateCalc::dcNone;
         if (request.Switches.DateCalc && !DateParseCalc(*request.Switches.DateCalc, dateCalc)) {
-            FailValue(command, u"Invalid date calc.", u"DateCalc", *request.Switches.DateCalc);
+            FailValue(command.Output(), u"Invalid date calc.", u"DateCalc", *request.Switches.DateCalc);
             return;
         }
 
@@ -201,7 +201,7 @@ void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& c
                         TDimension* lookupDimension = nullptr;
                         const bool here = selection.Levels().FindDimensionAndDateTime(name, level, dimension);
                         if (!here || !lookup.Levels().FindDimensionAndDateTime(name, lookupLevel, lookupDimension)) {
-                            done = FailValue(command,
+                            done = FailValue(command.Output(),
                                              here ? u"Dimension not in lookup table." : u"Dimension not in table.",
                                              u"Dimension", name);
                             command.Output().Value(u"Table", FTable.Name());
@@ -225,7 +225,7 @@ void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& c
                         const int32_t level = selection.Levels().FindDimension(name);
                         const int32_t lookupLevel = lookup.Levels().FindDimension(lookupName);
                         if (level < 0 || lookupLevel < 0) {
-                            done = FailValue(command,
+                            done = FailValue(command.Output(),
                                              level < 0 ? u"Dimension not in table." : u"Dimension not in lookup table.",
                                              u"Dimension", level < 0 ? name : lookupName);
                             command.Output().Value(u"Table", FTable.Name());
@@ -246,9 +246,9 @@ void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& c
                         const int32_t field = storage.FindString(name);
                         const int32_t lookupLevel = lookup.Levels().FindDimension(name);
                         if (field < 0 || lookupLevel < 0) {
-                            done = field < 0
-                                       ? FailValue(command, u"String not in table.", u"Field", name)
-                                       : FailValue(command, u"Dimension not in lookup table.", u"Dimension", name);
+                            done = field < 0 ? FailValue(command.Output(), u"String not in table.", u"Field", name)
+                                             : FailValue(command.Output(), u"Dimension not in lookup table.",
+                                                         u"Dimension", name);
                             command.Output().Value(u"Table", FTable.Name());
                             break;
                         }

@@ -51,7 +51,7 @@ bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& paramete
 
 bool TSelectPlanner::AddDimension(TDataCommand& command, TStringView text, bool total) {
     TIdentifierOutputArray entries;
-    if (!FDimensions.ParseIdentifiersOutput(command, text, entries)) return false;
+    if (!FDimensions.ParseIdentifiersOutput(command.Output(), text, entries)) return false;
     for (const TIdentifierOutput& entry : entries)
         if (!AddDimension(command, static_cast<const TDimension&>(*entry.Identifier), entry.Caption, entry.Format,
                           total))
@@ -171,7 +171,7 @@ bool TSelectPlanner::AddGroup(TDataCommand& command, TStringView text, TValueCal
         if (parts.size() == 2) {
             if (!FDimensions.ParseItems(command, parts, false, false, items)) return false;
         } else if (parts.size() == 3) {
-            if (!FDimensions.ParseTreeItems(command, parts, nullFactor, items)) return false;
+            if (!FDimensions.ParseTreeItems(command.Output(), parts, nullFactor, items)) return false;
         } else {
             output.Error(u"Invalid item.");
             return false;

@@ -52,11 +52,11 @@ public:
         const int32_t level = FLevels.FindDimension(dimension);
         if (level < 0) {
             if (dimension.IsFixed() && (dimension.IsDate() || dimension.IsTime())) return true;
-            return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+            return FailValue(command.Output(), u"Dimension not in table.", u"Dimension", dimension.Name());
         }
         TItem*& slot = FItems[static_cast<size_t>(level)];
         if (slot && slot != &item)
-            return FailValue(command, u"Dimension already exists.", u"Dimension", dimension.Name());
+            return FailValue(command.Output(), u"Dimension already exists.", u"Dimension", dimension.Name());
         slot = &item;
         return true;
     }
@@ -65,7 +65,7 @@ public:
     bool Complete(TDataCommand& command, int32_t dateOffset, int32_t offsetMonth) {
         for (size_t level = 0; level < FItems.size(); ++level)
             if (!FItems[level])
-                return FailValue(command, u"Dimension is missing.", u"Dimension",
+                return FailValue(command.Output(), u"Dimension is missing.", u"Dimension",
                                  FLevels.Dimension(static_cast<int32_t>(level))->Name());
         for (const TItem* item : FItems)
             if (!item->Dimension()->Items().CheckPermission(command, *item)) return false;
@@ -279,7 +279,7 @@ void TTableQueries::ShowDimensionRecords(const TRecordRequest& request, TDataCom
             return;
         const int32_t shownLevel = levels.FindDimension(*shown);
         if (shownLevel < 0) {
-            FailValue(command, u"Dimension not in table.", u"Dimension", shown->Name());
+            FailValue(command.Output(), u"Dimension not in table.", u"Dimension", shown->Name());
             return;
         }
         // FILTER fixes one item of every other dimension.
@@ -299,12 +299,13 @@ void TTableQueries::ShowDimensionRecords(const TRecordRequest& request, TDataCom
             for (const TItem* item : items) {
                 const TDimension& dimension = *item->Dimension();
                 const int32_t level = levels.FindDimension(dimension);
-                if (level < 0) return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+                if (level < 0)
+                    return FailValue(command.Output(), u"Dimension not in table.", u"Dimension", dimension.Name());
                 if (!dimension.Items().CheckPermission(command, *item)) return false;
                 if (fixed[static_cast<size_t>(level)])
-                    return FailValue(command, u"Dimension double.", u"Dimension", dimension.Name());
+                    return FailValue(command.Output(), u"Dimension double.", u"Dimension", dimension.Name());
                 if (level == shownLevel)
-                    return FailValue(command, u"Invalid dimension.", u"Dimension", dimension.Name());
+                    return FailValue(command.Output(), u"Invalid dimension.", u"Dimension", dimension.Name());
                 fixed[static_cast<size_t>(level)] = item;
             }
             return true;
@@ -312,7 +313,7 @@ void TTableQueries::ShowDimensionRecords(const TRecordRequest& request, TDataCom
         if (!request.Apply(nullptr, {}, command.Output(), fix)) return;
         for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
             if (level == shownLevel || fixed[static_cast<size_t>(level)]) continue;
-            FailValue(command, u"Dimension is missing.", u"Dimension", levels.Dimension(level)->Name());
+            FailValue(command.Output(), u"Dimension is missing.", u"Dimension", levels.Dimension(level)->Name());
             return;
         }
 

@@ -93,15 +93,15 @@ void TTreeAxis::SetTreeSum(const TTreeSum* sum) {
 
 bool TTreeAxis::Load(TStringView treeText, TStringView subtreeName, bool subtreeExpand) {
     TTreeSumArray sums;
-    if (!FDimensions.ParseTreeSums(FCommand, treeText, sums)) return false;
-    if (sums.empty()) return FailValue(FCommand, u"Tree is empty.", u"Tree", treeText);
-    if (sums.size() > 1) return FailValue(FCommand, u"Only one tree allowed.", u"Tree", treeText);
+    if (!FDimensions.ParseTreeSums(FCommand.Output(), treeText, sums)) return false;
+    if (sums.empty()) return FailValue(FCommand.Output(), u"Tree is empty.", u"Tree", treeText);
+    if (sums.size() > 1) return FailValue(FCommand.Output(), u"Only one tree allowed.", u"Tree", treeText);
     if (FLevels.ParseDimension(sums[0]->Tree().Dimension(), FCommand.Output()) < 0) return false;
     SetTreeSum(sums[0]);
     if (StrTrim(subtreeName).empty()) return true;
     const auto* subtree =
         static_cast<const TSubtree*>(sums[0]->Tree().Subtrees().FindNameHashIdentifier(StrTrim(subtreeName)));
-    if (!subtree) return FailValue(FCommand, u"Subtree not found.", u"Subtree", subtreeName);
+    if (!subtree) return FailValue(FCommand.Output(), u"Subtree not found.", u"Subtree", subtreeName);
     SetSubtree(subtree, subtreeExpand);
     return true;
 }

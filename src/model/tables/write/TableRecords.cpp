@@ -90,17 +90,18 @@ public:
                 AddDatePartItem(FDateParts, &item);
                 return true;
             }
-            return FailValue(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
+            return FailValue(command.Output(), u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
         }
         TItem*& slot = FItems[static_cast<size_t>(level)];
         if (slot && slot != &item)
-            return FailValue(command, u"Dimension already exists.", u"Dimension", item.Dimension()->Name());
+            return FailValue(command.Output(), u"Dimension already exists.", u"Dimension", item.Dimension()->Name());
         slot = &item;
         return true;
     }
     // Set Records' placing: the item replaces its level's (found with FLevels.FindDimension).
     bool Replace(TDataCommand& command, TItem& item, int32_t level) {
-        if (level < 0) return FailValue(command, u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
+        if (level < 0)
+            return FailValue(command.Output(), u"Dimension not in table.", u"Dimension", item.Dimension()->Name());
         Replace(item, item.Number(), level);
         return true;
     }
@@ -428,7 +429,7 @@ void TTableRecords::SetRecord(const TRecordRequest& request, TDataCommand& comma
         if (!request.Apply(nullptr, {}, command.Output(), own) || !request.CheckDateOffset(command.Output())) return;
         const int32_t dateOffset = options.DateOffset;
         if (const int32_t missing = slots.Compose(); missing >= 0) {
-            FailValue(command, u"Dimension is missing.", u"Dimension", levels.Dimension(missing)->Name());
+            FailValue(command.Output(), u"Dimension is missing.", u"Dimension", levels.Dimension(missing)->Name());
             return;
         }
         if (!slots.CheckPermissions(command)) return;
@@ -615,11 +616,12 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
         const auto own = [&](const TRecordParameter& parameter) {
             if (parameter.Option != O::roChange) return ApplyValues(command, parameter, values);
             TChangeArray parsed;
-            if (!dimensions.ParseChanges(command, parameter.Text, parsed)) return false;
+            if (!dimensions.ParseChanges(command.Output(), parameter.Text, parsed)) return false;
             for (TChange& change : parsed) {
                 change.Index = selection.Levels().FindDimension(*change.Dimension);
                 if (change.Index < 0)
-                    return FailValue(command, u"Dimension not in table.", u"Dimension", change.Dimension->Name());
+                    return FailValue(command.Output(), u"Dimension not in table.", u"Dimension",
+                                     change.Dimension->Name());
                 changes.push_back(change);
             }
             return true;
@@ -807,14 +809,14 @@ bool AddCopies(TDataCommand& command, const TStorage& storage, TStringView text,
     for (const TParseCopy& pair : pairs) {
         TFieldCopy copy;
         if (!storage.FindField(pair.Field1, copy.Kind1, copy.Index1))
-            return FailValue(command, u"Field not in table.", u"Field", pair.Field1);
+            return FailValue(command.Output(), u"Field not in table.", u"Field", pair.Field1);
         if (!storage.FindField(pair.Field2, copy.Kind2, copy.Index2))
-            return FailValue(command, u"Field not in table.", u"Field", pair.Field2);
+            return FailValue(command.Output(), u"Field not in table.", u"Field", pair.Field2);
         const bool written =
             copy.Kind1 == TStorageFieldKind::fkDouble ? values.HasDouble(copy.Index1) : values.HasString(copy.Index1);
-        if (written) return FailValue(command, u"Field already exists.", u"Field", pair.Field1);
+        if (written) return FailValue(command.Output(), u"Field already exists.", u"Field", pair.Field1);
         if (copy.Kind1 == copy.Kind2 && copy.Index1 == copy.Index2)
-            return FailValue(command, u"Source/destination are equal.", u"Field", pair.Field1);
+            return FailValue(command.Output(), u"Source/destination are equal.", u"Field", pair.Field1);
         values.AddCopyDestination(copy.Kind1, copy.Index1);
         copies.push_back(copy);
     }
@@ -844,7 +846,7 @@ public:
                     return false;
             } else if (parts.size() == 3) {
                 TTreeSum* sum = nullptr;
-                if (!dimensions.ParseTreeSum(command, parts, sum) || !PlaceSum(command, *sum)) return false;
+                if (!dimensions.ParseTreeSum(command.Output(), parts, sum) || !PlaceSum(command, *sum)) return false;
             } else {
                 command.Output().Error(u"Invalid item.");
                 return false;
@@ -859,7 +861,7 @@ public:
             if (FItems[level] || FSums[level]) continue;
             const TDimension& dimension = *FSelection.Levels().Dimension(static_cast<int32_t>(level));
             TItem* item = ComposeDateTimeItem(FDateParts, dimension);
-            if (!item) return FailValue(command, u"Dimension is missing.", u"Dimension", dimension.Name());
+            if (!item) return FailValue(command.Output(), u"Dimension is missing.", u"Dimension", dimension.Name());
             if (!PlaceItem(command, *item)) return false;
         }
         return true;
@@ -871,14 +873,14 @@ private:
         const int32_t level = FSelection.Levels().FindDimension(dimension);
         if (level < 0) {
             if (!IsDateOrTime(dimension))
-                return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+                return FailValue(command.Output(), u"Dimension not in table.", u"Dimension", dimension.Name());
             AddDatePartItem(FDateParts, &item);
             return true;
         }
         if (!dimension.Items().CheckPermission(command, item)) return false;
         TItem*& slot = FItems[static_cast<size_t>(level)];
         if (FSums[static_cast<size_t>(level)] || (slot && slot != &item))
-            return FailValue(command, u"Dimension already exists.", u"Dimension", dimension.Name());
+            return FailValue(command.Output(), u"Dimension already exists.", u"Dimension", dimension.Name());
         if (slot) return true;
         slot = &item;
         return FSelection.ItemsFilter().AddItem(item, FDateOffset, false);
@@ -891,10 +893,10 @@ private:
         const int32_t level = FSelection.Levels().FindDimension(dimension);
         if (level < 0) {
             if (IsDateOrTime(dimension)) return true;
-            return FailValue(command, u"Dimension not in table.", u"Dimension", dimension.Name());
+            return FailValue(command.Output(), u"Dimension not in table.", u"Dimension", dimension.Name());
         }
         if (FItems[static_cast<size_t>(level)])
-            return FailValue(command, u"Dimension already exists.", u"Dimension", dimension.Name());
+            return FailValue(command.Output(), u"Dimension already exists.", u"Dimension", dimension.Name());
         FSums[static_cast<size_t>(level)] = true;
         return FSelection.ItemsFilter().AddTree(TTreeObjectArray{{&sum, nullptr}}, 0, true, false, false);
     }
@@ -922,7 +924,8 @@ void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& c
         if (options.NeedAllDimensions) {
             const int32_t level = UnfilteredLevel(selection.ItemsFilter());
             if (level >= 0) {
-                FailValue(command, u"Dimension is missing.", u"Dimension", selection.Levels().Dimension(level)->Name());
+                FailValue(command.Output(), u"Dimension is missing.", u"Dimension",
+                          selection.Levels().Dimension(level)->Name());
                 return;
             }
         }
