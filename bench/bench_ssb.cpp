@@ -465,7 +465,7 @@ TAnswer Ask(TSsbWorld& world, const TQuery& query, bool parallel) {
     if (done) {
         filter.LoadTreeFactor(nullptr);
         filter.CheckAttributeDimensions();
-        done = planner.CreateDateGroups(command);
+        done = planner.CreateDateGroups(command.Output());
     }
     if (done) filter.LoadAndOptimize(false, planner.Conversions(), items);
     answer.PlanSeconds = Seconds(start);

@@ -20,12 +20,13 @@ namespace molvex {
 
 namespace {
 
-// The role's entry and the user's entry (Write for a system administrator); a command without a
-// user of the database (an internal load) has neither.
-void Permissions(const TTable& table, const TDataCommand& command, TPermission& rolePermission,
-                 TPermission& userPermission) {
+// The user of the database a command runs for; none for an internal load.
+const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
+
+// The role's entry and the user's entry (Write for a system administrator); without a user of the
+// database (an internal load) neither.
+void Permissions(const TTable& table, const TUser* user, TPermission& rolePermission, TPermission& userPermission) {
     rolePermission = userPermission = TPermission::pmNone;
-    const TUser* user = dynamic_cast<const TUser*>(command.User().get());
     if (!user) return;
     rolePermission = table.RolePermissions().ReadWritePermission(user->Role());
     userPermission = table.UserPermissions().ReadWritePermission(*user);
@@ -37,16 +38,16 @@ bool Refuse(THttpCommandStrings& output, TStringView error, TStringView name, TS
     return false;
 }
 
-// The items the command's user may see, level by level. Restricted only when the dimension of some
+// The items the user may see, level by level. Restricted only when the dimension of some
 // level restricts the user, so that a user without restrictions costs nothing per record.
 class TPermittedLevels {
 public:
-    TPermittedLevels(TStorage& storage, const TDimensionList& dimensions, const TDataCommand& command) {
+    TPermittedLevels(TStorage& storage, const TDimensionList& dimensions, const TUser* user) {
         const TLevelDimensions levels(storage, dimensions);
         FLevels.reserve(static_cast<size_t>(storage.DimensionsCount()));
         for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
             const TDimension* dimension = levels.Dimension(level);
-            TPermittedItemsPtr permitted = dimension ? dimension->Items().PermittedItems(command) : nullptr;
+            TPermittedItemsPtr permitted = dimension ? dimension->Items().PermittedItems(user) : nullptr;
             if (permitted && !permitted->All) FRestricted = true;
             FLevels.push_back(std::move(permitted));
         }
@@ -98,9 +99,9 @@ TTable::~TTable() {
 
 // ---- Rights --------------------------------------------------------------------------------
 
-TString TTable::PermissionString(const TDataCommand& command) const {
+TString TTable::PermissionString(const TUser* account) const {
     TPermission role, user;
-    Permissions(*this, command, role, user);
+    Permissions(*this, account, role, user);
     return ReadWritePermissionName(role, user);
 }
 
@@ -108,7 +109,7 @@ TString TTable::PermissionString(const TDataCommand& command) const {
 // right on a dimension never is.
 bool TTable::CheckRead(TDataCommand& command) const {
     TPermission role, user;
-    Permissions(*this, command, role, user);
+    Permissions(*this, CommandUser(command), role, user);
     if (!HasReadPermission(role, user)) return Refuse(command.Output(), u"No read permission.", u"Table", Name());
     const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
@@ -119,7 +120,7 @@ bool TTable::CheckRead(TDataCommand& command) const {
 
 bool TTable::CheckWrite(TDataCommand& command) const {
     TPermission role, user;
-    Permissions(*this, command, role, user);
+    Permissions(*this, CommandUser(command), role, user);
     if (!HasWritePermission(role, user)) return Refuse(command.Output(), u"No write permission.", u"Table", Name());
     const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
@@ -306,8 +307,8 @@ int64_t TTable::Clean() { return FStorage->Clean(); }
 
 int64_t TTable::Clear() { return FStorage->Clear(); }
 
-int64_t TTable::Clean(const TDataCommand& command) {
-    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), command);
+int64_t TTable::Clean(const TUser* user) {
+    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), user);
     if (!permitted.Restricted()) return Clean();
     return FStorage->SaveAndDeleteRecords([&](int32_t level, int32_t item) { return permitted.Admits(level, item); },
                                           [&](const int32_t*, uint32_t record) { return FStorage->IsEmpty(record); },
@@ -315,15 +316,15 @@ int64_t TTable::Clean(const TDataCommand& command) {
 }
 
 // Only part of the records go: the source links learn of each as of any removal, not of a cleared table.
-int64_t TTable::Clear(const TDataCommand& command) {
-    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), command);
+int64_t TTable::Clear(const TUser* user) {
+    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), user);
     if (!permitted.Restricted()) return Clear();
     return FStorage->SaveAndDeleteRecords([&](int32_t level, int32_t item) { return permitted.Admits(level, item); },
                                           [](const int32_t*, uint32_t) { return true; }, nullptr);
 }
 
-int64_t TTable::PermittedRecords(const TDataCommand& command) const {
-    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), command);
+int64_t TTable::PermittedRecords(const TUser* user) const {
+    const TPermittedLevels permitted(*FStorage, FDatabase.Dimensions(), user);
     if (!permitted.Restricted()) return FStorage->Count();
     int64_t records = 0;
     FStorage->Walk([&](int32_t level, int32_t item) { return permitted.Admits(level, item); },
@@ -336,7 +337,7 @@ int64_t TTable::PermittedRecords(const TDataCommand& command) const {
 void TTable::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
-    const int64_t records = PermittedRecords(command);
+    const int64_t records = PermittedRecords(CommandUser(command));
     command.WriteInt64(records);
     command.WriteInt64(records * (FStorage->DoublesCount() + FStorage->StringsCount()));
     command.WriteInteger(SubtablesCount());
@@ -345,7 +346,7 @@ void TTable::WriteRecord(TDataCommand& command) const {
     command.WriteBoolean(FStorage->CheckDestinationDerivation());
     command.WriteInteger(FStorage->SourceLinksCount());
     command.WriteInteger(FStorage->DestinationLinksCount());
-    command.WriteString(PermissionString(command));
+    command.WriteString(PermissionString(CommandUser(command)));
 }
 
 void TTable::ShowTable(TDataCommand& command) const {

@@ -45,7 +45,7 @@ public:
 
     // ---- Rights ----------------------------------------------------------------------------------
     // The higher of the role's and the user's right: "Write", "Read" or "None".
-    TString PermissionString(const TDataCommand& command) const;
+    TString PermissionString(const TUser* user) const;
     // The right on the table ("No read permission." / "No write permission." with Table=), then the
     // read right on every dimension in level order ("No read permission." with Dimension=).
     bool CheckRead(TDataCommand& command) const;
@@ -80,12 +80,12 @@ public:
     // The empty records (all), and how many went.
     int64_t Clean();
     int64_t Clear();
-    // The same for a user's command: a user restricted to some items of a dimension of the table
-    // reaches only the records of the items he may see, as the record commands do.
-    int64_t Clean(const TDataCommand& command);
-    int64_t Clear(const TDataCommand& command);
-    // The records of the items the command's user may see: all of them without a restriction.
-    int64_t PermittedRecords(const TDataCommand& command) const;
+    // The same for a user: a user restricted to some items of a dimension of the table reaches only
+    // the records of the items he may see, as the record commands do.
+    int64_t Clean(const TUser* user);
+    int64_t Clear(const TUser* user);
+    // The records of the items the user may see: all of them without a restriction.
+    int64_t PermittedRecords(const TUser* user) const;
 
     // ---- Answers ---------------------------------------------------------------------------------
     // The table record of "Show Table" and "Show Tables"; its counts are those of the records the

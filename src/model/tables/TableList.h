@@ -14,19 +14,9 @@ class TDataCommand;
 class TModelDatabase;
 class TTextExport;
 
-// What a command on one table needs of it before the table does its work.
-enum class TTableAccess : uint8_t {
-    taNone,
-    taRead,
-    taWrite,
-    // The write right, and no derivation link feeding the table.
-    taWriteDerivation
-};
-
-// The tables of one database, through which every table command reaches its table: it finds the
-// table or tables a command names, makes the checks the command needs, and then works on the
-// tables itself or hands the work to the table. It keeps the tables consistent when dimensions,
-// items, roles and users change. Its key word is "Table".
+// The tables of one database: their list file, and the tables kept consistent when dimensions, items,
+// roles and users change. The table commands (api/commands/Table/) find their tables here. Its key
+// word is "Table".
 class TTableList : public TIdentifierList, public TDimensionUsers, public TPermissionHolders {
 public:
     TTableList(TIdentifier* parent, TModelDatabase& database);
@@ -34,55 +24,6 @@ public:
 
     TModelDatabase& Database() const { return FDatabase; }
     TTable& Table(size_t index) const { return static_cast<TTable&>((*this)[index]); }
-
-    // ---- Lookups and checks ----------------------------------------------------------------------
-    // The table named by the parameter: "Table not found." with Table=.
-    bool CheckTable(TDataCommand& command, TStringView parameter, TTable*& table) const;
-    // The table of the Table parameter with the access the command needs; nullptr, the refusal
-    // written, otherwise. Record operations start here.
-    TTable* CommandTable(TDataCommand& command, TTableAccess access) const;
-    // The tables of every Table line (comma lists), sorted by number, each once: "Not found." (and
-    // with fixed "Fixed.") with Table=.
-    bool ParseTables(TDataCommand& command, bool fixed, TTableArray& tables) const;
-    bool CheckWrite(TDataCommand& command, const TTableArray& tables) const;
-    // True, with "Derivation is active." and Table=, at the first table a derivation link feeds.
-    bool CheckDerivation(TDataCommand& command, const TTableArray& tables) const;
-
-    // ---- Table commands --------------------------------------------------------------------------
-    void CreateTable(TDataCommand& command);
-    void EditTable(TDataCommand& command);
-    void DeleteTable(TDataCommand& command);
-    void CleanTable(TDataCommand& command);
-    void ClearTable(TDataCommand& command);
-    void ShowTable(TDataCommand& command);
-    void ShowTables(TDataCommand& command);
-    void ShowTableFields(TDataCommand& command);
-    void ShowTableStructure(TDataCommand& command);
-    void CreateTableDimensions(TDataCommand& command);
-    void CreateTableDoubles(TDataCommand& command);
-    void CreateTableStrings(TDataCommand& command);
-    void DeleteTableDimensions(TDataCommand& command);
-    void DeleteTableDoubles(TDataCommand& command);
-    void DeleteTableStrings(TDataCommand& command);
-    void EditTableDouble(TDataCommand& command);
-    void EditTableString(TDataCommand& command);
-    void MoveTableDimension(TDataCommand& command);
-    void MoveTableDouble(TDataCommand& command);
-    void MoveTableString(TDataCommand& command);
-    // With the write right on every table named, the records of each are counted again; no API
-    // command is bound to it.
-    void UpdateRecordsCount(TDataCommand& command);
-
-    // ---- Records: the record commands reach their table's operations directly
-    // (api/commands/Table/TableOperation.h); Lookup Records needs two tables.
-    // The table with the write right, the lookup table of LOOKUPTABLE with the read right.
-    void LookupRecords(TDataCommand& command);
-
-    // ---- Permissions (administrators) ------------------------------------------------------------
-    void SetTableRolePermission(TDataCommand& command);
-    void SetTableUserPermission(TDataCommand& command);
-    void ShowTableRolePermissions(TDataCommand& command);
-    void ShowTableUserPermissions(TDataCommand& command);
 
     // ---- Files -----------------------------------------------------------------------------------
     // Tables/List.tdat, then every table's files, in parallel when the server says so.

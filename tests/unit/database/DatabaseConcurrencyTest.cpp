@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "api/commands/Table/TableOperation.h"
+#include "api/commands/Table/TableRuns.h"
 #include "command/CommandHost.h"
 #include "database/DatabaseList.h"
 #include "database/UtilDatabaseFile.h"
@@ -390,7 +391,7 @@ TEST_F(DatabaseConcurrencyTest, AWriteStoppedByAnUnloadIsNotSaved) {
                   "OK");
     }
     ASSERT_EQ(write({u"Create Table", u"TABLE=Wide", u"DIMENSION=Alpha,Beta", u"DOUBLE=Amount"},
-                    [&](TDataCommand& c) { database->Tables().CreateTable(c); }),
+                    [&](TDataCommand& c) { RunCreateTable(*database, c); }),
               "OK");
     ASSERT_EQ(Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase)), "OK");
 

@@ -239,7 +239,7 @@ protected:
         if (!Plan(request, planner, *command)) return Lines(command->Output());
         filter.LoadTreeFactor(nullptr);
         filter.CheckAttributeDimensions();
-        if (!planner.CreateDateGroups(*command)) return Lines(command->Output());
+        if (!planner.CreateDateGroups(command->Output())) return Lines(command->Output());
         TStorageItemsFilter plan(FDays.DimensionsCount());
         filter.LoadAndOptimize(false, planner.Conversions(), plan);
         TConsolidationStorage result;

@@ -40,8 +40,9 @@ protected:
         return call(planner, *command) ? "OK" : Lines(command->Output());
     }
     std::string Field(const char16_t* text, TValueCalc kind) {
-        return Run(
-            [&](TSelectPlanner& planner, TDataCommand& command) { return planner.AddField(command, text, kind); });
+        return Run([&](TSelectPlanner& planner, TDataCommand& command) {
+            return planner.AddField(text, kind, command.Output());
+        });
     }
     std::string Group(const char16_t* text, TValueCalc kind = TValueCalc::vcSum, TUser* user = nullptr) {
         return Run([&](TSelectPlanner& planner,
@@ -185,8 +186,9 @@ TEST_F(SelectPlanner, GroupEntries) {
 
 TEST_F(SelectPlanner, CalculatedFieldsAreRefusedAndDefaultsFillIn) {
     const auto calc = [&](const char16_t* text) {
-        return Run(
-            [&](TSelectPlanner& planner, TDataCommand& command) { return planner.AddCalc(command, text, false); });
+        return Run([&](TSelectPlanner& planner, TDataCommand& command) {
+            return planner.AddCalc(text, false, command.Output());
+        });
     };
     EXPECT_EQ(calc(u"Note"), "Error: Calculated fields are not supported.|Field=Note");
     EXPECT_EQ(calc(u"[].x"), "Error: Name is empty.");

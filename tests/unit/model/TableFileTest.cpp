@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "api/commands/Table/TableRuns.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/FileWriter.h"
 #include "foundation/LogSettings.h"
@@ -71,7 +72,7 @@ protected:
     TTableList& Tables() const { return Db.Database->Tables(); }
     TTable& Create(test::TModelDatabase& db, TStringList input) {
         auto command = db.Command(std::move(input));
-        db.Database->Tables().CreateTable(*command);
+        RunCreateTable(*db.Database, *command);
         auto* table = static_cast<TTable*>(db.Database->Tables().FindNameHashIdentifier(command->Text(u"Table")));
         EXPECT_NE(table, nullptr) << Lines(command->Output());
         return *table;
@@ -224,7 +225,7 @@ TEST_F(TableFileTest, SaveAndLoadBringEveryTableBack) {
     Write(sales, {Item(Region, u"North"), Item(Product, u"Apples")}, {{0, 1.25}, {1, -3}}, {{0, u"tab\there"}});
     Write(sales, {Item(Region, u"South"), Item(Product, u"Pears")}, {{0, 1e20}}, {{0, u"x"}});
     auto drop = Db.Command({u"TABLE=Gone"});
-    Tables().DeleteTable(*drop);
+    RunDeleteTable(*Db.Database, *drop);
     ASSERT_EQ(Tables().Count(), 2u);
     static_cast<void>(gone);
     const std::string records = Dump(Db, sales);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "api/commands/Table/TableRuns.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
@@ -31,7 +32,7 @@ protected:
     // A table made as "Create Table" makes it; the answer's lines when it fails.
     TTable* Create(TStringList input, std::string* answer = nullptr) {
         auto command = Db.Command(std::move(input));
-        Tables().CreateTable(*command);
+        RunCreateTable(*Db.Database, *command);
         if (answer) *answer = Lines(command->Output());
         return static_cast<TTable*>(Tables().FindNameHashIdentifier(command->Text(u"Table")));
     }
@@ -212,7 +213,7 @@ TEST_F(TableTest, RightsOfRolesAndUsers) {
     const auto check = [&](TUser& user, bool write) {
         auto command = Db.Command({}, {}, &user);
         const bool granted = write ? table.CheckWrite(*command) : table.CheckRead(*command);
-        return std::make_pair(granted, Lines(command->Output()) + "/" + StrToUtf8(table.PermissionString(*command)));
+        return std::make_pair(granted, Lines(command->Output()) + "/" + StrToUtf8(table.PermissionString(&user)));
     };
     EXPECT_EQ(check(ann, false), std::make_pair(true, std::string("/Read")));
     EXPECT_EQ(check(ann, true), std::make_pair(false, std::string("Error: No write permission.|Table=Sales/Read")));

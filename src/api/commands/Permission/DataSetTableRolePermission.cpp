@@ -1,6 +1,6 @@
 #include "api/commands/Permission/PermissionCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -17,7 +17,7 @@ const TCommandDeclaration& SetTableRolePermissionDeclaration() {
         .Description = u"Sets the table permissions for a role.",
         .Parameters = {PermissionParameter(u"Table permissions of the role: [None], [Read] or [Write]."),
                        TableListPermissionParameter(), HolderParameter(u"Role", kRoleParameterRole)},
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::SetTableRolePermission>,
+        .RunDatabase = RunSetTableRolePermission,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Permission/PermissionCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -17,7 +17,7 @@ const TCommandDeclaration& SetTableUserPermissionDeclaration() {
         .Description = u"Sets the table permissions for a user.",
         .Parameters = {PermissionParameter(u"Table permissions of the user: [None], [Read] or [Write]."),
                        TableListPermissionParameter(), HolderParameter(u"User", kUserParameterUser)},
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::SetTableUserPermission>,
+        .RunDatabase = RunSetTableUserPermission,
     };
     return declaration;
 }

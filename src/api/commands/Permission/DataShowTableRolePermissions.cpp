@@ -1,6 +1,6 @@
 #include "api/commands/Permission/PermissionCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -16,7 +16,7 @@ const TCommandDeclaration& ShowTableRolePermissionsDeclaration() {
         .Description = u"Shows the table permissions of a role.",
         .Parameters = {HolderParameter(u"Role", kRoleParameterRole)},
         .Fields = TablePermissionFields(u"Role", kPermissionFieldRole, u"Table permissions of the role."),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTableRolePermissions>,
+        .RunDatabase = RunShowTableRolePermissions,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Permission/PermissionCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -16,7 +16,7 @@ const TCommandDeclaration& ShowTableUserPermissionsDeclaration() {
         .Description = u"Shows the table permissions of a user.",
         .Parameters = {HolderParameter(u"User", kUserParameterUser)},
         .Fields = TablePermissionFields(u"User", kPermissionFieldUser, u"Table permissions of the user."),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTableUserPermissions>,
+        .RunDatabase = RunShowTableUserPermissions,
     };
     return declaration;
 }

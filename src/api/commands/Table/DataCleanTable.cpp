@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -22,7 +22,7 @@ const TCommandDeclaration& CleanTableDeclaration() {
                 return std::vector<TParameterDeclaration>{
                     TableStringParameter(u"Table", {PP::ppNeeded, PP::ppUpper}, kTableParameterTable)};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::CleanTable>,
+        .RunDatabase = RunCleanTable,
     };
     return declaration;
 }

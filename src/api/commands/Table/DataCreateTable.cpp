@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -27,7 +27,7 @@ const TCommandDeclaration& CreateTableDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowTableDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::CreateTable>,
+        .RunDatabase = RunCreateTable,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -21,7 +21,7 @@ const TCommandDeclaration& DeleteTableDeclaration() {
                 return std::vector<TParameterDeclaration>{
                     TableStringParameter(u"Table", {PP::ppNeeded, PP::ppUpper}, kTableParameterTable)};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::DeleteTable>,
+        .RunDatabase = RunDeleteTable,
     };
     return declaration;
 }

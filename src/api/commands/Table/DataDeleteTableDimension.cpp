@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -22,7 +22,7 @@ const TCommandDeclaration& DeleteTableDimensionDeclaration() {
                 return std::vector<TParameterDeclaration>{
                     TableStringParameter(u"Dimension", {PP::ppNeeded}, kTableParameterDimension), TableParameter()};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::DeleteTableDimensions>,
+        .RunDatabase = RunDeleteTableDimensions,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -21,7 +21,7 @@ const TCommandDeclaration& DeleteTableDoubleDeclaration() {
                 return std::vector<TParameterDeclaration>{
                     TableStringParameter(u"Double", {PP::ppNeeded}, kTableParameterDouble), TableParameter()};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::DeleteTableDoubles>,
+        .RunDatabase = RunDeleteTableDoubles,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -24,7 +24,7 @@ const TCommandDeclaration& EditTableDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowTableDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::EditTable>,
+        .RunDatabase = RunEditTable,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -25,7 +25,7 @@ const TCommandDeclaration& EditTableDoubleDeclaration() {
                                          u"New name of a number field ([Name])."),
                     TableParameter()};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::EditTableDouble>,
+        .RunDatabase = RunEditTableDouble,
     };
     return declaration;
 }

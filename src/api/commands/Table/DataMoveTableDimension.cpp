@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -25,7 +25,7 @@ const TCommandDeclaration& MoveTableDimensionDeclaration() {
                                          kTableParameterDirection),
                     TableParameter()};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::MoveTableDimension>,
+        .RunDatabase = RunMoveTableDimension,
     };
     return declaration;
 }

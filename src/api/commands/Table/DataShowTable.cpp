@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -41,7 +41,7 @@ const TCommandDeclaration& ShowTableDeclaration() {
         .Description = u"Shows a table.",
         .Parameters = {TableParameter()},
         .Fields = TableFields(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTable>,
+        .RunDatabase = RunShowTable,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -35,7 +35,7 @@ const TCommandDeclaration& ShowTableFieldsDeclaration() {
                  {},
                  u"If the field is linked to another table, the link name is shown."},
             },
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTableFields>,
+        .RunDatabase = RunShowTableFields,
     };
     return declaration;
 }

@@ -1,6 +1,6 @@
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -33,7 +33,7 @@ const TCommandDeclaration& ShowTableStructureDeclaration() {
                  {},
                  u"Average of the number of nodes on the dimension level wrt. to the parent dimension level."},
             },
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTableStructure>,
+        .RunDatabase = RunShowTableStructure,
     };
     return declaration;
 }

@@ -1,7 +1,7 @@
 #include "api/commands/ListingDeclarations.h"
 #include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -26,7 +26,7 @@ const TCommandDeclaration& ShowTablesDeclaration() {
         .Description = u"Shows the tables.",
         .Parameters = ListingParameters(kSortTables),
         .FieldsOf = &ShowTableDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::ShowTables>,
+        .RunDatabase = RunShowTables,
     };
     return declaration;
 }

@@ -1,11 +1,29 @@
 #pragma once
 
+#include <cstdint>
+
 #include "command/DataCommand.h"
 #include "database/Database.h"
+#include "foundation/TypeString.h"
 #include "model/tables/TableList.h"
 #include "model/tables/query/RecordRequest.h"
 
 namespace molvex {
+
+// What a command on one table needs of it before the table does its work.
+enum class TTableAccess : uint8_t {
+    taNone,
+    taRead,
+    taWrite,
+    // The write right, and no derivation link feeding the table.
+    taWriteDerivation
+};
+
+// The table the parameter names: "Table not found." with Table=.
+bool CheckTable(const TTableList& tables, TDataCommand& command, TStringView parameter, TTable*& table);
+// The table of the Table parameter with the access the command needs; nullptr, the refusal
+// written, otherwise. Record operations start here.
+TTable* CommandTable(const TTableList& tables, TDataCommand& command, TTableAccess access);
 
 namespace detail {
 
@@ -27,7 +45,7 @@ struct TOperationClass<void (TOperations::*)(const TRecordRequest&, TDataCommand
 template <TTableAccess Access, auto Operation>
 void OnTable(TDatabase& database, TDataCommand& command) {
     using TOperations = typename detail::TOperationClass<decltype(Operation)>::Type;
-    if (TTable* table = database.Tables().CommandTable(command, Access))
+    if (TTable* table = CommandTable(database.Tables(), command, Access))
         (TOperations(*table).*Operation)(TRecordRequest::Bind(command), command);
 }
 

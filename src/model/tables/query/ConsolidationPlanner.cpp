@@ -29,7 +29,7 @@ int32_t TConsolidationOptions::MaxRecords() const {
 }
 
 bool TConsolidationPlanner::Add(TDataCommand& command, const TRecordParameter& parameter) {
-    if (parameter.Option == TRecordOption::roSort) return AddSort(command, parameter.Text);
+    if (parameter.Option == TRecordOption::roSort) return AddSort(parameter.Text, command.Output());
     return TSelectPlanner(FLevels, FDimensions, FConversions, FSelects, FFilter)
         .Add(command, parameter, FOptions.Switches);
 }
@@ -41,52 +41,52 @@ bool TConsolidationPlanner::AddValue(TDataCommand& command, const TRecordParamet
     return Add(command, parameter);
 }
 
-bool TConsolidationPlanner::CreateDateGroups(TDataCommand& command) {
-    return TSelectPlanner(FLevels, FDimensions, FConversions, FSelects, FFilter).CreateDateGroups(command);
+bool TConsolidationPlanner::CreateDateGroups(THttpCommandStrings& output) {
+    return TSelectPlanner(FLevels, FDimensions, FConversions, FSelects, FFilter).CreateDateGroups(output);
 }
 
-bool TConsolidationPlanner::ParseSortOrder(TDataCommand& command, TStringView text, TOrder& order) {
+bool TConsolidationPlanner::ParseSortOrder(TStringView text, TOrder& order, THttpCommandStrings& output) {
     const TString word = StrUpperTrim(text);
     if (word == u"ASCENDING" || word == u"ASC" || word == u"A") {
         order = TOrder::orAscending;
     } else if (word == u"DESCENDING" || word == u"DESC" || word == u"D") {
         order = TOrder::orDescending;
     } else {
-        command.Output().Error(u"Invalid order.");
-        command.Output().Value(u"Order", word);
+        output.Error(u"Invalid order.");
+        output.Value(u"Order", word);
         return false;
     }
     return true;
 }
 
-bool TConsolidationPlanner::AddSort(TDataCommand& command, TStringView text) {
+bool TConsolidationPlanner::AddSort(TStringView text, THttpCommandStrings& output) {
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (const TStringArray& parts : entries) {
         if (parts.empty() || parts.size() > 2) {
-            command.Output().Error(u"Invalid sort.");
+            output.Error(u"Invalid sort.");
             return false;
         }
         const TString caption = StrTrim(parts[0]);
         if (caption.empty()) {
-            command.Output().Error(u"Sort is empty.");
+            output.Error(u"Sort is empty.");
             return false;
         }
         for (const TConsolidationSort::TSort& key : FSort.List()) {
             if (!StrSame(key.Caption, caption)) continue;
-            command.Output().Error(u"Sort is not unique.");
-            command.Output().Value(u"Sort", caption);
+            output.Error(u"Sort is not unique.");
+            output.Value(u"Sort", caption);
             return false;
         }
         TOrder order = TOrder::orAscending;
-        if (parts.size() == 2 && !ParseSortOrder(command, parts[1], order)) return false;
+        if (parts.size() == 2 && !ParseSortOrder(parts[1], order, output)) return false;
         FSort.Add(caption, order);
     }
     return true;
 }
 
-bool TConsolidationPlanner::Stopped(TDataCommand& command) {
-    command.Output().Error(u"Database stopped.");
+bool TConsolidationPlanner::Stopped(THttpCommandStrings& output) {
+    output.Error(u"Database stopped.");
     return false;
 }
 
@@ -125,7 +125,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
         command.Output().Value(u"Field", missing);
         return false;
     }
-    if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command);
+    if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
     const TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName,
                                       FOptions.Switches.NameWhenEmpty);
@@ -158,7 +158,8 @@ bool TConsolidationPlanner::ConsolidateItemsToOutput(TDataCommand& command, TCon
         std::sort(numbers.begin(), numbers.end());
         found = TItemBits::FromSorted(numbers);
     }
-    if (!result.ConsolidateItems(Plan(itemsFilter, nullptr), finding ? &found : nullptr)) return Stopped(command);
+    if (!result.ConsolidateItems(Plan(itemsFilter, nullptr), finding ? &found : nullptr))
+        return Stopped(command.Output());
     const TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName,
                                       FOptions.Switches.NameWhenEmpty);
     writer.RankItems(FSort, result);

@@ -16,6 +16,7 @@ namespace molvex {
 class TConsolidationStorage;
 class TDataCommand;
 class TDimensionList;
+class THttpCommandStrings;
 class TItemsFilterPlanner;
 class TLevelDimensions;
 class TStorageFieldsFilter;
@@ -61,16 +62,16 @@ public:
     bool AddValue(TDataCommand& command, const TRecordParameter& parameter);
     // The date groups of the selects (TSelectPlanner::CreateDateGroups), once the filter is closed
     // and before it is loaded.
-    bool CreateDateGroups(TDataCommand& command);
+    bool CreateDateGroups(THttpCommandStrings& output);
     // SORT: [Caption].[Order] entries, the order ASCENDING, ASC, A (the default), DESCENDING, DESC
     // or D.
-    bool AddSort(TDataCommand& command, TStringView text);
-    static bool ParseSortOrder(TDataCommand& command, TStringView text, TOrder& order);
+    bool AddSort(TStringView text, THttpCommandStrings& output);
+    static bool ParseSortOrder(TStringView text, TOrder& order, THttpCommandStrings& output);
     // The engine's plan over the filters (nullptr: none). It stops when a stop of the database is
     // asked for: the consolidation then answers false, and its result is incomplete.
     TConsolidationPlan Plan(const TStorageItemsFilter* itemsFilter, const TStorageFieldsFilter* fieldsFilter);
     // The answer of a consolidation that a stop of the database ended: "Database stopped."; false.
-    static bool Stopped(TDataCommand& command);
+    static bool Stopped(THttpCommandStrings& output);
 
     // The whole answer of a parsed request: "No dimension or calculation set." without a column,
     // "Field not found." for a sort caption no column has; otherwise the rows as records, the

@@ -85,7 +85,7 @@ bool TFormulaConsolidation::Parse() {
     return true;
 }
 
-bool TFormulaConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand); }
+bool TFormulaConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand.Output()); }
 
 void TFormulaConsolidation::InitTotal() {
     const auto doubles = static_cast<size_t>(FPlanner.Selects().DoubleCount());
@@ -145,7 +145,7 @@ bool TFormulaConsolidation::Consolidate() {
     TStorageSelect& selects = FPlanner.Selects();
     TDimensionList& dimensions = FTable.Database().Dimensions();
     if (!TSelectPlanner(FSelection.Levels(), dimensions, FPlanner.Conversions(), selects, &filter)
-             .AddDimension(FCommand, *FDimension, FDimension->Name(), FFormat, false))
+             .AddDimension(*FDimension, FDimension->Name(), FFormat, false, FCommand.Output()))
         return false;
     // Only the needed items are read, unless the caller filters the formula's dimension: then the
     // filter stands as given, even where it leaves out items a sum names.
@@ -153,7 +153,7 @@ bool TFormulaConsolidation::Consolidate() {
     TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
     filter.LoadAndOptimize(false, FPlanner.Conversions(), plan);
     if (!FConsolidationStorage.ConsolidateRecords(FPlanner.Plan(&plan, &FSelection.FieldsFilter())))
-        return TConsolidationPlanner::Stopped(FCommand);
+        return TConsolidationPlanner::Stopped(FCommand.Output());
     if (FConsolidationStorage.Parallel()) FCommand.Statistic().Value(u"Parallel", u"True");
 
     // Every key item finds its record once, so a field's evaluation reads records by index alone.

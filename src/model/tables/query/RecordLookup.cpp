@@ -157,242 +157,318 @@ void Finish(const TLookupField& field, TLookupResult& result) {
     }
 }
 
+// What a request binds for its lookup: the field pairs, the key parts in line order, and the
+// switches the lookup reads.
+struct TLookupBinding {
+    std::vector<TLookupField> Fields;
+    std::vector<TLookupDimension> Keys;
+    int32_t DateOffset = 0;
+    TDateCalc DateCalc = TDateCalc::dcNone;
+    bool Add = false;
+};
+
+// The two record selections of a lookup: the records to fill and the lookup table's records.
+struct TLookupSides {
+    const TTable& Table;
+    TTableStorage& Storage;
+    TRecordSelection& Selection;
+    TTableStorage& LookupStorage;
+    TRecordSelection& Lookup;
+};
+
+// "Dimension not in table." or "Dimension not in lookup table." (or the caller's error) with its
+// value, then Table=; false.
+bool FailKey(TDataCommand& command, const TLookupSides& sides, TStringView error, TStringView name, TStringView value) {
+    FailValue(command.Output(), error, name, value);
+    command.Output().Value(u"Table", sides.Table.Name());
+    return false;
+}
+
+// DIMENSION: a dimension of both tables (a date or time dimension on their date or time level).
+bool AddDimensionKeys(TDataCommand& command, const TLookupSides& sides, TStringView text,
+                      std::vector<TLookupDimension>& keys) {
+    TStringArray names;
+    ParseSplitComma(text, names);
+    for (const TString& entry : names) {
+        const TString name = StrTrim(entry);
+        int32_t level = -1;
+        int32_t lookupLevel = -1;
+        TDimension* dimension = nullptr;
+        TDimension* lookupDimension = nullptr;
+        const bool here = sides.Selection.Levels().FindDimensionAndDateTime(name, level, dimension);
+        if (!here || !sides.Lookup.Levels().FindDimensionAndDateTime(name, lookupLevel, lookupDimension))
+            return FailKey(command, sides, here ? u"Dimension not in lookup table." : u"Dimension not in table.",
+                           u"Dimension", name);
+        if (!AddKey(command, keys, {TLookupKind::rkDimension, level, lookupDimension}, name)) return false;
+    }
+    return true;
+}
+
+// DIMENSIONATTRIBUTE: [table dimension].[lookup dimension], the lookup item named by the attribute of
+// the lookup dimension's name.
+bool AddAttributeKeys(TDataCommand& command, const TLookupSides& sides, TStringView text,
+                      std::vector<TLookupDimension>& keys) {
+    TStringArrayArray entries;
+    ParseSplitList(text, entries);
+    for (const TStringArray& parts : entries) {
+        if (parts.size() != 2) {
+            command.Output().Error(u"Invalid dimension/attribute.");
+            return false;
+        }
+        const TString name = StrTrim(parts[0]);
+        const TString lookupName = StrTrim(parts[1]);
+        const int32_t level = sides.Selection.Levels().FindDimension(name);
+        const int32_t lookupLevel = sides.Lookup.Levels().FindDimension(lookupName);
+        if (level < 0 || lookupLevel < 0)
+            return FailKey(command, sides, level < 0 ? u"Dimension not in table." : u"Dimension not in lookup table.",
+                           u"Dimension", level < 0 ? name : lookupName);
+        if (!AddKey(command, keys,
+                    {TLookupKind::rkDimensionAttribute, level, sides.Lookup.Levels().Dimension(lookupLevel)},
+                    lookupName))
+            return false;
+    }
+    return true;
+}
+
+// DIMENSIONSTRING: a String field of the table naming an item of the lookup dimension of that name.
+bool AddStringKeys(TDataCommand& command, const TLookupSides& sides, TStringView text,
+                   std::vector<TLookupDimension>& keys) {
+    TStringArray names;
+    ParseSplitComma(text, names);
+    for (const TString& entry : names) {
+        const TString name = StrTrim(entry);
+        const int32_t field = sides.Storage.FindString(name);
+        const int32_t lookupLevel = sides.Lookup.Levels().FindDimension(name);
+        if (field < 0) return FailKey(command, sides, u"String not in table.", u"Field", name);
+        if (lookupLevel < 0) return FailKey(command, sides, u"Dimension not in lookup table.", u"Dimension", name);
+        if (!AddKey(command, keys,
+                    {TLookupKind::rkDimensionString, field, sides.Lookup.Levels().Dimension(lookupLevel)}, name))
+            return false;
+    }
+    return true;
+}
+
+// The request's lines in their order into the binding and the two selections; the first failing
+// line answers and ends the bind.
+bool Bind(const TRecordRequest& request, TDataCommand& command, const TLookupSides& sides, TLookupBinding& binding) {
+    binding.DateOffset = request.Switches.DateOffset;
+    binding.Add = request.Switches.Add;
+    if (request.Switches.DateCalc && !DateParseCalc(*request.Switches.DateCalc, binding.DateCalc))
+        return FailValue(command.Output(), u"Invalid date calc.", u"DateCalc", *request.Switches.DateCalc);
+    // The lookup table's attribute, range and tree filters move their date items by the offset.
+    const TRecordItemFlags own{0, true, false};
+    const TRecordItemFlags shifted{binding.DateOffset, true, false};
+    TRecordSelection& lookup = sides.Lookup;
+    const auto apply = [&](const TRecordParameter& parameter) {
+        const TString& text = parameter.Text;
+        switch (parameter.Option) {
+            case TRecordOption::roAverage:
+            case TRecordOption::roCount:
+            case TRecordOption::roMax:
+            case TRecordOption::roMin:
+            case TRecordOption::roSum:
+                return AddFields(command, text, parameter.ValueCalc, sides.Storage, sides.LookupStorage,
+                                 binding.Fields);
+            case TRecordOption::roDimension:
+                return AddDimensionKeys(command, sides, text, binding.Keys);
+            case TRecordOption::roDimensionAttribute:
+                return AddAttributeKeys(command, sides, text, binding.Keys);
+            case TRecordOption::roDimensionString:
+                return AddStringKeys(command, sides, text, binding.Keys);
+            case TRecordOption::roLookupFilter:
+                return lookup.Apply({TRecordOption::roFilter, text}, own);
+            case TRecordOption::roLookupFilterAttribute:
+                return lookup.Apply({TRecordOption::roFilterAttribute, text}, shifted);
+            case TRecordOption::roLookupFilterField:
+                return lookup.Apply({TRecordOption::roFilterField, text}, own);
+            case TRecordOption::roLookupFilterRange:
+                return lookup.Apply({TRecordOption::roFilterRange, text}, shifted);
+            case TRecordOption::roLookupFilterTree:
+                return lookup.Apply({TRecordOption::roFilterTree, text}, shifted);
+            case TRecordOption::roLookupSubtable:
+                return TRecordRequest::FindSubtable(command.Output(), text);
+            default:
+                return true;
+        }
+    };
+    return request.Apply(&sides.Selection, own, command.Output(), apply);
+}
+
+// An admitted record to fill: its items and where it is.
+struct TTarget {
+    std::vector<int32_t> Items;
+    TRecordRef Record;
+};
+
+// The admitted records first: the writes must not move under the walk.
+std::vector<TTarget> AdmittedRecords(TTableStorage& storage, const TRecordSelection& selection) {
+    std::vector<TTarget> targets;
+    const auto levels = static_cast<size_t>(storage.DimensionsCount());
+    storage.Order();
+    storage.Walk([&](int32_t level, int32_t item) { return selection.Admits(level, item); },
+                 [&](const int32_t* items, uint32_t record) {
+                     if (selection.CheckFields(items, record))
+                         targets.push_back({std::vector<int32_t>(items, items + levels), record});
+                 });
+    return targets;
+}
+
+// The answers of the lookup table for the records' keys. Each distinct lookup is computed once per
+// request, whatever CACHE says (no answer is kept past the request anyway): records that map to the
+// same lookup items share one answer, and so do the items whose filters come to the same key once
+// DATECALC has run.
+class TLookupAnswers {
+public:
+    struct TAnswer {
+        bool Mapped = false;
+        std::vector<TLookupResult> Results;
+    };
+
+    TLookupAnswers(const TLookupBinding& binding, const TLookupSides& sides, TWriteStop& stop)
+        : FBinding(binding),
+          FSides(sides),
+          FStop(stop),
+          FBase(sides.Lookup.ItemsFilter()),
+          FPlan(sides.LookupStorage.DimensionsCount()),
+          FUnmapped{false, std::vector<TLookupResult>(binding.Fields.size())},
+          FMapped(binding.Keys.size()),
+          FNumbers(binding.Keys.size()) {
+        sides.LookupStorage.Order();
+    }
+
+    // The answer for a record: that of its lookup items, or the unmapped one (every field cleared)
+    // when a key part finds no lookup item.
+    const TAnswer& Find(const TTarget& target) {
+        if (!MapKeys(target)) return FUnmapped;
+        const auto [known, added] = FByItems.try_emplace(FNumbers, FAnswers.size());
+        if (added) FAnswers.push_back(Compute());
+        return FAnswers[known->second];
+    }
+    int64_t Lookups() const { return FLookups; }
+
+private:
+    // The lookup item of every key part of the record; false at the first that has none.
+    bool MapKeys(const TTarget& target) {
+        for (size_t index = 0; index < FBinding.Keys.size(); ++index) {
+            const TLookupDimension& key = FBinding.Keys[index];
+            TItem* item = nullptr;
+            if (key.Kind == TLookupKind::rkDimensionString) {
+                item = key.LookupDimension->Items().FindItem(
+                    TStringView(FSides.Storage.StringValue(target.Record, key.StorageIndex)));
+            } else {
+                item = FSides.Selection.Levels()
+                           .Dimension(key.StorageIndex)
+                           ->Items()
+                           .FindItem(target.Items[static_cast<size_t>(key.StorageIndex)]);
+                if (item && key.Kind == TLookupKind::rkDimensionAttribute) {
+                    const int attribute = item->FindAttribute(key.LookupDimension->Name());
+                    item = attribute < 0 ? nullptr
+                                         : key.LookupDimension->Items().FindItem(
+                                               TStringView(item->Attributes()[static_cast<size_t>(attribute)].Value));
+                }
+            }
+            if (item == nullptr) return false;
+            FMapped[index] = item;
+            FNumbers[index] = item->Number();
+        }
+        return true;
+    }
+
+    // The answer of the lookup items of a record not met before.
+    TAnswer Compute() {
+        const std::vector<TLookupField>& fields = FBinding.Fields;
+        TAnswer answer{true, std::vector<TLookupResult>(fields.size())};
+        TItemsFilterPlanner filter = FBase;
+        for (TItem* item : FMapped)
+            if (!filter.AddItem(*item, FBinding.DateOffset, false)) {
+                answer.Mapped = false;
+                return answer;
+            }
+        filter.Consolidate(0, FBinding.DateCalc);
+        const auto [known, added] = FByKey.try_emplace(filter.LookupKey(), FAnswers.size());
+        if (!added) {
+            answer.Results = FAnswers[known->second].Results;
+            return answer;
+        }
+        filter.LoadAndOptimize(false, FSides.Lookup.Conversions(), FPlan);
+        ++FLookups;
+        TTableStorage& lookup = FSides.LookupStorage;
+        lookup.Walk([&](int32_t level, int32_t item) { return !FStop.Poll() && FPlan.Admits(level, item); },
+                    [&](const int32_t* items, uint32_t record) {
+                        if (!FSides.Lookup.CheckFields(items, record)) return;
+                        for (size_t index = 0; index < fields.size(); ++index)
+                            Aggregate(lookup, record, fields[index], answer.Results[index]);
+                    });
+        for (size_t index = 0; index < fields.size(); ++index) Finish(fields[index], answer.Results[index]);
+        return answer;
+    }
+
+    const TLookupBinding& FBinding;
+    const TLookupSides& FSides;
+    TWriteStop& FStop;
+    const TItemsFilterPlanner& FBase;
+    TStorageItemsFilter FPlan;
+    const TAnswer FUnmapped;
+    std::vector<TItem*> FMapped;
+    std::vector<int32_t> FNumbers;
+    std::vector<TAnswer> FAnswers;
+    std::map<std::vector<int32_t>, size_t> FByItems;
+    std::map<TString, size_t> FByKey;
+    int64_t FLookups = 0;
+};
+
+// The record's fields that the lookup fills, through the table's write propagation. A record whose
+// key finds no lookup item is cleared in those fields.
+void WriteLookup(TTableStorage& storage, const TTarget& target, const TLookupBinding& binding,
+                 const TLookupAnswers::TAnswer& answer) {
+    TStorageValue old;
+    storage.GetValue(target.Record, old);
+    for (size_t index = 0; index < binding.Fields.size(); ++index) {
+        const TLookupField& field = binding.Fields[index];
+        const TLookupResult& result = answer.Results[index];
+        if (field.Kind == TStorageFieldKind::fkDouble) {
+            const double before = storage.DoubleValue(target.Record, field.StorageIndex);
+            storage.SetDoubleValue(target.Record, field.StorageIndex,
+                                   binding.Add && answer.Mapped ? before + result.Number : result.Number);
+        } else {
+            storage.SetStringValue(target.Record, field.StorageIndex, result.Text);
+        }
+    }
+    storage.AfterSetTableRecord(nullptr, target.Items, &old, target.Record, false);
+}
+
 }  // namespace
 
 void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& command) {
     FLookups = 0;
     command.Guarded(u"7E5C9A13-2B8D-4F60-A9E4-C3D1B7F5A028", [&] {
-        TTableStorage& storage = FTable.Storage();
-        TTableStorage& lookupStorage = FLookup.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
-        TRecordSelection selection(storage, dimensions, command);
-        TRecordSelection lookup(lookupStorage, dimensions, command);
-        const int32_t dateOffset = request.Switches.DateOffset;
-        const bool add = request.Switches.Add;
-        TDateCalc dateCalc = TDateCalc::dcNone;
-        if (request.Switches.DateCalc && !DateParseCalc(*request.Switches.DateCalc, dateCalc)) {
-            FailValue(command.Output(), u"Invalid date calc.", u"DateCalc", *request.Switches.DateCalc);
-            return;
-        }
-
-        std::vector<TLookupField> fields;
-        std::vector<TLookupDimension> keys;
-        // The lookup table's attribute, range and tree filters move their date items by the offset.
-        const TRecordItemFlags own{0, true, false};
-        const TRecordItemFlags shifted{dateOffset, true, false};
-        const auto apply = [&](const TRecordParameter& parameter) {
-            const TString& text = parameter.Text;
-            bool done = true;
-            switch (parameter.Option) {
-                case TRecordOption::roAverage:
-                case TRecordOption::roCount:
-                case TRecordOption::roMax:
-                case TRecordOption::roMin:
-                case TRecordOption::roSum:
-                    return AddFields(command, text, parameter.ValueCalc, storage, lookupStorage, fields);
-                case TRecordOption::roDimension: {
-                    TStringArray names;
-                    ParseSplitComma(text, names);
-                    for (size_t index = 0; done && index < names.size(); ++index) {
-                        const TString name = StrTrim(names[index]);
-                        int32_t level = -1;
-                        int32_t lookupLevel = -1;
-                        TDimension* dimension = nullptr;
-                        TDimension* lookupDimension = nullptr;
-                        const bool here = selection.Levels().FindDimensionAndDateTime(name, level, dimension);
-                        if (!here || !lookup.Levels().FindDimensionAndDateTime(name, lookupLevel, lookupDimension)) {
-                            done = FailValue(command.Output(),
-                                             here ? u"Dimension not in lookup table." : u"Dimension not in table.",
-                                             u"Dimension", name);
-                            command.Output().Value(u"Table", FTable.Name());
-                            break;
-                        }
-                        done = AddKey(command, keys, {TLookupKind::rkDimension, level, lookupDimension}, name);
-                    }
-                    break;
-                }
-                case TRecordOption::roDimensionAttribute: {
-                    TStringArrayArray entries;
-                    ParseSplitList(text, entries);
-                    for (size_t index = 0; done && index < entries.size(); ++index) {
-                        const TStringArray& parts = entries[index];
-                        if (parts.size() != 2) {
-                            command.Output().Error(u"Invalid dimension/attribute.");
-                            return false;
-                        }
-                        const TString name = StrTrim(parts[0]);
-                        const TString lookupName = StrTrim(parts[1]);
-                        const int32_t level = selection.Levels().FindDimension(name);
-                        const int32_t lookupLevel = lookup.Levels().FindDimension(lookupName);
-                        if (level < 0 || lookupLevel < 0) {
-                            done = FailValue(command.Output(),
-                                             level < 0 ? u"Dimension not in table." : u"Dimension not in lookup table.",
-                                             u"Dimension", level < 0 ? name : lookupName);
-                            command.Output().Value(u"Table", FTable.Name());
-                            break;
-                        }
-                        done =
-                            AddKey(command, keys,
-                                   {TLookupKind::rkDimensionAttribute, level, lookup.Levels().Dimension(lookupLevel)},
-                                   lookupName);
-                    }
-                    break;
-                }
-                case TRecordOption::roDimensionString: {
-                    TStringArray names;
-                    ParseSplitComma(text, names);
-                    for (size_t index = 0; done && index < names.size(); ++index) {
-                        const TString name = StrTrim(names[index]);
-                        const int32_t field = storage.FindString(name);
-                        const int32_t lookupLevel = lookup.Levels().FindDimension(name);
-                        if (field < 0 || lookupLevel < 0) {
-                            done = field < 0 ? FailValue(command.Output(), u"String not in table.", u"Field", name)
-                                             : FailValue(command.Output(), u"Dimension not in lookup table.",
-                                                         u"Dimension", name);
-                            command.Output().Value(u"Table", FTable.Name());
-                            break;
-                        }
-                        done = AddKey(command, keys,
-                                      {TLookupKind::rkDimensionString, field, lookup.Levels().Dimension(lookupLevel)},
-                                      name);
-                    }
-                    break;
-                }
-                case TRecordOption::roLookupFilter:
-                    return lookup.Apply({TRecordOption::roFilter, text}, own);
-                case TRecordOption::roLookupFilterAttribute:
-                    return lookup.Apply({TRecordOption::roFilterAttribute, text}, shifted);
-                case TRecordOption::roLookupFilterField:
-                    return lookup.Apply({TRecordOption::roFilterField, text}, own);
-                case TRecordOption::roLookupFilterRange:
-                    return lookup.Apply({TRecordOption::roFilterRange, text}, shifted);
-                case TRecordOption::roLookupFilterTree:
-                    return lookup.Apply({TRecordOption::roFilterTree, text}, shifted);
-                case TRecordOption::roLookupSubtable:
-                    return TRecordRequest::FindSubtable(command.Output(), text);
-                default:
-                    break;
-            }
-            return done;
-        };
-        if (!request.Apply(&selection, own, command.Output(), apply)) return;
+        TRecordSelection selection(FTable.Storage(), dimensions, command);
+        TRecordSelection lookup(FLookup.Storage(), dimensions, command);
+        const TLookupSides sides{FTable, FTable.Storage(), selection, FLookup.Storage(), lookup};
+        TLookupBinding binding;
+        if (!Bind(request, command, sides, binding)) return;
         selection.Close(false);
         lookup.Close(false);
         // Without a field pair there is nothing to fill.
-        if (fields.empty()) {
+        if (binding.Fields.empty()) {
             command.Statistic().Value(u"Records", int64_t{0});
             command.Output().Ok();
             return;
         }
         selection.Load(false);
-
-        // The admitted records first: the writes below must not move under the walk.
-        struct TTarget {
-            std::vector<int32_t> Items;
-            TRecordRef Record;
-        };
-        std::vector<TTarget> targets;
-        const auto levels = static_cast<size_t>(storage.DimensionsCount());
-        storage.Order();
-        storage.Walk([&](int32_t level, int32_t item) { return selection.Admits(level, item); },
-                     [&](const int32_t* items, uint32_t record) {
-                         if (selection.CheckFields(items, record))
-                             targets.push_back({std::vector<int32_t>(items, items + levels), record});
-                     });
-
-        // Each distinct lookup is computed once per request, whatever CACHE says (no answer is kept
-        // past the request anyway): records that map to the same lookup items share one answer,
-        // and so do the items whose filters come to the same key once DATECALC has run.
-        struct TAnswer {
-            bool Mapped = false;
-            std::vector<TLookupResult> Results;
-        };
-        std::vector<TAnswer> answers;
-        std::map<std::vector<int32_t>, size_t> byItems;
-        std::map<TString, size_t> byKey;
-        const TItemsFilterPlanner& base = lookup.ItemsFilter();
-        TStorageItemsFilter plan(lookupStorage.DimensionsCount());
-        const TAnswer unmapped{false, std::vector<TLookupResult>(fields.size())};
-        std::vector<TItem*> mapped(keys.size());
-        std::vector<int32_t> numbers(keys.size());
+        const std::vector<TTarget> targets = AdmittedRecords(sides.Storage, selection);
         TWriteStop stop(FTable.Database());
-        lookupStorage.Order();
-        // The answer of the lookup items of a record not met before.
-        const auto compute = [&]() {
-            TAnswer answer{true, std::vector<TLookupResult>(fields.size())};
-            TItemsFilterPlanner filter = base;
-            for (TItem* item : mapped)
-                if (!filter.AddItem(*item, dateOffset, false)) {
-                    answer.Mapped = false;
-                    return answer;
-                }
-            filter.Consolidate(0, dateCalc);
-            const auto [known, added] = byKey.try_emplace(filter.LookupKey(), answers.size());
-            if (!added) {
-                answer.Results = answers[known->second].Results;
-                return answer;
-            }
-            filter.LoadAndOptimize(false, lookup.Conversions(), plan);
-            ++FLookups;
-            lookupStorage.Walk([&](int32_t level, int32_t item) { return !stop.Poll() && plan.Admits(level, item); },
-                               [&](const int32_t* items, uint32_t record) {
-                                   if (!lookup.CheckFields(items, record)) return;
-                                   for (size_t index = 0; index < fields.size(); ++index)
-                                       Aggregate(lookupStorage, record, fields[index], answer.Results[index]);
-                               });
-            for (size_t index = 0; index < fields.size(); ++index) Finish(fields[index], answer.Results[index]);
-            return answer;
-        };
+        TLookupAnswers answers(binding, sides, stop);
         int64_t written = 0;
         for (const TTarget& target : targets) {
-            bool found = true;
-            for (size_t index = 0; found && index < keys.size(); ++index) {
-                const TLookupDimension& key = keys[index];
-                TItem* item = nullptr;
-                if (key.Kind == TLookupKind::rkDimensionString) {
-                    item = key.LookupDimension->Items().FindItem(
-                        TStringView(storage.StringValue(target.Record, key.StorageIndex)));
-                } else {
-                    item = selection.Levels()
-                               .Dimension(key.StorageIndex)
-                               ->Items()
-                               .FindItem(target.Items[static_cast<size_t>(key.StorageIndex)]);
-                    if (item && key.Kind == TLookupKind::rkDimensionAttribute) {
-                        const int attribute = item->FindAttribute(key.LookupDimension->Name());
-                        item = attribute < 0 ? nullptr
-                                             : key.LookupDimension->Items().FindItem(TStringView(
-                                                   item->Attributes()[static_cast<size_t>(attribute)].Value));
-                    }
-                }
-                found = item != nullptr;
-                mapped[index] = item;
-                numbers[index] = item ? item->Number() : 0;
-            }
-            const TAnswer* answer = &unmapped;
-            if (found) {
-                const auto [known, added] = byItems.try_emplace(numbers, answers.size());
-                if (added) answers.push_back(compute());
-                answer = &answers[known->second];
-            }
+            const TLookupAnswers::TAnswer& answer = answers.Find(target);
             if (stop.Stopped()) break;
-            // A record whose key finds no lookup item is cleared in the fields the lookup fills.
-            TStorageValue old;
-            storage.GetValue(target.Record, old);
-            for (size_t index = 0; index < fields.size(); ++index) {
-                const TLookupField& field = fields[index];
-                const TLookupResult& result = answer->Results[index];
-                if (field.Kind == TStorageFieldKind::fkDouble) {
-                    const double before = storage.DoubleValue(target.Record, field.StorageIndex);
-                    storage.SetDoubleValue(target.Record, field.StorageIndex,
-                                           add && answer->Mapped ? before + result.Number : result.Number);
-                } else {
-                    storage.SetStringValue(target.Record, field.StorageIndex, result.Text);
-                }
-            }
-            storage.AfterSetTableRecord(nullptr, target.Items, &old, target.Record, false);
+            WriteLookup(sides.Storage, target, binding, answer);
             ++written;
             if (stop.Poll()) break;
         }
+        FLookups = answers.Lookups();
         if (stop.Stopped()) return TWriteStop::Answer(command.Output());
         command.Statistic().Value(u"Records", written);
         command.Output().Ok();

@@ -21,12 +21,12 @@
 
 namespace molvex {
 
-bool TSelectPlanner::ParseFieldEntry(TDataCommand& command, const TStringList& parts, double& division) {
+bool TSelectPlanner::ParseFieldEntry(const TStringList& parts, double& division, THttpCommandStrings& output) {
     if (parts.empty() || parts.size() > 3) {
-        command.Output().Error(u"Invalid name.");
+        output.Error(u"Invalid name.");
         return false;
     }
-    return ParseDivision(command.Output(), parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division);
+    return ParseDivision(output, parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division);
 }
 
 bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& parameter, const TRecordSwitches& switches) {
@@ -38,13 +38,13 @@ bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& paramete
         case K::spTotalDimension:
             return AddDimension(command, parameter.Text, parameter.Select == K::spTotalDimension);
         case K::spField:
-            return AddField(command, parameter.Text, parameter.ValueCalc);
+            return AddField(parameter.Text, parameter.ValueCalc, command.Output());
         case K::spGroup:
             return AddGroup(command, parameter.Text, parameter.ValueCalc, switches.NullFactor,
                             switches.GroupsToFilters);
         case K::spCalcDouble:
         case K::spCalcString:
-            return AddCalc(command, parameter.Text, parameter.Select == K::spCalcDouble);
+            return AddCalc(parameter.Text, parameter.Select == K::spCalcDouble, command.Output());
     }
     return true;
 }
@@ -53,17 +53,17 @@ bool TSelectPlanner::AddDimension(TDataCommand& command, TStringView text, bool 
     TIdentifierOutputArray entries;
     if (!FDimensions.ParseIdentifiersOutput(command.Output(), text, entries)) return false;
     for (const TIdentifierOutput& entry : entries)
-        if (!AddDimension(command, static_cast<const TDimension&>(*entry.Identifier), entry.Caption, entry.Format,
-                          total))
+        if (!AddDimension(static_cast<const TDimension&>(*entry.Identifier), entry.Caption, entry.Format, total,
+                          command.Output()))
             return false;
     return true;
 }
 
-bool TSelectPlanner::AddDimension(TDataCommand& command, const TDimension& dimension, TStringView caption,
-                                  TStringView format, bool total) {
+bool TSelectPlanner::AddDimension(const TDimension& dimension, TStringView caption, TStringView format, bool total,
+                                  THttpCommandStrings& output) {
     int32_t level = -1;
     bool conversion = false;
-    if (!FLevels.ParseDimension(dimension, level, conversion, command.Output())) return false;
+    if (!FLevels.ParseDimension(dimension, level, conversion, output)) return false;
     TSelect select;
     select.Kind = TSelectKind::skDimension;
     select.StorageIndex = level;
@@ -79,13 +79,13 @@ bool TSelectPlanner::AddDimension(TDataCommand& command, const TDimension& dimen
     return true;
 }
 
-bool TSelectPlanner::AddField(TDataCommand& command, TStringView text, TValueCalc kind) {
+bool TSelectPlanner::AddField(TStringView text, TValueCalc kind, THttpCommandStrings& output) {
     const TStorage& storage = FLevels.Storage();
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (const TStringArray& parts : entries) {
         double division = 1;
-        if (!ParseFieldEntry(command, parts, division)) return false;
+        if (!ParseFieldEntry(parts, division, output)) return false;
         const TString& name = parts[0];
         const TString caption = parts.size() > 1 ? parts[1] : TString();
         TSelect select;
@@ -108,10 +108,9 @@ bool TSelectPlanner::AddField(TDataCommand& command, TStringView text, TValueCal
             THttpCommandStrings unused;
             if (kind != TValueCalc::vcCountItems || !FDimensions.ParseIdentifier(name, identifier) ||
                 !FLevels.ParseDimension(static_cast<const TDimension&>(*identifier), index, conversion, unused)) {
-                command.Output().Clear();
-                command.Output().Error(kind == TValueCalc::vcCountItems ? u"Dimension not in table."
-                                                                        : u"Field not in table.");
-                command.Output().Value(u"Field", name);
+                output.Clear();
+                output.Error(kind == TValueCalc::vcCountItems ? u"Dimension not in table." : u"Field not in table.");
+                output.Value(u"Field", name);
                 return false;
             }
             const auto& dimension = static_cast<const TDimension&>(*identifier);
@@ -143,7 +142,7 @@ bool TSelectPlanner::AddGroup(TDataCommand& command, TStringView text, TValueCal
         return false;
     }
     double division = 1;
-    if (!ParseFieldEntry(command, entries[0], division)) return false;
+    if (!ParseFieldEntry(entries[0], division, output)) return false;
     const TString& name = entries[0][0];
     TSelect select;
     select.Caption = entries[0].size() > 1 ? entries[0][1] : TString();
@@ -238,25 +237,25 @@ bool TSelectPlanner::AddGroup(TDataCommand& command, TStringView text, TValueCal
     return true;
 }
 
-bool TSelectPlanner::AddCalc(TDataCommand& command, TStringView text, bool /*isDouble*/) {
+bool TSelectPlanner::AddCalc(TStringView text, bool /*isDouble*/, THttpCommandStrings& output) {
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (const TStringArray& parts : entries) {
         if (parts.empty() || parts.size() > 3) {
-            command.Output().Error(u"Invalid name.");
+            output.Error(u"Invalid name.");
             return false;
         }
         if (parts[0].empty()) {
-            command.Output().Error(u"Name is empty.");
+            output.Error(u"Name is empty.");
             return false;
         }
         double division = 1;
-        if (!ParseDivision(command.Output(), parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division))
+        if (!ParseDivision(output, parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division))
             return false;
         // A calculated column is filled by the visual script of the request, row by row; without
         // scripts it would answer zeros that look like results.
-        command.Output().Error(u"Calculated fields are not supported.");
-        command.Output().Value(u"Field", parts[0]);
+        output.Error(u"Calculated fields are not supported.");
+        output.Value(u"Field", parts[0]);
         return false;
     }
     return true;
@@ -336,7 +335,7 @@ bool TSelectPlanner::HasDateMainGroup(const TSelect& select) const {
     return false;
 }
 
-bool TSelectPlanner::CreateDateGroups(TDataCommand& command) {
+bool TSelectPlanner::CreateDateGroups(THttpCommandStrings& output) {
     const TSelectArray& list = FSelects.List();
     if (FFilter == nullptr ||
         std::none_of(list.begin(), list.end(), [](const TSelect& select) { return select.IsCalcOrGroup(); }))
@@ -349,8 +348,8 @@ bool TSelectPlanner::CreateDateGroups(TDataCommand& command) {
     for (TSelect& select : FSelects.List()) {
         if (select.Kind == TSelectKind::skDimension) continue;
         if (HasDateMainGroup(select)) {
-            command.Output().Error(u"Date is filter set and date in group.");
-            command.Output().Value(u"Field", select.Caption);
+            output.Error(u"Date is filter set and date in group.");
+            output.Value(u"Field", select.Caption);
             return false;
         }
         const bool calcOrGroup = select.IsCalcOrGroup();

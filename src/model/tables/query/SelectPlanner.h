@@ -10,6 +10,7 @@ class TConversionPlan;
 class TDataCommand;
 class TDimension;
 class TDimensionList;
+class THttpCommandStrings;
 class TItem;
 class TItemsFilterPlanner;
 class TLevelDimensions;
@@ -37,11 +38,11 @@ public:
     // [Dimension].[Caption].[Format] entries; a dimension named twice is taken once.
     bool AddDimension(TDataCommand& command, TStringView text, bool total);
     // One dimension with its caption and format.
-    bool AddDimension(TDataCommand& command, const TDimension& dimension, TStringView caption, TStringView format,
-                      bool total);
+    bool AddDimension(const TDimension& dimension, TStringView caption, TStringView format, bool total,
+                      THttpCommandStrings& output);
     // [Field].[Caption].[Division] entries: a Double field, else a String field, or for CountItems a
     // dimension whose items are counted.
-    bool AddField(TDataCommand& command, TStringView text, TValueCalc kind);
+    bool AddField(TStringView text, TValueCalc kind, THttpCommandStrings& output);
     // One grouped field: [Field].[Caption].[Division], then [DateOffset].[DateCalc], then the group
     // items as [Dimension].[Item] or [Dimension].[Tree].[Sum] (nullFactor: with items of factor 0).
     // With groupsToFilters the items also join the items filter, and the permissions are left to
@@ -49,7 +50,7 @@ public:
     bool AddGroup(TDataCommand& command, TStringView text, TValueCalc kind, bool nullFactor, bool groupsToFilters);
     // [Name].[Caption].[Division] entries of fields a visual script computes, which this server does
     // not run: they are refused.
-    bool AddCalc(TDataCommand& command, TStringView text, bool isDouble);
+    bool AddCalc(TStringView text, bool isDouble, THttpCommandStrings& output);
 
     // The default columns of a listing without any (showRecords: every dimension, and every field
     // as stored) or of a consolidation without fields (every Double as Sum, every String as Min).
@@ -62,11 +63,11 @@ public:
     // field already grouped on a main date dimension cannot take the filter's dates: "Date is
     // filter set and date in group." with Field. Runs after the filter parameters, before the
     // filter is loaded.
-    bool CreateDateGroups(TDataCommand& command);
+    bool CreateDateGroups(THttpCommandStrings& output);
 
 private:
     // The split name part of a field entry: one to three parts, the division read.
-    bool ParseFieldEntry(TDataCommand& command, const TStringList& parts, double& division);
+    static bool ParseFieldEntry(const TStringList& parts, double& division, THttpCommandStrings& output);
     void AddLevel(int32_t level, TValueCalc kind);
     // The item into the select's group of its dimension; false (with the output as it was) when the
     // table has no level for the dimension.

@@ -108,7 +108,7 @@ void TTableQueries::Consolidate(const TRecordRequest& request, TDataCommand& com
     TTotalsPlanner totals(planner, dimensions);
     if (withTotals && !totals.Parse(command.Output(), request.Switches)) return;
     selection.Close(true);
-    if (!planner.CreateDateGroups(command)) return;
+    if (!planner.CreateDateGroups(command.Output())) return;
     TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
     selection.ItemsFilter().LoadAndOptimize(false, planner.Conversions(), plan);
     TConsolidationStorage result;

@@ -41,7 +41,7 @@ void TTableTree::ShowTableTree(const TRecordRequest& request, TDataCommand& comm
     TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(options), &filter);
     const TDimension& dimension = *axis.Dimension();
     if (!TSelectPlanner(selection.Levels(), dimensions, planner.Conversions(), planner.Selects(), &filter)
-             .AddDimension(command, dimension, dimension.Name(), u"NAME", false))
+             .AddDimension(dimension, dimension.Name(), u"NAME", false, command.Output()))
         return;
     // Items outside the sum could only be dropped again by the axis: unless a filter already names
     // the dimension, they are not read.
@@ -53,7 +53,7 @@ void TTableTree::ShowTableTree(const TRecordRequest& request, TDataCommand& comm
     filter.LoadAndOptimize(false, planner.Conversions(), plan);
     TConsolidationStorage result;
     if (!result.ConsolidateItems(planner.Plan(&plan, nullptr))) {
-        TConsolidationPlanner::Stopped(command);
+        TConsolidationPlanner::Stopped(command.Output());
         return;
     }
     const std::vector<int32_t> items = result.GetItems(0);

@@ -95,7 +95,7 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
     }
     const TRecordSwitches& options = FPlanner.Options().Switches;
     if (!result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter)))
-        return TConsolidationPlanner::Stopped(command);
+        return TConsolidationPlanner::Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
     const TConsolidationWriter writer(FDimensions, selects, options.AddName, options.NameWhenEmpty);
     writer.RankItems(FPlanner.Sort(), result);

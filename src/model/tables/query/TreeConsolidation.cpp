@@ -90,7 +90,7 @@ bool TTreeConsolidation::Parse(bool item) {
     return true;
 }
 
-bool TTreeConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand); }
+bool TTreeConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand.Output()); }
 
 bool TTreeConsolidation::Consolidate() {
     TDimension& dimension = *FAxisY.Dimension();
@@ -98,7 +98,7 @@ bool TTreeConsolidation::Consolidate() {
     TStorageSelect& selects = FPlanner.Selects();
     TDimensionList& dimensions = FTable.Database().Dimensions();
     if (!TSelectPlanner(FSelection.Levels(), dimensions, FPlanner.Conversions(), selects, &filter)
-             .AddDimension(FCommand, dimension, dimension.Name(), FFormatY, false))
+             .AddDimension(dimension, dimension.Name(), FFormatY, false, FCommand.Output()))
         return false;
     FDimensionSelect = selects.Count() - 1;
     // Unless a filter names the tree's dimension, only the items below the sum are read.
@@ -109,7 +109,7 @@ bool TTreeConsolidation::Consolidate() {
     TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
     filter.LoadAndOptimize(false, FPlanner.Conversions(), plan);
     if (!FConsolidationStorage.ConsolidateRecords(FPlanner.Plan(&plan, &FSelection.FieldsFilter())))
-        return TConsolidationPlanner::Stopped(FCommand);
+        return TConsolidationPlanner::Stopped(FCommand.Output());
     if (FConsolidationStorage.Parallel()) FCommand.Statistic().Value(u"Parallel", u"True");
     return true;
 }

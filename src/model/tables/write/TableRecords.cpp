@@ -65,6 +65,22 @@ bool ApplyValues(TDataCommand& command, const TRecordParameter& parameter, TReco
     }
 }
 
+// The request's lines into the selection, the operation's own lines (its values, copies) through
+// own; the selection closes once every line is read. False at the first error.
+template <typename TOwn>
+bool ReadSelection(const TRecordRequest& request, const TRecordItemFlags& flags, TRecordSelection& selection,
+                   THttpCommandStrings& output, TOwn&& own) {
+    if (!request.Apply(&selection, flags, output, own)) return false;
+    selection.Close(false);
+    return true;
+}
+
+// The end of a write of many records: their count as Records, then "OK".
+void AnswerRecords(TDataCommand& command, int64_t records) {
+    command.Statistic().Value(u"Records", records);
+    command.Output().Ok();
+}
+
 // The item slots of one record: one per table dimension, in level order.
 class TRecordSlots {
 public:
@@ -587,10 +603,9 @@ void TTableRecords::CreateRecords(const TRecordRequest& request, TDataCommand& c
         TTableStorage& storage = FTable.Storage();
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
         TRecordValues values(storage, true);
-        if (!request.Apply(&selection, kChangeFlags, command.Output(),
+        if (!ReadSelection(request, kChangeFlags, selection, command.Output(),
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
-        selection.Close(false);
         const TCreateRecordsOptions create{options.Add, options.Check,
                                            CommandHost().ServerFacts().DataServiceMaxCreateRecords};
         int64_t records = 0;
@@ -729,36 +744,27 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
     });
 }
 
-namespace {
-
-// Delete and Refresh Records: the filters, the field filter and SUBTABLE; false at the first error.
-bool ReadSelection(const TRecordRequest& request, TRecordSelection& selection, THttpCommandStrings& output) {
-    if (!request.Apply(&selection, kChangeFlags, output, [](const TRecordParameter&) { return true; })) return false;
-    selection.Close(false);
-    return true;
-}
-
-}  // namespace
-
 void TTableRecords::DeleteRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"C6F2A8D4-9E1B-4B37-8A5C-1F0D3E7B2A96", [&] {
         TRecordSelection selection(FTable.Storage(), FTable.Database().Dimensions(), command);
-        if (!ReadSelection(request, selection, command.Output())) return;
-        const int64_t records = TTableStorageChanges(FTable.Storage()).DeleteRecords(selection);
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        // The filters, the field filter and SUBTABLE: Delete Records has no lines of its own.
+        if (!ReadSelection(request, kChangeFlags, selection, command.Output(),
+                           [](const TRecordParameter&) { return true; }))
+            return;
+        AnswerRecords(command, TTableStorageChanges(FTable.Storage()).DeleteRecords(selection));
     });
 }
 
 void TTableRecords::RefreshRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"A4E7C1B9-2D6F-4853-9B0E-7C3F5A1D8E62", [&] {
         TRecordSelection selection(FTable.Storage(), FTable.Database().Dimensions(), command);
-        if (!ReadSelection(request, selection, command.Output())) return;
+        if (!ReadSelection(request, kChangeFlags, selection, command.Output(),
+                           [](const TRecordParameter&) { return true; }))
+            return;
         TWriteStop stop(FTable.Database());
         const int64_t records = TTableStorageChanges(FTable.Storage(), &stop).RefreshRecords(selection);
         if (stop.Stopped()) return TWriteStop::Answer(command.Output());
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        AnswerRecords(command, records);
     });
 }
 
@@ -917,10 +923,9 @@ void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& c
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
         TRecordValues values(storage, true);
         // The filters name the records before the shift: each date item they add moves by the offset.
-        if (!request.Apply(&selection, {options.DateOffset, true, false}, command.Output(),
+        if (!ReadSelection(request, {options.DateOffset, true, false}, selection, command.Output(),
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
-        selection.Close(false);
         if (options.NeedAllDimensions) {
             const int32_t level = UnfilteredLevel(selection.ItemsFilter());
             if (level >= 0) {
@@ -944,15 +949,13 @@ void TTableRecords::UpdateRecords(const TRecordRequest& request, TDataCommand& c
             return parameter.Option == O::roCopy ? AddCopies(command, storage, parameter.Text, values, copies)
                                                  : ApplyValues(command, parameter, values);
         };
-        if (!request.Apply(&selection, kChangeFlags, command.Output(), own)) return;
-        selection.Close(false);
+        if (!ReadSelection(request, kChangeFlags, selection, command.Output(), own)) return;
         TWriteStop stop(FTable.Database());
         const int64_t records = TTableStorageChanges(storage, &stop)
                                     .UpdateRecords(selection, values, copies, options.Add, command.Output());
         if (records < 0) return;
         if (stop.Stopped()) return TWriteStop::Answer(command.Output());
-        command.Statistic().Value(u"Records", records);
-        command.Output().Ok();
+        AnswerRecords(command, records);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "api/commands/Table/Record/RecordQueryCommands.h"
+#include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
-#include "model/tables/TableList.h"
 
 namespace molvex {
 
@@ -87,7 +87,7 @@ const TCommandDeclaration& LookupRecordsDeclaration() {
                           u"([Field].[LookupField].[Factor]). The default factor is 1."),
                     TableParameter()};
             }(),
-        .RunDatabase = Forward<&TDatabase::Tables, &TTableList::LookupRecords>,
+        .RunDatabase = RunLookupRecords,
     };
     return declaration;
 }

@@ -15,24 +15,22 @@ constexpr char16_t kAddName[] =
     u"value is 'True'. This is only used if a format has been set. If no format has been set the item name is "
     u"displayed. This is used for inputs because only the item name is unique and can be used for inputs. E.g. the "
     u"'Set Records' or 'Update Records' command.";
-constexpr char16_t kAverage[] =
-    u"Consolidates the average of a field ([Field].[Caption].[Division]). Caption is the alternative column header "
-    u"text. Division divides number fields. For example [Cost].[Cost Per Unit].[1000] displays the number values in "
-    u"thousand. [Default] and [None] are not changing the output.";
+// The value parameters of a record query: what each consolidates, then the same words.
+// clang-format off
+#define MOLVEX_VALUE_TEXT(what)                                                                                       \
+    u"Consolidates " what u" ([Field].[Caption].[Division]). Caption is the alternative column header text. "       \
+    u"Division divides number fields. For example [Cost].[Cost Per Unit].[1000] displays the number values in "       \
+    u"thousand. [Default] and [None] are not changing the output."
+// clang-format on
+constexpr char16_t kAverage[] = MOLVEX_VALUE_TEXT(u"the average of a field");
 constexpr char16_t kCalcDouble[] =
     u"Calculated number field. It is not a table field ([Field].[Caption]). Caption is the alternative column header "
     u"text. Division divides number fields. For example [Dev].[Deviation].[100].";
 constexpr char16_t kCalcString[] =
     u"Calculated text field. It is not a table field ([Field].[Caption].[Division]). Caption is the alternative "
     u"column header text. For example [Com].[Comment].";
-constexpr char16_t kCount[] =
-    u"Consolidates the count of records ([Field].[Caption].[Division]). Caption is the alternative column header "
-    u"text. Division divides number fields. For example [Cost].[Cost Per Unit].[1000] displays the number values in "
-    u"thousand. [Default] and [None] are not changing the output.";
-constexpr char16_t kCountItems[] =
-    u"Consolidates the counts of dimension items ([Field].[Caption].[Division]). Caption is the alternative column "
-    u"header text. Division divides number fields. For example [Cost].[Cost Per Unit].[1000] displays the number "
-    u"values in thousand. [Default] and [None] are not changing the output.";
+constexpr char16_t kCount[] = MOLVEX_VALUE_TEXT(u"the count of records");
+constexpr char16_t kCountItems[] = MOLVEX_VALUE_TEXT(u"the counts of dimension items");
 constexpr char16_t kDimension[] =
     u"Name of the dimension ([Dimension].[Caption].[Format]). Caption is the alternative column header text. The "
     u"format can be composed of the name and the captions. For example [Customer].[Customer ID and Company "
@@ -62,15 +60,9 @@ constexpr char16_t kGroupSum[] = MOLVEX_GROUP_TEXT(u"Sum") u" ";
 constexpr char16_t kGroupsToFilters[] =
     u"Adds the filters of the group parameters (GroupAverage, GroupCount, GroupCountItems, GroupMax, GroupMin and "
     u"GroupSum) to the filter of the table (Filter, FilterTree...). The default value is 'False'.";
-constexpr char16_t kMax[] =
-    u"Consolidates the max of a field ([Field].[Caption].[Division]). Caption is the alternative column header text. "
-    u"Division divides number fields. For example [Cost].[Cost Per Unit].[1000] displays the number values in "
-    u"thousand. [Default] and [None] are not changing the output.";
+constexpr char16_t kMax[] = MOLVEX_VALUE_TEXT(u"the max of a field");
 constexpr char16_t kMaxRecords[] = u"Maximum number of records to be returned. The default value is 500000.";
-constexpr char16_t kMin[] =
-    u"Consolidates the min of a field ([Field].[Caption].[Division]). Caption is the alternative column header text. "
-    u"Division divides number fields. For example [Cost].[Cost Per Unit].[1000] displays the number values in "
-    u"thousand. [Default] and [None] are not changing the output.";
+constexpr char16_t kMin[] = MOLVEX_VALUE_TEXT(u"the min of a field");
 constexpr char16_t kNameWhenEmpty[] =
     u"Different formats can be used in the dimension parameter (e.g. [Caption1]). Maybe the format returns an empty "
     u"value. If 'NameWhenEmpty' is 'True' the item name is returned instead of an empty value. The default value is "
@@ -82,10 +74,8 @@ constexpr char16_t kNulls[] =
 constexpr char16_t kParallel[] = u"If 'True' multiple threads are used. The default value is 'True'.";
 constexpr char16_t kSort[] =
     u"Sorts the records by a field ([Field].[Ascending]): Ascending (Asc) or Descending (Desc).";
-constexpr char16_t kSum[] =
-    u"Consolidates the sum of a field ([Field].[Caption].[Division]). Caption is the alternative column header text. "
-    u"Division divides number fields. For example [Cost].[Cost Per Unit].[1000] displays the number values in "
-    u"thousand. [Default] and [None] are not changing the output.";
+constexpr char16_t kSum[] = MOLVEX_VALUE_TEXT(u"the sum of a field");
+#undef MOLVEX_VALUE_TEXT
 constexpr char16_t kVisualGroup[] = u"Starts a new group (name of the calculated field) in the visual script.";
 constexpr char16_t kVisualGroupInfos[] = u"User defined informational text about the group.";
 constexpr char16_t kVisualGroupText[] =
