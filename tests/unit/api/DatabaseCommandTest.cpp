@@ -2,7 +2,7 @@
 // what a case file cannot: the list against the registry as it grows, and the sharing of texts.
 #include <gtest/gtest.h>
 
-#include "api/commands/Database/Command/DatabaseCommandCommands.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/registry/CommandRegistry.h"
 #include "foundation/UtilString.h"
 #include "support/FakeContext.h"

@@ -1,25 +1,9 @@
 #pragma once
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that create, load, save, unload, export and show whole databases.
-const TCommandDeclaration& CopyDatabaseDirectoryDeclaration();
-const TCommandDeclaration& CreateDatabaseDeclaration();
-const TCommandDeclaration& EditDatabaseSettingsDeclaration();
-const TCommandDeclaration& ExportDatabaseDeclaration();
-const TCommandDeclaration& LoadDatabaseDeclaration();
-const TCommandDeclaration& ReloadDatabaseDeclaration();
-const TCommandDeclaration& SaveDatabaseDeclaration();
-const TCommandDeclaration& SaveDatabasesDeclaration();
-const TCommandDeclaration& ShowDatabaseDeclaration();
-const TCommandDeclaration& ShowDatabaseCatalogDeclaration();
-const TCommandDeclaration& ShowDatabaseSettingsDeclaration();
-const TCommandDeclaration& ShowDatabaseTreeDeclaration();
-const TCommandDeclaration& ShowDatabasesDeclaration();
-const TCommandDeclaration& UnloadDatabaseDeclaration();
-const TCommandDeclaration& UnloadDatabasesDeclaration();
 
 // Parameter descriptions that several commands of the group declare.
 inline constexpr char16_t kDatabaseParameterCatalog[] =

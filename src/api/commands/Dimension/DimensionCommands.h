@@ -4,23 +4,10 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that create, edit, delete, clear, clean and show the dimensions of a database, and
-// move a dimension's items to and from text files.
-const TCommandDeclaration& CleanDimensionDeclaration();
-const TCommandDeclaration& ClearDimensionDeclaration();
-const TCommandDeclaration& CreateDimensionDeclaration();
-const TCommandDeclaration& CreateDimensionsDeclaration();
-const TCommandDeclaration& DeleteDimensionDeclaration();
-const TCommandDeclaration& EditDimensionDeclaration();
-const TCommandDeclaration& ExportDimensionDeclaration();
-const TCommandDeclaration& ImportDimensionDeclaration();
-const TCommandDeclaration& ShowDimensionDeclaration();
-const TCommandDeclaration& ShowDimensionTablesDeclaration();
-const TCommandDeclaration& ShowDimensionsDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kDimensionParameterDimension[] = u"Name of the dimension ([Dimension]).";

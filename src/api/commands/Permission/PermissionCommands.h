@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
@@ -10,21 +11,6 @@
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that set and show the permissions of roles and users on dimensions, on the items
-// of a dimension and on tables.
-const TCommandDeclaration& SetDimensionRolePermissionDeclaration();
-const TCommandDeclaration& SetDimensionUserPermissionDeclaration();
-const TCommandDeclaration& SetItemRolePermissionDeclaration();
-const TCommandDeclaration& SetItemUserPermissionDeclaration();
-const TCommandDeclaration& SetTableRolePermissionDeclaration();
-const TCommandDeclaration& SetTableUserPermissionDeclaration();
-const TCommandDeclaration& ShowDimensionRolePermissionsDeclaration();
-const TCommandDeclaration& ShowDimensionUserPermissionsDeclaration();
-const TCommandDeclaration& ShowItemRolePermissionsDeclaration();
-const TCommandDeclaration& ShowItemUserPermissionsDeclaration();
-const TCommandDeclaration& ShowTableRolePermissionsDeclaration();
-const TCommandDeclaration& ShowTableUserPermissionsDeclaration();
 
 // Parameter and field descriptions that several commands of the group declare.
 inline constexpr char16_t kPermissionParameterItem[] = u"Name of the dimension item ([Item]).";

@@ -1,4 +1,4 @@
-#include "api/commands/System/SystemCommands.h"
+#include "api/commands/CommandDeclarations.h"
 #include "command/DataCommand.h"
 #include "foundation/UtilProcess.h"
 

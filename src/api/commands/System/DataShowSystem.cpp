@@ -1,7 +1,7 @@
 #include <cmath>
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Database/Command/UtilDatabaseCommand.h"
-#include "api/commands/System/SystemCommands.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"

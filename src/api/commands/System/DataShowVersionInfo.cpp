@@ -1,7 +1,7 @@
 #include <initializer_list>
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Database/Command/UtilDatabaseCommand.h"
-#include "api/commands/System/SystemCommands.h"
 #include "command/DataCommand.h"
 
 namespace molvex {

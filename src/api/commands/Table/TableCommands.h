@@ -3,35 +3,10 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that create, edit, delete, clean, clear and show the tables of a database and
-// change their dimensions and fields.
-const TCommandDeclaration& ShowTableDeclaration();
-const TCommandDeclaration& ShowTablesDeclaration();
-const TCommandDeclaration& CreateTableDeclaration();
-const TCommandDeclaration& EditTableDeclaration();
-const TCommandDeclaration& DeleteTableDeclaration();
-const TCommandDeclaration& CreateTableDimensionDeclaration();
-const TCommandDeclaration& DeleteTableDimensionDeclaration();
-const TCommandDeclaration& MoveTableDimensionDeclaration();
-const TCommandDeclaration& CreateTableDoubleDeclaration();
-const TCommandDeclaration& EditTableDoubleDeclaration();
-const TCommandDeclaration& DeleteTableDoubleDeclaration();
-const TCommandDeclaration& MoveTableDoubleDeclaration();
-const TCommandDeclaration& CreateTableStringDeclaration();
-const TCommandDeclaration& EditTableStringDeclaration();
-const TCommandDeclaration& DeleteTableStringDeclaration();
-const TCommandDeclaration& MoveTableStringDeclaration();
-const TCommandDeclaration& ShowTableFieldsDeclaration();
-const TCommandDeclaration& ShowTableStructureDeclaration();
-const TCommandDeclaration& ShowTableFilledDeclaration();
-const TCommandDeclaration& ShowTableItemsDeclaration();
-const TCommandDeclaration& ShowTableTreeDeclaration();
-const TCommandDeclaration& CleanTableDeclaration();
-const TCommandDeclaration& ClearTableDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kTableParameterTable[] = u"Name of the table ([Table]).";

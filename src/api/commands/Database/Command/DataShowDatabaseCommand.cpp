@@ -1,4 +1,4 @@
-#include "api/commands/Database/Command/DatabaseCommandCommands.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Database/Command/UtilDatabaseCommand.h"
 
 namespace molvex {

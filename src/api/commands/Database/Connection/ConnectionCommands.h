@@ -2,17 +2,10 @@
 
 #include <vector>
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that open, check, show and close sessions.
-const TCommandDeclaration& AliveDeclaration();
-const TCommandDeclaration& ConnectDeclaration();
-const TCommandDeclaration& DisconnectDeclaration();
-const TCommandDeclaration& PingDeclaration();
-const TCommandDeclaration& ShowConnectionDeclaration();
-const TCommandDeclaration& ShowConnectionsDeclaration();
 
 // The fields of the session records. "Show Connection" answers the session's user, key and
 // database, the client's fields and the user's flags; "Show Connections" adds the last contact after

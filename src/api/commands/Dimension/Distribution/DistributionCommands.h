@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/registry/CommandDeclaration.h"
 #include "database/Database.h"
@@ -11,23 +12,6 @@
 #include "model/formulas/DistributionList.h"
 
 namespace molvex {
-
-// The commands of the dimensions' distributions: the distributions themselves, their items, and
-// their text export and import.
-const TCommandDeclaration& ClearDistributionDeclaration();
-const TCommandDeclaration& CopyDistributionDeclaration();
-const TCommandDeclaration& CreateDistributionDeclaration();
-const TCommandDeclaration& CreateDistributionItemDeclaration();
-const TCommandDeclaration& DeleteDistributionDeclaration();
-const TCommandDeclaration& DeleteDistributionItemDeclaration();
-const TCommandDeclaration& EditDistributionDeclaration();
-const TCommandDeclaration& EditDistributionItemDeclaration();
-const TCommandDeclaration& ExportDistributionDeclaration();
-const TCommandDeclaration& ImportDistributionDeclaration();
-const TCommandDeclaration& SetDistributionItemsDeclaration();
-const TCommandDeclaration& ShowDistributionDeclaration();
-const TCommandDeclaration& ShowDistributionItemsDeclaration();
-const TCommandDeclaration& ShowDistributionsDeclaration();
 
 inline constexpr char16_t kDistributionGroup[] = u"Dimension/Distribution";
 inline constexpr char16_t kDistributionParameterDistribution[] =

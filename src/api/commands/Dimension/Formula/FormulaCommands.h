@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/registry/CommandDeclaration.h"
 #include "database/Database.h"
@@ -11,29 +12,6 @@
 #include "model/formulas/FormulaList.h"
 
 namespace molvex {
-
-// The commands of the dimensions' formulas: the formulas, their sums and item rows, their listings,
-// their text export and import, and the check of formula inputs.
-const TCommandDeclaration& CheckFormulaInputDeclaration();
-const TCommandDeclaration& ClearFormulaDeclaration();
-const TCommandDeclaration& ConsolidateFormulaDeclaration();
-const TCommandDeclaration& CopyFormulaDeclaration();
-const TCommandDeclaration& CreateFormulaDeclaration();
-const TCommandDeclaration& CreateFormulaItemDeclaration();
-const TCommandDeclaration& CreateFormulaSumDeclaration();
-const TCommandDeclaration& DeleteFormulaDeclaration();
-const TCommandDeclaration& DeleteFormulaItemDeclaration();
-const TCommandDeclaration& DeleteFormulaSumDeclaration();
-const TCommandDeclaration& EditFormulaDeclaration();
-const TCommandDeclaration& EditFormulaItemDeclaration();
-const TCommandDeclaration& EditFormulaSumDeclaration();
-const TCommandDeclaration& ExportFormulaDeclaration();
-const TCommandDeclaration& ImportFormulaDeclaration();
-const TCommandDeclaration& SetFormulaItemsDeclaration();
-const TCommandDeclaration& ShowFormulaDeclaration();
-const TCommandDeclaration& ShowFormulaItemDeclaration();
-const TCommandDeclaration& ShowFormulaItemsDeclaration();
-const TCommandDeclaration& ShowFormulasDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kFormulaParameterFormula[] =

@@ -3,30 +3,11 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that create, edit, delete and show the items of one dimension and their
-// attributes, and that find calendar items by conversion, offset or today's date.
-const TCommandDeclaration& CreateItemDeclaration();
-const TCommandDeclaration& CreateItemsDeclaration();
-const TCommandDeclaration& DeleteDimensionAttributeDeclaration();
-const TCommandDeclaration& DeleteItemDeclaration();
-const TCommandDeclaration& DeleteItemAttributeDeclaration();
-const TCommandDeclaration& EditItemDeclaration();
-const TCommandDeclaration& SetItemAttributeDeclaration();
-const TCommandDeclaration& ShowAttributesDeclaration();
-const TCommandDeclaration& ShowConversionItemDeclaration();
-const TCommandDeclaration& ShowConversionItemsDeclaration();
-const TCommandDeclaration& ShowCurrentItemDeclaration();
-const TCommandDeclaration& ShowItemDeclaration();
-const TCommandDeclaration& ShowItemAttributesDeclaration();
-const TCommandDeclaration& ShowItemTablesDeclaration();
-const TCommandDeclaration& ShowItemTreesDeclaration();
-const TCommandDeclaration& ShowItemsDeclaration();
-const TCommandDeclaration& ShowOffsetItemDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kItemParameterItem[] = u"Name of the dimension item ([Item]).";

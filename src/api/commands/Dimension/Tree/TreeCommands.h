@@ -3,38 +3,12 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/Dimension/Item/ItemCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands of the dimensions' trees: the trees, their sums and tree items, their builds and
-// listings, their text export and import, and the checks of builder and KPI texts.
-const TCommandDeclaration& BuildTreeDeclaration();
-const TCommandDeclaration& CheckTreeBuilderInputDeclaration();
-const TCommandDeclaration& CheckTreeKpiDeclaration();
-const TCommandDeclaration& CleanTreeDeclaration();
-const TCommandDeclaration& ClearTreeDeclaration();
-const TCommandDeclaration& CopyTreeDeclaration();
-const TCommandDeclaration& CreateTreeDeclaration();
-const TCommandDeclaration& CreateTreeItemDeclaration();
-const TCommandDeclaration& CreateTreeSumDeclaration();
-const TCommandDeclaration& DeleteTreeDeclaration();
-const TCommandDeclaration& DeleteTreeItemDeclaration();
-const TCommandDeclaration& DeleteTreeSumDeclaration();
-const TCommandDeclaration& EditTreeDeclaration();
-const TCommandDeclaration& EditTreeItemDeclaration();
-const TCommandDeclaration& EditTreeSumDeclaration();
-const TCommandDeclaration& ExportTreeDeclaration();
-const TCommandDeclaration& ImportTreeDeclaration();
-const TCommandDeclaration& SetTreeItemsDeclaration();
-const TCommandDeclaration& ShowTreeDeclaration();
-const TCommandDeclaration& ShowTreeHierarchyDeclaration();
-const TCommandDeclaration& ShowTreeItemDeclaration();
-const TCommandDeclaration& ShowTreeItemsDeclaration();
-const TCommandDeclaration& ShowTreeSumItemsDeclaration();
-const TCommandDeclaration& ShowTreesDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kTreeParameterTree[] =

@@ -3,19 +3,10 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that create, edit, copy, delete and show the variables of a database.
-const TCommandDeclaration& CopyVariableDeclaration();
-const TCommandDeclaration& CreateVariableDeclaration();
-const TCommandDeclaration& DeleteVariableDeclaration();
-const TCommandDeclaration& EditVariableDeclaration();
-const TCommandDeclaration& ExportVariablesDeclaration();
-const TCommandDeclaration& ImportVariablesDeclaration();
-const TCommandDeclaration& ShowVariableDeclaration();
-const TCommandDeclaration& ShowVariablesDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kVariableParameterVariable[] = u"Name of the variable ([Variable]).";

@@ -2,22 +2,11 @@
 
 #include <vector>
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Permission/PermissionDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that create, copy, edit, delete and show the users of a database and set their
-// passwords.
-const TCommandDeclaration& CopyUserDeclaration();
-const TCommandDeclaration& CreateUserDeclaration();
-const TCommandDeclaration& DeleteUserDeclaration();
-const TCommandDeclaration& EditPasswordDeclaration();
-const TCommandDeclaration& EditUserDeclaration();
-const TCommandDeclaration& EditUserPasswordDeclaration();
-const TCommandDeclaration& ShowUserDeclaration();
-const TCommandDeclaration& ShowUserHistoryDeclaration();
-const TCommandDeclaration& ShowUsersDeclaration();
 
 // Parameter descriptions that several commands of the group declare.
 inline constexpr char16_t kUserParameterDomain[] =

@@ -2,21 +2,11 @@
 
 #include <vector>
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Table/TableCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands that write, change, delete and refresh the records of a table.
-const TCommandDeclaration& ChangeRecordsDeclaration();
-const TCommandDeclaration& CreateRecordsDeclaration();
-const TCommandDeclaration& DeleteRecordsDeclaration();
-const TCommandDeclaration& RefreshRecordsDeclaration();
-const TCommandDeclaration& SetRecordDeclaration();
-const TCommandDeclaration& SetRecordsDeclaration();
-const TCommandDeclaration& SetTreeRecordsDeclaration();
-const TCommandDeclaration& SpreadRecordsDeclaration();
-const TCommandDeclaration& UpdateRecordsDeclaration();
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kRecordParameterAdd[] =

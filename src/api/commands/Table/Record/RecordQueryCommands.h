@@ -3,18 +3,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Table/Record/RecordCommands.h"
 
 namespace molvex {
-
-// The commands that read the records of a table.
-const TCommandDeclaration& ConsolidateRecordsDeclaration();
-const TCommandDeclaration& ConsolidateRecordsWithTotalsDeclaration();
-const TCommandDeclaration& LookupRecordsDeclaration();
-const TCommandDeclaration& RecordExistsDeclaration();
-const TCommandDeclaration& ShowDimensionRecordsDeclaration();
-const TCommandDeclaration& ShowRecordsDeclaration();
-const TCommandDeclaration& ShowRecordValuesDeclaration();
 
 inline constexpr char16_t kStartRecord[] =
     u"Record number where the output should start. The default value is '0', which means no start record. This is "

@@ -3,13 +3,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Table/Record/RecordQueryCommands.h"
 
 namespace molvex {
-
-// The commands that consolidate the records of a table along a tree of one of its dimensions.
-const TCommandDeclaration& ConsolidateTreeDeclaration();
-const TCommandDeclaration& ConsolidateTreeItemDeclaration();
 
 // The parameters of the two: their own (the tree, its rows and their output) and those they share
 // with the record queries, in the order names gives.

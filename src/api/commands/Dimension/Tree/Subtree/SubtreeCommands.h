@@ -3,25 +3,12 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
-
-// The commands of the subtrees of a tree: the subtrees themselves, their entries, and their text
-// export and import.
-const TCommandDeclaration& ClearSubtreeDeclaration();
-const TCommandDeclaration& CopySubtreeDeclaration();
-const TCommandDeclaration& CreateSubtreeDeclaration();
-const TCommandDeclaration& DeleteSubtreeDeclaration();
-const TCommandDeclaration& EditSubtreeDeclaration();
-const TCommandDeclaration& ExportSubtreeDeclaration();
-const TCommandDeclaration& ImportSubtreeDeclaration();
-const TCommandDeclaration& SetSubtreeItemsDeclaration();
-const TCommandDeclaration& ShowSubtreeDeclaration();
-const TCommandDeclaration& ShowSubtreeItemsDeclaration();
-const TCommandDeclaration& ShowSubtreesDeclaration();
 
 inline constexpr char16_t kSubtreeGroup[] = u"Dimension/Tree/Subtree";
 inline constexpr char16_t kSubtreeParameterSubtree[] =
