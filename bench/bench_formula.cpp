@@ -37,6 +37,7 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
+#include "model/formulas/Formula.h"
 #include "model/formulas/FormulaList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
@@ -228,10 +229,10 @@ private:
         return numbers;
     }
 
-    void Formula(void (TFormulaList::*operation)(TDataCommand&), TStringList input) const {
+    void Formula(void (TFormula::*operation)(TDataCommand&), TStringList input) const {
         input.insert(input.begin(), u"Formula=PL");
         TBenchCommand command(FDatabase, Sys(), std::move(input));
-        (FAccount->Formulas().*operation)(command);
+        (FAccount->Formulas().FindName(u"PL")->*operation)(command);
         const std::string answer = command.Answer();
         if (answer.find("Error") != std::string::npos) {
             std::fprintf(stderr, "Building the formula failed: %s\n", answer.c_str());
@@ -239,8 +240,7 @@ private:
         }
     }
     void Sum(const TString& name, const TString& expression, double factor) const {
-        Formula(&TFormulaList::CreateFormulaSum,
-                {u"Sum=" + name, u"Input=" + expression, u"Factor=" + FloatToStr(factor)});
+        Formula(&TFormula::CreateFormulaSum, {u"Sum=" + name, u"Input=" + expression, u"Factor=" + FloatToStr(factor)});
     }
 
     // Every account, then the levels bottom up (a sum reads only the sums before it), then the
@@ -254,7 +254,7 @@ private:
         }
         TString items;
         for (int32_t a = 0; a < kAccounts; ++a) items += (a ? u",[" : u"[") + AccountName(a) + u"]";
-        Formula(&TFormulaList::CreateFormulaItem, {u"Item=" + items});
+        Formula(&TFormula::CreateFormulaItem, {u"Item=" + items});
         // The first level: a range of accounts or the list of them, alternately.
         for (int32_t s = 0; s < kSumsPerLevel; ++s) {
             const int32_t first = s * kAccountsPerSum;

@@ -172,12 +172,14 @@ public:
         answer = command.Answer();
         return command.Ok();
     }
-    // An operation of the tree list of Products, as the API's tree commands run it.
-    bool Run(void (TTreeList::*operation)(TDataCommand&), TStringList input, std::string& answer) const {
+    // An operation of the tree of Products the command names, as the API's tree commands run it.
+    bool Run(void (TTree::*operation)(TDataCommand&), TStringList input, std::string& answer) const {
         input.insert(input.begin(), u"Dimension=Products");
         TBenchCommand command(FDatabase, Sys(), std::move(input));
-        if (TDimension* products = FDatabase->Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
-            (products->Trees().*operation)(command);
+        TTree* tree = nullptr;
+        if (TDimension* products = FDatabase->Dimensions().CommandDimension(command, TDimensionAccess::daWrite);
+            products && products->Trees().ParseObject(command, false, tree))
+            (tree->*operation)(command);
         answer = command.Answer();
         return command.Ok();
     }
@@ -379,8 +381,8 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
         const TString item = u"Item=" + ItemName(ItemIndex(position));
         const int32_t number = kFirstNumber + ItemIndex(position);
         auto start = std::chrono::steady_clock::now();
-        const bool moved = world.Run(&TTreeList::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-                           world.Run(&TTreeList::CreateTreeItem, {u"Tree=Bench", u"Sum=Other", item}, answer);
+        const bool moved = world.Run(&TTree::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
+                           world.Run(&TTree::CreateTreeItem, {u"Tree=Bench", u"Sum=Other", item}, answer);
         const double commands = Seconds(start);
         start = std::chrono::steady_clock::now();
         const TPermittedItemsPtr after = items.PermittedItems(&world.User());
@@ -398,8 +400,8 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
         }
         if (!CheckSet(state, after, "after the move", number)) return;
         const bool back =
-            world.Run(&TTreeList::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-            world.Run(&TTreeList::CreateTreeItem, {u"Tree=Bench", u"Sum=" + GrantedPartName(position), item}, answer);
+            world.Run(&TTree::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
+            world.Run(&TTree::CreateTreeItem, {u"Tree=Bench", u"Sum=" + GrantedPartName(position), item}, answer);
         before = items.PermittedItems(&world.User());
         if (!back) {
             Fail(state, "the move back failed: " + answer);

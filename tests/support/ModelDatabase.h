@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/registry/CommandDeclaration.h"
 #include "command/UtilObjectFile.h"
 #include "database/Database.h"
 #include "foundation/FileSystem.h"
@@ -89,6 +90,12 @@ public:
         command->SetUser(std::shared_ptr<TCommandUser>(Database, by));
         for (const auto& [fieldName, kind] : fields) command->AddField(fieldName, kind);
         return command;
+    }
+
+    // A command whose declaration names the operation of one object of a dimension, run by its
+    // declaration as the API runs it.
+    void Run(const TCommandDeclaration& (*declared)(), TDataCommand& command) const {
+        declared().RunDatabase(*Database, command);
     }
 
     // A custom dimension, a role and a user added straight to their lists.

@@ -33,6 +33,8 @@ TString ObjectListStem(const TTree& tree);
 template <typename T, typename TOwner = TDimension>
 class TDimensionObjectList : public TTypedIdentifierList<T> {
 public:
+    using TObject = T;
+
     // folder: the objects' folder below the database directory, also the section of the list file.
     TDimensionObjectList(TOwner& owner, TString key, TString folder);
     ~TDimensionObjectList() override;
@@ -57,6 +59,13 @@ public:
     bool ParseObject(TDataCommand& command, bool fixed, T*& object) const;
     bool ParseObjects(TDataCommand& command, bool fixed, std::vector<T*>& objects) const;
 
+    // The record of one object as the whole answer, as Show Tree (Subtree, Formula, Distribution)
+    // and the creates, copies and edits answer.
+    static void ShowRecord(const T& object, TDataCommand& command);
+    // The listing of every object's record, as Show Trees, Show Subtrees, Show Formulas and Show
+    // Distributions answer.
+    void ShowList(TDataCommand& command) const;
+
     // Every item, or the given ones, leave every object.
     void DeleteItems();
     void DeleteItems(const TIdentifierArray& items);
@@ -74,10 +83,6 @@ protected:
     // Otherwise, when no object holds it, the object named like the dimension takes it, else the
     // first by name.
     void UpdateDefault(T* changed) requires kDefaultFlagged<T>;
-    // The command's object (the first line of the key word, "<Default>" taken, fixed ones too)
-    // handed to run, under the guard of the operation.
-    template <typename F>
-    void OnObject(TDataCommand& command, TStringView guard, F run);
     TString FilePath(TStringView ext) const;
 
 private:

@@ -175,13 +175,19 @@ bool TDimensionObjectList<T, TOwner>::ParseIdentifiers(THttpCommandStrings& outp
     return true;
 }
 
+// ---- Listing -------------------------------------------------------------------------------
+
 template <typename T, typename TOwner>
-template <typename F>
-void TDimensionObjectList<T, TOwner>::OnObject(TDataCommand& command, TStringView guard, F run) {
-    command.Guarded(guard, [&] {
-        T* object;
-        if (ParseObject(command, false, object)) run(*object);
-    });
+void TDimensionObjectList<T, TOwner>::ShowRecord(const T& object, TDataCommand& command) {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    object.WriteRecord(command);
+    command.EndRecords(1);
+}
+
+template <typename T, typename TOwner>
+void TDimensionObjectList<T, TOwner>::ShowList(TDataCommand& command) const {
+    this->ShowListing(command, [&](TIdentifier& object) { this->Of(object).WriteRecord(command); });
 }
 
 // ---- Items ---------------------------------------------------------------------------------

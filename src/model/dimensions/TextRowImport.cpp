@@ -77,11 +77,11 @@ bool TTextRowImport::Finish(TDataCommand& command) {
     return true;
 }
 
-bool TTextRowImport::RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+bool TTextRowImport::RowFailed(THttpCommandStrings& output, TStringView line, TStringView error, TStringView name,
                                TStringView value) const {
-    command.Output().Error(error);
-    command.Output().Value(name, value);
-    FailedTextLine(command.Output(), FLineCount, line);
+    output.Error(error);
+    output.Value(name, value);
+    FailedTextLine(output, FLineCount, line);
     return false;
 }
 

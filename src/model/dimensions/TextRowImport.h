@@ -10,6 +10,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommandStrings;
 class TDimension;
 
 // How an import reads its rows, from its options: the file and its coding, the words of the item
@@ -81,7 +82,7 @@ protected:
     virtual void ListFailed(TDataCommand&) {}
 
     // A refusal of the row: the error, its value line and the lines that show the row.
-    bool RowFailed(TDataCommand& command, TStringView line, TStringView error, TStringView name,
+    bool RowFailed(THttpCommandStrings& output, TStringView line, TStringView error, TStringView name,
                    TStringView value) const;
 
     const TTextRows FRows;

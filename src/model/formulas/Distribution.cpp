@@ -90,15 +90,6 @@ void TDistribution::LoadItemFactor(const TUser* user, TItemFactorArray& items, d
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void TDistribution::ShowDistribution(TDataCommand& command) const {
-    command.Guarded(u"73E8E906-8535-4905-A029-D27D40B9243C", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TDistribution::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));

@@ -42,9 +42,8 @@ public:
     void LoadItemFactor(const TUser* user, TItemFactorArray& items, double& sum) const;
 
     // ---- Commands (each reads its parameters from the command and answers through it) ----
-    // The record as the whole answer, and its values: Distribution, Caption1 to Caption10, Items
+    // The values of the distribution record: Distribution, Caption1 to Caption10, Items
     // (the entries the user may see).
-    void ShowDistribution(TDataCommand& command) const;
     void WriteRecord(TDataCommand& command) const;
     // Item, Caption1 to Caption10 and Factor of the entries the user may see.
     void ShowDistributionItems(TDataCommand& command) const;

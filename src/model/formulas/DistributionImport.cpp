@@ -78,7 +78,7 @@ bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
         if (text.empty()) text = u"0";
         if (FOptions.ThousandSeparator != 0) std::erase(text, FOptions.ThousandSeparator);
         text = StrMinusFirst(text);
-        if (!ReadFactor(text, factor)) return RowFailed(command, line, u"Invalid factor.", u"Factor", text);
+        if (!ReadFactor(text, factor)) return RowFailed(command.Output(), line, u"Invalid factor.", u"Factor", text);
     }
     TItemCaptions captions;
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
@@ -98,7 +98,7 @@ bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
     if (item) {
         if (FOptions.EditItems) FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
     } else {
-        if (!FOptions.CreateItems) return RowFailed(command, line, u"Item not found.", u"Item", name);
+        if (!FOptions.CreateItems) return RowFailed(command.Output(), line, u"Item not found.", u"Item", name);
         TDimension& dimension = FDistribution.Dimension();
         if (dimension.IsFixed()) {
             output.Error(u"Dimension is fixed. Can not create item.");
@@ -113,7 +113,7 @@ bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
     }
     if (FOptions.DateOffset != 0 && FDistribution.Database())
         item = OffsetItem(*item, FOptions.DateOffset, FDistribution.Database()->OffsetMonth());
-    if (FBuild->Find(*item) >= 0) return RowFailed(command, line, u"Item already exists.", u"Item", name);
+    if (FBuild->Find(*item) >= 0) return RowFailed(command.Output(), line, u"Item already exists.", u"Item", name);
     FBuild->AddItem(*item, factor);
     ++FRecords;
     return true;

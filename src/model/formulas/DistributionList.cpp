@@ -10,7 +10,6 @@
 #include "model/dimensions/DimensionObjectListImpl.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/formulas/Distribution.h"
-#include "model/formulas/DistributionExport.h"
 #include "model/formulas/DistributionImport.h"
 
 namespace molvex {
@@ -48,7 +47,7 @@ TDistribution* TDistributionList::CopyDistribution(TDataCommand& command) {
         distribution->SetAttributes(source.Attributes());
         distribution->Assign(source, command.Integer(u"DateOffset"));
         copied = &Insert(std::move(distribution));
-        copied->ShowDistribution(command);
+        ShowRecord(*copied, command);
     });
     return copied;
 }
@@ -63,7 +62,7 @@ TDistribution* TDistributionList::CreateDistribution(TDataCommand& command, bool
         distribution->SetName(name);
         distribution->SetCaptions(captions);
         created = &Insert(std::move(distribution));
-        if (show) created->ShowDistribution(command);
+        if (show) ShowRecord(*created, command);
     });
     return created;
 }
@@ -87,51 +86,11 @@ void TDistributionList::EditDistribution(TDataCommand& command) {
         TDistribution& distribution = Of(*identifier);
         distribution.SetName(name);
         distribution.SetCaptions(captions);
-        distribution.ShowDistribution(command);
+        ShowRecord(distribution, command);
     });
 }
 
-void TDistributionList::CreateDistributionItem(TDataCommand& command) {
-    OnObject(command, u"38150EC5-54FB-498F-B16E-36FD5296DE67",
-             [&](TDistribution& distribution) { distribution.CreateDistributionItem(command); });
-}
-
-void TDistributionList::DeleteDistributionItem(TDataCommand& command) {
-    OnObject(command, u"37F5FF0E-9D28-406F-A2CB-4F4334A794EC",
-             [&](TDistribution& distribution) { distribution.DeleteDistributionItem(command); });
-}
-
-void TDistributionList::EditDistributionItem(TDataCommand& command) {
-    OnObject(command, u"A59962E8-BC9A-474B-8D19-CDDFE06C772D",
-             [&](TDistribution& distribution) { distribution.EditDistributionItem(command); });
-}
-
-void TDistributionList::ShowDistribution(TDataCommand& command) {
-    OnObject(command, u"E81B3DD0-DE12-456C-ACE2-95E2DBE52D47",
-             [&](TDistribution& distribution) { distribution.ShowDistribution(command); });
-}
-
-void TDistributionList::ShowDistributionItems(TDataCommand& command) {
-    OnObject(command, u"F78EDD25-E337-4CC3-8654-B1BE0F5B1942",
-             [&](TDistribution& distribution) { distribution.ShowDistributionItems(command); });
-}
-
-void TDistributionList::ShowDistributions(TDataCommand& command) {
-    ShowObjects(command, u"5610BC48-7300-4860-9827-8E6D51B2189C",
-                [&](TIdentifier& distribution) { Of(distribution).WriteRecord(command); });
-}
-
 // ---- Text ----------------------------------------------------------------------------------
-
-void TDistributionList::ExportDistribution(const TDistributionExportOptions& options, TDataCommand& command) {
-    OnObject(command, u"742FD6C5-EF35-4FBE-BE0C-447D53CD222A",
-             [&](TDistribution& distribution) { TDistributionExport(distribution, options).Export(command); });
-}
-
-void TDistributionList::ImportDistribution(const TDistributionImportOptions& options, TDataCommand& command) {
-    OnObject(command, u"2F5B96B2-76E5-42BC-B8B6-FB2A9BED2990",
-             [&](TDistribution& distribution) { TDistributionImport(distribution, options).ImportFile(command); });
-}
 
 // A distribution made here is filled before it joins the list, so rows that fail leave none
 // behind.

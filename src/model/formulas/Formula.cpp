@@ -344,15 +344,6 @@ void TFormula::DeleteFormulaItem(TDataCommand& command) {
 
 // ---- Listings ------------------------------------------------------------------------------
 
-void TFormula::ShowFormula(TDataCommand& command) const {
-    command.Guarded(u"6A68C0C6-5481-4BE5-969F-5AFB953921E7", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TFormula::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));

@@ -72,7 +72,6 @@ public:
     void CreateFormulaItem(TDataCommand& command);
     void EditFormulaItem(TDataCommand& command);
     void DeleteFormulaItem(TDataCommand& command);
-    void ShowFormula(TDataCommand& command) const;
     // The values of the formula record: Formula, Caption1 to Caption10, Default, Sums, Items (the
     // item rows the user may see).
     void WriteRecord(TDataCommand& command) const;

@@ -85,20 +85,20 @@ bool TFormulaImport::ImportLine(TDataCommand& command, TStringView line) {
     double factor = 1.0;
     if (FOptions.Factor >= 0) {
         const TStringView text = Field(FOptions.Factor);
-        if (!ReadFactor(text, factor)) return RowFailed(command, line, u"Invalid factor.", u"Factor", text);
+        if (!ReadFactor(text, factor)) return RowFailed(command.Output(), line, u"Invalid factor.", u"Factor", text);
     }
     bool invisible = false;
     if (FOptions.Invisible >= 0) {
         const TStringView text = Field(FOptions.Invisible);
         if (!text.empty() && !StrTryBoolean(text, invisible))
-            return RowFailed(command, line, u"Invalid invisible.", u"Invisible", text);
+            return RowFailed(command.Output(), line, u"Invalid invisible.", u"Invisible", text);
     }
     TString input;
     if (!isItem && FOptions.Input >= 0) {
         input = Field(FOptions.Input);
         TString message;
         if (!IsValidFormulaText(input, message))
-            return RowFailed(command, line, u"Invalid formula.", u"Formula", input);
+            return RowFailed(command.Output(), line, u"Invalid formula.", u"Formula", input);
     }
     const bool read = isItem ? ReadItem(command, line, name, std::move(rubric), factor, invisible)
                              : ReadSum(command, line, name, std::move(rubric), factor, invisible, std::move(input));
@@ -139,7 +139,7 @@ bool TFormulaImport::ReadItem(TDataCommand& command, TStringView line, TStringVi
             FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
         }
     } else {
-        if (!FOptions.CreateItems) return RowFailed(command, line, u"Item not found.", u"Item", name);
+        if (!FOptions.CreateItems) return RowFailed(command.Output(), line, u"Item not found.", u"Item", name);
         TDimension& dimension = FFormula.Dimension();
         if (dimension.IsFixed()) {
             output.Error(u"Dimension is fixed. Can not create item.");
@@ -173,7 +173,7 @@ bool TFormulaImport::ReadSum(TDataCommand& command, TStringView line, TStringVie
     }
     if (FBuild->FindSum(name)) {
         if (FOptions.Clear) return true;
-        return RowFailed(command, line, u"Sum already exists.", u"Sum", name);
+        return RowFailed(command.Output(), line, u"Sum already exists.", u"Sum", name);
     }
     auto sum = std::make_unique<TFormulaSum>(*FBuild, FBuild->Database());
     sum->SetName(TString(name));

@@ -13,7 +13,6 @@
 #include "model/dimensions/DimensionObjectListImpl.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/formulas/Formula.h"
-#include "model/formulas/FormulaExport.h"
 #include "model/formulas/FormulaImport.h"
 
 namespace molvex {
@@ -40,7 +39,7 @@ TFormula* TFormulaList::CreateFormula(TDataCommand& command) {
         formula->SetDefault(command.Bool(u"Default"));
         created = &Insert(std::move(formula));
         UpdateDefault(created);
-        created->ShowFormula(command);
+        ShowRecord(*created, command);
     });
     return created;
 }
@@ -58,7 +57,7 @@ void TFormulaList::EditFormula(TDataCommand& command) {
             formula.SetDefault(command.Bool(u"Default"));
             UpdateDefault(&formula);
         }
-        formula.ShowFormula(command);
+        ShowRecord(formula, command);
     });
 }
 
@@ -75,7 +74,7 @@ TFormula* TFormulaList::CopyFormula(TDataCommand& command) {
         formula->SetCaptions(source.Captions());
         formula->Assign(source);
         copied = &Insert(std::move(formula));
-        copied->ShowFormula(command);
+        ShowRecord(*copied, command);
     });
     return copied;
 }
@@ -98,74 +97,6 @@ void TFormulaList::ClearFormula(TDataCommand& command) {
         for (TIdentifier* formula : identifiers) Of(*formula).Clear();
         command.Output().Ok();
     });
-}
-
-void TFormulaList::ShowFormula(TDataCommand& command) {
-    OnObject(command, u"BF277882-2B5B-4F34-B907-C31A126281DC",
-             [&](TFormula& formula) { formula.ShowFormula(command); });
-}
-
-void TFormulaList::ShowFormulas(TDataCommand& command) {
-    ShowObjects(command, u"DA7DF6B7-2B4E-45F8-9461-7430D3EA0304",
-                [&](TIdentifier& formula) { Of(formula).WriteRecord(command); });
-}
-
-void TFormulaList::CreateFormulaSum(TDataCommand& command) {
-    OnObject(command, u"FFEDF307-EA07-4FC9-BEA4-C21B4CE458BC",
-             [&](TFormula& formula) { formula.CreateFormulaSum(command); });
-}
-
-void TFormulaList::DeleteFormulaSum(TDataCommand& command) {
-    OnObject(command, u"AB2319C3-2253-46EB-841B-09714222BA16",
-             [&](TFormula& formula) { formula.DeleteFormulaSum(command); });
-}
-
-void TFormulaList::EditFormulaSum(TDataCommand& command) {
-    OnObject(command, u"202C32E3-DD5E-4DA5-8911-833456BBE592",
-             [&](TFormula& formula) { formula.EditFormulaSum(command); });
-}
-
-void TFormulaList::CreateFormulaItem(TDataCommand& command) {
-    OnObject(command, u"8BECCC18-55F3-4705-8020-4E9EF2980527",
-             [&](TFormula& formula) { formula.CreateFormulaItem(command); });
-}
-
-void TFormulaList::DeleteFormulaItem(TDataCommand& command) {
-    OnObject(command, u"A4523B72-577A-4CB8-82DD-0FF92DBE8161",
-             [&](TFormula& formula) { formula.DeleteFormulaItem(command); });
-}
-
-void TFormulaList::EditFormulaItem(TDataCommand& command) {
-    OnObject(command, u"7BD80750-62C4-46FE-86BB-9FC81B96AF22",
-             [&](TFormula& formula) { formula.EditFormulaItem(command); });
-}
-
-void TFormulaList::ShowFormulaItem(TDataCommand& command) {
-    OnObject(command, u"2202EF96-DF2B-4B34-8915-6049A2E96496", [&](TFormula& formula) {
-        TString name;
-        LastGiven(command, u"Item", name);
-        formula.ShowFormulaItem(command, name);
-    });
-}
-
-// Invisibles counts as true unless it is given false, whatever default the command declares.
-void TFormulaList::ShowFormulaItems(TDataCommand& command) {
-    OnObject(command, u"2977BFFF-A1BD-4F4B-9279-E1913ACE1D45", [&](TFormula& formula) {
-        const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
-        formula.ShowFormulaItems(command, command.Given(u"SumsOnly") && command.Bool(u"SumsOnly"), invisibles);
-    });
-}
-
-// ---- Text ----------------------------------------------------------------------------------
-
-void TFormulaList::ExportFormula(const TFormulaExportOptions& options, TDataCommand& command) {
-    OnObject(command, u"D66954BA-A09A-468D-A682-DF64EBE271E1",
-             [&](TFormula& formula) { TFormulaExport(formula, options).Export(command); });
-}
-
-void TFormulaList::ImportFormula(const TFormulaImportOptions& options, TDataCommand& command) {
-    OnObject(command, u"550A4A94-C9C6-45B9-AB4C-C3364B47A621",
-             [&](TFormula& formula) { TFormulaImport(formula, options).ImportFile(command); });
 }
 
 // A formula made here is filled before it joins the list, so rows that fail leave no formula behind

@@ -90,15 +90,6 @@ int32_t TSubtree::DeleteItems(const TIdentifierArray& items) {
 
 // ---- Listings ------------------------------------------------------------------------------
 
-void TSubtree::ShowSubtree(TDataCommand& command) const {
-    command.Guarded(u"2E6B1F0C-7D43-4A95-B8E2-5C1A9F3D6E07", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TSubtree::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));

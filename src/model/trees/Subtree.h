@@ -54,9 +54,8 @@ public:
     int32_t DeleteItems(const TIdentifierArray& items);
 
     // ---- Listings ----
-    // The record as the whole answer, and its values: Subtree, Caption1 to Caption10, Items (every
+    // The values of the subtree record: Subtree, Caption1 to Caption10, Items (every
     // entry, also those the tree no longer holds, but for the items the user may not see).
-    void ShowSubtree(TDataCommand& command) const;
     void WriteRecord(TDataCommand& command) const;
     // Type, Name, Caption1 to Caption10 and Attributes of every entry the tree holds, sums whether
     // visible or not, items only unless sumsOnly and only those the user may see.

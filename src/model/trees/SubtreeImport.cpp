@@ -52,12 +52,12 @@ TString TSubtreeImport::NameField(int32_t column) const {
     return FOptions.Adjust ? CheckCleanName(text) : text;
 }
 
-bool TSubtreeImport::ReadCaptions(TDataCommand& command, TItemCaptions& captions) const {
+bool TSubtreeImport::ReadCaptions(THttpCommandStrings& output, TItemCaptions& captions) const {
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
         const int32_t column = FOptions.Captions[c];
         if (column < 0) continue;
         TString caption = NameField(column);
-        if (CheckNameErrorEx(command.Output(), u"Caption", caption, false, true)) return false;
+        if (CheckNameErrorEx(output, u"Caption", caption, false, true)) return false;
         captions.Given[c] = true;
         captions.Captions[c] = std::move(caption);
     }
@@ -89,12 +89,12 @@ bool TSubtreeImport::ImportLine(TDataCommand& command, TStringView line) {
 bool TSubtreeImport::TakeItem(TDataCommand& command, TStringView line, const TString& name) {
     if (CheckNameErrorEx(command.Output(), u"Item", name, true, true, FMaxNameLength)) return false;
     TItem* item = FItems.Find(name);
-    if (!item) return RowFailed(command, line, u"Item not found.", u"Item", name);
+    if (!item) return RowFailed(command.Output(), line, u"Item not found.", u"Item", name);
     if (!FSubtree.Tree().ItemHash().FindNumber(item->Number()))
-        return RowFailed(command, line, u"Item not in tree.", u"Item", name);
+        return RowFailed(command.Output(), line, u"Item not in tree.", u"Item", name);
     if (FOptions.EditItems) {
         TItemCaptions captions;
-        if (!ReadCaptions(command, captions)) return false;
+        if (!ReadCaptions(command.Output(), captions)) return false;
         TAttributeArray attributes;
         if (FOptions.Attribute >= 0 &&
             !ParseAttributes(command.Output(), FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust,
@@ -112,10 +112,10 @@ bool TSubtreeImport::TakeItem(TDataCommand& command, TStringView line, const TSt
 bool TSubtreeImport::TakeSum(TDataCommand& command, TStringView line, const TString& name) {
     if (CheckNameErrorEx(command.Output(), u"Sum", name, true, true, FMaxNameLength)) return false;
     TTreeSum* sum = FSubtree.Tree().FindSum(name);
-    if (!sum) return RowFailed(command, line, u"Sum not in tree.", u"Sum", name);
+    if (!sum) return RowFailed(command.Output(), line, u"Sum not in tree.", u"Sum", name);
     if (FOptions.EditSums) {
         TItemCaptions captions;
-        if (!ReadCaptions(command, captions)) return false;
+        if (!ReadCaptions(command.Output(), captions)) return false;
         const bool saved =
             std::any_of(FSavedSums.begin(), FSavedSums.end(), [&](const auto& entry) { return entry.first == sum; });
         if (!saved) FSavedSums.emplace_back(sum, sum->Texts());

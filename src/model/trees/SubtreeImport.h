@@ -85,7 +85,7 @@ private:
     // A name or caption of a row: unbracketed, and cleaned with Adjust.
     TString NameField(int32_t column) const;
     // The captions of the columns given, refused without a line number.
-    bool ReadCaptions(TDataCommand& command, TItemCaptions& captions) const;
+    bool ReadCaptions(THttpCommandStrings& output, TItemCaptions& captions) const;
 
     TSubtree& FSubtree;
     const TSubtreeImportOptions FOptions;

@@ -10,7 +10,6 @@
 #include "model/dimensions/DimensionObjectListImpl.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/trees/Subtree.h"
-#include "model/trees/SubtreeExport.h"
 #include "model/trees/SubtreeImport.h"
 #include "model/trees/Tree.h"
 
@@ -61,11 +60,11 @@ TSubtree* TSubtreeList::CopySubtree(TDataCommand& command) {
     subtree->SetCaptions(source.Captions());
     subtree->Assign(source);
     TSubtree& copied = Insert(std::move(subtree));
-    copied.ShowSubtree(command);
+    ShowRecord(copied, command);
     return &copied;
 }
 
-TSubtree* TSubtreeList::CreateSubtree(TDataCommand& command, bool show) {
+TSubtree* TSubtreeList::CreateSubtree(TDataCommand& command) {
     TString name;
     TCaptionArray captions;
     if (!ParseCreate(command, name, captions)) return nullptr;
@@ -73,7 +72,7 @@ TSubtree* TSubtreeList::CreateSubtree(TDataCommand& command, bool show) {
     subtree->SetName(name);
     subtree->SetCaptions(captions);
     TSubtree& created = Insert(std::move(subtree));
-    if (show) created.ShowSubtree(command);
+    ShowRecord(created, command);
     return &created;
 }
 
@@ -86,7 +85,7 @@ void TSubtreeList::EditSubtree(TDataCommand& command) {
     TSubtree& subtree = Of(*identifier);
     subtree.SetName(name);
     subtree.SetCaptions(captions);
-    subtree.ShowSubtree(command);
+    ShowRecord(subtree, command);
 }
 
 void TSubtreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {
@@ -106,31 +105,6 @@ void TSubtreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TData
     TSubtreeImport import(*subtree, TSubtreeImport::SetSubtreeItemsImport(options));
     if (!import.ImportList(command, TSubtreeImport::SetSubtreeItemsLines(options))) return;
     if (created) InsertIdentifier(std::move(created));
-}
-
-void TSubtreeList::ShowSubtree(TDataCommand& command) {
-    TIdentifier* identifier;
-    if (ParseIdentifier(command, false, identifier)) Of(*identifier).ShowSubtree(command);
-}
-
-void TSubtreeList::ShowSubtreeItems(TDataCommand& command) {
-    TIdentifier* identifier;
-    if (ParseIdentifier(command, false, identifier))
-        Of(*identifier).ShowSubtreeItems(command, command.Bool(u"SumsOnly"));
-}
-
-void TSubtreeList::ShowSubtrees(TDataCommand& command) {
-    ShowListing(command, [&](TIdentifier& subtree) { Of(subtree).WriteRecord(command); });
-}
-
-void TSubtreeList::ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command) {
-    TIdentifier* identifier;
-    if (ParseIdentifier(command, true, identifier)) TSubtreeImport(Of(*identifier), options).ImportFile(command);
-}
-
-void TSubtreeList::ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command) {
-    TIdentifier* identifier;
-    if (ParseIdentifier(command, false, identifier)) TSubtreeExport(Of(*identifier), options).Export(command);
 }
 
 }  // namespace molvex

@@ -12,8 +12,6 @@ class TSubtree;
 class TTextExport;
 class TTree;
 struct TSetSubtreeItemsOptions;
-struct TSubtreeExportOptions;
-struct TSubtreeImportOptions;
 
 extern template class TDimensionObjectList<TSubtree, TTree>;
 
@@ -33,24 +31,19 @@ public:
     void ChangeTree();
     void ChangeTreeSum(TStringView oldName, TStringView newName);
 
-    // The subtree commands. Create, copy, edit and the listings answer with records; the others
-    // with "OK" (and Records, Errors where counted).
+    // The commands on the list. Create, copy and edit answer with records; the others with "OK"
+    // (and Records, Errors where counted). A command on one subtree names the subtree's own
+    // operation in its declaration.
     // Every Subtree line, each a comma list; a name given twice counts once. Fixed subtrees are
     // refused. Clear empties them, Delete deletes them (Records: how many).
     void ClearSubtree(TDataCommand& command);
     void DeleteSubtree(TDataCommand& command);
     TSubtree* CopySubtree(TDataCommand& command);
-    TSubtree* CreateSubtree(TDataCommand& command, bool show);
+    TSubtree* CreateSubtree(TDataCommand& command);
     void EditSubtree(TDataCommand& command);
     // The subtree takes the entries of the rows only when they all went through (with
     // IgnoreErrors, those that did); a subtree made for them with Create joins the list only then.
     void SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command);
-    void ShowSubtree(TDataCommand& command);
-    void ShowSubtreeItems(TDataCommand& command);
-    void ShowSubtrees(TDataCommand& command);
-    // The subtree as delimited text. The import refuses fixed subtrees.
-    void ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command);
-    void ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command);
 
     // Subtrees/<dimension number>_<tree number>_List.tdat, then every subtree's own file in number
     // order.

@@ -721,15 +721,6 @@ void TTree::ChangeTreeList() {
 
 // ---- Listings ------------------------------------------------------------------------------
 
-void TTree::ShowTree(TDataCommand& command) const {
-    command.Guarded(u"1AC7064F-5C9A-4D1A-846A-7AEEE72DAB8F", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TTree::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));

@@ -172,7 +172,6 @@ public:
     void ChangeTreeList();
 
     // ---- Listings ----
-    void ShowTree(TDataCommand& command) const;
     // The values of the tree record: Tree, Caption1 to Caption10, AddNewItems, Default, Builder,
     // BuilderSort, Sums, Items (the tree items the user may see), MaxLevel, Subtrees.
     void WriteRecord(TDataCommand& command) const;

@@ -133,21 +133,21 @@ bool TTreeImport::ImportLine(TDataCommand& command, TStringView line) {
 
     const TStringView parentText = NameField(FOptions.Parent, FParentBuffer);
     TTreeSum* parent = FindParent(parentText);
-    if (!parent) return RowFailed(command, line, u"Invalid parent.", u"Parent", parentText);
+    if (!parent) return RowFailed(command.Output(), line, u"Invalid parent.", u"Parent", parentText);
     double factor = 1.0;
     if (FOptions.Factor >= 0) {
         const TString text = ParseTrimBracket(FFields[static_cast<size_t>(FOptions.Factor)]);
-        if (!ReadFactor(text, factor)) return RowFailed(command, line, u"Invalid factor.", u"Factor", text);
+        if (!ReadFactor(text, factor)) return RowFailed(command.Output(), line, u"Invalid factor.", u"Factor", text);
     }
     bool invisible = false;
     if (FOptions.Invisible >= 0) {
         const TString text = ParseTrimBracket(FFields[static_cast<size_t>(FOptions.Invisible)]);
         if (!text.empty() && !StrTryBoolean(text, invisible))
-            return RowFailed(command, line, u"Invalid invisible.", u"Invisible", text);
+            return RowFailed(command.Output(), line, u"Invalid invisible.", u"Invisible", text);
     }
     const TString kpi = FOptions.Kpi >= 0 ? UnbracketPair(FFields[static_cast<size_t>(FOptions.Kpi)]) : TString();
     if (isItem) {
-        if (!kpi.empty()) return RowFailed(command, line, u"Items with kpis are not allowed.", u"Kpi", kpi);
+        if (!kpi.empty()) return RowFailed(command.Output(), line, u"Items with kpis are not allowed.", u"Kpi", kpi);
         if (!PlaceItem(command, line, name, *parent, factor, invisible)) return false;
     } else if (!PlaceSum(command, line, name, *parent, factor, invisible, kpi)) {
         return false;
@@ -212,7 +212,7 @@ bool TTreeImport::PlaceItem(TDataCommand& command, TStringView line, TStringView
             FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
         }
     } else {
-        if (!FOptions.CreateItems) return RowFailed(command, line, u"Item not found.", u"Item", name);
+        if (!FOptions.CreateItems) return RowFailed(command.Output(), line, u"Item not found.", u"Item", name);
         TDimension& dimension = FTree.Dimension();
         if (dimension.IsFixed()) {
             output.Error(u"Dimension is fixed. Can not create item.");
@@ -237,7 +237,7 @@ bool TTreeImport::PlaceItem(TDataCommand& command, TStringView line, TStringView
 
 bool TTreeImport::PlaceSum(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
                            bool invisible, const TString& kpi) {
-    if (!IsValidTreeKpiText(kpi)) return RowFailed(command, line, u"Invalid kpi.", u"Kpi", kpi);
+    if (!IsValidTreeKpiText(kpi)) return RowFailed(command.Output(), line, u"Invalid kpi.", u"Kpi", kpi);
     const auto field = [&](int32_t column) {
         return column >= 0 ? TStringView(FFields[static_cast<size_t>(column)]) : TStringView();
     };

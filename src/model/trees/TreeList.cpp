@@ -15,10 +15,8 @@
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
-#include "model/trees/Subtree.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
-#include "model/trees/TreeExport.h"
 #include "model/trees/TreeImport.h"
 #include "model/trees/UtilTreeBuilder.h"
 
@@ -75,7 +73,7 @@ TTree* TTreeList::CreateTree(TDataCommand& command, bool show) {
         tree->Top().SetBuilderSort(std::move(sort));
         created = &Insert(std::move(tree));
         UpdateDefault(created);
-        if (show) created->ShowTree(command);
+        if (show) ShowRecord(*created, command);
     });
     return created;
 }
@@ -100,7 +98,7 @@ void TTreeList::EditTree(TDataCommand& command) {
         tree.Top().SetBuilder(std::move(builder));
         tree.Top().SetBuilderSort(std::move(sort));
         if (defaultChanged) UpdateDefault(&tree);
-        tree.ShowTree(command);
+        ShowRecord(tree, command);
     });
 }
 
@@ -118,7 +116,7 @@ TTree* TTreeList::CopyTree(TDataCommand& command) {
         tree->SetAddNewItems(source.AddNewItems());
         tree->Assign(source);
         copied = &Insert(std::move(tree));
-        copied->ShowTree(command);
+        ShowRecord(*copied, command);
     });
     return copied;
 }
@@ -175,97 +173,7 @@ void TTreeList::CleanTree(TDataCommand& command) {
     });
 }
 
-void TTreeList::CreateTreeSum(TDataCommand& command) {
-    OnObject(command, u"E31A1D4D-B6A2-43CE-857D-FF181E9138D4", [&](TTree& tree) { tree.CreateTreeSum(command); });
-}
-
-void TTreeList::DeleteTreeSum(TDataCommand& command) {
-    OnObject(command, u"2D62E613-DDA9-4157-85AC-BBF74937AB49", [&](TTree& tree) { tree.DeleteTreeSum(command); });
-}
-
-void TTreeList::EditTreeSum(TDataCommand& command) {
-    OnObject(command, u"98960696-BFE1-4837-85D0-D1928343A53C", [&](TTree& tree) { tree.EditTreeSum(command); });
-}
-
-void TTreeList::CreateTreeItem(TDataCommand& command) {
-    OnObject(command, u"6D705F93-46B4-4D4F-8F3A-0E87A25CF278", [&](TTree& tree) { tree.CreateTreeItem(command); });
-}
-
-void TTreeList::DeleteTreeItem(TDataCommand& command) {
-    OnObject(command, u"04402A58-3BE1-46EE-B2E8-376CB3589380", [&](TTree& tree) { tree.DeleteTreeItem(command); });
-}
-
-void TTreeList::EditTreeItem(TDataCommand& command) {
-    OnObject(command, u"663CC8DE-C961-4B85-B659-6673503D00BA", [&](TTree& tree) { tree.EditTreeItem(command); });
-}
-
-// ---- Listings ------------------------------------------------------------------------------
-
-// Invisibles counts as true unless it is given false, whatever default the command declares.
-void TTreeList::ShowTreeHierarchy(TDataCommand& command) {
-    OnObject(command, u"D1198E6D-9C50-4852-AAE4-0561B3E1395C", [&](TTree& tree) {
-        const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
-        tree.ShowTreeHierarchy(command, invisibles, command.Bool(u"Unique"));
-    });
-}
-
-void TTreeList::ShowTreeItem(TDataCommand& command) {
-    OnObject(command, u"63202923-69D3-4518-9E90-A603582AA668", [&](TTree& tree) {
-        TString name;
-        LastGiven(command, u"Item", name);
-        tree.ShowTreeItem(command, name);
-    });
-}
-
-// A Subtree given (and not blank) lists that subtree of the tree in place of the whole tree.
-void TTreeList::ShowTreeItems(TDataCommand& command) {
-    OnObject(command, u"24B94418-A640-4433-AC89-3B9EDFA1D4FB", [&](TTree& tree) {
-        const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
-        const TString name = command.Text(u"Subtree");
-        if (StrTrimView(name).empty()) {
-            tree.ShowTreeItems(command, command.Integer(u"Level"), command.Bool(u"SumsOnly"), invisibles, nullptr);
-            return;
-        }
-        const auto* subtree = tree.Subtrees().FindName(name);
-        if (!subtree) {
-            command.Output().Error(u"Subtree not found.");
-            command.Output().Value(u"Subtree", name);
-            return;
-        }
-        tree.ShowTreeItems(command, *subtree, command.Bool(u"SumsOnly"), invisibles);
-    });
-}
-
-void TTreeList::ShowTreeSumItems(TDataCommand& command) {
-    OnObject(command, u"5946F6B6-64F4-48D3-8F94-5EBBB8F2C6CD", [&](TTree& tree) {
-        TString sum;
-        LastGiven(command, u"Sum", sum);
-        tree.ShowTreeSumItems(command, sum);
-    });
-}
-
-void TTreeList::ShowTree(TDataCommand& command) {
-    OnObject(command, u"2AD1CCCB-6386-4FC4-B78E-1F1BD6DAFB7B", [&](TTree& tree) { tree.ShowTree(command); });
-}
-
-void TTreeList::ShowTrees(TDataCommand& command) {
-    ShowObjects(command, u"B98DAB54-4ED1-4326-AFE2-FFB3CD92430B",
-                [&](TIdentifier& tree) { Of(tree).WriteRecord(command); });
-}
-
 // ---- Text ----------------------------------------------------------------------------------
-
-void TTreeList::ExportTree(const TTreeExportOptions& options, TDataCommand& command) {
-    OnObject(command, u"6AD8BC7E-BED7-465E-9B79-4C2E0C75DCC2",
-             [&](TTree& tree) { TTreeExport(tree, options).Export(command); });
-}
-
-void TTreeList::ImportTree(const TTreeImportOptions& options, TDataCommand& command) {
-    command.Guarded(u"41BB2D43-929E-4FB6-A3BC-775CD1E6D7DB", [&] {
-        TTree* tree;
-        if (ParseObject(command, true, tree)) TTreeImport(*tree, options).ImportFile(command);
-    });
-}
 
 // A tree made here is filled before it joins the list, so rows that fail leave no tree behind
 // and the default where it was.
@@ -288,67 +196,6 @@ void TTreeList::SetTreeItems(const TSetTreeItemsOptions& options, TDataCommand& 
         if (!TTreeImport(*tree, import).ImportList(command, TTreeImport::SetTreeItemsLines(options))) return;
         if (created) UpdateDefault(&Insert(std::move(created)));
     });
-}
-
-// ---- Subtree commands ----------------------------------------------------------------------
-
-void TTreeList::ClearSubtree(TDataCommand& command) {
-    OnObject(command, u"9D7A5450-E1D9-4F91-A2A1-3F80D4177755",
-             [&](TTree& tree) { tree.Subtrees().ClearSubtree(command); });
-}
-
-TSubtree* TTreeList::CopySubtree(TDataCommand& command) {
-    TSubtree* copied = nullptr;
-    OnObject(command, u"6D9534D9-E0BD-42B4-8132-0DE75291DFE4",
-             [&](TTree& tree) { copied = tree.Subtrees().CopySubtree(command); });
-    return copied;
-}
-
-TSubtree* TTreeList::CreateSubtree(TDataCommand& command) {
-    TSubtree* created = nullptr;
-    OnObject(command, u"C08A9964-238A-4CB9-A979-51D58D4A5A32",
-             [&](TTree& tree) { created = tree.Subtrees().CreateSubtree(command, true); });
-    return created;
-}
-
-void TTreeList::DeleteSubtree(TDataCommand& command) {
-    OnObject(command, u"744E268E-F014-4555-AE0C-1A7BAFFE70D7",
-             [&](TTree& tree) { tree.Subtrees().DeleteSubtree(command); });
-}
-
-void TTreeList::EditSubtree(TDataCommand& command) {
-    OnObject(command, u"C668FB3B-A81D-42E6-B741-49459A730245",
-             [&](TTree& tree) { tree.Subtrees().EditSubtree(command); });
-}
-
-void TTreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {
-    OnObject(command, u"0256CBAD-588D-4AFC-982A-1D5A4242E719",
-             [&](TTree& tree) { tree.Subtrees().SetSubtreeItems(options, command); });
-}
-
-void TTreeList::ShowSubtree(TDataCommand& command) {
-    OnObject(command, u"64737599-F601-490E-B77B-4B0BB27F4BDA",
-             [&](TTree& tree) { tree.Subtrees().ShowSubtree(command); });
-}
-
-void TTreeList::ShowSubtreeItems(TDataCommand& command) {
-    OnObject(command, u"7DED89E9-34AE-4BCF-ABBE-24B4CF03CF5E",
-             [&](TTree& tree) { tree.Subtrees().ShowSubtreeItems(command); });
-}
-
-void TTreeList::ShowSubtrees(TDataCommand& command) {
-    OnObject(command, u"91643334-EAB5-4242-8663-694E96EEC75D",
-             [&](TTree& tree) { tree.Subtrees().ShowSubtrees(command); });
-}
-
-void TTreeList::ImportSubtree(const TSubtreeImportOptions& options, TDataCommand& command) {
-    OnObject(command, u"F41E3C3A-66DC-44B6-9A63-256C51C82201",
-             [&](TTree& tree) { tree.Subtrees().ImportSubtree(options, command); });
-}
-
-void TTreeList::ExportSubtree(const TSubtreeExportOptions& options, TDataCommand& command) {
-    OnObject(command, u"D8ADA91C-2EC6-4DCB-BCC0-5B721F913602",
-             [&](TTree& tree) { tree.Subtrees().ExportSubtree(options, command); });
 }
 
 // ---- Files ---------------------------------------------------------------------------------

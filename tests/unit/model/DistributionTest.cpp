@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "api/commands/Dimension/Distribution/DistributionCommands.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TextExport.h"
@@ -74,6 +75,13 @@ protected:
         (List().*operation)(*command);
         return Answer(*command);
     }
+    // A command on one distribution, run by its declaration on Region.
+    std::string Run(const TCommandDeclaration& (*declared)(), TStringList input, TUser* user = nullptr) {
+        input.insert(input.begin(), u"Dimension=Region");
+        auto command = Db.Command(std::move(input), {}, user);
+        Db.Run(declared, *command);
+        return Answer(*command);
+    }
     TDistribution& Create(const TString& name, const TString& items, TStringList more = {}) {
         TStringList input{u"Distribution=" + name};
         input.insert(input.end(), more.begin(), more.end());
@@ -82,7 +90,7 @@ protected:
         EXPECT_NE(distribution, nullptr) << Answer(*command);
         if (!items.empty()) {
             const std::string answer =
-                Run(&TDistributionList::CreateDistributionItem, {u"Distribution=" + name, u"Item=" + items});
+                Run(&CreateDistributionItemDeclaration, {u"Distribution=" + name, u"Item=" + items});
             EXPECT_EQ(answer.substr(0, 2), "OK") << answer;
         }
         return *distribution;

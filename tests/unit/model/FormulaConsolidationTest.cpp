@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
+#include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "foundation/UtilProcess.h"
 #include "model/formulas/FormulaList.h"
 #include "model/tables/Table.h"
@@ -32,11 +34,14 @@ protected:
         Products = &product.Items();
         Formula(&TFormulaList::CreateFormula, {});
     }
-    template <typename R>
-    void Formula(R (TFormulaList::*operation)(TDataCommand&), TStringList input) {
+    template <typename TOperation>
+    void Formula(TOperation operation, TStringList input) {
         input.insert(input.begin(), u"Formula=Plan");
         auto command = Command(std::move(input));
-        (Region.Formulas().*operation)(*command);
+        if constexpr (std::is_member_function_pointer_v<TOperation>)
+            (Region.Formulas().*operation)(*command);
+        else
+            Db.Run(operation, *command);
         const std::string answer = test::Answer(*command);
         EXPECT_EQ(answer.find("Error"), std::string::npos) << answer;
     }
@@ -68,7 +73,7 @@ TEST_F(FormulaConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequen
     CreateSum(u"Main", u"<Top>", u"G", {u"Factor=-0.5"});
     CreateItems(u"Main", u"G", u"[R7].[1.25],[R300].[-1],[R450]");
     for (int32_t region = 1; region <= 500; region += 3)
-        Formula(&TFormulaList::CreateFormulaItem,
+        Formula(&CreateFormulaItemDeclaration,
                 {u"Item=[R" + IntToStr(region) + u"].[" + (region % 2 ? u"Odd" : u"Even") + u"].[" +
                  FloatToStr(region % 7 == 0 ? -0.75 : 1.5) + u"]"});
     const TString sums[][2] = {
@@ -77,7 +82,7 @@ TEST_F(FormulaConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequen
         {u"S3", u"TreeSum(\"Main\",\"G\") + NullDiv(Rubric(\"Odd\"), Rubric(\"Even\"))"},
         {u"S4", u"Percent(SumRange(\"S1\",\"S3\"), RubricRange(\"Even\",\"Odd\"))"},
     };
-    for (const auto& sum : sums) Formula(&TFormulaList::CreateFormulaSum, {u"Sum=" + sum[0], u"Input=" + sum[1]});
+    for (const auto& sum : sums) Formula(&CreateFormulaSumDeclaration, {u"Sum=" + sum[0], u"Input=" + sum[1]});
     for (int32_t region = 0; region < 500; ++region)
         for (int32_t product = 0; product < 400; ++product)
             Set(region, product, ((region * 400 + product) * 7919 % 1000) * 0.1 + 0.01);

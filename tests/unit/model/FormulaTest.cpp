@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileSystem.h"
@@ -116,6 +117,11 @@ protected:
         (Formulas().*operation)(*command);
         return Said(*command);
     }
+    std::string Run(const TCommandDeclaration& (*declared)(), TStringList input) {
+        auto command = Command(std::move(input));
+        Db.Run(declared, *command);
+        return Said(*command);
+    }
     TFormula& Create(const char16_t* name) {
         auto command = Command({TString(u"Formula=") + name});
         TFormula* formula = Formulas().CreateFormula(*command);
@@ -126,11 +132,11 @@ protected:
     // and East.
     TFormula& BuildP() {
         TFormula& p = Create(u"P");
-        EXPECT_EQ(Run(&TFormulaList::CreateFormulaSum,
+        EXPECT_EQ(Run(&CreateFormulaSumDeclaration,
                       {u"Formula=P", u"Sum=Total", u"Caption1=All", u"Caption10=Ten", u"Rubric=Turnover", u"Factor=0.5",
                        u"Invisible=TRUE", u"Input=Item(\"North\") + Item(\"East\")"}),
                   "OK / Records=1");
-        EXPECT_EQ(Run(&TFormulaList::CreateFormulaItem, {u"Formula=P", u"Item=[NORTH].[R].[2].[TRUE],EAST"}),
+        EXPECT_EQ(Run(&CreateFormulaItemDeclaration, {u"Formula=P", u"Item=[NORTH].[R].[2].[TRUE],EAST"}),
                   "OK / Records=2");
         return p;
     }
@@ -160,7 +166,7 @@ protected:
         WriteFile("rows.txt", rows);
         options.File = u"rows.txt";
         auto command = Command({TString(u"Formula=") + formula});
-        Formulas().ImportFormula(options, *command);
+        TFormulaImport(Formula(formula), options).ImportFile(*command);
         return Said(*command);
     }
 
@@ -312,15 +318,15 @@ TEST_F(FormulaTest, ALoadChoosesADefaultOnlyWhenNoFormulaHasTheFlag) {
 // deleted can be made again.
 TEST_F(FormulaTest, DeletedItemsLeaveTheFormulasAndTheSumsStay) {
     TFormula& p = BuildP();
-    EXPECT_EQ(Run(&TFormulaList::CreateFormulaSum, {u"Formula=P", u"Sum=Last"}), "OK / Records=1");
+    EXPECT_EQ(Run(&CreateFormulaSumDeclaration, {u"Formula=P", u"Sum=Last"}), "OK / Records=1");
     EXPECT_EQ(Region.Items().DeleteItems({Region.Items().FindItem(u"North")}), 1);
     EXPECT_EQ(Dump(p), "S:Total:Turnover:0.5:T:Item(\"North\") + Item(\"East\")|I:East::1:F|S:Last::1:F:");
     Region.Items().DeleteItems();
     EXPECT_EQ(Dump(p), "S:Total:Turnover:0.5:T:Item(\"North\") + Item(\"East\")|S:Last::1:F:");
     EXPECT_EQ(p.Items(), 0);
     EXPECT_EQ(p.ItemList().Count(), 0u);
-    EXPECT_EQ(Run(&TFormulaList::DeleteFormulaSum, {u"Formula=P", u"Sum=TOTAL"}), "OK / Records=1");
-    EXPECT_EQ(Run(&TFormulaList::CreateFormulaSum, {u"Formula=P", u"Sum=total"}), "OK / Records=1");
+    EXPECT_EQ(Run(&DeleteFormulaSumDeclaration, {u"Formula=P", u"Sum=TOTAL"}), "OK / Records=1");
+    EXPECT_EQ(Run(&CreateFormulaSumDeclaration, {u"Formula=P", u"Sum=total"}), "OK / Records=1");
     EXPECT_EQ(p.Sums(), 2);
 }
 
@@ -386,7 +392,7 @@ TEST_F(FormulaTest, AnImportIsAllOrNothing) {
     TFormulaImportOptions missing = Layout();
     missing.File = u"none.txt";
     auto command = Command({u"Formula=P"});
-    Formulas().ImportFormula(missing, *command);
+    TFormulaImport(Formula(u"P"), missing).ImportFile(*command);
     EXPECT_EQ(Said(*command), "Error: File not found.|File=none.txt");
     EXPECT_EQ(Dump(p), before);
 
@@ -415,7 +421,7 @@ TEST_F(FormulaTest, AnExportWritesAHeaderAndEveryRowAsTheOptionsSay) {
     TFormulaExportOptions options;
     options.File = u"p.txt";
     auto command = Command({u"Formula=P"});
-    Formulas().ExportFormula(options, *command);
+    TFormulaExport(Formula(u"P"), options).Export(*command);
     EXPECT_EQ(Said(*command), "OK / Records=3");
     EXPECT_EQ(ReadBytes(Db.Dir / "Files" / "p.txt"),
               "\xEF\xBB\xBFKind\tItem\tCaption1\tCaption2\tCaption3\tCaption4\tCaption5\tCaption6\tCaption7\tCaption8\t"
@@ -437,7 +443,7 @@ TEST_F(FormulaTest, AnExportWritesAHeaderAndEveryRowAsTheOptionsSay) {
     small.FieldSeparator = u';';
     small.MaxRecords = 1;
     command = Command({u"Formula=P"});
-    Formulas().ExportFormula(small, *command);
+    TFormulaExport(Formula(u"P"), small).Export(*command);
     EXPECT_EQ(Said(*command), "OK / Records=1");
     EXPECT_EQ(ReadBytes(Db.Dir / "Files" / "small.txt"),
               "\xEF\xBB\xBF\"Kind\";\"Item\";\"Rubric\";\"Factor\";\"Invisible\"\r\n\"SUM\";\"Total\";\"Turnover\";0,5;"
@@ -450,7 +456,7 @@ TEST_F(FormulaTest, AnExportedFormulaImportsBackAsItWas) {
     TFormulaExportOptions out;
     out.File = u"p.txt";
     auto command = Command({u"Formula=P"});
-    Formulas().ExportFormula(out, *command);
+    TFormulaExport(Formula(u"P"), out).Export(*command);
     ASSERT_EQ(Said(*command), "OK / Records=3");
     Create(u"Q");
     TFormulaImportOptions in;
@@ -464,7 +470,7 @@ TEST_F(FormulaTest, AnExportedFormulaImportsBackAsItWas) {
     in.Invisible = 15;
     in.Input = 16;
     command = Command({u"Formula=Q"});
-    Formulas().ImportFormula(in, *command);
+    TFormulaImport(Formula(u"Q"), in).ImportFile(*command);
     EXPECT_EQ(Said(*command), "OK / Records=3|Errors=0");
     EXPECT_EQ(Dump(Formula(u"Q")), rows);
     EXPECT_EQ(Formula(u"Q").Rows()[0].Sum->Caption(9), u"Ten");

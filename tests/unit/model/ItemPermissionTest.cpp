@@ -75,7 +75,7 @@ protected:
         return Rows(*command, {0, 1, 2});
     }
     // A tree listing of the user, as its API command runs it.
-    std::string Run(TDimensionList& list, void (TTreeList::*operation)(TDataCommand&), TUser& user, TStringList input,
+    std::string Run(TDimensionList& list, test::TDeclared operation, TUser& user, TStringList input,
                     const test::TFieldList& fields) {
         auto command = Db.Command(std::move(input), fields, &user);
         test::RunTrees(list, operation, *command, false);
@@ -124,15 +124,15 @@ TEST_F(ItemPermissionTest, TreeSourcesFollowTheirTree) {
     // An item placed under the sum becomes visible; one taken out of the tree disappears.
     CreateItems(u"Sales", u"Europe", u"West");
     EXPECT_EQ(Visible(Ann), "Mid|North|South|West");
-    Ok(&TTreeList::DeleteTreeItem, {u"Tree=Sales", u"Item=South"});
+    Ok(&DeleteTreeItemDeclaration, {u"Tree=Sales", u"Item=South"});
     EXPECT_EQ(Visible(Ann), "Mid|North|West");
     // A sum moved under the source sum brings its items along.
     CreateSum(u"Sales", u"Top", u"Other");
     CreateItems(u"Sales", u"Other", u"East");
-    Ok(&TTreeList::EditTreeSum, {u"Tree=Sales", u"Sum=Other", u"Parent=Europe"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=Other", u"Parent=Europe"});
     EXPECT_EQ(Visible(Ann), "East|Mid|North|West");
     // A renamed sum stays the source.
-    Ok(&TTreeList::EditTreeSum, {u"Tree=Sales", u"Sum=Europe", u"Name=Continent"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=Europe", u"Name=Continent"});
     EXPECT_EQ(Sources(false, u"Ann"), "Sales/Continent|/Mid");
     EXPECT_EQ(Visible(Ann), "East|Mid|North|West");
 
@@ -145,7 +145,7 @@ TEST_F(ItemPermissionTest, TreeSourcesFollowTheirTree) {
     EXPECT_EQ(Visible(Ann), "East|Late|Mid|North|West");
 
     // A deleted sum leaves its entry: what it gave is gone, the rest stays.
-    Ok(&TTreeList::DeleteTreeSum, {u"Tree=Sales", u"Sum=Continent"});
+    Ok(&DeleteTreeSumDeclaration, {u"Tree=Sales", u"Sum=Continent"});
     EXPECT_EQ(Sources(false, u"Ann"), "/Mid");
     EXPECT_EQ(Visible(Bob), "East|Late|Mid|North|South|West");
 }
@@ -245,22 +245,22 @@ TEST_F(ItemPermissionTest, TreeListingsLeaveOutItemsTheUserMayNotSee) {
     CreateItems(u"Sales", u"Top", u"North");
     EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=North,East"}), "OK");
     const test::TFieldList rows = test::TreeRowFields(true);
-    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItems, Ann, {u"Dimension=Region", u"Tree=Sales"}, rows),
+    EXPECT_EQ(Run(Dimensions(), &ShowTreeItemsDeclaration, Ann, {u"Dimension=Region", u"Tree=Sales"}, rows),
               "1:Sum:Europe|2:Item:North|1:Item:East|1:Item:North");
-    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItems, Bob, {u"Dimension=Region", u"Tree=Sales"}, rows),
+    EXPECT_EQ(Run(Dimensions(), &ShowTreeItemsDeclaration, Bob, {u"Dimension=Region", u"Tree=Sales"}, rows),
               "1:Sum:Europe|2:Item:North|2:Item:South|1:Item:East|1:Item:North");
     auto sumItems = Db.Command({u"Dimension=Region", u"Tree=Sales", u"Sum=Europe"}, test::TreeRowFields(), &Ann);
-    test::RunTrees(Dimensions(), &TTreeList::ShowTreeSumItems, *sumItems, false);
+    test::RunTrees(Dimensions(), &ShowTreeSumItemsDeclaration, *sumItems, false);
     EXPECT_EQ(Answer(*sumItems), "OK|Records=1");
-    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItem, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=South"},
+    EXPECT_EQ(Run(Dimensions(), &ShowTreeItemDeclaration, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=South"},
                   test::TreeRowFields(false, true)),
               "");
-    EXPECT_EQ(Run(Dimensions(), &TTreeList::ShowTreeItem, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=Europe"},
+    EXPECT_EQ(Run(Dimensions(), &ShowTreeItemDeclaration, Ann, {u"Dimension=Region", u"Tree=Sales", u"Item=Europe"},
                   test::TreeRowFields(false, true)),
               "Sum:Europe:");
     // With Unique an item the user may not see takes no place: North is listed at its first.
     auto hierarchy = Db.Command({u"Dimension=Region", u"Tree=Sales", u"Unique=True"}, {}, &Ann);
-    test::RunTrees(Dimensions(), &TTreeList::ShowTreeHierarchy, *hierarchy, false);
+    test::RunTrees(Dimensions(), &ShowTreeHierarchyDeclaration, *hierarchy, false);
     EXPECT_EQ(test::Records(*hierarchy), R"([["North",1,1,"Europe",1],["East",1,0,"",0]])");
 }
 

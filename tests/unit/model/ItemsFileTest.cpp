@@ -16,6 +16,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ItemList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 #include "support/ModelDatabase.h"
 
@@ -296,8 +297,10 @@ TEST_F(ItemsFileTest, PermissionEntriesLoadWithoutWhatIsGone) {
     EXPECT_EQ(Numbers(roles[1].List()), "1001");
     run([](TTreeList& trees, TDataCommand& command) { trees.CreateTree(command, true); }, {u"Tree=Sales"});
     ASSERT_EQ(Region.Trees()[0].Number(), sales);
-    run(std::mem_fn(&TTreeList::CreateTreeSum), {u"Tree=Sales", u"Parent=Top", u"Sum=Europe"});
-    run(std::mem_fn(&TTreeList::CreateTreeItem), {u"Tree=Sales", u"Sum=Europe", u"Item=A"});
+    run([](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Sales")->CreateTreeSum(command); },
+        {u"Tree=Sales", u"Parent=Top", u"Sum=Europe"});
+    run([](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Sales")->CreateTreeItem(command); },
+        {u"Tree=Sales", u"Sum=Europe", u"Item=A"});
     Region.Items().CheckPermissionSources();
     EXPECT_EQ(Sums(roles[0].SourceSums()), std::to_string(sales) + ":Europe," + std::to_string(sales) + ":<Top>");
     EXPECT_EQ(Numbers(roles[0].List()), "1000,1002");

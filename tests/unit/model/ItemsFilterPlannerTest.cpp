@@ -305,11 +305,12 @@ TEST_F(ItemsFilterPlanner, DateAndTimeTreesWithFactorsAreRefused) {
     run({u"Dimension=Day", u"Tree=Quarters"},
         [](TTreeList& trees, TDataCommand& command) { trees.CreateTree(command, true); });
     EXPECT_EQ(run({u"Dimension=Day", u"Tree=Quarters", u"Parent=Top", u"Sum=Q1", u"Factor=2"},
-                  std::mem_fn(&TTreeList::CreateTreeSum)),
+                  [](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Quarters")->CreateTreeSum(command); }),
               "OK|Records=1");
-    EXPECT_EQ(run({u"Dimension=Day", u"Tree=Quarters", u"Sum=Q1", u"Item=2024-03-15"},
-                  std::mem_fn(&TTreeList::CreateTreeItem)),
-              "OK|Records=1");
+    EXPECT_EQ(
+        run({u"Dimension=Day", u"Tree=Quarters", u"Sum=Q1", u"Item=2024-03-15"},
+            [](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Quarters")->CreateTreeItem(command); }),
+        "OK|Records=1");
     EXPECT_EQ(Read({{u"FILTERTREEFACTOR", u"Day.Quarters.Q1"}}),
               "Error: Date/time trees with factors are not allowed.|Dimension=Day");
     // The same tree only filters.

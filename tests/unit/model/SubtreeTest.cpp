@@ -102,22 +102,35 @@ protected:
         TStringList input{TString(u"Tree=") + tree, TString(u"Subtree=") + name};
         input.insert(input.end(), more.begin(), more.end());
         auto command = Command(input, test::TreeFields());
-        EXPECT_NE(test::RunTrees(Dimensions(), &TTreeList::CreateSubtree, *command), nullptr) << Answer(*command);
+        test::RunTrees(Dimensions(), &CreateSubtreeDeclaration, *command);
+        EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
     }
     std::string SetItems(TSetSubtreeItemsOptions options, const char16_t* tree = u"Sales") {
         auto command = Command({TString(u"Tree=") + tree});
-        test::OnTrees(Dimensions(), *command, true,
-                      [&](TTreeList& trees) { trees.SetSubtreeItems(options, *command); });
+        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) {
+            TTree* found;
+            if (trees.ParseObject(*command, false, found)) found->Subtrees().SetSubtreeItems(options, *command);
+        });
         return Answer(*command);
     }
     std::string Import(const TSubtreeImportOptions& options, const char16_t* subtree = u"Picks") {
         auto command = Command({u"Tree=Sales", TString(u"Subtree=") + subtree});
-        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) { trees.ImportSubtree(options, *command); });
+        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) {
+            TTree* found;
+            TSubtree* picked;
+            if (trees.ParseObject(*command, false, found) && found->Subtrees().ParseObject(*command, true, picked))
+                TSubtreeImport(*picked, options).ImportFile(*command);
+        });
         return Answer(*command);
     }
     std::string Export(const TSubtreeExportOptions& options, const char16_t* subtree = u"Picks") {
         auto command = Command({u"Tree=Sales", TString(u"Subtree=") + subtree});
-        test::OnTrees(Dimensions(), *command, false, [&](TTreeList& trees) { trees.ExportSubtree(options, *command); });
+        test::OnTrees(Dimensions(), *command, false, [&](TTreeList& trees) {
+            TTree* found;
+            TSubtree* picked;
+            if (trees.ParseObject(*command, false, found) && found->Subtrees().ParseObject(*command, false, picked))
+                TSubtreeExport(*picked, options).Export(*command);
+        });
         return Answer(*command);
     }
     // The subtree Picks with these entries, made when missing.
@@ -147,14 +160,14 @@ protected:
 TEST_F(SubtreeTest, EntriesFollowTheTree) {
     Picks({{kSum, u"B"}, {kItem, u"North"}, {kItem, u"East"}, {kItem, u"South"}, {kSum, u"A"}, {kItem, u"East"}});
     const TSubtree& picks = Subtree(u"Picks");
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=B", u"Name=Bravo"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=B", u"Name=Bravo"});
     EXPECT_EQ(Entries(picks), "S:Bravo|I:North|I:East|I:South|S:A|I:East");
     // A move changes the tree's shape; what the entries name stays in it.
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=Bravo", u"Parent=Top"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=Bravo", u"Parent=Top"});
     EXPECT_EQ(Entries(picks), "S:Bravo|I:North|I:East|I:South|S:A|I:East");
-    Ok(&L::DeleteTreeItem, {u"Tree=Sales", u"Item=East"});
+    Ok(&DeleteTreeItemDeclaration, {u"Tree=Sales", u"Item=East"});
     EXPECT_EQ(Entries(picks), "S:Bravo|I:North|I:South|S:A");
-    Ok(&L::DeleteTreeSum, {u"Tree=Sales", u"Sum=Bravo"});
+    Ok(&DeleteTreeSumDeclaration, {u"Tree=Sales", u"Sum=Bravo"});
     EXPECT_EQ(Entries(picks), "S:A");
 
     // Items that leave the dimension leave every subtree, whatever tree holds them: their numbers
@@ -278,7 +291,7 @@ TEST_F(SubtreeTest, ALoadTakesOnlyWhatTheTreeHolds) {
     ASSERT_NE(picks, nullptr);
     EXPECT_EQ(Entries(*picks), "S:b|I:North");
     auto rename = copy->Command({u"Dimension=Region", u"Tree=Sales", u"Sum=B", u"Name=Bravo"});
-    test::RunTrees(copy->Dimensions(), &TTreeList::EditTreeSum, *rename);
+    test::RunTrees(copy->Dimensions(), &EditTreeSumDeclaration, *rename);
     EXPECT_EQ(Entries(*picks), "S:Bravo|I:North");
 }
 
@@ -288,7 +301,7 @@ TEST_F(SubtreeTest, ADeletedSubtreeLosesItsFileAtTheNextSave) {
     Save();
     const fs::path folder = Db.Dir / "Subtrees";
     ASSERT_TRUE(fs::exists(folder / "1000_1000_1001.tdat"));
-    EXPECT_EQ(RunAnswer(&L::DeleteSubtree, {u"Tree=Sales", u"Subtree=second,SECOND"}), "OK|Records=1");
+    EXPECT_EQ(RunAnswer(&DeleteSubtreeDeclaration, {u"Tree=Sales", u"Subtree=second,SECOND"}), "OK|Records=1");
     Save();
     EXPECT_FALSE(fs::exists(folder / "1000_1000_1001.tdat"));
     EXPECT_TRUE(fs::exists(folder / "1000_1000_1000.tdat"));

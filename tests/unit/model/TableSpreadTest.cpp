@@ -53,11 +53,11 @@ protected:
         EXPECT_EQ(test::Lines(output), "");
         const auto tree = Db.Command({u"Dimension=Region", u"Tree=Sales"}, test::TreeFields());
         EXPECT_NE(test::CreateTree(Db.Dimensions(), *tree), nullptr) << test::Answer(*tree);
-        Ok(&TTreeList::CreateTreeSum, {u"Dimension=Region", u"Tree=Sales", u"Parent=<Top>", u"Sum=Total"});
-        Ok(&TTreeList::CreateTreeItem, {u"Dimension=Region", u"Tree=Sales", u"Sum=Total", u"Item=North,South"});
+        Ok(&CreateTreeSumDeclaration, {u"Dimension=Region", u"Tree=Sales", u"Parent=<Top>", u"Sum=Total"});
+        Ok(&CreateTreeItemDeclaration, {u"Dimension=Region", u"Tree=Sales", u"Sum=Total", u"Item=North,South"});
     }
 
-    void Ok(void (TTreeList::*operation)(TDataCommand&), TStringList input) {
+    void Ok(test::TDeclared operation, TStringList input) {
         const auto command = Db.Command(std::move(input));
         test::RunTrees(Db.Dimensions(), operation, *command);
         EXPECT_TRUE(test::Answer(*command).starts_with("OK")) << test::Answer(*command);

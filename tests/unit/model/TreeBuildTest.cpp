@@ -89,7 +89,7 @@ TEST_F(TreeBuildTest, BuildReplacesTheItemsOfSumsWithBuildersAndRecounts) {
     EXPECT_EQ(Sales().FindItem(u"axe")->TreeFactor(), 10.0);
 
     // A builder that now finds nothing removes what it placed.
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=Fruit", u"Builder=StrStarts('Q', Name())"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=Fruit", u"Builder=StrStarts('Q', Name())"});
     EXPECT_EQ(RunAnswer(&L::BuildTree, {u"Tree=<Default>"}), "OK|Records=0");
     EXPECT_EQ(Children(Sales(), u"Fruit"), "[Exotic]");
     EXPECT_EQ(Counters(Sales()), "4/2/4");

@@ -152,7 +152,7 @@ TEST_F(TreeVersionTest, TheCompiledTreeIsKeptWhileTheTreeStaysAsItIs) {
     EXPECT_EQ(Rows(), first);
     EXPECT_EQ(tree.CompiledForm(), kept);
     // A change leaves no form until the next consolidation makes one of the new version.
-    Ok(&L::EditTreeSum, {u"Tree=Main", u"Sum=B", u"Factor=2"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Main", u"Sum=B", u"Factor=2"});
     EXPECT_EQ(tree.CompiledForm(), nullptr);
     Rows();
     EXPECT_NE(tree.CompiledForm(), nullptr);
@@ -162,7 +162,7 @@ TEST_F(TreeVersionTest, TheCompiledTreeIsKeptWhileTheTreeStaysAsItIs) {
 TEST_F(TreeVersionTest, EveryChangeOfTheTreeIsSeenByTheNextConsolidation) {
     struct TStep {
         const char* Change;
-        TOperation Operation;
+        test::TDeclared Operation;
         TStringList Input;
         const char* Rows;
     };
@@ -172,30 +172,33 @@ TEST_F(TreeVersionTest, EveryChangeOfTheTreeIsSeenByTheNextConsolidation) {
          {},
          R"([[1,"Sum","A",30],[2,"Item","R1",10],[2,"Item","R2",20],[1,"Sum","B",30],[2,"Item","R3",30]])"},
         {"a tree item placed",
-         &L::CreateTreeItem,
+         &CreateTreeItemDeclaration,
          {u"Tree=Main", u"Sum=B", u"Item=R4"},
          R"([[1,"Sum","A",30],[2,"Item","R1",10],[2,"Item","R2",20],[1,"Sum","B",70],[2,"Item","R3",30],[2,"Item","R4",40]])"},
         {"a tree item's factor",
-         &L::EditTreeItem,
+         &EditTreeItemDeclaration,
          {u"Tree=Main", u"Item=[R1].[-1]"},
          R"([[1,"Sum","A",10],[2,"Item","R1",10],[2,"Item","R2",20],[1,"Sum","B",70],[2,"Item","R3",30],[2,"Item","R4",40]])"},
         {"a tree item made invisible",
-         &L::EditTreeItem,
+         &EditTreeItemDeclaration,
          {u"Tree=Main", u"Item=[R2].[1].[True]"},
          R"([[1,"Sum","A",10],[2,"Item","R1",10],[1,"Sum","B",70],[2,"Item","R3",30],[2,"Item","R4",40]])"},
         {"a sum moved",
-         &L::EditTreeSum,
+         &EditTreeSumDeclaration,
          {u"Tree=Main", u"Sum=B", u"Parent=A"},
          R"([[1,"Sum","A",80],[2,"Item","R1",10],[2,"Sum","B",70],[3,"Item","R3",30],[3,"Item","R4",40]])"},
         {"a KPI text",
-         &L::EditTreeSum,
+         &EditTreeSumDeclaration,
          {u"Tree=Main", u"Sum=B", u"Kpi=Item(\"R3\") * 3"},
          R"([[1,"Sum","A",80],[2,"Item","R1",10],[2,"Sum/Kpi","B",90],[3,"Item","R3",30],[3,"Item","R4",40]])"},
         {"a tree item removed",
-         &L::DeleteTreeItem,
+         &DeleteTreeItemDeclaration,
          {u"Tree=Main", u"Item=R4"},
          R"([[1,"Sum","A",40],[2,"Item","R1",10],[2,"Sum/Kpi","B",90],[3,"Item","R3",30]])"},
-        {"a sum removed", &L::DeleteTreeSum, {u"Tree=Main", u"Sum=B"}, R"([[1,"Sum","A",10],[2,"Item","R1",10]])"},
+        {"a sum removed",
+         &DeleteTreeSumDeclaration,
+         {u"Tree=Main", u"Sum=B"},
+         R"([[1,"Sum","A",10],[2,"Item","R1",10]])"},
     };
     const TTree& tree = Tree(u"Main");
     for (const TStep& step : steps) {

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(TreeEditTest, CreateTreeSumTakesItsValuesAndDefaults) {
-    EXPECT_EQ(RunAnswer(&L::CreateTreeSum, {u"Tree=Sales", u"Parent=tOp", u"Sum=A"}), "OK|Records=1");
+    EXPECT_EQ(RunAnswer(&CreateTreeSumDeclaration, {u"Tree=Sales", u"Parent=tOp", u"Sum=A"}), "OK|Records=1");
     CreateSum(u"Sales", u" <TOP> ", u"B",
               {u"Factor=2.5", u"Invisible=True", u"Kpi=Sum(\"A\")", u"Caption2=c2", u"Builder=StrStarts(\"N\", Name())",
                u"BuilderSort=Caption2,Name"});
@@ -75,10 +75,10 @@ TEST_F(TreeEditTest, CreateTreeSumRefusesAndChangesNothing) {
     for (const auto& c : cases) {
         TStringList input{u"Tree=Sales"};
         input.insert(input.end(), c.Input.begin(), c.Input.end());
-        EXPECT_EQ(RunAnswer(&L::CreateTreeSum, input), c.Answer);
+        EXPECT_EQ(RunAnswer(&CreateTreeSumDeclaration, input), c.Answer);
     }
     for (const char16_t* bad : {u"Kpi=Sum(", u"Builder=Name("}) {
-        auto command = Run(&L::CreateTreeSum, {u"Tree=Sales", u"Parent=Top", u"Sum=B", bad});
+        auto command = Run(&CreateTreeSumDeclaration, {u"Tree=Sales", u"Parent=Top", u"Sum=B", bad});
         EXPECT_TRUE(command->Output()[0] == u"Error: Invalid kpi." ||
                     command->Output()[0] == u"Error: Invalid builder.")
             << Answer(*command);
@@ -92,7 +92,8 @@ TEST_F(TreeEditTest, EditTreeSumRenamesMovesAndKeepsWhatIsNotGiven) {
     CreateSum(u"Sales", u"Top", u"B");
     CreateSum(u"Sales", u"A", u"A1");
     CreateItems(u"Sales", u"A1", u"North");
-    EXPECT_EQ(RunAnswer(&L::EditTreeSum, {u"Tree=Sales", u"Sum=a", u"Name=Alpha", u"Parent=B"}), "OK|Records=1");
+    EXPECT_EQ(RunAnswer(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=a", u"Name=Alpha", u"Parent=B"}),
+              "OK|Records=1");
     EXPECT_EQ(Sums(), "<Top>>B,B>Alpha,Alpha>A1");
     EXPECT_EQ(Sales().FindSum(u"A"), nullptr);
     const TTreeSum& alpha = *Sales().FindSum(u"ALPHA");
@@ -101,7 +102,7 @@ TEST_F(TreeEditTest, EditTreeSumRenamesMovesAndKeepsWhatIsNotGiven) {
     EXPECT_EQ(alpha.Caption(0), u"one");
     EXPECT_EQ(Counters(Sales()), "4/1/4");
     // Back under the top: appended as its last child.
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=Alpha", u"Parent=<Top>", u"Factor=3", u"Invisible=True"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=Alpha", u"Parent=<Top>", u"Factor=3", u"Invisible=True"});
     EXPECT_EQ(Sums(), "<Top>>B,<Top>>Alpha,Alpha>A1");
     EXPECT_EQ(Sales().FindItem(u"North")->TreeFactor(), 3.0);
     EXPECT_TRUE(alpha.Invisible());
@@ -128,12 +129,12 @@ TEST_F(TreeEditTest, EditTreeSumRefusesAParentBelowTheSum) {
     for (const auto& c : cases) {
         TStringList input{u"Tree=Sales"};
         input.insert(input.end(), c.Input.begin(), c.Input.end());
-        EXPECT_EQ(RunAnswer(&L::EditTreeSum, input), c.Answer);
+        EXPECT_EQ(RunAnswer(&EditTreeSumDeclaration, input), c.Answer);
     }
     EXPECT_EQ(Sums(), "<Top>>A,A>B,B>C");
     EXPECT_EQ(Sales().FindSum(u"A")->Factor(), 1.0);
     // Its own parent again is no move.
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=C", u"Parent=B"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=C", u"Parent=B"});
     EXPECT_EQ(Sums(), "<Top>>A,A>B,B>C");
 }
 
@@ -143,10 +144,10 @@ TEST_F(TreeEditTest, DeleteTreeSumCountsDistinctNames) {
     CreateSum(u"Sales", u"Top", u"C");
     CreateItems(u"Sales", u"B", u"North,South");
     CreateItems(u"Sales", u"C", u"North");
-    EXPECT_EQ(RunAnswer(&L::DeleteTreeSum, {u"Tree=Sales", u"Sum=A,X"}), "Error: Sum not found.|Sum=X");
+    EXPECT_EQ(RunAnswer(&DeleteTreeSumDeclaration, {u"Tree=Sales", u"Sum=A,X"}), "Error: Sum not found.|Sum=X");
     EXPECT_EQ(Sums(), "<Top>>A,A>B,<Top>>C");
     // A parent and its child both count; one name twice in two cases counts once.
-    EXPECT_EQ(RunAnswer(&L::DeleteTreeSum, {u"Tree=Sales", u"Sum=b,[A]", u"Sum=a"}), "OK|Records=2");
+    EXPECT_EQ(RunAnswer(&DeleteTreeSumDeclaration, {u"Tree=Sales", u"Sum=b,[A]", u"Sum=a"}), "OK|Records=2");
     EXPECT_EQ(Sums(), "<Top>>C");
     EXPECT_EQ(Counters(Sales()), "2/1/2");
     EXPECT_EQ(Sales().FindItem(u"North")->ParentSum()->Name(), u"C");
@@ -158,7 +159,7 @@ TEST_F(TreeEditTest, DeleteTreeSumCountsDistinctNames) {
 
 TEST_F(TreeEditTest, CreateTreeItemPlacesEachItemOnce) {
     CreateSum(u"Sales", u"Top", u"A");
-    EXPECT_EQ(RunAnswer(&L::CreateTreeItem,
+    EXPECT_EQ(RunAnswer(&CreateTreeItemDeclaration,
                         {u"Tree=Sales", u"Sum=A", u"Item=[North].[2],South,[north].[5]", u"Item=[East].[0.5].[True]"}),
               "OK|Records=3");
     const TTreeItem& north = *Sales().FindItem(u"North");
@@ -168,13 +169,14 @@ TEST_F(TreeEditTest, CreateTreeItemPlacesEachItemOnce) {
     EXPECT_EQ(Walk(u"Sales"), "1:A|2:North|2:South|2:East");
 
     // An item directly under the sum already: nothing is created.
-    EXPECT_EQ(RunAnswer(&L::CreateTreeItem, {u"Tree=Sales", u"Sum=A", u"Item=West,South"}),
+    EXPECT_EQ(RunAnswer(&CreateTreeItemDeclaration, {u"Tree=Sales", u"Sum=A", u"Item=West,South"}),
               "Error: Item always in sum.|Item=South");
     EXPECT_EQ(Counters(Sales()), "2/3/2");
     // Under another sum it is welcome; an empty sum name is no top.
-    Ok(&L::CreateTreeItem, {u"Tree=Sales", u"Sum=top", u"Item=South"});
+    Ok(&CreateTreeItemDeclaration, {u"Tree=Sales", u"Sum=top", u"Item=South"});
     EXPECT_EQ(Counters(Sales()), "2/4/2");
-    EXPECT_EQ(RunAnswer(&L::CreateTreeItem, {u"Tree=Sales", u"Sum=", u"Item=West"}), "Error: Sum not found.|Sum=");
+    EXPECT_EQ(RunAnswer(&CreateTreeItemDeclaration, {u"Tree=Sales", u"Sum=", u"Item=West"}),
+              "Error: Sum not found.|Sum=");
 
     const struct {
         const char16_t* Item;
@@ -185,7 +187,8 @@ TEST_F(TreeEditTest, CreateTreeItemPlacesEachItemOnce) {
         {u"Item=[West].[1].[maybe]", "Error: Invalid boolean.|Boolean=maybe"},
         {u"Item=West,Nowhere", "Error: Not found.|Item=Nowhere"},
     };
-    for (const auto& c : errors) EXPECT_EQ(RunAnswer(&L::CreateTreeItem, {u"Tree=Sales", u"Sum=A", c.Item}), c.Answer);
+    for (const auto& c : errors)
+        EXPECT_EQ(RunAnswer(&CreateTreeItemDeclaration, {u"Tree=Sales", u"Sum=A", c.Item}), c.Answer);
     EXPECT_EQ(Sales().FindItem(u"West"), nullptr);
 }
 
@@ -193,17 +196,17 @@ TEST_F(TreeEditTest, EditTreeItemChangesEveryPlacement) {
     CreateSum(u"Sales", u"Top", u"A", {u"Factor=10"});
     CreateItems(u"Sales", u"A", u"[North].[2].[True]");
     CreateItems(u"Sales", u"Top", u"[North].[3],South");
-    EXPECT_EQ(RunAnswer(&L::EditTreeItem, {u"Tree=Sales", u"Item=[North].[4],[North].[7]"}), "OK|Records=2");
-    auto rows = Run(&L::ShowTreeItems, {u"Tree=Sales"}, test::TreeRowFields(true));
+    EXPECT_EQ(RunAnswer(&EditTreeItemDeclaration, {u"Tree=Sales", u"Item=[North].[4],[North].[7]"}), "OK|Records=2");
+    auto rows = Run(&ShowTreeItemsDeclaration, {u"Tree=Sales"}, test::TreeRowFields(true));
     // Level, Name, Factor, TreeFactor, Invisible.
     EXPECT_EQ(Rows(*rows, {0, 2, 14, 15, 16}),
               "1:A:10:10:false|2:North:4:40:false|1:North:4:4:false|1:South:1:1:false");
     // The name alone resets the factor and the flag.
-    Ok(&L::EditTreeItem, {u"Tree=Sales", u"Item=[South].[5].[True]"});
-    Ok(&L::EditTreeItem, {u"Tree=Sales", u"Item=South"});
+    Ok(&EditTreeItemDeclaration, {u"Tree=Sales", u"Item=[South].[5].[True]"});
+    Ok(&EditTreeItemDeclaration, {u"Tree=Sales", u"Item=South"});
     EXPECT_EQ(Sales().FindItem(u"South")->Factor(), 1.0);
     EXPECT_FALSE(Sales().FindItem(u"South")->Invisible());
-    EXPECT_EQ(RunAnswer(&L::EditTreeItem, {u"Tree=Sales", u"Item=[North].[9],West"}),
+    EXPECT_EQ(RunAnswer(&EditTreeItemDeclaration, {u"Tree=Sales", u"Item=[North].[9],West"}),
               "Error: Item not in tree.|Item=West");
     EXPECT_EQ(Sales().FindItem(u"North")->Factor(), 4.0);
 }
@@ -212,11 +215,13 @@ TEST_F(TreeEditTest, DeleteTreeItemRemovesEveryPlacement) {
     CreateSum(u"Sales", u"Top", u"A");
     CreateItems(u"Sales", u"A", u"North,South");
     CreateItems(u"Sales", u"Top", u"North");
-    EXPECT_EQ(RunAnswer(&L::DeleteTreeItem, {u"Tree=Sales", u"Item=north,West", u"Item=North"}), "OK|Records=2");
+    EXPECT_EQ(RunAnswer(&DeleteTreeItemDeclaration, {u"Tree=Sales", u"Item=north,West", u"Item=North"}),
+              "OK|Records=2");
     EXPECT_EQ(Walk(u"Sales"), "1:A|2:South");
     EXPECT_EQ(Counters(Sales()), "2/1/2");
-    EXPECT_EQ(RunAnswer(&L::DeleteTreeItem, {u"Tree=Sales", u"Item=Nowhere"}), "Error: Not found.|Item=Nowhere");
-    EXPECT_EQ(RunAnswer(&L::DeleteTreeItem, {u"Tree=Sales", u"Item=West"}), "OK|Records=0");
+    EXPECT_EQ(RunAnswer(&DeleteTreeItemDeclaration, {u"Tree=Sales", u"Item=Nowhere"}),
+              "Error: Not found.|Item=Nowhere");
+    EXPECT_EQ(RunAnswer(&DeleteTreeItemDeclaration, {u"Tree=Sales", u"Item=West"}), "OK|Records=0");
 }
 
 // The tree factor of a node is the product of the factors on its path from the top.
@@ -229,7 +234,7 @@ TEST_F(TreeEditTest, TreeFactorsAreThePathProducts) {
     EXPECT_EQ(Sales().FindSum(u"Inner")->TreeFactor(), 10.0);
     EXPECT_EQ(Sales().FindItem(u"South")->TreeFactor(), 1.0);
     EXPECT_TRUE(Sales().HasFactor());
-    Ok(&L::EditTreeSum, {u"Tree=Sales", u"Sum=Outer", u"Factor=-1"});
+    Ok(&EditTreeSumDeclaration, {u"Tree=Sales", u"Sum=Outer", u"Factor=-1"});
     EXPECT_EQ(Sales().FindItem(u"North")->TreeFactor(), -6.0);
 }
 

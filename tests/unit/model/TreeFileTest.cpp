@@ -55,9 +55,9 @@ protected:
     // Every field of every row of the tree, and the trees' records.
     static std::string Content(const test::TModelDatabase& db, const char16_t* tree) {
         auto rows = db.Command({u"Dimension=Region", TString(u"Tree=") + tree}, test::TreeRowFields(true));
-        test::RunTrees(db.Dimensions(), &TTreeList::ShowTreeItems, *rows, false);
+        test::RunTrees(db.Dimensions(), &ShowTreeItemsDeclaration, *rows, false);
         auto trees = db.Command({u"Dimension=Region"}, test::TreeFields());
-        test::RunTrees(db.Dimensions(), &TTreeList::ShowTrees, *trees, false);
+        test::RunTrees(db.Dimensions(), &ShowTreesDeclaration, *trees, false);
         return test::Records(*rows) + test::Records(*trees);
     }
 };
@@ -253,7 +253,7 @@ TEST_F(TreeFileTest, OlderVersionsUnknownSectionsAndLostItems) {
             c.Version);
         auto copy = Load();
         auto rows = copy->Command({u"Dimension=Region", u"Tree=Old"}, test::TreeRowFields(true));
-        test::RunTrees(copy->Dimensions(), &TTreeList::ShowTreeItems, *rows, false);
+        test::RunTrees(copy->Dimensions(), &ShowTreeItemsDeclaration, *rows, false);
         // Level, Name, Factor, Invisible, Builder.
         EXPECT_EQ(Rows(*rows, {0, 2, 14, 16, 18}), c.Expected);
         const TTree& old = *TreeOf(*copy, u"Old");

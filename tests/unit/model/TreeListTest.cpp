@@ -99,16 +99,17 @@ TEST_F(TreeListTest, TheDefaultTreeFollowsTheRule) {
 TEST_F(TreeListTest, DefaultNamesTheDefaultTreeOrAnswersNoDefaultTree) {
     AddItems({u"North"});
     const TStringList references = {u"Tree=<Default>"};
-    const TOperation needDefault[] = {&L::ShowTree,         &L::ShowTreeItems,     &L::ShowTreeItem,
-                                      &L::ShowTreeSumItems, &L::ShowTreeHierarchy, &L::CreateTreeItem,
-                                      &L::DeleteTree,       &L::ClearTree,         &L::CleanTree};
-    for (TOperation operation : needDefault)
+    const test::TDeclared needDefault[] = {
+        &ShowTreeDeclaration,         &ShowTreeItemsDeclaration,     &ShowTreeItemDeclaration,
+        &ShowTreeSumItemsDeclaration, &ShowTreeHierarchyDeclaration, &CreateTreeItemDeclaration,
+        &DeleteTreeDeclaration,       &ClearTreeDeclaration,         &CleanTreeDeclaration};
+    for (test::TDeclared operation : needDefault)
         EXPECT_EQ(RunAnswer(operation, {u"Tree=<Default>", u"Sum=Top", u"Item=North"}), "Error: No default tree.");
 
     CreateTree({u"Tree=Sales"});
-    auto show = Run(&L::ShowTree, {u"Tree= <DEFAULT> "}, test::TreeFields());
+    auto show = Run(&ShowTreeDeclaration, {u"Tree= <DEFAULT> "}, test::TreeFields());
     EXPECT_EQ(Rows(*show, {0}), "Sales");
-    Ok(&L::CreateTreeItem, {u"Tree=<default>", u"Sum=<Top>", u"Item=North"});
+    Ok(&CreateTreeItemDeclaration, {u"Tree=<default>", u"Sum=<Top>", u"Item=North"});
     EXPECT_EQ(Tree(u"Sales").Items(), 1);
 
     EXPECT_EQ(RunAnswer(&L::EditTree, {u"Tree=<Default>", u"Caption1=x"}), "Error: Not found.|Tree=<Default>");
@@ -181,8 +182,8 @@ TEST_F(TreeListTest, CopyTreeCopiesTheContent) {
 
     auto command = Run(&L::CopyTree, {u"Tree=Sales", u"Copy=Plan"}, test::TreeFields());
     EXPECT_EQ(Rows(*command, {0, 1, 11, 12, 13, 15, 16, 17}), "Plan:c:true:false:StrStarts(\"N\", Name()):3:3:3");
-    auto source = Run(&L::ShowTreeItems, {u"Tree=Sales"}, test::TreeRowFields(true));
-    auto copy = Run(&L::ShowTreeItems, {u"Tree=Plan"}, test::TreeRowFields(true));
+    auto source = Run(&ShowTreeItemsDeclaration, {u"Tree=Sales"}, test::TreeRowFields(true));
+    auto copy = Run(&ShowTreeItemsDeclaration, {u"Tree=Plan"}, test::TreeRowFields(true));
     EXPECT_EQ(test::Records(*copy), test::Records(*source));
     EXPECT_EQ(
         Rows(*copy, {0, 2, 5, 14, 15, 16, 17}),
@@ -232,11 +233,11 @@ TEST_F(TreeListTest, ShowTreesFindsSortsAndLimits) {
         {{u"Find=c"}, "c"},
     };
     for (const auto& c : cases) {
-        auto command = Run(&L::ShowTrees, c.Input, test::TreeFields());
+        auto command = Run(&ShowTreesDeclaration, c.Input, test::TreeFields());
         ASSERT_EQ(command->Output()[0], u"OK") << Answer(*command);
         EXPECT_EQ(Rows(*command, {0}), c.Names);
     }
-    EXPECT_EQ(RunAnswer(&L::ShowTrees, {u"Sort=COLOR"}), "Error: Invalid sort.|Sort=COLOR");
+    EXPECT_EQ(RunAnswer(&ShowTreesDeclaration, {u"Sort=COLOR"}), "Error: Invalid sort.|Sort=COLOR");
 }
 
 // Show and change need the right on the dimension; a user without one never reaches the trees.
@@ -247,16 +248,16 @@ TEST_F(TreeListTest, TheRightOnTheDimensionComesFirst) {
     TUser& none = Db.AddUser(u"None");
 
     auto show = Db.Command({u"Dimension=Region", u"Tree=Sales"}, test::TreeFields(), &reader);
-    test::RunTrees(Dimensions(), &TTreeList::ShowTree, *show, false);
+    test::RunTrees(Dimensions(), &ShowTreeDeclaration, *show, false);
     EXPECT_EQ(Rows(*show, {0}), "Sales");
     auto create = Db.Command({u"Dimension=Region", u"Tree=Plan"}, test::TreeFields(), &reader);
     EXPECT_EQ(test::CreateTree(Dimensions(), *create), nullptr);
     EXPECT_EQ(Answer(*create), "Error: No write permission.|Dimension=Region");
     auto hidden = Db.Command({u"Dimension=Region"}, test::TreeFields(), &none);
-    test::RunTrees(Dimensions(), &TTreeList::ShowTrees, *hidden, false);
+    test::RunTrees(Dimensions(), &ShowTreesDeclaration, *hidden, false);
     EXPECT_EQ(Answer(*hidden), "Error: No read permission.|Dimension=Region");
     auto unknown = Db.Command({u"Dimension=Nowhere", u"Tree=Sales"}, test::TreeFields());
-    test::RunTrees(Dimensions(), &TTreeList::ShowTree, *unknown, false);
+    test::RunTrees(Dimensions(), &ShowTreeDeclaration, *unknown, false);
     EXPECT_EQ(Answer(*unknown), "Error: Not found.|Dimension=Nowhere");
 }
 

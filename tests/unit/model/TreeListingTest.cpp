@@ -31,7 +31,7 @@ protected:
     std::string Hierarchy(TStringList more = {}) {
         TStringList input{u"Tree=Sales"};
         input.insert(input.end(), more.begin(), more.end());
-        auto command = Run(&L::ShowTreeHierarchy, input);
+        auto command = Run(&ShowTreeHierarchyDeclaration, input);
         EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
         return command->JsonAnswer();
     }
@@ -58,7 +58,7 @@ TEST_F(TreeListingTest, ShowTreeHierarchyListsThePathOfEveryTreeItem) {
     // Items directly under the top alone: three fields, no sums.
     CreateTree({u"Tree=Flat"});
     CreateItems(u"Flat", u"Top", u"North,East");
-    auto flat = Run(&L::ShowTreeHierarchy, {u"Tree=Flat"});
+    auto flat = Run(&ShowTreeHierarchyDeclaration, {u"Tree=Flat"});
     EXPECT_EQ(test::Records(*flat), R"([["North",1,0],["East",1,0]])");
     EXPECT_NE(flat->JsonAnswer().find(R"({"name":"SumLevels","type":"Integer"}])"), std::string::npos);
 }
@@ -87,7 +87,7 @@ TEST_F(TreeListingTest, ShowTreeHierarchyOfADeepChainEndsAtTheAnswerBound) {
     for (const auto format : {THttpCommandFormat::cfJson, THttpCommandFormat::cfStream}) {
         auto command = Command({u"Tree=Chain"});
         command->SetFormat(format);
-        test::RunTrees(Dimensions(), &TTreeList::ShowTreeHierarchy, *command, false);
+        test::RunTrees(Dimensions(), &ShowTreeHierarchyDeclaration, *command, false);
         EXPECT_TRUE(command->AnswerTooLarge());
         command->Finish();
         const TStringList output = command->Output().Lines();
@@ -105,17 +105,19 @@ TEST_F(TreeListingTest, ShowTreeItemsWalksWithLevels) {
     EXPECT_EQ(Walk(u"Sales", {u"Level=2", u"SumsOnly=True"}), "1:Europe|2:West");
     EXPECT_EQ(Walk(u"Sales", {u"Invisibles=False"}), "1:Europe|2:East|1:South");
     EXPECT_EQ(Walk(u"Sales", {u"Level=x"}), Walk(u"Sales"));
-    auto rows = Run(&L::ShowTreeItems, {u"Tree=Sales"}, test::TreeRowFields(true));
+    auto rows = Run(&ShowTreeItemsDeclaration, {u"Tree=Sales"}, test::TreeRowFields(true));
     // Type, Factor, TreeFactor, Invisible, Kpi, BuilderSort.
     EXPECT_EQ(Rows(*rows, {1, 14, 15, 16, 17, 19}),
               "Sum:3:3:false:Sum(\"West\"):|Sum:2:6:true::Name|Item:4:24:false::|Item:1:6:true::|Item:1:3:false::|"
               "Item:1:1:false::");
-    EXPECT_EQ(RunAnswer(&L::ShowTreeItems, {u"Tree=Sales", u"Subtree=Part"}), "Error: Subtree not found.|Subtree=Part");
+    EXPECT_EQ(RunAnswer(&ShowTreeItemsDeclaration, {u"Tree=Sales", u"Subtree=Part"}),
+              "Error: Subtree not found.|Subtree=Part");
 }
 
 TEST_F(TreeListingTest, ShowTreeSumItemsListsTheDirectChildren) {
     const auto children = [&](const char16_t* sum) {
-        auto command = Run(&L::ShowTreeSumItems, {u"Tree=Sales", TString(u"Sum=") + sum}, test::TreeRowFields());
+        auto command =
+            Run(&ShowTreeSumItemsDeclaration, {u"Tree=Sales", TString(u"Sum=") + sum}, test::TreeRowFields());
         return command->Output()[0] == u"OK" ? Rows(*command, {0, 1}) : Answer(*command);
     };
     EXPECT_EQ(children(u""), "Sum:Europe|Item:South");
@@ -129,14 +131,14 @@ TEST_F(TreeListingTest, ShowTreeItemFindsEveryPlacementOfAName) {
     CreateSum(u"Sales", u"Top", u"North");
     const auto find = [&](const char16_t* name) {
         auto command =
-            Run(&L::ShowTreeItem, {u"Tree=Sales", TString(u"Item=") + name}, test::TreeRowFields(false, true));
+            Run(&ShowTreeItemDeclaration, {u"Tree=Sales", TString(u"Item=") + name}, test::TreeRowFields(false, true));
         return Rows(*command, {0, 1, 15, 19});
     };
     EXPECT_EQ(find(u"south"), "Item:South:true:West|Item:South:false:");
     EXPECT_EQ(find(u"NORTH"), "Item:North:false:West|Sum:North:false:");
     EXPECT_EQ(find(u"Europe"), "Sum:Europe:false:");
     EXPECT_EQ(find(u"Nothing"), "");
-    EXPECT_EQ(RunAnswer(&L::ShowTreeItem, {u"Tree=Sales", u"Item=Nothing"}), "OK|Records=0");
+    EXPECT_EQ(RunAnswer(&ShowTreeItemDeclaration, {u"Tree=Sales", u"Item=Nothing"}), "OK|Records=0");
 }
 
 // Per item the names of the trees that hold it, by name order.

@@ -194,10 +194,10 @@ TEST_F(TreeModelTest, AVeryDeepTreeNeedsNoDeepStack) {
     EXPECT_EQ(loaded.FindItem(u"Leaf")->ParentSum()->Name(), u"S" + IntToStr(kDepth));
 
     // A listing walks it all, and so do the clean and the deletion of a sum below the top.
-    auto item = Run(&L::ShowTreeItem, {u"Tree=Deep", u"Item=Leaf"}, test::TreeRowFields(false, true));
+    auto item = Run(&ShowTreeItemDeclaration, {u"Tree=Deep", u"Item=Leaf"}, test::TreeRowFields(false, true));
     EXPECT_EQ(Rows(*item, {1, 13, 19}), "Leaf:2:S" + std::to_string(kDepth));
     EXPECT_EQ(deep.Clean(), 0);
-    Ok(&L::DeleteTreeSum, {u"Tree=Deep", u"Sum=S2"});
+    Ok(&DeleteTreeSumDeclaration, {u"Tree=Deep", u"Sum=S2"});
     EXPECT_EQ(Counters(deep), "2/0/1");
     // The loaded tree is freed whole as the test ends.
 }

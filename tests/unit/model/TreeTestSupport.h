@@ -9,6 +9,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
+#include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "database/Database.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
@@ -36,6 +39,13 @@ template <typename R>
 R RunTrees(TDimensionList& dimensions, R (TTreeList::*operation)(TDataCommand&), TDataCommand& command,
            bool write = true) {
     return OnTrees(dimensions, command, write, [&](TTreeList& trees) { return (trees.*operation)(command); });
+}
+// A command whose declaration names the operation of one tree or of its subtrees, run by its
+// declaration: the dimension with the access the declaration names, then the tree, then the
+// operation.
+using TDeclared = const TCommandDeclaration& (*)();
+inline void RunTrees(TDimensionList& dimensions, TDeclared declared, TDataCommand& command, bool = true) {
+    declared().RunDatabase(static_cast<TDatabase&>(*dimensions.Database()), command);
 }
 inline TTree* CreateTree(TDimensionList& dimensions, TDataCommand& command) {
     return OnTrees(dimensions, command, true, [&](TTreeList& trees) { return trees.CreateTree(command, true); });
@@ -100,8 +110,6 @@ inline std::string Rows(TDataCommand& command, std::initializer_list<size_t> col
 // by the built-in user Sys.
 class TreeTest : public ::testing::Test {
 protected:
-    using TOperation = void (TTreeList::*)(TDataCommand&);
-
     explicit TreeTest(const char* name = "TreeTest") : Db(name), Region(Db.AddDimension(u"Region")) {}
 
     TDimensionList& Dimensions() const { return Db.Dimensions(); }
@@ -142,8 +150,14 @@ protected:
         RunTrees(Dimensions(), operation, *command, write);
         return command;
     }
-    template <typename TList, typename R>
-    std::string RunAnswer(R (TList::*operation)(TDataCommand&), TStringList input) {
+    std::unique_ptr<TTestDataCommand> Run(TDeclared declared, TStringList input, const TFieldList& fields = {},
+                                          bool = true) {
+        auto command = Command(std::move(input), fields);
+        RunTrees(Dimensions(), declared, *command);
+        return command;
+    }
+    template <typename TOperation>
+    std::string RunAnswer(TOperation operation, TStringList input) {
         return Answer(*Run(operation, input));
     }
 
@@ -153,8 +167,8 @@ protected:
         EXPECT_NE(tree, nullptr) << Answer(*command);
         return *tree;
     }
-    template <typename TList, typename R>
-    void Ok(R (TList::*operation)(TDataCommand&), TStringList input) {
+    template <typename TOperation>
+    void Ok(TOperation operation, TStringList input) {
         const std::string answer = RunAnswer(operation, input);
         EXPECT_EQ(answer.substr(0, 2), "OK") << answer;
     }
@@ -162,16 +176,16 @@ protected:
     void CreateSum(const char16_t* tree, const char16_t* parent, const char16_t* sum, TStringList more = {}) {
         TStringList input{TString(u"Tree=") + tree, TString(u"Parent=") + parent, TString(u"Sum=") + sum};
         input.insert(input.end(), more.begin(), more.end());
-        Ok(&TTreeList::CreateTreeSum, input);
+        Ok(&CreateTreeSumDeclaration, input);
     }
     void CreateItems(const char16_t* tree, const char16_t* sum, const char16_t* items) {
-        Ok(&TTreeList::CreateTreeItem, {TString(u"Tree=") + tree, TString(u"Sum=") + sum, TString(u"Item=") + items});
+        Ok(&CreateTreeItemDeclaration, {TString(u"Tree=") + tree, TString(u"Sum=") + sum, TString(u"Item=") + items});
     }
     // Level, type and name of every row of "Show Tree Items".
     std::string Walk(const char16_t* tree, TStringList more = {}) {
         TStringList input{TString(u"Tree=") + tree};
         input.insert(input.end(), more.begin(), more.end());
-        auto command = Run(&TTreeList::ShowTreeItems, input, TreeRowFields(true), false);
+        auto command = Run(&ShowTreeItemsDeclaration, input, TreeRowFields(true), false);
         EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
         return Rows(*command, {0, 2});
     }

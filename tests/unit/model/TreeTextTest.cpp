@@ -95,12 +95,18 @@ protected:
 
     std::string Export(const char16_t* tree, TTreeExportOptions options, TUser* user = nullptr) {
         auto command = Db.Command({u"Dimension=Region", u"Tree=" + TString(tree)}, {}, user);
-        test::OnTrees(Dimensions(), *command, false, [&](TTreeList& trees) { trees.ExportTree(options, *command); });
+        test::OnTrees(Dimensions(), *command, false, [&](TTreeList& trees) {
+            TTree* found;
+            if (trees.ParseObject(*command, false, found)) TTreeExport(*found, options).Export(*command);
+        });
         return Said(*command);
     }
     std::string Import(const char16_t* tree, const TTreeImportOptions& options, TUser* user = nullptr) {
         auto command = Db.Command({u"Dimension=Region", u"Tree=" + TString(tree)}, {}, user);
-        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) { trees.ImportTree(options, *command); });
+        test::OnTrees(Dimensions(), *command, true, [&](TTreeList& trees) {
+            TTree* found;
+            if (trees.ParseObject(*command, true, found)) TTreeImport(*found, options).ImportFile(*command);
+        });
         return Said(*command);
     }
     // The rows given, written to a file first.
@@ -377,7 +383,10 @@ TEST_F(TreeTextTest, ItemsOfAFixedDimensionAreNeverMade) {
     options.File = u"rows.txt";
     const auto import = [&] {
         auto run = db.Command({u"Dimension=Day", u"Tree=Days"});
-        test::OnTrees(Dimensions(), *run, true, [&](TTreeList& trees) { trees.ImportTree(options, *run); });
+        test::OnTrees(Dimensions(), *run, true, [&](TTreeList& trees) {
+            TTree* found;
+            if (trees.ParseObject(*run, true, found)) TTreeImport(*found, options).ImportFile(*run);
+        });
         return Said(*run);
     };
     EXPECT_EQ(import(), "Error: Item not found.|Item=Someday|Line=1||Item->Someday-><Top>");

@@ -10,17 +10,8 @@ namespace {
 
 void RunExportDimension(TDatabase& database, TDataCommand& command) {
     TDimensionExportOptions options;
-    options.File = command.Text(u"File");
-    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
-    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
-    ReadTextFlags(command, options.Captions);
-    options.Header = TextFlag(command, u"Header", options.Header);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
     options.StartRecord = TextInteger(command, u"StartRecord");
-    if (!ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
-        return;
+    if (!ReadTextExportOptions(command, options)) return;
     database.Dimensions().ExportDimension(options, command);
 }
 

@@ -10,16 +10,7 @@ namespace {
 
 void RunImportDimension(TDatabase& database, TDataCommand& command) {
     TDimensionImportOptions options;
-    options.File = command.Text(u"File");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
-    options.Clear = TextFlag(command, u"Clear", options.Clear);
-    options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.Headers = TextInteger(command, u"Headers");
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    options.Contains = command.Text(u"Contains");
-    options.Skip = command.Text(u"Skip");
+    ReadTextRowOptions(command, options);
     options.EmptyItem = command.Text(u"EmptyItem");
     if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
         !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||

@@ -189,6 +189,31 @@ inline int32_t TextInteger(const TDataCommand& command, TStringView name) {
     return command.Given(name) ? command.Integer(name) : 0;
 }
 
+// The options that the row imports (dimension, tree, subtree, formula, distribution) read alike, each
+// where its options have it; none of them can fail. The columns, codings and separators are read
+// after, each import in its own order, which the order of its errors follows.
+template <typename TOptions>
+void ReadTextRowOptions(const TDataCommand& command, TOptions& options) {
+    options.File = command.Text(u"File");
+    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
+    if constexpr (requires { options.Clear; }) options.Clear = TextFlag(command, u"Clear", options.Clear);
+    if constexpr (requires { options.CreateItems; })
+        options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
+    if constexpr (requires { options.EditItems; })
+        options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
+    if constexpr (requires { options.EditSums; }) options.EditSums = TextFlag(command, u"EditSums", options.EditSums);
+    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
+    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    options.Headers = TextInteger(command, u"Headers");
+    options.MaxRecords = TextInteger(command, u"MaxRecords");
+    options.Contains = command.Text(u"Contains");
+    options.Skip = command.Text(u"Skip");
+    if constexpr (requires { options.ItemText; }) {
+        if (command.Given(u"ItemText")) options.ItemText = command.Text(u"ItemText");
+        if (command.Given(u"SumText")) options.SumText = command.Text(u"SumText");
+    }
+}
+
 // Each reader leaves its value as it is when the parameter is not given, and answers false with the
 // parser's error when the value does not parse.
 inline bool ReadTextColumn(TDataCommand& command, TStringView name, bool allowKind, int32_t& column) {
@@ -221,6 +246,26 @@ inline bool ReadTextCoding(TDataCommand& command, TTextEncoding& coding) {
 template <bool (*Parse)(THttpCommandStrings&, TStringView, char16_t&)>
 bool ReadTextSeparator(TDataCommand& command, TStringView name, char16_t& separator) {
     return !command.Given(name) || Parse(command.Output(), command.Text(name), separator);
+}
+
+// The options that the exports read alike, each where its options have it, after the export's own
+// flags: false with the error of the first of coding, decimal and field separator (in this order)
+// that does not parse.
+template <typename TOptions>
+bool ReadTextExportOptions(TDataCommand& command, TOptions& options) {
+    options.File = command.Text(u"File");
+    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
+    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
+    ReadTextFlags(command, options.Captions);
+    if constexpr (requires { options.Factor; }) options.Factor = TextFlag(command, u"Factor", options.Factor);
+    options.Header = TextFlag(command, u"Header", options.Header);
+    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    options.MaxRecords = TextInteger(command, u"MaxRecords");
+    if (!ReadTextCoding(command, options.Coding)) return false;
+    if constexpr (requires { options.DecimalSeparator; })
+        if (!ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator))
+            return false;
+    return ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator);
 }
 
 }  // namespace molvex

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <type_traits>
+#include <utility>
+
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 
@@ -21,6 +26,52 @@ template <TDimensionAccess Access, auto List, auto Operation>
 void ForwardDimension(TDatabase& database, TDataCommand& command) {
     if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
         ((dimension->*List)().*Operation)(command);
+}
+
+// The object of one of the dimension's lists that a command names (the first line of the list's
+// key word, "<Default>" where the kind has a default), once the dimension and the access the
+// command needs of it are checked; nullptr when either refuses, the refusal written. fixed: a fixed
+// object is refused too.
+template <TDimensionAccess Access, auto List>
+auto* CommandObject(TDatabase& database, TDataCommand& command, bool fixed = false) {
+    using TList = std::remove_cvref_t<decltype((std::declval<TDimension&>().*List)())>;
+    typename TList::TObject* object = nullptr;
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
+        if (!(dimension->*List)().ParseObject(command, fixed, object)) object = nullptr;
+    return object;
+}
+
+// The run of a command on that object: its operation (a member of the object or a function that
+// takes it) runs only when the object is found:
+// .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeSum>.
+template <TDimensionAccess Access, auto List, auto Operation>
+void OnDimensionObject(TDatabase& database, TDataCommand& command) {
+    if (auto* object = CommandObject<Access, List>(database, command)) std::invoke(Operation, *object, command);
+}
+
+namespace detail {
+
+template <typename>
+struct TShowClass;
+template <typename T>
+struct TShowClass<void (T::*)(TDataCommand&, TStringView) const> {
+    using Type = T;
+};
+
+}  // namespace detail
+
+// The parameters whose last line names the entry that a listing of one object shows.
+inline constexpr char16_t kItemParameterName[] = u"Item";
+inline constexpr char16_t kSumParameterName[] = u"Sum";
+
+// The listing of the one entry of an object that the last line of a parameter names (earlier lines
+// are passed over): .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees,
+// ShowNamed<&TTree::ShowTreeItem, kItemParameterName>>.
+template <auto Show, const char16_t* Parameter>
+void ShowNamed(const typename detail::TShowClass<decltype(Show)>::Type& object, TDataCommand& command) {
+    TString name;
+    LastGiven(command, Parameter, name);
+    (object.*Show)(command, name);
 }
 
 // Table, Brackets and Nulls as "Show Dimension Tables" and "Show Item Tables" read them.

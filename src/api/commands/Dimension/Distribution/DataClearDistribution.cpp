@@ -14,7 +14,8 @@ const TCommandDeclaration& ClearDistributionDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Removes all items from a distribution. The items of the dimension are not deleted.",
         .Parameters = {DimensionParameter(), DistributionListParameter()},
-        .RunDatabase = ForwardDistribution<&TDistributionList::ClearDistribution, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Distributions,
+                                        &TDistributionList::ClearDistribution>,
     };
     return declaration;
 }

@@ -16,7 +16,8 @@ const TCommandDeclaration& CopyDistributionDeclaration() {
         .Parameters = {CopyParameter(), DistributionDateOffsetParameter(), DimensionParameter(),
                        DistributionParameter()},
         .FieldsOf = &ShowDistributionDeclaration(),
-        .RunDatabase = ForwardDistribution<&TDistributionList::CopyDistribution, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Distributions,
+                                        &TDistributionList::CopyDistribution>,
     };
     return declaration;
 }

@@ -15,7 +15,8 @@ const TCommandDeclaration& CreateDistributionItemDeclaration() {
         .Description = u"Adds an item to a distribution.",
         .Parameters = {DimensionParameter(), DistributionParameter(),
                        DistributionItemParameter(kDistributionParameterItemFactor)},
-        .RunDatabase = ForwardDistribution<&TDistributionList::CreateDistributionItem, TDimensionAccess::daWrite>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Distributions,
+                                         &TDistribution::CreateDistributionItem>,
     };
     return declaration;
 }

@@ -14,7 +14,8 @@ const TCommandDeclaration& DeleteDistributionDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple distributions.",
         .Parameters = {DimensionParameter(), DistributionListParameter()},
-        .RunDatabase = ForwardDistribution<&TDistributionList::DeleteDistribution, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Distributions,
+                                        &TDistributionList::DeleteDistribution>,
     };
     return declaration;
 }

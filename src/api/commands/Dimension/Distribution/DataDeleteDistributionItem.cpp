@@ -16,7 +16,8 @@ const TCommandDeclaration& DeleteDistributionItemDeclaration() {
             u"Removes one or multiple dimension items from the distribution. The item of the dimension is not deleted.",
         .Parameters = {DimensionParameter(), DistributionParameter(),
                        DistributionItemParameter(u"Name of the dimension item ([Item]).")},
-        .RunDatabase = ForwardDistribution<&TDistributionList::DeleteDistributionItem, TDimensionAccess::daWrite>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Distributions,
+                                         &TDistribution::DeleteDistributionItem>,
     };
     return declaration;
 }

@@ -27,7 +27,8 @@ const TCommandDeclaration& EditDistributionDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowDistributionDeclaration(),
-        .RunDatabase = ForwardDistribution<&TDistributionList::EditDistribution, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Distributions,
+                                        &TDistributionList::EditDistribution>,
     };
     return declaration;
 }

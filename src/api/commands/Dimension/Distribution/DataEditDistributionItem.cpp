@@ -15,7 +15,8 @@ const TCommandDeclaration& EditDistributionItemDeclaration() {
         .Description = u"Edits a distribution item.",
         .Parameters = {DimensionParameter(), DistributionParameter(),
                        DistributionItemParameter(kDistributionParameterItemFactor)},
-        .RunDatabase = ForwardDistribution<&TDistributionList::EditDistributionItem, TDimensionAccess::daWrite>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Distributions,
+                                         &TDistribution::EditDistributionItem>,
     };
     return declaration;
 }

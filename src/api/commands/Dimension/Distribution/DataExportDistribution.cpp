@@ -9,19 +9,9 @@ namespace {
 // Without MaxRecords every entry is written, whatever the declared default says.
 void RunExportDistribution(TDatabase& database, TDataCommand& command) {
     TDistributionExportOptions options;
-    options.File = command.Text(u"File");
-    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
-    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
-    ReadTextFlags(command, options.Captions);
-    options.Factor = TextFlag(command, u"Factor", options.Factor);
-    options.Header = TextFlag(command, u"Header", options.Header);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    if (!ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
-        return;
-    ForwardDistribution<&TDistributionList::ExportDistribution, TDimensionAccess::daRead>(database, command, options);
+    if (!ReadTextExportOptions(command, options)) return;
+    if (auto* distribution = CommandObject<TDimensionAccess::daRead, &TDimension::Distributions>(database, command))
+        TDistributionExport(*distribution, options).Export(command);
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {

@@ -8,17 +8,8 @@ namespace {
 
 void RunImportDistribution(TDatabase& database, TDataCommand& command) {
     TDistributionImportOptions options;
-    options.File = command.Text(u"File");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
-    options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    ReadTextRowOptions(command, options);
     options.DateOffset = TextInteger(command, u"DateOffset");
-    options.Headers = TextInteger(command, u"Headers");
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    options.Contains = command.Text(u"Contains");
-    options.Skip = command.Text(u"Skip");
     if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
         !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
         !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
@@ -27,7 +18,8 @@ void RunImportDistribution(TDatabase& database, TDataCommand& command) {
         !ReadTextColumn(command, u"Item", false, options.Item) ||
         !ReadTextSeparator<ParseThousandSeparator>(command, u"ThousandSeparator", options.ThousandSeparator))
         return;
-    ForwardDistribution<&TDistributionList::ImportDistribution, TDimensionAccess::daWrite>(database, command, options);
+    if (auto* distribution = CommandObject<TDimensionAccess::daWrite, &TDimension::Distributions>(database, command))
+        TDistributionImport(*distribution, options).ImportFile(command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {

@@ -14,8 +14,8 @@ void RunSetDistributionItems(TDatabase& database, TDataCommand& command) {
     options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
     options.Items = command.Texts(u"Item");
     if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
-    ForwardDistribution<&TDistributionList::SetDistributionItems, TDimensionAccess::daWrite>(database, command,
-                                                                                             options);
+    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
+        dimension->Distributions().SetDistributionItems(options, command);
 }
 
 std::vector<TParameterDeclaration> SetParameters() {

@@ -14,7 +14,8 @@ const TCommandDeclaration& ShowDistributionDeclaration() {
         .Description = u"Shows a distribution.",
         .Parameters = {DimensionParameter(), DistributionParameter()},
         .Fields = DistributionFields(),
-        .RunDatabase = ForwardDistribution<&TDistributionList::ShowDistribution, TDimensionAccess::daRead>,
+        .RunDatabase =
+            OnDimensionObject<TDimensionAccess::daRead, &TDimension::Distributions, &TDistributionList::ShowRecord>,
     };
     return declaration;
 }

@@ -21,7 +21,8 @@ const TCommandDeclaration& ShowDistributionItemsDeclaration() {
                 fields.push_back({u"Factor", TFieldKind::fkDouble, {}, u"Factor of the item."});
                 return fields;
             }(),
-        .RunDatabase = ForwardDistribution<&TDistributionList::ShowDistributionItems, TDimensionAccess::daRead>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Distributions,
+                                         &TDistribution::ShowDistributionItems>,
     };
     return declaration;
 }

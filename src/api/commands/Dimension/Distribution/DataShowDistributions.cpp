@@ -24,7 +24,8 @@ const TCommandDeclaration& ShowDistributionsDeclaration() {
                 return parameters;
             }(),
         .Fields = DistributionFields(),
-        .RunDatabase = ForwardDistribution<&TDistributionList::ShowDistributions, TDimensionAccess::daRead>,
+        .RunDatabase =
+            ForwardDimension<TDimensionAccess::daRead, &TDimension::Distributions, &TDistributionList::ShowList>,
     };
     return declaration;
 }

@@ -5,10 +5,12 @@
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "api/registry/CommandDeclaration.h"
 #include "database/Database.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/formulas/Distribution.h"
 #include "model/formulas/DistributionList.h"
 
 namespace molvex {
@@ -63,21 +65,6 @@ inline std::vector<TFieldDeclaration> DistributionFields() {
     AddCaptionFields(fields);
     fields.push_back({u"Items", TFieldKind::fkInteger, {}, u"Number of distribution items."});
     return fields;
-}
-
-// The run of a command that hands itself to one operation of the distribution list of the
-// dimension it names, once the user's right on that dimension (fixed ones too) is checked.
-template <auto Operation, TDimensionAccess Access>
-void ForwardDistribution(TDatabase& database, TDataCommand& command) {
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
-        (dimension->Distributions().*Operation)(command);
-}
-
-// The same for an operation that takes typed options.
-template <auto Operation, TDimensionAccess Access, typename TOptions>
-void ForwardDistribution(TDatabase& database, TDataCommand& command, const TOptions& options) {
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
-        (dimension->Distributions().*Operation)(options, command);
 }
 
 }  // namespace molvex

@@ -14,7 +14,7 @@ const TCommandDeclaration& ClearFormulaDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Removes all items and sums from a formula. The items of the dimension are not deleted.",
         .Parameters = {DimensionParameter(), FormulaListParameter()},
-        .RunDatabase = ForwardFormula<&TFormulaList::ClearFormula, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::ClearFormula>,
     };
     return declaration;
 }

@@ -22,7 +22,7 @@ const TCommandDeclaration& CopyFormulaDeclaration() {
                        DimensionParameter(),
                        FormulaParameter()},
         .FieldsOf = &ShowFormulaDeclaration(),
-        .RunDatabase = ForwardFormula<&TFormulaList::CopyFormula, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::CopyFormula>,
     };
     return declaration;
 }

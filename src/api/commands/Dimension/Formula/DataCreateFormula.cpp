@@ -26,7 +26,7 @@ const TCommandDeclaration& CreateFormulaDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowFormulaDeclaration(),
-        .RunDatabase = ForwardFormula<&TFormulaList::CreateFormula, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::CreateFormula>,
     };
     return declaration;
 }

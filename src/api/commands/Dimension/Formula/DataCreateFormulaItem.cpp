@@ -15,7 +15,8 @@ const TCommandDeclaration& CreateFormulaItemDeclaration() {
         .Description = u"Adds an item to a formula.",
         .Parameters = FormulaItemParameters(u"Adds an item to a formula ([Item].[Rubric].[Factor].[Invisible]), e.g. "
                                             u"[800000].[Turnover].[1].[False]."),
-        .RunDatabase = ForwardFormula<&TFormulaList::CreateFormulaItem, TDimensionAccess::daWrite>,
+        .RunDatabase =
+            OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::CreateFormulaItem>,
     };
     return declaration;
 }

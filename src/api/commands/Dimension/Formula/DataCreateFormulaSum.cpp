@@ -14,7 +14,7 @@ const TCommandDeclaration& CreateFormulaSumDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Creates a formula sum.",
         .Parameters = FormulaSumParameters(false),
-        .RunDatabase = ForwardFormula<&TFormulaList::CreateFormulaSum, TDimensionAccess::daWrite>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::CreateFormulaSum>,
     };
     return declaration;
 }

@@ -14,7 +14,7 @@ const TCommandDeclaration& DeleteFormulaDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple formulas.",
         .Parameters = {DimensionParameter(), FormulaListParameter()},
-        .RunDatabase = ForwardFormula<&TFormulaList::DeleteFormula, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::DeleteFormula>,
     };
     return declaration;
 }

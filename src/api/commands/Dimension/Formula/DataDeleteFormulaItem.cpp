@@ -14,7 +14,8 @@ const TCommandDeclaration& DeleteFormulaItemDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple formula items.",
         .Parameters = FormulaItemParameters(u"Name of the dimension item ([Item])."),
-        .RunDatabase = ForwardFormula<&TFormulaList::DeleteFormulaItem, TDimensionAccess::daWrite>,
+        .RunDatabase =
+            OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::DeleteFormulaItem>,
     };
     return declaration;
 }

@@ -22,7 +22,7 @@ const TCommandDeclaration& DeleteFormulaSumDeclaration() {
                         nullptr,
                         nullptr,
                         kFormulaParameterSum}},
-        .RunDatabase = ForwardFormula<&TFormulaList::DeleteFormulaSum, TDimensionAccess::daWrite>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::DeleteFormulaSum>,
     };
     return declaration;
 }

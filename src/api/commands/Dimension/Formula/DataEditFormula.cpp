@@ -30,7 +30,7 @@ const TCommandDeclaration& EditFormulaDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowFormulaDeclaration(),
-        .RunDatabase = ForwardFormula<&TFormulaList::EditFormula, TDimensionAccess::daWrite>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::EditFormula>,
     };
     return declaration;
 }

@@ -15,7 +15,7 @@ const TCommandDeclaration& EditFormulaItemDeclaration() {
         .Description = u"Edits a formula item.",
         .Parameters = FormulaItemParameters(u"Edits an item of a formula ([Item].[Rubric].[Factor].[Invisible]), e.g. "
                                             u"[800000].[Turnover].[1].[False]."),
-        .RunDatabase = ForwardFormula<&TFormulaList::EditFormulaItem, TDimensionAccess::daWrite>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::EditFormulaItem>,
     };
     return declaration;
 }

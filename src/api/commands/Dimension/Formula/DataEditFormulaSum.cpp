@@ -14,7 +14,7 @@ const TCommandDeclaration& EditFormulaSumDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Edits a formula sum.",
         .Parameters = FormulaSumParameters(true),
-        .RunDatabase = ForwardFormula<&TFormulaList::EditFormulaSum, TDimensionAccess::daWrite>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::EditFormulaSum>,
     };
     return declaration;
 }

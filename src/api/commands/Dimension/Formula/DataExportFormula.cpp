@@ -9,23 +9,12 @@ namespace {
 // The export needs the read right on the dimension and writes the items the user may see.
 void RunExportFormula(TDatabase& database, TDataCommand& command) {
     TFormulaExportOptions options;
-    options.File = command.Text(u"File");
-    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
-    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
-    ReadTextFlags(command, options.Captions);
-    options.Factor = TextFlag(command, u"Factor", options.Factor);
-    options.Header = TextFlag(command, u"Header", options.Header);
     options.Input = TextFlag(command, u"Input", options.Input);
     options.Invisible = TextFlag(command, u"Invisible", options.Invisible);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
     options.Rubric = TextFlag(command, u"Rubric", options.Rubric);
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    if (!ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
-        return;
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daRead))
-        dimension->Formulas().ExportFormula(options, command);
+    if (!ReadTextExportOptions(command, options)) return;
+    if (TFormula* formula = CommandObject<TDimensionAccess::daRead, &TDimension::Formulas>(database, command))
+        TFormulaExport(*formula, options).Export(command);
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {

@@ -9,19 +9,7 @@ namespace {
 // The import needs the write right on the dimension beside the import right of its user.
 void RunImportFormula(TDatabase& database, TDataCommand& command) {
     TFormulaImportOptions options;
-    options.File = command.Text(u"File");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
-    options.Clear = TextFlag(command, u"Clear", options.Clear);
-    options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.Headers = TextInteger(command, u"Headers");
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    options.Contains = command.Text(u"Contains");
-    options.Skip = command.Text(u"Skip");
-    if (command.Given(u"ItemText")) options.ItemText = command.Text(u"ItemText");
-    if (command.Given(u"SumText")) options.SumText = command.Text(u"SumText");
+    ReadTextRowOptions(command, options);
     if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
         !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
         !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
@@ -34,8 +22,8 @@ void RunImportFormula(TDatabase& database, TDataCommand& command) {
         !ReadTextColumn(command, u"Rubric", false, options.Rubric) ||
         !ReadTextSeparator<ParseThousandSeparator>(command, u"ThousandSeparator", options.ThousandSeparator))
         return;
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
-        dimension->Formulas().ImportFormula(options, command);
+    if (TFormula* formula = CommandObject<TDimensionAccess::daWrite, &TDimension::Formulas>(database, command))
+        TFormulaImport(*formula, options).ImportFile(command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {

@@ -14,7 +14,7 @@ const TCommandDeclaration& ShowFormulaDeclaration() {
         .Description = u"Shows a formula.",
         .Parameters = {DimensionParameter(), FormulaParameter()},
         .Fields = FormulaFields(),
-        .RunDatabase = ForwardFormula<&TFormulaList::ShowFormula, TDimensionAccess::daRead>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas, &TFormulaList::ShowRecord>,
     };
     return declaration;
 }

@@ -22,7 +22,8 @@ const TCommandDeclaration& ShowFormulaItemDeclaration() {
                         nullptr,
                         u"Item or sum of a formula ([Item] or [Sum])."}},
         .Fields = FormulaRowFields(u"Name of the formula item."),
-        .RunDatabase = ForwardFormula<&TFormulaList::ShowFormulaItem, TDimensionAccess::daRead>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas,
+                                         ShowNamed<&TFormula::ShowFormulaItem, kItemParameterName>>,
     };
     return declaration;
 }

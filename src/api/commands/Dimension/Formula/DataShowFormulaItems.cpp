@@ -1,6 +1,17 @@
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
+#include "command/DataCommand.h"
 
 namespace molvex {
+
+namespace {
+
+// Invisibles counts as true unless it is given false, whatever default the command declares.
+void ShowFormulaItems(const TFormula& formula, TDataCommand& command) {
+    const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+    formula.ShowFormulaItems(command, command.Given(u"SumsOnly") && command.Bool(u"SumsOnly"), invisibles);
+}
+
+}  // namespace
 
 const TCommandDeclaration& ShowFormulaItemsDeclaration() {
     using N = THttpCommandNeeded;
@@ -36,7 +47,7 @@ const TCommandDeclaration& ShowFormulaItemsDeclaration() {
                         u"Name of the subtree ([Subtree]). A subtree is a flat extract of items and sums of the "
                         u"tree."}},
         .Fields = FormulaRowFields(u"Name of the formula."),
-        .RunDatabase = ForwardFormula<&TFormulaList::ShowFormulaItems, TDimensionAccess::daRead>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas, ShowFormulaItems>,
     };
     return declaration;
 }

@@ -24,7 +24,7 @@ const TCommandDeclaration& ShowFormulasDeclaration() {
                 return parameters;
             }(),
         .Fields = FormulaFields(),
-        .RunDatabase = ForwardFormula<&TFormulaList::ShowFormulas, TDimensionAccess::daRead>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Formulas, &TFormulaList::ShowList>,
     };
     return declaration;
 }

@@ -5,10 +5,12 @@
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "api/registry/CommandDeclaration.h"
 #include "database/Database.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/formulas/Formula.h"
 #include "model/formulas/FormulaList.h"
 
 namespace molvex {
@@ -30,14 +32,6 @@ inline constexpr char16_t kFormulaParameterInvisible[] =
     u"If 'True' the sum is not shown at output. The default value is 'False'.";
 inline constexpr char16_t kFormulaParameterRubric[] = u"Additional text for classification ([Text]).";
 inline constexpr char16_t kFormulaParameterSum[] = u"Name of the formula sum ([Sum]).";
-
-// The dimension of the Dimension parameter, with the right the command needs on it, hands the
-// command to the same operation of its formula list.
-template <auto Operation, TDimensionAccess Access>
-void ForwardFormula(TDatabase& database, TDataCommand& command) {
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, Access))
-        (dimension->Formulas().*Operation)(command);
-}
 
 // The one formula a command works on, and the formulas of the commands that take a list of them.
 inline TParameterDeclaration FormulaParameter(bool upper = true) {

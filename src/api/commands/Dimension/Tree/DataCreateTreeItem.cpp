@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -36,7 +37,7 @@ const TCommandDeclaration& CreateTreeItemDeclaration() {
                      nullptr,
                      u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."}};
             }(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CreateTreeItem>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeItem>,
     };
     return declaration;
 }

@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -18,7 +19,7 @@ const TCommandDeclaration& CreateTreeSumDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Creates a tree sum.",
         .Parameters = TreeSumParameters(false),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CreateTreeSum>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeSum>,
     };
     return declaration;
 }

@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -18,7 +19,7 @@ const TCommandDeclaration& DeleteTreeItemDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Removes one or multiple items from a tree. The item of the dimension is not deleted.",
         .Parameters = {DimensionParameter(), ItemListParameter(), TreeParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteTreeItem>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::DeleteTreeItem>,
     };
     return declaration;
 }

@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -25,7 +26,7 @@ const TCommandDeclaration& DeleteTreeSumDeclaration() {
                         nullptr,
                         kTreeParameterSum},
                        TreeParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteTreeSum>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::DeleteTreeSum>,
     };
     return declaration;
 }

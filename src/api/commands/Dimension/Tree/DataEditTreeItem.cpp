@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -25,7 +26,7 @@ const TCommandDeclaration& EditTreeItemDeclaration() {
                         nullptr,
                         u"Edits an item of a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."},
                        TreeParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTreeItem>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::EditTreeItem>,
     };
     return declaration;
 }

@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -18,7 +19,7 @@ const TCommandDeclaration& EditTreeSumDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Edits a tree sum.",
         .Parameters = TreeSumParameters(true),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTreeSum>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::EditTreeSum>,
     };
     return declaration;
 }

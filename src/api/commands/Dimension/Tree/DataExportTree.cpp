@@ -1,5 +1,6 @@
 #include "api/commands/Dimension/TextDeclarations.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/TreeExport.h"
@@ -11,25 +12,14 @@ namespace {
 
 void RunExportTree(TDatabase& database, TDataCommand& command) {
     TTreeExportOptions options;
-    options.File = command.Text(u"File");
-    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
-    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
     options.Builder = TextFlag(command, u"Builder", options.Builder);
     options.BuilderSort = TextFlag(command, u"BuilderSort", options.BuilderSort);
-    ReadTextFlags(command, options.Captions);
-    options.Factor = TextFlag(command, u"Factor", options.Factor);
-    options.Header = TextFlag(command, u"Header", options.Header);
     options.Invisible = TextFlag(command, u"Invisible", options.Invisible);
     options.Kpi = TextFlag(command, u"Kpi", options.Kpi);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
     if (command.Given(u"Top")) options.Top = command.Text(u"Top");
-    if (!ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
-        return;
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daRead))
-        dimension->Trees().ExportTree(options, command);
+    if (!ReadTextExportOptions(command, options)) return;
+    if (TTree* tree = CommandObject<TDimensionAccess::daRead, &TDimension::Trees>(database, command))
+        TTreeExport(*tree, options).Export(command);
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {

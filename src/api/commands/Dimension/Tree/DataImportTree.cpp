@@ -1,5 +1,6 @@
 #include "api/commands/Dimension/TextDeclarations.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/TreeImport.h"
@@ -11,19 +12,7 @@ namespace {
 
 void RunImportTree(TDatabase& database, TDataCommand& command) {
     TTreeImportOptions options;
-    options.File = command.Text(u"File");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
-    options.Clear = TextFlag(command, u"Clear", options.Clear);
-    options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.Headers = TextInteger(command, u"Headers");
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    options.Contains = command.Text(u"Contains");
-    options.Skip = command.Text(u"Skip");
-    if (command.Given(u"ItemText")) options.ItemText = command.Text(u"ItemText");
-    if (command.Given(u"SumText")) options.SumText = command.Text(u"SumText");
+    ReadTextRowOptions(command, options);
     if (command.Given(u"Top")) options.Top = command.Text(u"Top");
     if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
         !ReadTextColumn(command, u"Builder", false, options.Builder) ||
@@ -38,8 +27,8 @@ void RunImportTree(TDatabase& database, TDataCommand& command) {
         !ReadTextColumn(command, u"Parent", false, options.Parent) ||
         !ReadTextSeparator<ParseThousandSeparator>(command, u"ThousandSeparator", options.ThousandSeparator))
         return;
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
-        dimension->Trees().ImportTree(options, command);
+    if (TTree* tree = CommandObject<TDimensionAccess::daWrite, &TDimension::Trees>(database, command, true))
+        TTreeImport(*tree, options).ImportFile(command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {

@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -18,7 +19,7 @@ const TCommandDeclaration& ShowTreeDeclaration() {
         .Description = u"Shows a tree.",
         .Parameters = {DimensionParameter(), TreeParameter()},
         .Fields = TreeFields(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTree>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowRecord>,
     };
     return declaration;
 }

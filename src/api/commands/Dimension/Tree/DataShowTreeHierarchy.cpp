@@ -1,10 +1,23 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
 #include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
+
+namespace {
+
+// Invisibles counts as true unless it is given false, whatever default the command declares.
+void ShowTreeHierarchy(const TTree& tree, TDataCommand& command) {
+    const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+    tree.ShowTreeHierarchy(command, invisibles, command.Bool(u"Unique"));
+}
+
+}  // namespace
 
 const TCommandDeclaration& ShowTreeHierarchyDeclaration() {
     using N = THttpCommandNeeded;
@@ -34,7 +47,7 @@ const TCommandDeclaration& ShowTreeHierarchyDeclaration() {
                      u"An item can be associated with multiple sums. If 'True' only the first hierarchy of an item is "
                      u"shown. The default value is 'False'."}};
             }(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTreeHierarchy>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, ShowTreeHierarchy>,
     };
     return declaration;
 }

@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -26,7 +27,8 @@ const TCommandDeclaration& ShowTreeItemDeclaration() {
                         u"Item or sum ([Item] or [Sum])."},
                        TreeParameter()},
         .Fields = TreeRowFields(false, true),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTreeItem>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees,
+                                         ShowNamed<&TTree::ShowTreeItem, kItemParameterName>>,
     };
     return declaration;
 }

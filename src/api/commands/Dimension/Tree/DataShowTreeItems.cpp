@@ -1,10 +1,37 @@
 #include "api/commands/Dimension/Tree/TreeCommands.h"
 #include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
 #include "database/Database.h"
+#include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/SubtreeList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
+
+namespace {
+
+// Invisibles counts as true unless it is given false, whatever default the command declares. A
+// Subtree given (and not blank) lists that subtree of the tree in place of the whole tree.
+void ShowTreeItems(const TTree& tree, TDataCommand& command) {
+    const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+    const TString name = command.Text(u"Subtree");
+    if (StrTrimView(name).empty()) {
+        tree.ShowTreeItems(command, command.Integer(u"Level"), command.Bool(u"SumsOnly"), invisibles, nullptr);
+        return;
+    }
+    const auto* subtree = tree.Subtrees().FindName(name);
+    if (!subtree) {
+        command.Output().Error(u"Subtree not found.");
+        command.Output().Value(u"Subtree", name);
+        return;
+    }
+    tree.ShowTreeItems(command, *subtree, command.Bool(u"SumsOnly"), invisibles);
+}
+
+}  // namespace
 
 const TCommandDeclaration& ShowTreeItemsDeclaration() {
     using N = THttpCommandNeeded;
@@ -44,7 +71,7 @@ const TCommandDeclaration& ShowTreeItemsDeclaration() {
                     TreeParameter()};
             }(),
         .Fields = TreeRowFields(true, false),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTreeItems>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, ShowTreeItems>,
     };
     return declaration;
 }

@@ -2,6 +2,7 @@
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
 
 namespace molvex {
@@ -26,7 +27,8 @@ const TCommandDeclaration& ShowTreeSumItemsDeclaration() {
                         kTreeParameterSum},
                        TreeParameter()},
         .Fields = TreeRowFields(false, false),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTreeSumItems>,
+        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees,
+                                         ShowNamed<&TTree::ShowTreeSumItems, kSumParameterName>>,
     };
     return declaration;
 }

@@ -28,7 +28,7 @@ const TCommandDeclaration& ShowTreesDeclaration() {
                 return parameters;
             }(),
         .Fields = TreeFields(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowTrees>,
+        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowList>,
     };
     return declaration;
 }

@@ -20,7 +20,7 @@ const TCommandDeclaration& ClearSubtreeDeclaration() {
             u"Removes all items and sums from a subtree. The items of the dimension of the sums of the tree are not "
             u"deleted.",
         .Parameters = {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::ClearSubtree>,
+        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::ClearSubtree>,
     };
     return declaration;
 }

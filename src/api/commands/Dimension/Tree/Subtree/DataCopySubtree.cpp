@@ -19,7 +19,7 @@ const TCommandDeclaration& CopySubtreeDeclaration() {
         .Description = u"Copies a subtree.",
         .Parameters = {CopyParameter(), DimensionParameter(), SubtreeParameter(), TreeParameter()},
         .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CopySubtree>,
+        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::CopySubtree>,
     };
     return declaration;
 }

@@ -23,7 +23,7 @@ const TCommandDeclaration& CreateSubtreeDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CreateSubtree>,
+        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::CreateSubtree>,
     };
     return declaration;
 }

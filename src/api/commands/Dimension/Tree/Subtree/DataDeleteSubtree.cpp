@@ -18,7 +18,7 @@ const TCommandDeclaration& DeleteSubtreeDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Deletes one or multiple subtrees.",
         .Parameters = {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteSubtree>,
+        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::DeleteSubtree>,
     };
     return declaration;
 }

@@ -32,7 +32,7 @@ const TCommandDeclaration& EditSubtreeDeclaration() {
                 return parameters;
             }(),
         .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditSubtree>,
+        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::EditSubtree>,
     };
     return declaration;
 }

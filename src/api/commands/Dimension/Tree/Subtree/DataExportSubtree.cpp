@@ -12,18 +12,9 @@ namespace {
 // Without MaxRecords every entry is written, whatever the declared default says.
 void RunExportSubtree(TDatabase& database, TDataCommand& command) {
     TSubtreeExportOptions options;
-    options.File = command.Text(u"File");
-    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
-    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
-    options.Header = TextFlag(command, u"Header", options.Header);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    ReadTextFlags(command, options.Captions);
-    if (!ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator))
-        return;
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daRead))
-        dimension->Trees().ExportSubtree(options, command);
+    if (!ReadTextExportOptions(command, options)) return;
+    if (TSubtree* subtree = CommandSubtree<TDimensionAccess::daRead>(database, command))
+        TSubtreeExport(*subtree, options).Export(command);
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {

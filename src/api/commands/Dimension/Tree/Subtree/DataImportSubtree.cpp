@@ -11,25 +11,14 @@ namespace {
 
 void RunImportSubtree(TDatabase& database, TDataCommand& command) {
     TSubtreeImportOptions options;
-    options.File = command.Text(u"File");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.EditSums = TextFlag(command, u"EditSums", options.EditSums);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
-    options.Headers = TextInteger(command, u"Headers");
-    options.MaxRecords = TextInteger(command, u"MaxRecords");
-    options.Contains = command.Text(u"Contains");
-    options.Skip = command.Text(u"Skip");
-    if (command.Given(u"ItemText")) options.ItemText = command.Text(u"ItemText");
-    if (command.Given(u"SumText")) options.SumText = command.Text(u"SumText");
+    ReadTextRowOptions(command, options);
     if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
         !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
         !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator) ||
         !ReadTextColumn(command, u"Item", false, options.Item) || !ReadTextColumn(command, u"Kind", true, options.Kind))
         return;
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
-        dimension->Trees().ImportSubtree(options, command);
+    if (TSubtree* subtree = CommandSubtree<TDimensionAccess::daWrite>(database, command, true))
+        TSubtreeImport(*subtree, options).ImportFile(command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {

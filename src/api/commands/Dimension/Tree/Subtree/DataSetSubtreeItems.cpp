@@ -34,8 +34,8 @@ void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
             options.Entries.emplace_back(TSubtreeKind::skItem, StrValuePart(input[i]));
     }
     if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
-    if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
-        dimension->Trees().SetSubtreeItems(options, command);
+    if (TTree* tree = CommandObject<TDimensionAccess::daWrite, &TDimension::Trees>(database, command))
+        tree->Subtrees().SetSubtreeItems(options, command);
 }
 
 std::vector<TParameterDeclaration> SetParameters() {

@@ -18,7 +18,7 @@ const TCommandDeclaration& ShowSubtreeDeclaration() {
         .Description = u"Shows a subtree.",
         .Parameters = {DimensionParameter(), SubtreeParameter(), TreeParameter()},
         .Fields = SubtreeFields(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowSubtree>,
+        .RunDatabase = OnSubtree<TDimensionAccess::daRead, &TSubtreeList::ShowRecord>,
     };
     return declaration;
 }

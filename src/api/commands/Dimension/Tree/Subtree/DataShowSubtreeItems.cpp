@@ -6,6 +6,14 @@
 
 namespace molvex {
 
+namespace {
+
+void ShowSubtreeItems(const TSubtree& subtree, TDataCommand& command) {
+    subtree.ShowSubtreeItems(command, command.Bool(u"SumsOnly"));
+}
+
+}  // namespace
+
 const TCommandDeclaration& ShowSubtreeItemsDeclaration() {
     using FK = TFieldKind;
     using N = THttpCommandNeeded;
@@ -38,7 +46,7 @@ const TCommandDeclaration& ShowSubtreeItemsDeclaration() {
                                   u"If 'Type' is 'Item', it contains a list of the attributes of the dimension item."});
                 return fields;
             }(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowSubtreeItems>,
+        .RunDatabase = OnSubtree<TDimensionAccess::daRead, ShowSubtreeItems>,
     };
     return declaration;
 }

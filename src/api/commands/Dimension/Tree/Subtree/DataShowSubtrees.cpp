@@ -29,7 +29,7 @@ const TCommandDeclaration& ShowSubtreesDeclaration() {
                 return parameters;
             }(),
         .Fields = SubtreeFields(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowSubtrees>,
+        .RunDatabase = OnSubtrees<TDimensionAccess::daRead, &TSubtreeList::ShowList>,
     };
     return declaration;
 }

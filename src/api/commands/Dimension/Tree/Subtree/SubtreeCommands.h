@@ -6,7 +6,12 @@
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "api/registry/CommandDeclaration.h"
+#include "model/trees/Subtree.h"
+#include "model/trees/SubtreeList.h"
+#include "model/trees/Tree.h"
+#include "model/trees/TreeList.h"
 
 namespace molvex {
 
@@ -53,6 +58,29 @@ inline std::vector<TFieldDeclaration> SubtreeFields() {
     AddCaptionFields(fields);
     fields.push_back({u"Items", FK::fkInteger, {}, u"Number of items and sums of the subtree."});
     return fields;
+}
+
+// The subtree a command names (its first Subtree line) in the tree it names, the dimension and the
+// tree resolved first; nullptr when one of them refuses. fixed: a fixed subtree is refused too.
+template <TDimensionAccess Access>
+TSubtree* CommandSubtree(TDatabase& database, TDataCommand& command, bool fixed = false) {
+    TSubtree* subtree = nullptr;
+    if (TTree* tree = CommandObject<Access, &TDimension::Trees>(database, command))
+        if (!tree->Subtrees().ParseObject(command, fixed, subtree)) subtree = nullptr;
+    return subtree;
+}
+
+// The run of a command on the subtree list of the tree it names, or on one subtree of it:
+// .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::ClearSubtree>.
+template <TDimensionAccess Access, auto Operation>
+void OnSubtrees(TDatabase& database, TDataCommand& command) {
+    if (TTree* tree = CommandObject<Access, &TDimension::Trees>(database, command))
+        std::invoke(Operation, tree->Subtrees(), command);
+}
+
+template <TDimensionAccess Access, auto Operation>
+void OnSubtree(TDatabase& database, TDataCommand& command) {
+    if (TSubtree* subtree = CommandSubtree<Access>(database, command)) std::invoke(Operation, *subtree, command);
 }
 
 }  // namespace molvex
