@@ -1,7 +1,7 @@
 // The star schema's six consolidations of bench_ssb asked of DuckDB in SQL, over the same records
 // (the storage's, as bench_ssb wrote them) in an in-memory database, with 1 and with 8 threads; each
 // answer compared row by row with ours, and one table printed of our times, DuckDB's and their
-// ratios (ours / DuckDB's: at most 1.0 is the goal), with the load figures of both sides.
+// ratios (ours / DuckDB's: at most 0.5 is the goal), with the load figures of both sides.
 //
 //   node ssb.mjs <directory of bench_ssb --out> [--runs=5]
 //
@@ -67,7 +67,7 @@ for (const query of queries) {
 }
 
 console.log(`\nStar schema benchmark, scale factor ${load.scale_factor}: ${load.records} records; ` +
-  `median of ${runs} runs in ms, ratio = ours / DuckDB's (goal at most 1.00)\n`);
+  `median of ${runs} runs in ms, ratio = ours / DuckDB's (goal at most 0.50)\n`);
 printTable(
   ['query', 'ours 1T', 'DuckDB 1T', 'ratio', `ours ${manyThreads}T`, `DuckDB ${manyThreads}T`, 'ratio', 'answers equal'],
   table);
