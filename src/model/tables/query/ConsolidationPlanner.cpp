@@ -41,6 +41,14 @@ bool TConsolidationPlanner::AddValue(TDataCommand& command, const TRecordParamet
     return Add(command, parameter);
 }
 
+bool TConsolidationPlanner::Apply(const TRecordRequest& request, TRecordSelection& selection, TDataCommand& command,
+                                  bool valuesOnly) {
+    return request.Apply(&selection, {0, request.Switches.NullFactor, true}, command.Output(),
+                         [&](const TRecordParameter& parameter) {
+                             return valuesOnly ? AddValue(command, parameter) : Add(command, parameter);
+                         });
+}
+
 bool TConsolidationPlanner::CreateDateGroups(THttpCommandStrings& output) {
     return TSelectPlanner(FLevels, FDimensions, FConversions, FSelects, FFilter).CreateDateGroups(output);
 }

@@ -65,9 +65,7 @@ bool TFormulaConsolidation::Parse() {
     const TRecordSwitches& options = FRequest.Switches;
     // Each value column is planned when the walk reaches it, so the first failing line of any kind
     // answers.
-    if (!FRequest.Apply(&FSelection, {0, options.NullFactor, true}, FCommand.Output(),
-                        [&](const TRecordParameter& parameter) { return FPlanner.AddValue(FCommand, parameter); }))
-        return false;
+    if (!FPlanner.Apply(FRequest, FSelection, FCommand, true)) return false;
     FFormat = options.Format;
     FInvisibles = options.Invisibles;
     FSumsOnly = options.SumsOnly;

@@ -79,6 +79,31 @@ bool TSelectPlanner::AddDimension(const TDimension& dimension, TStringView capti
     return true;
 }
 
+// A CountItems column: the items of a dimension of the table it names; any other kind, or a name
+// that is no such dimension, answers missing with Field=.
+bool TSelectPlanner::BindCountedDimension(TStringView name, TValueCalc kind, double division, TStringView missing,
+                                          TSelect& select, THttpCommandStrings& output) {
+    TIdentifier* identifier = nullptr;
+    int32_t index = -1;
+    bool conversion = false;
+    THttpCommandStrings unused;
+    if (kind != TValueCalc::vcCountItems || !FDimensions.ParseIdentifier(name, identifier) ||
+        !FLevels.ParseDimension(static_cast<const TDimension&>(*identifier), index, conversion, unused)) {
+        output.Clear();
+        output.Error(missing);
+        output.Value(u"Field", name);
+        return false;
+    }
+    const auto& dimension = static_cast<const TDimension&>(*identifier);
+    select.Kind = TSelectKind::skDouble;
+    select.StorageIndex = index;
+    select.Name = dimension.Name();
+    select.Division = division;
+    select.Dimension = dimension.Number();
+    if (conversion) select.Conversion = &FConversions.Conversion(*FLevels.Dimension(index), dimension);
+    return true;
+}
+
 bool TSelectPlanner::AddField(TStringView text, TValueCalc kind, THttpCommandStrings& output) {
     const TStorage& storage = FLevels.Storage();
     TStringArrayArray entries;
@@ -103,23 +128,9 @@ bool TSelectPlanner::AddField(TStringView text, TValueCalc kind, THttpCommandStr
             select.Name = storage.Strings()[static_cast<size_t>(index)].Name;
         } else {
             // CountItems counts the items of a dimension of the table.
-            TIdentifier* identifier = nullptr;
-            bool conversion = false;
-            THttpCommandStrings unused;
-            if (kind != TValueCalc::vcCountItems || !FDimensions.ParseIdentifier(name, identifier) ||
-                !FLevels.ParseDimension(static_cast<const TDimension&>(*identifier), index, conversion, unused)) {
-                output.Clear();
-                output.Error(kind == TValueCalc::vcCountItems ? u"Dimension not in table." : u"Field not in table.");
-                output.Value(u"Field", name);
-                return false;
-            }
-            const auto& dimension = static_cast<const TDimension&>(*identifier);
-            select.Kind = TSelectKind::skDouble;
-            select.StorageIndex = index;
-            select.Name = dimension.Name();
-            select.Division = division;
-            select.Dimension = dimension.Number();
-            if (conversion) select.Conversion = &FConversions.Conversion(*FLevels.Dimension(index), dimension);
+            const TStringView missing =
+                kind == TValueCalc::vcCountItems ? u"Dimension not in table." : u"Field not in table.";
+            if (!BindCountedDimension(name, kind, division, missing, select, output)) return false;
         }
         if (select.Caption.empty()) select.Caption = select.Name;
         FSelects.AddSelect(std::move(select));
@@ -214,23 +225,7 @@ bool TSelectPlanner::AddGroup(TDataCommand& command, TStringView text, TValueCal
         select.StorageIndex = index;
         select.Name = storage.Strings()[static_cast<size_t>(index)].Name;
     } else {
-        TIdentifier* identifier = nullptr;
-        bool conversion = false;
-        THttpCommandStrings unused;
-        if (kind != TValueCalc::vcCountItems || !FDimensions.ParseIdentifier(name, identifier) ||
-            !FLevels.ParseDimension(static_cast<const TDimension&>(*identifier), index, conversion, unused)) {
-            output.Clear();
-            output.Error(u"Field not in table.");
-            output.Value(u"Field", name);
-            return false;
-        }
-        const auto& dimension = static_cast<const TDimension&>(*identifier);
-        select.Kind = TSelectKind::skDouble;
-        select.StorageIndex = index;
-        select.Name = dimension.Name();
-        select.Division = division;
-        select.Dimension = dimension.Number();
-        if (conversion) select.Conversion = &FConversions.Conversion(*FLevels.Dimension(index), dimension);
+        if (!BindCountedDimension(name, kind, division, u"Field not in table.", select, output)) return false;
     }
     if (select.Caption.empty()) select.Caption = select.Name;
     FSelects.AddSelect(std::move(select));

@@ -66,6 +66,8 @@ public:
     bool CreateDateGroups(THttpCommandStrings& output);
 
 private:
+    bool BindCountedDimension(TStringView name, TValueCalc kind, double division, TStringView missing, TSelect& select,
+                              THttpCommandStrings& output);
     // The split name part of a field entry: one to three parts, the division read.
     static bool ParseFieldEntry(const TStringList& parts, double& division, THttpCommandStrings& output);
     void AddLevel(int32_t level, TValueCalc kind);

@@ -102,9 +102,7 @@ void TTableQueries::Consolidate(const TRecordRequest& request, TDataCommand& com
     TRecordSelection selection(FTable.Storage(), dimensions, command);
     TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
                                   &selection.ItemsFilter());
-    if (!request.Apply(&selection, QueryFlags(request.Switches), command.Output(),
-                       [&](const TRecordParameter& parameter) { return planner.Add(command, parameter); }))
-        return;
+    if (!planner.Apply(request, selection, command)) return;
     TTotalsPlanner totals(planner, dimensions);
     if (withTotals && !totals.Parse(command.Output(), request.Switches)) return;
     selection.Close(true);
@@ -139,9 +137,7 @@ void TTableQueries::ShowTableItems(const TRecordRequest& request, TDataCommand& 
         TRecordSelection selection(FTable.Storage(), dimensions, command);
         TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
                                       &selection.ItemsFilter());
-        if (!request.Apply(&selection, QueryFlags(request.Switches), command.Output(),
-                           [&](const TRecordParameter& parameter) { return planner.Add(command, parameter); }))
-            return;
+        if (!planner.Apply(request, selection, command)) return;
         selection.Close(false);
         TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
         selection.ItemsFilter().LoadAndOptimize(false, planner.Conversions(), plan);

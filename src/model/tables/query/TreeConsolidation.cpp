@@ -60,9 +60,7 @@ bool TTreeConsolidation::Parse(bool item) {
     const TRecordSwitches& options = FRequest.Switches;
     // Each value column is planned when the walk reaches it, so the first failing line of any kind
     // answers.
-    if (!FRequest.Apply(&FSelection, {0, options.NullFactor, true}, FCommand.Output(),
-                        [&](const TRecordParameter& parameter) { return FPlanner.AddValue(FCommand, parameter); }))
-        return false;
+    if (!FPlanner.Apply(FRequest, FSelection, FCommand, true)) return false;
     FFormatY = options.Format;
     FInvisibles = options.Invisibles;
     FItemFactor = options.ItemFactor;
