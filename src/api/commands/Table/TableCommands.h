@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
@@ -23,11 +24,39 @@ inline TParameterDeclaration TableStringParameter(const char16_t* name, THttpCom
     return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
 }
 
-// Table as the commands that work on one table declare it.
-inline TParameterDeclaration TableParameter() {
+// One existing object named once: the table a command works on, the dimension or field it moves or
+// renames, the direction of a move.
+inline TParameterDeclaration TableNameParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;
-    return TableStringParameter(u"Table", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                                kTableParameterTable);
+    return TableStringParameter(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper}, description);
+}
+
+// A change to the definition of the tables (a table's removal, its dimensions and fields): the
+// administrator's, under the write lock, answering no fields.
+inline TCommandDeclaration TableDefinitionDeclaration(const char16_t* name, const char16_t* id,
+                                                      const char16_t* description,
+                                                      std::vector<TParameterDeclaration> parameters,
+                                                      void (*run)(TDatabase& database, TDataCommand& command)) {
+    using N = THttpCommandNeeded;
+    return {.Name = name,
+            .Group = u"Table",
+            .Id = id,
+            .Lock = TDatabaseLock::dlWrite,
+            .Kind = THttpCommandKind::ckWrite,
+            .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
+            .Properties = {THttpCommandProperty::cpNoFields},
+            .Description = description,
+            .Parameters = std::move(parameters),
+            .RunDatabase = run};
+}
+
+// Table as the commands that work on one table declare it.
+inline TParameterDeclaration TableParameter() { return TableNameParameter(u"Table", kTableParameterTable); }
+
+// The dimensions or fields a command adds to or removes from the table, and the table: the names
+// on any number of lines.
+inline std::vector<TParameterDeclaration> TableMemberParameters(const char16_t* name, const char16_t* description) {
+    return {TableStringParameter(name, {THttpCommandParameterProperty::ppNeeded}, description), TableParameter()};
 }
 
 }  // namespace molvex
