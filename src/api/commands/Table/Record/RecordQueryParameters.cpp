@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "api/commands/Table/Record/RecordQueryCommands.h"
@@ -206,6 +207,30 @@ std::vector<TParameterDeclaration> RecordQueryParameters(std::initializer_list<c
         // otherwise hide as a missing parameter.
         if (!found) throw std::logic_error("Unknown record query parameter.");
     }
+    return parameters;
+}
+
+std::vector<TParameterDeclaration> VisualQueryParameters(std::vector<TParameterDeclaration> parameters) {
+    for (const TParameterDeclaration& visual : RecordQueryParameters(
+             {u"VisualGroup", u"VisualGroupInfos", u"VisualGroupText", u"VisualItem", u"VisualItemColor",
+              u"VisualItemId", u"VisualItemInput", u"VisualItemX", u"VisualItemY"}))
+        parameters.push_back(visual);
+    return parameters;
+}
+
+std::vector<TParameterDeclaration> DerivedParameters(const std::vector<TParameterDeclaration>& base,
+                                                     std::initializer_list<const char16_t*> without,
+                                                     const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> parameters;
+    auto next = own.begin();
+    for (const TParameterDeclaration& parameter : base) {
+        if (std::any_of(without.begin(), without.end(),
+                        [&](const char16_t* name) { return TStringView(name) == TStringView(parameter.Name); }))
+            continue;
+        for (; next != own.end() && StrCompareText(next->Name, parameter.Name) < 0; ++next) parameters.push_back(*next);
+        parameters.push_back(parameter);
+    }
+    parameters.insert(parameters.end(), next, own.end());
     return parameters;
 }
 
