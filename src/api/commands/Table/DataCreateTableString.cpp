@@ -5,9 +5,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateTableStringDeclaration() {
-    static const TCommandDeclaration declaration = TableDefinitionDeclaration(
-        u"Create Table String", u"F83C259C-9CAE-4BEF-9A5A-DCE8AF00B0D7", u"Creates a text field in the table.",
-        TableMemberParameters(u"String", kTableParameterString), RunCreateTableStrings);
+    static const TCommandDeclaration declaration =
+        TableCommandDeclaration(kTableDefinition, u"Create Table String", u"Table",
+                                u"F83C259C-9CAE-4BEF-9A5A-DCE8AF00B0D7", u"Creates a text field in the table.",
+                                TableMemberParameters(u"String", kTableParameterString), RunCreateTableStrings);
     return declaration;
 }
 

@@ -5,8 +5,9 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteTableDeclaration() {
-    static const TCommandDeclaration declaration = TableDefinitionDeclaration(
-        u"Delete Table", u"6B217026-EEE9-43FA-835C-F92C8BDF5AF0", u"Deletes one or multiple tables.",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kTableDefinition, u"Delete Table", u"Table", u"6B217026-EEE9-43FA-835C-F92C8BDF5AF0",
+        u"Deletes one or multiple tables.",
         [] {
             using PP = THttpCommandParameterProperty;
             return std::vector<TParameterDeclaration>{

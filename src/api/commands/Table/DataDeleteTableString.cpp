@@ -5,10 +5,10 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteTableStringDeclaration() {
-    static const TCommandDeclaration declaration =
-        TableDefinitionDeclaration(u"Delete Table String", u"7765859B-D18D-464A-A3EC-BF30EF0DAA5E",
-                                   u"Deletes one or multiple string fields from a table.",
-                                   TableMemberParameters(u"String", kTableParameterString), RunDeleteTableStrings);
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kTableDefinition, u"Delete Table String", u"Table", u"7765859B-D18D-464A-A3EC-BF30EF0DAA5E",
+        u"Deletes one or multiple string fields from a table.", TableMemberParameters(u"String", kTableParameterString),
+        RunDeleteTableStrings);
     return declaration;
 }
 

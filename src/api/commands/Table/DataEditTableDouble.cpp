@@ -5,8 +5,8 @@
 namespace molvex {
 
 const TCommandDeclaration& EditTableDoubleDeclaration() {
-    static const TCommandDeclaration declaration = TableDefinitionDeclaration(
-        u"Edit Table Double", u"47CD7191-30AB-4623-8BFF-F92AB66A2617",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kTableDefinition, u"Edit Table Double", u"Table", u"47CD7191-30AB-4623-8BFF-F92AB66A2617",
         u"Changes the name of a number field of a table.",
         [] {
             using PP = THttpCommandParameterProperty;

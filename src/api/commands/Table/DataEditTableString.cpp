@@ -5,8 +5,8 @@
 namespace molvex {
 
 const TCommandDeclaration& EditTableStringDeclaration() {
-    static const TCommandDeclaration declaration = TableDefinitionDeclaration(
-        u"Edit Table String", u"866A94C4-6A05-4736-8B73-2BD6220286EF",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kTableDefinition, u"Edit Table String", u"Table", u"866A94C4-6A05-4736-8B73-2BD6220286EF",
         u"Changes the name of a string field of a table.",
         [] {
             using PP = THttpCommandParameterProperty;

@@ -5,8 +5,8 @@
 namespace molvex {
 
 const TCommandDeclaration& ConsolidateRecordsDeclaration() {
-    static const TCommandDeclaration declaration = RecordQueryDeclaration(
-        u"Consolidate Records", u"Table/Record", u"6D2A9E41-B7C3-4F18-8E5D-1A0C3F7B9D24",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kRecordQuery, u"Consolidate Records", u"Table/Record", u"6D2A9E41-B7C3-4F18-8E5D-1A0C3F7B9D24",
         u"Consolidates records. One dimension or calculation ('Sum', 'Min', 'Max'...) must be set.",
         VisualQueryParameters(RecordQueryParameters({u"AddName",
                                                      u"Average",

@@ -5,8 +5,8 @@
 namespace molvex {
 
 const TCommandDeclaration& ConsolidateRecordsWithTotalsDeclaration() {
-    static const TCommandDeclaration declaration = RecordQueryDeclaration(
-        u"Consolidate Records With Totals", u"Table/Record", u"B19F4E62-7C3A-4D85-A0E7-3F6B2D9C8A41",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kRecordQuery, u"Consolidate Records With Totals", u"Table/Record", u"B19F4E62-7C3A-4D85-A0E7-3F6B2D9C8A41",
         u"Consolidates records with totals. One dimension, total-dimension or calculation ('Sum', 'Min', 'Max'...) "
         u"must be set.",
         DerivedParameters(ConsolidateRecordsDeclaration().Parameters, {},

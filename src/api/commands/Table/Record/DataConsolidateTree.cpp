@@ -5,8 +5,9 @@
 namespace molvex {
 
 const TCommandDeclaration& ConsolidateTreeDeclaration() {
-    static const TCommandDeclaration declaration = RecordQueryDeclaration(
-        u"Consolidate Tree", u"Dimension/Tree", u"C81E3F5A-2D94-4B67-9A0C-E5F7B3D1A628", u"Consolidates a tree.",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kRecordQuery, u"Consolidate Tree", u"Dimension/Tree", u"C81E3F5A-2D94-4B67-9A0C-E5F7B3D1A628",
+        u"Consolidates a tree.",
         DerivedParameters(ConsolidateRecordsDeclaration().Parameters, {u"Dimension", u"MaxRecords", u"Sort"},
                           TreeConsolidationParameters({u"Format", u"ItemFactor", u"Invisibles", u"Level", u"Subtree",
                                                        u"SubtreeExpand", u"SumsOnly", u"Tree"})),

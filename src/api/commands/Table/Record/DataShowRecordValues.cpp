@@ -5,8 +5,8 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowRecordValuesDeclaration() {
-    static const TCommandDeclaration declaration = RecordQueryDeclaration(
-        u"Show Record Values", u"Table/Record", u"2B7E5F93-C1D4-4A86-9F0E-6D3B8A2C5E17",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kRecordQuery, u"Show Record Values", u"Table/Record", u"2B7E5F93-C1D4-4A86-9F0E-6D3B8A2C5E17",
         u"Shows the values of a record. Every dimension must be filtered with one item.",
         [] {
             std::vector<TParameterDeclaration> parameters =

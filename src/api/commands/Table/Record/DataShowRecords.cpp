@@ -5,8 +5,9 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowRecordsDeclaration() {
-    static const TCommandDeclaration declaration = RecordQueryDeclaration(
-        u"Show Records", u"Table/Record", u"F81C4B27-3E9A-4D60-A5B2-7C9E0D3F1A58", u"Shows records of a table.",
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kRecordQuery, u"Show Records", u"Table/Record", u"F81C4B27-3E9A-4D60-A5B2-7C9E0D3F1A58",
+        u"Shows records of a table.",
         [] {
             std::vector<TParameterDeclaration> parameters = VisualQueryParameters(
                 RecordQueryParameters({u"AddName", u"CalcDouble", u"CalcString", u"Dimension", u"Field", u"Filter",

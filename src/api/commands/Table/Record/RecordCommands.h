@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "api/commands/CommandDeclarations.h"
@@ -91,5 +92,27 @@ inline std::vector<TParameterDeclaration> RecordFilterParameters(bool fields) {
     parameters.push_back(TableStringParameter(u"FilterTree", {PP::ppUpper}, kRecordParameterFilterTree));
     return parameters;
 }
+
+// The records a command works on as Delete and Refresh Records select them: the filters with the
+// field filter, Subtable and Table.
+inline std::vector<TParameterDeclaration> RecordSelectionParameters() {
+    std::vector<TParameterDeclaration> parameters = RecordFilterParameters(true);
+    parameters.push_back(RecordSubtableParameter());
+    parameters.push_back(TableParameter());
+    return parameters;
+}
+
+// The parameters of a command that takes another's (base) but those named in without, and adds its
+// own: each of own, in their order, before the first of base's that sorts after it by name.
+std::vector<TParameterDeclaration> DerivedParameters(const std::vector<TParameterDeclaration>& base,
+                                                     std::initializer_list<const char16_t*> without,
+                                                     const std::vector<TParameterDeclaration>& own);
+
+// What Create, Update and Spread Records share to change number values over the records they select
+// (Add, Distribution, Factor, the filters, Percent, Subtable, Table, Tablecalculation, Target and
+// Value, with the field filter where fieldFilter), and each command's own in name order.
+std::vector<TParameterDeclaration> RecordValueChangeParameters(bool fieldFilter, const char16_t* distribution,
+                                                               const char16_t* value,
+                                                               const std::vector<TParameterDeclaration>& own);
 
 }  // namespace molvex

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <stdexcept>
 
 #include "api/commands/Table/Record/RecordQueryCommands.h"
@@ -215,22 +214,6 @@ std::vector<TParameterDeclaration> VisualQueryParameters(std::vector<TParameterD
              {u"VisualGroup", u"VisualGroupInfos", u"VisualGroupText", u"VisualItem", u"VisualItemColor",
               u"VisualItemId", u"VisualItemInput", u"VisualItemX", u"VisualItemY"}))
         parameters.push_back(visual);
-    return parameters;
-}
-
-std::vector<TParameterDeclaration> DerivedParameters(const std::vector<TParameterDeclaration>& base,
-                                                     std::initializer_list<const char16_t*> without,
-                                                     const std::vector<TParameterDeclaration>& own) {
-    std::vector<TParameterDeclaration> parameters;
-    auto next = own.begin();
-    for (const TParameterDeclaration& parameter : base) {
-        if (std::any_of(without.begin(), without.end(),
-                        [&](const char16_t* name) { return TStringView(name) == TStringView(parameter.Name); }))
-            continue;
-        for (; next != own.end() && StrCompareText(next->Name, parameter.Name) < 0; ++next) parameters.push_back(*next);
-        parameters.push_back(parameter);
-    }
-    parameters.insert(parameters.end(), next, own.end());
     return parameters;
 }
 
