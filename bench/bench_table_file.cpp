@@ -216,7 +216,7 @@ void BM_SaveLoadLineorder(benchmark::State& state) {
             world.Shape(*storage);
             world.Fill(*storage);
             if (!Timed(state, "the save of the written records", saveWritten,
-                       [&](TDataCommand& command) { return storage->SaveFile(command, kStorageNumber); }) ||
+                       [&](TDataCommand& command) { return storage->SaveFile(command.Output(), kStorageNumber); }) ||
                 !world.Commit())
                 return;
             written = world.FileBytes();
@@ -224,14 +224,14 @@ void BM_SaveLoadLineorder(benchmark::State& state) {
         }
         auto storage = world.NewStorage();
         if (!Timed(state, "the load", load,
-                   [&](TDataCommand& command) { return storage->LoadFile(command, kStorageNumber); }))
+                   [&](TDataCommand& command) { return storage->LoadFile(command.Output(), kStorageNumber); }))
             return;
         if (const std::string wrong = Check(*storage, world.Expected()); !wrong.empty()) {
             state.SkipWithError(("after the load: " + wrong).c_str());
             return;
         }
         if (!Timed(state, "the save of the loaded records", saveLoaded,
-                   [&](TDataCommand& command) { return storage->SaveFile(command, kStorageNumber); }) ||
+                   [&](TDataCommand& command) { return storage->SaveFile(command.Output(), kStorageNumber); }) ||
             !world.Commit())
             return;
         if (world.FileBytes() != written) {

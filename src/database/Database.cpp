@@ -287,8 +287,8 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
         {[this](TDataCommand& c) { return FDimensions->LoadFile(c); },
          [this](TDataCommand& c) { return FDimensions->SaveFile(c); }},
         // Tables after the dimensions: their storages name dimensions and items.
-        {[this](TDataCommand& c) { return FTables->LoadFile(c); },
-         [this](TDataCommand& c) { return FTables->SaveFile(c); }},
+        {[this](TDataCommand& c) { return FTables->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FTables->SaveFile(c.Output()); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },

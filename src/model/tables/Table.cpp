@@ -425,25 +425,25 @@ TString TTable::FilePath(TStringView ext) const {
     return ObjectFileName(FDatabase.DatabaseDirectory() + u"/Tables", Number(), ext);
 }
 
-bool TTable::SaveFile(TDataCommand& command) {
+bool TTable::SaveFile(THttpCommandStrings& output) {
     const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
-    return saved && FStorage->SaveFile(command, Number());
+    return saved && FStorage->SaveFile(output, Number());
 }
 
 // Without its own file the table was never saved, and a storage file of its number belongs to
 // another, deleted table.
-bool TTable::LoadFile(TDataCommand& command) {
+bool TTable::LoadFile(THttpCommandStrings& output) {
     const TString path = FilePath(u"tdat");
     if (!FileSystem().FileExists(path)) return true;
     const TObjectFileObject object{Number(), Name()};
     const bool loaded =
-        LoadObjectFile(command.Output(), path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
+        LoadObjectFile(output, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
             if (section == u"Captions") {
                 TCaptionArray captions;
                 for (TString& caption : captions) reader.ReadString(caption);
@@ -456,7 +456,7 @@ bool TTable::LoadFile(TDataCommand& command) {
             // Sections of later versions are skipped as their name alone.
             return !reader.Failed();
         });
-    return loaded && FStorage->LoadFile(command, Number());
+    return loaded && FStorage->LoadFile(output, Number());
 }
 
 bool TTable::SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const {

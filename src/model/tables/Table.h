@@ -97,8 +97,8 @@ public:
 
     // ---- Files -----------------------------------------------------------------------------------
     // Tables/<number>.tdat (.temp when written), then the storage's file.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
     bool SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const;
     TString FilePath(TStringView ext) const;
 

@@ -4,9 +4,7 @@
 #include <atomic>
 
 #include "command/CommandHost.h"
-#include "command/DataCommand.h"
 #include "command/UtilCheck.h"
-#include "command/UtilCommandParallel.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilParallel.h"
@@ -30,44 +28,43 @@ TTableList::~TTableList() = default;
 
 // ---- Files ---------------------------------------------------------------------------------
 
-bool TTableList::LoadFile(TDataCommand& command) {
+bool TTableList::LoadFile(THttpCommandStrings& output) {
     const TString path = ListFileName(FDatabase.DatabaseDirectory() + u"/Tables", u"tdat");
     if (!FileSystem().FileExists(path)) return true;
-    const bool read =
-        LoadObjectFile(command.Output(), path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section != u"Tables") return !reader.Failed();
-            int32_t count = 0;
-            if (!reader.ReadInteger(count) || count < 0) return false;
-            Init(static_cast<size_t>(count));
-            int32_t last = 999;
-            for (int32_t i = 0; i < count; ++i) {
-                int32_t number = 0;
-                TString name;
-                if (!reader.ReadInteger(number) || !reader.ReadString(name)) return false;
-                // Numbers ascend and names are unique: a list that breaks either is damaged.
-                if (number <= last || FindNameHashIdentifier(name)) {
-                    reader.Fail(u"Invalid property value");
-                    return false;
-                }
-                last = number;
-                auto table = std::make_unique<TTable>(FDatabase);
-                table->SetNumber(number);
-                table->SetName(name);
-                SetIdentifier(std::move(table), static_cast<size_t>(i));
+    const bool read = LoadObjectFile(output, path, nullptr, [&](TFileReader& reader, int32_t, const TString& section) {
+        if (section != u"Tables") return !reader.Failed();
+        int32_t count = 0;
+        if (!reader.ReadInteger(count) || count < 0) return false;
+        Init(static_cast<size_t>(count));
+        int32_t last = 999;
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t number = 0;
+            TString name;
+            if (!reader.ReadInteger(number) || !reader.ReadString(name)) return false;
+            // Numbers ascend and names are unique: a list that breaks either is damaged.
+            if (number <= last || FindNameHashIdentifier(name)) {
+                reader.Fail(u"Invalid property value");
+                return false;
             }
-            SortNames();
-            return true;
-        });
+            last = number;
+            auto table = std::make_unique<TTable>(FDatabase);
+            table->SetNumber(number);
+            table->SetName(name);
+            SetIdentifier(std::move(table), static_cast<size_t>(i));
+        }
+        SortNames();
+        return true;
+    });
     if (!read) return false;
-    return ForEachIndex(command, Count(), CommandHost().Parallel(),
-                        [&](size_t index, TDataCommand& report) { return Table(index).LoadFile(report); });
+    return ForEachIndex(output, Count(), CommandHost().Parallel(),
+                        [&](size_t index, THttpCommandStrings& report) { return Table(index).LoadFile(report); });
 }
 
-bool TTableList::SaveFile(TDataCommand& command) {
+bool TTableList::SaveFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Tables";
-    if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"Tables")) return false;
-    return ForEachIndex(command, Count(), CommandHost().Parallel(),
-                        [&](size_t index, TDataCommand& report) { return Table(index).SaveFile(report); });
+    if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Tables")) return false;
+    return ForEachIndex(output, Count(), CommandHost().Parallel(),
+                        [&](size_t index, THttpCommandStrings& report) { return Table(index).SaveFile(report); });
 }
 
 // Every table is written whatever failed before it.

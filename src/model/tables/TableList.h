@@ -10,7 +10,6 @@
 
 namespace molvex {
 
-class TDataCommand;
 class TModelDatabase;
 class TTextExport;
 
@@ -27,8 +26,8 @@ public:
 
     // ---- Files -----------------------------------------------------------------------------------
     // Tables/List.tdat, then every table's files, in parallel when the server says so.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
     // Every table's text copy; all are written whatever failed.
     bool SaveText(TTextExport& files, bool parallel, bool brackets, TTextEncoding coding);
     // Records over all tables, for the database's counts.

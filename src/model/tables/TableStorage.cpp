@@ -225,9 +225,9 @@ std::vector<int32_t> TTableStorage::GetItems(const TDimension& dimension) const 
 
 // The records as a tree, one node per item of every level above the last, depth first in item
 // order: the engine's level arrays are that walk already.
-bool TTableStorage::SaveFile(TDataCommand& command, int32_t number) const {
+bool TTableStorage::SaveFile(THttpCommandStrings& output, int32_t number) const {
     const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Storages", number, u"temp");
-    return SaveObjectFile(command.Output(), path, nullptr, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, path, nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Dimensions");
         writer.WriteInteger(DimensionsCount());
         for (const TStorageDimension& dimension : Dimensions()) writer.WriteInteger(dimension.Number);
@@ -425,7 +425,7 @@ void LogDroppedRecords(const TModelDatabase& database, const TTable* table, cons
 
 }  // namespace
 
-bool TTableStorage::LoadFile(TDataCommand& command, int32_t number) {
+bool TTableStorage::LoadFile(THttpCommandStrings& output, int32_t number) {
     const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Storages", number, u"tdat");
     if (!FileSystem().FileExists(path)) return true;
     TDimensionList& list = FDatabase.Dimensions();
@@ -433,8 +433,8 @@ bool TTableStorage::LoadFile(TDataCommand& command, int32_t number) {
     std::vector<std::vector<std::pair<int32_t, int64_t>>> dropped;
     int32_t missingDimension = 0;
     const TObjectFileObject object{number, FTable ? FTable->Name() : TString()};
-    const bool loaded = LoadObjectFile(
-        command.Output(), path, &object, [&](TFileReader& reader, int32_t version, const TString& section) {
+    const bool loaded =
+        LoadObjectFile(output, path, &object, [&](TFileReader& reader, int32_t version, const TString& section) {
             if (section == u"Dimensions") {
                 int32_t count = 0;
                 if (!reader.ReadInteger(count) || count < 0) return false;
@@ -483,7 +483,7 @@ bool TTableStorage::LoadFile(TDataCommand& command, int32_t number) {
             return !reader.Failed();
         });
     if (!loaded) {
-        if (missingDimension != 0) command.Output().Value(u"Dimension", missingDimension);
+        if (missingDimension != 0) output.Value(u"Dimension", missingDimension);
         Clear();
         return false;
     }

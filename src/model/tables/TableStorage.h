@@ -13,7 +13,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommandStrings;
 class TFileReader;
 class TFileWriter;
 class TModelDatabase;
@@ -132,8 +132,8 @@ public:
 
     // ---- Files -----------------------------------------------------------------------------------
     // Storages/<number>.temp (save) and Storages/<number>.tdat (load, into an empty storage).
-    bool SaveFile(TDataCommand& command, int32_t number) const;
-    bool LoadFile(TDataCommand& command, int32_t number);
+    bool SaveFile(THttpCommandStrings& output, int32_t number) const;
+    bool LoadFile(THttpCommandStrings& output, int32_t number);
     // Tables/<number>#<name>: the records as TAB-separated text; false on any failure, with no message.
     bool SaveText(TTextExport& files, int32_t number, const TString& name, bool brackets, TTextEncoding coding) const;
 

@@ -126,7 +126,7 @@ TEST_F(TableFileTest, StorageFileBytes) {
     table.Storage().AddDouble(u"Amount", TValueCalc::vcSum);
     fs::create_directories(Db.Dir / "Storages");
     auto command = Db.Command({});
-    ASSERT_TRUE(table.Storage().SaveFile(*command, 1000)) << Lines(command->Output());
+    ASSERT_TRUE(table.Storage().SaveFile(command->Output(), 1000)) << Lines(command->Output());
     const fs::path file = Db.Dir / "Storages" / "1000.temp";
     EXPECT_EQ(ReadBytes(file), Expected(Db.Dir, [&](TFileWriter& w) {
                   w.WriteString(u"Dimensions");
@@ -150,7 +150,7 @@ TEST_F(TableFileTest, StorageFileBytes) {
     Write(notes, {south, pears}, {{0, 3}}, {{0, u"s"}});
     Write(notes, {north, pears}, {{0, 2}}, {{0, u"np"}});
     Write(notes, {north, apples}, {{0, 1.5}}, {{0, u""}});
-    ASSERT_TRUE(notes.Storage().SaveFile(*command, 1001)) << Lines(command->Output());
+    ASSERT_TRUE(notes.Storage().SaveFile(command->Output(), 1001)) << Lines(command->Output());
     EXPECT_EQ(
         ReadBytes(Db.Dir / "Storages" / "1001.temp"), Expected(Db.Dir, [&](TFileWriter& w) {
             w.WriteString(u"Dimensions");
