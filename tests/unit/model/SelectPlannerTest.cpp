@@ -113,8 +113,9 @@ TEST_F(SelectPlanner, FieldEntries) {
 
 TEST_F(SelectPlanner, DimensionEntries) {
     const auto dimension = [&](const char16_t* text) {
-        return Run(
-            [&](TSelectPlanner& planner, TDataCommand& command) { return planner.AddDimension(command, text, false); });
+        return Run([&](TSelectPlanner& planner, TDataCommand& command) {
+            return planner.AddDimension(text, false, command.Output());
+        });
     };
     EXPECT_EQ(dimension(u"Month.Period,Region,region.Twice"), "OK");
     ASSERT_EQ(FSelects.DimensionCount(), 2);  // a dimension named twice is taken once
@@ -198,7 +199,7 @@ TEST_F(SelectPlanner, CalculatedFieldsAreRefusedAndDefaultsFillIn) {
 
     TSelectPlanner planner(FLevels, Dimensions(), FConversions, FSelects);
     auto command = FDatabase.Command({});
-    ASSERT_TRUE(planner.AddDimension(*command, u"Region", false));
+    ASSERT_TRUE(planner.AddDimension(u"Region", false, command->Output()));
     planner.CreateAll(false);
     ASSERT_EQ(FSelects.Count(), 3);
     EXPECT_EQ(FSelects.DimensionCount(), 1);

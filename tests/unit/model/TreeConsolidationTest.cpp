@@ -100,7 +100,7 @@ TEST_F(TreeConsolidationTest, TheAxisKeepsTheGivenItemsAndLosesTheSumsLeftEmpty)
     CreateSum(u"Main", u"<Top>", u"K", {u"Kpi=Sum(\"B\")"});
     const auto command = Db.Command({});
     const TLevelDimensions levels(Sales.Storage(), Db.Dimensions());
-    TTreeAxis axis(*command, levels, Db.Dimensions());
+    TTreeAxis axis(command->Output(), nullptr, levels, Db.Dimensions());
     ASSERT_TRUE(axis.Load(u"[Region].[Main]", u" ", false));
     const auto nodes = [&] {
         std::string text;

@@ -36,7 +36,7 @@ bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& paramete
             return true;
         case K::spDimension:
         case K::spTotalDimension:
-            return AddDimension(command, parameter.Text, parameter.Select == K::spTotalDimension);
+            return AddDimension(parameter.Text, parameter.Select == K::spTotalDimension, command.Output());
         case K::spField:
             return AddField(parameter.Text, parameter.ValueCalc, command.Output());
         case K::spGroup:
@@ -49,12 +49,12 @@ bool TSelectPlanner::Add(TDataCommand& command, const TRecordParameter& paramete
     return true;
 }
 
-bool TSelectPlanner::AddDimension(TDataCommand& command, TStringView text, bool total) {
+bool TSelectPlanner::AddDimension(TStringView text, bool total, THttpCommandStrings& output) {
     TIdentifierOutputArray entries;
-    if (!FDimensions.ParseIdentifiersOutput(command.Output(), text, entries)) return false;
+    if (!FDimensions.ParseIdentifiersOutput(output, text, entries)) return false;
     for (const TIdentifierOutput& entry : entries)
         if (!AddDimension(static_cast<const TDimension&>(*entry.Identifier), entry.Caption, entry.Format, total,
-                          command.Output()))
+                          output))
             return false;
     return true;
 }

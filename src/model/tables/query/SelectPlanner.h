@@ -36,7 +36,7 @@ public:
     // the request; any other parameter passes.
     bool Add(TDataCommand& command, const TRecordParameter& parameter, const TRecordSwitches& switches);
     // [Dimension].[Caption].[Format] entries; a dimension named twice is taken once.
-    bool AddDimension(TDataCommand& command, TStringView text, bool total);
+    bool AddDimension(TStringView text, bool total, THttpCommandStrings& output);
     // One dimension with its caption and format.
     bool AddDimension(const TDimension& dimension, TStringView caption, TStringView format, bool total,
                       THttpCommandStrings& output);

@@ -33,7 +33,7 @@ void TTableTree::ShowTableTree(const TRecordRequest& request, TDataCommand& comm
     if (!request.Apply(&selection, {0, true, true}, command.Output(), [](const TRecordParameter&) { return true; }))
         return;
 
-    TTreeAxis axis(command, selection.Levels(), dimensions);
+    TTreeAxis axis(command.Output(), request.User, selection.Levels(), dimensions);
     if (!axis.Load(options.Tree, options.Subtree, options.SubtreeExpand)) return;
 
     // The one column is the tree's dimension: its distinct items are the items that hold records.

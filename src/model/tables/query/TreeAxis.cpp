@@ -68,8 +68,9 @@ struct TTreeAxis::TForm : TTreeCompiledForm {
     int32_t SumNode(const TTreeSum& sum) const { return sum.Slot() < SumNodes.size() ? SumNodes[sum.Slot()] : -1; }
 };
 
-TTreeAxis::TTreeAxis(TDataCommand& command, const TLevelDimensions& levels, TDimensionList& dimensions)
-    : FCommand(command), FLevels(levels), FDimensions(dimensions) {}
+TTreeAxis::TTreeAxis(THttpCommandStrings& output, const TUser* user, const TLevelDimensions& levels,
+                     TDimensionList& dimensions)
+    : FOutput(output), FUser(user), FLevels(levels), FDimensions(dimensions) {}
 
 TTreeAxis::~TTreeAxis() = default;
 
@@ -93,15 +94,15 @@ void TTreeAxis::SetTreeSum(const TTreeSum* sum) {
 
 bool TTreeAxis::Load(TStringView treeText, TStringView subtreeName, bool subtreeExpand) {
     TTreeSumArray sums;
-    if (!FDimensions.ParseTreeSums(FCommand.Output(), treeText, sums)) return false;
-    if (sums.empty()) return FailValue(FCommand.Output(), u"Tree is empty.", u"Tree", treeText);
-    if (sums.size() > 1) return FailValue(FCommand.Output(), u"Only one tree allowed.", u"Tree", treeText);
-    if (FLevels.ParseDimension(sums[0]->Tree().Dimension(), FCommand.Output()) < 0) return false;
+    if (!FDimensions.ParseTreeSums(FOutput, treeText, sums)) return false;
+    if (sums.empty()) return FailValue(FOutput, u"Tree is empty.", u"Tree", treeText);
+    if (sums.size() > 1) return FailValue(FOutput, u"Only one tree allowed.", u"Tree", treeText);
+    if (FLevels.ParseDimension(sums[0]->Tree().Dimension(), FOutput) < 0) return false;
     SetTreeSum(sums[0]);
     if (StrTrim(subtreeName).empty()) return true;
     const auto* subtree =
         static_cast<const TSubtree*>(sums[0]->Tree().Subtrees().FindNameHashIdentifier(StrTrim(subtreeName)));
-    if (!subtree) return FailValue(FCommand.Output(), u"Subtree not found.", u"Subtree", subtreeName);
+    if (!subtree) return FailValue(FOutput, u"Subtree not found.", u"Subtree", subtreeName);
     SetSubtree(subtree, subtreeExpand);
     return true;
 }
@@ -163,7 +164,7 @@ void TTreeAxis::Fill(const std::vector<int32_t>& items, bool& hasInvisible) {
         return;
     }
     const std::shared_ptr<const TForm> form = Form();
-    const TPermittedItemsPtr permitted = FTreeSum->Tree().Dimension().Items().PermittedItems(FCommand);
+    const TPermittedItemsPtr permitted = FTreeSum->Tree().Dimension().Items().PermittedItems(FUser);
     int32_t first = 0;
     auto last = static_cast<int32_t>(form->Objects.size());
     int32_t base = 0;

@@ -12,9 +12,9 @@
 
 namespace molvex {
 
-class TDataCommand;
 class TDimension;
 class TDimensionList;
+class THttpCommandStrings;
 class TIdentifier;
 class TLevelDimensions;
 class TSubtree;
@@ -22,6 +22,7 @@ class TTree;
 class TTreeKpiHashList;
 class TTreeKpiList;
 class TTreeSum;
+class TUser;
 
 // The nodes of one tree below one sum, as a consolidation along the tree lays them out: depth first
 // in the sums' own order, each node's descendants directly after it with greater levels. When the
@@ -32,7 +33,9 @@ class TTreeSum;
 // unchanged tree walks the model's nodes once. The table tree answer reads the same axis.
 class TTreeAxis {
 public:
-    TTreeAxis(TDataCommand& command, const TLevelDimensions& levels, TDimensionList& dimensions);
+    // Errors go to output; the tree items are those user may see.
+    TTreeAxis(THttpCommandStrings& output, const TUser* user, const TLevelDimensions& levels,
+              TDimensionList& dimensions);
     ~TTreeAxis();
 
     // The tree text ([Dimension].[Tree] or [Dimension].[Tree].[Sum]) must name exactly one sum ("Tree
@@ -99,7 +102,8 @@ private:
     void AddNode(const TTreeObject& object, int32_t parent, int32_t level, double factor, int32_t item, bool isSum,
                  bool invisible, bool isKpi, bool& hasInvisible);
 
-    TDataCommand& FCommand;
+    THttpCommandStrings& FOutput;
+    const TUser* FUser;
     const TLevelDimensions& FLevels;
     TDimensionList& FDimensions;
     const TTreeSum* FTreeSum = nullptr;

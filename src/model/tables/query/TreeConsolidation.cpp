@@ -35,7 +35,7 @@ TTreeConsolidation::TTreeConsolidation(const TRecordRequest& request, TDataComma
       FSelection(table.Storage(), table.Database().Dimensions(), command),
       FPlanner(FSelection.Levels(), table.Database().Dimensions(), TConsolidationOptions::Of(request.Switches),
                &FSelection.ItemsFilter()),
-      FAxisY(command, FSelection.Levels(), table.Database().Dimensions()) {}
+      FAxisY(command.Output(), request.User, FSelection.Levels(), table.Database().Dimensions()) {}
 
 TTreeConsolidation::~TTreeConsolidation() = default;
 
