@@ -37,6 +37,23 @@ struct TConsolidationOptions {
     int32_t MaxRecords() const;
 };
 
+// The totals over the rows of a consolidation along a tree or a formula: the rows counted and, per
+// Double field, the sum, the minimum and the maximum.
+struct TRowTotals {
+    int32_t Count = 0;
+    std::vector<double> Max;
+    std::vector<double> Min;
+    std::vector<double> Sum;
+
+    // Zero totals for the given number of Double fields.
+    void Reset(int32_t doubles) {
+        Count = 0;
+        Max.assign(static_cast<size_t>(doubles), 0.0);
+        Min.assign(static_cast<size_t>(doubles), 0.0);
+        Sum.assign(static_cast<size_t>(doubles), 0.0);
+    }
+};
+
 // Consolidate Records over one table storage: reads the columns and the sort into the engine's
 // select list and sort, makes the engine's plan (with the items and fields filters the caller
 // built from the same request), runs it and writes the answer. The plan's conversion arrays live

@@ -61,12 +61,22 @@ void TConsolidationWriter::RankItems(TConsolidationSort& sort, const TConsolidat
     }
 }
 
+void TConsolidationWriter::WriteFields(TDataCommand& command, const TStorageSelect& selects,
+                                       std::initializer_list<std::pair<const char16_t*, TFieldKind>> leading,
+                                       bool valuesOnly) {
+    const auto shown = [&](const TSelect& select) { return !valuesOnly || select.Kind != TSelectKind::skDimension; };
+    command.WriteFields(static_cast<int32_t>(leading.size()) +
+                        static_cast<int32_t>(std::count_if(selects.List().begin(), selects.List().end(), shown)));
+    for (const auto& [name, kind] : leading) command.WriteField(name, kind);
+    for (const TSelect& select : selects.List())
+        if (shown(select))
+            command.WriteField(select.Caption,
+                               select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+}
+
 void TConsolidationWriter::Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords,
                                  bool nulls) const {
-    command.WriteFields(FSelects.Count());
-    for (const TSelect& select : FSelects.List())
-        command.WriteField(select.Caption,
-                           select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+    WriteFields(command, FSelects);
     command.InitRecords();
     int32_t written = 0;
     const std::vector<uint32_t>& rows = result.Rows();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
+#include "foundation/TypeCommand.h"
 #include "foundation/TypeString.h"
 
 namespace molvex {
@@ -34,6 +37,11 @@ public:
     // maxRecords above 0 writing ends at row position maxRecords - 1 (skipped rows count). Closes
     // with the statistic Records and "OK".
     void Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords, bool nulls) const;
+    // The fields of an answer of selects: the leading ones, then one per select (with values only, one
+    // per field select) under its caption, a Double select as a number and the others as texts.
+    static void WriteFields(TDataCommand& command, const TStorageSelect& selects,
+                            std::initializer_list<std::pair<const char16_t*, TFieldKind>> leading = {},
+                            bool valuesOnly = false);
     // The values of one record of the result, one per select, into the current answer record.
     void WriteValues(TDataCommand& command, const TConsolidationStorage& result, uint32_t record) const;
 

@@ -13,6 +13,7 @@
 #include "model/formulas/FormulaList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/ConsolidationWriter.h"
 #include "model/tables/query/SelectPlanner.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -54,7 +55,7 @@ TFormulaConsolidation::~TFormulaConsolidation() = default;
 
 void TFormulaConsolidation::Load() {
     if (!Parse()) return;
-    InitTotal();
+    FTotals.Reset(FPlanner.Selects().DoubleCount());
     // The visual script of the request has nothing to run here: calculated fields are refused by
     // the parse.
     if (!DateGroups() || !Fill() || !Consolidate() || !Values()) return;
@@ -84,14 +85,6 @@ bool TFormulaConsolidation::Parse() {
 }
 
 bool TFormulaConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand.Output()); }
-
-void TFormulaConsolidation::InitTotal() {
-    const auto doubles = static_cast<size_t>(FPlanner.Selects().DoubleCount());
-    FTotalCount = 0;
-    FTotalMax.assign(doubles, 0.0);
-    FTotalMin.assign(doubles, 0.0);
-    FTotalSum.assign(doubles, 0.0);
-}
 
 bool TFormulaConsolidation::Fill() {
     const TStorageSelect& selects = FPlanner.Selects();
@@ -167,7 +160,7 @@ bool TFormulaConsolidation::Consolidate() {
 void TFormulaConsolidation::AddDouble(TFormulaValue& row, int32_t kindIndex, double value) {
     const double product = value * row.Factor;
     row.Doubles[static_cast<size_t>(kindIndex)] += product;
-    FTotalSum[static_cast<size_t>(kindIndex)] += product;
+    FTotals.Sum[static_cast<size_t>(kindIndex)] += product;
     if (TTreeRollup::IsNotZero(product)) row.Empty = false;
 }
 
@@ -188,7 +181,7 @@ bool TFormulaConsolidation::Values() {
                     row.Empty = false;
                 }
             }
-            ++FTotalCount;
+            ++FTotals.Count;
             continue;
         }
         for (const TSelect& select : selects.List()) {
@@ -199,21 +192,15 @@ bool TFormulaConsolidation::Values() {
                 return false;
             AddDouble(row, select.KindIndex, value);
         }
-        ++FTotalCount;
+        ++FTotals.Count;
     }
     return true;
 }
 
 void TFormulaConsolidation::Output() {
     const TStorageSelect& selects = FPlanner.Selects();
-    FCommand.WriteFields(selects.DoubleCount() + selects.StringCount() + 2);
-    FCommand.WriteField(u"FormulaKind", TFieldKind::fkString);
-    FCommand.WriteField(u"FormulaItem", TFieldKind::fkString);
-    for (const TSelect& select : selects.List()) {
-        if (select.Kind != TSelectKind::skDimension)
-            FCommand.WriteField(select.Caption,
-                                select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
-    }
+    TConsolidationWriter::WriteFields(
+        FCommand, selects, {{u"FormulaKind", TFieldKind::fkString}, {u"FormulaItem", TFieldKind::fkString}}, true);
     FCommand.InitRecords();
     int32_t written = 0;
     const std::vector<TFormulaRow>& rows = FFormula->Rows();

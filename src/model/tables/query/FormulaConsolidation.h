@@ -72,7 +72,6 @@ private:
     bool DateGroups();
     bool Fill();
     bool Consolidate();
-    void InitTotal();
     bool Values();
     void Output();
 
@@ -115,10 +114,7 @@ private:
     // The double select of each KindIndex.
     std::vector<const TSelect*> FDoubleSelects;
 
-    int32_t FTotalCount = 0;
-    std::vector<double> FTotalMax;
-    std::vector<double> FTotalMin;
-    std::vector<double> FTotalSum;
+    TRowTotals FTotals;
 };
 
 }  // namespace molvex

@@ -167,10 +167,7 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
         selection.ItemsFilter().LoadAndOptimize(false, selection.Conversions(), plan);
 
         const TConsolidationWriter writer(dimensions, selects, options.AddName, options.NameWhenEmpty);
-        command.WriteFields(selects.Count());
-        for (const TSelect& select : selects.List())
-            command.WriteField(select.Caption,
-                               select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+        TConsolidationWriter::WriteFields(command, selects);
         command.InitRecords();
         int64_t number = 0;
         int64_t written = 0;
@@ -244,10 +241,7 @@ void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand
             command.Output().Error(u"No fields.");
             return;
         }
-        command.WriteFields(static_cast<int32_t>(values.size()));
-        for (const TSelect* select : values)
-            command.WriteField(select->Caption,
-                               select->Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+        TConsolidationWriter::WriteFields(command, selects, {}, true);
         command.InitRecords();
         const TRecordRef record = storage.GetRecord(slots.Key());
         if (record == kNoRecord) {

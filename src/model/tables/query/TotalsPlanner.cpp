@@ -111,13 +111,10 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
             if (select.Kind == TSelectKind::skDimension && select.KindIndex == totalKinds[level])
                 FTotalLevels[static_cast<size_t>(select.Index)] = static_cast<int32_t>(level);
 
-    command.WriteFields(3 + selects.Count());
-    command.WriteField(u"TotalLevel", TFieldKind::fkInteger);
-    command.WriteField(u"TotalKind", TFieldKind::fkString);
-    command.WriteField(u"TotalText", TFieldKind::fkString);
-    for (const TSelect& select : selects.List())
-        command.WriteField(select.Caption,
-                           select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
+    TConsolidationWriter::WriteFields(command, selects,
+                                      {{u"TotalLevel", TFieldKind::fkInteger},
+                                       {u"TotalKind", TFieldKind::fkString},
+                                       {u"TotalText", TFieldKind::fkString}});
     command.InitRecords();
     // Without a grand total row every row moves one level up.
     const int32_t shift = FGrandtotalPosition == TGrandtotalPosition::gpNone ? 0 : 1;

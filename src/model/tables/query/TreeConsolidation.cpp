@@ -9,6 +9,7 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/ConsolidationWriter.h"
 #include "model/tables/query/SelectPlanner.h"
 #include "model/trees/Subtree.h"
 #include "model/trees/Tree.h"
@@ -41,7 +42,7 @@ TTreeConsolidation::~TTreeConsolidation() = default;
 
 void TTreeConsolidation::Load() {
     if (!Parse(false) || !DateGroups() || !Consolidate()) return;
-    InitTotal();
+    FTotals.Reset(FPlanner.Selects().DoubleCount());
     Values();
     Visual();
     if (!Kpi()) return;
@@ -51,7 +52,7 @@ void TTreeConsolidation::Load() {
 
 void TTreeConsolidation::LoadItem() {
     if (!Parse(true) || !DateGroups() || !Consolidate()) return;
-    InitTotal();
+    FTotals.Reset(FPlanner.Selects().DoubleCount());
     Values();
     OutputItem();
 }
@@ -112,14 +113,6 @@ bool TTreeConsolidation::Consolidate() {
     return true;
 }
 
-void TTreeConsolidation::InitTotal() {
-    const auto doubles = static_cast<size_t>(FPlanner.Selects().DoubleCount());
-    FTotalCount = 0;
-    FTotalMax.assign(doubles, 0.0);
-    FTotalMin.assign(doubles, 0.0);
-    FTotalSum.assign(doubles, 0.0);
-}
-
 void TTreeConsolidation::Values() {
     FAxisY.Fill(FHasInvisibles);
     const TStorageSelect& selects = FPlanner.Selects();
@@ -130,7 +123,7 @@ void TTreeConsolidation::Values() {
         const int32_t item = FAxisY.Item(node);
         const uint32_t record = item < 0 ? kNoRecord : FConsolidationStorage.GetRecord({&item, 1});
         if (record != kNoRecord) {
-            ++FTotalCount;
+            ++FTotals.Count;
             double* doubles = FValues.Doubles(node);
             TString* strings = FValues.Strings(node);
             bool empty = true;
@@ -149,7 +142,7 @@ void TTreeConsolidation::Values() {
             }
             FValues.SetEmpty(node, empty);
         }
-        if (!FValues.Empty(node)) FValues.RollUp(FAxisY.Rollup(), node, FItemFactor, FTotalSum);
+        if (!FValues.Empty(node)) FValues.RollUp(FAxisY.Rollup(), node, FItemFactor, FTotals.Sum);
     }
 }
 
@@ -219,15 +212,11 @@ void TTreeConsolidation::WriteRow(int32_t node, int32_t level, bool kpiMark) {
 template <typename TRows>
 void TTreeConsolidation::WriteAnswer(TRows rows) {
     const TStorageSelect& selects = FPlanner.Selects();
-    FCommand.WriteFields(selects.DoubleCount() + selects.StringCount() + 3);
-    FCommand.WriteField(u"TreeLevel", TFieldKind::fkInteger);
-    FCommand.WriteField(u"TreeKind", TFieldKind::fkString);
-    FCommand.WriteField(u"TreeItem", TFieldKind::fkString);
-    for (const TSelect& select : selects.List()) {
-        if (select.Kind != TSelectKind::skDimension)
-            FCommand.WriteField(select.Caption,
-                                select.Kind == TSelectKind::skDouble ? TFieldKind::fkDouble : TFieldKind::fkString);
-    }
+    TConsolidationWriter::WriteFields(FCommand, selects,
+                                      {{u"TreeLevel", TFieldKind::fkInteger},
+                                       {u"TreeKind", TFieldKind::fkString},
+                                       {u"TreeItem", TFieldKind::fkString}},
+                                      true);
     FCommand.InitRecords();
     int32_t written = 0;
     rows([&](int32_t node, int32_t level, bool kpiMark) {

@@ -49,7 +49,6 @@ private:
     bool Parse(bool item);
     bool DateGroups();
     bool Consolidate();
-    void InitTotal();
     void Values();
     // The visual script does not run here: the KPI sums are noted for the KPI step.
     void Visual();
@@ -92,10 +91,7 @@ private:
     bool FSumsOnly = false;
 
     TTreeRollup FValues;
-    int32_t FTotalCount = 0;
-    std::vector<double> FTotalMax;
-    std::vector<double> FTotalMin;
-    std::vector<double> FTotalSum;
+    TRowTotals FTotals;
     // The nodes of each bound name set, by handle.
     std::vector<std::vector<int32_t>> FBound;
 };
