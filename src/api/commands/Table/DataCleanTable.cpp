@@ -8,12 +8,7 @@ const TCommandDeclaration& CleanTableDeclaration() {
     static const TCommandDeclaration declaration = TableCommandDeclaration(
         kRecordChange, u"Clean Table", u"Table", u"ADBC9225-422B-4035-B89B-065658E90769",
         u"Deletes empty records, that is a record where number field is '0' and every text field is empty.",
-        [] {
-            using PP = THttpCommandParameterProperty;
-            return std::vector<TParameterDeclaration>{
-                TableStringParameter(u"Table", {PP::ppNeeded, PP::ppUpper}, kTableParameterTable)};
-        }(),
-        RunCleanTable);
+        {TableLinesParameter(false)}, RunCleanTable);
     return declaration;
 }
 

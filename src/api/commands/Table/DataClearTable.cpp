@@ -5,15 +5,9 @@
 namespace molvex {
 
 const TCommandDeclaration& ClearTableDeclaration() {
-    static const TCommandDeclaration declaration = TableCommandDeclaration(
-        kRecordChange, u"Clear Table", u"Table", u"A8DBCBD5-2294-4E0D-8C6B-03BFFDB6742A",
-        u"Deletes all records of a table.",
-        [] {
-            using PP = THttpCommandParameterProperty;
-            return std::vector<TParameterDeclaration>{
-                TableStringParameter(u"Table", {PP::ppBrackets, PP::ppNeeded, PP::ppUpper}, kTableParameterTable)};
-        }(),
-        RunClearTable);
+    static const TCommandDeclaration declaration =
+        TableCommandDeclaration(kRecordChange, u"Clear Table", u"Table", u"A8DBCBD5-2294-4E0D-8C6B-03BFFDB6742A",
+                                u"Deletes all records of a table.", {TableLinesParameter(true)}, RunClearTable);
     return declaration;
 }
 

@@ -5,15 +5,9 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteTableDeclaration() {
-    static const TCommandDeclaration declaration = TableCommandDeclaration(
-        kTableDefinition, u"Delete Table", u"Table", u"6B217026-EEE9-43FA-835C-F92C8BDF5AF0",
-        u"Deletes one or multiple tables.",
-        [] {
-            using PP = THttpCommandParameterProperty;
-            return std::vector<TParameterDeclaration>{
-                TableStringParameter(u"Table", {PP::ppNeeded, PP::ppUpper}, kTableParameterTable)};
-        }(),
-        RunDeleteTable);
+    static const TCommandDeclaration declaration =
+        TableCommandDeclaration(kTableDefinition, u"Delete Table", u"Table", u"6B217026-EEE9-43FA-835C-F92C8BDF5AF0",
+                                u"Deletes one or multiple tables.", {TableLinesParameter(false)}, RunDeleteTable);
     return declaration;
 }
 

@@ -18,11 +18,9 @@ const TCommandDeclaration& ShowTableFilledDeclaration() {
             u"that are not empty.",
         .Parameters =
             [] {
-                using PP = THttpCommandParameterProperty;
                 std::vector<TParameterDeclaration> parameters = RecordFilterParameters(false);
                 parameters.push_back(RecordSubtableParameter());
-                parameters.push_back(
-                    TableStringParameter(u"Table", {PP::ppBrackets, PP::ppNeeded, PP::ppUpper}, kTableParameterTable));
+                parameters.push_back(TableLinesParameter(true));
                 return parameters;
             }(),
         .Fields =

@@ -15,12 +15,7 @@ const TCommandDeclaration& ShowTableStructureDeclaration() {
         .Needed = {N::cnDatabase, N::cnUid},
         .Description =
             u"Shows the table structure. The amount of nodes per dimension and the average amount of items per node.",
-        .Parameters =
-            [] {
-                using PP = THttpCommandParameterProperty;
-                return std::vector<TParameterDeclaration>{
-                    TableStringParameter(u"Table", {PP::ppBrackets, PP::ppNeeded, PP::ppUpper}, kTableParameterTable)};
-            }(),
+        .Parameters = {TableLinesParameter(true)},
         .Fields =
             {
                 {u"Dimension", TFieldKind::fkString, {}, u"Dimension of the table."},

@@ -82,6 +82,15 @@ inline TCommandDeclaration TableCommandDeclaration(const TTableCommandFamily& fa
 // Table as the commands that work on one table declare it.
 inline TParameterDeclaration TableParameter() { return TableNameParameter(u"Table", kTableParameterTable); }
 
+// Table as the commands that take it on any number of lines declare it, with brackets or without.
+inline TParameterDeclaration TableLinesParameter(bool brackets) {
+    using PP = THttpCommandParameterProperty;
+    return TableStringParameter(u"Table",
+                                brackets ? THttpCommandParameterPropertySet{PP::ppBrackets, PP::ppNeeded, PP::ppUpper}
+                                         : THttpCommandParameterPropertySet{PP::ppNeeded, PP::ppUpper},
+                                kTableParameterTable);
+}
+
 // The dimensions or fields a command adds to or removes from the table, and the table: the names
 // on any number of lines.
 inline std::vector<TParameterDeclaration> TableMemberParameters(const char16_t* name, const char16_t* description) {
