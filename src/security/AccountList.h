@@ -14,10 +14,10 @@ class TSecurityDatabase;
 // The settings that users and roles both carry, as a create or an edit gives them: a setting that
 // is not given stays as the account has it, and a new account has none of the flags.
 struct TAccountSettings {
-    std::optional<bool> Admin;
-    std::optional<bool> Designer;
-    std::optional<bool> Import;
-    std::optional<TString> Worksheet;
+    std::optional<bool> Admin = {};
+    std::optional<bool> Designer = {};
+    std::optional<bool> Import = {};
+    std::optional<TString> Worksheet = {};
 };
 
 // An account's admin, designer and import flags.

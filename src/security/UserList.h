@@ -15,11 +15,11 @@ class TSecurityDatabase;
 // What a create or an edit gives a user beyond what roles carry too; a setting that is not given
 // stays as the user has it.
 struct TUserSettings {
-    TAccountSettings Account;
-    std::optional<bool> Active;
-    std::optional<bool> IndividualLog;
-    std::optional<TString> Domain;
-    std::optional<TString> Role;
+    TAccountSettings Account = {};
+    std::optional<bool> Active = {};
+    std::optional<bool> IndividualLog = {};
+    std::optional<TString> Domain = {};
+    std::optional<TString> Role = {};
 };
 
 // The users of a database: the built-in users Sys (100) and SysTech (101), never saved, and the
