@@ -40,14 +40,6 @@ constexpr double kNeverSaved = 36526.0;
 
 TString Join(TStringView directory, TStringView name) { return FileToSlash(directory) + u"/" + TString(name); }
 
-void WriteTreeRow(TDataCommand& command, int32_t level, TStringView kind, TStringView name, bool fixed, int32_t& rows) {
-    command.WriteInteger(level);
-    command.WriteString(kind);
-    command.WriteString(name);
-    command.WriteBoolean(fixed);
-    ++rows;
-}
-
 }  // namespace
 
 TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMonth), FLoaded(saved), FSaved(saved) {
@@ -104,25 +96,11 @@ void TDatabase::DeleteUserSessions(const TUserArray& users) {
 
 // ---- Settings and show ---------------------------------------------------------------------
 
-void TDatabase::EditDatabaseSettings(TDataCommand& command) {
-    command.Guarded(u"0C6A3E57-2B94-4F18-8D7E-6A1F9C3B5D20", [&] {
-        bool catalog = FCatalog;
-        int32_t offsetMonth = FOffsetMonth;
-        bool saveEnabled = FSaveEnabled;
-        // A setting that is not given stays, whatever default its parameter declares.
-        if (command.Given(u"Catalog") && !ParseBoolean(command.Output(), command.Text(u"Catalog"), catalog)) return;
-        if (command.Given(u"SaveEnabled") && !ParseBoolean(command.Output(), command.Text(u"SaveEnabled"), saveEnabled))
-            return;
-        if (command.Given(u"OffsetMonth") &&
-            !ParseOffsetMonth(command.Output(), command.Text(u"OffsetMonth"), offsetMonth))
-            return;
-        const TString webDirectory = command.Given(u"WebDirectory") ? command.Text(u"WebDirectory") : FWebDirectory;
-        FCatalog = catalog;
-        SetOffsetMonth(offsetMonth);
-        FSaveEnabled = saveEnabled;
-        FWebDirectory = webDirectory;
-        ShowDatabaseSettings(command);
-    });
+void TDatabase::EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled, TString webDirectory) {
+    FCatalog = catalog;
+    SetOffsetMonth(offsetMonth);
+    FSaveEnabled = saveEnabled;
+    FWebDirectory = std::move(webDirectory);
 }
 
 void TDatabase::WriteRecord(TDataCommand& command) {
@@ -152,106 +130,6 @@ void TDatabase::ShowDatabase(TDataCommand& command) {
         command.InitRecords();
         WriteRecord(command);
         command.EndRecords(1);
-    });
-}
-
-void TDatabase::WriteSettingsRecord(TDataCommand& command) const {
-    command.WriteBoolean(FCatalog);
-    command.WriteInteger(FOffsetMonth);
-    command.WriteBoolean(FSaveEnabled);
-    command.WriteString(FWebDirectory);
-}
-
-void TDatabase::ShowDatabaseSettings(TDataCommand& command) {
-    command.Guarded(u"F4A17C93-6E2D-4B85-9C30-2D8B5E1A7F46", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteSettingsRecord(command);
-        command.EndRecords(1);
-    });
-}
-
-void TDatabase::ShowDatabaseTree(TDataCommand& command) {
-    command.Guarded(u"3D9F5B28-C71E-4A06-8E4B-9A2C6F1D7E53", [&] {
-        // Each kind is shown unless its selector is given as false.
-        const bool tables = !command.Given(u"Tables") || command.Bool(u"Tables");
-        const bool fields = tables && (!command.Given(u"Fields") || command.Bool(u"Fields"));
-        const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
-        const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
-        // Trees are listed only within the dimensions, subtrees only within their trees.
-        const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
-        const bool subtrees = trees && (!command.Given(u"Subtrees") || command.Bool(u"Subtrees"));
-        const bool formulas = dimensions && (!command.Given(u"Formulas") || command.Bool(u"Formulas"));
-        const bool distributions = dimensions && (!command.Given(u"Distributions") || command.Bool(u"Distributions"));
-        command.WriteFieldsPart();
-        command.InitRecords();
-        int32_t rows = 0;
-        // Tables come first, then dimensions with their trees, formulas and distributions; the lists
-        // of links, calculations, commands, command groups, scripts and texts, and the subtables and
-        // table calculations under the tables, join with their subsystems.
-        if (tables && FTables->Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
-            for (const TIdentifier* identifier :
-                 FTables->LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
-                WriteTreeRow(command, 2, u"Table", identifier->Name(), false, rows);
-                if (!fields) continue;
-                const TTableStorage& storage = static_cast<const TTable*>(identifier)->Storage();
-                for (const TStorageDimension& level : storage.Dimensions()) {
-                    const TIdentifier* dimension = FDimensions->FindIdentifier(level.Number);
-                    if (dimension)
-                        WriteTreeRow(command, 3, u"Dimension", dimension->Name(), dimension->IsFixed(), rows);
-                }
-                for (const TField& field : storage.Doubles())
-                    WriteTreeRow(command, 3, u"Double", field.Name, false, rows);
-                for (const TField& field : storage.Strings())
-                    WriteTreeRow(command, 3, u"String", field.Name, false, rows);
-            }
-        }
-        if (dimensions) {
-            WriteTreeRow(command, 1, u"HeaderDimensions", u"Dimensions", false, rows);
-            const TIdentifierArray sorted =
-                FDimensions->LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending);
-            for (const bool fixed : {false, true}) {
-                bool header = false;
-                for (const TIdentifier* dimension : sorted) {
-                    if (dimension->IsFixed() != fixed) continue;
-                    if (!header) {
-                        WriteTreeRow(command, 2, fixed ? u"HeaderDimensionsFixed" : u"HeaderDimensionsCustom",
-                                     fixed ? u"Fixed" : u"Custom", false, rows);
-                        header = true;
-                    }
-                    WriteTreeRow(command, 3, u"Dimension", dimension->Name(), fixed, rows);
-                    const auto& owner = static_cast<const TDimension&>(*dimension);
-                    if (trees) {
-                        for (const TIdentifier* tree :
-                             owner.Trees().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
-                            WriteTreeRow(command, 4, u"Tree", tree->Name(), false, rows);
-                            if (!subtrees) continue;
-                            const TSubtreeList& subtreeList = static_cast<const TTree*>(tree)->Subtrees();
-                            for (const TIdentifier* subtree :
-                                 subtreeList.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                                WriteTreeRow(command, 5, u"Subtree", subtree->Name(), false, rows);
-                        }
-                    }
-                    if (formulas) {
-                        for (const TIdentifier* formula :
-                             owner.Formulas().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                            WriteTreeRow(command, 4, u"Formula", formula->Name(), false, rows);
-                    }
-                    if (distributions) {
-                        for (const TIdentifier* distribution :
-                             owner.Distributions().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                            WriteTreeRow(command, 4, u"Distribution", distribution->Name(), false, rows);
-                    }
-                }
-            }
-        }
-        if (variables && FVariables->Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);
-            for (TIdentifier* variable : FVariables->LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"Variable", variable->Name(), false, rows);
-        }
-        command.EndRecords(rows);
     });
 }
 

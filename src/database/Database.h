@@ -74,12 +74,11 @@ public:
     std::vector<TPermissionHolders*> PermissionHolders() override;
     void DeleteUserSessions(const TUserArray& users) override;
 
-    void EditDatabaseSettings(TDataCommand& command);
+    // The settings of "Edit Database Settings", all at once; the web directory is taken as given.
+    void EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled, TString webDirectory);
     void ShowDatabase(TDataCommand& command);
     // The 21 values of the database record, for the listing of databases.
     void WriteRecord(TDataCommand& command);
-    void ShowDatabaseSettings(TDataCommand& command);
-    void ShowDatabaseTree(TDataCommand& command);
 
     // Writes Control.txt.temp (the save turns it into Control.txt with the object files).
     bool SaveControlFile(double saved);
@@ -98,7 +97,6 @@ private:
         std::function<bool(TDataCommand&)> Save;
     };
     std::vector<TListStep> ListSteps();
-    void WriteSettingsRecord(TDataCommand& command) const;
     bool SaveLists(TDataCommand& command);
     void NotSaved(THttpCommandStrings& output) const;
 

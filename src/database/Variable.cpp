@@ -1,6 +1,5 @@
 #include "database/Variable.h"
 
-#include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
 
 namespace molvex {
@@ -8,21 +7,6 @@ namespace molvex {
 void TVariable::Assign(const TVariable& variable) {
     FValue = variable.FValue;
     SetCaptions(variable.Captions());
-}
-
-void TVariable::ShowVariable(TDataCommand& command) const {
-    command.Guarded(u"5B0E2C8A-3F61-4D47-9A0C-1E7D2B94C6F3", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
-void TVariable::WriteRecord(TDataCommand& command) const {
-    command.WriteString(Name());
-    for (const TString& caption : Captions()) command.WriteString(caption);
-    command.WriteString(FValue);
 }
 
 bool TVariable::LoadFile(THttpCommandStrings& output, TStringView folder) {

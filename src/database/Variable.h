@@ -4,7 +4,6 @@
 
 namespace molvex {
 
-class TDataCommand;
 class THttpCommandStrings;
 
 // A named text value of a database, with the ten captions of every named object.
@@ -18,11 +17,6 @@ public:
 
     // Takes the value and the captions of another variable, not its name or number.
     void Assign(const TVariable& variable);
-
-    // The declared fields, the one record, "Records=1" and "OK".
-    void ShowVariable(TDataCommand& command) const;
-    // The record's values: name, captions 1 to 10, value.
-    void WriteRecord(TDataCommand& command) const;
 
     // <folder>/<number>.tdat and <folder>/<number>.temp.
     bool LoadFile(THttpCommandStrings& output, TStringView folder);

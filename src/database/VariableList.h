@@ -12,12 +12,10 @@
 namespace molvex {
 
 class TCommandDatabase;
-class TDataCommand;
 class THttpCommandStrings;
 class TTextExport;
 
-// The variables of a database, stored in Variables/List.tdat and one <number>.tdat each; the
-// handlers of the Global/Variable commands.
+// The variables of a database, stored in Variables/List.tdat and one <number>.tdat each.
 //
 // The command core replaces variable references before the command takes the database lock, and
 // scripts read variables without it, so names and values are guarded by a lock of the list's own:
@@ -34,16 +32,14 @@ public:
     // (name, value) of every variable in number order.
     std::vector<std::pair<TString, TString>> Values() const;
 
-    TVariable* CreateVariable(TDataCommand& command);
-    void EditVariable(TDataCommand& command);
-    void CopyVariable(TDataCommand& command);
-    void DeleteVariable(TDataCommand& command);
-    void ShowVariable(TDataCommand& command);
-    void ShowVariables(TDataCommand& command);
-    // Read the options typed and run a TVariablesImport or TVariablesExport; the first option that
-    // fails to parse ends the command with its error.
-    void ImportVariables(TDataCommand& command);
-    void ExportVariables(TDataCommand& command);
+    // The changes of the Global/Variable commands, each under the list's lock; the names are
+    // checked by the caller. An edit states the whole variable: its name (renamed when it differs),
+    // its captions and its value.
+    TVariable& CreateVariable(const TString& name, const TCaptionArray& captions, TString value);
+    void EditVariable(TVariable& variable, const TString& name, const TCaptionArray& captions, TString value);
+    // A new variable with the source's captions and value.
+    TVariable& CopyVariable(const TVariable& source, const TString& copyName);
+    void DeleteVariables(const TIdentifierArray& variables);
 
     // A variable's texts as an import reads them.
     struct TVariableTexts {

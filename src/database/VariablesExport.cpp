@@ -1,8 +1,8 @@
 #include "database/VariablesExport.h"
 
-#include "command/DataCommand.h"
 #include "command/UtilImportExport.h"
 #include "database/VariableList.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilString.h"
 
@@ -19,10 +19,10 @@ TString TVariablesExport::Join(const TStringList& texts) const {
     return line;
 }
 
-void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
+void TVariablesExport::ExportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& file) {
     FRecords = 0;
     TTextWriter writer;
-    if (!writer.Open(file, TTextEncoding::teUtf8, true)) return ExportError(command.Output(), writer.Error());
+    if (!writer.Open(file, TTextEncoding::teUtf8, true)) return ExportError(output, writer.Error());
 
     bool written = true;
     TStringList texts;
@@ -48,9 +48,9 @@ void TVariablesExport::ExportFile(TDataCommand& command, const TString& file) {
             if (FMaxRecords > 0 && FRecords >= FMaxRecords) break;
         }
     }
-    if (!writer.Close() || !written) return ExportError(command.Output(), writer.Error());
-    command.Statistic().Value(u"Records", FRecords);
-    command.Output().Ok();
+    if (!writer.Close() || !written) return ExportError(output, writer.Error());
+    statistic.Value(u"Records", FRecords);
+    output.Ok();
 }
 
 }  // namespace molvex

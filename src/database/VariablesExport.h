@@ -7,7 +7,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommandStrings;
 class TVariableList;
 
 // Writes the variables to delimited text in UTF-8, one line per variable in number order: the name,
@@ -27,7 +27,7 @@ public:
 
     // Creates or replaces the file and answers "OK" with the statistic line Records, or
     // "Export error." and the system's message.
-    void ExportFile(TDataCommand& command, const TString& file);
+    void ExportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& file);
 
 private:
     TString Join(const TStringList& texts) const;

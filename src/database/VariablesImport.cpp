@@ -4,9 +4,9 @@
 #include <exception>
 #include <system_error>
 
-#include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "database/VariableList.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/TextReader.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -49,54 +49,53 @@ TVariablesImport::TLineResult TVariablesImport::ImportLines(THttpCommandStrings&
     return TLineResult::lrDone;
 }
 
-void TVariablesImport::ImportFile(TDataCommand& command, const TString& file) {
+void TVariablesImport::ImportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& file) {
     FLineCount = 0;
     FRecords = 0;
     FErrors = 0;
     FStaged.clear();
-    if (!CheckFileExists(command.Output(), file)) return;
+    if (!CheckFileExists(output, file)) return;
     TTextReader reader;
     errno = 0;
     if (!reader.Open(file, FCoding)) {
         const int error = errno != 0 ? errno : EIO;
-        ReadingFailed(command.Output(), file);
-        command.Output().Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
+        ReadingFailed(output, file);
+        output.Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
         return;
     }
     TLineResult result;
     try {
-        result = ImportLines(command.Output(), FIgnoreErrors, [&](TString& line) { return reader.ReadLine(line); });
+        result = ImportLines(output, FIgnoreErrors, [&](TString& line) { return reader.ReadLine(line); });
     } catch (const std::exception&) {
-        return ReadingFailed(command.Output(), file);
+        return ReadingFailed(output, file);
     }
     if (result == TLineResult::lrFailed) return;
-    if (result == TLineResult::lrNoName || reader.Failed()) return ReadingFailed(command.Output(), file);
+    if (result == TLineResult::lrNoName || reader.Failed()) return ReadingFailed(output, file);
     FVariables.StoreVariables(FClear, FStaged);
-    WriteStatistic(command);
-    command.Output().Ok();
+    WriteStatistic(statistic);
+    output.Ok();
 }
 
-void TVariablesImport::ImportList(TDataCommand& command, const TStringList& list) {
-    command.Guarded(u"3E8A0F65-4001-43DF-AD2E-1376E7AB0910", [&] {
-        FLineCount = 0;
-        FRecords = 0;
-        FErrors = 0;
-        FStaged.clear();
-        size_t next = 0;
-        const TLineResult result = ImportLines(command.Output(), false, [&](TString& line) {
-            if (next == list.size()) return false;
-            line = list[next++];
-            return true;
-        });
-        // There is no file to name: a missing name column fails the run as a reading would.
-        if (result == TLineResult::lrNoName) command.Output().Error(u"Reading file.");
-        if (result == TLineResult::lrDone)
-            FVariables.StoreVariables(FClear, FStaged);
-        else
-            FRecords = 0;
-        WriteStatistic(command);
-        if (result == TLineResult::lrDone) command.Output().Ok();
+void TVariablesImport::ImportList(THttpCommandStrings& output, THttpCommandStrings& statistic,
+                                  const TStringList& list) {
+    FLineCount = 0;
+    FRecords = 0;
+    FErrors = 0;
+    FStaged.clear();
+    size_t next = 0;
+    const TLineResult result = ImportLines(output, false, [&](TString& line) {
+        if (next == list.size()) return false;
+        line = list[next++];
+        return true;
     });
+    // There is no file to name: a missing name column fails the run as a reading would.
+    if (result == TLineResult::lrNoName) output.Error(u"Reading file.");
+    if (result == TLineResult::lrDone)
+        FVariables.StoreVariables(FClear, FStaged);
+    else
+        FRecords = 0;
+    WriteStatistic(statistic);
+    if (result == TLineResult::lrDone) output.Ok();
 }
 
 TVariablesImport::TLineResult TVariablesImport::ImportLine(THttpCommandStrings& output, TStringView line) {
@@ -135,9 +134,9 @@ bool TVariablesImport::TakeField(THttpCommandStrings& output, const TStringList&
     return !CheckNameErrorEx(output, label, text, false, true);
 }
 
-void TVariablesImport::WriteStatistic(TDataCommand& command) const {
-    command.Statistic().Value(u"Records", FRecords);
-    command.Statistic().Value(u"Errors", FErrors);
+void TVariablesImport::WriteStatistic(THttpCommandStrings& statistic) const {
+    statistic.Value(u"Records", FRecords);
+    statistic.Value(u"Errors", FErrors);
 }
 
 }  // namespace molvex

@@ -11,7 +11,6 @@
 
 namespace molvex {
 
-class TDataCommand;
 class THttpCommandStrings;
 
 // Reads variables from delimited text: one line per variable, its name, captions and value taken
@@ -42,11 +41,11 @@ public:
     // Imports the file and writes the answer: "OK" with the statistic lines Records and Errors,
     // or the error of the failing line or of the reading, which leaves the variables as they
     // were, Clear or not.
-    void ImportFile(TDataCommand& command, const TString& file);
+    void ImportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& file);
     // Imports lines held in memory: the first failing line ends the run, ignored errors or not,
     // and changes nothing; Records and Errors are written in every case, "OK" only when no line
     // failed.
-    void ImportList(TDataCommand& command, const TStringList& list);
+    void ImportList(THttpCommandStrings& output, THttpCommandStrings& statistic, const TStringList& list);
 
 private:
     enum class TLineResult { lrDone, lrFailed, lrNoName };
@@ -56,7 +55,7 @@ private:
     TLineResult ImportLine(THttpCommandStrings& output, TStringView line);
     bool TakeField(THttpCommandStrings& output, const TStringList& fields, int32_t column, TStringView label,
                    TString& text) const;
-    void WriteStatistic(TDataCommand& command) const;
+    void WriteStatistic(THttpCommandStrings& statistic) const;
 
     TVariableList& FVariables;
     bool FAdjust = true;

@@ -1,9 +1,9 @@
 #include "security/AccountList.h"
 
-#include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -11,10 +11,6 @@ namespace molvex {
 namespace {
 
 using IO = TIdentifierOption;
-
-std::optional<bool> GivenBool(const TDataCommand& command, TStringView name) {
-    return command.Given(name) ? std::optional<bool>(command.Bool(name)) : std::nullopt;
-}
 
 void SetOption(TIdentifier& account, IO option, bool on) {
     if (on)
@@ -24,15 +20,6 @@ void SetOption(TIdentifier& account, IO option, bool on) {
 }
 
 }  // namespace
-
-TAccountSettings ReadAccountSettings(const TDataCommand& command) {
-    TAccountSettings settings;
-    settings.Admin = GivenBool(command, u"Admin");
-    settings.Designer = GivenBool(command, u"Designer");
-    settings.Import = GivenBool(command, u"Import");
-    if (command.Given(u"Worksheet")) settings.Worksheet = command.Text(u"Worksheet");
-    return settings;
-}
 
 TAccountFlags MergeAccountFlags(TAccountFlags current, const TAccountSettings& settings) {
     TAccountFlags flags{settings.Admin.value_or(current.Admin), settings.Designer.value_or(current.Designer),
@@ -67,11 +54,6 @@ TIdentifier* TAccountList::EditableAccount(THttpCommandStrings& output, TStringV
     output.Error(FTexts.Fixed);
     output.Value(Key(), name);
     return nullptr;
-}
-
-void TAccountList::RetireAccounts(TDataCommand& command, const TIdentifierArray& accounts) {
-    command.Statistic().Value(u"Records", RetireIdentifiers(accounts));
-    command.Output().Ok();
 }
 
 void TAccountList::SetAccountFlags(TIdentifier& account, TAccountFlags flags) {

@@ -7,7 +7,6 @@
 
 namespace molvex {
 
-class TDataCommand;
 class TFileReader;
 class TFileWriter;
 class TSecurityDatabase;
@@ -15,14 +14,11 @@ class TSecurityDatabase;
 // The settings that users and roles both carry, as a create or an edit gives them: a setting that
 // is not given stays as the account has it, and a new account has none of the flags.
 struct TAccountSettings {
-    std::optional<bool> Admin;
-    std::optional<bool> Designer;
-    std::optional<bool> Import;
-    std::optional<TString> Worksheet;
+    std::optional<bool> Admin = {};
+    std::optional<bool> Designer = {};
+    std::optional<bool> Import = {};
+    std::optional<TString> Worksheet = {};
 };
-
-// The parameters Admin, Designer, Import and Worksheet of a create or an edit, read typed.
-TAccountSettings ReadAccountSettings(const TDataCommand& command);
 
 // An account's admin, designer and import flags.
 struct TAccountFlags {
@@ -57,10 +53,6 @@ protected:
     TIdentifier* FindAccount(THttpCommandStrings& output, TStringView name, const char16_t* message) const;
     // The account of that name that an edit may change; otherwise Invalid or Fixed with the name.
     TIdentifier* EditableAccount(THttpCommandStrings& output, TStringView name) const;
-    // The accounts of a delete leave the list (a request may still read them) and the answer
-    // counts them.
-    void RetireAccounts(TDataCommand& command, const TIdentifierArray& accounts);
-
     // The account's own flags. The rights check reads them without the database's lock, so the
     // caller holds the rights' lock once the account is in the list.
     static void SetAccountFlags(TIdentifier& account, TAccountFlags flags);

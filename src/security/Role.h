@@ -4,8 +4,6 @@
 
 namespace molvex {
 
-class TDataCommand;
-
 // A role of a database: admin, designer and import flags and a default worksheet that users of
 // the role inherit.
 class TRole : public TIdentifier {
@@ -16,11 +14,6 @@ public:
     bool IsAdmin() const { return Options().Contains(TIdentifierOption::ioAdmin); }
     bool IsDesigner() const { return IsAdmin() || Options().Contains(TIdentifierOption::ioDesigner); }
     bool IsImport() const { return IsAdmin() || Options().Contains(TIdentifierOption::ioImport); }
-
-    // The role record: Role, Admin, Designer, Import, Worksheet.
-    void ShowRole(TDataCommand& command) const;
-    // The values of the role record, for listings.
-    void WriteRecord(TDataCommand& command) const;
 
 private:
     TString FWorksheet;

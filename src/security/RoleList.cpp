@@ -1,10 +1,9 @@
 #include "security/RoleList.h"
 
-#include <exception>
 #include <mutex>
 
-#include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
 #include "security/SecurityDatabase.h"
@@ -16,75 +15,50 @@ TRoleList::TRoleList(TIdentifier* parent, TSecurityDatabase& database)
     : TAccountList(parent, u"Role", 1024, database,
                    {u"Role already exists.", u"Role not found.", u"Invalid role.", u"Role is fixed."}) {}
 
-void TRoleList::CreateRole(TDataCommand& command) {
-    command.Guarded(u"4373BC61-E8EA-4318-84F5-765E0C52544B", [&] {
-        const TString name = command.Text(u"Role");
-        const TAccountSettings settings = ReadAccountSettings(command);
-        if (!CheckAccountName(command.Output(), name)) return;
-        auto role = std::make_unique<TRole>();
-        role->SetName(name);
-        role->SetWorksheet(settings.Worksheet.value_or(TString()));
-        SetAccountFlags(*role, MergeAccountFlags({}, settings));
-        static_cast<TRole&>(InsertIdentifier(std::move(role))).ShowRole(command);
-    });
+TRole* TRoleList::CreateRole(THttpCommandStrings& output, const TString& name, const TAccountSettings& settings) {
+    if (!CheckAccountName(output, name)) return nullptr;
+    auto role = std::make_unique<TRole>();
+    role->SetName(name);
+    role->SetWorksheet(settings.Worksheet.value_or(TString()));
+    SetAccountFlags(*role, MergeAccountFlags({}, settings));
+    return &static_cast<TRole&>(InsertIdentifier(std::move(role)));
 }
 
-void TRoleList::CopyRole(TDataCommand& command) {
-    command.Guarded(u"64B33F3C-18E1-485D-8446-616A3E9D08CB", [&] {
-        const TString sourceName = command.Text(u"Role");
-        const TString copyName = command.Text(u"Copy");
-        auto* source = static_cast<TRole*>(FindAccount(command.Output(), sourceName, u"Role not found."));
-        if (!source || !CheckAccountName(command.Output(), copyName)) return;
-        auto owned = std::make_unique<TRole>();
-        owned->SetName(copyName);
-        TRole& copy = static_cast<TRole&>(InsertIdentifier(std::move(owned)));
-        copy.Options() = source->Options();
-        copy.Options().Exclude(TIdentifierOption::ioFixed);
-        copy.SetWorksheet(source->Worksheet());
-        for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->CopyRole(*source, copy);
-        copy.ShowRole(command);
-    });
+TRole* TRoleList::CopyRole(THttpCommandStrings& output, TStringView sourceName, const TString& copyName) {
+    auto* source = static_cast<TRole*>(FindAccount(output, sourceName, u"Role not found."));
+    if (!source || !CheckAccountName(output, copyName)) return nullptr;
+    auto owned = std::make_unique<TRole>();
+    owned->SetName(copyName);
+    TRole& copy = static_cast<TRole&>(InsertIdentifier(std::move(owned)));
+    copy.Options() = source->Options();
+    copy.Options().Exclude(TIdentifierOption::ioFixed);
+    copy.SetWorksheet(source->Worksheet());
+    for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->CopyRole(*source, copy);
+    return &copy;
 }
 
-void TRoleList::EditRole(TDataCommand& command) {
-    command.Guarded(u"DB47C96C-A8B7-4D66-9A18-60E353DD8C37", [&] {
-        auto* role = static_cast<TRole*>(EditableAccount(command.Output(), command.Text(u"Role")));
-        if (!role) return;
-        const TAccountSettings settings = ReadAccountSettings(command);
-        const bool wasAdmin = role->IsAdmin();
-        const TAccountFlags flags = MergeAccountFlags({wasAdmin, role->IsDesigner(), role->IsImport()}, settings);
-        if (!wasAdmin && flags.Admin)
-            for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteAdminRole(*role);
-        {
-            std::unique_lock<std::shared_mutex> rights(CommandRightsMutex());
-            SetAccountFlags(*role, flags);
-        }
-        if (settings.Worksheet) role->SetWorksheet(*settings.Worksheet);
-        role->ShowRole(command);
-    });
+TRole* TRoleList::EditRole(THttpCommandStrings& output, TStringView name, const TAccountSettings& settings) {
+    auto* role = static_cast<TRole*>(EditableAccount(output, name));
+    if (!role) return nullptr;
+    const bool wasAdmin = role->IsAdmin();
+    const TAccountFlags flags = MergeAccountFlags({wasAdmin, role->IsDesigner(), role->IsImport()}, settings);
+    if (!wasAdmin && flags.Admin)
+        for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteAdminRole(*role);
+    {
+        std::unique_lock<std::shared_mutex> rights(CommandRightsMutex());
+        SetAccountFlags(*role, flags);
+    }
+    if (settings.Worksheet) role->SetWorksheet(*settings.Worksheet);
+    return role;
 }
 
-void TRoleList::DeleteRole(TDataCommand& command) {
-    command.Guarded(u"F513DE53-E742-4046-89C5-C86EEC0479FD", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
-        TRoleArray roles;
-        for (TIdentifier* identifier : identifiers) roles.push_back(static_cast<TRole*>(identifier));
-        for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteRole(roles);
-        FDatabase.Users().DeleteRole(roles);
-        FDatabase.FilePermissions().DeleteRole(roles);
-        RetireAccounts(command, identifiers);
-    });
-}
-
-void TRoleList::ShowRole(TDataCommand& command) {
-    ShowObject(command, u"6E929D01-D8CD-40AE-9AB6-FC6960A7B89B",
-               [&](TIdentifier& role) { static_cast<TRole&>(role).ShowRole(command); });
-}
-
-void TRoleList::ShowRoles(TDataCommand& command) {
-    ShowObjects(command, u"CFA81014-08B4-45CE-97F9-5C7384BD575C",
-                [&](TIdentifier& role) { static_cast<TRole&>(role).WriteRecord(command); });
+int32_t TRoleList::DeleteRoles(const TIdentifierArray& identifiers) {
+    TRoleArray roles;
+    for (TIdentifier* identifier : identifiers) roles.push_back(static_cast<TRole*>(identifier));
+    for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteRole(roles);
+    FDatabase.Users().DeleteRole(roles);
+    FDatabase.FilePermissions().DeleteRole(roles);
+    return RetireIdentifiers(identifiers);
 }
 
 bool TRoleList::LoadFile(THttpCommandStrings& output) {

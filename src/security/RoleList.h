@@ -8,12 +8,10 @@
 
 namespace molvex {
 
-class TDataCommand;
 class THttpCommandStrings;
 class TSecurityDatabase;
 
-// The roles of a database, stored in Roles/List.tdat; the handlers of the Permission/Role
-// commands.
+// The roles of a database, stored in Roles/List.tdat.
 class TRoleList : public TAccountList {
 public:
     TRoleList(TIdentifier* parent, TSecurityDatabase& database);
@@ -22,12 +20,16 @@ public:
     TRole* FindRole(TStringView name) const { return static_cast<TRole*>(FindNameHashIdentifier(name)); }
     TRole* FindRoleNumber(int32_t number) const { return static_cast<TRole*>(FindIdentifier(number)); }
 
-    void CreateRole(TDataCommand& command);
-    void CopyRole(TDataCommand& command);
-    void EditRole(TDataCommand& command);
-    void DeleteRole(TDataCommand& command);
-    void ShowRole(TDataCommand& command);
-    void ShowRoles(TDataCommand& command);
+    // A new role with the settings given; nullptr, the refusal written, when the name is taken or
+    // not a name.
+    TRole* CreateRole(THttpCommandStrings& output, const TString& name, const TAccountSettings& settings);
+    // A new role with the source's flags (never fixed), worksheet and permissions.
+    TRole* CopyRole(THttpCommandStrings& output, TStringView sourceName, const TString& copyName);
+    // The role with the settings given changed; a role that becomes admin loses its permission
+    // entries, which an admin does not need.
+    TRole* EditRole(THttpCommandStrings& output, TStringView name, const TAccountSettings& settings);
+    // The roles leave the list, and their users and every permission list lose them; the count.
+    int32_t DeleteRoles(const TIdentifierArray& roles);
 
     bool LoadFile(THttpCommandStrings& output);
     bool SaveFile(THttpCommandStrings& output);

@@ -8,7 +8,6 @@
 
 namespace molvex {
 
-class TDataCommand;
 class TFilePermissionList;
 class TRoleList;
 class TUserList;
@@ -40,8 +39,5 @@ public:
     // Drops the sessions of these users in this database.
     virtual void DeleteUserSessions(const TUserArray& users) = 0;
 };
-
-// The security view of a command's database; nullptr without one.
-TSecurityDatabase* SecurityDatabaseOf(const TDataCommand& command);
 
 }  // namespace molvex

@@ -1,8 +1,5 @@
 #include "security/User.h"
 
-#include <exception>
-
-#include "command/DataCommand.h"
 #include "foundation/Clock.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/UtilDate.h"
@@ -64,41 +61,6 @@ void TUser::AddHistory(TStringView action) {
     TString date = StrAlignRight(IntToStr(y), 4, u'0') + u"-" + two(m) + u"-" + two(d) + u" " + two(h) + sep + two(n) +
                    sep + two(s);
     FHistory.push_back({std::move(date), TString(action)});
-}
-
-void TUser::ShowUser(TDataCommand& command) const {
-    command.Guarded(u"A710EC62-F8D7-45B8-B910-02E92F7F9FAD", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
-void TUser::WriteRecord(TDataCommand& command) const {
-    command.WriteString(Name());
-    command.WriteBoolean(IsActive());
-    command.WriteBoolean(Has(IO::ioAdmin));
-    command.WriteBoolean(Has(IO::ioDesigner));
-    command.WriteBoolean(Has(IO::ioImport));
-    command.WriteBoolean(IsFixed());
-    command.WriteString(FDomain);
-    command.WriteString(FRole ? FRole->Name() : TString());
-    command.WriteBoolean(IsIndividualLog());
-    command.WriteString(FWorksheet);
-}
-
-void TUser::ShowUserHistory(TDataCommand& command) const {
-    command.Guarded(u"3C41469F-7525-406C-82D4-D8521DB70ED6", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        for (const THistory& h : FHistory) {
-            command.WriteString(h.Date);
-            command.WriteString(h.Action);
-        }
-        const int32_t records = static_cast<int32_t>(FHistory.size());
-        command.EndRecords(records);
-    });
 }
 
 }  // namespace molvex

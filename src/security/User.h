@@ -9,8 +9,6 @@
 
 namespace molvex {
 
-class TDataCommand;
-
 // One change of a user: local time as "YYYY-MM-DD HH:NN:SS" and what was done.
 struct THistory {
     TString Date;
@@ -59,13 +57,6 @@ public:
     // " (Admin,Role=...)" for the history line of a creation or copy; empty without settings.
     TString HistoryInfo() const;
     void AddHistory(TStringView action);
-
-    // The user record: User, Active, Admin, Designer, Import, Fixed, Domain, Role, IndividualLog,
-    // Worksheet, with the user's own flags.
-    void ShowUser(TDataCommand& command) const;
-    // The values of the user record, for listings.
-    void WriteRecord(TDataCommand& command) const;
-    void ShowUserHistory(TDataCommand& command) const;
 
 private:
     bool Has(TIdentifierOption option) const { return Options().Contains(option); }

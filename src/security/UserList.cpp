@@ -1,11 +1,10 @@
 #include "security/UserList.h"
 
 #include <algorithm>
-#include <exception>
 #include <mutex>
 
-#include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilScramble.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
@@ -19,26 +18,6 @@ namespace molvex {
 namespace {
 
 using IO = TIdentifierOption;
-
-// What a create or an edit gives a user beyond what roles carry too; a setting that is not given
-// stays as the user has it.
-struct TUserSettings {
-    TAccountSettings Account;
-    std::optional<bool> Active;
-    std::optional<bool> IndividualLog;
-    std::optional<TString> Domain;
-    std::optional<TString> Role;
-};
-
-TUserSettings ReadUserSettings(const TDataCommand& command) {
-    TUserSettings settings;
-    settings.Account = ReadAccountSettings(command);
-    if (command.Given(u"Active")) settings.Active = command.Bool(u"Active");
-    if (command.Given(u"IndividualLog")) settings.IndividualLog = command.Bool(u"IndividualLog");
-    if (command.Given(u"Domain")) settings.Domain = command.Text(u"Domain");
-    if (command.Given(u"Role")) settings.Role = command.Text(u"Role");
-    return settings;
-}
 
 void SetOption(TIdentifier& identifier, IO option, bool on) {
     if (on)
@@ -96,184 +75,146 @@ bool TUserList::FindRole(THttpCommandStrings& output, const std::optional<TStrin
     return false;
 }
 
-void TUserList::CreateUser(TDataCommand& command) {
-    command.Guarded(u"8460C305-7851-4C4F-B3C9-97451368E58A", [&] {
-        const TString name = command.Text(u"User");
-        const TUserSettings settings = ReadUserSettings(command);
-        const TString domain = settings.Domain.value_or(TString());
-        TString password = command.Text(u"Password");
-        TRole* role = nullptr;
-        if (!CheckAccountName(command.Output(), name) || !NeedsPassword(command.Output(), password, domain) ||
-            !FindRole(command.Output(), settings.Role, role))
-            return;
-        auto owned = std::make_unique<TUser>();
-        owned->SetName(name);
-        owned->SetDomain(domain);
-        owned->SetRole(role);
-        owned->SetWorksheet(settings.Account.Worksheet.value_or(TString()));
-        SetAccountFlags(*owned, MergeAccountFlags({}, settings.Account));
-        SetOption(*owned, IO::ioIndividualLog, settings.IndividualLog.value_or(false));
-        SetOption(*owned, IO::ioInactive, !settings.Active.value_or(true));
-        TUser& user = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
-        user.SetPasswordHash(HashPassword(password));
-        user.AddHistory(u"Created" + user.HistoryInfo());
-        user.ShowUser(command);
-    });
+TUser* TUserList::CreateUser(THttpCommandStrings& output, const TString& name, TString password,
+                             const TUserSettings& settings) {
+    const TString domain = settings.Domain.value_or(TString());
+    TRole* role = nullptr;
+    if (!CheckAccountName(output, name) || !NeedsPassword(output, password, domain) ||
+        !FindRole(output, settings.Role, role))
+        return nullptr;
+    auto owned = std::make_unique<TUser>();
+    owned->SetName(name);
+    owned->SetDomain(domain);
+    owned->SetRole(role);
+    owned->SetWorksheet(settings.Account.Worksheet.value_or(TString()));
+    SetAccountFlags(*owned, MergeAccountFlags({}, settings.Account));
+    SetOption(*owned, IO::ioIndividualLog, settings.IndividualLog.value_or(false));
+    SetOption(*owned, IO::ioInactive, !settings.Active.value_or(true));
+    TUser& user = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
+    user.SetPasswordHash(HashPassword(password));
+    user.AddHistory(u"Created" + user.HistoryInfo());
+    return &user;
 }
 
-void TUserList::CopyUser(TDataCommand& command) {
-    command.Guarded(u"79BE5758-1014-4FD1-BB70-0B7D01C15D62", [&] {
-        const TString sourceName = command.Text(u"User");
-        const TString copyName = command.Text(u"Copy");
-        TString password = command.Text(u"Password");
-        const TString upper = StrUpper(sourceName);
-        if (upper == u"SYS" || upper == u"SYSTECH") {
-            command.Output().Error(u"User is not allowed.");
-            command.Output().Value(u"User", sourceName);
-            return;
-        }
-        auto* source = static_cast<TUser*>(FindAccount(command.Output(), sourceName, u"User not found."));
-        if (!source || !CheckAccountName(command.Output(), copyName) ||
-            !NeedsPassword(command.Output(), password, source->Domain()))
-            return;
-        auto owned = std::make_unique<TUser>();
-        owned->SetName(copyName);
-        TUser& copy = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
-        copy.SetPasswordHash(HashPassword(password));
-        copy.SetDomain(source->Domain());
-        copy.Options() = source->Options();
-        copy.SetRole(source->Role());
-        copy.SetWorksheet(source->Worksheet());
-        for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->CopyUser(*source, copy);
-        copy.AddHistory(u"Created/copied from '" + source->Name() + u"'" + copy.HistoryInfo());
-        copy.ShowUser(command);
-    });
+TUser* TUserList::CopyUser(THttpCommandStrings& output, const TString& sourceName, const TString& copyName,
+                           TString password) {
+    const TString upper = StrUpper(sourceName);
+    if (upper == u"SYS" || upper == u"SYSTECH") {
+        output.Error(u"User is not allowed.");
+        output.Value(u"User", sourceName);
+        return nullptr;
+    }
+    auto* source = static_cast<TUser*>(FindAccount(output, sourceName, u"User not found."));
+    if (!source || !CheckAccountName(output, copyName) || !NeedsPassword(output, password, source->Domain()))
+        return nullptr;
+    auto owned = std::make_unique<TUser>();
+    owned->SetName(copyName);
+    TUser& copy = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
+    copy.SetPasswordHash(HashPassword(password));
+    copy.SetDomain(source->Domain());
+    copy.Options() = source->Options();
+    copy.SetRole(source->Role());
+    copy.SetWorksheet(source->Worksheet());
+    for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->CopyUser(*source, copy);
+    copy.AddHistory(u"Created/copied from '" + source->Name() + u"'" + copy.HistoryInfo());
+    return &copy;
 }
 
-void TUserList::EditUser(TDataCommand& command) {
-    command.Guarded(u"5447986F-F6A2-4F98-9545-D37C9B473867", [&] {
-        auto* user = static_cast<TUser*>(EditableAccount(command.Output(), command.Text(u"User")));
-        if (!user) return;
-        const TUserSettings settings = ReadUserSettings(command);
-        const TAccountFlags was{user->IsAdmin(), user->IsDesigner(), user->IsImport()};
-        const TAccountFlags flags = MergeAccountFlags(was, settings.Account);
-        const bool wasInactive = user->IsInactive(), wasIndividualLog = user->IsIndividualLog();
-        const bool inactive = settings.Active ? !*settings.Active : wasInactive;
-        const bool individualLog = settings.IndividualLog.value_or(wasIndividualLog);
-        const TString domain = settings.Domain.value_or(user->Domain());
-        const TString worksheet = settings.Account.Worksheet.value_or(user->Worksheet());
-        TRole* role = user->Role();
-        if (!FindRole(command.Output(), settings.Role, role)) return;
-        if (!was.Admin && flags.Admin)
-            for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteAdminUser(*user);
-        auto change = [&](bool before, bool after, const char16_t* added, const char16_t* removed) {
-            if (before != after) user->AddHistory(after ? added : removed);
-        };
-        change(was.Admin, flags.Admin, u"Admin added", u"Admin removed");
-        change(was.Designer, flags.Designer, u"Designer added", u"Designer removed");
-        if (domain != user->Domain()) user->AddHistory(u"Domain=" + domain);
-        change(was.Import, flags.Import, u"Import added", u"Import removed");
-        change(wasInactive, inactive, u"Deactivate", u"Activate");
-        change(wasIndividualLog, individualLog, u"Individual log added", u"Individual log removed");
-        if (role != user->Role()) user->AddHistory(u"Role=" + (role ? role->Name() : TString(u"None")));
-        if (worksheet != user->Worksheet()) user->AddHistory(u"Worksheet=" + worksheet);
-        {
-            std::unique_lock<std::shared_mutex> rights(CommandRightsMutex());
-            SetAccountFlags(*user, flags);
-            SetOption(*user, IO::ioInactive, inactive);
-            SetOption(*user, IO::ioIndividualLog, individualLog);
-            user->SetRole(role);
-        }
-        user->SetDomain(domain);
-        user->SetWorksheet(worksheet);
-        // A deactivated user is logged off at once, not at its next connect.
-        if (!wasInactive && inactive) FDatabase.DeleteUserSessions({user});
-        user->ShowUser(command);
-    });
+TUser* TUserList::EditUser(THttpCommandStrings& output, TStringView name, const TUserSettings& settings) {
+    auto* user = static_cast<TUser*>(EditableAccount(output, name));
+    if (!user) return nullptr;
+    const TAccountFlags was{user->IsAdmin(), user->IsDesigner(), user->IsImport()};
+    const TAccountFlags flags = MergeAccountFlags(was, settings.Account);
+    const bool wasInactive = user->IsInactive(), wasIndividualLog = user->IsIndividualLog();
+    const bool inactive = settings.Active ? !*settings.Active : wasInactive;
+    const bool individualLog = settings.IndividualLog.value_or(wasIndividualLog);
+    const TString domain = settings.Domain.value_or(user->Domain());
+    const TString worksheet = settings.Account.Worksheet.value_or(user->Worksheet());
+    TRole* role = user->Role();
+    if (!FindRole(output, settings.Role, role)) return nullptr;
+    if (!was.Admin && flags.Admin)
+        for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteAdminUser(*user);
+    auto change = [&](bool before, bool after, const char16_t* added, const char16_t* removed) {
+        if (before != after) user->AddHistory(after ? added : removed);
+    };
+    change(was.Admin, flags.Admin, u"Admin added", u"Admin removed");
+    change(was.Designer, flags.Designer, u"Designer added", u"Designer removed");
+    if (domain != user->Domain()) user->AddHistory(u"Domain=" + domain);
+    change(was.Import, flags.Import, u"Import added", u"Import removed");
+    change(wasInactive, inactive, u"Deactivate", u"Activate");
+    change(wasIndividualLog, individualLog, u"Individual log added", u"Individual log removed");
+    if (role != user->Role()) user->AddHistory(u"Role=" + (role ? role->Name() : TString(u"None")));
+    if (worksheet != user->Worksheet()) user->AddHistory(u"Worksheet=" + worksheet);
+    {
+        std::unique_lock<std::shared_mutex> rights(CommandRightsMutex());
+        SetAccountFlags(*user, flags);
+        SetOption(*user, IO::ioInactive, inactive);
+        SetOption(*user, IO::ioIndividualLog, individualLog);
+        user->SetRole(role);
+    }
+    user->SetDomain(domain);
+    user->SetWorksheet(worksheet);
+    // A deactivated user is logged off at once, not at its next connect.
+    if (!wasInactive && inactive) FDatabase.DeleteUserSessions({user});
+    return user;
 }
 
-void TUserList::EditUserPassword(TDataCommand& command) {
-    command.Guarded(u"2016786F-60CA-40E3-BACF-36BBF87DEB3C", [&] {
-        auto* user = static_cast<TUser*>(EditableAccount(command.Output(), command.Text(u"User")));
-        if (!user) return;
-        const TString password = command.Text(u"Password");
-        if (password.empty()) {
-            command.Output().Error(u"Password is empty.");
-            return;
-        }
-        user->SetPasswordHash(HashPassword(password));
-        command.Output().Ok();
-        user->AddHistory(u"Password changed");
-    });
+bool TUserList::EditUserPassword(THttpCommandStrings& output, TStringView name, const TString& password) {
+    auto* user = static_cast<TUser*>(EditableAccount(output, name));
+    if (!user) return false;
+    if (password.empty()) {
+        output.Error(u"Password is empty.");
+        return false;
+    }
+    user->SetPasswordHash(HashPassword(password));
+    output.Ok();
+    user->AddHistory(u"Password changed");
+    return true;
 }
 
-void TUserList::EditPassword(TDataCommand& command) {
-    command.Guarded(u"D7E9A9CD-64D3-4014-87C2-65BA72ECC841", [&] {
-        if (!command.Connection()) {
-            command.Output().Error(u"Not connected.");
-            return;
-        }
-        TUser* user = dynamic_cast<TUser*>(command.User().get());
-        if (!user) {
-            command.Output().Error(u"Invalid user.");
-            return;
-        }
-        if (user->IsFixed()) {
-            command.Output().Error(u"User is fixed.");
-            return;
-        }
-        if (StrSameNoTrim(user->Name(), u"Demo")) {
-            command.Output().Error(u"User 'Demo' can not be changed.");
-            return;
-        }
-        if (!VerifyPassword(command.Text(u"Old"), *user, user->PasswordHash())) {
-            command.Output().Error(u"Old password wrong.");
-            return;
-        }
-        const TString password = command.Text(u"New");
-        if (password.empty()) {
-            command.Output().Error(u"New password is empty.");
-            return;
-        }
-        user->SetPasswordHash(HashPassword(password));
-        command.Output().Ok();
-    });
+bool TUserList::EditPassword(THttpCommandStrings& output, TCommandUser* caller, TStringView oldPassword,
+                             const TString& password) {
+    TUser* user = dynamic_cast<TUser*>(caller);
+    if (!user) {
+        output.Error(u"Invalid user.");
+        return false;
+    }
+    if (user->IsFixed()) {
+        output.Error(u"User is fixed.");
+        return false;
+    }
+    if (StrSameNoTrim(user->Name(), u"Demo")) {
+        output.Error(u"User 'Demo' can not be changed.");
+        return false;
+    }
+    if (!VerifyPassword(oldPassword, *user, user->PasswordHash())) {
+        output.Error(u"Old password wrong.");
+        return false;
+    }
+    if (password.empty()) {
+        output.Error(u"New password is empty.");
+        return false;
+    }
+    user->SetPasswordHash(HashPassword(password));
+    output.Ok();
+    return true;
 }
 
-void TUserList::DeleteUser(TDataCommand& command) {
-    command.Guarded(u"3A9EF7ED-798E-4B96-B24F-C3AFAEF08E2E", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TCommandUser* self = command.User().get();
-        TUserArray users;
-        for (TIdentifier* identifier : identifiers) {
-            TUser* user = static_cast<TUser*>(identifier);
-            if (static_cast<const TCommandUser*>(user) == self) {
-                command.Output().Error(u"Active user cannot be deleted.");
-                return;
-            }
-            users.push_back(user);
+std::optional<int32_t> TUserList::DeleteUsers(THttpCommandStrings& output, const TIdentifierArray& identifiers,
+                                              const TCommandUser* caller) {
+    TUserArray users;
+    for (TIdentifier* identifier : identifiers) {
+        TUser* user = static_cast<TUser*>(identifier);
+        if (static_cast<const TCommandUser*>(user) == caller) {
+            output.Error(u"Active user cannot be deleted.");
+            return std::nullopt;
         }
-        for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteUser(users);
-        FDatabase.FilePermissions().DeleteUser(users);
-        FDatabase.DeleteUserSessions(users);
-        RetireAccounts(command, identifiers);
-    });
-}
-
-void TUserList::ShowUser(TDataCommand& command) {
-    ShowObject(command, u"78C72231-E010-471C-9EBF-4EFFDEBD73FA",
-               [&](TIdentifier& user) { static_cast<TUser&>(user).ShowUser(command); });
-}
-
-void TUserList::ShowUserHistory(TDataCommand& command) {
-    ShowObject(command, u"BC6C23A5-73C6-402B-A103-3F95BD2E938A",
-               [&](TIdentifier& user) { static_cast<TUser&>(user).ShowUserHistory(command); });
-}
-
-void TUserList::ShowUsers(TDataCommand& command) {
-    ShowObjects(command, u"8E1695B5-9408-4AB4-B06A-ADABB94C13E0",
-                [&](TIdentifier& user) { static_cast<TUser&>(user).WriteRecord(command); });
+        users.push_back(user);
+    }
+    for (TPermissionHolders* holders : FDatabase.PermissionHolders()) holders->DeleteUser(users);
+    FDatabase.FilePermissions().DeleteUser(users);
+    FDatabase.DeleteUserSessions(users);
+    return RetireIdentifiers(identifiers);
 }
 
 void TUserList::DeleteRole(const TRoleArray& roles) {

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command/DataCommand.h"
+#include "command/CommandHost.h"
 #include "command/UtilCommandParse.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
@@ -182,42 +183,39 @@ bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* da
     return FailValue(output, u"File not found.", u"File", name);
 }
 
-void ShowFile(TDataCommand& command) { ShowFileRecord(command, command.Text(u"File")); }
-
-void ShowFileRecord(TDataCommand& command, TStringView fileName) {
+bool ReadFileRecord(THttpCommandStrings& output, TCommandDatabase* database, TStringView fileName,
+                    TFileRecord& record) {
     try {
-        if (fileName.empty()) return command.Output().Error(u"File is empty.");
+        if (fileName.empty()) {
+            output.Error(u"File is empty.");
+            return false;
+        }
         TString path;
-        if (!FileAreaPath(command.Output(), command.Database().get(), fileName, path)) return;
+        if (!FileAreaPath(output, database, fileName, path)) return false;
         const TStringList parts = SplitName(fileName);
         std::error_code error;
         const fs::path osPath = OsPath(path);
         const fs::file_status status = fs::status(osPath, error);
         if (error || !fs::exists(status) || parts.back().starts_with(u'.')) {
-            FailValue(command.Output(), u"File not found.", u"File", fileName);
-            return;
+            FailValue(output, u"File not found.", u"File", fileName);
+            return false;
         }
         const bool directory = fs::is_directory(status);
-        int64_t size = 0;
+        record.Size = 0;
         if (!directory) {
             const uintmax_t bytes = fs::file_size(osPath, error);
-            if (!error) size = static_cast<int64_t>(bytes);
+            if (!error) record.Size = static_cast<int64_t>(bytes);
         }
-        int32_t permissions = 0;
-        if (TSecurityDatabase* database = SecurityDatabaseOf(command))
-            permissions = database->FilePermissions().PermissionCount(fileName);
-
-        command.WriteFieldsPart();
-        command.InitRecords();
-        command.WriteString(directory ? u"Directory" : u"File");
-        command.WriteString(Utf8ToStr(osPath.filename().string()));
-        command.WriteString(fileName);
-        command.WriteString(parts.size() >= 2 ? TStringView(parts[parts.size() - 2]) : TStringView());
-        command.WriteInt64(size);
-        command.WriteInteger(permissions);
-        command.EndRecords(1);
+        auto* security = dynamic_cast<TSecurityDatabase*>(database);
+        record.Permissions = security ? security->FilePermissions().PermissionCount(fileName) : 0;
+        record.Kind = directory ? u"Directory" : u"File";
+        record.Name = Utf8ToStr(osPath.filename().string());
+        record.File = TString(fileName);
+        record.Parent = parts.size() >= 2 ? parts[parts.size() - 2] : TString();
+        return true;
     } catch (const std::exception& e) {
-        command.Output().Error(Utf8ToStr(e.what()));
+        output.Error(Utf8ToStr(e.what()));
+        return false;
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/TypeString.h"
 
 namespace molvex {
 
 class TCommandDatabase;
-class TDataCommand;
 class THttpCommandStrings;
 
 // The file area of a database is the directory Files under the database directory. Names in it
@@ -49,11 +50,20 @@ bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* datab
 bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file,
                          TStringList& paths, TStringList& names);
 
-// Answers the record of the file or directory named by the input line FILE.
-void ShowFile(TDataCommand& command);
-// Writes the fields part and the one record Kind, Name, File, Parent, Size, Permissions of a file
-// or directory of the area, "Records" 1 and "OK"; hidden entries (a name starting with ".") are
-// not found. Failures as FileAreaPath gives them.
-void ShowFileRecord(TDataCommand& command, TStringView fileName);
+// The record of a file or directory of the area: Kind ("File" or "Directory"), Name, File (as
+// named), Parent (the name's component before the last), Size and the count of its file
+// permissions.
+struct TFileRecord {
+    TString Kind;
+    TString Name;
+    TString File;
+    TString Parent;
+    int64_t Size = 0;
+    int32_t Permissions = 0;
+};
+
+// The record of a file or directory of the area; hidden entries (a name starting with ".") are
+// not found. Failures as FileAreaPath gives them, "File is empty." for an empty name.
+bool ReadFileRecord(THttpCommandStrings& output, TCommandDatabase* database, TStringView fileName, TFileRecord& record);
 
 }  // namespace molvex

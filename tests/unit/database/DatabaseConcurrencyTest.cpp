@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/commands/Global/Variable/VariableRuns.h"
 #include "api/commands/Table/TableOperation.h"
 #include "api/commands/Table/TableRuns.h"
 #include "command/CommandHost.h"
@@ -165,10 +166,10 @@ TEST_F(DatabaseConcurrencyTest, ManyThreadsUseLoadSaveAndUnloadTheSameDatabases)
                 TInternalCommand command({u"Variable"}, database, TDatabaseLock::dlWrite, [&](TDataCommand&) {
                     TInternalCommand step({u"Variable", u"VARIABLE=" + variable, value}, database);
                     TVariableList& variables = database->Variables();
-                    if (operation == 0) variables.CreateVariable(step);
-                    if (operation == 1) variables.EditVariable(step);
-                    if (operation == 2) variables.DeleteVariable(step);
-                    if (operation == 3) variables.ShowVariables(step);
+                    if (operation == 0) RunCreateVariable(variables, step);
+                    if (operation == 1) RunEditVariable(variables, step);
+                    if (operation == 2) RunDeleteVariable(variables, step);
+                    if (operation == 3) RunShowVariables(variables, step);
                     answer = step.Answer();
                 });
                 command.Execute();
@@ -337,7 +338,7 @@ TEST_F(DatabaseConcurrencyTest, AnUnloadedDatabaseIsNotSavedOverItsDirectory) {
     auto setRate = [&](const std::shared_ptr<TDatabase>& database, const TString& value) {
         TInternalCommand command({u"Variable"}, database, TDatabaseLock::dlWrite, [&](TDataCommand&) {
             TInternalCommand create({u"Create Variable", u"VARIABLE=Rate", u"VALUE=" + value}, database);
-            database->Variables().CreateVariable(create);
+            RunCreateVariable(database->Variables(), create);
         });
         command.Execute();
     };

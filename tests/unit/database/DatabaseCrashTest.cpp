@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "api/commands/Global/Variable/VariableRuns.h"
 #include "database/DatabaseList.h"
 #include "database/UtilDatabaseFile.h"
 #include "database/Variable.h"
@@ -97,16 +98,16 @@ bool Advance(const std::shared_ptr<TDatabase>& database, int generation, std::st
         for (int i = 0; i < kIndices; ++i) {
             const bool exists = variables.FindVariable(VariableName(i)) != nullptr;
             if (!exists && InGeneration(i, generation))
-                run([](TVariableList& l, TDataCommand& c) { l.CreateVariable(c); },
+                run([](TVariableList& l, TDataCommand& c) { RunCreateVariable(l, c); },
                     {u"Create Variable", u"VARIABLE=" + VariableName(i), u"VALUE=" + VariableValue(generation, i)});
             if (exists && !InGeneration(i, generation)) dropped += (dropped.empty() ? u"" : u",") + VariableName(i);
         }
         if (!dropped.empty())
-            run([](TVariableList& l, TDataCommand& c) { l.DeleteVariable(c); },
+            run([](TVariableList& l, TDataCommand& c) { RunDeleteVariable(l, c); },
                 {u"Delete Variable", u"VARIABLE=" + dropped});
         for (int i = 0; i < kIndices; ++i)
             if (InGeneration(i, generation))
-                run([](TVariableList& l, TDataCommand& c) { l.EditVariable(c); },
+                run([](TVariableList& l, TDataCommand& c) { RunEditVariable(l, c); },
                     {u"Edit Variable", u"VARIABLE=" + VariableName(i), u"VALUE=" + VariableValue(generation, i)});
     });
     command.Execute();

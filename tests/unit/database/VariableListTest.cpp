@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "api/commands/Global/Variable/VariableRuns.h"
 #include "command/CommandHost.h"
 #include "database/VariableList.h"
 #include "foundation/FileSystem.h"
@@ -56,21 +57,21 @@ protected:
 
     void TearDown() override { std::filesystem::remove_all(Dir); }
 
-    TStringList Run(void (TVariableList::*handler)(TDataCommand&), TStringList input) {
+    TStringList Run(void (*run)(TVariableList&, TDataCommand&), TStringList input) {
         auto command = VariableCommand(std::move(input));
-        (Variables.*handler)(*command);
+        run(Variables, *command);
         return command->Output().Lines();
     }
     // The records of a successful answer, else its output lines joined by "|".
-    std::string RunRecords(void (TVariableList::*handler)(TDataCommand&), TStringList input) {
+    std::string RunRecords(void (*run)(TVariableList&, TDataCommand&), TStringList input) {
         auto command = VariableCommand(std::move(input));
-        (Variables.*handler)(*command);
+        run(Variables, *command);
         if (command->Output()[0] == u"OK") return Records(*command);
         return StrToUtf8(StrJoin(command->Output().Lines(), u"|", false, false, false));
     }
     std::string Create(TStringList input) {
         auto command = VariableCommand(std::move(input));
-        Variables.CreateVariable(*command);
+        RunCreateVariable(Variables, *command);
         if (command->Output()[0] == u"OK") return Records(*command);
         return StrToUtf8(StrJoin(command->Output().Lines(), u"|", false, false, false));
     }
@@ -97,11 +98,10 @@ TEST_F(VariableListTest, CreateChecksTheNameAndTakesTheLastValue) {
     EXPECT_EQ(Variables.FindVariable(u"rate")->Database(), Db.get());
 
     auto show = VariableCommand({u"x", u"VARIABLE=rate"});
-    Variables.ShowVariable(*show);
+    RunShowVariable(Variables, *show);
     EXPECT_EQ(Records(*show), R"([["Rate","","Zins","","","","","","","","","2.5"]])");
     EXPECT_EQ(show->Statistic().ValueByName(u"Records"), u"1");
-    EXPECT_EQ(Run(&TVariableList::ShowVariable, {u"x", u"VARIABLE=nope"}),
-              (TStringList{u"Error: Not found.", u"Variable=nope"}));
+    EXPECT_EQ(Run(RunShowVariable, {u"x", u"VARIABLE=nope"}), (TStringList{u"Error: Not found.", u"Variable=nope"}));
 }
 
 TEST_F(VariableListTest, ShowVariablesFindsSortsAndLimits) {
@@ -121,8 +121,8 @@ TEST_F(VariableListTest, ShowVariablesFindsSortsAndLimits) {
          R"([["c","","","","","","","","","","Beta too","3"],["b","Beta","","","","","","","","","","2"]])"},
         {{u"x", u"FIND=nothing"}, "[]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(RunRecords(&TVariableList::ShowVariables, c.Input), c.Answer);
-    EXPECT_EQ(Run(&TVariableList::ShowVariables, {u"x", u"SORT=SIZE"})[0].substr(0, 7), u"Error: ");
+    for (const auto& c : cases) EXPECT_EQ(RunRecords(RunShowVariables, c.Input), c.Answer);
+    EXPECT_EQ(Run(RunShowVariables, {u"x", u"SORT=SIZE"})[0].substr(0, 7), u"Error: ");
 }
 
 TEST_F(VariableListTest, FindValueAndValues) {
@@ -139,18 +139,18 @@ TEST_F(VariableListTest, FindValueAndValues) {
 TEST_F(VariableListTest, EditRenamesAndEmptiesAValueItIsNotGiven) {
     Create({u"x", u"VARIABLE=Rate", u"CAPTION1=Tax", u"CAPTION5=Five", u"VALUE=0.19"});
     Create({u"x", u"VARIABLE=Other"});
-    EXPECT_EQ(RunRecords(&TVariableList::EditVariable, {u"x", u"VARIABLE=rate", u"NAME=VatRate"}),
+    EXPECT_EQ(RunRecords(RunEditVariable, {u"x", u"VARIABLE=rate", u"NAME=VatRate"}),
               R"([["VatRate","Tax","","","","Five","","","","","",""]])");
     EXPECT_EQ(Variables.FindVariable(u"rate"), nullptr);
     EXPECT_EQ(Variables.FindVariable(u"vatrate")->Number(), 1000);
-    EXPECT_EQ(RunRecords(&TVariableList::EditVariable, {u"x", u"VARIABLE=vatrate", u"CAPTION1=", u"VALUE=7"}),
+    EXPECT_EQ(RunRecords(RunEditVariable, {u"x", u"VARIABLE=vatrate", u"CAPTION1=", u"VALUE=7"}),
               R"([["VatRate","","","","","Five","","","","","","7"]])");
     // A change of case alone is no clash with the variable itself.
-    EXPECT_EQ(RunRecords(&TVariableList::EditVariable, {u"x", u"VARIABLE=vatrate", u"NAME=VATRATE", u"VALUE=7"}),
+    EXPECT_EQ(RunRecords(RunEditVariable, {u"x", u"VARIABLE=vatrate", u"NAME=VATRATE", u"VALUE=7"}),
               R"([["VATRATE","","","","","Five","","","","","","7"]])");
-    EXPECT_EQ(Run(&TVariableList::EditVariable, {u"x", u"VARIABLE=vatrate", u"NAME=other"}),
+    EXPECT_EQ(Run(RunEditVariable, {u"x", u"VARIABLE=vatrate", u"NAME=other"}),
               (TStringList{u"Error: Already exists.", u"Variable=other"}));
-    EXPECT_EQ(Run(&TVariableList::EditVariable, {u"x", u"VARIABLE=nope", u"VALUE=1"}),
+    EXPECT_EQ(Run(RunEditVariable, {u"x", u"VARIABLE=nope", u"VALUE=1"}),
               (TStringList{u"Error: Not found.", u"Variable=nope"}));
     EXPECT_EQ(Variables.FindValue(u"vatrate"), u"7");
 }
@@ -160,19 +160,18 @@ TEST_F(VariableListTest, CopyTakesValueAndCaptionsOnly) {
     for (int i = 1; i <= 10; ++i) input.push_back(u"CAPTION" + IntToStr(i) + u"=C" + IntToStr(i));
     Create(input);
     Create({u"x", u"VARIABLE=Gap"});
-    Run(&TVariableList::DeleteVariable, {u"x", u"VARIABLE=Gap"});
-    EXPECT_EQ(Run(&TVariableList::CopyVariable, {u"x", u"VARIABLE=nope", u"COPY=x"}),
+    Run(RunDeleteVariable, {u"x", u"VARIABLE=Gap"});
+    EXPECT_EQ(Run(RunCopyVariable, {u"x", u"VARIABLE=nope", u"COPY=x"}),
               (TStringList{u"Error: Not found.", u"Variable=nope"}));
-    EXPECT_EQ(Run(&TVariableList::CopyVariable, {u"x", u"VARIABLE=rate", u"COPY=RATE"}),
+    EXPECT_EQ(Run(RunCopyVariable, {u"x", u"VARIABLE=rate", u"COPY=RATE"}),
               (TStringList{u"Error: Already exists.", u"Variable=RATE"}));
-    EXPECT_EQ(Run(&TVariableList::CopyVariable, {u"x", u"VARIABLE=rate", u"COPY="}),
-              (TStringList{u"Error: Empty Variable."}));
-    EXPECT_EQ(RunRecords(&TVariableList::CopyVariable, {u"x", u"VARIABLE=rate", u"COPY=Rate2"}),
+    EXPECT_EQ(Run(RunCopyVariable, {u"x", u"VARIABLE=rate", u"COPY="}), (TStringList{u"Error: Empty Variable."}));
+    EXPECT_EQ(RunRecords(RunCopyVariable, {u"x", u"VARIABLE=rate", u"COPY=Rate2"}),
               R"([["Rate2","C1","C2","C3","C4","C5","C6","C7","C8","C9","C10","0.19"]])");
     TVariable* copy = Variables.FindVariable(u"rate2");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Number(), 1001);
-    Run(&TVariableList::EditVariable, {u"x", u"VARIABLE=rate", u"CAPTION3=changed", u"VALUE=1"});
+    Run(RunEditVariable, {u"x", u"VARIABLE=rate", u"CAPTION3=changed", u"VALUE=1"});
     EXPECT_EQ(copy->Caption(2), u"C3");
     EXPECT_EQ(copy->Value(), u"0.19");
 }
@@ -181,12 +180,12 @@ TEST_F(VariableListTest, DeleteIsAllOrNothing) {
     Create({u"x", u"VARIABLE=a"});
     Create({u"x", u"VARIABLE=b"});
     Create({u"x", u"VARIABLE=c"});
-    EXPECT_EQ(Run(&TVariableList::DeleteVariable, {u"x", u"VARIABLE=a,nope"}),
+    EXPECT_EQ(Run(RunDeleteVariable, {u"x", u"VARIABLE=a,nope"}),
               (TStringList{u"Error: Not found.", u"Variable=nope"}));
-    EXPECT_EQ(Run(&TVariableList::DeleteVariable, {u"x", u"VARIABLE=a", u"VARIABLE=nope"}),
+    EXPECT_EQ(Run(RunDeleteVariable, {u"x", u"VARIABLE=a", u"VARIABLE=nope"}),
               (TStringList{u"Error: Not found.", u"Variable=nope"}));
     EXPECT_EQ(Variables.Count(), 3u);
-    EXPECT_EQ(Run(&TVariableList::DeleteVariable, {u"x", u"VARIABLE=A, c"}), (TStringList{u"OK"}));
+    EXPECT_EQ(Run(RunDeleteVariable, {u"x", u"VARIABLE=A, c"}), (TStringList{u"OK"}));
     ASSERT_EQ(Variables.Count(), 1u);
     EXPECT_EQ(Variables.Variable(0).Name(), u"b");
     // The freed number is the next one given.
@@ -237,7 +236,7 @@ TEST_P(VariableListFileTest, SaveAndLoadKeepEverything) {
     for (int i = 0; i < 40; ++i)
         Create({u"x", u"VARIABLE=v" + IntToStr(i), u"CAPTION1=c" + IntToStr(i), u"CAPTION10=z",
                 u"VALUE=line\ttab " + IntToStr(i)});
-    Run(&TVariableList::DeleteVariable, {u"x", u"VARIABLE=v3,v17"});
+    Run(RunDeleteVariable, {u"x", u"VARIABLE=v3,v17"});
     auto loaded = SaveAndReload();
     TTestDataCommand load;
     ASSERT_TRUE(loaded->Variables.LoadFile(load.Output(), GetParam()));
@@ -254,10 +253,9 @@ TEST_P(VariableListFileTest, SaveAndLoadKeepEverything) {
     EXPECT_EQ(loaded->Variables.FindValue(u"V5"), u"line\ttab 5");
     // The name index is rebuilt: new variables take the freed number and names stay unique.
     auto command = VariableCommand({u"x", u"VARIABLE=V20"});
-    loaded->Variables.CreateVariable(*command);
+    RunCreateVariable(loaded->Variables, *command);
     EXPECT_EQ(command->Output()[0], u"Error: Already exists.");
-    auto created = VariableCommand({u"x", u"VARIABLE=new"});
-    EXPECT_EQ(loaded->Variables.CreateVariable(*created)->Number(), 1003);
+    EXPECT_EQ(loaded->Variables.CreateVariable(u"new", {}, u"").Number(), 1003);
 }
 
 TEST_P(VariableListFileTest, ACutObjectFileIsReported) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "api/commands/Global/Variable/VariableRuns.h"
 #include "command/CommandHost.h"
 #include "database/VariableList.h"
 #include "database/VariablesExport.h"
@@ -62,15 +63,15 @@ protected:
         return command;
     }
     // The output lines joined by "|", and " / " with the statistic lines when there are any.
-    std::string Run(void (TVariableList::*handler)(TDataCommand&), TStringList input) {
+    std::string Run(void (*run)(TVariableList&, TDataCommand&), TStringList input) {
         auto command = Command(std::move(input));
-        (Variables.*handler)(*command);
+        run(Variables, *command);
         std::string answer = Join(command->Output().Lines());
         if (!command->Statistic().Empty()) answer += " / " + Join(command->Statistic().Lines());
         return answer;
     }
-    std::string Import(TStringList input) { return Run(&TVariableList::ImportVariables, std::move(input)); }
-    std::string Export(TStringList input) { return Run(&TVariableList::ExportVariables, std::move(input)); }
+    std::string Import(TStringList input) { return Run(RunImportVariables, std::move(input)); }
+    std::string Export(TStringList input) { return Run(RunExportVariables, std::move(input)); }
 
     void Add(const TString& name, const TString& value, TCaptionArray captions = {}) {
         Variables.StoreVariable(name, captions, value);
@@ -199,7 +200,7 @@ TEST_F(VariablesImportExportTest, ExportFailuresGiveTheSystemsMessage) {
 
     TTestDataCommand command;
     TVariablesExport exporter(Variables);
-    exporter.ExportFile(command, u"/dev/full");
+    exporter.ExportFile(command.Output(), command.Statistic(), u"/dev/full");
     EXPECT_EQ(Join(command.Output().Lines()), "Error: Export error.|No space left on device");
 }
 
@@ -235,7 +236,7 @@ TEST_F(VariablesImportExportTest, BadOptionsAndMissingFilesChangeNothing) {
     TTestDataCommand command;
     TVariablesImport import(Variables);
     import.SetName(0);
-    import.ImportFile(command, u"/proc/self/mem");
+    import.ImportFile(command.Output(), command.Statistic(), u"/proc/self/mem");
     EXPECT_EQ(Join(command.Output().Lines()), "Error: Reading file.|File=/proc/self/mem|Message=Input/output error");
     EXPECT_EQ(Values(), "Keep=1");
 }
@@ -406,9 +407,9 @@ TEST_F(VariablesImportExportTest, CodingsAndLineBreaks) {
 TEST_F(VariablesImportExportTest, ImportListStopsAtTheFirstFailingLine) {
     Add(u"Old", u"0");
     const auto run = [&](TVariablesImport& import, const TStringList& lines) {
-        TTestDataCommand command;
-        import.ImportList(command, lines);
-        return Join(command.Output().Lines()) + " / " + Join(command.Statistic().Lines());
+        THttpCommandStrings output, statistic;
+        import.ImportList(output, statistic, lines);
+        return Join(output.Lines()) + " / " + Join(statistic.Lines());
     };
     TVariablesImport import(Variables);
     import.SetName(0);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "api/commands/Database/DatabaseRuns.h"
 #include "command/CommandHost.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/FileSystem.h"
@@ -371,7 +372,7 @@ TEST_F(DimensionFileTest, DatabaseRecordAndOutlineHoldTheDimensions) {
                                 {u"Name", TFieldKind::fkString},
                                 {u"Fixed", TFieldKind::fkBoolean}};
     auto tree = Db.Command({u"VARIABLES=TRUE"}, rows);
-    Db.Database->ShowDatabaseTree(*tree);
+    RunShowDatabaseTree(*Db.Database, *tree);
     EXPECT_EQ(Records(*tree).rfind(
                   R"([[1,"HeaderDimensions","Dimensions",false],[2,"HeaderDimensionsCustom","Custom",false],)"
                   R"([3,"Dimension","A",false],[3,"Dimension","b",false],)"
@@ -381,7 +382,7 @@ TEST_F(DimensionFileTest, DatabaseRecordAndOutlineHoldTheDimensions) {
         << Records(*tree);
     EXPECT_EQ(tree->Statistic().ValueByName(u"Records"), u"26");
     auto without = Db.Command({u"DIMENSIONS=FALSE"}, rows);
-    Db.Database->ShowDatabaseTree(*without);
+    RunShowDatabaseTree(*Db.Database, *without);
     EXPECT_EQ(Records(*without), "[]");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "api/commands/Database/DatabaseRuns.h"
 #include "foundation/FormatSettings.h"
 #include "model/dimensions/DateItem.h"
 #include "model/dimensions/Dimension.h"
@@ -162,7 +163,7 @@ TEST_F(FixedCalendarTest, LinksBetweenTheCalendarDimensions) {
 
     // The settings command moves the offset-year links with the month it stores.
     auto edit = Db.Command({u"Edit Database Settings", u"OFFSETMONTH=7"});
-    Db.Database->EditDatabaseSettings(*edit);
+    RunEditDatabaseSettings(*Db.Database, *edit);
     ASSERT_EQ(Db.Database->OffsetMonth(), 7);
     EXPECT_EQ(Linked(K::dkOffsetYear, 2024, K::dkDay), 20240701);
     EXPECT_EQ(Linked(K::dkDay, 20240315, K::dkOffsetYear), 2023);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "api/commands/Permission/AccountRuns.h"
 #include "database/Database.h"
 #include "model/dimensions/ItemPermission.h"
 #include "security/RoleList.h"
@@ -417,13 +418,13 @@ TEST_F(ItemPermissionTest, CopiedAndDeletedRolesAndUsersCarryTheirEntries) {
     EXPECT_EQ(Admin(&L::SetDimensionRolePermission, {u"Role=Planners", u"Permission=Read"}), "OK|Records=1");
     EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Bob", u"Item=West"}), "OK");
     auto copyRole = Db.Command({u"Role=Planners", u"Copy=Buyers"}, {});
-    Db.Database->Roles().CopyRole(*copyRole);
+    RunCopyRole(*Db.Database, *copyRole);
     ASSERT_EQ(copyRole->Output()[0], u"OK") << Answer(*copyRole);
     EXPECT_EQ(Sources(true, u"Buyers"), "Sales/Europe|/Mid");
     TRole& buyers = *Db.Database->Roles().FindRole(u"Buyers");
     EXPECT_EQ(Region.RolePermissions()->ReadWritePermission(&buyers), TPermission::pmRead);
     auto copyUser = Db.Command({u"User=Bob", u"Copy=Bill", u"Password=pw"}, {});
-    Db.Database->Users().CopyUser(*copyUser);
+    RunCopyUser(*Db.Database, *copyUser);
     ASSERT_EQ(copyUser->Output()[0], u"OK") << Answer(*copyUser);
     EXPECT_EQ(Visible(*Db.Database->Users().FindUser(u"Bill")), "West");
 
@@ -433,17 +434,17 @@ TEST_F(ItemPermissionTest, CopiedAndDeletedRolesAndUsersCarryTheirEntries) {
     EXPECT_EQ(Region.RolePermissions()->Count(), 2u);
 
     auto deleteRole = Db.Command({u"Role=Planners"}, {});
-    Db.Database->Roles().DeleteRole(*deleteRole);
+    RunDeleteRole(*Db.Database, *deleteRole);
     EXPECT_EQ(Region.Items().RolePermissions().Count(), 0u);
     EXPECT_EQ(Region.RolePermissions()->FindRolePermission(&Planners), nullptr);
     auto deleteUser = Db.Command({u"User=Bob,Bill"}, {});
-    Db.Database->Users().DeleteUser(*deleteUser);
+    RunDeleteUser(*Db.Database, *deleteUser);
     EXPECT_EQ(Region.Items().UserPermissions().Count(), 0u);
 
     // A user made an administrator keeps no restriction.
     EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=West"}), "OK");
     auto edit = Db.Command({u"User=Ann", u"Admin=True"}, {});
-    Db.Database->Users().EditUser(*edit);
+    RunEditUser(*Db.Database, *edit);
     ASSERT_EQ(edit->Output()[0], u"OK") << Answer(*edit);
     EXPECT_EQ(Region.Items().UserPermissions().Count(), 0u);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "api/commands/Database/DatabaseRuns.h"
 #include "database/Database.h"
 #include "model/trees/TreeImport.h"
 #include "support/FakeHost.h"
@@ -175,7 +176,7 @@ TEST_F(TreeListingTest, TheDimensionAndTheOutlineShowTheTrees) {
                                 {u"Name", TFieldKind::fkString},
                                 {u"Fixed", TFieldKind::fkBoolean}};
     auto outline = Db.Command({}, rows);
-    Db.Database->ShowDatabaseTree(*outline);
+    RunShowDatabaseTree(*Db.Database, *outline);
     EXPECT_EQ(test::Records(*outline).rfind(R"([[1,"HeaderDimensions","Dimensions",false],)"
                                             R"([2,"HeaderDimensionsCustom","Custom",false],)"
                                             R"([3,"Dimension","Region",false],[4,"Tree","Budget",false],)"
@@ -184,7 +185,7 @@ TEST_F(TreeListingTest, TheDimensionAndTheOutlineShowTheTrees) {
               0u)
         << test::Records(*outline);
     auto without = Db.Command({u"Trees=FALSE"}, rows);
-    Db.Database->ShowDatabaseTree(*without);
+    RunShowDatabaseTree(*Db.Database, *without);
     EXPECT_EQ(test::Records(*without).find("\"Tree\""), std::string::npos);
 }
 

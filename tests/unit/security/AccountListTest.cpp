@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "api/commands/Permission/AccountRuns.h"
 #include "security/AccountList.h"
 #include "support/TestCommand.h"
 

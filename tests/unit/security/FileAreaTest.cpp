@@ -156,12 +156,12 @@ TEST_F(FileAreaTest, FileRecord) {
         const char16_t* File;
         const char* Answer;
     } cases[] = {
-        {u"Docs\\plan.txt", R"([["File","plan.txt","Docs\\plan.txt","Docs",5,3]])"},
+        {u"Docs\\plan.txt", R"(File|plan.txt|Docs\plan.txt|Docs|5|3)"},
         {u"docs\\PLAN.TXT", "Error: File not found.|File=docs\\PLAN.TXT"},  // the file system tells case
-        {u"Docs\\Sub", R"([["Directory","Sub","Docs\\Sub","Docs",0,0]])"},
-        {u"Docs\\Sub\\", R"([["Directory","Sub","Docs\\Sub\\","Docs",0,0]])"},
-        {u"in\\plan.txt", R"([["File","plan.txt","in\\plan.txt","in",5,0]])"},
-        {u"top.txt", R"([["File","top.txt","top.txt","",5000000000,0]])"},
+        {u"Docs\\Sub", R"(Directory|Sub|Docs\Sub|Docs|0|0)"},
+        {u"Docs\\Sub\\", R"(Directory|Sub|Docs\Sub\|Docs|0|0)"},
+        {u"in\\plan.txt", R"(File|plan.txt|in\plan.txt|in|5|0)"},
+        {u"top.txt", R"(File|top.txt|top.txt||5000000000|0)"},
         {u"", "Error: File is empty."},
         {u"Docs\\..\\top.txt", "Error: Directory up (..) not allowed.|File=Docs\\..\\top.txt"},
         {u"missing.txt", "Error: File not found.|File=missing.txt"},
@@ -170,16 +170,15 @@ TEST_F(FileAreaTest, FileRecord) {
     };
     for (const auto& c : cases) {
         auto command = Command();
-        ShowFileRecord(*command, c.File);
-        EXPECT_EQ(Answer(*command), c.Answer) << StrToUtf8(c.File);
-        if (command->Output()[0] == u"OK") {
-            EXPECT_EQ(command->Statistic().Lines(), (TStringList{u"Records=1"}));
-        }
+        TFileRecord record;
+        if (ReadFileRecord(command->Output(), command->Database().get(), c.File, record))
+            EXPECT_EQ(StrToUtf8(record.Kind + u"|" + record.Name + u"|" + record.File + u"|" + record.Parent + u"|" +
+                                IntToStr(record.Size) + u"|" + IntToStr(record.Permissions)),
+                      c.Answer)
+                << StrToUtf8(c.File);
+        else
+            EXPECT_EQ(test::Lines(command->Output()), c.Answer) << StrToUtf8(c.File);
     }
-
-    auto command = Command({u"ShowFile", u"FILE=Docs\\Sub"});
-    ShowFile(*command);
-    EXPECT_EQ(Answer(*command), R"([["Directory","Sub","Docs\\Sub","Docs",0,0]])");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
+#include "api/commands/Permission/AccountRuns.h"
 #include "foundation/UtilString.h"
 #include "security/RoleList.h"
 #include "support/PasswordSettings.h"
@@ -24,51 +26,54 @@ protected:
 
     void TearDown() override { std::filesystem::remove_all(Dir); }
 
-    // The output lines, or the records when the command succeeded with records.
-    std::string Run(void (TRoleList::*handler)(TDataCommand&), TStringList input) {
-        TTestDataCommand command(std::move(input));
+    // The answer of an operation that makes or changes a role: its record as the commands write it,
+    // or the refusal's lines.
+    THttpCommandStrings Output;
+    std::string Answer(const TRole* role) {
+        if (!role) {
+            const std::string lines = test::Lines(Output);
+            Output.Clear();
+            return lines;
+        }
+        TTestDataCommand command;
         command.SetEndpoint(THttpCommandEndpoint::ceApi);
         command.AddField(u"Role", TFieldKind::fkString);
         for (const char16_t* flag : {u"Admin", u"Designer", u"Import"}) command.AddField(flag, TFieldKind::fkBoolean);
         command.AddField(u"Worksheet", TFieldKind::fkString);
-        (Roles.*handler)(command);
-        const std::string json = command.JsonAnswer();
-        const size_t records = json.find("\"records\":");
-        if (records != std::string::npos) return json.substr(records + 10, json.find("]},") + 1 - records - 10);
-        return StrToUtf8(StrJoin(command.Output().Lines(), u"|", false, false, false));
+        ShowAccount(command, *role);
+        return test::Records(command);
     }
 };
 
 TEST_F(RoleListTest, CreateEditCopyDelete) {
+    const std::optional<bool> yes = true, no = false;
     EXPECT_EQ(Roles.Count(), 0u);
-    EXPECT_EQ(Run(&TRoleList::CreateRole, {u"x", u"ROLE=Boss", u"ADMIN=TRUE", u"WORKSHEET=W"}),
+    EXPECT_EQ(Answer(Roles.CreateRole(Output, u"Boss", {.Admin = yes, .Worksheet = u"W"})),
               "[[\"Boss\",true,true,true,\"W\"]]");
-    EXPECT_EQ(Run(&TRoleList::CreateRole, {u"x", u"ROLE= boss "}), "Error: Role already exists.|Role= boss ");
+    EXPECT_EQ(Answer(Roles.CreateRole(Output, u" boss ", {})), "Error: Role already exists.|Role= boss ");
     // Designer and Import started from the admin role, so they stay.
-    EXPECT_EQ(Run(&TRoleList::EditRole, {u"x", u"ROLE=BOSS", u"ADMIN=FALSE"}), "[[\"Boss\",false,true,true,\"W\"]]");
-    EXPECT_EQ(Run(&TRoleList::EditRole, {u"x", u"ROLE=NOPE"}), "Error: Invalid role.|Role=NOPE");
-    EXPECT_EQ(Run(&TRoleList::ShowRole, {u"x", u"ROLE=NOPE"}), "Error: Not found.|Role=NOPE");
-    EXPECT_EQ(Run(&TRoleList::DeleteRole, {u"x", u"ROLE=NOPE"}), "Error: Not found.|Role=NOPE");
+    EXPECT_EQ(Answer(Roles.EditRole(Output, u"BOSS", {.Admin = no})), "[[\"Boss\",false,true,true,\"W\"]]");
+    EXPECT_EQ(Answer(Roles.EditRole(Output, u"NOPE", {})), "Error: Invalid role.|Role=NOPE");
 
-    Run(&TRoleList::CreateRole, {u"x", u"ROLE=Plain"});
-    EXPECT_EQ(Run(&TRoleList::EditRole, {u"x", u"ROLE=PLAIN", u"ADMIN=TRUE"}), "[[\"Plain\",true,true,true,\"\"]]");
+    Roles.CreateRole(Output, u"Plain", {});
+    EXPECT_EQ(Answer(Roles.EditRole(Output, u"PLAIN", {.Admin = yes})), "[[\"Plain\",true,true,true,\"\"]]");
     EXPECT_EQ(Db->Holders.Calls, (std::vector<std::string>{"DeleteAdminRole Plain"}));
 
-    EXPECT_EQ(Run(&TRoleList::CopyRole, {u"x", u"ROLE=BOSS", u"COPY="}), "Error: Empty Role.");
-    EXPECT_EQ(Run(&TRoleList::CopyRole, {u"x", u"ROLE=BOSS", u"COPY=plain"}), "Error: Role already exists.|Role=plain");
-    EXPECT_EQ(Run(&TRoleList::CopyRole, {u"x", u"ROLE=NOPE", u"COPY=z"}), "Error: Role not found.|Role=NOPE");
-    EXPECT_EQ(Run(&TRoleList::CopyRole, {u"x", u"ROLE=BOSS", u"COPY=Boss2"}), "[[\"Boss2\",false,true,true,\"W\"]]");
+    EXPECT_EQ(Answer(Roles.CopyRole(Output, u"BOSS", u"")), "Error: Empty Role.");
+    EXPECT_EQ(Answer(Roles.CopyRole(Output, u"BOSS", u"plain")), "Error: Role already exists.|Role=plain");
+    EXPECT_EQ(Answer(Roles.CopyRole(Output, u"NOPE", u"z")), "Error: Role not found.|Role=NOPE");
+    EXPECT_EQ(Answer(Roles.CopyRole(Output, u"BOSS", u"Boss2")), "[[\"Boss2\",false,true,true,\"W\"]]");
     EXPECT_EQ(Db->Holders.Calls.back(), "CopyRole Boss Boss2");
 
     // Deleting a role leaves its users without role, their own flags unchanged.
-    TTestDataCommand create({u"x", u"USER=ann", u"PASSWORD=p", u"ROLE=Boss2", u"IMPORT=TRUE"});
-    Db->Users().CreateUser(create);
-    EXPECT_EQ(Run(&TRoleList::DeleteRole, {u"x", u"ROLE=BOSS2,Boss"}), "OK");
+    TUser* ann = Db->Users().CreateUser(Output, u"ann", u"p", {.Account = {.Import = yes}, .Role = u"Boss2"});
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(Roles.DeleteRoles({Roles.FindRole(u"Boss"), Roles.FindRole(u"BOSS2")}), 2);
     EXPECT_EQ(Db->Holders.Calls.back(), "DeleteRole Boss Boss2");
-    TUser* ann = Db->Users().FindUser(u"ann");
     EXPECT_EQ(ann->Role(), nullptr);
     EXPECT_TRUE(ann->Options().Contains(TIdentifierOption::ioImport));
-    EXPECT_EQ(Run(&TRoleList::ShowRoles, {u"x"}), "[[\"Plain\",true,true,true,\"\"]]");
+    ASSERT_EQ(Roles.Count(), 1u);
+    EXPECT_EQ(Roles.Role(0).Name(), u"Plain");
 }
 
 TEST_F(RoleListTest, FileRoundTrip) {
@@ -81,8 +86,8 @@ TEST_F(RoleListTest, FileRoundTrip) {
                           "End",
                           16));
 
-    Run(&TRoleList::CreateRole, {u"x", u"ROLE=Boss", u"ADMIN=TRUE", u"WORKSHEET=W"});
-    Run(&TRoleList::CreateRole, {u"x", u"ROLE=Reader", u"IMPORT=TRUE"});
+    ASSERT_NE(Roles.CreateRole(Output, u"Boss", {.Admin = true, .Worksheet = u"W"}), nullptr);
+    ASSERT_NE(Roles.CreateRole(Output, u"Reader", {.Import = true}), nullptr);
     ASSERT_TRUE(Roles.SaveFile(command.Output()));
     std::filesystem::rename(Dir / "Roles" / "List.temp", Dir / "Roles" / "List.tdat");
     test::TTestSecurityDatabase copy(Utf8ToStr(Dir.string()));

@@ -2,7 +2,9 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 
+#include "api/commands/Permission/AccountRuns.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
 #include "foundation/UtilScramble.h"
@@ -45,15 +47,25 @@ protected:
 
     void TearDown() override { std::filesystem::remove_all(Dir); }
 
-    TStringList Run(void (TUserList::*handler)(TDataCommand&), TStringList input) {
-        auto command = UserCommand(std::move(input));
-        (Users.*handler)(*command);
-        return command->Output().Lines();
+    // The answer of an operation that makes or changes a user: its record as the commands write it,
+    // or the refusal's lines.
+    THttpCommandStrings Output;
+    std::string Answer(const TUser* user) {
+        if (!user) return Lines();
+        auto command = UserCommand({u"x"});
+        ShowAccount(*command, *user);
+        return Records(*command);
     }
-    std::string RunRecords(void (TUserList::*handler)(TDataCommand&), TStringList input) {
-        auto command = UserCommand(std::move(input));
-        (Users.*handler)(*command);
-        return command->Output()[0] == u"OK" ? Records(*command) : StrToUtf8(command->Output()[0]);
+    // The lines an operation wrote, then cleared for the next.
+    std::string Lines() {
+        const std::string lines = test::Lines(Output);
+        Output.Clear();
+        return lines;
+    }
+    TUser& Create(const TString& name, const TString& password, const TUserSettings& settings = {}) {
+        TUser* user = Users.CreateUser(Output, name, password, settings);
+        EXPECT_NE(user, nullptr) << Lines();
+        return *user;
     }
     TRole& AddRole(const TString& name, bool admin) {
         auto role = std::make_unique<TRole>();
@@ -71,9 +83,8 @@ TEST_F(UserListTest, NewListHasTheBuiltInUsers) {
     EXPECT_EQ(Users.SysTech().Number(), 101);
     EXPECT_FALSE(Users.SysTech().IsAdmin());
     EXPECT_EQ(Users.Sys().PasswordHash(), Sha512BuiltInPasswordHash(false, kInitialBuiltInPassword));
-    EXPECT_EQ(RunRecords(&TUserList::ShowUsers, {u"ShowUsers"}),
-              "[[\"Sys\",true,true,true,true,true,\"\",\"\",false,\"\"],"
-              "[\"SysTech\",true,false,false,false,true,\"\",\"\",false,\"\"]]");
+    EXPECT_EQ(Answer(&Users.Sys()), "[[\"Sys\",true,true,true,true,true,\"\",\"\",false,\"\"]]");
+    EXPECT_EQ(Answer(&Users.SysTech()), "[[\"SysTech\",true,false,false,false,true,\"\",\"\",false,\"\"]]");
 
     // The file of a list without own users: version 20, the section, 0 and "End".
     std::filesystem::create_directories(Dir / "Users");
@@ -88,22 +99,27 @@ TEST_F(UserListTest, NewListHasTheBuiltInUsers) {
 
 TEST_F(UserListTest, CreateUser) {
     AddRole(u"Planning", false);
+    const std::optional<bool> yes = true, no = false;
     const struct {
-        TStringList Input;
+        TString Name, Password;
+        TUserSettings Settings;
         std::string Answer;
     } cases[] = {
-        {{u"x", u"USER=sys", u"PASSWORD=a"}, "Error: User already exists."},
-        {{u"x", u"USER=", u"PASSWORD=a"}, "Error: Empty User."},
-        {{u"x", u"USER=a=b", u"PASSWORD=a"}, "Error: Char is reserved: = [ ]"},
-        {{u"x", u"USER=ann"}, "Error: Password and domain are empty."},
-        {{u"x", u"USER=ann", u"PASSWORD=a", u"ROLE=Nope"}, "Error: Role not found."},
-        {{u"x", u"USER=ann", u"PASSWORD=secret", u"ADMIN=TRUE", u"DESIGNER=FALSE", u"ROLE=planning", u"WORKSHEET=W",
-          u"INDIVIDUALLOG=TRUE"},
+        {u"sys", u"a", {}, "Error: User already exists.|User=sys"},
+        {u"", u"a", {}, "Error: Empty User."},
+        {u"a=b", u"a", {}, "Error: Char is reserved: = [ ]|User=a=b"},
+        {u"ann", u"", {}, "Error: Password and domain are empty."},
+        {u"ann", u"a", {.Role = u"Nope"}, "Error: Role not found.|Role=Nope"},
+        {u"ann",
+         u"secret",
+         {.Account = {.Admin = yes, .Designer = no, .Worksheet = u"W"}, .IndividualLog = yes, .Role = u"planning"},
          "[[\"ann\",true,true,true,true,false,\"\",\"Planning\",true,\"W\"]]"},
-        {{u"x", u"USER=bob", u"DOMAIN=CORP", u"ACTIVE=FALSE"},
+        {u"bob",
+         u"",
+         {.Active = no, .Domain = u"CORP"},
          "[[\"bob\",false,false,false,false,false,\"CORP\",\"\",false,\"\"]]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(RunRecords(&TUserList::CreateUser, c.Input), c.Answer);
+    for (const auto& c : cases) EXPECT_EQ(Answer(Users.CreateUser(Output, c.Name, c.Password, c.Settings)), c.Answer);
     TUser* ann = Users.FindUser(u"ANN");
     ASSERT_NE(ann, nullptr);
     EXPECT_EQ(ann->Number(), 1000);
@@ -119,16 +135,12 @@ TEST_F(UserListTest, CreateUser) {
 
 TEST_F(UserListTest, CopyUser) {
     TRole& role = AddRole(u"R", false);
-    Run(&TUserList::CreateUser, {u"x", u"USER=ann", u"PASSWORD=a", u"IMPORT=TRUE", u"ROLE=R", u"WORKSHEET=W"});
-    EXPECT_EQ(Run(&TUserList::CopyUser, {u"x", u"USER=SYS", u"COPY=x", u"PASSWORD=p"}),
-              (TStringList{u"Error: User is not allowed.", u"User=SYS"}));
-    EXPECT_EQ(Run(&TUserList::CopyUser, {u"x", u"USER=NOBODY", u"COPY=x", u"PASSWORD=p"}),
-              (TStringList{u"Error: User not found.", u"User=NOBODY"}));
-    EXPECT_EQ(Run(&TUserList::CopyUser, {u"x", u"USER=ANN", u"COPY=Ann", u"PASSWORD=p"}),
-              (TStringList{u"Error: User already exists.", u"User=Ann"}));
-    EXPECT_EQ(Run(&TUserList::CopyUser, {u"x", u"USER=ANN", u"COPY=cid"}),
-              (TStringList{u"Error: Password and domain are empty."}));
-    EXPECT_EQ(RunRecords(&TUserList::CopyUser, {u"x", u"USER=ANN", u"COPY=cid", u"PASSWORD=p"}),
+    Create(u"ann", u"a", {.Account = {.Import = true, .Worksheet = u"W"}, .Role = u"R"});
+    EXPECT_EQ(Answer(Users.CopyUser(Output, u"SYS", u"x", u"p")), "Error: User is not allowed.|User=SYS");
+    EXPECT_EQ(Answer(Users.CopyUser(Output, u"NOBODY", u"x", u"p")), "Error: User not found.|User=NOBODY");
+    EXPECT_EQ(Answer(Users.CopyUser(Output, u"ANN", u"Ann", u"p")), "Error: User already exists.|User=Ann");
+    EXPECT_EQ(Answer(Users.CopyUser(Output, u"ANN", u"cid", u"")), "Error: Password and domain are empty.");
+    EXPECT_EQ(Answer(Users.CopyUser(Output, u"ANN", u"cid", u"p")),
               "[[\"cid\",true,false,false,true,false,\"\",\"R\",false,\"W\"]]");
     TUser* cid = Users.FindUser(u"cid");
     EXPECT_EQ(cid->Role(), &role);
@@ -141,101 +153,91 @@ TEST_F(UserListTest, CopyUser) {
 
 TEST_F(UserListTest, EditUser) {
     AddRole(u"Boss", true);
-    Run(&TUserList::CreateUser, {u"x", u"USER=ann", u"PASSWORD=a", u"ROLE=Boss"});
-    EXPECT_EQ(Run(&TUserList::EditUser, {u"x", u"USER=NOPE"}), (TStringList{u"Error: Invalid user.", u"User=NOPE"}));
-    EXPECT_EQ(Run(&TUserList::EditUser, {u"x", u"USER=SYS"}), (TStringList{u"Error: User is fixed.", u"User=SYS"}));
+    Create(u"ann", u"a", {.Role = u"Boss"});
+    EXPECT_EQ(Answer(Users.EditUser(Output, u"NOPE", {})), "Error: Invalid user.|User=NOPE");
+    EXPECT_EQ(Answer(Users.EditUser(Output, u"SYS", {})), "Error: User is fixed.|User=SYS");
     // Only the worksheet: the flags stay, but a member of an admin role gets own bits.
-    EXPECT_EQ(RunRecords(&TUserList::EditUser, {u"x", u"USER=ANN", u"WORKSHEET=Q"}),
+    EXPECT_EQ(Answer(Users.EditUser(Output, u"ANN", {.Account = {.Worksheet = u"Q"}})),
               "[[\"ann\",true,true,true,true,false,\"\",\"Boss\",false,\"Q\"]]");
     TUser* ann = Users.FindUser(u"ann");
     EXPECT_EQ(ann->History().back().Action, u"Worksheet=Q");
     EXPECT_TRUE(Db->Holders.Calls.empty());  // it was admin through its role already
 
-    Run(&TUserList::CreateUser, {u"x", u"USER=bob", u"PASSWORD=b"});
-    EXPECT_EQ(RunRecords(&TUserList::EditUser,
-                         {u"x", u"USER=BOB", u"ADMIN=TRUE", u"ACTIVE=FALSE", u"DOMAIN=D", u"ROLE=boss"}),
+    TUser& bob = Create(u"bob", u"b");
+    EXPECT_EQ(Answer(Users.EditUser(Output, u"BOB",
+                                    {.Account = {.Admin = true}, .Active = false, .Domain = u"D", .Role = u"boss"})),
               "[[\"bob\",false,true,true,true,false,\"D\",\"Boss\",false,\"\"]]");
     EXPECT_EQ(Db->Holders.Calls, (std::vector<std::string>{"DeleteAdminUser bob"}));
-    TUser* bob = Users.FindUser(u"bob");
+    EXPECT_EQ(Db->DroppedSessions, (std::vector<std::string>{"bob"}));
     std::vector<TString> actions;
-    for (const THistory& h : bob->History()) actions.push_back(h.Action);
+    for (const THistory& h : bob.History()) actions.push_back(h.Action);
     EXPECT_EQ(actions, (std::vector<TString>{u"Created", u"Admin added", u"Designer added", u"Domain=D",
                                              u"Import added", u"Deactivate", u"Role=Boss"}));
-    EXPECT_EQ(RunRecords(&TUserList::EditUser, {u"x", u"USER=BOB", u"ROLE="}),
+    EXPECT_EQ(Answer(Users.EditUser(Output, u"BOB", {.Role = u""})),
               "[[\"bob\",false,true,true,true,false,\"D\",\"\",false,\"\"]]");
-    EXPECT_EQ(bob->History().back().Action, u"Role=None");
-    EXPECT_EQ(Run(&TUserList::EditUser, {u"x", u"USER=BOB", u"ROLE=nope"}),
-              (TStringList{u"Error: Role not found.", u"Role=nope"}));
+    EXPECT_EQ(bob.History().back().Action, u"Role=None");
+    EXPECT_EQ(Answer(Users.EditUser(Output, u"BOB", {.Role = u"nope"})), "Error: Role not found.|Role=nope");
 }
 
 TEST_F(UserListTest, Passwords) {
-    Run(&TUserList::CreateUser, {u"x", u"USER=ann", u"PASSWORD=old"});
-    TUser* ann = Users.FindUser(u"ann");
-    EXPECT_EQ(Run(&TUserList::EditUserPassword, {u"x", u"USER=ANN"}), (TStringList{u"Error: Password is empty."}));
-    EXPECT_EQ(Run(&TUserList::EditUserPassword, {u"x", u"USER=ANN", u"PASSWORD=mid"}), (TStringList{u"OK"}));
-    EXPECT_TRUE(ann->PasswordHash().starts_with(u"pbkdf2-sha512$"));
-    EXPECT_TRUE(CheckPassword(*ann, u"mid"));
-    EXPECT_EQ(ann->History().back().Action, u"Password changed");
+    TUser& ann = Create(u"ann", u"old");
+    EXPECT_FALSE(Users.EditUserPassword(Output, u"ANN", u""));
+    EXPECT_EQ(Lines(), "Error: Password is empty.");
+    EXPECT_TRUE(Users.EditUserPassword(Output, u"ANN", u"mid"));
+    EXPECT_EQ(Lines(), "OK");
+    EXPECT_TRUE(ann.PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_TRUE(CheckPassword(ann, u"mid"));
+    EXPECT_EQ(ann.History().back().Action, u"Password changed");
 
-    // Edit Password works on the connected user.
-    auto session = std::make_shared<TCommandSession>();
-    session->FUser = std::shared_ptr<TCommandUser>(std::shared_ptr<void>(), ann);
-    auto edit = [&](TStringList input) {
-        auto command = UserCommand(std::move(input));
-        command->SetSession(session);
-        Users.EditPassword(*command);
-        return command->Output().Lines();
+    // Edit Password works on the calling user.
+    auto edit = [&](TCommandUser* caller, TStringView old, const TString& password) {
+        Users.EditPassword(Output, caller, old, password);
+        return Lines();
     };
-    EXPECT_EQ(edit({u"x", u"OLD=wrong"}), (TStringList{u"Error: Old password wrong."}));
-    EXPECT_EQ(edit({u"x", u"OLD=mid"}), (TStringList{u"Error: New password is empty."}));
-    EXPECT_EQ(edit({u"x", u"OLD=mid", u"NEW=new"}), (TStringList{u"OK"}));
-    EXPECT_TRUE(ann->PasswordHash().starts_with(u"pbkdf2-sha512$"));
-    EXPECT_TRUE(CheckPassword(*ann, u"new"));
+    EXPECT_EQ(edit(&ann, u"wrong", u""), "Error: Old password wrong.");
+    EXPECT_EQ(edit(&ann, u"mid", u""), "Error: New password is empty.");
+    EXPECT_EQ(edit(&ann, u"mid", u"new"), "OK");
+    EXPECT_TRUE(ann.PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_TRUE(CheckPassword(ann, u"new"));
     // The old password of an older hash is accepted too, and the new one gets the new form.
-    ann->SetPasswordHash(Sha512PasswordHash(u"older", *ann));
-    EXPECT_EQ(edit({u"x", u"OLD=new", u"NEW=n"}), (TStringList{u"Error: Old password wrong."}));
-    EXPECT_EQ(edit({u"x", u"OLD=older", u"NEW=newer"}), (TStringList{u"OK"}));
-    EXPECT_TRUE(ann->PasswordHash().starts_with(u"pbkdf2-sha512$"));
-    EXPECT_TRUE(CheckPassword(*ann, u"newer"));
-    EXPECT_EQ(Run(&TUserList::EditPassword, {u"x", u"OLD=new", u"NEW=n"}), (TStringList{u"Error: Not connected."}));
-    session->FUser = std::shared_ptr<TCommandUser>(std::shared_ptr<void>(), &Users.Sys());
-    EXPECT_EQ(edit({u"x", u"OLD=a", u"NEW=b"}), (TStringList{u"Error: User is fixed."}));
+    ann.SetPasswordHash(Sha512PasswordHash(u"older", ann));
+    EXPECT_EQ(edit(&ann, u"new", u"n"), "Error: Old password wrong.");
+    EXPECT_EQ(edit(&ann, u"older", u"newer"), "OK");
+    EXPECT_TRUE(ann.PasswordHash().starts_with(u"pbkdf2-sha512$"));
+    EXPECT_TRUE(CheckPassword(ann, u"newer"));
+    EXPECT_EQ(edit(nullptr, u"a", u"b"), "Error: Invalid user.");
+    EXPECT_EQ(edit(&Users.Sys(), u"a", u"b"), "Error: User is fixed.");
 }
 
 TEST_F(UserListTest, DeleteUsers) {
-    for (const char16_t* name : {u"ann", u"bob", u"cid"})
-        Run(&TUserList::CreateUser, {u"x", TString(u"USER=") + name, u"PASSWORD=p"});
-    TUser* ann = Users.FindUser(u"ann");
-    auto session = std::make_shared<TCommandSession>();
-    session->FUser = std::shared_ptr<TCommandUser>(std::shared_ptr<void>(), ann);
-    auto remove = [&](TStringList input) {
-        auto command = UserCommand(std::move(input));
-        command->SetSession(session);
-        Users.DeleteUser(*command);
-        return command->Output().Lines();
-    };
-    EXPECT_EQ(remove({u"x", u"USER=BOB,ANN"}), (TStringList{u"Error: Active user cannot be deleted."}));
+    TUser& ann = Create(u"ann", u"p");
+    TUser& bob = Create(u"bob", u"p");
+    TUser& cid = Create(u"cid", u"p");
+    EXPECT_EQ(Users.DeleteUsers(Output, {&bob, &ann}, &ann), std::nullopt);
+    EXPECT_EQ(Lines(), "Error: Active user cannot be deleted.");
     EXPECT_EQ(Users.Count(), 5u);
-    EXPECT_EQ(remove({u"x", u"USER=SYS"}), (TStringList{u"Error: Fixed.", u"User=Sys"}));
-    EXPECT_EQ(remove({u"x", u"USER=NOPE"}), (TStringList{u"Error: Not found.", u"User=NOPE"}));
     EXPECT_TRUE(Db->Holders.Calls.empty());
     // A request that found a user before the delete may still read it; deleted users stay
     // allocated while their list lives (AddressSanitizer would report a freed one).
-    const TUser* bob = Users.FindUser(u"bob");
-    EXPECT_EQ(remove({u"x", u"USER=CID", u"USER=BOB,cid"}), (TStringList{u"OK"}));
-    EXPECT_EQ(bob->Name(), u"bob");
-    EXPECT_FALSE(bob->IsAdmin());
+    EXPECT_EQ(Users.DeleteUsers(Output, {&bob, &cid}, &ann), 2);
+    EXPECT_EQ(Lines(), "");
+    EXPECT_EQ(bob.Name(), u"bob");
+    EXPECT_FALSE(bob.IsAdmin());
     EXPECT_EQ(Users.Count(), 3u);
     EXPECT_EQ(Db->Holders.Calls, (std::vector<std::string>{"DeleteUser bob cid"}));
     EXPECT_EQ(Db->DroppedSessions, (std::vector<std::string>{"bob", "cid"}));
     EXPECT_EQ(Users.FindUser(u"bob"), nullptr);
 }
 
-TEST_F(UserListTest, ListingsAndShows) {
-    for (const char16_t* name : {u"anna", u"bob", u"hannah"})
-        Run(&TUserList::CreateUser, {u"x", TString(u"USER=") + name, u"PASSWORD=p"});
+TEST_F(UserListTest, Listings) {
+    for (const char16_t* name : {u"anna", u"bob", u"hannah"}) Create(name, u"p");
     auto names = [&](TStringList input) {
-        std::string records = RunRecords(&TUserList::ShowUsers, std::move(input));
+        auto command = UserCommand(std::move(input));
+        Users.ShowObjects(*command, u"guard",
+                          [&](TIdentifier& user) { WriteAccountRecord(*command, static_cast<TUser&>(user)); });
+        if (command->Output()[0] != u"OK")
+            return StrToUtf8(StrJoin(command->Output().Lines(), u"|", false, false, false));
+        const std::string records = Records(*command);
         std::string out;
         for (size_t p = records.find("[\""); p != std::string::npos; p = records.find("[\"", p + 1))
             out += records.substr(p + 2, records.find('"', p + 2) - p - 2) + ";";
@@ -244,17 +246,18 @@ TEST_F(UserListTest, ListingsAndShows) {
     EXPECT_EQ(names({u"x", u"MAXRECORDS=0"}), "anna;bob;hannah;Sys;SysTech;");
     EXPECT_EQ(names({u"x", u"FIND=%nn%", u"MAXRECORDS=1", u"SORT=USER.DESC"}), "hannah;");
     EXPECT_EQ(names({u"x", u"SORT=NUMBER.D", u"MAXRECORDS=2"}), "hannah;bob;");
-    EXPECT_EQ(Run(&TUserList::ShowUsers, {u"x", u"SORT=AGE"}), (TStringList{u"Error: Invalid sort.", u"Sort=AGE"}));
-    EXPECT_EQ(RunRecords(&TUserList::ShowUser, {u"x", u"USER=SYSTECH"}),
-              "[[\"SysTech\",true,false,false,false,true,\"\",\"\",false,\"\"]]");
-    EXPECT_EQ(Run(&TUserList::ShowUser, {u"x", u"USER=NOPE"}), (TStringList{u"Error: Not found.", u"User=NOPE"}));
+    EXPECT_EQ(names({u"x", u"SORT=AGE"}), "Error: Invalid sort.|Sort=AGE");
 }
 
 TEST_F(UserListTest, FileRoundTrip) {
     TRole& role = AddRole(u"Planning", false);
-    Run(&TUserList::CreateUser, {u"x", u"USER=ann", u"PASSWORD=p", u"ROLE=Planning", u"DOMAIN=CORP",
-                                 u"INDIVIDUALLOG=TRUE", u"ACTIVE=FALSE", u"WORKSHEET=W"});
-    Run(&TUserList::CreateUser, {u"x", u"USER=bob", u"PASSWORD=q", u"ADMIN=TRUE"});
+    Create(u"ann", u"p",
+           {.Account = {.Worksheet = u"W"},
+            .Active = false,
+            .IndividualLog = true,
+            .Domain = u"CORP",
+            .Role = u"Planning"});
+    Create(u"bob", u"q", {.Account = {.Admin = true}});
     std::filesystem::create_directories(Dir / "Users");
     TTestDataCommand command;
     ASSERT_TRUE(Users.SaveFile(command.Output()));
@@ -282,8 +285,7 @@ TEST_F(UserListTest, FileRoundTrip) {
 }
 
 TEST_F(UserListTest, AHashReplacedAtLogonIsWrittenByTheNextSave) {
-    Run(&TUserList::CreateUser, {u"x", u"USER=ann", u"PASSWORD=p"});
-    TUser* ann = Users.FindUser(u"ann");
+    TUser* ann = &Create(u"ann", u"p");
     ann->SetPasswordHash(Sha512PasswordHash(u"p", *ann));
     ASSERT_TRUE(CheckLogonPassword(ann, u"p"));
     std::filesystem::create_directories(Dir / "Users");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "api/commands/Permission/AccountRuns.h"
 #include "foundation/Clock.h"
 #include "security/User.h"
 #include "support/FixedClock.h"
@@ -83,7 +84,7 @@ TEST(User, RecordsShowTheUsersOwnFlags) {
                           {u"Role", TFieldKind::fkString},
                           {u"IndividualLog", TFieldKind::fkBoolean},
                           {u"Worksheet", TFieldKind::fkString}});
-    user.ShowUser(command);
+    ShowAccount(command, user);
     const std::string json = command.JsonAnswer();
     EXPECT_NE(json.find("\"records\":[[\"ann\",true,false,false,false,false,\"\",\"Boss\",false,\"\"]]"),
               std::string::npos)
@@ -94,7 +95,7 @@ TEST(User, RecordsShowTheUsersOwnFlags) {
                               {u"Designer", TFieldKind::fkBoolean},
                               {u"Import", TFieldKind::fkBoolean},
                               {u"Worksheet", TFieldKind::fkString}});
-    role.ShowRole(roleCommand);
+    ShowAccount(roleCommand, role);
     EXPECT_NE(roleCommand.JsonAnswer().find("[[\"Boss\",true,true,true,\"\"]]"), std::string::npos);
 }
 
@@ -102,11 +103,11 @@ TEST(User, HistoryLines) {
     TFixedClockScope clock(45000.5 + 1.0 / 86400);  // 2023-03-15 12:00:01
     TUser user;
     TShowCommand empty({{u"Date", TFieldKind::fkString}, {u"Action", TFieldKind::fkString}});
-    user.ShowUserHistory(empty);
+    ShowHistory(empty, user);
     EXPECT_EQ(empty.Statistic().Lines(), (TStringList{u"Records=0"}));
     user.AddHistory(u"Created");
     TShowCommand command({{u"Date", TFieldKind::fkString}, {u"Action", TFieldKind::fkString}});
-    user.ShowUserHistory(command);
+    ShowHistory(command, user);
     EXPECT_NE(command.JsonAnswer().find("[[\"2023-03-15 12:00:01\",\"Created\"]]"), std::string::npos)
         << command.JsonAnswer();
 }

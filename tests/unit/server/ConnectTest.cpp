@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/registry/UtilApiRequest.h"
 #include "database/DatabaseList.h"
 #include "foundation/UtilDate.h"
@@ -205,7 +206,7 @@ TEST_F(ConnectTest, DeactivatingAUserDropsItsSessions) {
     ASSERT_EQ(Connections->Count(), 1);
     std::shared_ptr<TDatabase> database = Databases->FindDatabase(u"Demo");
     test::TTestDataCommand edit({u"EDIT USER", u"USER=Admin", u"ACTIVE=FALSE"});
-    database->Users().EditUser(edit);
+    RunEditUser(*database, edit);
     ASSERT_EQ(edit.Output()[0], u"OK");
     EXPECT_EQ(Connections->Count(), 0);
 }

@@ -40,7 +40,7 @@ const TCommandDeclaration& EditDatabaseSettingsDeclaration() {
               nullptr,
               kDatabaseFieldWebDirectory}},
         .FieldsOf = &ShowDatabaseSettingsDeclaration(),
-        .RunDatabase = ForwardToDatabase<&TDatabase::EditDatabaseSettings>,
+        .RunDatabase = RunEditDatabaseSettings,
     };
     return declaration;
 }

@@ -21,7 +21,7 @@ const TCommandDeclaration& ShowDatabaseSettingsDeclaration() {
                    {u"OffsetMonth", FK::fkInteger, {}, kDatabaseFieldOffsetMonth},
                    {u"SaveEnabled", FK::fkBoolean, {}, kDatabaseFieldSaveEnabled},
                    {u"WebDirectory", FK::fkString, {}, kDatabaseFieldWebDirectory}},
-        .RunDatabase = ForwardToDatabase<&TDatabase::ShowDatabaseSettings>,
+        .RunDatabase = RunShowDatabaseSettings,
     };
     return declaration;
 }

@@ -63,7 +63,7 @@ const TCommandDeclaration& ShowDatabaseTreeDeclaration() {
                     FK::fkBoolean,
                     {},
                     u"If 'True' the object cannot be changed, for example the date and time dimensions are fixed."}},
-        .RunDatabase = ForwardToDatabase<&TDatabase::ShowDatabaseTree>,
+        .RunDatabase = RunShowDatabaseTree,
     };
     return declaration;
 }

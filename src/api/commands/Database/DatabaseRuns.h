@@ -6,6 +6,13 @@
 
 namespace molvex {
 
+// The runs of the database commands that read their lines and write their records here.
+void RunEditDatabaseSettings(TDatabase& database, TDataCommand& command);
+void RunShowDatabaseSettings(TDatabase& database, TDataCommand& command);
+// The tables with their dimensions and fields, the dimensions with their trees, subtrees,
+// formulas and distributions, and the variables, one row each, as the selectors choose.
+void RunShowDatabaseTree(TDatabase& database, TDataCommand& command);
+
 // The run of a command that hands itself to one operation of its database:
 // .RunDatabase = ForwardToDatabase<&TDatabase::ShowDatabase>.
 template <auto Operation>

@@ -6,13 +6,9 @@ namespace molvex {
 namespace {
 
 void RunShowDatabaseCommand(TDataCommand& command) {
-    command.Guarded(u"3BE320FE-A094-4DAC-B870-C4911F92E141", [&] {
-        const std::unique_ptr<TDataCommand> described = CreateDescribedCommand(command);
-        if (!described) return;
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteCommandDescription(command, *described);
-        command.EndRecords(1);
+    ShowDescribedCommand(command, u"3BE320FE-A094-4DAC-B870-C4911F92E141", [&](TDataCommand& described) {
+        WriteCommandDescription(command, described);
+        return 1;
     });
 }
 

@@ -9,13 +9,8 @@ namespace {
 TString FieldTypeName(TFieldKind kind) { return kind == TFieldKind::fkNone ? TString(u"None") : FieldKindText(kind); }
 
 void RunShowDatabaseCommandFields(TDataCommand& command) {
-    command.Guarded(u"7052B487-A4DA-4B3D-9F59-E361F4FB17EF", [&] {
-        const std::unique_ptr<TDataCommand> described = CreateDescribedCommand(command);
-        if (!described) return;
-        command.WriteFieldsPart();
-        command.InitRecords();
-        int32_t records = 0;
-        const THttpCommandFieldList& fields = described->Fields();
+    ShowDescribedCommand(command, u"7052B487-A4DA-4B3D-9F59-E361F4FB17EF", [&](TDataCommand& described) {
+        const THttpCommandFieldList& fields = described.Fields();
         for (size_t i = 0; i < fields.Count(); ++i) {
             const THttpCommandField& field = fields[i];
             command.WriteString(field.Name());
@@ -23,9 +18,8 @@ void RunShowDatabaseCommandFields(TDataCommand& command) {
             command.WriteString(FieldPropertyText(field.Properties()));
             command.WriteString(DeclaredText(field.Description()));
             command.WriteString(DeclaredText(field.VersionInfo()));
-            ++records;
         }
-        command.EndRecords(records);
+        return static_cast<int32_t>(fields.Count());
     });
 }
 

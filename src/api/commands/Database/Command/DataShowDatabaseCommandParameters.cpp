@@ -7,13 +7,9 @@ namespace molvex {
 namespace {
 
 void RunShowDatabaseCommandParameters(TDataCommand& command) {
-    command.Guarded(u"793D67F8-6F4B-4DDF-8D78-C104A9E37F57", [&] {
-        const std::unique_ptr<TDataCommand> described = CreateDescribedCommand(command);
-        if (!described) return;
-        command.WriteFieldsPart();
-        command.InitRecords();
+    ShowDescribedCommand(command, u"793D67F8-6F4B-4DDF-8D78-C104A9E37F57", [&](TDataCommand& described) {
         int32_t records = 0;
-        const THttpCommandParameterList& parameters = described->Parameters();
+        const THttpCommandParameterList& parameters = described.Parameters();
         for (size_t i = 0; i < parameters.Count(); ++i) {
             const THttpCommandParameter& parameter = parameters[i];
             // The session parameter belongs to every command with a session and is not its own.
@@ -29,7 +25,7 @@ void RunShowDatabaseCommandParameters(TDataCommand& command) {
             command.WriteString(DeclaredText(parameter.VersionInfo()));
             ++records;
         }
-        command.EndRecords(records);
+        return records;
     });
 }
 

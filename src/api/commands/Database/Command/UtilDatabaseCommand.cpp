@@ -7,6 +7,17 @@
 
 namespace molvex {
 
+void ShowDescribedCommand(TDataCommand& command, TStringView guard,
+                          const std::function<int32_t(TDataCommand& described)>& write) {
+    command.Guarded(guard, [&] {
+        const std::unique_ptr<TDataCommand> described = CreateDescribedCommand(command);
+        if (!described) return;
+        command.WriteFieldsPart();
+        command.InitRecords();
+        command.EndRecords(write(*described));
+    });
+}
+
 std::unique_ptr<TDataCommand> CreateDescribedCommand(TDataCommand& command) {
     TString name = StrUpperTrim(command.Text(u"Command"));
     name.erase(std::remove(name.begin(), name.end(), u' '), name.end());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "api/registry/CommandDeclaration.h"
@@ -42,6 +44,11 @@ inline TStringView DeclaredText(const char16_t* text) { return text ? TStringVie
 // only to be inspected. Null after the error is written when the name is empty or names no
 // command.
 std::unique_ptr<TDataCommand> CreateDescribedCommand(TDataCommand& command);
+
+// The answer of Show Database Command and its listings of fields and parameters: the described
+// command's records, written by write, which counts them, between the fields part and the count.
+void ShowDescribedCommand(TDataCommand& command, TStringView guard,
+                          const std::function<int32_t(TDataCommand& described)>& write);
 
 // Writes kind, needed rights, properties, description, documentation address and version note
 // of the described command as string values of the current record.

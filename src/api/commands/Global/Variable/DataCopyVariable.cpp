@@ -1,7 +1,6 @@
 #include "api/commands/CopyDeclarations.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 
 namespace molvex {
 
@@ -17,7 +16,7 @@ const TCommandDeclaration& CopyVariableDeclaration() {
         .Description = u"Copies a variable.",
         .Parameters = {VariableParameter(), CopyParameter()},
         .FieldsOf = &ShowVariableDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::CopyVariable>,
+        .RunDatabase = OnVariables<RunCopyVariable>,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 
 namespace molvex {
 
@@ -16,7 +15,7 @@ const TCommandDeclaration& CreateVariableDeclaration() {
         .Description = u"Creates a variable.",
         .Parameters = VariableParameters(false),
         .FieldsOf = &ShowVariableDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::CreateVariable>,
+        .RunDatabase = OnVariables<RunCreateVariable>,
     };
     return declaration;
 }

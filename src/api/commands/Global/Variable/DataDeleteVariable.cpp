@@ -1,6 +1,5 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 
 namespace molvex {
 
@@ -24,7 +23,7 @@ const TCommandDeclaration& DeleteVariableDeclaration() {
                         nullptr,
                         nullptr,
                         kVariableParameterVariable}},
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::DeleteVariable>,
+        .RunDatabase = OnVariables<RunDeleteVariable>,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 
 namespace molvex {
 
@@ -16,7 +15,7 @@ const TCommandDeclaration& EditVariableDeclaration() {
         .Description = u"Edits a variable.",
         .Parameters = VariableParameters(true),
         .FieldsOf = &ShowVariableDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::EditVariable>,
+        .RunDatabase = OnVariables<RunEditVariable>,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 
 namespace molvex {
 
@@ -73,7 +72,7 @@ const TCommandDeclaration& ExportVariablesDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Exports the variables to a text file. The text file is saved on the server.",
         .Parameters = ExportParameters(),
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::ExportVariables>,
+        .RunDatabase = OnVariables<RunExportVariables>,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 
 namespace molvex {
 
@@ -107,7 +106,7 @@ const TCommandDeclaration& ImportVariablesDeclaration() {
         .Properties = {THttpCommandProperty::cpNoFields},
         .Description = u"Imports the variables from a text file. The text file is loaded from the server.",
         .Parameters = ImportParameters(),
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::ImportVariables>,
+        .RunDatabase = OnVariables<RunImportVariables>,
     };
     return declaration;
 }

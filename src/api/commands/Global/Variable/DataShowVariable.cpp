@@ -1,6 +1,5 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 
 namespace molvex {
 
@@ -29,7 +28,7 @@ const TCommandDeclaration& ShowVariableDeclaration() {
         .Description = u"Shows a variable.",
         .Parameters = {VariableParameter()},
         .Fields = VariableFields(),
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::ShowVariable>,
+        .RunDatabase = OnVariables<RunShowVariable>,
     };
     return declaration;
 }

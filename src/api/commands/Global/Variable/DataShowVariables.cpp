@@ -1,7 +1,6 @@
 #include "api/commands/Global/Variable/VariableCommands.h"
+#include "api/commands/Global/Variable/VariableRuns.h"
 #include "api/commands/ListingDeclarations.h"
-#include "database/Database.h"
-#include "database/VariableList.h"
 
 namespace molvex {
 
@@ -27,7 +26,7 @@ const TCommandDeclaration& ShowVariablesDeclaration() {
         .Description = u"Shows the variables.",
         .Parameters = ListingParameters(kSortVariables),
         .FieldsOf = &ShowVariableDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Variables, &TVariableList::ShowVariables>,
+        .RunDatabase = OnVariables<RunShowVariables>,
     };
     return declaration;
 }

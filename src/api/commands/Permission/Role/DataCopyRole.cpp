@@ -1,7 +1,6 @@
 #include "api/commands/CopyDeclarations.h"
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
-#include "database/Database.h"
-#include "security/RoleList.h"
 
 namespace molvex {
 
@@ -17,7 +16,7 @@ const TCommandDeclaration& CopyRoleDeclaration() {
         .Description = u"Copies a role.",
         .Parameters = {CopyParameter(), RoleParameter()},
         .FieldsOf = &ShowRoleDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::CopyRole>,
+        .RunDatabase = RunCopyRole,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
-#include "database/Database.h"
-#include "security/RoleList.h"
 
 namespace molvex {
 
@@ -16,7 +15,7 @@ const TCommandDeclaration& CreateRoleDeclaration() {
         .Description = u"Creates a role.",
         .Parameters = RoleParameters(false),
         .FieldsOf = &ShowRoleDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::CreateRole>,
+        .RunDatabase = RunCreateRole,
     };
     return declaration;
 }

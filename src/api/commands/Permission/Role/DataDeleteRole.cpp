@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
-#include "database/Database.h"
-#include "security/RoleList.h"
 
 namespace molvex {
 
@@ -23,7 +22,7 @@ const TCommandDeclaration& DeleteRoleDeclaration() {
                         nullptr,
                         nullptr,
                         kRoleParameterRole}},
-        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::DeleteRole>,
+        .RunDatabase = RunDeleteRole,
     };
     return declaration;
 }

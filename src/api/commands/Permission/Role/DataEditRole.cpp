@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
-#include "database/Database.h"
-#include "security/RoleList.h"
 
 namespace molvex {
 
@@ -17,7 +16,7 @@ const TCommandDeclaration& EditRoleDeclaration() {
         .Description = u"Edits a role.",
         .Parameters = RoleParameters(true),
         .FieldsOf = &ShowRoleDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::EditRole>,
+        .RunDatabase = RunEditRole,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
-#include "database/Database.h"
-#include "security/RoleList.h"
 
 namespace molvex {
 
@@ -21,7 +20,7 @@ const TCommandDeclaration& ShowRoleDeclaration() {
                    {u"Designer", FK::fkBoolean, {}, u"If 'True' the role has designer permissions."},
                    {u"Import", FK::fkBoolean, {}, u"If 'True' the role has import permissions."},
                    {u"Worksheet", FK::fkString, {}, u"Start worksheet of the role."}},
-        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::ShowRole>,
+        .RunDatabase = RunShowRole,
     };
     return declaration;
 }

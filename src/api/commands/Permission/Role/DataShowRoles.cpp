@@ -1,7 +1,6 @@
 #include "api/commands/ListingDeclarations.h"
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
-#include "database/Database.h"
-#include "security/RoleList.h"
 
 namespace molvex {
 
@@ -27,7 +26,7 @@ const TCommandDeclaration& ShowRolesDeclaration() {
         .Description = u"Shows the roles.",
         .Parameters = ListingParameters(kSortRoles),
         .FieldsOf = &ShowRoleDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Roles, &TRoleList::ShowRoles>,
+        .RunDatabase = RunShowRoles,
     };
     return declaration;
 }

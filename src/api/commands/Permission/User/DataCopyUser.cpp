@@ -1,7 +1,6 @@
 #include "api/commands/CopyDeclarations.h"
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/User/UserCommands.h"
-#include "database/Database.h"
-#include "security/UserList.h"
 
 namespace molvex {
 
@@ -17,7 +16,7 @@ const TCommandDeclaration& CopyUserDeclaration() {
         .Description = u"Copies a user.",
         .Parameters = {CopyParameter(), PasswordParameter(), UserParameter()},
         .FieldsOf = &ShowUserDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Users, &TUserList::CopyUser>,
+        .RunDatabase = RunCopyUser,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/User/UserCommands.h"
-#include "database/Database.h"
-#include "security/UserList.h"
 
 namespace molvex {
 
@@ -16,7 +15,7 @@ const TCommandDeclaration& CreateUserDeclaration() {
         .Description = u"Creates a user.",
         .Parameters = UserParameters(false),
         .FieldsOf = &ShowUserDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Users, &TUserList::CreateUser>,
+        .RunDatabase = RunCreateUser,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/User/UserCommands.h"
-#include "database/Database.h"
-#include "security/UserList.h"
 
 namespace molvex {
 
@@ -23,7 +22,7 @@ const TCommandDeclaration& DeleteUserDeclaration() {
                         nullptr,
                         nullptr,
                         kUserParameterUser}},
-        .RunDatabase = Forward<&TDatabase::Users, &TUserList::DeleteUser>,
+        .RunDatabase = RunDeleteUser,
     };
     return declaration;
 }

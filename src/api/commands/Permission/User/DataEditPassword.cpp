@@ -14,7 +14,13 @@ namespace {
 constexpr auto kWrongPasswordDelay = std::chrono::milliseconds(100);
 
 void RunEditPassword(TDatabase& database, TDataCommand& command) {
-    database.Users().EditPassword(command);
+    command.Guarded(u"D7E9A9CD-64D3-4014-87C2-65BA72ECC841", [&] {
+        if (!command.Connection())
+            command.Output().Error(u"Not connected.");
+        else
+            database.Users().EditPassword(command.Output(), command.User().get(), command.Text(u"Old"),
+                                          command.Text(u"New"));
+    });
     THttpServerContext* context = command.Context();
     const THttpCommandStrings& output = command.Output();
     if (context && !output.Empty() && output[0] == u"Error: Old password wrong.")

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/User/UserCommands.h"
-#include "database/Database.h"
-#include "security/UserList.h"
 
 namespace molvex {
 
@@ -17,7 +16,7 @@ const TCommandDeclaration& EditUserDeclaration() {
         .Description = u"Edits a user.",
         .Parameters = UserParameters(true),
         .FieldsOf = &ShowUserDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Users, &TUserList::EditUser>,
+        .RunDatabase = RunEditUser,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/User/UserCommands.h"
-#include "database/Database.h"
-#include "security/UserList.h"
 
 namespace molvex {
 
@@ -44,7 +43,7 @@ const TCommandDeclaration& ShowUserDeclaration() {
         .Description = u"Shows a user.",
         .Parameters = {UserParameter()},
         .Fields = UserFields(),
-        .RunDatabase = Forward<&TDatabase::Users, &TUserList::ShowUser>,
+        .RunDatabase = RunShowUser,
     };
     return declaration;
 }

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/User/UserCommands.h"
-#include "database/Database.h"
-#include "security/UserList.h"
 
 namespace molvex {
 
@@ -22,7 +21,7 @@ const TCommandDeclaration& ShowUserHistoryDeclaration() {
                     FK::fkString,
                     {},
                     u"Name of the action, e.g. Created, Deactivate, Activate, Admin added or Password changed."}},
-        .RunDatabase = Forward<&TDatabase::Users, &TUserList::ShowUserHistory>,
+        .RunDatabase = RunShowUserHistory,
     };
     return declaration;
 }

@@ -1,7 +1,6 @@
 #include "api/commands/ListingDeclarations.h"
+#include "api/commands/Permission/AccountRuns.h"
 #include "api/commands/Permission/User/UserCommands.h"
-#include "database/Database.h"
-#include "security/UserList.h"
 
 namespace molvex {
 
@@ -27,7 +26,7 @@ const TCommandDeclaration& ShowUsersDeclaration() {
         .Description = u"Shows the users.",
         .Parameters = ListingParameters(kSortUsers),
         .FieldsOf = &ShowUserDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Users, &TUserList::ShowUsers>,
+        .RunDatabase = RunShowUsers,
     };
     return declaration;
 }
