@@ -56,19 +56,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ImportDimensionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Dimension",
-        .Group = u"Dimension",
-        .Id = u"91EB339D-383B-49FB-BEDE-578133EEBA02",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a dimension from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportDimension,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Dimension", u"Dimension", u"91EB339D-383B-49FB-BEDE-578133EEBA02",
+                         u"Imports a dimension from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportDimension, kImportCommandNeeded);
     return declaration;
 }
 

@@ -63,19 +63,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 // The import changes the distribution, so it needs the write right on the dimension beside the
 // import right of its user.
 const TCommandDeclaration& ImportDistributionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Distribution",
-        .Group = kDistributionGroup,
-        .Id = u"887927CA-AB58-4BC7-B35D-26BCB10E1C79",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a distribution from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportDistribution,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Distribution", kDistributionGroup, u"887927CA-AB58-4BC7-B35D-26BCB10E1C79",
+                         u"Imports a distribution from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportDistribution, kImportCommandNeeded);
     return declaration;
 }
 

@@ -90,19 +90,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ImportFormulaDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Formula",
-        .Group = u"Dimension/Formula",
-        .Id = u"5A52D907-D7D7-43E5-A3C8-828BFDDF0453",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a formula from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportFormula,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Formula", u"Dimension/Formula", u"5A52D907-D7D7-43E5-A3C8-828BFDDF0453",
+                         u"Imports a formula from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportFormula, kImportCommandNeeded);
     return declaration;
 }
 

@@ -105,19 +105,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ImportTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"6601872D-BDB6-46FF-9A48-9C7D7C6BF5E6",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a tree from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportTree,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Tree", u"Dimension/Tree", u"6601872D-BDB6-46FF-9A48-9C7D7C6BF5E6",
+                         u"Imports a tree from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportTree, kImportCommandNeeded);
     return declaration;
 }
 

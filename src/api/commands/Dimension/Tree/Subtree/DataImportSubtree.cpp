@@ -73,19 +73,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ImportSubtreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"B1D4EF29-8C14-438E-B02F-524ACA80F15C",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a subtree from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportSubtree,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Subtree", kSubtreeGroup, u"B1D4EF29-8C14-438E-B02F-524ACA80F15C",
+                         u"Imports a subtree from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportSubtree, kImportCommandNeeded);
     return declaration;
 }
 
