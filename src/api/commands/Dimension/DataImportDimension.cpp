@@ -12,11 +12,7 @@ void RunImportDimension(TDatabase& database, TDataCommand& command) {
     TDimensionImportOptions options;
     ReadTextRowOptions(command, options);
     options.EmptyItem = command.Text(u"EmptyItem");
-    if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
-        !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator) ||
-        !ReadTextColumn(command, u"Item", false, options.Item))
-        return;
+    if (!ReadTextImportColumns(command, options)) return;
     database.Dimensions().ImportDimension(options, command);
 }
 
