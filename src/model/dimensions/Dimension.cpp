@@ -25,18 +25,18 @@ bool KindBetween(TDimensionKind kind, TDimensionKind first, TDimensionKind last)
 
 // The role's entry and the user's entry (Write for an administrator); a command without a user of
 // the database (an internal load) has neither.
-void Permissions(const TDimension& dimension, const TDataCommand& command, TPermission& rolePermission,
+void Permissions(const TDimension& dimension, const TCommandUser* caller, TPermission& rolePermission,
                  TPermission& userPermission) {
     rolePermission = userPermission = TPermission::pmNone;
-    const TUser* user = dynamic_cast<const TUser*>(command.User().get());
+    const TUser* user = dynamic_cast<const TUser*>(caller);
     if (!user || !dimension.RolePermissions()) return;
     rolePermission = dimension.RolePermissions()->ReadWritePermission(user->Role());
     userPermission = dimension.UserPermissions()->ReadWritePermission(*user);
 }
 
-bool Refuse(TDataCommand& command, TStringView error, const TString& name) {
-    command.Output().Error(error);
-    command.Output().Value(u"Dimension", TStringView(name));
+bool Refuse(THttpCommandStrings& output, TStringView error, const TString& name) {
+    output.Error(error);
+    output.Value(u"Dimension", TStringView(name));
     return false;
 }
 
@@ -87,22 +87,22 @@ void TDimension::DeleteItemUserPermissions(const TUserArray& users) { FItems->Us
 
 // ---- Rights -------------------------------------------------------------------------------
 
-TString TDimension::PermissionString(const TDataCommand& command) const {
+TString TDimension::PermissionString(const TCommandUser* caller) const {
     TPermission role, user;
-    Permissions(*this, command, role, user);
+    Permissions(*this, caller, role, user);
     return ReadWritePermissionName(role, user);
 }
 
-bool TDimension::CheckRead(TDataCommand& command) const {
+bool TDimension::CheckRead(THttpCommandStrings& output, const TCommandUser* caller) const {
     TPermission role, user;
-    Permissions(*this, command, role, user);
-    return HasReadPermission(role, user) || Refuse(command, u"No read permission.", Name());
+    Permissions(*this, caller, role, user);
+    return HasReadPermission(role, user) || Refuse(output, u"No read permission.", Name());
 }
 
-bool TDimension::CheckWrite(TDataCommand& command) const {
+bool TDimension::CheckWrite(THttpCommandStrings& output, const TCommandUser* caller) const {
     TPermission role, user;
-    Permissions(*this, command, role, user);
-    return HasWritePermission(role, user) || Refuse(command, u"No write permission.", Name());
+    Permissions(*this, caller, role, user);
+    return HasWritePermission(role, user) || Refuse(output, u"No write permission.", Name());
 }
 
 // ---- Clean and clear -----------------------------------------------------------------------
@@ -153,19 +153,19 @@ void TDimension::WriteRecord(TDataCommand& command) const {
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
     for (size_t i = 0; i < 10; ++i) command.WriteString(CaptionText(i));
     command.WriteString(BracketList(StandardAttributes));
-    command.WriteInteger(static_cast<int32_t>(FItems->PermittedCount(command)));
+    command.WriteInteger(static_cast<int32_t>(FItems->PermittedCount(command.User().get())));
     command.WriteInteger(static_cast<int32_t>(FTrees->Count()));
     command.WriteInteger(static_cast<int32_t>(FFormulas->Count()));
     command.WriteInteger(static_cast<int32_t>(FDistributions->Count()));
     command.WriteBoolean(IsFixed());
-    command.WriteString(PermissionString(command));
+    command.WriteString(PermissionString(command.User().get()));
 }
 
 // ---- Files ---------------------------------------------------------------------------------
 
-bool TDimension::SaveFile(TDataCommand& command) {
+bool TDimension::SaveFile(THttpCommandStrings& output) {
     const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
         writer.WriteString(u"CaptionTexts");
@@ -176,22 +176,22 @@ bool TDimension::SaveFile(TDataCommand& command) {
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
-    return saved && FItems->SaveFile(command) && FTrees->SaveFile(command) && FFormulas->SaveFile(command) &&
-           FDistributions->SaveFile(command);
+    return saved && FItems->SaveFile(output) && FTrees->SaveFile(output) && FFormulas->SaveFile(output) &&
+           FDistributions->SaveFile(output);
 }
 
 TString TDimension::FilePath(TStringView ext) const {
     return ObjectFileName(Database()->DatabaseDirectory() + u"/Dimensions", Number(), ext);
 }
 
-bool TDimension::LoadFile(TDataCommand& command) {
+bool TDimension::LoadFile(THttpCommandStrings& output) {
     const TString path = FilePath(u"tdat");
     // Without its own file the dimension was never saved, and files of its items or trees that
     // lie about belong to another, deleted dimension of the same number.
     if (!FileSystem().FileExists(path)) return true;
     const TObjectFileObject object{Number(), Name()};
     const bool loaded =
-        LoadObjectFile(command.Output(), path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
+        LoadObjectFile(output, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
             if (section == u"Captions") {
                 TCaptionArray captions;
                 for (TString& caption : captions) reader.ReadString(caption);
@@ -214,10 +214,10 @@ bool TDimension::LoadFile(TDataCommand& command) {
             // Sections of later versions are skipped as their name alone.
             return !reader.Failed();
         });
-    if (!loaded || !FItems->LoadFile(command) || !FTrees->LoadFile(command)) return false;
+    if (!loaded || !FItems->LoadFile(output) || !FTrees->LoadFile(output)) return false;
     // The item permissions name tree sums, which exist only now.
     FItems->CheckPermissionSources();
-    return FFormulas->LoadFile(command) && FDistributions->LoadFile(command);
+    return FFormulas->LoadFile(output) && FDistributions->LoadFile(output);
 }
 
 TString TDimension::GroupName() const {

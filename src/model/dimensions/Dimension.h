@@ -12,10 +12,12 @@
 
 namespace molvex {
 
+class TCommandUser;
 class TDataCommand;
 class TDimensionList;
 class TDistributionList;
 class TFormulaList;
+class THttpCommandStrings;
 class TItemList;
 class TModelDatabase;
 class TTreeList;
@@ -58,9 +60,9 @@ public:
 
     // The command user's right: "Write", "Read" or "None"; the checks write "No read permission."
     // or "No write permission." with Dimension=.
-    TString PermissionString(const TDataCommand& command) const;
-    bool CheckRead(TDataCommand& command) const;
-    bool CheckWrite(TDataCommand& command) const;
+    TString PermissionString(const TCommandUser* caller) const;
+    bool CheckRead(THttpCommandStrings& output, const TCommandUser* caller) const;
+    bool CheckWrite(THttpCommandStrings& output, const TCommandUser* caller) const;
     bool DeleteStandardAttributes(const TStringList& names);
     // Deletes the items no table uses, limited by the two texts; the number deleted.
     int32_t Clean(const TString& contains, const TString& skip);
@@ -71,8 +73,8 @@ public:
     void WriteRecord(TDataCommand& command) const;
 
     // Dimensions/<number>.tdat, then the items, trees, formulas and distributions.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
     // Dimensions/<number>.<ext> in the database directory.
     TString FilePath(TStringView ext) const;
 

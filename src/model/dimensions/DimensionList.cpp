@@ -139,7 +139,9 @@ TDimension* TDimensionList::CommandDimension(TDataCommand& command, TDimensionAc
     if (!ParseIdentifier(command, access == A::daChange, identifier)) return nullptr;
     TDimension* dimension = &Of(*identifier);
     const bool write = access == A::daWrite || access == A::daChange;
-    if (!(write ? dimension->CheckWrite(command) : dimension->CheckRead(command))) return nullptr;
+    const TCommandUser* user = command.User().get();
+    if (!(write ? dimension->CheckWrite(command.Output(), user) : dimension->CheckRead(command.Output(), user)))
+        return nullptr;
     if (access == A::daConversion && !dimension->IsDateTimeMain())
         return Refuse(command.Output(), u"Invalid conversion.", *dimension);
     return dimension;
@@ -153,9 +155,10 @@ bool TDimensionList::CheckDimension(THttpCommandStrings& output, TStringView nam
     return false;
 }
 
-bool TDimensionList::CheckWrite(TDataCommand& command, const TDimensionArray& dimensions) const {
+bool TDimensionList::CheckWrite(THttpCommandStrings& output, const TCommandUser* user,
+                                const TDimensionArray& dimensions) const {
     for (TDimension* dimension : dimensions)
-        if (!dimension->CheckWrite(command)) return false;
+        if (!dimension->CheckWrite(output, user)) return false;
     return true;
 }
 
@@ -166,7 +169,7 @@ void TDimensionList::CleanDimension(const TCleanDimensionOptions& options, TData
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
         const TDimensionArray dimensions = Of(identifiers);
-        if (!CheckWrite(command, dimensions)) return;
+        if (!CheckWrite(command.Output(), command.User().get(), dimensions)) return;
         int64_t deleted = 0;
         for (TDimension* dimension : dimensions) deleted += dimension->Clean(options.Contains, options.Skip);
         command.Statistic().Value(u"Records", deleted);
@@ -179,7 +182,7 @@ void TDimensionList::ClearDimension(TDataCommand& command) {
         TIdentifierArray identifiers;
         if (!ParseIdentifiers(command, true, identifiers)) return;
         const TDimensionArray dimensions = Of(identifiers);
-        if (!CheckWrite(command, dimensions)) return;
+        if (!CheckWrite(command.Output(), command.User().get(), dimensions)) return;
         int64_t cleared = 0;
         for (TDimension* dimension : dimensions) cleared += dimension->Clear();
         command.Statistic().Value(u"Records", cleared);
@@ -281,7 +284,7 @@ void TDimensionList::ShowDimension(TDataCommand& command) {
         TIdentifier* identifier;
         if (!ParseIdentifier(command, false, identifier)) return;
         const TDimension& dimension = Of(*identifier);
-        if (dimension.CheckRead(command)) dimension.ShowDimension(command);
+        if (dimension.CheckRead(command.Output(), command.User().get())) dimension.ShowDimension(command);
     });
 }
 
@@ -432,20 +435,20 @@ bool TDimensionList::ReferenceTree(THttpCommandStrings& output, const TStringArr
     return true;
 }
 
-bool TDimensionList::ParseItem(TDataCommand& command, TStringView text, bool adjust, bool create, TItem*& item) {
-    return ParseItem(command, EntryParts(text), adjust, create, item);
+bool TDimensionList::ParseItem(THttpCommandStrings& output, const TCommandUser* user, TStringView text, bool adjust,
+                               bool create, TItem*& item) {
+    return ParseItem(output, user, EntryParts(text), adjust, create, item);
 }
 
-bool TDimensionList::ParseItem(TDataCommand& command, const TStringArray& parts, bool adjust, bool create,
-                               TItem*& item) {
+bool TDimensionList::ParseItem(THttpCommandStrings& output, const TCommandUser* user, const TStringArray& parts,
+                               bool adjust, bool create, TItem*& item) {
     item = nullptr;
-    if (parts.size() != 2) return RefuseReference(command.Output(), u"Invalid item.");
-    TDimension* dimension = ReferenceDimension(command.Output(), parts[0]);
+    if (parts.size() != 2) return RefuseReference(output, u"Invalid item.");
+    TDimension* dimension = ReferenceDimension(output, parts[0]);
     if (!dimension) return false;
     const TString name = adjust ? CheckCleanName(parts[1]) : parts[1];
     item = dimension->Items().FindItem(name);
     if (item) return true;
-    THttpCommandStrings& output = command.Output();
     const auto refuse = [&](TStringView error) {
         output.Error(error);
         output.Value(u"Dimension", TStringView(dimension->Name()));
@@ -454,34 +457,35 @@ bool TDimensionList::ParseItem(TDataCommand& command, const TStringArray& parts,
     };
     if (!create) return refuse(u"Item not found.");
     if (dimension->IsFixed()) return refuse(u"Dimension is fixed. Can not create item.");
-    if (!dimension->CheckWrite(command)) return refuse(u"No write permission to create item.");
-    if (CheckNameError(command.Output(), u"Item", name) || !CheckMaxItems(output, *dimension)) return false;
+    if (!dimension->CheckWrite(output, user)) return refuse(u"No write permission to create item.");
+    if (CheckNameError(output, u"Item", name) || !CheckMaxItems(output, *dimension)) return false;
     item = &dimension->Items().NewItem(name);
     return true;
 }
 
-bool TDimensionList::ParseItems(TDataCommand& command, TStringView text, bool adjust, bool create, TItemArray& items) {
+bool TDimensionList::ParseItems(THttpCommandStrings& output, const TCommandUser* user, TStringView text, bool adjust,
+                                bool create, TItemArray& items) {
     if (text.empty()) return true;
     TStringArrayArray entries;
     ParseSplitList(text, entries);
-    return ParseItems(command, entries, adjust, create, items);
+    return ParseItems(output, user, entries, adjust, create, items);
 }
 
-bool TDimensionList::ParseItems(TDataCommand& command, const TStringArrayArray& entries, bool adjust, bool create,
-                                TItemArray& items) {
+bool TDimensionList::ParseItems(THttpCommandStrings& output, const TCommandUser* user, const TStringArrayArray& entries,
+                                bool adjust, bool create, TItemArray& items) {
     TItemAppender appender(items);
     for (const TStringArray& parts : entries) {
         if (parts.empty()) continue;
         TItem* item;
-        if (!ParseItem(command, parts, adjust, create, item)) return false;
+        if (!ParseItem(output, user, parts, adjust, create, item)) return false;
         appender.Append(item);
     }
     return true;
 }
 
-bool TDimensionList::ParseItems(TDataCommand& command, const TStringArray& parts, bool adjust, bool create,
-                                TItemArray& items) {
-    return ParseItems(command, TStringArrayArray{parts}, adjust, create, items);
+bool TDimensionList::ParseItems(THttpCommandStrings& output, const TCommandUser* user, const TStringArray& parts,
+                                bool adjust, bool create, TItemArray& items) {
+    return ParseItems(output, user, TStringArrayArray{parts}, adjust, create, items);
 }
 
 bool TDimensionList::ParseItemRange(THttpCommandStrings& output, const TStringArray& parts, TItemArray& items) const {
@@ -682,7 +686,7 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
             const TString file = dimension.FilePath(u"tdat");
             if (!FileSystem().FileExists(file)) WarnMissingFile(*Database(), file, &dimension);
         }
-        return dimension.LoadFile(report);
+        return dimension.LoadFile(report.Output());
     });
 }
 
@@ -690,7 +694,7 @@ bool TDimensionList::SaveFile(TDataCommand& command) {
     const TString folder = Database()->DatabaseDirectory() + u"/Dimensions";
     if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"Dimensions")) return false;
     return ForEachIndex(command, Count(), CommandHost().Parallel(),
-                        [&](size_t index, TDataCommand& report) { return Dimension(index).SaveFile(report); });
+                        [&](size_t index, TDataCommand& report) { return Dimension(index).SaveFile(report.Output()); });
 }
 
 // Every writer of every dimension runs, whatever failed before it, so one bad file does not

@@ -84,7 +84,7 @@ public:
     // The dimension of that name: "Dimension not found." with Dimension=; neither fixedness nor
     // rights are looked at.
     bool CheckDimension(THttpCommandStrings& output, TStringView name, TDimension*& dimension) const;
-    bool CheckWrite(TDataCommand& command, const TDimensionArray& dimensions) const;
+    bool CheckWrite(THttpCommandStrings& output, const TCommandUser* user, const TDimensionArray& dimensions) const;
 
     // The dimension commands.
     void CleanDimension(const TCleanDimensionOptions& options, TDataCommand& command);
@@ -114,13 +114,17 @@ public:
     // (the caller's entries included), and an entry without parts adds nothing. The first failure
     // answers false with its error; what earlier entries added stays, and items created stay.
     // Items: [dimension].[item]. With adjust the name is cleaned first; with create a missing item
-    // of a user dimension is made when the command's user may write the dimension.
-    bool ParseItem(TDataCommand& command, TStringView text, bool adjust, bool create, TItem*& item);
-    bool ParseItem(TDataCommand& command, const TStringArray& parts, bool adjust, bool create, TItem*& item);
-    bool ParseItems(TDataCommand& command, TStringView text, bool adjust, bool create, TItemArray& items);
-    bool ParseItems(TDataCommand& command, const TStringArrayArray& entries, bool adjust, bool create,
+    // of a user dimension is made when the user may write the dimension.
+    bool ParseItem(THttpCommandStrings& output, const TCommandUser* user, TStringView text, bool adjust, bool create,
+                   TItem*& item);
+    bool ParseItem(THttpCommandStrings& output, const TCommandUser* user, const TStringArray& parts, bool adjust,
+                   bool create, TItem*& item);
+    bool ParseItems(THttpCommandStrings& output, const TCommandUser* user, TStringView text, bool adjust, bool create,
                     TItemArray& items);
-    bool ParseItems(TDataCommand& command, const TStringArray& parts, bool adjust, bool create, TItemArray& items);
+    bool ParseItems(THttpCommandStrings& output, const TCommandUser* user, const TStringArrayArray& entries,
+                    bool adjust, bool create, TItemArray& items);
+    bool ParseItems(THttpCommandStrings& output, const TCommandUser* user, const TStringArray& parts, bool adjust,
+                    bool create, TItemArray& items);
     // [dimension].[first item].[last item]: the items whose names lie between, in name order.
     bool ParseItemRange(THttpCommandStrings& output, const TStringArray& parts, TItemArray& items) const;
     // [dimension].[formula], through the dimension's formula list.

@@ -72,8 +72,8 @@ public:
 
     // The list file, then every object's own file in number order. A missing list file loads as
     // no objects.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
     // The objects' text copies of the export; every one is written even when one fails.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                   TTextEncoding coding) const;

@@ -211,20 +211,20 @@ TString TDimensionObjectList<T, TOwner>::FilePath(TStringView ext) const {
 }
 
 template <typename T, typename TOwner>
-bool TDimensionObjectList<T, TOwner>::LoadFile(TDataCommand& command) {
-    if (!this->LoadListFile(command.Output(), FilePath(u"tdat"), FFolder, [&] { return std::make_unique<T>(Owner()); }))
+bool TDimensionObjectList<T, TOwner>::LoadFile(THttpCommandStrings& output) {
+    if (!this->LoadListFile(output, FilePath(u"tdat"), FFolder, [&] { return std::make_unique<T>(Owner()); }))
         return false;
     for (size_t i = 0; i < this->Count(); ++i)
-        if (!this->At(i).LoadFile(command)) return false;
+        if (!this->At(i).LoadFile(output)) return false;
     if constexpr (kDefaultFlagged<T>) UpdateDefault(nullptr);
     return true;
 }
 
 template <typename T, typename TOwner>
-bool TDimensionObjectList<T, TOwner>::SaveFile(TDataCommand& command) {
-    if (!this->SaveListFile(command.Output(), FilePath(u"temp"), FFolder)) return false;
+bool TDimensionObjectList<T, TOwner>::SaveFile(THttpCommandStrings& output) {
+    if (!this->SaveListFile(output, FilePath(u"temp"), FFolder)) return false;
     for (size_t i = 0; i < this->Count(); ++i)
-        if (!this->At(i).SaveFile(command)) return false;
+        if (!this->At(i).SaveFile(output)) return false;
     return true;
 }
 

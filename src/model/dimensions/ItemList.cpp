@@ -352,7 +352,7 @@ void TItemList::ShowConversionItem(const TConversionItemOptions& options, TDataC
         if (!ParseIdentifier(command, false, identifier)) return;
         TDimension* target;
         if (!Database()->Dimensions().CheckDimension(command.Output(), options.Conversion, target)) return;
-        if (!target->CheckRead(command)) return;
+        if (!target->CheckRead(command.Output(), command.User().get())) return;
         TItem* converted = target->IsDateTime() ? ConvertItem(Of(*identifier), *target) : nullptr;
         if (!converted || converted == ConversionErrorItem()) {
             command.Output().Error(u"Invalid conversion.");
@@ -642,8 +642,8 @@ TPermittedItemsPtr TItemList::PermittedItems(const TDataCommand& command) const 
     return PermittedItems(CommandUser(command));
 }
 
-size_t TItemList::PermittedCount(const TDataCommand& command) const {
-    const TPermittedItemsPtr permitted = PermittedItems(command);
+size_t TItemList::PermittedCount(const TCommandUser* caller) const {
+    const TPermittedItemsPtr permitted = PermittedItems(dynamic_cast<const TUser*>(caller));
     if (permitted->All) return Count();
     return static_cast<size_t>(std::count_if(permitted->Numbers.begin(), permitted->Numbers.end(),
                                              [&](int32_t number) { return FindItem(number) != nullptr; }));
@@ -809,9 +809,9 @@ TString TItemList::FilePath(TStringView ext) const {
     return ObjectFileName(Database()->DatabaseDirectory() + u"/Items", Dimension()->Number(), ext);
 }
 
-bool TItemList::LoadFile(TDataCommand& command) {
+bool TItemList::LoadFile(THttpCommandStrings& output) {
     const bool fixed = Dimension()->IsFixed();
-    return LoadObjectFile(command.Output(), FilePath(u"tdat"), nullptr,
+    return LoadObjectFile(output, FilePath(u"tdat"), nullptr,
                           [&](TFileReader& reader, int32_t version, const TString& section) {
                               if (section == u"Items") return fixed ? LoadFixedItems(reader) : LoadItems(reader);
                               if (section == kRolePermissionsSection)
@@ -875,7 +875,7 @@ bool TItemList::LoadFixedItems(TFileReader& reader) {
     return !reader.Failed();
 }
 
-bool TItemList::SaveFile(TDataCommand& command) {
+bool TItemList::SaveFile(THttpCommandStrings& output) {
     // A calendar item that still shares the calendar's texts has nothing to store: loading gives
     // it those texts anyway. Only the items given texts of their own are written.
     const TDimension& dimension = *Dimension();
@@ -888,7 +888,7 @@ bool TItemList::SaveFile(TDataCommand& command) {
         if (!calendar || item.Texts().Get() != calendar->BuiltInTexts(dimension.Kind(), item.Position()))
             stored.push_back(&item);
     }
-    return SaveObjectFile(command.Output(), FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, FilePath(u"temp"), nullptr, [&](TFileWriter& writer) {
         writer.WriteString(u"Items");
         writer.WriteInteger(static_cast<int32_t>(stored.size()));
         for (const TItem* item : stored) {

@@ -17,6 +17,7 @@
 
 namespace molvex {
 
+class TCommandUser;
 class TDataCommand;
 class TModelDatabase;
 class TFileReader;
@@ -122,8 +123,8 @@ public:
     void ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& command);
 
     // Items/<dimension number>.tdat and its text copy.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
     // Dimensions/<number>#<name>.txt of the export.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                   TTextEncoding coding);
@@ -162,8 +163,8 @@ public:
     // count, since the entries are looked up again at each call.
     TPermittedItemsPtr PermittedItems(const TUser* user) const;
     TPermittedItemsPtr PermittedItems(const TDataCommand& command) const;
-    // How many items the command's user may see: Count() without a restriction.
-    size_t PermittedCount(const TDataCommand& command) const;
+    // How many items the caller may see: Count() without a restriction.
+    size_t PermittedCount(const TCommandUser* caller) const;
     uint64_t PermissionVersion() const { return FRolePermissions.Version() + FUserPermissions.Version(); }
 
     // "Set Item Role Permission" and its user form: the sources of the Tree and Item parameters

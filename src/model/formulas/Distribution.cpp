@@ -189,9 +189,9 @@ TString TDistribution::FilePath(TStringView ext) const {
 
 // The dimension's items are loaded before its distributions, so each entry's item is looked up as
 // it is read.
-bool TDistribution::LoadFile(TDataCommand& command) {
+bool TDistribution::LoadFile(THttpCommandStrings& output) {
     const TObjectFileObject object{Number(), Name()};
-    return LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
+    return LoadObjectFile(output, FilePath(u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
                                   TCaptionArray captions;
@@ -217,9 +217,9 @@ bool TDistribution::LoadFile(TDataCommand& command) {
                           });
 }
 
-bool TDistribution::SaveFile(TDataCommand& command) const {
+bool TDistribution::SaveFile(THttpCommandStrings& output) const {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"DistributionItems");

@@ -12,6 +12,7 @@ namespace molvex {
 
 class TDataCommand;
 class TDimension;
+class THttpCommandStrings;
 class TModelDatabase;
 class TTextExport;
 class TUser;
@@ -58,8 +59,8 @@ public:
     TString FilePath(TStringView ext) const;
     // A missing file loads as no entries; entries of items the dimension no longer holds are left
     // out.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command) const;
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output) const;
     // The text copy of the export: Distributions/<dimension number>#<dimension name>_<distribution
     // number>#<distribution name>.txt, a header and one row per entry.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,

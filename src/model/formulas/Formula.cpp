@@ -405,9 +405,9 @@ TString TFormula::FilePath(TStringView ext) const {
            IntToStr(Number()) + u"." + TString(ext);
 }
 
-bool TFormula::SaveFile(TDataCommand& command) const {
+bool TFormula::SaveFile(THttpCommandStrings& output) const {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"Default");
@@ -438,11 +438,11 @@ bool TFormula::SaveFile(TDataCommand& command) const {
 
 // A row of an item the dimension no longer has is read and dropped, and so is a sum whose name an
 // earlier sum took (a file this system never writes).
-bool TFormula::LoadFile(TDataCommand& command) {
+bool TFormula::LoadFile(THttpCommandStrings& output) {
     const TObjectFileObject object{Number(), Name()};
     const TItemList& items = FDimension->Items();
     Clear();
-    return LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
+    return LoadObjectFile(output, FilePath(u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
                                   TCaptionArray captions;

@@ -16,6 +16,7 @@ namespace molvex {
 
 class TDataCommand;
 class TDimension;
+class THttpCommandStrings;
 class TItem;
 class TModelDatabase;
 class TTextExport;
@@ -82,8 +83,8 @@ public:
     // ---- Files ----
     // Formulas/<dimension number>_<formula number>.<ext>.
     TString FilePath(TStringView ext) const;
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command) const;
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output) const;
     // The text copy of the export: Formulas/<dimension number>#<dimension name>_<formula
     // number>#<formula name>.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,

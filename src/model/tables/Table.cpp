@@ -113,7 +113,8 @@ bool TTable::CheckRead(TDataCommand& command) const {
     if (!HasReadPermission(role, user)) return Refuse(command.Output(), u"No read permission.", u"Table", Name());
     const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
-        if (const TDimension* dimension = dimensions.Dimension(level); dimension && !dimension->CheckRead(command))
+        if (const TDimension* dimension = dimensions.Dimension(level);
+            dimension && !dimension->CheckRead(command.Output(), command.User().get()))
             return false;
     return true;
 }
@@ -124,7 +125,8 @@ bool TTable::CheckWrite(TDataCommand& command) const {
     if (!HasWritePermission(role, user)) return Refuse(command.Output(), u"No write permission.", u"Table", Name());
     const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
-        if (const TDimension* dimension = dimensions.Dimension(level); dimension && !dimension->CheckRead(command))
+        if (const TDimension* dimension = dimensions.Dimension(level);
+            dimension && !dimension->CheckRead(command.Output(), command.User().get()))
             return false;
     return true;
 }

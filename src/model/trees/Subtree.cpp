@@ -135,9 +135,9 @@ TString TSubtree::FilePath(TStringView ext) const {
 }
 
 // The tree is loaded before its subtrees, so what an entry names is looked up as it is read.
-bool TSubtree::LoadFile(TDataCommand& command) {
+bool TSubtree::LoadFile(THttpCommandStrings& output) {
     const TObjectFileObject object{Number(), Name()};
-    return LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
+    return LoadObjectFile(output, FilePath(u"tdat"), &object,
                           [&](TFileReader& reader, int32_t, const TString& section) {
                               if (section == u"Captions") {
                                   TCaptionArray captions;
@@ -167,9 +167,9 @@ bool TSubtree::LoadFile(TDataCommand& command) {
                           });
 }
 
-bool TSubtree::SaveFile(TDataCommand& command) const {
+bool TSubtree::SaveFile(THttpCommandStrings& output) const {
     const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    return SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"Items");

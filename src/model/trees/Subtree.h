@@ -10,6 +10,7 @@ namespace molvex {
 
 class TDataCommand;
 class TDimension;
+class THttpCommandStrings;
 class TModelDatabase;
 class TTextExport;
 class TTree;
@@ -65,8 +66,8 @@ public:
     // Subtrees/<dimension number>_<tree number>_<subtree number>.<ext>.
     TString FilePath(TStringView ext) const;
     // A missing file loads as nothing; entries of sums or items the tree does not hold are dropped.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command) const;
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output) const;
     // The text copy of the export: Subtrees/<dimension number>#<dimension name>_<tree number>#<tree
     // name>_<subtree number>#<subtree name>.txt, a header and one row per entry the tree holds.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,

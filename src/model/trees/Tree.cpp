@@ -729,13 +729,13 @@ void TTree::WriteRecord(TDataCommand& command) const {
     command.WriteString(FTop->FBuilder);
     command.WriteString(TreeBuilderSortToText(FTop->FBuilderSort));
     command.WriteInteger(FSums);
-    command.WriteInteger(PermittedCount(command));
+    command.WriteInteger(PermittedCount(command.User().get()));
     command.WriteInteger(FMaxLevel);
     command.WriteInteger(static_cast<int32_t>(FSubtrees->Count()));
 }
 
-int32_t TTree::PermittedCount(const TDataCommand& command) const {
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+int32_t TTree::PermittedCount(const TCommandUser* caller) const {
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(dynamic_cast<const TUser*>(caller));
     if (permitted->All) return FItems;
     int32_t items = 0;
     FItemPool.ForEach([&](const TTreeItem& treeItem) {
@@ -969,9 +969,9 @@ void ApplySumRecord(TTreeSum& sum, TStoredSum& stored) {
 
 // The subtrees follow the tree's own file, so a tree's subtrees are always read and written right
 // after it.
-bool TTree::SaveFile(TDataCommand& command) {
+bool TTree::SaveFile(THttpCommandStrings& output) {
     const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(command.Output(), FilePath(u"temp"), &object, [&](TFileWriter& writer) {
+    const bool saved = SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
         writer.WriteString(u"AddNewItems");
@@ -1005,18 +1005,18 @@ bool TTree::SaveFile(TDataCommand& command) {
             writer.WriteBoolean(treeItem.Invisible());
         }
     });
-    return saved && FSubtrees->SaveFile(command);
+    return saved && FSubtrees->SaveFile(output);
 }
 
 // The hierarchy is read on an explicit stack of the sums whose children are still to come. A tree
 // item of an item the dimension no longer has is read and dropped. The tree items enter the item
 // hash once all are read, in the order read, into a table sized for them: the numbers come from the
 // file, so a load reads no dimension item.
-bool TTree::LoadFile(TDataCommand& command) {
+bool TTree::LoadFile(THttpCommandStrings& output) {
     const TObjectFileObject object{Number(), Name()};
     const TItemList& items = FDimension->Items();
     std::vector<std::pair<uint32_t, int32_t>> read;
-    const bool loaded = LoadObjectFile(command.Output(), FilePath(u"tdat"), &object,
+    const bool loaded = LoadObjectFile(output, FilePath(u"tdat"), &object,
                                        [&](TFileReader& reader, int32_t version, const TString& section) {
                                            if (section == u"Captions") {
                                                TCaptionArray captions;
@@ -1077,7 +1077,7 @@ bool TTree::LoadFile(TDataCommand& command) {
     FItemHash.Reserve(FItemHash.Count() + static_cast<int32_t>(read.size()));
     for (const auto& [slot, number] : read) FItemHash.AddObject(ItemAt(slot), number);
     Recalculate();
-    return loaded && FSubtrees->LoadFile(command);
+    return loaded && FSubtrees->LoadFile(output);
 }
 
 bool TTree::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,

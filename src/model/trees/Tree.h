@@ -15,6 +15,7 @@
 
 namespace molvex {
 
+class TCommandUser;
 class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
@@ -176,7 +177,7 @@ public:
     // BuilderSort, Sums, Items (the tree items the user may see), MaxLevel, Subtrees.
     void WriteRecord(TDataCommand& command) const;
     // The tree items of the items the command's user may see: Items() without a restriction.
-    int32_t PermittedCount(const TDataCommand& command) const;
+    int32_t PermittedCount(const TCommandUser* caller) const;
     void ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool unique) const;
     void ShowTreeItem(TDataCommand& command, TStringView name) const;
     // The rows below start (the top when nullptr) down to maxLevel (0 or less: all levels).
@@ -190,8 +191,8 @@ public:
     // ---- Files ----
     // Trees/<dimension number>_<tree number>.tdat; loading and saving go on to the subtrees.
     TString FilePath(TStringView ext) const;
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommandStrings& output);
+    bool SaveFile(THttpCommandStrings& output);
     // The text copy of the export: Trees/<dimension number>#<dimension name>_<tree number>#<tree
     // name>.txt.
     bool SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,

@@ -190,7 +190,7 @@ TEST_F(DimensionFileTest, DimensionFileSectionsInAnyOrderAndTheOlderPermissionNa
     EXPECT_EQ(region->CaptionText(1), u"T2");
     EXPECT_EQ(region->StandardAttributes, (TStringList{u"Color", u"Size"}));
     TUser* copiedAnn = copy->Database->Users().FindUser(u"Ann");
-    EXPECT_EQ(region->PermissionString(*copy->Command({}, {}, copiedAnn)), u"Read");
+    EXPECT_EQ(region->PermissionString(copiedAnn), u"Read");
 
     auto save = copy->Command({});
     ASSERT_TRUE(copy->Database->SaveFile(*save));
@@ -198,9 +198,7 @@ TEST_F(DimensionFileTest, DimensionFileSectionsInAnyOrderAndTheOlderPermissionNa
     EXPECT_EQ(CountOf(bytes, "UserPermissions"), 1u);
     EXPECT_EQ(CountOf(bytes, "Permissions"), 2u) << "RolePermissions and UserPermissions only";
     auto again = Load();
-    EXPECT_EQ(
-        Find(*again, u"Region")->PermissionString(*again->Command({}, {}, again->Database->Users().FindUser(u"Ann"))),
-        u"Read");
+    EXPECT_EQ(Find(*again, u"Region")->PermissionString(again->Database->Users().FindUser(u"Ann")), u"Read");
 }
 
 TEST_F(DimensionFileTest, ListFileEntries) {

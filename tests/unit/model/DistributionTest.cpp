@@ -114,7 +114,7 @@ TEST_F(DistributionTest, FilesHoldTheListAndEachDistributionInTheirOrder) {
     Create(u"Empty", u"");
     fs::create_directories(Folder());
     auto command = Db.Command({});
-    ASSERT_TRUE(List().SaveFile(*command)) << Answer(*command);
+    ASSERT_TRUE(List().SaveFile(command->Output())) << Answer(*command);
 
     const std::string dimension = std::to_string(Region.Number());
     EXPECT_EQ(ObjectFileValues(File(dimension + "_List.temp"), "ISIISISS"),
@@ -133,7 +133,7 @@ TEST_F(DistributionTest, FilesHoldTheListAndEachDistributionInTheirOrder) {
     TIdentifierArray all;
     for (size_t i = 0; i < List().Count(); ++i) all.push_back(&List()[i]);
     List().DeleteIdentifiers(all);
-    ASSERT_TRUE(List().LoadFile(*command)) << Answer(*command);
+    ASSERT_TRUE(List().LoadFile(command->Output())) << Answer(*command);
     ASSERT_EQ(List().Count(), 2u);
     EXPECT_EQ(Entries(List().At(0)), "B:0.5 A:2");
     EXPECT_EQ(StrToUtf8(List().At(0).Caption(9)), "Ten");
@@ -166,7 +166,7 @@ TEST_F(DistributionTest, LoadLeavesOutItemsTheDimensionNoLongerHolds) {
         writer.WriteString(u"End");
     });
     auto command = Db.Command({});
-    ASSERT_TRUE(List().LoadFile(*command)) << Answer(*command);
+    ASSERT_TRUE(List().LoadFile(command->Output())) << Answer(*command);
     ASSERT_EQ(List().Count(), 2u);
     EXPECT_EQ(Entries(List().At(0)), "C:3 A:-1.5");
     EXPECT_EQ(List().At(1).Number(), 1005);

@@ -84,7 +84,7 @@ protected:
     }
     static std::string Load(test::TModelDatabase& db, TItemList& items) {
         auto command = db.Command({});
-        const bool loaded = items.LoadFile(*command);
+        const bool loaded = items.LoadFile(command->Output());
         TStringList lines = command->Output().Lines();
         lines.insert(lines.begin(), loaded ? u"true" : u"false");
         return StrToUtf8(StrJoin(lines, u"|", false, false, false));
@@ -116,7 +116,7 @@ TEST_F(ItemsFileTest, SaveAndLoadKeepNumbersNamesCaptionsAndAttributes) {
     Region.Items().DeleteItem(*del);
     fs::create_directories(Db.Dir / "Items");
     auto save = Db.Command({});
-    ASSERT_TRUE(Region.Items().SaveFile(*save));
+    ASSERT_TRUE(Region.Items().SaveFile(save->Output()));
     EXPECT_FALSE(fs::exists(ItemsFile(Db, Region.Number(), ".tdat")));
 
     test::TModelDatabase other("ItemsFileTestOther");
@@ -168,7 +168,7 @@ TEST_F(ItemsFileTest, SavedFileListsItsSectionsInOrder) {
     Create(u"[A].[a]");
     fs::create_directories(Db.Dir / "Items");
     auto save = Db.Command({});
-    ASSERT_TRUE(Region.Items().SaveFile(*save));
+    ASSERT_TRUE(Region.Items().SaveFile(save->Output()));
     TString error;
     auto file = FileSystem().NewReadableFile(Utf8ToStr(ItemsFile(Db, Region.Number(), ".temp").string()), error);
     ASSERT_NE(file, nullptr);
@@ -376,7 +376,7 @@ TEST_F(ItemsFileTest, FixedDimensionRoundTrip) {
     day.Items().FindItem(20240229)->SetCaption(2, u"leap");
     fs::create_directories(Db.Dir / "Items");
     auto save = Db.Command({});
-    ASSERT_TRUE(day.Items().SaveFile(*save));
+    ASSERT_TRUE(day.Items().SaveFile(save->Output()));
     // Only the item whose texts changed is written; the others come from the calendar.
     {
         TString error;

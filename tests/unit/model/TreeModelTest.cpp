@@ -184,12 +184,12 @@ TEST_F(TreeModelTest, AVeryDeepTreeNeedsNoDeepStack) {
     auto save = Db.Command({});
     std::filesystem::create_directories(Db.Dir / "Trees");
     std::filesystem::create_directories(Db.Dir / "Subtrees");
-    ASSERT_TRUE(deep.SaveFile(*save)) << Answer(*save);
+    ASSERT_TRUE(deep.SaveFile(save->Output())) << Answer(*save);
     std::filesystem::rename(StrToUtf8(deep.FilePath(u"temp")), StrToUtf8(deep.FilePath(u"tdat")));
     TTree loaded(Region);
     loaded.SetNumber(deep.Number());
     auto load = Db.Command({});
-    ASSERT_TRUE(loaded.LoadFile(*load)) << Answer(*load);
+    ASSERT_TRUE(loaded.LoadFile(load->Output())) << Answer(*load);
     EXPECT_EQ(Counters(loaded), counters);
     EXPECT_EQ(loaded.FindItem(u"Leaf")->ParentSum()->Name(), u"S" + IntToStr(kDepth));
 

@@ -120,11 +120,12 @@ TEST_F(TreeReferenceTest, TreeObjectReferences) {
 TEST_F(TreeReferenceTest, ItemReferences) {
     auto command = Db.Command({});
     TItemArray items{&Item(u"South")};
-    ASSERT_TRUE(Dimensions().ParseItems(*command, u"Region.North,[Region].[south],region.North,Product.Tea,. [ ]",
-                                        false, false, items))
+    ASSERT_TRUE(Dimensions().ParseItems(command->Output(), command->User().get(),
+                                        u"Region.North,[Region].[south],region.North,Product.Tea,. [ ]", false, false,
+                                        items))
         << Answer(*command);
     EXPECT_EQ(Names(items), "South,North,Tea");
-    EXPECT_TRUE(Dimensions().ParseItems(*command, u" . [].", false, false, items));
+    EXPECT_TRUE(Dimensions().ParseItems(command->Output(), command->User().get(), u" . [].", false, false, items));
     EXPECT_EQ(items.size(), 3u);
 
     TItem* item = nullptr;
@@ -140,10 +141,11 @@ TEST_F(TreeReferenceTest, ItemReferences) {
     };
     for (const auto& c : errors) {
         auto failing = Db.Command({});
-        EXPECT_FALSE(Dimensions().ParseItem(*failing, c.Text, false, false, item));
+        EXPECT_FALSE(Dimensions().ParseItem(failing->Output(), failing->User().get(), c.Text, false, false, item));
         EXPECT_EQ(Answer(*failing), c.Answer) << StrToUtf8(c.Text);
     }
-    ASSERT_TRUE(Dimensions().ParseItem(*command, u"[Region].[A.B,C]", false, false, item));
+    ASSERT_TRUE(
+        Dimensions().ParseItem(command->Output(), command->User().get(), u"[Region].[A.B,C]", false, false, item));
     EXPECT_EQ(item, &Item(u"A.B,C"));
 }
 
@@ -153,14 +155,16 @@ TEST_F(TreeReferenceTest, ItemReferencesThatCreate) {
     CreateTree({u"Tree=Auto", u"AddNewItems=True"});
     auto command = Db.Command({});
     TItemArray items;
-    ASSERT_TRUE(Dimensions().ParseItems(*command, u"Region.New,Region.new,[Region].[New2]", false, true, items))
+    ASSERT_TRUE(Dimensions().ParseItems(command->Output(), command->User().get(),
+                                        u"Region.New,Region.new,[Region].[New2]", false, true, items))
         << Answer(*command);
     EXPECT_EQ(Names(items), "New,New2");
     EXPECT_EQ(Region.Items().Count(), 6u);
     EXPECT_EQ(Walk(u"Auto"), "1:New|1:New2");
 
     TItem* item = nullptr;
-    ASSERT_TRUE(Dimensions().ParseItem(*command, TStringArray{u"Region", u"x=y"}, true, true, item));
+    ASSERT_TRUE(Dimensions().ParseItem(command->Output(), command->User().get(), TStringArray{u"Region", u"x=y"}, true,
+                                       true, item));
     EXPECT_EQ(item->Name(), u"xy");
 
     const struct {
@@ -173,13 +177,14 @@ TEST_F(TreeReferenceTest, ItemReferencesThatCreate) {
     };
     for (const auto& c : errors) {
         auto failing = Db.Command({});
-        EXPECT_FALSE(Dimensions().ParseItem(*failing, c.Parts, false, true, item));
+        EXPECT_FALSE(Dimensions().ParseItem(failing->Output(), failing->User().get(), c.Parts, false, true, item));
         EXPECT_EQ(Answer(*failing), c.Answer);
     }
     TUser& reader = Db.AddUser(u"Reader");
     Region.UserPermissions()->SetPermission({&reader}, TPermission::pmRead);
     auto byReader = Db.Command({}, {}, &reader);
-    EXPECT_FALSE(Dimensions().ParseItem(*byReader, u"Region.Other", false, true, item));
+    EXPECT_FALSE(
+        Dimensions().ParseItem(byReader->Output(), byReader->User().get(), u"Region.Other", false, true, item));
     EXPECT_EQ(Answer(*byReader), "Error: No write permission to create item.|Dimension=Region|Item=Other");
     EXPECT_EQ(Region.Items().FindItem(u"Other"), nullptr);
 }

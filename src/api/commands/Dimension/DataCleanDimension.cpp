@@ -18,33 +18,25 @@ void RunCleanDimension(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CleanDimensionDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Clean Dimension",
-        .Group = u"Dimension",
-        .Id = u"D8AF80C4-7F1F-4C30-9340-C4D510EEC9F6",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes items that are not used in any table.",
-        .Parameters = {{u"Contains",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Deletes unused items that contain the value."},
-                       DimensionListParameter(),
-                       {u"Skip",
-                        PK::pkString,
-                        {PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Deletes unused items that do not contain the value."}},
-        .RunDatabase = RunCleanDimension,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Clean Dimension", u"Dimension", u"D8AF80C4-7F1F-4C30-9340-C4D510EEC9F6",
+                         u"Deletes items that are not used in any table.",
+                         {{u"Contains",
+                           PK::pkString,
+                           {PP::ppUnique, PP::ppUpper},
+                           nullptr,
+                           nullptr,
+                           u"Deletes unused items that contain the value."},
+                          DimensionListParameter(),
+                          {u"Skip",
+                           PK::pkString,
+                           {PP::ppUnique, PP::ppUpper},
+                           nullptr,
+                           nullptr,
+                           u"Deletes unused items that do not contain the value."}},
+                         RunCleanDimension);
     return declaration;
 }
 

@@ -24,19 +24,10 @@ std::vector<TParameterDeclaration> CreateDimensionParameters() {
 }  // namespace
 
 const TCommandDeclaration& CreateDimensionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Dimension",
-        .Group = u"Dimension",
-        .Id = u"4D442122-8434-4E34-9726-6C38314902A8",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Creates a dimension.",
-        .Parameters = CreateDimensionParameters(),
-        .FieldsOf = &ShowDimensionDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::CreateDimension>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Create Dimension", u"Dimension", u"4D442122-8434-4E34-9726-6C38314902A8",
+                         u"Creates a dimension.", CreateDimensionParameters(), &ShowDimensionDeclaration(),
+                         Forward<&TDatabase::Dimensions, &TDimensionList::CreateDimension>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -21,35 +21,25 @@ void RunCreateDimensions(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CreateDimensionsDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Dimensions",
-        .Group = u"Dimension",
-        .Id = u"1FF6B238-9F86-4D33-9DE6-5F60B32ECFEE",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Creates multiple dimensions.",
-        .Parameters =
-            {{u"Dimension",
-              PK::pkString,
-              {PP::ppNeeded},
-              nullptr,
-              nullptr,
-              u"Creates dimensions with name and captions "
-              u"([Name].[Caption1].[Caption2].[Caption3].[Caption4].[Caption5].[Caption6].[Caption7].[Caption8]."
-              u"[Caption9].[Caption10]), e.g. [Products].[Products].[Produkte].[Prodotti].[].[].[].[].[].[].[]"},
-             {u"Edit",
-              PK::pkBoolean,
-              {PP::ppUnique},
-              u"True",
-              nullptr,
-              u"If 'True' the captions of an existing dimension are changed. The default value is 'True'."}},
-        .RunDatabase = RunCreateDimensions,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Dimensions", u"Dimension", u"1FF6B238-9F86-4D33-9DE6-5F60B32ECFEE", u"Creates multiple dimensions.",
+        {{u"Dimension",
+          PK::pkString,
+          {PP::ppNeeded},
+          nullptr,
+          nullptr,
+          u"Creates dimensions with name and captions "
+          u"([Name].[Caption1].[Caption2].[Caption3].[Caption4].[Caption5].[Caption6].[Caption7].[Caption8]."
+          u"[Caption9].[Caption10]), e.g. [Products].[Products].[Produkte].[Prodotti].[].[].[].[].[].[].[]"},
+         {u"Edit",
+          PK::pkBoolean,
+          {PP::ppUnique},
+          u"True",
+          nullptr,
+          u"If 'True' the captions of an existing dimension are changed. The default value is 'True'."}},
+        RunCreateDimensions, kAdminCommandNeeded);
     return declaration;
 }
 

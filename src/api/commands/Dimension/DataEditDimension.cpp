@@ -25,19 +25,10 @@ std::vector<TParameterDeclaration> EditDimensionParameters() {
 }  // namespace
 
 const TCommandDeclaration& EditDimensionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Edit Dimension",
-        .Group = u"Dimension",
-        .Id = u"C0EA0049-7E48-41B3-9EC6-5C2CA1F04892",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Edits a dimension.",
-        .Parameters = EditDimensionParameters(),
-        .FieldsOf = &ShowDimensionDeclaration(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::EditDimension>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Edit Dimension", u"Dimension", u"C0EA0049-7E48-41B3-9EC6-5C2CA1F04892",
+                         u"Edits a dimension.", EditDimensionParameters(), &ShowDimensionDeclaration(),
+                         Forward<&TDatabase::Dimensions, &TDimensionList::EditDimension>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -43,19 +43,10 @@ std::vector<TParameterDeclaration> ExportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ExportDimensionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Export Dimension",
-        .Group = u"Dimension",
-        .Id = u"22C0F19D-29AC-4BD5-8C68-67B460DE5350",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Exports a dimension to a text file. The text file is saved on the server.",
-        .Parameters = ExportParameters(),
-        .RunDatabase = RunExportDimension,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Export Dimension", u"Dimension", u"22C0F19D-29AC-4BD5-8C68-67B460DE5350",
+                        u"Exports a dimension to a text file. The text file is saved on the server.",
+                        ExportParameters(), RunExportDimension, kAdminCommandNeeded);
     return declaration;
 }
 

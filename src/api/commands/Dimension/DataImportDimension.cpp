@@ -12,11 +12,7 @@ void RunImportDimension(TDatabase& database, TDataCommand& command) {
     TDimensionImportOptions options;
     ReadTextRowOptions(command, options);
     options.EmptyItem = command.Text(u"EmptyItem");
-    if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
-        !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator) ||
-        !ReadTextColumn(command, u"Item", false, options.Item))
-        return;
+    if (!ReadTextImportColumns(command, options)) return;
     database.Dimensions().ImportDimension(options, command);
 }
 
@@ -56,19 +52,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ImportDimensionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Dimension",
-        .Group = u"Dimension",
-        .Id = u"91EB339D-383B-49FB-BEDE-578133EEBA02",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a dimension from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportDimension,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Dimension", u"Dimension", u"91EB339D-383B-49FB-BEDE-578133EEBA02",
+                         u"Imports a dimension from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportDimension, kImportCommandNeeded);
     return declaration;
 }
 

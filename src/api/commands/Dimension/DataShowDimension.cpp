@@ -43,19 +43,9 @@ std::vector<TFieldDeclaration> DimensionFields() {
 }  // namespace
 
 const TCommandDeclaration& ShowDimensionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Dimension",
-        .Group = u"Dimension",
-        .Id = u"948FBE87-E21B-4C7B-9718-230A1DF95CED",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows a dimension.",
-        .Parameters = {DimensionParameter()},
-        .Fields = DimensionFields(),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimension>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Dimension", u"Dimension", u"948FBE87-E21B-4C7B-9718-230A1DF95CED", u"Shows a dimension.",
+        {DimensionParameter()}, DimensionFields(), Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimension>);
     return declaration;
 }
 

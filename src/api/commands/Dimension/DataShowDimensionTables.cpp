@@ -21,36 +21,28 @@ void RunShowDimensionTables(TDatabase& database, TDataCommand& command) {
 // Nulls is documented as it works: only "False" hides the unused dimensions, so listing them is
 // the default.
 const TCommandDeclaration& ShowDimensionTablesDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Dimension Tables",
-        .Group = u"Dimension",
-        .Id = u"8827417B-48CF-45C7-BBCE-37386326D33E",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the tables of a dimension.",
-        .Parameters = {{u"Brackets",
-                        PK::pkBoolean,
-                        {PP::ppUnique},
-                        u"False",
-                        nullptr,
-                        u"If 'True' the tables are shown with brackets, e.g. [Turnover], [Costs]. The default value is "
-                        u"'False'"},
-                       {u"Dimension", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kDimensionParameterDimension},
-                       {u"Nulls",
-                        PK::pkBoolean,
-                        {PP::ppUnique},
-                        u"True",
-                        nullptr,
-                        u"If 'False' dimensions are hidden that are not used in any table. The default value is "
-                        u"'True'."},
-                       {u"Table", PK::pkString, {PP::ppUpper}, nullptr, nullptr, u"Name of the table ([Table])."}},
-        .Fields = ShowDimensionTablesFields(),
-        .RunDatabase = RunShowDimensionTables,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Dimension Tables", u"Dimension", u"8827417B-48CF-45C7-BBCE-37386326D33E",
+        u"Shows the tables of a dimension.",
+        {{u"Brackets",
+          PK::pkBoolean,
+          {PP::ppUnique},
+          u"False",
+          nullptr,
+          u"If 'True' the tables are shown with brackets, e.g. [Turnover], [Costs]. The default value is "
+          u"'False'"},
+         {u"Dimension", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kDimensionParameterDimension},
+         {u"Nulls",
+          PK::pkBoolean,
+          {PP::ppUnique},
+          u"True",
+          nullptr,
+          u"If 'False' dimensions are hidden that are not used in any table. The default value is "
+          u"'True'."},
+         {u"Table", PK::pkString, {PP::ppUpper}, nullptr, nullptr, u"Name of the table ([Table])."}},
+        ShowDimensionTablesFields(), RunShowDimensionTables);
     return declaration;
 }
 

@@ -1,36 +1,162 @@
 #pragma once
 
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ListingDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
 
+// A command of the dimension groups reads or changes the session's database, for a user unless it
+// says what more it needs (the admin right, the import right): the lock and kind follow from which,
+// and a command that answers no record says so. What tells one command from another is its name,
+// group, id, description, parameters, what it answers (its own fields, another command's record or
+// no record) and its run.
+using TRunDatabase = void (*)(TDatabase& database, TDataCommand& command);
+
+inline constexpr THttpCommandNeededSet kDimensionCommandNeeded{THttpCommandNeeded::cnDatabase,
+                                                               THttpCommandNeeded::cnUid};
+inline constexpr THttpCommandNeededSet kAdminCommandNeeded{THttpCommandNeeded::cnAdmin, THttpCommandNeeded::cnDatabase,
+                                                           THttpCommandNeeded::cnUid};
+inline constexpr THttpCommandNeededSet kImportCommandNeeded{THttpCommandNeeded::cnDatabase,
+                                                            THttpCommandNeeded::cnImport, THttpCommandNeeded::cnUid};
+
+namespace detail {
+
+inline TCommandDeclaration DimensionDeclaration(bool write, const char16_t* name, const char16_t* group,
+                                                const char16_t* id, const char16_t* description,
+                                                std::vector<TParameterDeclaration> parameters, TRunDatabase run,
+                                                THttpCommandNeededSet needed) {
+    return {.Name = name,
+            .Group = group,
+            .Id = id,
+            .Lock = write ? TDatabaseLock::dlWrite : TDatabaseLock::dlRead,
+            .Kind = write ? THttpCommandKind::ckWrite : THttpCommandKind::ckRead,
+            .Needed = needed,
+            .Properties = {THttpCommandProperty::cpNoFields},
+            .Description = description,
+            .Parameters = std::move(parameters),
+            .RunDatabase = run};
+}
+
+inline TCommandDeclaration DimensionDeclaration(bool write, const char16_t* name, const char16_t* group,
+                                                const char16_t* id, const char16_t* description,
+                                                std::vector<TParameterDeclaration> parameters,
+                                                std::vector<TFieldDeclaration> fields,
+                                                const TCommandDeclaration* fieldsOf, TRunDatabase run,
+                                                THttpCommandNeededSet needed) {
+    TCommandDeclaration declaration =
+        DimensionDeclaration(write, name, group, id, description, std::move(parameters), run, needed);
+    declaration.Properties = {};
+    declaration.Fields = std::move(fields);
+    declaration.FieldsOf = fieldsOf;
+    return declaration;
+}
+
+}  // namespace detail
+
+// A reading command: with its own fields, with the record of another command, or with no record.
+inline TCommandDeclaration ReadDeclaration(const char16_t* name, const char16_t* group, const char16_t* id,
+                                           const char16_t* description, std::vector<TParameterDeclaration> parameters,
+                                           std::vector<TFieldDeclaration> fields, TRunDatabase run,
+                                           THttpCommandNeededSet needed = kDimensionCommandNeeded) {
+    return detail::DimensionDeclaration(false, name, group, id, description, std::move(parameters), std::move(fields),
+                                        nullptr, run, needed);
+}
+
+inline TCommandDeclaration ReadDeclaration(const char16_t* name, const char16_t* group, const char16_t* id,
+                                           const char16_t* description, std::vector<TParameterDeclaration> parameters,
+                                           const TCommandDeclaration* fieldsOf, TRunDatabase run,
+                                           THttpCommandNeededSet needed = kDimensionCommandNeeded) {
+    return detail::DimensionDeclaration(false, name, group, id, description, std::move(parameters), {}, fieldsOf, run,
+                                        needed);
+}
+
+inline TCommandDeclaration ReadDeclaration(const char16_t* name, const char16_t* group, const char16_t* id,
+                                           const char16_t* description, std::vector<TParameterDeclaration> parameters,
+                                           TRunDatabase run, THttpCommandNeededSet needed = kDimensionCommandNeeded) {
+    return detail::DimensionDeclaration(false, name, group, id, description, std::move(parameters), run, needed);
+}
+
+// A changing command: answering the record of another command, or no record.
+inline TCommandDeclaration WriteDeclaration(const char16_t* name, const char16_t* group, const char16_t* id,
+                                            const char16_t* description, std::vector<TParameterDeclaration> parameters,
+                                            const TCommandDeclaration* fieldsOf, TRunDatabase run,
+                                            THttpCommandNeededSet needed = kDimensionCommandNeeded) {
+    return detail::DimensionDeclaration(true, name, group, id, description, std::move(parameters), {}, fieldsOf, run,
+                                        needed);
+}
+
+inline TCommandDeclaration WriteDeclaration(const char16_t* name, const char16_t* group, const char16_t* id,
+                                            const char16_t* description, std::vector<TParameterDeclaration> parameters,
+                                            TRunDatabase run, THttpCommandNeededSet needed = kDimensionCommandNeeded) {
+    return detail::DimensionDeclaration(true, name, group, id, description, std::move(parameters), run, needed);
+}
+
 // Texts that several commands of the group declare.
+inline constexpr char16_t kDimensionKeyword[] = u"Dimension";
 inline constexpr char16_t kDimensionParameterDimension[] = u"Name of the dimension ([Dimension]).";
 inline constexpr char16_t kDimensionParameterStandardAttribute[] =
     u"Standard attribute of the dimension ([Size],[Color],[StorageLocation]).";
 inline constexpr char16_t kDimensionFieldDimension[] = u"Name of the dimension.";
 
-// Dimension as the commands that work on one dimension declare it.
-inline TParameterDeclaration DimensionParameter() {
+// A dimension, tree, formula, subtree, distribution or item as its commands declare it: the one
+// existing object a command works on (one bracketed line, found by its name in any case); a new
+// name, kept as written; or the objects of the commands that take a list of them (any number of
+// lines, each a comma-separated list).
+inline TParameterDeclaration ObjectParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;
-    return {u"Dimension",
+    return {name,
             THttpCommandParameterKind::pkString,
             {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
             nullptr,
             nullptr,
-            kDimensionParameterDimension};
+            description};
 }
 
-// Dimension as the commands that take a list of dimensions declare it.
-inline TParameterDeclaration DimensionListParameter() {
+inline TParameterDeclaration ObjectNameParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;
-    return {u"Dimension", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr,
-            nullptr,      kDimensionParameterDimension};
+    return {
+        name,       THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr,
+        description};
+}
+
+inline TParameterDeclaration ObjectListParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {name, THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description};
+}
+
+inline TParameterDeclaration DimensionParameter() {
+    return ObjectParameter(kDimensionKeyword, kDimensionParameterDimension);
+}
+
+inline TParameterDeclaration DimensionListParameter() {
+    return ObjectListParameter(kDimensionKeyword, kDimensionParameterDimension);
+}
+
+// The SORT text of a listing of named objects: the sort fields are the listing's key word (or Name)
+// and the captions.
+template <const char16_t* Keyword>
+const char16_t* ObjectSortDescription() {
+    static const std::u16string text =
+        std::u16string(u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [") + Keyword +
+        u"]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], "
+        u"[Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
+    return text.c_str();
+}
+
+// Dimension, then FIND, MAXRECORDS and SORT, as the listings of a dimension's trees, formulas,
+// subtrees, distributions and items declare them.
+template <const char16_t* Keyword>
+std::vector<TParameterDeclaration> ObjectListingParameters() {
+    std::vector<TParameterDeclaration> parameters = ListingParameters(ObjectSortDescription<Keyword>());
+    parameters.insert(parameters.begin(), DimensionParameter());
+    return parameters;
 }
 
 // Caption1 to Caption10, then CaptionText1 to CaptionText10, as "Create Dimension" and "Edit

@@ -38,6 +38,16 @@ inline constexpr char16_t kTextParameterItemColumn[] =
 inline constexpr char16_t kTextParameterSkip[] = u"If not empty, rows containing the specified value are skipped.";
 inline constexpr char16_t kTextParameterTop[] =
     u"Parent text for the top level items and sums. The default value is '<Top>'.";
+inline constexpr char16_t kTextParameterCreateItems[] =
+    u"If 'True' non existing items will be created. The default value is 'False'.";
+// The imports of trees and formulas, whose rows are mostly sums, and those of subtrees and
+// distributions.
+inline constexpr char16_t kTextParameterEditItemsOfSums[] =
+    u"The import can include attributes and captions. Usually the attributes and captions are used for sums. If "
+    u"'True', the attributes and captions also change the dimension items. The default value is 'False'.";
+inline constexpr char16_t kTextParameterEditItems[] =
+    u"The import can include captions and attributes. If 'True', the captions and attributes are used to change the "
+    u"dimension items. The default value is 'False'.";
 inline constexpr char16_t kTextParameterFieldSeparator[] =
     u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|).";
 
@@ -170,6 +180,41 @@ inline TParameterDeclaration TextFilterParameter(const char16_t* name, const cha
     return {name, THttpCommandParameterKind::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, nullptr, description};
 }
 
+// ItemText and SumText: what the kind column holds for an item row and for a sum row.
+inline TParameterDeclaration TextItemTextParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {
+        u"ItemText",
+        THttpCommandParameterKind::pkString,
+        {PP::ppBrackets, PP::ppUnique},
+        nullptr,
+        nullptr,
+        u"If a record contains an item, the kind column should contain 'Item'. The value 'Item' can be changed to a "
+        u"different text, e.g. 'I'"};
+}
+
+inline TParameterDeclaration TextSumTextParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {
+        u"SumText",
+        THttpCommandParameterKind::pkString,
+        {PP::ppBrackets, PP::ppUnique},
+        nullptr,
+        nullptr,
+        u"If a record contains a sum, the kind column should contain 'Sum'. The 'Sum' can be changed to a different "
+        u"text, e.g. 'S'"};
+}
+
+inline TParameterDeclaration TextThousandSeparatorParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {u"ThousandSeparator",
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            u"Thousand separator (long and short): None, Apostrophe ('), Comma (,), Point (.) or Space (_)."};
+}
+
 inline TParameterDeclaration TextHeadersParameter() {
     return {u"Headers",
             THttpCommandParameterKind::pkInteger,
@@ -246,6 +291,39 @@ inline bool ReadTextCoding(TDataCommand& command, TTextEncoding& coding) {
 template <bool (*Parse)(THttpCommandStrings&, TStringView, char16_t&)>
 bool ReadTextSeparator(TDataCommand& command, TStringView name, char16_t& separator) {
     return !command.Given(name) || Parse(command.Output(), command.Text(name), separator);
+}
+
+// The columns, the coding and the separators of a row import, each where its options have it, read
+// in the order of their names, which the order of the errors follows: false with the error of the
+// first that does not parse. kindGiven: the Kind parameter may name the kind of every row ([Sum] or
+// [Item]) in place of a column.
+template <typename TOptions>
+bool ReadTextImportColumns(TDataCommand& command, TOptions& options, bool kindGiven = false) {
+    const auto column = [&](TStringView name, int32_t& value) { return ReadTextColumn(command, name, false, value); };
+    if (!column(u"Attribute", options.Attribute)) return false;
+    if constexpr (requires { options.Builder; })
+        if (!column(u"Builder", options.Builder) || !column(u"BuilderSort", options.BuilderSort)) return false;
+    if (!ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding)) return false;
+    if constexpr (requires { options.DecimalSeparator; })
+        if (!ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator))
+            return false;
+    if constexpr (requires { options.Factor; })
+        if (!column(u"Factor", options.Factor)) return false;
+    if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return false;
+    if constexpr (requires { options.Input; })
+        if (!column(u"Input", options.Input)) return false;
+    if constexpr (requires { options.Invisible; })
+        if (!column(u"Invisible", options.Invisible)) return false;
+    if (!column(u"Item", options.Item)) return false;
+    if constexpr (requires { options.Kind; })
+        if (!ReadTextColumn(command, u"Kind", kindGiven, options.Kind)) return false;
+    if constexpr (requires { options.Kpi; })
+        if (!column(u"Kpi", options.Kpi) || !column(u"Parent", options.Parent)) return false;
+    if constexpr (requires { options.Rubric; })
+        if (!column(u"Rubric", options.Rubric)) return false;
+    if constexpr (requires { options.ThousandSeparator; })
+        return ReadTextSeparator<ParseThousandSeparator>(command, u"ThousandSeparator", options.ThousandSeparator);
+    return true;
 }
 
 // The options that the exports read alike, each where its options have it, after the export's own

@@ -145,7 +145,8 @@ bool TItemsFilterPlanner::AddItem(TStringView text, int32_t dateOffset, bool nul
     // Runs of items are parsed at once, which finds repeats without a search per entry.
     TStringArrayArray run;
     const auto parseRun = [&] {
-        const bool parsed = run.empty() || FDimensions.ParseItems(FCommand, run, false, false, items);
+        const bool parsed =
+            run.empty() || FDimensions.ParseItems(FCommand.Output(), FCommand.User().get(), run, false, false, items);
         run.clear();
         return parsed;
     };

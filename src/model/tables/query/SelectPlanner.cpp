@@ -179,7 +179,8 @@ bool TSelectPlanner::AddGroup(TDataCommand& command, TStringView text, TValueCal
     for (size_t entry = 2; entry < entries.size(); ++entry) {
         const TStringArray& parts = entries[entry];
         if (parts.size() == 2) {
-            if (!FDimensions.ParseItems(command, parts, false, false, items)) return false;
+            if (!FDimensions.ParseItems(command.Output(), command.User().get(), parts, false, false, items))
+                return false;
         } else if (parts.size() == 3) {
             if (!FDimensions.ParseTreeItems(command.Output(), parts, nullFactor, items)) return false;
         } else {

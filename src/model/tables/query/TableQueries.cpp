@@ -226,7 +226,8 @@ void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand
         const auto own = [&](const TRecordParameter& parameter) {
             if (parameter.Option != O::roFilter) return columns.Add(command, parameter, request.Switches);
             TItemArray items;
-            bool done = dimensions.ParseItems(command, parameter.Text, false, false, items);
+            bool done =
+                dimensions.ParseItems(command.Output(), command.User().get(), parameter.Text, false, false, items);
             for (size_t index = 0; done && index < items.size(); ++index) done = slots.Place(command, *items[index]);
             return done;
         };
@@ -265,7 +266,8 @@ void TTableQueries::ShowDimensionRecords(const TRecordRequest& request, TDataCom
         const TRecordSwitches& options = request.Switches;
         const TLevelDimensions levels(storage, dimensions);
         TDimension* shown = nullptr;
-        if (!dimensions.CheckDimension(command.Output(), options.Dimension, shown) || !shown->CheckRead(command))
+        if (!dimensions.CheckDimension(command.Output(), options.Dimension, shown) ||
+            !shown->CheckRead(command.Output(), command.User().get()))
             return;
         const int32_t shownLevel = levels.FindDimension(*shown);
         if (shownLevel < 0) {
@@ -285,7 +287,8 @@ void TTableQueries::ShowDimensionRecords(const TRecordRequest& request, TDataCom
                 }
             }
             TItemArray items;
-            if (!dimensions.ParseItems(command, parameter.Text, false, false, items)) return false;
+            if (!dimensions.ParseItems(command.Output(), command.User().get(), parameter.Text, false, false, items))
+                return false;
             for (const TItem* item : items) {
                 const TDimension& dimension = *item->Dimension();
                 const int32_t level = levels.FindDimension(dimension);
@@ -366,7 +369,8 @@ void TTableQueries::RecordExists(const TRecordRequest& request, TDataCommand& co
         const auto place = [&](const TRecordParameter& parameter) {
             if (parameter.Option != O::roItem) return true;
             TItemArray items;
-            bool done = dimensions.ParseItems(command, parameter.Text, request.Switches.Adjust, false, items);
+            bool done = dimensions.ParseItems(command.Output(), command.User().get(), parameter.Text,
+                                              request.Switches.Adjust, false, items);
             for (size_t index = 0; done && index < items.size(); ++index) done = slots.Place(command, *items[index]);
             return done;
         };

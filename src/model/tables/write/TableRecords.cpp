@@ -294,7 +294,8 @@ public:
               int32_t& level) {
         item = Found(index, level);
         if (item) return true;
-        if (!FDimensions.ParseItem(command, TStringArray{TString(entry[1]), TString(entry[2])}, FAdjust, create, item))
+        if (!FDimensions.ParseItem(command.Output(), command.User().get(),
+                                   TStringArray{TString(entry[1]), TString(entry[2])}, FAdjust, create, item))
             return false;
         level = FLevels.FindDimension(*item->Dimension());
         return true;
@@ -436,7 +437,8 @@ void TTableRecords::SetRecord(const TRecordRequest& request, TDataCommand& comma
         const auto own = [&](const TRecordParameter& parameter) {
             if (parameter.Option != O::roItem) return ApplyValues(command, parameter, values);
             TItemArray items;
-            if (!dimensions.ParseItems(command, parameter.Text, options.Adjust, options.CreateItems, items))
+            if (!dimensions.ParseItems(command.Output(), command.User().get(), parameter.Text, options.Adjust,
+                                       options.CreateItems, items))
                 return false;
             for (TItem* item : items)
                 if (!slots.Place(command, *item)) return false;
@@ -848,7 +850,8 @@ public:
         for (const TStringArray& parts : entries) {
             if (parts.size() == 2) {
                 TItem* item = nullptr;
-                if (!dimensions.ParseItem(command, parts, false, false, item) || !PlaceItem(command, *item))
+                if (!dimensions.ParseItem(command.Output(), command.User().get(), parts, false, false, item) ||
+                    !PlaceItem(command, *item))
                     return false;
             } else if (parts.size() == 3) {
                 TTreeSum* sum = nullptr;

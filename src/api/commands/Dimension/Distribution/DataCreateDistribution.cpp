@@ -13,24 +13,14 @@ void RunCreateDistribution(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CreateDistributionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Distribution",
-        .Group = kDistributionGroup,
-        .Id = u"02C5DE0E-138D-411B-9FB2-E600CCC10723",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Creates a distribution.",
-        .Parameters =
-            [] {
-                std::vector<TParameterDeclaration> parameters = CaptionParameters();
-                parameters.insert(parameters.end(), {DimensionParameter(), DistributionNameParameter()});
-                return parameters;
-            }(),
-        .FieldsOf = &ShowDistributionDeclaration(),
-        .RunDatabase = RunCreateDistribution,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Distribution", kDistributionGroup, u"02C5DE0E-138D-411B-9FB2-E600CCC10723", u"Creates a distribution.",
+        [] {
+            std::vector<TParameterDeclaration> parameters = CaptionParameters();
+            parameters.insert(parameters.end(), {DimensionParameter(), DistributionNameParameter()});
+            return parameters;
+        }(),
+        &ShowDistributionDeclaration(), RunCreateDistribution);
     return declaration;
 }
 

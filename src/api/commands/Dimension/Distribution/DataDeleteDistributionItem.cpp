@@ -3,22 +3,13 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteDistributionItemDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Delete Distribution Item",
-        .Group = kDistributionGroup,
-        .Id = u"D04ED801-A075-4822-859A-3D8BED6D13DF",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description =
-            u"Removes one or multiple dimension items from the distribution. The item of the dimension is not deleted.",
-        .Parameters = {DimensionParameter(), DistributionParameter(),
-                       DistributionItemParameter(u"Name of the dimension item ([Item]).")},
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Distributions,
-                                         &TDistribution::DeleteDistributionItem>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Delete Distribution Item", kDistributionGroup, u"D04ED801-A075-4822-859A-3D8BED6D13DF",
+        u"Removes one or multiple dimension items from the distribution. The item of the dimension is not deleted.",
+        {DimensionParameter(), DistributionParameter(),
+         DistributionItemParameter(u"Name of the dimension item ([Item]).")},
+        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Distributions,
+                          &TDistribution::DeleteDistributionItem>);
     return declaration;
 }
 

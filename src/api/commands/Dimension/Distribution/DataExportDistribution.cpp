@@ -34,19 +34,10 @@ std::vector<TParameterDeclaration> ExportParameters() {
 
 // The export reads the dimension with the read right and writes the items the user may see.
 const TCommandDeclaration& ExportDistributionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Export Distribution",
-        .Group = kDistributionGroup,
-        .Id = u"4AE5AD8D-5FBA-4C53-805C-7BF94457EC19",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Exports a distribution to a text file. The text file is saved on the server.",
-        .Parameters = ExportParameters(),
-        .RunDatabase = RunExportDistribution,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Export Distribution", kDistributionGroup, u"4AE5AD8D-5FBA-4C53-805C-7BF94457EC19",
+                        u"Exports a distribution to a text file. The text file is saved on the server.",
+                        ExportParameters(), RunExportDistribution, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -47,19 +47,9 @@ std::vector<TParameterDeclaration> SetParameters() {
 }  // namespace
 
 const TCommandDeclaration& SetDistributionItemsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Distribution Items",
-        .Group = kDistributionGroup,
-        .Id = u"2FB83F51-C082-413B-A69A-44751DDA025F",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Sets the items of a distribution.",
-        .Parameters = SetParameters(),
-        .RunDatabase = RunSetDistributionItems,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Set Distribution Items", kDistributionGroup, u"2FB83F51-C082-413B-A69A-44751DDA025F",
+                         u"Sets the items of a distribution.", SetParameters(), RunSetDistributionItems);
     return declaration;
 }
 

@@ -3,20 +3,10 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowDistributionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Distribution",
-        .Group = kDistributionGroup,
-        .Id = u"BEC783A9-10AF-4B7F-A7D8-77DF1656CBFC",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows a distribution.",
-        .Parameters = {DimensionParameter(), DistributionParameter()},
-        .Fields = DistributionFields(),
-        .RunDatabase =
-            OnDimensionObject<TDimensionAccess::daRead, &TDimension::Distributions, &TDistributionList::ShowRecord>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Distribution", kDistributionGroup, u"BEC783A9-10AF-4B7F-A7D8-77DF1656CBFC", u"Shows a distribution.",
+        {DimensionParameter(), DistributionParameter()}, DistributionFields(),
+        OnDimensionObject<TDimensionAccess::daRead, &TDimension::Distributions, &TDistributionList::ShowRecord>);
     return declaration;
 }
 

@@ -16,6 +16,7 @@
 namespace molvex {
 
 inline constexpr char16_t kDistributionGroup[] = u"Dimension/Distribution";
+inline constexpr char16_t kDistributionKeyword[] = u"Distribution";
 inline constexpr char16_t kDistributionParameterDistribution[] =
     u"Name of the distribution ([Distribution]). A distribution contains items of a dimension. Each item has a "
     u"factor. The factor is used to distribute values over the items.";
@@ -27,31 +28,20 @@ inline constexpr char16_t kDistributionParameterDateOffset[] =
 // The distribution a command works on: an existing one, found by its name in any case; a new
 // name, kept as written; or the names of the commands that take a list of them.
 inline TParameterDeclaration DistributionParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Distribution",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kDistributionParameterDistribution};
+    return ObjectParameter(kDistributionKeyword, kDistributionParameterDistribution);
 }
 
 inline TParameterDeclaration DistributionNameParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Distribution", THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr,
-            nullptr,         kDistributionParameterDistribution};
+    return ObjectNameParameter(kDistributionKeyword, kDistributionParameterDistribution);
 }
 
 inline TParameterDeclaration DistributionListParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Distribution", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr,
-            nullptr,         kDistributionParameterDistribution};
+    return ObjectListParameter(kDistributionKeyword, kDistributionParameterDistribution);
 }
 
 // The Item lines of the item commands: [item].[factor] entries, or item names.
 inline TParameterDeclaration DistributionItemParameter(const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {u"Item", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description};
+    return ObjectListParameter(u"Item", description);
 }
 
 inline TParameterDeclaration DistributionDateOffsetParameter() {

@@ -3,19 +3,11 @@
 namespace molvex {
 
 const TCommandDeclaration& ClearFormulaDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Clear Formula",
-        .Group = u"Dimension/Formula",
-        .Id = u"277E37C3-659D-4D1A-BFDD-AC31BC440CDE",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Removes all items and sums from a formula. The items of the dimension are not deleted.",
-        .Parameters = {DimensionParameter(), FormulaListParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::ClearFormula>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Clear Formula", u"Dimension/Formula", u"277E37C3-659D-4D1A-BFDD-AC31BC440CDE",
+        u"Removes all items and sums from a formula. The items of the dimension are not deleted.",
+        {DimensionParameter(), FormulaListParameter()},
+        ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::ClearFormula>);
     return declaration;
 }
 

@@ -3,19 +3,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateFormulaSumDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Formula Sum",
-        .Group = u"Dimension/Formula",
-        .Id = u"76B0DD5F-E943-4092-80A7-CEFCB7F4B849",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Creates a formula sum.",
-        .Parameters = FormulaSumParameters(false),
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::CreateFormulaSum>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Formula Sum", u"Dimension/Formula", u"76B0DD5F-E943-4092-80A7-CEFCB7F4B849", u"Creates a formula sum.",
+        FormulaSumParameters(false),
+        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::CreateFormulaSum>);
     return declaration;
 }
 

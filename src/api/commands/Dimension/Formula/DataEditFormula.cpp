@@ -3,35 +3,26 @@
 namespace molvex {
 
 const TCommandDeclaration& EditFormulaDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Edit Formula",
-        .Group = u"Dimension/Formula",
-        .Id = u"6591F5B4-5EB8-4FC9-AA46-3037E2BDA647",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Edits a formula.",
-        .Parameters =
-            [] {
-                std::vector<TParameterDeclaration> parameters = CaptionParameters();
-                parameters.push_back(
-                    {u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterDefault});
-                parameters.push_back(DimensionParameter());
-                parameters.push_back(FormulaParameter());
-                parameters.push_back({u"Name",
-                                      PK::pkString,
-                                      {PP::ppBrackets, PP::ppUnique},
-                                      nullptr,
-                                      nullptr,
-                                      u"New name of the formula ([Name])."});
-                return parameters;
-            }(),
-        .FieldsOf = &ShowFormulaDeclaration(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::EditFormula>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Edit Formula", u"Dimension/Formula", u"6591F5B4-5EB8-4FC9-AA46-3037E2BDA647", u"Edits a formula.",
+        [] {
+            std::vector<TParameterDeclaration> parameters = CaptionParameters();
+            parameters.push_back(
+                {u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterDefault});
+            parameters.push_back(DimensionParameter());
+            parameters.push_back(FormulaParameter());
+            parameters.push_back({u"Name",
+                                  PK::pkString,
+                                  {PP::ppBrackets, PP::ppUnique},
+                                  nullptr,
+                                  nullptr,
+                                  u"New name of the formula ([Name])."});
+            return parameters;
+        }(),
+        &ShowFormulaDeclaration(),
+        ForwardDimension<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormulaList::EditFormula>);
     return declaration;
 }
 

@@ -39,19 +39,10 @@ std::vector<TParameterDeclaration> ExportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ExportFormulaDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Export Formula",
-        .Group = u"Dimension/Formula",
-        .Id = u"3B48230A-848A-432D-A836-D33FEA07B7E9",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Exports a formula to a text file. The text file is saved on the server.",
-        .Parameters = ExportParameters(),
-        .RunDatabase = RunExportFormula,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Export Formula", u"Dimension/Formula", u"3B48230A-848A-432D-A836-D33FEA07B7E9",
+                        u"Exports a formula to a text file. The text file is saved on the server.", ExportParameters(),
+                        RunExportFormula, kAdminCommandNeeded);
     return declaration;
 }
 

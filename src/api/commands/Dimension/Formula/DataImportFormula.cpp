@@ -10,25 +10,12 @@ namespace {
 void RunImportFormula(TDatabase& database, TDataCommand& command) {
     TFormulaImportOptions options;
     ReadTextRowOptions(command, options);
-    if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
-        !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator) ||
-        !ReadTextColumn(command, u"Factor", false, options.Factor) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator) ||
-        !ReadTextColumn(command, u"Input", false, options.Input) ||
-        !ReadTextColumn(command, u"Invisible", false, options.Invisible) ||
-        !ReadTextColumn(command, u"Item", false, options.Item) ||
-        !ReadTextColumn(command, u"Kind", false, options.Kind) ||
-        !ReadTextColumn(command, u"Rubric", false, options.Rubric) ||
-        !ReadTextSeparator<ParseThousandSeparator>(command, u"ThousandSeparator", options.ThousandSeparator))
-        return;
+    if (!ReadTextImportColumns(command, options)) return;
     if (TFormula* formula = CommandObject<TDimensionAccess::daWrite, &TDimension::Formulas>(database, command))
         TFormulaImport(*formula, options).ImportFile(command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
                                                   TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
     AddCaptionColumnParameters(parameters);
@@ -39,14 +26,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
                            u"'True'."),
          TextCodingParameter(true),
          TextFilterParameter(u"Contains", kTextParameterContains),
-         TextFlagParameter(u"CreateItems", u"False",
-                           u"If 'True' non existing items will be created. The default value is 'False'."),
+         TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
          TextDecimalSeparatorParameter(),
          DimensionParameter(),
-         TextFlagParameter(u"EditItems", u"False",
-                           u"The import can include attributes and captions. Usually the attributes and captions are "
-                           u"used for sums. If 'True', the attributes and captions also change the dimension items. "
-                           u"The default value is 'False'."),
+         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
          TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."),
          TextFieldSeparatorParameter(),
          TextFileParameter(true),
@@ -56,13 +39,7 @@ std::vector<TParameterDeclaration> ImportParameters() {
          TextColumnParameter(u"Invisible", u"Column that determines the invisibility ([Column1])."),
          TextColumnParameter(u"Input", u"Column of the formula input ([Column1])."),
          TextColumnParameter(u"Item", kTextParameterItemColumn, true),
-         {u"ItemText",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppUnique},
-          nullptr,
-          nullptr,
-          u"If a record contains an item, the kind column should contain 'Item'. The value 'Item' can be changed to a "
-          u"different text, e.g. 'I'"},
+         TextItemTextParameter(),
          TextColumnParameter(u"Kind",
                              u"Column of the kind ([Column1]). The kind contains the type of the record. By default "
                              u"'Sum' or 'Item'.",
@@ -71,38 +48,18 @@ std::vector<TParameterDeclaration> ImportParameters() {
          TextQuotedParameter(),
          TextColumnParameter(u"Rubric", u"Column of the rubric ([Column1])."),
          TextFilterParameter(u"Skip", kTextParameterSkip),
-         {u"SumText",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppUnique},
-          nullptr,
-          nullptr,
-          u"If a record contains a sum, the kind column should contain 'Sum'. The 'Sum' can be changed to a different "
-          u"text, e.g. 'S'"},
-         {u"ThousandSeparator",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-          nullptr,
-          nullptr,
-          u"Thousand separator (long and short): None, Apostrophe ('), Comma (,), Point (.) or Space (_)."}});
+         TextSumTextParameter(),
+         TextThousandSeparatorParameter()});
     return parameters;
 }
 
 }  // namespace
 
 const TCommandDeclaration& ImportFormulaDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Formula",
-        .Group = u"Dimension/Formula",
-        .Id = u"5A52D907-D7D7-43E5-A3C8-828BFDDF0453",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a formula from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportFormula,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Formula", u"Dimension/Formula", u"5A52D907-D7D7-43E5-A3C8-828BFDDF0453",
+                         u"Imports a formula from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportFormula, kImportCommandNeeded);
     return declaration;
 }
 

@@ -27,51 +27,42 @@ void RunSetFormulaItems(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& SetFormulaItemsDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Formula Items",
-        .Group = u"Dimension/Formula",
-        .Id = u"E6E46F37-571B-4B0D-8499-1719E2E0C385",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Sets the items and sums of a formula.",
-        .Parameters =
-            {TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-             TextFlagParameter(u"CreateItems", u"False",
-                               u"If 'True' a non existing item will be created. The default value is 'False'."),
-             DimensionParameter(),
-             TextFlagParameter(u"EditItems", u"False",
-                               u"The item can include captions and attributes. If 'True', the captions and "
-                               u"attributes are used to change the dimension items. The default value is 'False'."),
-             TextFieldSeparatorParameter(),
-             FormulaParameter(false),
-             TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-             {u"Item",
-              PK::pkText,
-              {},
-              nullptr,
-              nullptr,
-              u"Item with name, factor, captions, attribute, rubric, factor and invisible. The fields are separated by "
-              u"the 'FieldSeparator' char. A semicolon can be used "
-              u"([Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];[Caption8];["
-              u"Caption9];[Caption10];[Attribute];[Rubric];[Factor];[Invisible]), e.g. "
-              u"[1234];[Product 1234];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue];[Product];[1];[False]"},
-             {u"Sum",
-              PK::pkText,
-              {},
-              nullptr,
-              nullptr,
-              u"Sum with name, factor, captions, attribute, rubric, factor, invisible and input. The fields are "
-              u"separated by the 'FieldSeparator' char. A semicolon can be used "
-              u"([Sum];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];[Caption8];["
-              u"Caption9];[Caption10];[Attribute];[Rubric];[Factor];[Invisible];Input), e.g. "
-              u"[Costs];[Costs Total];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue];[Product];[1];[False];"
-              u"SumRange(\"Cost 1\",\"Cost 10\")"}},
-        .RunDatabase = RunSetFormulaItems,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Set Formula Items", u"Dimension/Formula", u"E6E46F37-571B-4B0D-8499-1719E2E0C385",
+        u"Sets the items and sums of a formula.",
+        {TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
+         TextFlagParameter(u"CreateItems", u"False",
+                           u"If 'True' a non existing item will be created. The default value is 'False'."),
+         DimensionParameter(),
+         TextFlagParameter(u"EditItems", u"False",
+                           u"The item can include captions and attributes. If 'True', the captions and "
+                           u"attributes are used to change the dimension items. The default value is 'False'."),
+         TextFieldSeparatorParameter(),
+         FormulaParameter(false),
+         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+         {u"Item",
+          PK::pkText,
+          {},
+          nullptr,
+          nullptr,
+          u"Item with name, factor, captions, attribute, rubric, factor and invisible. The fields are separated by "
+          u"the 'FieldSeparator' char. A semicolon can be used "
+          u"([Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];[Caption8];["
+          u"Caption9];[Caption10];[Attribute];[Rubric];[Factor];[Invisible]), e.g. "
+          u"[1234];[Product 1234];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue];[Product];[1];[False]"},
+         {u"Sum",
+          PK::pkText,
+          {},
+          nullptr,
+          nullptr,
+          u"Sum with name, factor, captions, attribute, rubric, factor, invisible and input. The fields are "
+          u"separated by the 'FieldSeparator' char. A semicolon can be used "
+          u"([Sum];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];[Caption8];["
+          u"Caption9];[Caption10];[Attribute];[Rubric];[Factor];[Invisible];Input), e.g. "
+          u"[Costs];[Costs Total];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue];[Product];[1];[False];"
+          u"SumRange(\"Cost 1\",\"Cost 10\")"}},
+        RunSetFormulaItems);
     return declaration;
 }
 

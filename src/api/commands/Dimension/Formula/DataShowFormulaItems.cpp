@@ -14,41 +14,34 @@ void ShowFormulaItems(const TFormula& formula, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowFormulaItemsDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Formula Items",
-        .Group = u"Dimension/Formula",
-        .Id = u"60928A04-CE77-4205-8348-CBF912C4BD96",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the items and sums of a formula.",
-        .Parameters = {DimensionParameter(),
-                       FormulaParameter(),
-                       {u"Invisibles",
-                        PK::pkBoolean,
-                        {PP::ppUnique},
-                        u"True",
-                        nullptr,
-                        u"If 'True' invisible items are shown. The default value is 'False'."},
-                       {u"SumsOnly",
-                        PK::pkBoolean,
-                        {PP::ppUnique},
-                        u"False",
-                        nullptr,
-                        u"If 'True' only sums are shown. The default value is 'False'."},
-                       {u"Subtree",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                        nullptr,
-                        nullptr,
-                        u"Name of the subtree ([Subtree]). A subtree is a flat extract of items and sums of the "
-                        u"tree."}},
-        .Fields = FormulaRowFields(u"Name of the formula."),
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas, ShowFormulaItems>,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Formula Items", u"Dimension/Formula", u"60928A04-CE77-4205-8348-CBF912C4BD96",
+                        u"Shows the items and sums of a formula.",
+                        {DimensionParameter(),
+                         FormulaParameter(),
+                         {u"Invisibles",
+                          PK::pkBoolean,
+                          {PP::ppUnique},
+                          u"True",
+                          nullptr,
+                          u"If 'True' invisible items are shown. The default value is 'False'."},
+                         {u"SumsOnly",
+                          PK::pkBoolean,
+                          {PP::ppUnique},
+                          u"False",
+                          nullptr,
+                          u"If 'True' only sums are shown. The default value is 'False'."},
+                         {u"Subtree",
+                          PK::pkString,
+                          {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+                          nullptr,
+                          nullptr,
+                          u"Name of the subtree ([Subtree]). A subtree is a flat extract of items and sums of the "
+                          u"tree."}},
+                        FormulaRowFields(u"Name of the formula."),
+                        OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas, ShowFormulaItems>);
     return declaration;
 }
 

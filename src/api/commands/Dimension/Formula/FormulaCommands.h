@@ -16,6 +16,7 @@
 namespace molvex {
 
 // Texts that several commands of the group declare.
+inline constexpr char16_t kFormulaKeyword[] = u"Formula";
 inline constexpr char16_t kFormulaParameterFormula[] =
     u"Name of the formula ([Formula]). A formula is a flat structure of a dimension. A Formula is build of items and "
     u"sums. Sums are calculated with functions.";
@@ -35,20 +36,12 @@ inline constexpr char16_t kFormulaParameterSum[] = u"Name of the formula sum ([S
 
 // The one formula a command works on, and the formulas of the commands that take a list of them.
 inline TParameterDeclaration FormulaParameter(bool upper = true) {
-    using PP = THttpCommandParameterProperty;
-    THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
-    if (upper) properties.Include(PP::ppUpper);
-    return {u"Formula", THttpCommandParameterKind::pkString, properties, nullptr, nullptr, kFormulaParameterFormula};
+    return upper ? ObjectParameter(kFormulaKeyword, kFormulaParameterFormula)
+                 : ObjectNameParameter(kFormulaKeyword, kFormulaParameterFormula);
 }
 
 inline TParameterDeclaration FormulaListParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Formula",
-            THttpCommandParameterKind::pkString,
-            {PP::ppNeeded, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kFormulaParameterFormula};
+    return ObjectListParameter(kFormulaKeyword, kFormulaParameterFormula);
 }
 
 // The formula record: name, captions, the default flag and the counters.
@@ -110,10 +103,7 @@ inline std::vector<TParameterDeclaration> FormulaSumParameters(bool edit) {
 
 // Dimension, formula and the Item lines of the item commands.
 inline std::vector<TParameterDeclaration> FormulaItemParameters(const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {DimensionParameter(),
-            FormulaParameter(),
-            {u"Item", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description}};
+    return {DimensionParameter(), FormulaParameter(), ObjectListParameter(u"Item", description)};
 }
 
 }  // namespace molvex

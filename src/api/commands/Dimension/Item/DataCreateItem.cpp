@@ -5,19 +5,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateItemDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Item",
-        .Group = u"Dimension/Item",
-        .Id = u"DACF7C3B-209B-458C-8E99-C58F51AFED1D",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Creates a dimension item.",
-        .Parameters = ItemParameters(false),
-        .FieldsOf = &ShowItemDeclaration(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::CreateItem>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Create Item", u"Dimension/Item", u"DACF7C3B-209B-458C-8E99-C58F51AFED1D",
+                         u"Creates a dimension item.", ItemParameters(false), &ShowItemDeclaration(),
+                         ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::CreateItem>);
     return declaration;
 }
 

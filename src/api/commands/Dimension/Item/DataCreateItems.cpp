@@ -20,45 +20,36 @@ void CreateItems(TDimension& dimension, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CreateItemsDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Items",
-        .Group = u"Dimension/Item",
-        .Id = u"A981FE11-6B9C-4BF5-95E1-440E27EAB5FA",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Creates multiple items of a dimension.",
-        .Parameters =
-            {{u"Adjust",
-              PK::pkBoolean,
-              {PP::ppUnique},
-              u"True",
-              nullptr,
-              u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' "
-              u"becomes empty. The default value is 'True'."},
-             DimensionParameter(),
-             {u"Edit",
-              PK::pkBoolean,
-              {PP::ppUnique},
-              u"True",
-              nullptr,
-              u"If 'True' the captions and attributes of an existing item are changed. The default value is "
-              u"'True'."},
-             {u"Item",
-              PK::pkString,
-              {PP::ppNeeded},
-              nullptr,
-              nullptr,
-              u"Creates items with name, captions and attribute "
-              u"([Name].[Caption1].[Caption2].[Caption3].[Caption4].[Caption5].[Caption6].[Caption7].[Caption8]."
-              u"[Caption9].[Caption10].[Attribute]), e.g. "
-              u"[1234].[Product 1234].[].[].[].[].[].[].[].[].[].[Size].[L].[Color].[Blue]"}},
-        .RunDatabase = OnDimension<TDimensionAccess::daChange, CreateItems>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Items", u"Dimension/Item", u"A981FE11-6B9C-4BF5-95E1-440E27EAB5FA",
+        u"Creates multiple items of a dimension.",
+        {{u"Adjust",
+          PK::pkBoolean,
+          {PP::ppUnique},
+          u"True",
+          nullptr,
+          u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' "
+          u"becomes empty. The default value is 'True'."},
+         DimensionParameter(),
+         {u"Edit",
+          PK::pkBoolean,
+          {PP::ppUnique},
+          u"True",
+          nullptr,
+          u"If 'True' the captions and attributes of an existing item are changed. The default value is "
+          u"'True'."},
+         {u"Item",
+          PK::pkString,
+          {PP::ppNeeded},
+          nullptr,
+          nullptr,
+          u"Creates items with name, captions and attribute "
+          u"([Name].[Caption1].[Caption2].[Caption3].[Caption4].[Caption5].[Caption6].[Caption7].[Caption8]."
+          u"[Caption9].[Caption10].[Attribute]), e.g. "
+          u"[1234].[Product 1234].[].[].[].[].[].[].[].[].[].[Size].[L].[Color].[Blue]"}},
+        OnDimension<TDimensionAccess::daChange, CreateItems>);
     return declaration;
 }
 

@@ -18,28 +18,20 @@ void DeleteDimensionAttribute(TDimension& dimension, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& DeleteDimensionAttributeDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Delete Dimension Attribute",
-        .Group = u"Dimension/Item",
-        .Id = u"0649C3F1-43C2-4C3F-8E5F-1F85C5F4387C",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes one or multiple attributes of the dimension.",
-        .Parameters = {{u"Attribute", PK::pkString, {}, nullptr, nullptr, kItemParameterAttributeName},
-                       DimensionParameter(),
-                       {u"DeleteStandard",
-                        PK::pkBoolean,
-                        {THttpCommandParameterProperty::ppUnique},
-                        u"False",
-                        nullptr,
-                        u"If 'True' the attribute is deleted from the standard attribute list. The default value is "
-                        u"'False'."}},
-        .RunDatabase = OnDimension<TDimensionAccess::daChange, DeleteDimensionAttribute>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Delete Dimension Attribute", u"Dimension/Item", u"0649C3F1-43C2-4C3F-8E5F-1F85C5F4387C",
+                         u"Deletes one or multiple attributes of the dimension.",
+                         {{u"Attribute", PK::pkString, {}, nullptr, nullptr, kItemParameterAttributeName},
+                          DimensionParameter(),
+                          {u"DeleteStandard",
+                           PK::pkBoolean,
+                           {THttpCommandParameterProperty::ppUnique},
+                           u"False",
+                           nullptr,
+                           u"If 'True' the attribute is deleted from the standard attribute list. The default value is "
+                           u"'False'."}},
+                         OnDimension<TDimensionAccess::daChange, DeleteDimensionAttribute>);
     return declaration;
 }
 

@@ -5,19 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteItemDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Delete Item",
-        .Group = u"Dimension/Item",
-        .Id = u"F489A7B1-3EBD-4DEA-9F90-F6AECA937E45",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes one or multiple dimension items. All dependent data will be deleted.",
-        .Parameters = {DimensionParameter(), ItemListParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::DeleteItem>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Delete Item", u"Dimension/Item", u"F489A7B1-3EBD-4DEA-9F90-F6AECA937E45",
+                         u"Deletes one or multiple dimension items. All dependent data will be deleted.",
+                         {DimensionParameter(), ItemListParameter()},
+                         ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::DeleteItem>);
     return declaration;
 }
 

@@ -20,20 +20,10 @@ std::vector<TFieldDeclaration> ShowConversionItemsFields() {
 }  // namespace
 
 const TCommandDeclaration& ShowConversionItemsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Conversion Items",
-        .Group = u"Dimension/Item",
-        .Id = u"60AFD9CC-DC63-49DE-8BBF-5854050C3AD3",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows all conversion items of an item.",
-        .Parameters = {DimensionParameter(), ItemParameter()},
-        .Fields = ShowConversionItemsFields(),
-        .RunDatabase =
-            ForwardDimension<TDimensionAccess::daConversion, &TDimension::Items, &TItemList::ShowConversionItems>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Conversion Items", u"Dimension/Item", u"60AFD9CC-DC63-49DE-8BBF-5854050C3AD3",
+        u"Shows all conversion items of an item.", {DimensionParameter(), ItemParameter()}, ShowConversionItemsFields(),
+        ForwardDimension<TDimensionAccess::daConversion, &TDimension::Items, &TItemList::ShowConversionItems>);
     return declaration;
 }
 

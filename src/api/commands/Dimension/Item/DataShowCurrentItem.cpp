@@ -24,26 +24,18 @@ void ShowCurrentItem(TDimension& dimension, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowCurrentItemDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Current Item",
-        .Group = u"Dimension/Item",
-        .Id = u"322221DF-C57E-409B-B072-40B11CAB8150",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the date dimension item for the current date.",
-        .Parameters = {DimensionParameter(),
-                       {u"Offset",
-                        THttpCommandParameterKind::pkInteger,
-                        {THttpCommandParameterProperty::ppUnique},
-                        u"0",
-                        nullptr,
-                        u"Moves the date dimension items by the offset. The default value is '0'. For example the "
-                        u"month '2022-02' with an offset of 5 becomes '2022-07'."}},
-        .Fields = ShowCurrentItemFields(),
-        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowCurrentItem>,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Current Item", u"Dimension/Item", u"322221DF-C57E-409B-B072-40B11CAB8150",
+                        u"Shows the date dimension item for the current date.",
+                        {DimensionParameter(),
+                         {u"Offset",
+                          THttpCommandParameterKind::pkInteger,
+                          {THttpCommandParameterProperty::ppUnique},
+                          u"0",
+                          nullptr,
+                          u"Moves the date dimension items by the offset. The default value is '0'. For example the "
+                          u"month '2022-02' with an offset of 5 becomes '2022-07'."}},
+                        ShowCurrentItemFields(), OnDimension<TDimensionAccess::daRead, ShowCurrentItem>);
     return declaration;
 }
 

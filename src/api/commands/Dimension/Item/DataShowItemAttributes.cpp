@@ -16,25 +16,17 @@ void ShowItemAttributes(TDimension& dimension, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowItemAttributesDeclaration() {
-    using N = THttpCommandNeeded;
     using FK = TFieldKind;
     using PK = THttpCommandParameterKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Item Attributes",
-        .Group = u"Dimension/Item",
-        .Id = u"C1516706-E37E-48E3-9AD2-23D6F32490B1",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the attributes of a dimension item.",
-        .Parameters =
-            {{u"Attribute", PK::pkString, {}, nullptr, nullptr, u"Name of the attribute ([Attribute]), e.g. [Color]"},
-             DimensionParameter(),
-             MaxRecordsParameter()},
-        .Fields = {{u"Attribute", FK::fkString, {}, u"Name of the attribute."},
-                   {u"Value", FK::fkString, {}, u"Value of the attribute."}},
-        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowItemAttributes>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Item Attributes", u"Dimension/Item", u"C1516706-E37E-48E3-9AD2-23D6F32490B1",
+        u"Shows the attributes of a dimension item.",
+        {{u"Attribute", PK::pkString, {}, nullptr, nullptr, u"Name of the attribute ([Attribute]), e.g. [Color]"},
+         DimensionParameter(),
+         MaxRecordsParameter()},
+        {{u"Attribute", FK::fkString, {}, u"Name of the attribute."},
+         {u"Value", FK::fkString, {}, u"Value of the attribute."}},
+        OnDimension<TDimensionAccess::daRead, ShowItemAttributes>);
     return declaration;
 }
 

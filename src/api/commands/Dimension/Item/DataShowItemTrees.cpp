@@ -22,36 +22,28 @@ void ShowItemTrees(TDimension& dimension, TDataCommand& command) {
 // Nulls is documented as it works, as "Show Item Tables" documents it: only "False" hides the items
 // no tree holds, so listing them is the default.
 const TCommandDeclaration& ShowItemTreesDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Item Trees",
-        .Group = u"Dimension/Item",
-        .Id = u"E7DE43A8-2E4B-461B-9B9E-84CE2C789E92",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the trees where a dimension item is used.",
-        .Parameters = {{u"Brackets",
-                        PK::pkBoolean,
-                        {PP::ppUnique},
-                        u"False",
-                        nullptr,
-                        u"If 'True' the trees are shown with brackets, e.g. [Products], [Region]. The default value is "
-                        u"'False'"},
-                       DimensionParameter(),
-                       {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kItemParameterItem},
-                       {u"Nulls",
-                        PK::pkBoolean,
-                        {PP::ppUnique},
-                        u"True",
-                        nullptr,
-                        u"If 'False' items are hidden that are not used in any tree. The default value is 'True'."},
-                       {u"Tree", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kTreeParameterTree}},
-        .Fields = ShowItemTreesFields(),
-        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowItemTrees>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Item Trees", u"Dimension/Item", u"E7DE43A8-2E4B-461B-9B9E-84CE2C789E92",
+        u"Shows the trees where a dimension item is used.",
+        {{u"Brackets",
+          PK::pkBoolean,
+          {PP::ppUnique},
+          u"False",
+          nullptr,
+          u"If 'True' the trees are shown with brackets, e.g. [Products], [Region]. The default value is "
+          u"'False'"},
+         DimensionParameter(),
+         {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kItemParameterItem},
+         {u"Nulls",
+          PK::pkBoolean,
+          {PP::ppUnique},
+          u"True",
+          nullptr,
+          u"If 'False' items are hidden that are not used in any tree. The default value is 'True'."},
+         {u"Tree", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kTreeParameterTree}},
+        ShowItemTreesFields(), OnDimension<TDimensionAccess::daRead, ShowItemTrees>);
     return declaration;
 }
 

@@ -13,28 +13,19 @@ void ShowOffsetItem(TDimension& dimension, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowOffsetItemDeclaration() {
-    using N = THttpCommandNeeded;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Offset Item",
-        .Group = u"Dimension/Item",
-        .Id = u"BAD9FE68-EE86-420A-B831-1068FF085C8E",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the offset item.",
-        .Parameters = {DimensionParameter(),
-                       ItemParameter(),
-                       {u"Offset",
-                        THttpCommandParameterKind::pkInteger,
-                        {PP::ppNeeded, PP::ppUnique},
-                        u"0",
-                        nullptr,
-                        u"Number by which a date should be offset. The default value is '0'. For example the month "
-                        u"'2022-02' with an offset of 5 becomes '2022-07'."}},
-        .FieldsOf = &ShowItemDeclaration(),
-        .RunDatabase = OnDimension<TDimensionAccess::daRead, ShowOffsetItem>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Offset Item", u"Dimension/Item", u"BAD9FE68-EE86-420A-B831-1068FF085C8E", u"Shows the offset item.",
+        {DimensionParameter(),
+         ItemParameter(),
+         {u"Offset",
+          THttpCommandParameterKind::pkInteger,
+          {PP::ppNeeded, PP::ppUnique},
+          u"0",
+          nullptr,
+          u"Number by which a date should be offset. The default value is '0'. For example the month "
+          u"'2022-02' with an offset of 5 becomes '2022-07'."}},
+        &ShowItemDeclaration(), OnDimension<TDimensionAccess::daRead, ShowOffsetItem>);
     return declaration;
 }
 

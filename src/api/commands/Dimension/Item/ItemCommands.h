@@ -10,6 +10,7 @@
 namespace molvex {
 
 // Texts that several commands of the group declare.
+inline constexpr char16_t kItemKeyword[] = u"Item";
 inline constexpr char16_t kItemParameterItem[] = u"Name of the dimension item ([Item]).";
 inline constexpr char16_t kItemParameterAttribute[] =
     u"Attribute of the item ([Attribute].[Value]), e.g. [Size].[L],[Color].[Blue]";
@@ -18,23 +19,11 @@ inline constexpr char16_t kItemFieldItem[] = u"Name of the dimension item.";
 inline constexpr char16_t kItemFieldAttributes[] = u"List of the attributes of the dimension item.";
 
 // The one existing item a command works on.
-inline TParameterDeclaration ItemParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Item",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kItemParameterItem};
-}
+inline TParameterDeclaration ItemParameter() { return ObjectParameter(kItemKeyword, kItemParameterItem); }
 
 // Item as the commands that change a list of items declare it: on any number of lines, each a
 // comma-separated list.
-inline TParameterDeclaration ItemListParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Item",           THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr,
-            kItemParameterItem};
-}
+inline TParameterDeclaration ItemListParameter() { return ObjectListParameter(kItemKeyword, kItemParameterItem); }
 
 // The settings of "Create Item" and "Edit Item": the attributes, the captions, the dimension, the
 // item (a new one, or the existing one an edit changes) and the new name of an edit.

@@ -7,19 +7,10 @@
 namespace molvex {
 
 const TCommandDeclaration& BuildTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Build Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"8C3FCA85-9F2E-44ED-A326-8991A99A9063",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Rebuilds a tree, using the 'Builder' property of the tree sums.",
-        .Parameters = {DimensionParameter(), TreeListParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::BuildTree>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Build Tree", u"Dimension/Tree", u"8C3FCA85-9F2E-44ED-A326-8991A99A9063",
+        u"Rebuilds a tree, using the 'Builder' property of the tree sums.", {DimensionParameter(), TreeListParameter()},
+        ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::BuildTree>);
     return declaration;
 }
 

@@ -18,19 +18,11 @@ void RunCheckTreeBuilderInput(TDatabase&, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CheckTreeBuilderInputDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Check Tree Builder Input",
-        .Group = u"Dimension/Tree",
-        .Id = u"170B176C-C7A0-4CF8-AA6C-559346D01E02",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Checks if a tree builder input function is valid.",
-        .Parameters = {{u"Input", THttpCommandParameterKind::pkText, {}, nullptr, nullptr, kTreeParameterBuilder}},
-        .RunDatabase = RunCheckTreeBuilderInput,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Check Tree Builder Input", u"Dimension/Tree", u"170B176C-C7A0-4CF8-AA6C-559346D01E02",
+                        u"Checks if a tree builder input function is valid.",
+                        {{u"Input", THttpCommandParameterKind::pkText, {}, nullptr, nullptr, kTreeParameterBuilder}},
+                        RunCheckTreeBuilderInput);
     return declaration;
 }
 

@@ -19,19 +19,10 @@ void RunCheckTreeKpi(TDatabase&, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CheckTreeKpiDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Check Tree Kpi",
-        .Group = u"Dimension/Tree",
-        .Id = u"B00FADA2-ABFD-4BEF-A584-6D6E3BA00793",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Checks if a tree kpi function is valid.",
-        .Parameters = {{u"Kpi", THttpCommandParameterKind::pkText, {}, nullptr, nullptr, kTreeParameterKpi}},
-        .RunDatabase = RunCheckTreeKpi,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Check Tree Kpi", u"Dimension/Tree", u"B00FADA2-ABFD-4BEF-A584-6D6E3BA00793",
+        u"Checks if a tree kpi function is valid.",
+        {{u"Kpi", THttpCommandParameterKind::pkText, {}, nullptr, nullptr, kTreeParameterKpi}}, RunCheckTreeKpi);
     return declaration;
 }
 

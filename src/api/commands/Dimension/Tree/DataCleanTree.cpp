@@ -7,19 +7,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CleanTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Clean Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"ED48193A-6163-4940-BEBD-173C1D03ACD9",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes all sums that do not contain successors.",
-        .Parameters = {DimensionParameter(), TreeListParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CleanTree>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Clean Tree", u"Dimension/Tree", u"ED48193A-6163-4940-BEBD-173C1D03ACD9",
+        u"Deletes all sums that do not contain successors.", {DimensionParameter(), TreeListParameter()},
+        ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CleanTree>);
     return declaration;
 }
 

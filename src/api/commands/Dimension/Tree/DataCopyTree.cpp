@@ -8,19 +8,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CopyTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Copy Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"282CE4AC-1FB0-421C-95F0-E938D20BCD6C",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Copies a tree.",
-        .Parameters = {CopyParameter(), DimensionParameter(), TreeParameter()},
-        .FieldsOf = &ShowTreeDeclaration(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CopyTree>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Copy Tree", u"Dimension/Tree", u"282CE4AC-1FB0-421C-95F0-E938D20BCD6C", u"Copies a tree.",
+                         {CopyParameter(), DimensionParameter(), TreeParameter()}, &ShowTreeDeclaration(),
+                         ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::CopyTree>);
     return declaration;
 }
 

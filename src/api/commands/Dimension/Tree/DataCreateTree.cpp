@@ -16,19 +16,9 @@ void RunCreateTree(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CreateTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"07BED37A-AC39-4EFF-B2EB-B91210012D02",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Creates a tree.",
-        .Parameters = TreeParameters(false),
-        .FieldsOf = &ShowTreeDeclaration(),
-        .RunDatabase = RunCreateTree,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Create Tree", u"Dimension/Tree", u"07BED37A-AC39-4EFF-B2EB-B91210012D02", u"Creates a tree.",
+                         TreeParameters(false), &ShowTreeDeclaration(), RunCreateTree);
     return declaration;
 }
 

@@ -8,37 +8,28 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateTreeItemDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Tree Item",
-        .Group = u"Dimension/Tree",
-        .Id = u"AEE2246B-8DA1-4A34-A65F-AD1F4A9E5CC3",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Adds a dimension item to a tree sum.",
-        .Parameters =
-            [] {
-                using PP = THttpCommandParameterProperty;
-                return std::vector<TParameterDeclaration>{
-                    DimensionParameter(),
-                    ItemListParameter(),
-                    {u"Sum",
-                     THttpCommandParameterKind::pkString,
-                     {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                     nullptr,
-                     nullptr,
-                     u"Parent sum of the item ([Sum]). '<Top>' indicates the top level of the tree."},
-                    {u"Tree",
-                     THttpCommandParameterKind::pkString,
-                     {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                     nullptr,
-                     nullptr,
-                     u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."}};
-            }(),
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeItem>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Tree Item", u"Dimension/Tree", u"AEE2246B-8DA1-4A34-A65F-AD1F4A9E5CC3",
+        u"Adds a dimension item to a tree sum.",
+        [] {
+            using PP = THttpCommandParameterProperty;
+            return std::vector<TParameterDeclaration>{
+                DimensionParameter(),
+                ItemListParameter(),
+                {u"Sum",
+                 THttpCommandParameterKind::pkString,
+                 {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                 nullptr,
+                 nullptr,
+                 u"Parent sum of the item ([Sum]). '<Top>' indicates the top level of the tree."},
+                {u"Tree",
+                 THttpCommandParameterKind::pkString,
+                 {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                 nullptr,
+                 nullptr,
+                 u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."}};
+        }(),
+        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeItem>);
     return declaration;
 }
 

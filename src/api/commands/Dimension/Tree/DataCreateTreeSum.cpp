@@ -8,19 +8,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateTreeSumDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Tree Sum",
-        .Group = u"Dimension/Tree",
-        .Id = u"DCBCBAFF-FC54-4174-930B-377A85F48FFD",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Creates a tree sum.",
-        .Parameters = TreeSumParameters(false),
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeSum>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Create Tree Sum", u"Dimension/Tree", u"DCBCBAFF-FC54-4174-930B-377A85F48FFD",
+                         u"Creates a tree sum.", TreeSumParameters(false),
+                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeSum>);
     return declaration;
 }
 

@@ -7,19 +7,11 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Delete Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"DF0B97D1-49AA-4CC3-9A49-E08AC57ACCC7",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes one or multiple trees. The item of the dimension is not deleted.",
-        .Parameters = {DimensionParameter(), TreeListParameter()},
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteTree>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Delete Tree", u"Dimension/Tree", u"DF0B97D1-49AA-4CC3-9A49-E08AC57ACCC7",
+                         u"Deletes one or multiple trees. The item of the dimension is not deleted.",
+                         {DimensionParameter(), TreeListParameter()},
+                         ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::DeleteTree>);
     return declaration;
 }
 

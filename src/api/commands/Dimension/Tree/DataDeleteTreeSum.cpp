@@ -8,26 +8,18 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteTreeSumDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Delete Tree Sum",
-        .Group = u"Dimension/Tree",
-        .Id = u"56678C00-909E-4DB2-BAD7-D127B76A6F2F",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes one or multiple sums of a tree.",
-        .Parameters = {DimensionParameter(),
-                       {u"Sum",
-                        THttpCommandParameterKind::pkString,
-                        {THttpCommandParameterProperty::ppNeeded, THttpCommandParameterProperty::ppUpper},
-                        nullptr,
-                        nullptr,
-                        kTreeParameterSum},
-                       TreeParameter()},
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::DeleteTreeSum>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Delete Tree Sum", u"Dimension/Tree", u"56678C00-909E-4DB2-BAD7-D127B76A6F2F",
+                         u"Deletes one or multiple sums of a tree.",
+                         {DimensionParameter(),
+                          {u"Sum",
+                           THttpCommandParameterKind::pkString,
+                           {THttpCommandParameterProperty::ppNeeded, THttpCommandParameterProperty::ppUpper},
+                           nullptr,
+                           nullptr,
+                           kTreeParameterSum},
+                          TreeParameter()},
+                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::DeleteTreeSum>);
     return declaration;
 }
 

@@ -7,19 +7,10 @@
 namespace molvex {
 
 const TCommandDeclaration& EditTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Edit Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"40E4578C-04E5-4A4A-A17C-0EDEB64CD71B",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Edits a tree.",
-        .Parameters = TreeParameters(true),
-        .FieldsOf = &ShowTreeDeclaration(),
-        .RunDatabase = ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTree>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Edit Tree", u"Dimension/Tree", u"40E4578C-04E5-4A4A-A17C-0EDEB64CD71B", u"Edits a tree.",
+                         TreeParameters(true), &ShowTreeDeclaration(),
+                         ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTree>);
     return declaration;
 }
 

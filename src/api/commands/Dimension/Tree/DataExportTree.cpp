@@ -55,19 +55,9 @@ std::vector<TParameterDeclaration> ExportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ExportTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Export Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"96284192-7F81-425C-BDEE-41B213E0399F",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Exports a tree to a text file. The text file is saved on the server.",
-        .Parameters = ExportParameters(),
-        .RunDatabase = RunExportTree,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Export Tree", u"Dimension/Tree", u"96284192-7F81-425C-BDEE-41B213E0399F",
+        u"Exports a tree to a text file. The text file is saved on the server.", ExportParameters(), RunExportTree);
     return declaration;
 }
 

@@ -28,69 +28,54 @@ void RunSetTreeItems(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& SetTreeItemsDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Tree Items",
-        .Group = u"Dimension/Tree",
-        .Id = u"5504654B-91C0-48DB-88E6-ADB4660D7756",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Sets the items of a tree.",
-        .Parameters =
-            {TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-             TextFlagParameter(u"Create", u"False",
-                               u"If 'True' a non existing tree will be created. The default value is 'False'."),
-             TextFlagParameter(u"CreateItems", u"False",
-                               u"If 'True' a non existing item will be created. The default value is 'False'."),
-             DimensionParameter(),
-             TextFlagParameter(u"EditItems", u"False",
-                               u"The item can include captions and attributes. If 'True', the captions and attributes "
-                               u"are used to update captions and attributes of the corresponding dimension items. The "
-                               u"default value is 'False'."),
-             {u"FieldSeparator",
-              PK::pkString,
-              {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-              nullptr,
-              nullptr,
-              u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe "
-              u"(|). The default separator is Tab."},
-             TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-             {u"Item",
-              PK::pkText,
-              {},
-              nullptr,
-              nullptr,
-              u"Item with parent, name, captions, attribute, factor, invisible, KPI, builder function and builder "
-              u"sort. The fields are separated by the 'FieldSeparator' char. A semicolon can be used "
-              u"([Parent];[Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];["
-              u"Caption8];"
-              u"[Caption9];[Caption10];[Attribute]), e.g. "
-              u"[Profit];[1234];[Product 1234];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue];[1];[False];;;"},
-             {u"Sum",
-              PK::pkText,
-              {},
-              nullptr,
-              nullptr,
-              u"Sum with parent, name, factor, captions, attribute, factor, invisible, KPI, builder function and "
-              u"builder sort. The fields are separated by the 'FieldSeparator' char. A semicolon can be used "
-              u"([Parent];[Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];["
-              u"Caption8];"
-              u"[Caption9];[Caption10];[Attribute]),e.g. "
-              u"[<Top>];[Profit];[Profit Total];[];[];[];[];[];[];[];[];[];;;[1];[False];[Personnel Costs],[Material "
-              u"Costs],[Marketing costs].[%].[Turnover];StrStarts(\"Cost_\",Name());[Caption1]"},
-             {u"Top", PK::pkString, {PP::ppUnique, PP::ppUpper}, u"<Top>", nullptr, kTextParameterTop},
-             {u"Tree",
-              PK::pkString,
-              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-              nullptr,
-              nullptr,
-              kTreeParameterTree}},
-        .RunDatabase = RunSetTreeItems,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Set Tree Items", u"Dimension/Tree", u"5504654B-91C0-48DB-88E6-ADB4660D7756", u"Sets the items of a tree.",
+        {TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
+         TextFlagParameter(u"Create", u"False",
+                           u"If 'True' a non existing tree will be created. The default value is 'False'."),
+         TextFlagParameter(u"CreateItems", u"False",
+                           u"If 'True' a non existing item will be created. The default value is 'False'."),
+         DimensionParameter(),
+         TextFlagParameter(u"EditItems", u"False",
+                           u"The item can include captions and attributes. If 'True', the captions and attributes "
+                           u"are used to update captions and attributes of the corresponding dimension items. The "
+                           u"default value is 'False'."),
+         {u"FieldSeparator",
+          PK::pkString,
+          {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+          nullptr,
+          nullptr,
+          u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe "
+          u"(|). The default separator is Tab."},
+         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+         {u"Item",
+          PK::pkText,
+          {},
+          nullptr,
+          nullptr,
+          u"Item with parent, name, captions, attribute, factor, invisible, KPI, builder function and builder "
+          u"sort. The fields are separated by the 'FieldSeparator' char. A semicolon can be used "
+          u"([Parent];[Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];["
+          u"Caption8];"
+          u"[Caption9];[Caption10];[Attribute]), e.g. "
+          u"[Profit];[1234];[Product 1234];[];[];[];[];[];[];[];[];[];[Size].[L],[Color].[Blue];[1];[False];;;"},
+         {u"Sum",
+          PK::pkText,
+          {},
+          nullptr,
+          nullptr,
+          u"Sum with parent, name, factor, captions, attribute, factor, invisible, KPI, builder function and "
+          u"builder sort. The fields are separated by the 'FieldSeparator' char. A semicolon can be used "
+          u"([Parent];[Item];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];["
+          u"Caption8];"
+          u"[Caption9];[Caption10];[Attribute]),e.g. "
+          u"[<Top>];[Profit];[Profit Total];[];[];[];[];[];[];[];[];[];;;[1];[False];[Personnel Costs],[Material "
+          u"Costs],[Marketing costs].[%].[Turnover];StrStarts(\"Cost_\",Name());[Caption1]"},
+         {u"Top", PK::pkString, {PP::ppUnique, PP::ppUpper}, u"<Top>", nullptr, kTextParameterTop},
+         {u"Tree", PK::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, kTreeParameterTree}},
+        RunSetTreeItems);
     return declaration;
 }
 

@@ -8,19 +8,10 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowTreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Tree",
-        .Group = u"Dimension/Tree",
-        .Id = u"5F6662B0-1BA5-40FB-B76E-F10C33EEA784",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows a tree.",
-        .Parameters = {DimensionParameter(), TreeParameter()},
-        .Fields = TreeFields(),
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowRecord>,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Tree", u"Dimension/Tree", u"5F6662B0-1BA5-40FB-B76E-F10C33EEA784", u"Shows a tree.",
+                        {DimensionParameter(), TreeParameter()}, TreeFields(),
+                        OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, &TTreeList::ShowRecord>);
     return declaration;
 }
 

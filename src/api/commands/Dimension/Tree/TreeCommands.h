@@ -11,6 +11,7 @@
 namespace molvex {
 
 // Texts that several commands of the group declare.
+inline constexpr char16_t kTreeKeyword[] = u"Tree";
 inline constexpr char16_t kTreeParameterTree[] =
     u"Name of the tree ([Tree]). A tree is a hierarchical structure of a dimension. A tree is build of sums. These "
     u"sums can contain other sums or elements of the dimension";
@@ -43,21 +44,9 @@ inline constexpr char16_t kTreeFieldBuilderSort[] =
     u"Caption8, Caption9 or Caption10.";
 
 // The one tree a command works on, and the trees of the commands that take a list of them.
-inline TParameterDeclaration TreeParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Tree",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kTreeParameterTree};
-}
+inline TParameterDeclaration TreeParameter() { return ObjectParameter(kTreeKeyword, kTreeParameterTree); }
 
-inline TParameterDeclaration TreeListParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Tree",           THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr,
-            kTreeParameterTree};
-}
+inline TParameterDeclaration TreeListParameter() { return ObjectListParameter(kTreeKeyword, kTreeParameterTree); }
 
 // The settings of "Create Tree" and "Edit Tree": the flags, the top sum's builder and sort, the
 // captions, the dimension, the new name of an edit and the tree (a new name, or the existing tree
@@ -86,12 +75,7 @@ inline std::vector<TParameterDeclaration> TreeParameters(bool edit) {
                               u"New name of the tree ([Name])."});
         parameters.push_back(TreeParameter());
     } else {
-        parameters.push_back({u"Tree",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              kTreeParameterTree});
+        parameters.push_back(ObjectNameParameter(kTreeKeyword, kTreeParameterTree));
     }
     return parameters;
 }

@@ -8,19 +8,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CopySubtreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Copy Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"59E4E6AE-1F55-43DE-9716-E4E97C7FF2DA",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Copies a subtree.",
-        .Parameters = {CopyParameter(), DimensionParameter(), SubtreeParameter(), TreeParameter()},
-        .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::CopySubtree>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Copy Subtree", kSubtreeGroup, u"59E4E6AE-1F55-43DE-9716-E4E97C7FF2DA", u"Copies a subtree.",
+                         {CopyParameter(), DimensionParameter(), SubtreeParameter(), TreeParameter()},
+                         &ShowSubtreeDeclaration(), OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::CopySubtree>);
     return declaration;
 }
 

@@ -7,24 +7,14 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateSubtreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"6D8CFB16-D4DD-4DFE-AFD2-962855D13705",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Creates a subtree.",
-        .Parameters =
-            [] {
-                std::vector<TParameterDeclaration> parameters = CaptionParameters();
-                parameters.insert(parameters.end(), {DimensionParameter(), SubtreeNameParameter(), TreeParameter()});
-                return parameters;
-            }(),
-        .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::CreateSubtree>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Subtree", kSubtreeGroup, u"6D8CFB16-D4DD-4DFE-AFD2-962855D13705", u"Creates a subtree.",
+        [] {
+            std::vector<TParameterDeclaration> parameters = CaptionParameters();
+            parameters.insert(parameters.end(), {DimensionParameter(), SubtreeNameParameter(), TreeParameter()});
+            return parameters;
+        }(),
+        &ShowSubtreeDeclaration(), OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::CreateSubtree>);
     return declaration;
 }
 

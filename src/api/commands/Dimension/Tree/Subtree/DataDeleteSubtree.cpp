@@ -7,19 +7,10 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteSubtreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Delete Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"E360387C-5724-4EB4-8807-392BF5312913",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes one or multiple subtrees.",
-        .Parameters = {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
-        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::DeleteSubtree>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Delete Subtree", kSubtreeGroup, u"E360387C-5724-4EB4-8807-392BF5312913", u"Deletes one or multiple subtrees.",
+        {DimensionParameter(), SubtreeListParameter(), TreeParameter()},
+        OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::DeleteSubtree>);
     return declaration;
 }
 

@@ -7,33 +7,23 @@
 namespace molvex {
 
 const TCommandDeclaration& EditSubtreeDeclaration() {
-    using N = THttpCommandNeeded;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Edit Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"350A390B-823C-44EB-A3D1-B3602EFF3A4F",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Edits a subtree.",
-        .Parameters =
-            [] {
-                std::vector<TParameterDeclaration> parameters = CaptionParameters();
-                parameters.insert(parameters.end(), {DimensionParameter(),
-                                                     {u"Name",
-                                                      THttpCommandParameterKind::pkString,
-                                                      {PP::ppBrackets, PP::ppUnique},
-                                                      nullptr,
-                                                      nullptr,
-                                                      u"New name of the subtree ([Name])."},
-                                                     SubtreeParameter(),
-                                                     TreeParameter()});
-                return parameters;
-            }(),
-        .FieldsOf = &ShowSubtreeDeclaration(),
-        .RunDatabase = OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::EditSubtree>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Edit Subtree", kSubtreeGroup, u"350A390B-823C-44EB-A3D1-B3602EFF3A4F", u"Edits a subtree.",
+        [] {
+            std::vector<TParameterDeclaration> parameters = CaptionParameters();
+            parameters.insert(parameters.end(), {DimensionParameter(),
+                                                 {u"Name",
+                                                  THttpCommandParameterKind::pkString,
+                                                  {PP::ppBrackets, PP::ppUnique},
+                                                  nullptr,
+                                                  nullptr,
+                                                  u"New name of the subtree ([Name])."},
+                                                 SubtreeParameter(),
+                                                 TreeParameter()});
+            return parameters;
+        }(),
+        &ShowSubtreeDeclaration(), OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::EditSubtree>);
     return declaration;
 }
 

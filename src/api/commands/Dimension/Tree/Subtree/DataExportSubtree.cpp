@@ -32,19 +32,10 @@ std::vector<TParameterDeclaration> ExportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ExportSubtreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Export Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"77092936-68EE-4676-82EF-43BB358DE30F",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Exports a subtree to a text file. The text file is saved on the server.",
-        .Parameters = ExportParameters(),
-        .RunDatabase = RunExportSubtree,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Export Subtree", kSubtreeGroup, u"77092936-68EE-4676-82EF-43BB358DE30F",
+                        u"Exports a subtree to a text file. The text file is saved on the server.", ExportParameters(),
+                        RunExportSubtree, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -12,80 +12,42 @@ namespace {
 void RunImportSubtree(TDatabase& database, TDataCommand& command) {
     TSubtreeImportOptions options;
     ReadTextRowOptions(command, options);
-    if (!ReadTextColumn(command, u"Attribute", false, options.Attribute) ||
-        !ReadTextColumns(command, options.Captions) || !ReadTextCoding(command, options.Coding) ||
-        !ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator) ||
-        !ReadTextColumn(command, u"Item", false, options.Item) || !ReadTextColumn(command, u"Kind", true, options.Kind))
-        return;
+    if (!ReadTextImportColumns(command, options, true)) return;
     if (TSubtree* subtree = CommandSubtree<TDimensionAccess::daWrite>(database, command, true))
         TSubtreeImport(*subtree, options).ImportFile(command);
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
                                                   TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
     AddCaptionColumnParameters(parameters);
     parameters.insert(
         parameters.end(),
-        {TextCodingParameter(true),
-         TextFilterParameter(u"Contains", kTextParameterContains),
-         DimensionParameter(),
-         TextFlagParameter(u"EditItems", u"False",
-                           u"The import can include captions and attributes. If 'True', the captions and attributes "
-                           u"are used to change the dimension items. The default value is 'False'."),
+        {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains), DimensionParameter(),
+         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
          TextFlagParameter(u"EditSums", u"False",
                            u"The import can include attributes and captions. If 'True', the attributes and captions "
                            u"are used to change the sums. The default value is 'False'."),
-         TextFieldSeparatorParameter(),
-         TextFileParameter(true),
-         TextHeadersParameter(),
+         TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
          TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-         TextColumnParameter(u"Item", kTextParameterItemColumn, true),
-         {u"ItemText",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppUnique},
-          nullptr,
-          nullptr,
-          u"If a record contains an item, the kind column should contain 'Item'. The value 'Item' can be changed to a "
-          u"different text, e.g. 'I'"},
+         TextColumnParameter(u"Item", kTextParameterItemColumn, true), TextItemTextParameter(),
          TextColumnParameter(u"Kind",
                              u"Column of the kind ([Column1]). The kind contains the type of the record. By default "
                              u"'Sum' or 'Item'. It is also possible to specify the kind directly, without a column: "
                              u"[Sum] or [Item].",
                              true),
-         TextMaxRecordsParameter(true),
-         TextQuotedParameter(),
-         TextFilterParameter(u"Skip", kTextParameterSkip),
-         SubtreeParameter(),
-         {u"SumText",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppUnique},
-          nullptr,
-          nullptr,
-          u"If a record contains a sum, the kind column should contain 'Sum'. The 'Sum' can be changed to a different "
-          u"text, e.g. 'S'"},
-         TreeParameter()});
+         TextMaxRecordsParameter(true), TextQuotedParameter(), TextFilterParameter(u"Skip", kTextParameterSkip),
+         SubtreeParameter(), TextSumTextParameter(), TreeParameter()});
     return parameters;
 }
 
 }  // namespace
 
 const TCommandDeclaration& ImportSubtreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"B1D4EF29-8C14-438E-B02F-524ACA80F15C",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports a subtree from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = RunImportSubtree,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Subtree", kSubtreeGroup, u"B1D4EF29-8C14-438E-B02F-524ACA80F15C",
+                         u"Imports a subtree from a text file. The text file is loaded from the server.",
+                         ImportParameters(), RunImportSubtree, kImportCommandNeeded);
     return declaration;
 }
 

@@ -85,19 +85,9 @@ std::vector<TParameterDeclaration> SetParameters() {
 }  // namespace
 
 const TCommandDeclaration& SetSubtreeItemsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Subtree Items",
-        .Group = kSubtreeGroup,
-        .Id = u"0C8651DE-F4BE-4FAD-B49E-2149C407C8DB",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Sets the items of a subtree.",
-        .Parameters = SetParameters(),
-        .RunDatabase = RunSetSubtreeItems,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Set Subtree Items", kSubtreeGroup, u"0C8651DE-F4BE-4FAD-B49E-2149C407C8DB",
+                         u"Sets the items of a subtree.", SetParameters(), RunSetSubtreeItems);
     return declaration;
 }
 

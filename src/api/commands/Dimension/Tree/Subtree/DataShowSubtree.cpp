@@ -7,19 +7,10 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowSubtreeDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Subtree",
-        .Group = kSubtreeGroup,
-        .Id = u"40994DE5-C8D5-481B-8C3B-740BBBA15F2B",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows a subtree.",
-        .Parameters = {DimensionParameter(), SubtreeParameter(), TreeParameter()},
-        .Fields = SubtreeFields(),
-        .RunDatabase = OnSubtree<TDimensionAccess::daRead, &TSubtreeList::ShowRecord>,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Subtree", kSubtreeGroup, u"40994DE5-C8D5-481B-8C3B-740BBBA15F2B", u"Shows a subtree.",
+                        {DimensionParameter(), SubtreeParameter(), TreeParameter()}, SubtreeFields(),
+                        OnSubtree<TDimensionAccess::daRead, &TSubtreeList::ShowRecord>);
     return declaration;
 }
 

@@ -16,38 +16,29 @@ void ShowSubtreeItems(const TSubtree& subtree, TDataCommand& command) {
 
 const TCommandDeclaration& ShowSubtreeItemsDeclaration() {
     using FK = TFieldKind;
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Subtree Items",
-        .Group = kSubtreeGroup,
-        .Id = u"2AE78378-5E8E-463E-B610-E9B0EFA2B52E",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the subtree items.",
-        .Parameters = {DimensionParameter(),
-                       SubtreeParameter(),
-                       {u"SumsOnly",
-                        THttpCommandParameterKind::pkBoolean,
-                        {THttpCommandParameterProperty::ppUnique},
-                        u"False",
-                        nullptr,
-                        u"If 'True' only sums are shown. The default value is 'False'."},
-                       TreeParameter()},
-        .Fields =
-            [] {
-                std::vector<TFieldDeclaration> fields = {
-                    {u"Type", FK::fkString, {}, u"Type of the subtree item: Item or Sum."},
-                    {u"Name", FK::fkString, {}, u"Name of the subtree item."}};
-                AddCaptionFields(fields);
-                fields.push_back({u"Attributes",
-                                  FK::fkString,
-                                  {},
-                                  u"If 'Type' is 'Item', it contains a list of the attributes of the dimension item."});
-                return fields;
-            }(),
-        .RunDatabase = OnSubtree<TDimensionAccess::daRead, ShowSubtreeItems>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Subtree Items", kSubtreeGroup, u"2AE78378-5E8E-463E-B610-E9B0EFA2B52E", u"Shows the subtree items.",
+        {DimensionParameter(),
+         SubtreeParameter(),
+         {u"SumsOnly",
+          THttpCommandParameterKind::pkBoolean,
+          {THttpCommandParameterProperty::ppUnique},
+          u"False",
+          nullptr,
+          u"If 'True' only sums are shown. The default value is 'False'."},
+         TreeParameter()},
+        [] {
+            std::vector<TFieldDeclaration> fields = {
+                {u"Type", FK::fkString, {}, u"Type of the subtree item: Item or Sum."},
+                {u"Name", FK::fkString, {}, u"Name of the subtree item."}};
+            AddCaptionFields(fields);
+            fields.push_back({u"Attributes",
+                              FK::fkString,
+                              {},
+                              u"If 'Type' is 'Item', it contains a list of the attributes of the dimension item."});
+            return fields;
+        }(),
+        OnSubtree<TDimensionAccess::daRead, ShowSubtreeItems>);
     return declaration;
 }
 

@@ -16,39 +16,20 @@
 namespace molvex {
 
 inline constexpr char16_t kSubtreeGroup[] = u"Dimension/Tree/Subtree";
+inline constexpr char16_t kSubtreeKeyword[] = u"Subtree";
 inline constexpr char16_t kSubtreeParameterSubtree[] =
     u"Name of the subtree ([Subtree]). A subtree is a flat extract of items and sums of the tree.";
 
 // The subtree a command works on: an existing one, found by its name in any case; a new name,
 // kept as written; or the names of the commands that take a list of them.
-inline TParameterDeclaration SubtreeParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Subtree",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kSubtreeParameterSubtree};
-}
+inline TParameterDeclaration SubtreeParameter() { return ObjectParameter(kSubtreeKeyword, kSubtreeParameterSubtree); }
 
 inline TParameterDeclaration SubtreeNameParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Subtree",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-            nullptr,
-            nullptr,
-            kSubtreeParameterSubtree};
+    return ObjectNameParameter(kSubtreeKeyword, kSubtreeParameterSubtree);
 }
 
 inline TParameterDeclaration SubtreeListParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Subtree",
-            THttpCommandParameterKind::pkString,
-            {PP::ppNeeded, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kSubtreeParameterSubtree};
+    return ObjectListParameter(kSubtreeKeyword, kSubtreeParameterSubtree);
 }
 
 // The subtree record: name, captions and the number of entries.
