@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -230,17 +232,84 @@ protected:
     pid_t Pid = -1;
 };
 
+// Every occurrence of from in text replaced by to.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The control file's text with port as the number after "DataServicePort=".
+inline std::string WithPort(std::string text, const std::string& port) {
+    const std::string key = "DataServicePort=";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        at += key.size();
+        text.replace(at, text.find_first_not_of("0123456789", at) - at, port);
+    }
+    return text;
+}
+
+// The databases the program made for the tests of this process, each kept with the control file it
+// wrote and what it printed (the passwords it gave), by the control file it was made from and the
+// umask it was made under. Making one runs
+// the program as long as a test does; a copy is as good, since the files name neither the folder
+// nor the port of the test.
+class TMadeDatabases {
+public:
+    ~TMadeDatabases() {
+        std::error_code ignored;
+        if (!FRoot.empty()) fs::remove_all(FRoot, ignored);
+    }
+    static TMadeDatabases& Instance() {
+        static TMadeDatabases instance;
+        return instance;
+    }
+    // The folder with the kept Control.txt and Demo/, or an empty path.
+    fs::path Find(const std::string& key) const {
+        for (const auto& [made, folder] : FMade)
+            if (made == key) return folder;
+        return {};
+    }
+    fs::path Add(const std::string& key) {
+        if (FRoot.empty()) FRoot = test::MakeTempDir("MadeDatabases");
+        FMade.emplace_back(key, FRoot / std::to_string(FMade.size()));
+        fs::create_directory(FMade.back().second);
+        return FMade.back().second;
+    }
+
+private:
+    fs::path FRoot;
+    std::vector<std::pair<std::string, fs::path>> FMade;
+};
+
 // A server with the database Demo in its control file, whose user Admin has the password secret.
 class ServerProcessWithDatabase : public ServerProcess {
 protected:
     void BeforeStart() override {
         fs::create_directory(Root / "Data");
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        // Kept and looked up with the test's folder and port taken out of the control file.
+        const std::string folder = "<folder>";
+        auto general = [&](const std::string& text) { return WithPort(Replaced(text, Root.string(), folder), "0"); };
+        const std::string key = std::to_string(mask) + "\n" + general(ReadFile(Root / "Control.txt"));
+        if (const fs::path made = TMadeDatabases::Instance().Find(key); !made.empty()) {
+            fs::copy(made / "Demo", Root / "Data" / "Demo", fs::copy_options::recursive);
+            fs::copy_file(made / "create.txt", Root / "create.txt");
+            std::ofstream(Root / "Control.txt", std::ios::trunc)
+                << WithPort(Replaced(ReadFile(made / "Control.txt"), folder, Root.string()), std::to_string(Port));
+            return;
+        }
         const std::string command = "MOLVEX_ADMIN_PASSWORD=secret '" + std::string(MOLVEX_SERVER_EXE) +
                                     "' 'CONTROLFILE=" + (Root / "Control.txt").string() +
                                     "' 'CREATEDATABASE=" + (Root / "Data" / "Demo").string() + "' > '" +
                                     (Root / "create.txt").string() + "' 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Root / "create.txt");
+        const fs::path made = TMadeDatabases::Instance().Add(key);
+        fs::copy(Root / "Data" / "Demo", made / "Demo", fs::copy_options::recursive);
+        fs::copy_file(Root / "create.txt", made / "create.txt");
+        std::ofstream(made / "Control.txt") << general(ReadFile(Root / "Control.txt"));
     }
 
     // A new session of Admin; the Uid is the second value of the session record.

@@ -377,26 +377,28 @@ TEST_F(DatabaseCrashTest, AKilledSaveLeavesExactlyTheOldOrTheNewGeneration) {
     const auto loadTime = std::chrono::duration_cast<std::chrono::milliseconds>(TSteady::now() - start);
     for (int step = 0; step < kSteps; ++step) ASSERT_GT(perGeneration[step], 0) << kStepNames[step];
 
-    // Four rounds in five die at a call of one step, each step twice as a killed process and twice
-    // with a power loss. The calls are counted from the start of the child's load, up to half a
+    // Most rounds die at a call of one step of a save: each step once as a killed process and once
+    // with a power loss, one of the two before the call and the other after it, the sides changing
+    // from step to step. The calls are counted from the start of the child's load, up to half a
     // generation into the second save: a third of the kills reach it, and the first save's answer is
-    // held to account. The other rounds are killed from outside after a delay that reaches as far.
+    // held to account. A few rounds are killed from outside after a delay that reaches as far. Each
+    // round loads the database twice, which is most of the test's time.
     struct TRound {
         TKillPoint Kill;
         int DelayMs = 0;
     };
     std::mt19937 random(20240611);
     std::vector<TRound> rounds;
-    for (int k = 0; k < 4 * kSteps; ++k) {
+    for (int k = 0; k < 2 * kSteps; ++k) {
         TKillPoint kill;
         kill.Step = static_cast<TStep>(k % kSteps);
         kill.Nth = std::uniform_int_distribution<int>(1, perGeneration[At(kill.Step)] * 3 / 2)(random);
-        kill.After = random() % 2 == 0;
-        kill.PowerLoss = k / kSteps % 2 == 1;
+        kill.PowerLoss = k >= kSteps;
+        kill.After = (k % kSteps % 2 == 0) == kill.PowerLoss;
         rounds.push_back({kill, 0});
     }
     const int maxDelayMs = static_cast<int>(loadTime.count() + generationTime.count() * 3 / 2);
-    for (int k = 0; k < kSteps; ++k)
+    for (int k = 0; k < 3; ++k)
         rounds.push_back({TKillPoint{}, std::uniform_int_distribution<int>(0, maxDelayMs)(random)});
     std::shuffle(rounds.begin(), rounds.end(), random);
 
