@@ -5,6 +5,7 @@
 #include "database/Database.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
+#include "model/trees/Subtree.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
