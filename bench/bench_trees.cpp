@@ -230,7 +230,7 @@ public:
         double ignored = 0;
         Build(*tree, ignored, ignored, ignored);
         TInternalDataCommand command(u"Save Database", u"Database");
-        FSaved = tree->SaveFile(command) && Commit(*tree);
+        FSaved = tree->SaveFile(command.Output()) && Commit(*tree);
         return FSaved;
     }
     // What the database's save does once every list is written: the .temp file becomes the .tdat
@@ -314,7 +314,7 @@ void BM_SaveTree(benchmark::State& state) {
     for (auto _ : state) {
         TInternalDataCommand command(u"Save Database", u"Database");
         const auto start = std::chrono::steady_clock::now();
-        const bool saved = tree->SaveFile(command);
+        const bool saved = tree->SaveFile(command.Output());
         const double run = Seconds(start);
         state.SetIterationTime(run);
         seconds += run;
@@ -342,7 +342,7 @@ void BM_LoadTree(benchmark::State& state) {
         auto tree = world.NewTree();
         TInternalDataCommand command(u"Load Database", u"Database");
         const auto start = std::chrono::steady_clock::now();
-        const bool loaded = tree->LoadFile(command);
+        const bool loaded = tree->LoadFile(command.Output());
         const double run = Seconds(start);
         bytes = static_cast<double>(HeapInUse() - before);
         state.SetIterationTime(run);
@@ -370,7 +370,7 @@ void BM_RecountTree(benchmark::State& state) {
     }
     auto tree = world.NewTree();
     TInternalDataCommand command(u"Load Database", u"Database");
-    if (!tree->LoadFile(command)) {
+    if (!tree->LoadFile(command.Output())) {
         state.SkipWithError("the tree file was not read");
         return;
     }
