@@ -8,9 +8,7 @@ const TCommandDeclaration& SetDimensionRolePermissionDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Set Dimension Role Permission", u"Permission", u"CE07AE93-0A6B-4FAC-9529-E7CD0F7E67E7",
         u"Sets the dimension permissions for a role.",
-        {DimensionListParameter(),
-         PermissionParameter(u"Dimension permissions of the role: [None], [Read] or [Write]."),
-         HolderParameter(u"Role", kRoleParameterRole)},
+        SetDimensionPermissionParameters(kRoleHolder, u"Dimension permissions of the role: [None], [Read] or [Write]."),
         Forward<&TDatabase::Dimensions, &TDimensionList::SetDimensionRolePermission>, kAdminCommandNeeded);
     return declaration;
 }

@@ -7,8 +7,7 @@ namespace molvex {
 const TCommandDeclaration& SetItemUserPermissionDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Set Item User Permission", u"Permission", u"39821869-A377-45BB-8DD0-4109601A1A28",
-                         u"Sets the item permissions for a user.",
-                         SetItemPermissionParameters(HolderParameter(u"User", kUserParameterUser)),
+                         u"Sets the item permissions for a user.", SetItemPermissionParameters(kUserHolder),
                          Forward<&TDatabase::Dimensions, &TDimensionList::SetItemUserPermission>, kAdminCommandNeeded);
     return declaration;
 }

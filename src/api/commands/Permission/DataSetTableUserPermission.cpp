@@ -5,12 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& SetTableUserPermissionDeclaration() {
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Set Table User Permission", u"Permission", u"CF4D2109-9EF2-47CC-885C-2FBD02C17395",
-                         u"Sets the table permissions for a user.",
-                         {PermissionParameter(u"Table permissions of the user: [None], [Read] or [Write]."),
-                          TableListPermissionParameter(), HolderParameter(u"User", kUserParameterUser)},
-                         RunSetTableUserPermission, kAdminCommandNeeded);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Set Table User Permission", u"Permission", u"CF4D2109-9EF2-47CC-885C-2FBD02C17395",
+        u"Sets the table permissions for a user.",
+        SetTablePermissionParameters(kUserHolder, u"Table permissions of the user: [None], [Read] or [Write]."),
+        RunSetTableUserPermission, kAdminCommandNeeded);
     return declaration;
 }
 

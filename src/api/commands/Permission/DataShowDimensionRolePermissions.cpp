@@ -7,8 +7,8 @@ namespace molvex {
 const TCommandDeclaration& ShowDimensionRolePermissionsDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Dimension Role Permissions", u"Permission", u"762D0F21-60FE-476C-8CB6-C23D81792A8E",
-        u"Shows the dimension permissions of a role.", {HolderParameter(u"Role", kRoleParameterRole)},
-        DimensionPermissionFields(u"Role", kPermissionFieldRole),
+        u"Shows the dimension permissions of a role.", {HolderParameter(kRoleHolder)},
+        DimensionPermissionFields(kRoleHolder),
         Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimensionRolePermissions>, kAdminCommandNeeded);
     return declaration;
 }

@@ -7,9 +7,8 @@ namespace molvex {
 const TCommandDeclaration& ShowItemUserPermissionsDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Item User Permissions", u"Permission", u"C034D424-BF0F-4CBB-A975-D3693745741A",
-                        u"Shows the item permissions of a user.",
-                        {ShowItemPermissionDimensionParameter(), HolderParameter(u"User", kUserParameterUser)},
-                        ItemPermissionFields(u"User", kPermissionFieldUser),
+                        u"Shows the item permissions of a user.", ShowItemPermissionParameters(kUserHolder),
+                        ItemPermissionFields(kUserHolder),
                         Forward<&TDatabase::Dimensions, &TDimensionList::ShowItemUserPermissions>, kAdminCommandNeeded);
     return declaration;
 }

@@ -7,8 +7,8 @@ namespace molvex {
 const TCommandDeclaration& ShowTableRolePermissionsDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Table Role Permissions", u"Permission", u"CD9BC351-FBDB-45B1-AACE-19CD5853AEDE",
-                        u"Shows the table permissions of a role.", {HolderParameter(u"Role", kRoleParameterRole)},
-                        TablePermissionFields(u"Role", kPermissionFieldRole, u"Table permissions of the role."),
+                        u"Shows the table permissions of a role.", {HolderParameter(kRoleHolder)},
+                        TablePermissionFields(kRoleHolder, u"Table permissions of the role."),
                         RunShowTableRolePermissions, kAdminCommandNeeded);
     return declaration;
 }

@@ -5,16 +5,9 @@ namespace molvex {
 
 // Role is neither unique nor bracketed: each line is a comma-separated list of names.
 const TCommandDeclaration& DeleteRoleDeclaration() {
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Delete Role", u"Permission/Role", u"6F1564B9-8A4B-4E9F-961D-C6EDC67CE13C", u"Deletes one or multiple roles.",
-        {{u"Role",
-          THttpCommandParameterKind::pkString,
-          {PP::ppNeeded, PP::ppUpper},
-          nullptr,
-          nullptr,
-          kRoleParameterRole}},
-        RunDeleteRole, kAdminCommandNeeded);
+        {HolderParameter(kRoleHolder)}, RunDeleteRole, kAdminCommandNeeded);
     return declaration;
 }
 

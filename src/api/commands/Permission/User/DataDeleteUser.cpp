@@ -5,17 +5,9 @@ namespace molvex {
 
 // User is neither unique nor bracketed: each line is a comma-separated list of names.
 const TCommandDeclaration& DeleteUserDeclaration() {
-    using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration =
-        CommandDeclaration(SystemWriteAccess(), u"Delete User", u"Permission/User",
-                           u"E976944F-3FFB-4DF3-B0A3-AD5BE5D1CB89", u"Deletes one or multiple users.",
-                           {{u"User",
-                             THttpCommandParameterKind::pkString,
-                             {PP::ppNeeded, PP::ppUpper},
-                             nullptr,
-                             nullptr,
-                             kUserParameterUser}},
-                           RunDeleteUser);
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        SystemWriteAccess(), u"Delete User", u"Permission/User", u"E976944F-3FFB-4DF3-B0A3-AD5BE5D1CB89",
+        u"Deletes one or multiple users.", {HolderParameter(kUserHolder)}, RunDeleteUser);
     return declaration;
 }
 
