@@ -10,28 +10,20 @@ void RunLoadDatabase(TDataCommand& command) { DatabaseList().LoadDatabase(comman
 }  // namespace
 
 const TCommandDeclaration& LoadDatabaseDeclaration() {
-    using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Load Database",
-        .Group = u"Database",
-        .Id = u"74381B01-B902-46C0-8A06-EB5EC2680F78",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {N::cnSysTech, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Loads a database from hard disk into memory.",
-        .Parameters = {{u"Database",
-                        PK::pkString,
-                        {PP::ppBrackets, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        u"Name of the database ([Database]). If the name is empty, the 'Database' parameter of the "
-                        u"database control file is used (Control.txt in the database folder)."},
-                       DirectoryParameter()},
-        .Run = RunLoadDatabase,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckSystem, kSysTechNeeded), u"Load Database", u"Database",
+        u"74381B01-B902-46C0-8A06-EB5EC2680F78", u"Loads a database from hard disk into memory.",
+        {{u"Database",
+          PK::pkString,
+          {PP::ppBrackets, PP::ppUnique},
+          nullptr,
+          nullptr,
+          u"Name of the database ([Database]). If the name is empty, the 'Database' parameter of the "
+          u"database control file is used (Control.txt in the database folder)."},
+         DirectoryParameter()},
+        RunLoadDatabase);
     return declaration;
 }
 

@@ -4,19 +4,12 @@
 namespace molvex {
 
 const TCommandDeclaration& ReloadDatabaseDeclaration() {
-    using N = THttpCommandNeeded;
-    using P = THttpCommandProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Reload Database",
-        .Group = u"Database",
-        .Id = u"BF6A62B1-7647-43BA-AAB9-4B21C3FE9CDD",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {N::cnDatabase, N::cnSysTechOrAdmin, N::cnUid},
-        .Properties = {P::cpCloseConnection, P::cpNoFields, P::cpNoParameters},
-        .Description = u"Reloads the active database from hard disk into memory.",
-        .RunDatabase = ForwardClosingSession<&TDatabaseList::ReloadDatabase>,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckSystem, kActiveDatabaseNeeded,
+                     {THttpCommandProperty::cpCloseConnection, THttpCommandProperty::cpNoParameters}),
+        u"Reload Database", u"Database", u"BF6A62B1-7647-43BA-AAB9-4B21C3FE9CDD",
+        u"Reloads the active database from hard disk into memory.", {},
+        ForwardClosingSession<&TDatabaseList::ReloadDatabase>);
     return declaration;
 }
 

@@ -43,28 +43,20 @@ std::vector<TParameterDeclaration> SelectorParameters() {
 
 const TCommandDeclaration& ShowDatabaseTreeDeclaration() {
     using FK = TFieldKind;
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Database Tree",
-        .Group = u"Database",
-        .Id = u"F041E22B-632F-4C9E-B174-0314D6932E44",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the structure of the active database.",
-        .Parameters = SelectorParameters(),
-        .Fields = {{u"Level", FK::fkInteger, {}, u"Level of the tree node."},
-                   {u"Kind",
-                    FK::fkString,
-                    {},
-                    u"Kind of the tree object, e.g. Calculation, Command, CommandGroup, Dimension, Distribution..."},
-                   {u"Name", FK::fkString, {}, u"Name of the tree object."},
-                   {u"Fixed",
-                    FK::fkBoolean,
-                    {},
-                    u"If 'True' the object cannot be changed, for example the date and time dimensions are fixed."}},
-        .RunDatabase = RunShowDatabaseTree,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Database Tree", u"Database", u"F041E22B-632F-4C9E-B174-0314D6932E44",
+        u"Shows the structure of the active database.", SelectorParameters(),
+        {{u"Level", FK::fkInteger, {}, u"Level of the tree node."},
+         {u"Kind",
+          FK::fkString,
+          {},
+          u"Kind of the tree object, e.g. Calculation, Command, CommandGroup, Dimension, Distribution..."},
+         {u"Name", FK::fkString, {}, u"Name of the tree object."},
+         {u"Fixed",
+          FK::fkBoolean,
+          {},
+          u"If 'True' the object cannot be changed, for example the date and time dimensions are fixed."}},
+        RunShowDatabaseTree);
     return declaration;
 }
 

@@ -18,19 +18,10 @@ void RunShowDatabases(TDataCommand& command) { DatabaseList().ShowDatabases(comm
 
 // One record per database, each the record of "Show Database".
 const TCommandDeclaration& ShowDatabasesDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Databases",
-        .Group = u"Database",
-        .Id = u"B97375EA-815C-4F36-8C57-B7758FD9CA9E",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnSysTech, N::cnUid},
-        .Description = u"Shows the databases of the server.",
-        .Parameters = ListingParameters(kSortDatabases),
-        .FieldsOf = &ShowDatabaseDeclaration(),
-        .Run = RunShowDatabases,
-    };
+    static const TCommandDeclaration declaration =
+        CommandDeclaration(ServerAccess(THttpCommandKind::ckRead, kSysTechNeeded), u"Show Databases", u"Database",
+                           u"B97375EA-815C-4F36-8C57-B7758FD9CA9E", u"Shows the databases of the server.",
+                           ListingParameters(kSortDatabases), &ShowDatabaseDeclaration(), RunShowDatabases);
     return declaration;
 }
 

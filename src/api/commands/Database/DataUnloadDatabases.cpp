@@ -14,18 +14,10 @@ void RunUnloadDatabases(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& UnloadDatabasesDeclaration() {
-    static const TCommandDeclaration declaration{
-        .Name = u"Unload Databases",
-        .Group = u"Database",
-        .Id = u"1D9DA331-2088-415D-93D2-8800A0AF11FE",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {THttpCommandNeeded::cnSysTech, THttpCommandNeeded::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Unloads all databases of the server from memory.",
-        .Parameters = {UnloadSaveParameter()},
-        .Run = RunUnloadDatabases,
-    };
+    static const TCommandDeclaration declaration =
+        CommandDeclaration(ServerAccess(THttpCommandKind::ckSystem, kSysTechNeeded), u"Unload Databases", u"Database",
+                           u"1D9DA331-2088-415D-93D2-8800A0AF11FE", u"Unloads all databases of the server from memory.",
+                           {UnloadSaveParameter()}, RunUnloadDatabases);
     return declaration;
 }
 

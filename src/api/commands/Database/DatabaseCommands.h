@@ -5,6 +5,12 @@
 
 namespace molvex {
 
+// What the commands on the database list need (a system technician), and what those on the active
+// database need (a system technician or its admin).
+inline constexpr THttpCommandNeededSet kSysTechNeeded{THttpCommandNeeded::cnSysTech, THttpCommandNeeded::cnUid};
+inline constexpr THttpCommandNeededSet kActiveDatabaseNeeded{
+    THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnSysTechOrAdmin, THttpCommandNeeded::cnUid};
+
 // Parameter descriptions that several commands of the group declare.
 inline constexpr char16_t kDatabaseParameterCatalog[] =
     u"If 'True' the database is visible in the 'Show Database Catalog' command. The default value is 'False'.";

@@ -5,21 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& SetDimensionRolePermissionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Dimension Role Permission",
-        .Group = u"Permission",
-        .Id = u"CE07AE93-0A6B-4FAC-9529-E7CD0F7E67E7",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Sets the dimension permissions for a role.",
-        .Parameters = {DimensionListParameter(),
-                       PermissionParameter(u"Dimension permissions of the role: [None], [Read] or [Write]."),
-                       HolderParameter(u"Role", kRoleParameterRole)},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::SetDimensionRolePermission>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Set Dimension Role Permission", u"Permission", u"CE07AE93-0A6B-4FAC-9529-E7CD0F7E67E7",
+        u"Sets the dimension permissions for a role.",
+        SetDimensionPermissionParameters(kRoleHolder, u"Dimension permissions of the role: [None], [Read] or [Write]."),
+        Forward<&TDatabase::Dimensions, &TDimensionList::SetDimensionRolePermission>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -5,21 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& SetDimensionUserPermissionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Dimension User Permission",
-        .Group = u"Permission",
-        .Id = u"64C1EF6B-9C2F-4768-B644-03850320C6B3",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Sets the dimension permissions for a user.",
-        .Parameters = {DimensionListParameter(),
-                       PermissionParameter(u"Dimension permissions of the user: [None], [Read] or [Write]."),
-                       HolderParameter(u"User", kUserParameterUser)},
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::SetDimensionUserPermission>,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Set Dimension User Permission", u"Permission", u"64C1EF6B-9C2F-4768-B644-03850320C6B3",
+        u"Sets the dimension permissions for a user.",
+        SetDimensionPermissionParameters(kUserHolder, u"Dimension permissions of the user: [None], [Read] or [Write]."),
+        Forward<&TDatabase::Dimensions, &TDimensionList::SetDimensionUserPermission>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -5,20 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& SetTableRolePermissionDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Table Role Permission",
-        .Group = u"Permission",
-        .Id = u"04B7AF96-E18B-4482-A69A-171F7497FEFE",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Sets the table permissions for a role.",
-        .Parameters = {PermissionParameter(u"Table permissions of the role: [None], [Read] or [Write]."),
-                       TableListPermissionParameter(), HolderParameter(u"Role", kRoleParameterRole)},
-        .RunDatabase = RunSetTableRolePermission,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Set Table Role Permission", u"Permission", u"04B7AF96-E18B-4482-A69A-171F7497FEFE",
+        u"Sets the table permissions for a role.",
+        SetTablePermissionParameters(kRoleHolder, u"Table permissions of the role: [None], [Read] or [Write]."),
+        RunSetTableRolePermission, kAdminCommandNeeded);
     return declaration;
 }
 

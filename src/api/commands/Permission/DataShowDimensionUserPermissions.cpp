@@ -5,19 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowDimensionUserPermissionsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Dimension User Permissions",
-        .Group = u"Permission",
-        .Id = u"9E690A23-6A30-41D8-AACA-DEAC0B75D546",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Shows the dimension permissions of a user.",
-        .Parameters = {HolderParameter(u"User", kUserParameterUser)},
-        .Fields = DimensionPermissionFields(u"User", kPermissionFieldUser),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimensionUserPermissions>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Dimension User Permissions", u"Permission", u"9E690A23-6A30-41D8-AACA-DEAC0B75D546",
+        u"Shows the dimension permissions of a user.", {HolderParameter(kUserHolder)},
+        DimensionPermissionFields(kUserHolder),
+        Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimensionUserPermissions>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -5,19 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowItemUserPermissionsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Item User Permissions",
-        .Group = u"Permission",
-        .Id = u"C034D424-BF0F-4CBB-A975-D3693745741A",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Shows the item permissions of a user.",
-        .Parameters = {ShowItemPermissionDimensionParameter(), HolderParameter(u"User", kUserParameterUser)},
-        .Fields = ItemPermissionFields(u"User", kPermissionFieldUser),
-        .RunDatabase = Forward<&TDatabase::Dimensions, &TDimensionList::ShowItemUserPermissions>,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Item User Permissions", u"Permission", u"C034D424-BF0F-4CBB-A975-D3693745741A",
+                        u"Shows the item permissions of a user.", ShowItemPermissionParameters(kUserHolder),
+                        ItemPermissionFields(kUserHolder),
+                        Forward<&TDatabase::Dimensions, &TDimensionList::ShowItemUserPermissions>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -5,19 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowTableRolePermissionsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Table Role Permissions",
-        .Group = u"Permission",
-        .Id = u"CD9BC351-FBDB-45B1-AACE-19CD5853AEDE",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Shows the table permissions of a role.",
-        .Parameters = {HolderParameter(u"Role", kRoleParameterRole)},
-        .Fields = TablePermissionFields(u"Role", kPermissionFieldRole, u"Table permissions of the role."),
-        .RunDatabase = RunShowTableRolePermissions,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Table Role Permissions", u"Permission", u"CD9BC351-FBDB-45B1-AACE-19CD5853AEDE",
+                        u"Shows the table permissions of a role.", {HolderParameter(kRoleHolder)},
+                        TablePermissionFields(kRoleHolder, u"Table permissions of the role."),
+                        RunShowTableRolePermissions, kAdminCommandNeeded);
     return declaration;
 }
 

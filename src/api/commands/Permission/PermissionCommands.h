@@ -12,17 +12,9 @@
 
 namespace molvex {
 
-// Parameter and field descriptions that several commands of the group declare.
+// Parameter descriptions that several commands of the group declare.
 inline constexpr char16_t kPermissionParameterItem[] = u"Name of the dimension item ([Item]).";
 inline constexpr char16_t kPermissionParameterTree[] = u"Name of the tree sum ([Tree].[Sum]).";
-inline constexpr char16_t kPermissionFieldRole[] = u"Name of the role.";
-inline constexpr char16_t kPermissionFieldUser[] = u"Name of the user.";
-
-// The roles or users a command works on: every line counts, each a comma list.
-inline TParameterDeclaration HolderParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {name, THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description};
-}
 
 // The permission a setter gives: None, Read or Write.
 inline TParameterDeclaration PermissionParameter(const char16_t* description) {
@@ -36,9 +28,9 @@ inline TParameterDeclaration PermissionParameter(const char16_t* description) {
 }
 
 // The fields of "Show Dimension Role Permissions" and its user form, after the role or user.
-inline std::vector<TFieldDeclaration> DimensionPermissionFields(const char16_t* holder, const char16_t* description) {
+inline std::vector<TFieldDeclaration> DimensionPermissionFields(const THolderDeclaration& holder) {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields{{holder, FK::fkString, {}, description},
+    std::vector<TFieldDeclaration> fields{{holder.Name, FK::fkString, {}, holder.FieldDescription},
                                           {u"Dimension", FK::fkString, {}, kDimensionFieldDimension}};
     AddCaptionFields(fields);
     fields.push_back({u"Fixed", FK::fkBoolean, {}, u"If 'True' the dimension cannot be changed."});
@@ -47,22 +39,33 @@ inline std::vector<TFieldDeclaration> DimensionPermissionFields(const char16_t* 
     return fields;
 }
 
-// The tables a table setter works on: every line counts, each a comma list.
-inline TParameterDeclaration TableListPermissionParameter() {
+// The parameters of "Set Dimension Role Permission" and its user form: the dimensions, the
+// permission, and the roles or users given it.
+inline std::vector<TParameterDeclaration> SetDimensionPermissionParameters(const THolderDeclaration& holder,
+                                                                           const char16_t* permission) {
+    return {DimensionListParameter(), PermissionParameter(permission), HolderParameter(holder)};
+}
+
+// The parameters of "Set Table Role Permission" and its user form: the permission, the tables (every
+// line counts, each a comma list), and the roles or users given it.
+inline std::vector<TParameterDeclaration> SetTablePermissionParameters(const THolderDeclaration& holder,
+                                                                       const char16_t* permission) {
     using PP = THttpCommandParameterProperty;
-    return {u"Table",
-            THttpCommandParameterKind::pkString,
-            {PP::ppNeeded, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kTableParameterTable};
+    return {PermissionParameter(permission),
+            {u"Table",
+             THttpCommandParameterKind::pkString,
+             {PP::ppNeeded, PP::ppUpper},
+             nullptr,
+             nullptr,
+             kTableParameterTable},
+            HolderParameter(holder)};
 }
 
 // The fields of "Show Table Role Permissions" and its user form.
-inline std::vector<TFieldDeclaration> TablePermissionFields(const char16_t* holder, const char16_t* description,
+inline std::vector<TFieldDeclaration> TablePermissionFields(const THolderDeclaration& holder,
                                                             const char16_t* permission) {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields{{holder, FK::fkString, {}, description},
+    std::vector<TFieldDeclaration> fields{{holder.Name, FK::fkString, {}, holder.FieldDescription},
                                           {u"Table", FK::fkString, {}, kTableFieldTable}};
     AddCaptionFields(fields);
     fields.push_back({u"Permission", FK::fkString, {}, permission});
@@ -70,10 +73,10 @@ inline std::vector<TFieldDeclaration> TablePermissionFields(const char16_t* hold
 }
 
 // The fields of "Show Item Role Permissions" and its user form, after the role or user.
-inline std::vector<TFieldDeclaration> ItemPermissionFields(const char16_t* holder, const char16_t* description) {
+inline std::vector<TFieldDeclaration> ItemPermissionFields(const THolderDeclaration& holder) {
     using FK = TFieldKind;
     std::vector<TFieldDeclaration> fields{
-        {holder, FK::fkString, {}, description},
+        {holder.Name, FK::fkString, {}, holder.FieldDescription},
         {u"Tree",
          FK::fkString,
          {},
@@ -88,20 +91,25 @@ inline std::vector<TFieldDeclaration> ItemPermissionFields(const char16_t* holde
 
 // The parameters of "Set Item Role Permission" and its user form: the dimension, the sources, and
 // the roles or users restricted to them.
-inline std::vector<TParameterDeclaration> SetItemPermissionParameters(TParameterDeclaration holder) {
+inline std::vector<TParameterDeclaration> SetItemPermissionParameters(const THolderDeclaration& holder) {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     return {DimensionParameter(),
             {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kPermissionParameterItem},
             {u"Tree", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kPermissionParameterTree},
-            holder};
+            HolderParameter(holder)};
 }
 
-// The dimension of "Show Item Role Permissions" and its user form.
-inline TParameterDeclaration ShowItemPermissionDimensionParameter() {
+// The parameters of "Show Item Role Permissions" and its user form.
+inline std::vector<TParameterDeclaration> ShowItemPermissionParameters(const THolderDeclaration& holder) {
     using PP = THttpCommandParameterProperty;
-    return {u"Dimension", THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUpper}, nullptr,
-            nullptr,      kDimensionParameterDimension};
+    return {{u"Dimension",
+             THttpCommandParameterKind::pkString,
+             {PP::ppBrackets, PP::ppNeeded, PP::ppUpper},
+             nullptr,
+             nullptr,
+             kDimensionParameterDimension},
+            HolderParameter(holder)};
 }
 
 }  // namespace molvex

@@ -33,6 +33,21 @@ inline TParameterDeclaration WorksheetParameter() {
             u"Name/path of the start worksheet after logon."};
 }
 
+// Roles or users as the commands that work on several of them, or on their permissions, declare
+// them: the parameter's name and description, and the description of the field that answers them.
+struct THolderDeclaration {
+    const char16_t* Name;
+    const char16_t* ParameterDescription;
+    const char16_t* FieldDescription;
+};
+
+// The roles or users a command works on: every line counts, each a comma list.
+inline TParameterDeclaration HolderParameter(const THolderDeclaration& holder) {
+    using PP = THttpCommandParameterProperty;
+    return {holder.Name, THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr,
+            nullptr,     holder.ParameterDescription};
+}
+
 // The name of a new user or role (a create), or of the existing one an edit changes.
 inline TParameterDeclaration AccountParameter(const char16_t* name, const char16_t* description, bool edit) {
     using PP = THttpCommandParameterProperty;

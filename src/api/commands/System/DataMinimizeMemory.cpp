@@ -15,17 +15,11 @@ void RunMinimizeMemory(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& MinimizeMemoryDeclaration() {
-    static const TCommandDeclaration declaration{
-        .Name = u"Minimize Memory",
-        .Group = u"System",
-        .Id = u"AD082185-CF9C-463F-9598-D811B9E328BF",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {THttpCommandNeeded::cnSysTechOrAdmin, THttpCommandNeeded::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpNoParameters},
-        .Description = u"Moves as much memory as possible to the paging file (Windows only).",
-        .Run = RunMinimizeMemory,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckSystem, {THttpCommandNeeded::cnSysTechOrAdmin, THttpCommandNeeded::cnUid},
+                     {THttpCommandProperty::cpNoParameters}),
+        u"Minimize Memory", u"System", u"AD082185-CF9C-463F-9598-D811B9E328BF",
+        u"Moves as much memory as possible to the paging file (Windows only).", {}, RunMinimizeMemory);
     return declaration;
 }
 

@@ -16,23 +16,17 @@ void RunShowDatabaseCommand(TDataCommand& command) {
 
 const TCommandDeclaration& ShowDatabaseCommandDeclaration() {
     using FK = TFieldKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Database Command",
-        .Group = u"Database/Command",
-        .Id = u"BC49F4D5-4BA5-4F3C-9547-EFE48F26B02B",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {THttpCommandNeeded::cnUid},
-        .Description = u"Shows a database command.",
-        .Parameters = {DescribedCommandParameter(true)},
-        .Fields = {{u"Kind", FK::fkString, {}, kCommandKindDescription},
-                   {u"Needed", FK::fkString, {}, kCommandNeededDescription},
-                   {u"Properties", FK::fkString, {}, kCommandPropertiesDescription},
-                   {u"Description", FK::fkString, {}, kCommandDescriptionDescription},
-                   {u"DocumentationUrl", FK::fkString, {}, kCommandDocumentationUrlDescription, kAddedV512},
-                   {u"VersionInfo", FK::fkString, {}, kCommandVersionInfoDescription, kAddedV510}},
-        .Run = RunShowDatabaseCommand,
-    };
+    static const TCommandDeclaration declaration =
+        CommandDeclaration(ServerAccess(THttpCommandKind::ckRead, {THttpCommandNeeded::cnUid}),
+                           u"Show Database Command", u"Database/Command", u"BC49F4D5-4BA5-4F3C-9547-EFE48F26B02B",
+                           u"Shows a database command.", {DescribedCommandParameter(true)},
+                           {{u"Kind", FK::fkString, {}, kCommandKindDescription},
+                            {u"Needed", FK::fkString, {}, kCommandNeededDescription},
+                            {u"Properties", FK::fkString, {}, kCommandPropertiesDescription},
+                            {u"Description", FK::fkString, {}, kCommandDescriptionDescription},
+                            {u"DocumentationUrl", FK::fkString, {}, kCommandDocumentationUrlDescription, kAddedV512},
+                            {u"VersionInfo", FK::fkString, {}, kCommandVersionInfoDescription, kAddedV510}},
+                           RunShowDatabaseCommand);
     return declaration;
 }
 

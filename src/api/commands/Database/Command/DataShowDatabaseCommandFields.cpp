@@ -27,26 +27,20 @@ void RunShowDatabaseCommandFields(TDataCommand& command) {
 
 const TCommandDeclaration& ShowDatabaseCommandFieldsDeclaration() {
     using FK = TFieldKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Database Command Fields",
-        .Group = u"Database/Command",
-        .Id = u"13AE52B6-42AD-42F3-9943-5E1B65E78AA8",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {THttpCommandNeeded::cnUid},
-        .Description = u"Shows the output fields of a database command.",
-        .Parameters = {DescribedCommandParameter(false)},
-        .Fields = {{u"Field", FK::fkString, {}, u"Name of the field."},
-                   {u"Kind", FK::fkString, {}, u"Kind of the field: Boolean, Double, Int64, Integer or String."},
-                   {u"Properties", FK::fkString, {}, u"Properties of the field: Deprecated."},
-                   {u"Description", FK::fkString, {}, u"Description of the field."},
-                   {u"VersionInfo",
-                    FK::fkString,
-                    {},
-                    u"Shows the server version number, indicating when the field was added or deprecated.",
-                    kAddedV510}},
-        .Run = RunShowDatabaseCommandFields,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckRead, {THttpCommandNeeded::cnUid}), u"Show Database Command Fields",
+        u"Database/Command", u"13AE52B6-42AD-42F3-9943-5E1B65E78AA8", u"Shows the output fields of a database command.",
+        {DescribedCommandParameter(false)},
+        {{u"Field", FK::fkString, {}, u"Name of the field."},
+         {u"Kind", FK::fkString, {}, u"Kind of the field: Boolean, Double, Int64, Integer or String."},
+         {u"Properties", FK::fkString, {}, u"Properties of the field: Deprecated."},
+         {u"Description", FK::fkString, {}, u"Description of the field."},
+         {u"VersionInfo",
+          FK::fkString,
+          {},
+          u"Shows the server version number, indicating when the field was added or deprecated.",
+          kAddedV510}},
+        RunShowDatabaseCommandFields);
     return declaration;
 }
 

@@ -33,33 +33,26 @@ void RunShowDatabaseCommandParameters(TDataCommand& command) {
 
 const TCommandDeclaration& ShowDatabaseCommandParametersDeclaration() {
     using FK = TFieldKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Database Command Parameters",
-        .Group = u"Database/Command",
-        .Id = u"70A74C98-EC7E-4A0E-960B-151E968F1F9B",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {THttpCommandNeeded::cnUid},
-        .Description = u"Shows the input parameters of a database command.",
-        .Parameters = {DescribedCommandParameter(false)},
-        .Fields =
-            {{u"Parameter", FK::fkString, {}, u"Name of the parameter."},
-             {u"ShortParameter", FK::fkString, {}, u"Short name of the parameter."},
-             {u"Kind", FK::fkString, {}, u"Kind of the parameter: Boolean, Double, Int64, Integer, String or Text."},
-             {u"Properties",
-              FK::fkString,
-              {},
-              u"Properties of the parameter: Brackets, Deprecated, File, Needed, Trim, Unique, Upper or Visual."},
-             {u"Default", FK::fkString, {}, u"Default value."},
-             {u"Allowed", FK::fkString, {}, u"Allowed values."},
-             {u"Description", FK::fkString, {}, u"Description of the parameter."},
-             {u"VersionInfo",
-              FK::fkString,
-              {},
-              u"Shows the server version number, indicating when the parameter was added or deprecated.",
-              kAddedV510}},
-        .Run = RunShowDatabaseCommandParameters,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckRead, {THttpCommandNeeded::cnUid}), u"Show Database Command Parameters",
+        u"Database/Command", u"70A74C98-EC7E-4A0E-960B-151E968F1F9B",
+        u"Shows the input parameters of a database command.", {DescribedCommandParameter(false)},
+        {{u"Parameter", FK::fkString, {}, u"Name of the parameter."},
+         {u"ShortParameter", FK::fkString, {}, u"Short name of the parameter."},
+         {u"Kind", FK::fkString, {}, u"Kind of the parameter: Boolean, Double, Int64, Integer, String or Text."},
+         {u"Properties",
+          FK::fkString,
+          {},
+          u"Properties of the parameter: Brackets, Deprecated, File, Needed, Trim, Unique, Upper or Visual."},
+         {u"Default", FK::fkString, {}, u"Default value."},
+         {u"Allowed", FK::fkString, {}, u"Allowed values."},
+         {u"Description", FK::fkString, {}, u"Description of the parameter."},
+         {u"VersionInfo",
+          FK::fkString,
+          {},
+          u"Shows the server version number, indicating when the parameter was added or deprecated.",
+          kAddedV510}},
+        RunShowDatabaseCommandParameters);
     return declaration;
 }
 

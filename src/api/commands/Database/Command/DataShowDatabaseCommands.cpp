@@ -30,30 +30,20 @@ void RunShowDatabaseCommands(TDataCommand& command) {
 
 const TCommandDeclaration& ShowDatabaseCommandsDeclaration() {
     using FK = TFieldKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Database Commands",
-        .Group = u"Database/Command",
-        .Id = u"A6CBE5A4-68DC-41E0-A0EB-FA55DFFFA0FE",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {THttpCommandNeeded::cnUid},
-        .Properties = {THttpCommandProperty::cpNoParameters},
-        .Description = u"Shows the database commands.",
-        .Parameters = {},
-        .Fields = {{u"Group",
-                    FK::fkString,
-                    {},
-                    u"Group of the command, e.g. Calculation, Command, Command Group, Connection..."},
-                   {u"Name", FK::fkString, {}, u"Name of the command."},
-                   {u"Kind", FK::fkString, {}, kCommandKindDescription},
-                   {u"Needed", FK::fkString, {}, kCommandNeededDescription},
-                   {u"Properties", FK::fkString, {}, kCommandPropertiesDescription},
-                   {u"Description", FK::fkString, {}, kCommandDescriptionDescription},
-                   // Spelled so since clients first read it; they still read it by this name.
-                   {u"DocumentaionUrl", FK::fkString, {}, kCommandDocumentationUrlDescription, kAddedV512},
-                   {u"VersionInfo", FK::fkString, {}, kCommandVersionInfoDescription, kAddedV510}},
-        .Run = RunShowDatabaseCommands,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckRead, {THttpCommandNeeded::cnUid}, {THttpCommandProperty::cpNoParameters}),
+        u"Show Database Commands", u"Database/Command", u"A6CBE5A4-68DC-41E0-A0EB-FA55DFFFA0FE",
+        u"Shows the database commands.", {},
+        {{u"Group", FK::fkString, {}, u"Group of the command, e.g. Calculation, Command, Command Group, Connection..."},
+         {u"Name", FK::fkString, {}, u"Name of the command."},
+         {u"Kind", FK::fkString, {}, kCommandKindDescription},
+         {u"Needed", FK::fkString, {}, kCommandNeededDescription},
+         {u"Properties", FK::fkString, {}, kCommandPropertiesDescription},
+         {u"Description", FK::fkString, {}, kCommandDescriptionDescription},
+         // Spelled so since clients first read it; they still read it by this name.
+         {u"DocumentaionUrl", FK::fkString, {}, kCommandDocumentationUrlDescription, kAddedV512},
+         {u"VersionInfo", FK::fkString, {}, kCommandVersionInfoDescription, kAddedV510}},
+        RunShowDatabaseCommands);
     return declaration;
 }
 

@@ -50,53 +50,41 @@ std::vector<TFieldDeclaration> ConnectFields() {
 const TCommandDeclaration& ConnectDeclaration() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Connect",
-        .Group = u"Database/Connection",
-        .Id = u"B93E0A57-6C21-4D8F-A4E3-2F7B1D9C5E60",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckConnect,
-        .Description =
-            u"Connects to the database. The result record contains the connection 'Uid' which is used for "
-            u"subsequent commands.",
-        .Parameters =
-            {
-                {u"Check",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"False",
-                 nullptr,
-                 u"If 'True' the connection data is verified without logging in. The Uid becomes empty. The default "
-                 u"value is 'False'."},
-                {u"Database",
-                 PK::pkString,
-                 {PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                 nullptr,
-                 nullptr,
-                 u"Name of the database ([Database])."},
-                {u"Password",
-                 PK::pkString,
-                 {PP::ppNeeded, PP::ppUnique},
-                 nullptr,
-                 nullptr,
-                 u"The password of the user."},
-                {u"SetCookie",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"False",
-                 nullptr,
-                 u"If 'True', the uid is returned in a cookie. The default value is 'False'.",
-                 kAddedV510},
-                {u"User",
-                 PK::pkString,
-                 {PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                 nullptr,
-                 nullptr,
-                 u"Name of the user ([User])."},
-            },
-        .Fields = ConnectFields(),
-        .Run = RunConnect,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckConnect, {}), u"Connect", u"Database/Connection",
+        u"B93E0A57-6C21-4D8F-A4E3-2F7B1D9C5E60",
+        u"Connects to the database. The result record contains the connection 'Uid' which is used for "
+        u"subsequent commands.",
+        {
+            {u"Check",
+             PK::pkBoolean,
+             {PP::ppUnique},
+             u"False",
+             nullptr,
+             u"If 'True' the connection data is verified without logging in. The Uid becomes empty. The default "
+             u"value is 'False'."},
+            {u"Database",
+             PK::pkString,
+             {PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+             nullptr,
+             nullptr,
+             u"Name of the database ([Database])."},
+            {u"Password", PK::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"The password of the user."},
+            {u"SetCookie",
+             PK::pkBoolean,
+             {PP::ppUnique},
+             u"False",
+             nullptr,
+             u"If 'True', the uid is returned in a cookie. The default value is 'False'.",
+             kAddedV510},
+            {u"User",
+             PK::pkString,
+             {PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+             nullptr,
+             nullptr,
+             u"Name of the user ([User])."},
+        },
+        ConnectFields(), RunConnect);
     return declaration;
 }
 

@@ -26,18 +26,11 @@ void RunDisconnect(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& DisconnectDeclaration() {
-    using P = THttpCommandProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Disconnect",
-        .Group = u"Database/Connection",
-        .Id = u"E7F23A96-0B4C-4D81-A5E2-3B9C6D1F8A74",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckConnect,
-        .Needed = {THttpCommandNeeded::cnUid},
-        .Properties = {P::cpCloseConnection, P::cpNoFields, P::cpNoParameters},
-        .Description = u"Disconnects the active connection.",
-        .Run = RunDisconnect,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckConnect, {THttpCommandNeeded::cnUid},
+                     {THttpCommandProperty::cpCloseConnection, THttpCommandProperty::cpNoParameters}),
+        u"Disconnect", u"Database/Connection", u"E7F23A96-0B4C-4D81-A5E2-3B9C6D1F8A74",
+        u"Disconnects the active connection.", {}, RunDisconnect);
     return declaration;
 }
 

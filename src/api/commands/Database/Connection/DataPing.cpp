@@ -17,17 +17,11 @@ void RunPing(TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& PingDeclaration() {
-    using P = THttpCommandProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Ping",
-        .Group = u"Database/Connection",
-        .Id = u"2B8E6F14-7C3A-4D59-9E21-5A0C8D4F7B36",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckRead,
-        .Properties = {P::cpCloseConnection, P::cpNoFields, P::cpNoParameters},
-        .Description = u"Checks if the database server is active.",
-        .Run = RunPing,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckRead, {},
+                     {THttpCommandProperty::cpCloseConnection, THttpCommandProperty::cpNoParameters}),
+        u"Ping", u"Database/Connection", u"2B8E6F14-7C3A-4D59-9E21-5A0C8D4F7B36",
+        u"Checks if the database server is active.", {}, RunPing);
     return declaration;
 }
 

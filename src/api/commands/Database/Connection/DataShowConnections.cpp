@@ -14,35 +14,26 @@ void RunShowConnections(TDataCommand& command) { ConnectionList().ShowConnection
 const TCommandDeclaration& ShowConnectionsDeclaration() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Connections",
-        .Group = u"Database/Connection",
-        .Id = u"D0B45E72-91C8-4A3F-B6E1-7C2F9A8D4E53",
-        .Lock = TDatabaseLock::dlNone,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Shows the connections.",
-        .Parameters =
-            {
-                {u"Database",
-                 PK::pkString,
-                 {PP::ppUnique, PP::ppUpper},
-                 nullptr,
-                 nullptr,
-                 u"Name of the database ([Database])."},
-                {u"Find",
-                 PK::pkString,
-                 {PP::ppUnique, PP::ppUpper},
-                 nullptr,
-                 nullptr,
-                 u"Value to search for in username, UDI, database name, last datetime, client agent, client ip, "
-                 u"server host and server port."},
-                MaxRecordsParameter(),
-            },
-        .Fields = SessionFields(true),
-        .Run = RunShowConnections,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ServerAccess(THttpCommandKind::ckRead, kAdminCommandNeeded), u"Show Connections", u"Database/Connection",
+        u"D0B45E72-91C8-4A3F-B6E1-7C2F9A8D4E53", u"Shows the connections.",
+        {
+            {u"Database",
+             PK::pkString,
+             {PP::ppUnique, PP::ppUpper},
+             nullptr,
+             nullptr,
+             u"Name of the database ([Database])."},
+            {u"Find",
+             PK::pkString,
+             {PP::ppUnique, PP::ppUpper},
+             nullptr,
+             nullptr,
+             u"Value to search for in username, UDI, database name, last datetime, client agent, client ip, "
+             u"server host and server port."},
+            MaxRecordsParameter(),
+        },
+        SessionFields(true), RunShowConnections);
     return declaration;
 }
 

@@ -5,19 +5,10 @@
 namespace molvex {
 
 const TCommandDeclaration& CopyVariableDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Copy Variable",
-        .Group = u"Global/Variable",
-        .Id = u"A2EA0624-8AB1-4514-A08C-8488C807BB23",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Copies a variable.",
-        .Parameters = {VariableParameter(), CopyParameter()},
-        .FieldsOf = &ShowVariableDeclaration(),
-        .RunDatabase = OnVariables<RunCopyVariable>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Copy Variable", u"Global/Variable", u"A2EA0624-8AB1-4514-A08C-8488C807BB23",
+                         u"Copies a variable.", {VariableParameter(), CopyParameter()}, &ShowVariableDeclaration(),
+                         OnVariables<RunCopyVariable>, kAdminCommandNeeded);
     return declaration;
 }
 

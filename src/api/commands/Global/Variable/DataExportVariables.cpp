@@ -61,19 +61,10 @@ std::vector<TParameterDeclaration> ExportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ExportVariablesDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Export Variables",
-        .Group = u"Global/Variable",
-        .Id = u"5E2A9C71-3D84-4B6F-A0E5-C19F7B3D2A86",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Exports the variables to a text file. The text file is saved on the server.",
-        .Parameters = ExportParameters(),
-        .RunDatabase = OnVariables<RunExportVariables>,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Export Variables", u"Global/Variable", u"5E2A9C71-3D84-4B6F-A0E5-C19F7B3D2A86",
+                        u"Exports the variables to a text file. The text file is saved on the server.",
+                        ExportParameters(), OnVariables<RunExportVariables>, kAdminCommandNeeded);
     return declaration;
 }
 

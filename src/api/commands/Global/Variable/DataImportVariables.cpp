@@ -95,19 +95,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 }  // namespace
 
 const TCommandDeclaration& ImportVariablesDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Import Variables",
-        .Group = u"Global/Variable",
-        .Id = u"A83F5D26-7C19-4E4B-92D0-6B1E8F4C3A57",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnImport, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Imports the variables from a text file. The text file is loaded from the server.",
-        .Parameters = ImportParameters(),
-        .RunDatabase = OnVariables<RunImportVariables>,
-    };
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Variables", u"Global/Variable", u"A83F5D26-7C19-4E4B-92D0-6B1E8F4C3A57",
+                         u"Imports the variables from a text file. The text file is loaded from the server.",
+                         ImportParameters(), OnVariables<RunImportVariables>, kImportCommandNeeded);
     return declaration;
 }
 

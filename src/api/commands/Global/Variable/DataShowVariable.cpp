@@ -17,19 +17,9 @@ std::vector<TFieldDeclaration> VariableFields() {
 }  // namespace
 
 const TCommandDeclaration& ShowVariableDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Variable",
-        .Group = u"Global/Variable",
-        .Id = u"16CA86D6-E921-47BA-A928-0ADB76FADCFC",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows a variable.",
-        .Parameters = {VariableParameter()},
-        .Fields = VariableFields(),
-        .RunDatabase = OnVariables<RunShowVariable>,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Variable", u"Global/Variable", u"16CA86D6-E921-47BA-A928-0ADB76FADCFC",
+                        u"Shows a variable.", {VariableParameter()}, VariableFields(), OnVariables<RunShowVariable>);
     return declaration;
 }
 

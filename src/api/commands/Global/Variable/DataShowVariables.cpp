@@ -15,19 +15,9 @@ const char16_t kSortVariables[] =
 }  // namespace
 
 const TCommandDeclaration& ShowVariablesDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Variables",
-        .Group = u"Global/Variable",
-        .Id = u"4D5F01E4-2825-447A-A229-18A4E26B4627",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the variables.",
-        .Parameters = ListingParameters(kSortVariables),
-        .FieldsOf = &ShowVariableDeclaration(),
-        .RunDatabase = OnVariables<RunShowVariables>,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Variables", u"Global/Variable", u"4D5F01E4-2825-447A-A229-18A4E26B4627", u"Shows the variables.",
+        ListingParameters(kSortVariables), &ShowVariableDeclaration(), OnVariables<RunShowVariables>);
     return declaration;
 }
 

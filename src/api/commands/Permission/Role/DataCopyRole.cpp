@@ -5,19 +5,9 @@
 namespace molvex {
 
 const TCommandDeclaration& CopyRoleDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Copy Role",
-        .Group = u"Permission/Role",
-        .Id = u"478D3D6A-DF9D-4E6E-9ECE-119B1E91FC81",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Copies a role.",
-        .Parameters = {CopyParameter(), RoleParameter()},
-        .FieldsOf = &ShowRoleDeclaration(),
-        .RunDatabase = RunCopyRole,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        SystemWriteAccess(), u"Copy Role", u"Permission/Role", u"478D3D6A-DF9D-4E6E-9ECE-119B1E91FC81",
+        u"Copies a role.", {CopyParameter(), RoleParameter()}, &ShowRoleDeclaration(), RunCopyRole);
     return declaration;
 }
 

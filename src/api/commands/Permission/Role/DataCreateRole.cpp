@@ -4,19 +4,9 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateRoleDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create Role",
-        .Group = u"Permission/Role",
-        .Id = u"914BCBB1-7343-4134-974E-AE8358EDB564",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Creates a role.",
-        .Parameters = RoleParameters(false),
-        .FieldsOf = &ShowRoleDeclaration(),
-        .RunDatabase = RunCreateRole,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Role", u"Permission/Role", u"914BCBB1-7343-4134-974E-AE8358EDB564", u"Creates a role.",
+        RoleParameters(false), &ShowRoleDeclaration(), RunCreateRole, kAdminCommandNeeded);
     return declaration;
 }
 

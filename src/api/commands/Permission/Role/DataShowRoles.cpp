@@ -15,19 +15,9 @@ const char16_t kSortRoles[] =
 }  // namespace
 
 const TCommandDeclaration& ShowRolesDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Roles",
-        .Group = u"Permission/Role",
-        .Id = u"74470D62-946A-408B-A4EA-05A8649448D8",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Shows the roles.",
-        .Parameters = ListingParameters(kSortRoles),
-        .FieldsOf = &ShowRoleDeclaration(),
-        .RunDatabase = RunShowRoles,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Roles", u"Permission/Role", u"74470D62-946A-408B-A4EA-05A8649448D8", u"Shows the roles.",
+                        ListingParameters(kSortRoles), &ShowRoleDeclaration(), RunShowRoles, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -11,6 +11,8 @@ namespace molvex {
 // Parameter descriptions that several commands of the group declare.
 inline constexpr char16_t kRoleParameterRole[] = u"Name of the role ([Role]).";
 
+inline constexpr THolderDeclaration kRoleHolder{u"Role", kRoleParameterRole, u"Name of the role."};
+
 // The one existing role a command works on.
 inline TParameterDeclaration RoleParameter() { return AccountParameter(u"Role", kRoleParameterRole, true); }
 

@@ -4,19 +4,9 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateUserDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Create User",
-        .Group = u"Permission/User",
-        .Id = u"74F7E04F-1934-4346-AB14-96C7CCE0DD38",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Creates a user.",
-        .Parameters = UserParameters(false),
-        .FieldsOf = &ShowUserDeclaration(),
-        .RunDatabase = RunCreateUser,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        SystemWriteAccess(), u"Create User", u"Permission/User", u"74F7E04F-1934-4346-AB14-96C7CCE0DD38",
+        u"Creates a user.", UserParameters(false), &ShowUserDeclaration(), RunCreateUser);
     return declaration;
 }
 

@@ -34,19 +34,12 @@ const TCommandDeclaration& EditPasswordDeclaration() {
     using N = THttpCommandNeeded;
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Edit Password",
-        .Group = u"Permission/User",
-        .Id = u"C59FFF69-223A-4786-A870-3254D433FA51",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Changes the password of the connected user.",
-        .Parameters = {{u"New", PK::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"New user password."},
-                       {u"Old", PK::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"Old user password."}},
-        .RunDatabase = RunEditPassword,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        SystemWriteAccess({N::cnUid}), u"Edit Password", u"Permission/User", u"C59FFF69-223A-4786-A870-3254D433FA51",
+        u"Changes the password of the connected user.",
+        {{u"New", PK::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"New user password."},
+         {u"Old", PK::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"Old user password."}},
+        RunEditPassword);
     return declaration;
 }
 

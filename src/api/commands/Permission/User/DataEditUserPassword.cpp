@@ -4,26 +4,18 @@
 namespace molvex {
 
 const TCommandDeclaration& EditUserPasswordDeclaration() {
-    using N = THttpCommandNeeded;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Edit User Password",
-        .Group = u"Permission/User",
-        .Id = u"7FF6A358-3725-4D97-9150-900518B7CD05",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Edits a user password.",
-        .Parameters = {{u"Password",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppNeeded, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        kUserParameterPassword},
-                       UserParameter()},
-        .RunDatabase = RunEditUserPassword,
-    };
+    static const TCommandDeclaration declaration =
+        CommandDeclaration(SystemWriteAccess(), u"Edit User Password", u"Permission/User",
+                           u"7FF6A358-3725-4D97-9150-900518B7CD05", u"Edits a user password.",
+                           {{u"Password",
+                             THttpCommandParameterKind::pkString,
+                             {PP::ppNeeded, PP::ppUnique},
+                             nullptr,
+                             nullptr,
+                             kUserParameterPassword},
+                            UserParameter()},
+                           RunEditUserPassword);
     return declaration;
 }
 

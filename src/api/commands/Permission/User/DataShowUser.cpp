@@ -32,19 +32,9 @@ std::vector<TFieldDeclaration> UserFields() {
 }  // namespace
 
 const TCommandDeclaration& ShowUserDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show User",
-        .Group = u"Permission/User",
-        .Id = u"55FB935A-AD2F-4928-8CF3-A696CB22F1BC",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Shows a user.",
-        .Parameters = {UserParameter()},
-        .Fields = UserFields(),
-        .RunDatabase = RunShowUser,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show User", u"Permission/User", u"55FB935A-AD2F-4928-8CF3-A696CB22F1BC", u"Shows a user.",
+                        {UserParameter()}, UserFields(), RunShowUser, kAdminCommandNeeded);
     return declaration;
 }
 

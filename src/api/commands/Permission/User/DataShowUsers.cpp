@@ -15,19 +15,9 @@ const char16_t kSortUsers[] =
 }  // namespace
 
 const TCommandDeclaration& ShowUsersDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Users",
-        .Group = u"Permission/User",
-        .Id = u"9A0EA023-2344-4471-9FE0-33A61B9461CB",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Shows the users.",
-        .Parameters = ListingParameters(kSortUsers),
-        .FieldsOf = &ShowUserDeclaration(),
-        .RunDatabase = RunShowUsers,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Users", u"Permission/User", u"9A0EA023-2344-4471-9FE0-33A61B9461CB", u"Shows the users.",
+                        ListingParameters(kSortUsers), &ShowUserDeclaration(), RunShowUsers, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -18,6 +18,8 @@ inline constexpr char16_t kUserParameterRole[] =
     u"Name of the role. The permissions of the user and of the role are merged and the highest permission is used.";
 inline constexpr char16_t kUserParameterUser[] = u"Name of the user ([User]).";
 
+inline constexpr THolderDeclaration kUserHolder{u"User", kUserParameterUser, u"Name of the user."};
+
 // The one existing user a command works on.
 inline TParameterDeclaration UserParameter() { return AccountParameter(u"User", kUserParameterUser, true); }
 
