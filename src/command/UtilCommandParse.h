@@ -5,6 +5,7 @@
 #include "foundation/TypeAttribute.h"
 #include "foundation/TypeParse.h"
 #include "foundation/TypeString.h"
+#include "foundation/UtilParse.h"
 
 namespace molvex {
 
@@ -17,6 +18,19 @@ class THttpCommandStrings;
 
 // The error line with one value line naming what failed; false, so a parser can end with it.
 bool FailValue(THttpCommandStrings& output, TStringView message, TStringView name, TStringView value);
+
+// Each name of the comma lists that values hold (the lines of a list parameter), in order, until
+// take answers false; then false.
+template <typename F>
+bool ForEachListedName(const TStringList& values, F&& take) {
+    for (const TString& value : values) {
+        TStringArray parts;
+        ParseSplitComma(value, parts);
+        for (const TString& part : parts)
+            if (!take(part)) return false;
+    }
+    return true;
+}
 bool ParseBoolean(THttpCommandStrings& output, TStringView text, bool& b);
 bool ParseNumber(THttpCommandStrings& output, TStringView text, double& d);
 // Empty, "1", "DEFAULT" and "NONE" (any case) and 0 all mean no division: 1.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/DataCommand.h"
+#include "command/Identifier.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
@@ -125,6 +126,28 @@ bool LoadObjectFile(THttpCommandStrings& output, TStringView path, const TObject
         // A section reader that ignored a failed read must not pass for a good load.
         if (!readSection || !readSection(reader, version, section) || reader.Failed()) return failed();
     }
+}
+
+bool SaveCaptionedFile(THttpCommandStrings& output, TStringView path, const TIdentifier& object,
+                       const TObjectFileSectionWriter& writeSections) {
+    const TObjectFileObject named{object.Number(), object.Name()};
+    return SaveObjectFile(output, path, &named, [&](TFileWriter& writer) {
+        writer.WriteString(u"Captions");
+        for (size_t c = 0; c < 10; ++c) writer.WriteString(object.Caption(c));
+        writeSections(writer);
+    });
+}
+
+bool LoadCaptionedFile(THttpCommandStrings& output, TStringView path, TIdentifier& object,
+                       const TObjectFileSectionReader& readSection) {
+    const TObjectFileObject named{object.Number(), object.Name()};
+    return LoadObjectFile(output, path, &named, [&](TFileReader& reader, int32_t version, const TString& section) {
+        if (section != u"Captions") return readSection(reader, version, section);
+        TCaptionArray captions;
+        for (TString& caption : captions) reader.ReadString(caption);
+        object.SetCaptions(captions);
+        return !reader.Failed();
+    });
 }
 
 }  // namespace molvex

@@ -10,6 +10,7 @@
 namespace molvex {
 
 class THttpCommandStrings;
+class TIdentifier;
 
 // The format version written at the start of every object file.
 constexpr int32_t kObjectFileVersion = 20;
@@ -50,5 +51,14 @@ TStringList StopObjectFileRecording(TStringView directory);
 // and Name=, and Message=; what was read before it stays loaded.
 bool LoadObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionReader& readSection);
+
+// The file of a named object with captions (a dimension, table, tree, subtree, formula or
+// distribution): its number and name go into the error lines, and its "Captions" section, the ten
+// captions, comes before the sections of its kind; loading reads that section into the object and
+// hands every other one to readSection.
+bool SaveCaptionedFile(THttpCommandStrings& output, TStringView path, const TIdentifier& object,
+                       const TObjectFileSectionWriter& writeSections);
+bool LoadCaptionedFile(THttpCommandStrings& output, TStringView path, TIdentifier& object,
+                       const TObjectFileSectionReader& readSection);
 
 }  // namespace molvex

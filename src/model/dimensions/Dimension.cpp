@@ -164,10 +164,7 @@ void TDimension::WriteRecord(TDataCommand& command) const {
 // ---- Files ---------------------------------------------------------------------------------
 
 bool TDimension::SaveFile(THttpCommandStrings& output) {
-    const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
-        writer.WriteString(u"Captions");
-        for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
+    const bool saved = SaveCaptionedFile(output, FilePath(u"temp"), *this, [&](TFileWriter& writer) {
         writer.WriteString(u"CaptionTexts");
         for (size_t i = 0; i < 10; ++i) writer.WriteString(CaptionText(i));
         writer.WriteString(u"StandardAttributes");
@@ -189,14 +186,9 @@ bool TDimension::LoadFile(THttpCommandStrings& output) {
     // Without its own file the dimension was never saved, and files of its items or trees that
     // lie about belong to another, deleted dimension of the same number.
     if (!FileSystem().FileExists(path)) return true;
-    const TObjectFileObject object{Number(), Name()};
     const bool loaded =
-        LoadObjectFile(output, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section == u"Captions") {
-                TCaptionArray captions;
-                for (TString& caption : captions) reader.ReadString(caption);
-                SetCaptions(captions);
-            } else if (section == u"CaptionTexts") {
+        LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section == u"CaptionTexts") {
                 TCaptionTextArray texts;
                 for (TString& text : texts) reader.ReadString(text);
                 SetCaptionTexts(texts);

@@ -448,67 +448,70 @@ void TItemList::ShowItems(TDataCommand& command) {
 }
 
 // Without an Item parameter, or with only blank ones, every item is listed.
+bool TItemList::ReadItemSelection(TDataCommand& command, TIdentifierArray& selection) {
+    if (!ParseIdentifiers(command, false, selection)) return false;
+    if (selection.empty())
+        for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
+    if (selection.empty()) {
+        command.Output().Error(u"No items.");
+        return false;
+    }
+    const TPermittedItemsPtr permitted = PermittedItems(command);
+    std::erase_if(selection, [&](const TIdentifier* item) { return !permitted->Contains(item->Number()); });
+    return true;
+}
+
+// The selected items sorted by number, so each holder's walk strikes what it uses from one copy.
+void TItemList::WriteItemHolders(TDataCommand& command, const TIdentifierArray& selection, const TStringList& names,
+                                 bool nulls, const std::function<void(size_t, TItemArray&)>& strikeUsed) {
+    TItemArray byNumber = Of(selection);
+    const auto numberLess = [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); };
+    std::sort(byNumber.begin(), byNumber.end(), numberLess);
+    std::map<const TIdentifier*, TString> texts;
+    for (size_t h = 0; h < names.size(); ++h) {
+        TItemArray unused = byNumber;
+        strikeUsed(h, unused);
+        for (TItem* item : byNumber) {
+            if (std::binary_search(unused.begin(), unused.end(), item, numberLess)) continue;
+            TString& text = texts[item];
+            if (!text.empty()) text += u',';
+            text += names[h];
+        }
+    }
+    command.WriteFieldsPart();
+    command.InitRecords();
+    int32_t records = 0;
+    for (TIdentifier* identifier : selection) {
+        const auto found = texts.find(identifier);
+        const TString text = found == texts.end() ? TString() : found->second;
+        if (text.empty() && !nulls) continue;
+        Of(*identifier).WriteRecord(command);
+        command.WriteString(text);
+        ++records;
+    }
+    command.EndRecords(records);
+}
+
 void TItemList::ShowItemTables(const TTablesOptions& options, TDataCommand& command) {
     command.Guarded(u"8B7D596C-7B3E-485D-9356-86EC1D3D229A", [&] {
         TIdentifierArray selection;
-        if (!ParseIdentifiers(command, false, selection)) return;
-        if (selection.empty())
-            for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
-        if (selection.empty()) {
-            command.Output().Error(u"No items.");
-            return;
-        }
-        const TPermittedItemsPtr permitted = PermittedItems(command);
-        std::erase_if(selection, [&](const TIdentifier* item) { return !permitted->Contains(item->Number()); });
+        if (!ReadItemSelection(command, selection)) return;
         std::vector<TDimensionTable*> tables;
         if (!Database()->Dimensions().ParseTables(options.Tables, command.Output(), tables)) return;
         const TDimension& dimension = *Dimension();
         std::erase_if(tables, [&](const TDimensionTable* table) { return !table->HoldsDimension(dimension); });
-        // Selected items sorted by number, so each table's walk strikes what it uses from one copy.
-        TItemArray byNumber = Of(selection);
-        std::sort(byNumber.begin(), byNumber.end(),
-                  [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); });
-        std::map<const TIdentifier*, TString> texts;
-        for (const TDimensionTable* table : tables) {
-            TItemArray unused = byNumber;
-            table->UnusedItems(dimension, unused);
-            const TString name = options.Brackets ? StrBracket(table->TableName()) : table->TableName();
-            for (TItem* item : byNumber) {
-                if (std::binary_search(unused.begin(), unused.end(), item,
-                                       [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); }))
-                    continue;
-                TString& text = texts[item];
-                if (!text.empty()) text += u',';
-                text += name;
-            }
-        }
-        command.WriteFieldsPart();
-        command.InitRecords();
-        int32_t records = 0;
-        for (TIdentifier* identifier : selection) {
-            auto found = texts.find(identifier);
-            const TString text = found == texts.end() ? TString() : found->second;
-            if (text.empty() && !options.Nulls) continue;
-            Of(*identifier).WriteRecord(command);
-            command.WriteString(text);
-            ++records;
-        }
-        command.EndRecords(records);
+        TStringList names;
+        for (const TDimensionTable* table : tables)
+            names.push_back(options.Brackets ? StrBracket(table->TableName()) : table->TableName());
+        WriteItemHolders(command, selection, names, options.Nulls,
+                         [&](size_t h, TItemArray& unused) { tables[h]->UnusedItems(dimension, unused); });
     });
 }
 
 // One walk per tree strikes the items it holds from a copy of the selection.
 void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& command) {
     TIdentifierArray selection;
-    if (!ParseIdentifiers(command, false, selection)) return;
-    if (selection.empty())
-        for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
-    if (selection.empty()) {
-        command.Output().Error(u"No items.");
-        return;
-    }
-    const TPermittedItemsPtr permitted = PermittedItems(command);
-    std::erase_if(selection, [&](const TIdentifier* item) { return !permitted->Contains(item->Number()); });
+    if (!ReadItemSelection(command, selection)) return;
     const TTreeList& treeList = Dimension()->Trees();
     TIdentifierArray trees;
     if (command.Given(treeList.Key())) {
@@ -519,34 +522,10 @@ void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& co
     std::stable_sort(trees.begin(), trees.end(), [](const TIdentifier* a, const TIdentifier* b) {
         return StrCompareText(a->Name(), b->Name()) < 0;
     });
-    TItemArray byNumber = Of(selection);
-    const auto numberLess = [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); };
-    std::sort(byNumber.begin(), byNumber.end(), numberLess);
-    std::map<const TIdentifier*, TString> texts;
-    for (const TIdentifier* identifier : trees) {
-        const TTree& tree = TTreeList::Of(*identifier);
-        TItemArray unused = byNumber;
-        tree.UnusedItems(unused);
-        const TString name = options.Brackets ? StrBracket(tree.Name()) : tree.Name();
-        for (TItem* item : byNumber) {
-            if (std::binary_search(unused.begin(), unused.end(), item, numberLess)) continue;
-            TString& text = texts[item];
-            if (!text.empty()) text += u',';
-            text += name;
-        }
-    }
-    command.WriteFieldsPart();
-    command.InitRecords();
-    int32_t records = 0;
-    for (TIdentifier* identifier : selection) {
-        const auto found = texts.find(identifier);
-        const TString text = found == texts.end() ? TString() : found->second;
-        if (text.empty() && !options.Nulls) continue;
-        Of(*identifier).WriteRecord(command);
-        command.WriteString(text);
-        ++records;
-    }
-    command.EndRecords(records);
+    TStringList names;
+    for (const TIdentifier* tree : trees) names.push_back(options.Brackets ? StrBracket(tree->Name()) : tree->Name());
+    WriteItemHolders(command, selection, names, options.Nulls,
+                     [&](size_t h, TItemArray& unused) { TTreeList::Of(*trees[h]).UnusedItems(unused); });
 }
 
 void TItemList::ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& command) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -185,6 +186,14 @@ public:
     void CheckPermissionSources();
 
 private:
+    // The items of the Item parameters, or every item, less those the user may not see; false with
+    // "No items." when the dimension has none.
+    bool ReadItemSelection(TDataCommand& command, TIdentifierArray& selection);
+    // A record per selected item with the names of the holders (tables or trees) that use it, in
+    // holder order and comma-separated; one that none uses only with nulls. strikeUsed(h, items)
+    // leaves in items those the holder h does not use.
+    void WriteItemHolders(TDataCommand& command, const TIdentifierArray& selection, const TStringList& names,
+                          bool nulls, const std::function<void(size_t, TItemArray&)>& strikeUsed);
     TString FilePath(TStringView ext) const;
     bool LoadItems(TFileReader& reader);
     bool LoadFixedItems(TFileReader& reader);

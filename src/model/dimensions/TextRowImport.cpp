@@ -1,8 +1,12 @@
 #include "model/dimensions/TextRowImport.h"
 
+#include <algorithm>
+
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "foundation/TextReader.h"
+#include "foundation/UtilParse.h"
+#include "model/dimensions/Dimension.h"
 #include "model/dimensions/UtilFixedDimension.h"
 #include "model/dimensions/UtilModelText.h"
 
@@ -83,6 +87,95 @@ bool TTextRowImport::RowFailed(THttpCommandStrings& output, TStringView line, TS
     output.Value(name, value);
     FailedTextLine(output, FLineCount, line);
     return false;
+}
+
+bool TTextRowImport::CanCreateItem(THttpCommandStrings& output, TStringView line, const TDimension& dimension,
+                                   TStringView name) const {
+    if (!dimension.IsFixed()) return true;
+    output.Error(u"Dimension is fixed. Can not create item.");
+    output.Value(u"Dimension", dimension.Name());
+    output.Value(u"Item", name);
+    FailedTextLine(output, FLineCount, line);
+    return false;
+}
+
+TItemRowImport::TItemRowImport(TDimension& dimension, TTextRows rows, TItemRowTexts texts)
+    : TTextRowImport(dimension, std::move(rows)), FDimension(dimension), FTexts(texts) {}
+
+TStringView TItemRowImport::NameField(int32_t column, TString& buffer) const {
+    return column < 0 ? TStringView() : FieldName(FFields[static_cast<size_t>(column)], FTexts.Adjust, buffer);
+}
+
+bool TItemRowImport::ReadFactor(TStringView text, double& factor) const {
+    TString number = text.empty() ? TString(u"0") : TString(text);
+    if (FTexts.ThousandSeparator != 0) std::erase(number, FTexts.ThousandSeparator);
+    if (!number.empty() && number.back() == u'-') {
+        number.pop_back();
+        number.insert(number.begin(), u'-');
+    }
+    if (FTexts.DecimalSeparator != u'.') {
+        if (number.find(u'.') != TString::npos) return false;
+        std::replace(number.begin(), number.end(), FTexts.DecimalSeparator, u'.');
+    }
+    return StrTryNumber(number, factor);
+}
+
+bool TItemRowImport::ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions,
+                               TAttributeArray& attributes) {
+    for (size_t c = 0; c < FTexts.Captions.size(); ++c) {
+        const int32_t column = FTexts.Captions[c];
+        if (column < 0) continue;
+        TString buffer;
+        captions.Captions[c] = NameField(column, buffer);
+        if (CheckNameErrorEx(command.Output(), u"Caption", captions.Captions[c], false, true)) return false;
+        captions.Given[c] = true;
+    }
+    if (FTexts.Attribute >= 0 &&
+        !ReadFieldAttributes(command, FFields[static_cast<size_t>(FTexts.Attribute)], FTexts.Adjust, attributes)) {
+        FailedTextLine(command.Output(), FLineCount, line);
+        return false;
+    }
+    return true;
+}
+
+TItem* TItemRowImport::RowItem(TDataCommand& command, TStringView line, TStringView name, bool* created) {
+    THttpCommandStrings& output = command.Output();
+    if (created) *created = false;
+    if (CheckNameErrorEx(output, u"Item", name, true, true, FMaxNameLength)) return nullptr;
+    TItem* item = FItems.Find(name);
+    if (item) {
+        if (FTexts.EditItems) {
+            TItemCaptions captions;
+            TAttributeArray attributes;
+            if (!ReadTexts(command, line, captions, attributes)) return nullptr;
+            FItems.Edit(*item, captions, FTexts.Attribute >= 0 ? &attributes : nullptr);
+        }
+        return item;
+    }
+    if (!FTexts.CreateItems) {
+        RowFailed(output, line, u"Item not found.", u"Item", name);
+        return nullptr;
+    }
+    if (!CanCreateItem(output, line, FDimension, name)) return nullptr;
+    TItemCaptions captions;
+    TAttributeArray attributes;
+    if (!ReadTexts(command, line, captions, attributes) || !CheckMaxItems(output, FDimension)) return nullptr;
+    item = &FItems.Add(TString(name));
+    item->SetCaptions(captions.Captions);
+    item->ReplaceAttributes(attributes);
+    if (created) *created = true;
+    return item;
+}
+
+bool TItemRowImport::ReadSumTexts(THttpCommandStrings& output, TStringView name, TCaptionArray& captions) const {
+    if (CheckNameErrorEx(output, u"Sum", name, true, true, FMaxNameLength)) return false;
+    for (size_t c = 0; c < FTexts.Captions.size(); ++c) {
+        if (FTexts.Captions[c] < 0) continue;
+        TString buffer;
+        captions[c] = NameField(FTexts.Captions[c], buffer);
+        if (CheckNameErrorEx(output, u"Caption", captions[c], false, true)) return false;
+    }
+    return true;
 }
 
 }  // namespace molvex

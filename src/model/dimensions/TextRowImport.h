@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "foundation/TypeEncoding.h"
+#include "foundation/TypeParse.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
 
@@ -12,6 +15,7 @@ namespace molvex {
 class TDataCommand;
 class THttpCommandStrings;
 class TDimension;
+class TItem;
 
 // How an import reads its rows, from its options: the file and its coding, the words of the item
 // and sum kinds (which the file must not use otherwise), the rows passed over or taken, and the
@@ -84,6 +88,9 @@ protected:
     // A refusal of the row: the error, its value line and the lines that show the row.
     bool RowFailed(THttpCommandStrings& output, TStringView line, TStringView error, TStringView name,
                    TStringView value) const;
+    // Whether the row may make its item in the dimension: a fixed dimension refuses the row.
+    bool CanCreateItem(THttpCommandStrings& output, TStringView line, const TDimension& dimension,
+                       TStringView name) const;
 
     const TTextRows FRows;
     // The items the rows create or change, which follow at Commit.
@@ -98,6 +105,62 @@ private:
     template <typename F>
     bool ImportRows(TDataCommand& command, F&& readLine);
     bool Finish(TDataCommand& command);
+};
+
+// How the rows of a tree or formula import give their items and sums: the columns of the captions
+// and the attributes (-1 for none), whether names are cleaned, whether a row may make an item or
+// change one, and how a factor is written.
+struct TItemRowTexts {
+    std::array<int32_t, 10> Captions{};
+    int32_t Attribute = -1;
+    bool Adjust = true;
+    bool CreateItems = false;
+    bool EditItems = false;
+    char16_t DecimalSeparator = u'.';
+    char16_t ThousandSeparator = 0;
+
+    template <typename TOptions>
+    static TItemRowTexts Of(const TOptions& options) {
+        return {.Captions = options.Captions,
+                .Attribute = options.Attribute,
+                .Adjust = options.Adjust,
+                .CreateItems = options.CreateItems,
+                .EditItems = options.EditItems,
+                .DecimalSeparator = options.DecimalSeparator,
+                .ThousandSeparator = options.ThousandSeparator};
+    }
+};
+
+// The base of the imports whose rows each name an item or a sum by its name, with captions and
+// attributes, and may make the items they name or change them (trees and formulas).
+class TItemRowImport : public TTextRowImport {
+protected:
+    TItemRowImport(TDimension& dimension, TTextRows rows, TItemRowTexts texts);
+
+    // A name or caption of a row: unbracketed, and cleaned with Adjust.
+    TStringView NameField(int32_t column, TString& buffer) const;
+    // An empty factor is 0; thousands separators go, and a trailing minus sign stands for a
+    // leading one.
+    bool ReadFactor(TStringView text, double& factor) const;
+    // The item a row names: found (its captions and attributes changed with EditItems), or made
+    // with CreateItems, which *created then tells; nullptr refuses the row, its error written.
+    TItem* RowItem(TDataCommand& command, TStringView line, TStringView name, bool* created = nullptr);
+    // The name of a sum row and the captions of the columns given, each refused without a line
+    // number.
+    bool ReadSumTexts(THttpCommandStrings& output, TStringView name, TCaptionArray& captions) const;
+
+    // The fields of the row being read: views into it or into FFieldBuffers.
+    std::vector<TStringView> FFields;
+    TStringList FFieldBuffers;
+    TString FNameBuffer;
+
+private:
+    // The captions of the columns given (refused without a line number) and, with its column, the
+    // attributes (refused with the row).
+    bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
+
+    TDimension& FDimension;
+    const TItemRowTexts FTexts;
 };
 
 }  // namespace molvex

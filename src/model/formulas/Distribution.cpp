@@ -167,15 +167,13 @@ void TDistribution::EditDistributionItem(TDataCommand& command) {
 
 void TDistribution::DeleteDistributionItem(TDataCommand& command) {
     TIdentifierArray items;
-    for (const TString& value : command.Texts(u"Item")) {
-        TStringArray names;
-        ParseSplitComma(value, names);
-        for (const TString& name : names) {
-            TIdentifier* item;
-            if (!FDimension->Items().ParseIdentifier(command.Output(), TStringView(name), item)) return;
-            if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
-        }
-    }
+    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& name) {
+        TIdentifier* item;
+        if (!FDimension->Items().ParseIdentifier(command.Output(), TStringView(name), item)) return false;
+        if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+        return true;
+    });
+    if (!found) return;
     command.Statistic().Value(u"Records", DeleteItems(items));
     command.Output().Ok();
 }
@@ -190,38 +188,30 @@ TString TDistribution::FilePath(TStringView ext) const {
 // The dimension's items are loaded before its distributions, so each entry's item is looked up as
 // it is read.
 bool TDistribution::LoadFile(THttpCommandStrings& output) {
-    const TObjectFileObject object{Number(), Name()};
-    return LoadObjectFile(output, FilePath(u"tdat"), &object,
-                          [&](TFileReader& reader, int32_t, const TString& section) {
-                              if (section == u"Captions") {
-                                  TCaptionArray captions;
-                                  for (TString& caption : captions) reader.ReadString(caption);
-                                  SetCaptions(captions);
-                              } else if (section == u"DistributionItems") {
-                                  int32_t count = 0;
-                                  if (!reader.ReadInteger(count)) return false;
-                                  DeleteItems();
-                                  FItems.reserve(static_cast<size_t>(std::clamp(count, 0, kMaxReserve)));
-                                  for (int32_t i = 0; i < count; ++i) {
-                                      int32_t number = 0;
-                                      double factor = 0;
-                                      if (!reader.ReadInteger(number) || !reader.ReadDouble(factor)) break;
-                                      // A file written by hand may name an item twice: the first
-                                      // entry stands.
-                                      TItem* item = FDimension->Items().FindItem(number);
-                                      if (item && Find(*item) < 0) AddItem(*item, factor);
-                                  }
-                              }
-                              // Sections of other names carry no values.
-                              return !reader.Failed();
-                          });
+    return LoadCaptionedFile(output, FilePath(u"tdat"), *this,
+                             [&](TFileReader& reader, int32_t, const TString& section) {
+                                 if (section == u"DistributionItems") {
+                                     int32_t count = 0;
+                                     if (!reader.ReadInteger(count)) return false;
+                                     DeleteItems();
+                                     FItems.reserve(static_cast<size_t>(std::clamp(count, 0, kMaxReserve)));
+                                     for (int32_t i = 0; i < count; ++i) {
+                                         int32_t number = 0;
+                                         double factor = 0;
+                                         if (!reader.ReadInteger(number) || !reader.ReadDouble(factor)) break;
+                                         // A file written by hand may name an item twice: the first
+                                         // entry stands.
+                                         TItem* item = FDimension->Items().FindItem(number);
+                                         if (item && Find(*item) < 0) AddItem(*item, factor);
+                                     }
+                                 }
+                                 // Sections of other names carry no values.
+                                 return !reader.Failed();
+                             });
 }
 
 bool TDistribution::SaveFile(THttpCommandStrings& output) const {
-    const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
-        writer.WriteString(u"Captions");
-        for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
+    return SaveCaptionedFile(output, FilePath(u"temp"), *this, [&](TFileWriter& writer) {
         writer.WriteString(u"DistributionItems");
         writer.WriteInteger(static_cast<int32_t>(FItems.size()));
         for (const TDistributionItem& entry : FItems) {

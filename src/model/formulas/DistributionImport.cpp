@@ -100,14 +100,7 @@ bool TDistributionImport::ImportLine(TDataCommand& command, TStringView line) {
     } else {
         if (!FOptions.CreateItems) return RowFailed(command.Output(), line, u"Item not found.", u"Item", name);
         TDimension& dimension = FDistribution.Dimension();
-        if (dimension.IsFixed()) {
-            output.Error(u"Dimension is fixed. Can not create item.");
-            output.Value(u"Dimension", dimension.Name());
-            output.Value(u"Item", name);
-            FailedTextLine(output, FLineCount, line);
-            return false;
-        }
-        if (!CheckMaxItems(output, dimension)) return false;
+        if (!CanCreateItem(output, line, dimension, name) || !CheckMaxItems(output, dimension)) return false;
         item = &FItems.Add(name, std::vector<TString>(captions.Captions.begin(), captions.Captions.end()),
                            std::move(attributes));
     }

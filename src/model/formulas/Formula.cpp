@@ -240,18 +240,13 @@ void TFormula::EditFormulaSum(TDataCommand& command) {
 // Every name is checked before the first sum goes; a sum named twice goes once.
 void TFormula::DeleteFormulaSum(TDataCommand& command) {
     std::unordered_set<const TFormulaSum*> selected;
-    for (const TString& value : command.Texts(u"Sum")) {
-        TStringArray parts;
-        ParseSplitComma(value, parts);
-        for (const TString& part : parts) {
-            const TFormulaSum* sum = FindSum(part);
-            if (!sum) {
-                Fail(command.Output(), u"Sum not found.", u"Sum", part);
-                return;
-            }
-            selected.insert(sum);
-        }
-    }
+    const bool found = ForEachListedName(command.Texts(u"Sum"), [&](const TString& part) {
+        const TFormulaSum* sum = FindSum(part);
+        if (!sum) return Fail(command.Output(), u"Sum not found.", u"Sum", part);
+        selected.insert(sum);
+        return true;
+    });
+    if (!found) return;
     const int32_t deleted =
         selected.empty() ? 0 : DeleteRows([&](const TFormulaRow& row) { return selected.contains(row.Sum.get()); });
     command.Statistic().Value(u"Records", deleted);
@@ -329,15 +324,13 @@ void TFormula::EditFormulaItem(TDataCommand& command) {
 void TFormula::DeleteFormulaItem(TDataCommand& command) {
     const TItemList& items = FDimension->Items();
     TIdentifierArray selected;
-    for (const TString& value : command.Texts(u"Item")) {
-        TStringArray parts;
-        ParseSplitComma(value, parts);
-        for (const TString& part : parts) {
-            TIdentifier* item;
-            if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return;
-            selected.push_back(item);
-        }
-    }
+    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& part) {
+        TIdentifier* item;
+        if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return false;
+        selected.push_back(item);
+        return true;
+    });
+    if (!found) return;
     command.Statistic().Value(u"Records", DeleteItems(selected));
     command.Output().Ok();
 }
@@ -406,10 +399,7 @@ TString TFormula::FilePath(TStringView ext) const {
 }
 
 bool TFormula::SaveFile(THttpCommandStrings& output) const {
-    const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
-        writer.WriteString(u"Captions");
-        for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
+    return SaveCaptionedFile(output, FilePath(u"temp"), *this, [&](TFileWriter& writer) {
         writer.WriteString(u"Default");
         writer.WriteBoolean(FDefault);
         writer.WriteString(u"Formula");
@@ -439,59 +429,54 @@ bool TFormula::SaveFile(THttpCommandStrings& output) const {
 // A row of an item the dimension no longer has is read and dropped, and so is a sum whose name an
 // earlier sum took (a file this system never writes).
 bool TFormula::LoadFile(THttpCommandStrings& output) {
-    const TObjectFileObject object{Number(), Name()};
     const TItemList& items = FDimension->Items();
     Clear();
-    return LoadObjectFile(output, FilePath(u"tdat"), &object,
-                          [&](TFileReader& reader, int32_t, const TString& section) {
-                              if (section == u"Captions") {
-                                  TCaptionArray captions;
-                                  for (TString& caption : captions) reader.ReadString(caption);
-                                  SetCaptions(captions);
-                              } else if (section == u"Default") {
-                                  reader.ReadBoolean(FDefault);
-                              } else if (section == u"Formula") {
-                                  int32_t count = 0;
-                                  if (!reader.ReadInteger(count) || count < 0) return false;
-                                  FList.reserve(static_cast<size_t>(std::min(count, kMaxReserve)));
-                                  for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
-                                      TString kind, rubric;
-                                      double factor = 1.0;
-                                      bool invisible = false;
-                                      if (!reader.ReadString(kind)) break;
-                                      if (kind == u"Sum") {
-                                          auto sum = std::make_unique<TFormulaSum>(*this, Database());
-                                          TString name, input;
-                                          TCaptionArray captions;
-                                          reader.ReadString(name);
-                                          for (TString& caption : captions) reader.ReadString(caption);
-                                          reader.ReadString(rubric);
-                                          reader.ReadDouble(factor);
-                                          reader.ReadBoolean(invisible);
-                                          reader.ReadString(input);
-                                          if (reader.Failed() || FindSum(name)) continue;
-                                          sum->SetName(name);
-                                          sum->SetCaptions(captions);
-                                          sum->SetRubric(std::move(rubric));
-                                          sum->SetFactor(factor);
-                                          sum->SetInvisible(invisible);
-                                          sum->SetInput(std::move(input));
-                                          AddSum(std::move(sum));
-                                          continue;
-                                      }
-                                      int32_t number = 0;
-                                      reader.ReadInteger(number);
-                                      reader.ReadString(rubric);
-                                      reader.ReadDouble(factor);
-                                      reader.ReadBoolean(invisible);
-                                      if (reader.Failed()) break;
-                                      if (TItem* item = items.FindItem(number))
-                                          AddItem(*item, std::move(rubric), factor, invisible);
-                                  }
-                              }
-                              // Sections of other names carry no values.
-                              return !reader.Failed();
-                          });
+    return LoadCaptionedFile(output, FilePath(u"tdat"), *this,
+                             [&](TFileReader& reader, int32_t, const TString& section) {
+                                 if (section == u"Default") {
+                                     reader.ReadBoolean(FDefault);
+                                 } else if (section == u"Formula") {
+                                     int32_t count = 0;
+                                     if (!reader.ReadInteger(count) || count < 0) return false;
+                                     FList.reserve(static_cast<size_t>(std::min(count, kMaxReserve)));
+                                     for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
+                                         TString kind, rubric;
+                                         double factor = 1.0;
+                                         bool invisible = false;
+                                         if (!reader.ReadString(kind)) break;
+                                         if (kind == u"Sum") {
+                                             auto sum = std::make_unique<TFormulaSum>(*this, Database());
+                                             TString name, input;
+                                             TCaptionArray captions;
+                                             reader.ReadString(name);
+                                             for (TString& caption : captions) reader.ReadString(caption);
+                                             reader.ReadString(rubric);
+                                             reader.ReadDouble(factor);
+                                             reader.ReadBoolean(invisible);
+                                             reader.ReadString(input);
+                                             if (reader.Failed() || FindSum(name)) continue;
+                                             sum->SetName(name);
+                                             sum->SetCaptions(captions);
+                                             sum->SetRubric(std::move(rubric));
+                                             sum->SetFactor(factor);
+                                             sum->SetInvisible(invisible);
+                                             sum->SetInput(std::move(input));
+                                             AddSum(std::move(sum));
+                                             continue;
+                                         }
+                                         int32_t number = 0;
+                                         reader.ReadInteger(number);
+                                         reader.ReadString(rubric);
+                                         reader.ReadDouble(factor);
+                                         reader.ReadBoolean(invisible);
+                                         if (reader.Failed()) break;
+                                         if (TItem* item = items.FindItem(number))
+                                             AddItem(*item, std::move(rubric), factor, invisible);
+                                     }
+                                 }
+                                 // Sections of other names carry no values.
+                                 return !reader.Failed();
+                             });
 }
 
 bool TFormula::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,

@@ -24,7 +24,9 @@ constexpr size_t kSetFormulaItemsParts = 17;
 }  // namespace
 
 TFormulaImport::TFormulaImport(TFormula& formula, const TFormulaImportOptions& options)
-    : TTextRowImport(formula.Dimension(), TTextRows::Of(options, options.Item)), FFormula(formula), FOptions(options) {
+    : TItemRowImport(formula.Dimension(), TTextRows::Of(options, options.Item), TItemRowTexts::Of(options)),
+      FFormula(formula),
+      FOptions(options) {
     const int32_t last =
         std::max({options.Attribute, options.Factor, options.Input, options.Invisible, options.Item, options.Kind,
                   options.Rubric, *std::max_element(options.Captions.begin(), options.Captions.end())});
@@ -47,26 +49,6 @@ void TFormulaImport::Commit() {
 
 TStringView TFormulaImport::Field(int32_t column) const {
     return column < 0 ? TStringView() : TStringView(FFields[static_cast<size_t>(column)]);
-}
-
-TStringView TFormulaImport::NameField(int32_t column, TString& buffer) const {
-    return column < 0 ? TStringView() : FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, buffer);
-}
-
-// An empty factor is 0; thousands separators go, and a trailing minus sign stands for a leading
-// one.
-bool TFormulaImport::ReadFactor(TStringView text, double& factor) const {
-    TString number = text.empty() ? TString(u"0") : TString(text);
-    if (FOptions.ThousandSeparator != 0) std::erase(number, FOptions.ThousandSeparator);
-    if (!number.empty() && number.back() == u'-') {
-        number.pop_back();
-        number.insert(number.begin(), u'-');
-    }
-    if (FOptions.DecimalSeparator != u'.') {
-        if (number.find(u'.') != TString::npos) return false;
-        std::replace(number.begin(), number.end(), FOptions.DecimalSeparator, u'.');
-    }
-    return StrTryNumber(number, factor);
 }
 
 bool TFormulaImport::ImportLine(TDataCommand& command, TStringView line) {
@@ -106,55 +88,11 @@ bool TFormulaImport::ImportLine(TDataCommand& command, TStringView line) {
     return read;
 }
 
-// The captions are refused without a line number; the attributes name the row.
-bool TFormulaImport::ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions,
-                               TAttributeArray& attributes) {
-    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
-        const int32_t column = FOptions.Captions[c];
-        if (column < 0) continue;
-        TString buffer;
-        captions.Captions[c] = NameField(column, buffer);
-        if (CheckNameErrorEx(command.Output(), u"Caption", captions.Captions[c], false, true)) return false;
-        captions.Given[c] = true;
-    }
-    if (FOptions.Attribute >= 0 &&
-        !ReadFieldAttributes(command, Field(FOptions.Attribute), FOptions.Adjust, attributes)) {
-        FailedTextLine(command.Output(), FLineCount, line);
-        return false;
-    }
-    return true;
-}
-
 // A second row of an item is appended as the first was: the import does not look for it.
 bool TFormulaImport::ReadItem(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
                               bool invisible) {
-    THttpCommandStrings& output = command.Output();
-    if (CheckNameErrorEx(output, u"Item", name, true, true, FMaxNameLength)) return false;
-    TItem* item = FItems.Find(name);
-    if (item) {
-        if (FOptions.EditItems) {
-            TItemCaptions captions;
-            TAttributeArray attributes;
-            if (!ReadTexts(command, line, captions, attributes)) return false;
-            FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
-        }
-    } else {
-        if (!FOptions.CreateItems) return RowFailed(command.Output(), line, u"Item not found.", u"Item", name);
-        TDimension& dimension = FFormula.Dimension();
-        if (dimension.IsFixed()) {
-            output.Error(u"Dimension is fixed. Can not create item.");
-            output.Value(u"Dimension", dimension.Name());
-            output.Value(u"Item", name);
-            FailedTextLine(output, FLineCount, line);
-            return false;
-        }
-        TItemCaptions captions;
-        TAttributeArray attributes;
-        if (!ReadTexts(command, line, captions, attributes) || !CheckMaxItems(output, dimension)) return false;
-        item = &FItems.Add(TString(name));
-        item->SetCaptions(captions.Captions);
-        item->ReplaceAttributes(attributes);
-    }
+    TItem* item = RowItem(command, line, name);
+    if (!item) return false;
     FBuild->AddItem(*item, std::move(rubric), factor, invisible);
     return true;
 }
@@ -162,15 +100,8 @@ bool TFormulaImport::ReadItem(TDataCommand& command, TStringView line, TStringVi
 // With Clear a sum named again is taken as read: the first row of a name holds.
 bool TFormulaImport::ReadSum(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
                              bool invisible, TString input) {
-    THttpCommandStrings& output = command.Output();
-    if (CheckNameErrorEx(output, u"Sum", name, true, true, FMaxNameLength)) return false;
     TCaptionArray captions;
-    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
-        if (FOptions.Captions[c] < 0) continue;
-        TString buffer;
-        captions[c] = NameField(FOptions.Captions[c], buffer);
-        if (CheckNameErrorEx(output, u"Caption", captions[c], false, true)) return false;
-    }
+    if (!ReadSumTexts(command.Output(), name, captions)) return false;
     if (FBuild->FindSum(name)) {
         if (FOptions.Clear) return true;
         return RowFailed(command.Output(), line, u"Sum already exists.", u"Sum", name);

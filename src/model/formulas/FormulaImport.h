@@ -69,7 +69,7 @@ struct TSetFormulaItemsOptions {
 // of the formula's rows only when the reading went through (with IgnoreErrors, with the rows that
 // did); the items the rows create or change in the dimension follow at the same moment. A failed
 // import leaves formula and dimension as they were.
-class TFormulaImport : public TTextRowImport {
+class TFormulaImport : public TItemRowImport {
 public:
     TFormulaImport(TFormula& formula, const TFormulaImportOptions& options);
     ~TFormulaImport() override;
@@ -87,20 +87,11 @@ private:
     bool ReadSum(TDataCommand& command, TStringView line, TStringView name, TString rubric, double factor,
                  bool invisible, TString input);
     TStringView Field(int32_t column) const;
-    // A name or caption of a row: unbracketed, and cleaned with Adjust.
-    TStringView NameField(int32_t column, TString& buffer) const;
-    bool ReadFactor(TStringView text, double& factor) const;
-    // The captions of the columns given (refused without a line number) and, with its column, the
-    // attributes (refused with the row).
-    bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
 
     TFormula& FFormula;
     const TFormulaImportOptions& FOptions;
     size_t FColumns = 0;
     std::unique_ptr<TFormula> FBuild;
-    std::vector<TStringView> FFields;
-    TStringList FFieldBuffers;
-    TString FNameBuffer;
 };
 
 }  // namespace molvex

@@ -107,10 +107,11 @@ TString TTable::PermissionString(const TUser* account) const {
 
 // Reading a table reads its keys, so the read right on every dimension is needed too; a write
 // right on a dimension never is.
-bool TTable::CheckRead(TDataCommand& command) const {
+bool TTable::CheckAccess(TDataCommand& command, bool write) const {
     TPermission role, user;
     Permissions(*this, CommandUser(command), role, user);
-    if (!HasReadPermission(role, user)) return Refuse(command.Output(), u"No read permission.", u"Table", Name());
+    if (write ? !HasWritePermission(role, user) : !HasReadPermission(role, user))
+        return Refuse(command.Output(), write ? u"No write permission." : u"No read permission.", u"Table", Name());
     const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
         if (const TDimension* dimension = dimensions.Dimension(level);
@@ -119,17 +120,9 @@ bool TTable::CheckRead(TDataCommand& command) const {
     return true;
 }
 
-bool TTable::CheckWrite(TDataCommand& command) const {
-    TPermission role, user;
-    Permissions(*this, CommandUser(command), role, user);
-    if (!HasWritePermission(role, user)) return Refuse(command.Output(), u"No write permission.", u"Table", Name());
-    const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
-    for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level)
-        if (const TDimension* dimension = dimensions.Dimension(level);
-            dimension && !dimension->CheckRead(command.Output(), command.User().get()))
-            return false;
-    return true;
-}
+bool TTable::CheckRead(TDataCommand& command) const { return CheckAccess(command, false); }
+
+bool TTable::CheckWrite(TDataCommand& command) const { return CheckAccess(command, true); }
 
 bool TTable::CheckDerivation(THttpCommandStrings& output) const {
     if (!FStorage->CheckDestinationDerivation()) return false;
@@ -428,10 +421,7 @@ TString TTable::FilePath(TStringView ext) const {
 }
 
 bool TTable::SaveFile(THttpCommandStrings& output) {
-    const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
-        writer.WriteString(u"Captions");
-        for (size_t i = 0; i < 10; ++i) writer.WriteString(Caption(i));
+    const bool saved = SaveCaptionedFile(output, FilePath(u"temp"), *this, [&](TFileWriter& writer) {
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
@@ -443,14 +433,9 @@ bool TTable::SaveFile(THttpCommandStrings& output) {
 bool TTable::LoadFile(THttpCommandStrings& output) {
     const TString path = FilePath(u"tdat");
     if (!FileSystem().FileExists(path)) return true;
-    const TObjectFileObject object{Number(), Name()};
     const bool loaded =
-        LoadObjectFile(output, path, &object, [&](TFileReader& reader, int32_t, const TString& section) {
-            if (section == u"Captions") {
-                TCaptionArray captions;
-                for (TString& caption : captions) reader.ReadString(caption);
-                SetCaptions(captions);
-            } else if (section == kRolePermissionsSection) {
+        LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section == kRolePermissionsSection) {
                 return FRolePermissions->LoadSection(reader, ParseReadWritePermission);
             } else if (section == kUserPermissionsSection || section == kOldUserPermissionsSection) {
                 return FUserPermissions->LoadSection(reader, ParseReadWritePermission);

@@ -113,6 +113,7 @@ public:
     bool CheckEmptyAndUnlinked(THttpCommandStrings& output) const;
 
 private:
+    bool CheckAccess(TDataCommand& command, bool write) const;
     // Whether a dimension, or a field other than the one at except of that kind, bears the name.
     bool FieldNameTaken(TStringView name, TStorageFieldKind kind, int32_t except) const;
     bool CreateFields(TStorageFieldKind kind, const TStringList& lists, THttpCommandStrings& output, int32_t& added);

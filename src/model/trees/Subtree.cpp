@@ -136,42 +136,34 @@ TString TSubtree::FilePath(TStringView ext) const {
 
 // The tree is loaded before its subtrees, so what an entry names is looked up as it is read.
 bool TSubtree::LoadFile(THttpCommandStrings& output) {
-    const TObjectFileObject object{Number(), Name()};
-    return LoadObjectFile(output, FilePath(u"tdat"), &object,
-                          [&](TFileReader& reader, int32_t, const TString& section) {
-                              if (section == u"Captions") {
-                                  TCaptionArray captions;
-                                  for (TString& caption : captions) reader.ReadString(caption);
-                                  SetCaptions(captions);
-                              } else if (section == u"Items") {
-                                  int32_t count = 0;
-                                  if (!reader.ReadInteger(count)) return false;
-                                  FItems.clear();
-                                  FItems.reserve(static_cast<size_t>(std::clamp(count, 0, kMaxReserve)));
-                                  for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
-                                      TString kind;
-                                      if (!reader.ReadString(kind)) break;
-                                      // A kind of another name carries no value.
-                                      if (kind == kSumKind) {
-                                          TString name;
-                                          if (reader.ReadString(name) && FTree->FindSum(name)) AddSum(name);
-                                      } else if (kind == kItemKind) {
-                                          int32_t number = 0;
-                                          if (reader.ReadInteger(number) && FTree->ItemHash().FindNumber(number))
-                                              AddItem(number);
-                                      }
-                                  }
-                              }
-                              // Sections of other names carry no values.
-                              return !reader.Failed();
-                          });
+    return LoadCaptionedFile(output, FilePath(u"tdat"), *this,
+                             [&](TFileReader& reader, int32_t, const TString& section) {
+                                 if (section == u"Items") {
+                                     int32_t count = 0;
+                                     if (!reader.ReadInteger(count)) return false;
+                                     FItems.clear();
+                                     FItems.reserve(static_cast<size_t>(std::clamp(count, 0, kMaxReserve)));
+                                     for (int32_t i = 0; i < count && !reader.Failed(); ++i) {
+                                         TString kind;
+                                         if (!reader.ReadString(kind)) break;
+                                         // A kind of another name carries no value.
+                                         if (kind == kSumKind) {
+                                             TString name;
+                                             if (reader.ReadString(name) && FTree->FindSum(name)) AddSum(name);
+                                         } else if (kind == kItemKind) {
+                                             int32_t number = 0;
+                                             if (reader.ReadInteger(number) && FTree->ItemHash().FindNumber(number))
+                                                 AddItem(number);
+                                         }
+                                     }
+                                 }
+                                 // Sections of other names carry no values.
+                                 return !reader.Failed();
+                             });
 }
 
 bool TSubtree::SaveFile(THttpCommandStrings& output) const {
-    const TObjectFileObject object{Number(), Name()};
-    return SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
-        writer.WriteString(u"Captions");
-        for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
+    return SaveCaptionedFile(output, FilePath(u"temp"), *this, [&](TFileWriter& writer) {
         writer.WriteString(u"Items");
         writer.WriteInteger(static_cast<int32_t>(FItems.size()));
         for (const TSubtreeItem& entry : FItems) {

@@ -420,21 +420,15 @@ void TTree::EditTreeSum(TDataCommand& command) {
 // A name is looked up again when its turn comes: it may have gone with a sum deleted before it.
 void TTree::DeleteTreeSum(TDataCommand& command) {
     TStringList names;
-    for (const TString& value : command.Texts(u"Sum")) {
-        TStringArray parts;
-        ParseSplitComma(value, parts);
-        for (const TString& part : parts) {
-            const TTreeSum* sum = FindSum(part);
-            if (!sum) {
-                Fail(command.Output(), u"Sum not found.", u"Sum", part);
-                return;
-            }
-            const auto at =
-                std::lower_bound(names.begin(), names.end(), sum->Name(),
-                                 [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; });
-            if (at == names.end() || !StrSame(*at, sum->Name())) names.insert(at, sum->Name());
-        }
-    }
+    const bool found = ForEachListedName(command.Texts(u"Sum"), [&](const TString& part) {
+        const TTreeSum* sum = FindSum(part);
+        if (!sum) return Fail(command.Output(), u"Sum not found.", u"Sum", part);
+        const auto at = std::lower_bound(names.begin(), names.end(), sum->Name(),
+                                         [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; });
+        if (at == names.end() || !StrSame(*at, sum->Name())) names.insert(at, sum->Name());
+        return true;
+    });
+    if (!found) return;
     for (const TString& name : names)
         if (TTreeSum* sum = FindSum(name)) sum->FParentSum->DeleteObject(*sum);
     if (!names.empty()) {
@@ -528,18 +522,16 @@ void TTree::EditTreeItem(TDataCommand& command) {
 void TTree::DeleteTreeItem(TDataCommand& command) {
     const TItemList& items = FDimension->Items();
     TIdentifierArray selected;
-    for (const TString& value : command.Texts(u"Item")) {
-        TStringArray parts;
-        ParseSplitComma(value, parts);
-        for (const TString& part : parts) {
-            TIdentifier* item;
-            if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return;
-            const auto at =
-                std::lower_bound(selected.begin(), selected.end(), item,
-                                 [](const TIdentifier* a, const TIdentifier* b) { return a->Number() < b->Number(); });
-            if (at == selected.end() || *at != item) selected.insert(at, item);
-        }
-    }
+    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& part) {
+        TIdentifier* item;
+        if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return false;
+        const auto at =
+            std::lower_bound(selected.begin(), selected.end(), item,
+                             [](const TIdentifier* a, const TIdentifier* b) { return a->Number() < b->Number(); });
+        if (at == selected.end() || *at != item) selected.insert(at, item);
+        return true;
+    });
+    if (!found) return;
     const int32_t removed = DeleteItems(selected);
     command.Statistic().Value(u"Records", removed);
     command.Output().Ok();
@@ -548,7 +540,7 @@ void TTree::DeleteTreeItem(TDataCommand& command) {
 // ---- Whole-tree operations -----------------------------------------------------------------
 
 // Everything below the top goes at once: the tables are emptied rather than walked.
-void TTree::Clear() {
+void TTree::EmptyContent() {
     FSumSlots.resize(1);
     FFreeSumSlots.clear();
     FItemPool.Clear();
@@ -556,19 +548,17 @@ void TTree::Clear() {
     FSumHash.Init(kFirstSumBuckets);
     FTop->FList.clear();
     FTop->FItemList.Clear();
+}
+
+void TTree::Clear() {
+    EmptyContent();
     Recalculate();
     ChangeTree();
 }
 
 void TTree::Assign(const TTree& source) {
     if (&source == this) return;
-    FSumSlots.resize(1);
-    FFreeSumSlots.clear();
-    FItemPool.Clear();
-    FItemHash.Clear();
-    FSumHash.Init(kFirstSumBuckets);
-    FTop->FList.clear();
-    FTop->FItemList.Clear();
+    EmptyContent();
     FTop->FBuilder = source.FTop->FBuilder;
     FTop->FBuilderSort = source.FTop->FBuilderSort;
     FItemPool.Reserve(source.FItemPool.Count());
@@ -970,10 +960,7 @@ void ApplySumRecord(TTreeSum& sum, TStoredSum& stored) {
 // The subtrees follow the tree's own file, so a tree's subtrees are always read and written right
 // after it.
 bool TTree::SaveFile(THttpCommandStrings& output) {
-    const TObjectFileObject object{Number(), Name()};
-    const bool saved = SaveObjectFile(output, FilePath(u"temp"), &object, [&](TFileWriter& writer) {
-        writer.WriteString(u"Captions");
-        for (size_t c = 0; c < 10; ++c) writer.WriteString(Caption(c));
+    const bool saved = SaveCaptionedFile(output, FilePath(u"temp"), *this, [&](TFileWriter& writer) {
         writer.WriteString(u"AddNewItems");
         writer.WriteBoolean(FAddNewItems);
         writer.WriteString(u"Default");
@@ -1013,67 +1000,61 @@ bool TTree::SaveFile(THttpCommandStrings& output) {
 // hash once all are read, in the order read, into a table sized for them: the numbers come from the
 // file, so a load reads no dimension item.
 bool TTree::LoadFile(THttpCommandStrings& output) {
-    const TObjectFileObject object{Number(), Name()};
     const TItemList& items = FDimension->Items();
     std::vector<std::pair<uint32_t, int32_t>> read;
-    const bool loaded = LoadObjectFile(output, FilePath(u"tdat"), &object,
-                                       [&](TFileReader& reader, int32_t version, const TString& section) {
-                                           if (section == u"Captions") {
-                                               TCaptionArray captions;
-                                               for (TString& caption : captions) reader.ReadString(caption);
-                                               SetCaptions(captions);
-                                           } else if (section == u"AddNewItems") {
-                                               bool value = false;
-                                               reader.ReadBoolean(value);
-                                               SetAddNewItems(value);
-                                           } else if (section == u"Default") {
-                                               reader.ReadBoolean(FDefault);
-                                           } else if (section == u"Tree") {
-                                               TString tag;
-                                               TStoredSum stored;
-                                               if (!reader.ReadString(tag) || !ReadSumRecord(reader, version, stored))
-                                                   return false;
-                                               FTop->SetName(stored.Name);
-                                               ApplySumRecord(*FTop, stored);
-                                               struct TFrame {
-                                                   TTreeSum* Sum;
-                                                   int32_t Remaining;
-                                               };
-                                               std::vector<TFrame> stack{{FTop, stored.Count}};
-                                               while (!stack.empty() && !reader.Failed()) {
-                                                   TFrame& frame = stack.back();
-                                                   if (frame.Remaining == 0) {
-                                                       stack.pop_back();
-                                                       continue;
-                                                   }
-                                                   --frame.Remaining;
-                                                   TTreeSum& parent = *frame.Sum;
-                                                   if (!reader.ReadString(tag)) break;
-                                                   if (tag == u"Sum") {
-                                                       if (!ReadSumRecord(reader, version, stored)) break;
-                                                       TTreeSum& sum = parent.AddSum(stored.Name);
-                                                       ApplySumRecord(sum, stored);
-                                                       stack.push_back({&sum, stored.Count});
-                                                       continue;
-                                                   }
-                                                   int32_t number = 0;
-                                                   double factor = 1.0;
-                                                   bool invisible = false;
-                                                   reader.ReadInteger(number);
-                                                   reader.ReadDouble(factor);
-                                                   if (version >= 9) reader.ReadBoolean(invisible);
-                                                   if (reader.Failed()) break;
-                                                   TItem* item = items.FindItem(number);
-                                                   if (!item) continue;
-                                                   TTreeItem& treeItem = NewItem(parent, *item, factor, invisible);
-                                                   parent.FList.push_back(TTreeNode::OfItem(treeItem.Slot()));
-                                                   parent.FItemList.AppendTreeItem(FItemPool, treeItem, number);
-                                                   read.emplace_back(treeItem.Slot(), number);
-                                               }
-                                           }
-                                           // Sections of other names carry no values.
-                                           return !reader.Failed();
-                                       });
+    const bool loaded = LoadCaptionedFile(
+        output, FilePath(u"tdat"), *this, [&](TFileReader& reader, int32_t version, const TString& section) {
+            if (section == u"AddNewItems") {
+                bool value = false;
+                reader.ReadBoolean(value);
+                SetAddNewItems(value);
+            } else if (section == u"Default") {
+                reader.ReadBoolean(FDefault);
+            } else if (section == u"Tree") {
+                TString tag;
+                TStoredSum stored;
+                if (!reader.ReadString(tag) || !ReadSumRecord(reader, version, stored)) return false;
+                FTop->SetName(stored.Name);
+                ApplySumRecord(*FTop, stored);
+                struct TFrame {
+                    TTreeSum* Sum;
+                    int32_t Remaining;
+                };
+                std::vector<TFrame> stack{{FTop, stored.Count}};
+                while (!stack.empty() && !reader.Failed()) {
+                    TFrame& frame = stack.back();
+                    if (frame.Remaining == 0) {
+                        stack.pop_back();
+                        continue;
+                    }
+                    --frame.Remaining;
+                    TTreeSum& parent = *frame.Sum;
+                    if (!reader.ReadString(tag)) break;
+                    if (tag == u"Sum") {
+                        if (!ReadSumRecord(reader, version, stored)) break;
+                        TTreeSum& sum = parent.AddSum(stored.Name);
+                        ApplySumRecord(sum, stored);
+                        stack.push_back({&sum, stored.Count});
+                        continue;
+                    }
+                    int32_t number = 0;
+                    double factor = 1.0;
+                    bool invisible = false;
+                    reader.ReadInteger(number);
+                    reader.ReadDouble(factor);
+                    if (version >= 9) reader.ReadBoolean(invisible);
+                    if (reader.Failed()) break;
+                    TItem* item = items.FindItem(number);
+                    if (!item) continue;
+                    TTreeItem& treeItem = NewItem(parent, *item, factor, invisible);
+                    parent.FList.push_back(TTreeNode::OfItem(treeItem.Slot()));
+                    parent.FItemList.AppendTreeItem(FItemPool, treeItem, number);
+                    read.emplace_back(treeItem.Slot(), number);
+                }
+            }
+            // Sections of other names carry no values.
+            return !reader.Failed();
+        });
     FItemHash.Reserve(FItemHash.Count() + static_cast<int32_t>(read.size()));
     for (const auto& [slot, number] : read) FItemHash.AddObject(ItemAt(slot), number);
     Recalculate();

@@ -201,6 +201,8 @@ public:
 private:
     friend class TTreeSum;
 
+    // Everything below the top goes, and the top's own rows; its builder stays.
+    void EmptyContent();
     // Node tables.
     TTreeSum& NewSum(TTreeSum& parentSum);
     TTreeItem& NewItem(TTreeSum& parentSum, TItem& item, double factor, bool invisible);

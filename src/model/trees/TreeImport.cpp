@@ -38,7 +38,9 @@ TString UnbracketPair(TStringView text) {
 }  // namespace
 
 TTreeImport::TTreeImport(TTree& tree, const TTreeImportOptions& options)
-    : TTextRowImport(tree.Dimension(), TTextRows::Of(options, options.Item)), FTree(tree), FOptions(options) {
+    : TItemRowImport(tree.Dimension(), TTextRows::Of(options, options.Item), TItemRowTexts::Of(options)),
+      FTree(tree),
+      FOptions(options) {
     int32_t last = std::max({options.Attribute, options.Builder, options.BuilderSort, options.Factor, options.Invisible,
                              options.Item, options.Kpi, options.Parent,
                              *std::max_element(options.Captions.begin(), options.Captions.end())});
@@ -71,10 +73,6 @@ void TTreeImport::Commit() {
     FBuild.reset();
 }
 
-TStringView TTreeImport::NameField(int32_t column, TString& buffer) const {
-    return column < 0 ? TStringView() : FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, buffer);
-}
-
 // Sums are never deleted while the rows are read, so a parent found stays valid.
 TTreeSum* TTreeImport::FindParent(TStringView text) {
     if (FLastParent && text == FLastParentText) return FLastParent;
@@ -84,22 +82,6 @@ TTreeSum* TTreeImport::FindParent(TStringView text) {
         FLastParent = parent;
     }
     return parent;
-}
-
-// An empty factor is 0; thousands separators go, and a trailing minus sign stands for a leading
-// one.
-bool TTreeImport::ReadFactor(TStringView text, double& factor) const {
-    TString number = text.empty() ? TString(u"0") : TString(text);
-    if (FOptions.ThousandSeparator != 0) std::erase(number, FOptions.ThousandSeparator);
-    if (!number.empty() && number.back() == u'-') {
-        number.pop_back();
-        number.insert(number.begin(), u'-');
-    }
-    if (FOptions.DecimalSeparator != u'.') {
-        if (number.find(u'.') != TString::npos) return false;
-        std::replace(number.begin(), number.end(), FOptions.DecimalSeparator, u'.');
-    }
-    return StrTryNumber(number, factor);
 }
 
 TString TTreeImport::ParentName(const TTreeSum& sum) const { return sum.IsTop() ? FOptions.Top : sum.Name(); }
@@ -156,25 +138,6 @@ bool TTreeImport::ImportLine(TDataCommand& command, TStringView line) {
     return true;
 }
 
-// The captions are refused without a line number; the attributes name the row.
-bool TTreeImport::ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions,
-                            TAttributeArray& attributes) {
-    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
-        const int32_t column = FOptions.Captions[c];
-        if (column < 0) continue;
-        TString buffer;
-        captions.Captions[c] = NameField(column, buffer);
-        if (CheckNameErrorEx(command.Output(), u"Caption", captions.Captions[c], false, true)) return false;
-        captions.Given[c] = true;
-    }
-    if (FOptions.Attribute >= 0 &&
-        !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust, attributes)) {
-        FailedTextLine(command.Output(), FLineCount, line);
-        return false;
-    }
-    return true;
-}
-
 // Most items stand once in a tree: one whose number was never placed is not looked for. The
 // others are, along the item hash's chain of the placements of that number.
 void TTreeImport::AppendItem(TTreeSum& sum, TItem& item, double factor, bool invisible) {
@@ -201,36 +164,12 @@ bool TTreeImport::Placed(int32_t number) {
 
 bool TTreeImport::PlaceItem(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
                             bool invisible) {
-    THttpCommandStrings& output = command.Output();
-    if (CheckNameErrorEx(output, u"Item", name, true, true, FMaxNameLength)) return false;
-    TItem* item = FItems.Find(name);
-    if (item) {
-        if (FOptions.EditItems) {
-            TItemCaptions captions;
-            TAttributeArray attributes;
-            if (!ReadTexts(command, line, captions, attributes)) return false;
-            FItems.Edit(*item, captions, FOptions.Attribute >= 0 ? &attributes : nullptr);
-        }
-    } else {
-        if (!FOptions.CreateItems) return RowFailed(command.Output(), line, u"Item not found.", u"Item", name);
-        TDimension& dimension = FTree.Dimension();
-        if (dimension.IsFixed()) {
-            output.Error(u"Dimension is fixed. Can not create item.");
-            output.Value(u"Dimension", dimension.Name());
-            output.Value(u"Item", name);
-            FailedTextLine(output, FLineCount, line);
-            return false;
-        }
-        TItemCaptions captions;
-        TAttributeArray attributes;
-        if (!ReadTexts(command, line, captions, attributes) || !CheckMaxItems(output, dimension)) return false;
-        item = &FItems.Add(TString(name));
-        item->SetCaptions(captions.Captions);
-        item->ReplaceAttributes(attributes);
-        // As the tree list hands a new item to the trees that take new items, this tree finds it
-        // under its top before the row places it.
-        if (FTree.AddNewItems()) AppendItem(FBuild->Top(), *item, 1.0, false);
-    }
+    bool created = false;
+    TItem* item = RowItem(command, line, name, &created);
+    if (!item) return false;
+    // As the tree list hands a new item to the trees that take new items, this tree finds it under
+    // its top before the row places it.
+    if (created && FTree.AddNewItems()) AppendItem(FBuild->Top(), *item, 1.0, false);
     AppendItem(parent, *item, factor, invisible);
     return true;
 }
@@ -261,14 +200,8 @@ bool TTreeImport::PlaceSum(TDataCommand& command, TStringView line, TStringView 
     }
 
     THttpCommandStrings& output = command.Output();
-    if (CheckNameErrorEx(output, u"Sum", name, true, true, FMaxNameLength)) return false;
     TCaptionArray captions;
-    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
-        if (FOptions.Captions[c] < 0) continue;
-        TString buffer;
-        captions[c] = NameField(FOptions.Captions[c], buffer);
-        if (CheckNameErrorEx(output, u"Caption", captions[c], false, true)) return false;
-    }
+    if (!ReadSumTexts(output, name, captions)) return false;
     if (const TTreeSum* existing = FBuild->FindSum(name)) {
         // A file read again over a cleared tree may name a sum twice under its one parent.
         if (FOptions.Clear && existing->ParentSum() == &parent) return true;

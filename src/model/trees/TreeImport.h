@@ -74,7 +74,7 @@ struct TSetTreeItemsOptions {
 // of the tree's content only when all of them went through (with IgnoreErrors, those that did);
 // the items the rows create or change in the dimension follow at the same moment. A failed import
 // leaves tree and dimension exactly as they were.
-class TTreeImport : public TTextRowImport {
+class TTreeImport : public TItemRowImport {
 public:
     TTreeImport(TTree& tree, const TTreeImportOptions& options);
     ~TTreeImport() override;
@@ -93,13 +93,7 @@ private:
                    bool invisible);
     bool PlaceSum(TDataCommand& command, TStringView line, TStringView name, TTreeSum& parent, double factor,
                   bool invisible, const TString& kpi);
-    // A name, parent or caption of a row: unbracketed, and cleaned with Adjust (FieldName).
-    TStringView NameField(int32_t column, TString& buffer) const;
     TTreeSum* FindParent(TStringView text);
-    bool ReadFactor(TStringView text, double& factor) const;
-    // The captions of the columns given (refused without a line number) and, with its column, the
-    // attributes (refused with the row).
-    bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
     // The tree item of the item under the sum, unless the sum holds it already.
     void AppendItem(TTreeSum& sum, TItem& item, double factor, bool invisible);
     bool Placed(int32_t number);
@@ -109,10 +103,6 @@ private:
     const TTreeImportOptions& FOptions;
     size_t FColumns = 0;
     std::unique_ptr<TTree> FBuild;
-    // The fields of the row being read: views into it or into FFieldBuffers.
-    std::vector<TStringView> FFields;
-    TStringList FFieldBuffers;
-    TString FNameBuffer;
     TString FParentBuffer;
     // The kind of the last row's kind text, and the parent of its parent text, which the next rows
     // most often share.
