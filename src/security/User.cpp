@@ -1,5 +1,6 @@
 #include "security/User.h"
 
+#include "command/DataCommand.h"
 #include "foundation/Clock.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/UtilDate.h"
@@ -8,6 +9,8 @@
 namespace molvex {
 
 using IO = TIdentifierOption;
+
+const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
 
 bool TUser::IsAdmin() const { return Has(IO::ioAdmin) || (FRole && FRole->IsAdmin()); }
 

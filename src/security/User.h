@@ -9,6 +9,8 @@
 
 namespace molvex {
 
+class TDataCommand;
+
 // One change of a user: local time as "YYYY-MM-DD HH:NN:SS" and what was done.
 struct THistory {
     TString Date;
@@ -70,5 +72,9 @@ private:
 };
 
 using TUserArray = std::vector<TUser*>;
+
+// The user of the database a command runs for; nullptr for an internal command or another kind of
+// caller.
+const TUser* CommandUser(const TDataCommand& command);
 
 }  // namespace molvex

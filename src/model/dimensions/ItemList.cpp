@@ -28,6 +28,7 @@
 #include "model/formulas/FormulaList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
+#include "security/User.h"
 
 namespace molvex {
 
@@ -55,10 +56,6 @@ TStringList AttributeNames(const TStringList& lists) {
 bool InNames(const TStringList& names, const TString& name) {
     return std::binary_search(names.begin(), names.end(), name, TTextLess());
 }
-
-// The user of a command as the item check knows it; nullptr for a command without a user of the
-// database (the system's own calls).
-const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
 
 TItemArray ItemsByNumber(const TIdentifierArray& identifiers) {
     TItemArray items = TItemList::Of(identifiers);

@@ -14,14 +14,12 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/LevelDimensions.h"
+#include "security/User.h"
 #include "security/UtilPermission.h"
 
 namespace molvex {
 
 namespace {
-
-// The user of the database a command runs for; none for an internal load.
-const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
 
 // The role's entry and the user's entry (Write for a system administrator); without a user of the
 // database (an internal load) neither.

@@ -32,8 +32,6 @@ std::vector<TObject*> AsObjects(const TIdentifierArray& identifiers) {
     return objects;
 }
 
-const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
-
 // The tables of every Table line (comma lists), sorted by number, each once: "Not found." (and with
 // fixed "Fixed.") with Table=.
 bool ParseTables(const TTableList& list, TDataCommand& command, bool fixed, TTableArray& tables) {

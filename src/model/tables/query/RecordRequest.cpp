@@ -128,7 +128,7 @@ private:
 
 TRecordRequest TRecordRequest::Bind(const TDataCommand& command) {
     TRecordRequest request;
-    request.User = dynamic_cast<const TUser*>(command.User().get());
+    request.User = CommandUser(command);
     // The names the command may give, RECORD last: one ordered read gives every line of them.
     std::vector<TStringView> names;
     std::vector<const TRecordOptionName*> options;
