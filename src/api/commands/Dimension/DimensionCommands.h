@@ -19,6 +19,16 @@ inline constexpr char16_t kDimensionParameterStandardAttribute[] =
     u"Standard attribute of the dimension ([Size],[Color],[StorageLocation]).";
 inline constexpr char16_t kDimensionFieldDimension[] = u"Name of the dimension.";
 
+// SumsOnly of the listings of a tree, subtree or formula: false unless given.
+inline TParameterDeclaration SumsOnlyParameter() {
+    return {u"SumsOnly",
+            THttpCommandParameterKind::pkBoolean,
+            {THttpCommandParameterProperty::ppUnique},
+            u"False",
+            nullptr,
+            u"If 'True' only sums are shown. The default value is 'False'."};
+}
+
 // A dimension, tree, formula, subtree, distribution or item as its commands declare it: the one
 // existing object a command works on (one bracketed line, found by its name in any case); a new
 // name, kept as written; or the objects of the commands that take a list of them (any number of

@@ -1,4 +1,5 @@
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
 #include "command/DataCommand.h"
 
 namespace molvex {
@@ -27,19 +28,8 @@ const TCommandDeclaration& ShowFormulaItemsDeclaration() {
                           u"True",
                           nullptr,
                           u"If 'True' invisible items are shown. The default value is 'False'."},
-                         {u"SumsOnly",
-                          PK::pkBoolean,
-                          {PP::ppUnique},
-                          u"False",
-                          nullptr,
-                          u"If 'True' only sums are shown. The default value is 'False'."},
-                         {u"Subtree",
-                          PK::pkString,
-                          {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                          nullptr,
-                          nullptr,
-                          u"Name of the subtree ([Subtree]). A subtree is a flat extract of items and sums of the "
-                          u"tree."}},
+                         SumsOnlyParameter(),
+                         ShownSubtreeParameter()},
                         FormulaRowFields(u"Name of the formula."),
                         OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas, ShowFormulaItems>);
     return declaration;

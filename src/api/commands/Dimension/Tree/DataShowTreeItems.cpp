@@ -1,3 +1,4 @@
+#include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
 #include "api/commands/Dimension/Tree/TreeCommands.h"
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "command/DataCommand.h"
@@ -50,18 +51,8 @@ const TCommandDeclaration& ShowTreeItemsDeclaration() {
                  u"0",
                  nullptr,
                  u"Max level to be shown. If it is '0' all levels are shown. The default value is '0'."},
-                {u"SumsOnly",
-                 PK::pkBoolean,
-                 {PP::ppUnique},
-                 u"False",
-                 nullptr,
-                 u"If 'True' only sums are shown. The default value is 'False'."},
-                {u"Subtree",
-                 PK::pkString,
-                 {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                 nullptr,
-                 nullptr,
-                 u"Name of the subtree ([Subtree]). A subtree is a flat extract of items and sums of the tree."},
+                SumsOnlyParameter(),
+                ShownSubtreeParameter(),
                 TreeParameter()};
         }(),
         TreeRowFields(true, false), OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, ShowTreeItems>);

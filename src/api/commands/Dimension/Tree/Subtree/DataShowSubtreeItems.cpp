@@ -18,15 +18,7 @@ const TCommandDeclaration& ShowSubtreeItemsDeclaration() {
     using FK = TFieldKind;
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Subtree Items", kSubtreeGroup, u"2AE78378-5E8E-463E-B610-E9B0EFA2B52E", u"Shows the subtree items.",
-        {DimensionParameter(),
-         SubtreeParameter(),
-         {u"SumsOnly",
-          THttpCommandParameterKind::pkBoolean,
-          {THttpCommandParameterProperty::ppUnique},
-          u"False",
-          nullptr,
-          u"If 'True' only sums are shown. The default value is 'False'."},
-         TreeParameter()},
+        {DimensionParameter(), SubtreeParameter(), SumsOnlyParameter(), TreeParameter()},
         [] {
             std::vector<TFieldDeclaration> fields = {
                 {u"Type", FK::fkString, {}, u"Type of the subtree item: Item or Sum."},

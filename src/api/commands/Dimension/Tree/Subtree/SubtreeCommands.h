@@ -24,6 +24,17 @@ inline constexpr char16_t kSubtreeParameterSubtree[] =
 // kept as written; or the names of the commands that take a list of them.
 inline TParameterDeclaration SubtreeParameter() { return ObjectParameter(kSubtreeKeyword, kSubtreeParameterSubtree); }
 
+// A subtree a listing may be narrowed to: one bracketed name, or none for the whole tree.
+inline TParameterDeclaration ShownSubtreeParameter() {
+    using PP = THttpCommandParameterProperty;
+    return {kSubtreeKeyword,
+            THttpCommandParameterKind::pkString,
+            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+            nullptr,
+            nullptr,
+            kSubtreeParameterSubtree};
+}
+
 inline TParameterDeclaration SubtreeNameParameter() {
     return ObjectNameParameter(kSubtreeKeyword, kSubtreeParameterSubtree);
 }
