@@ -12,6 +12,7 @@ void TIdentifier::SetNumber(int32_t number) {
     if (number == FNumber) return;
     FNumber = number;
     if (number < 1000) FOptions.Include(TIdentifierOption::ioFixed);
+    if (FParent) FParent->NoteChange();
 }
 
 void TIdentifier::SetName(const TString& name) {
@@ -82,7 +83,19 @@ void TIdentifier::SetCaptionTexts(const TCaptionTextArray& texts) {
 }
 
 void TIdentifier::ReplaceAttributes(const TAttributeArray& attributes) {
-    if (attributes != FTexts->Attributes) FTexts.Mutable().Attributes = attributes;
+    if (attributes == FTexts->Attributes) return;
+    FTexts.Mutable().Attributes = attributes;
+    AttributesChanged();
+}
+
+void TIdentifier::ShareTexts(const TIdentifierTextsRef& texts) {
+    const bool changed = texts.Get() != FTexts.Get() && texts->Attributes != FTexts->Attributes;
+    FTexts = texts;
+    if (changed) AttributesChanged();
+}
+
+void TIdentifier::AttributesChanged() {
+    if (FParent) FParent->NoteChange();
 }
 
 bool TIdentifier::CheckFind(const TFind* find) const {
@@ -95,6 +108,7 @@ bool TIdentifier::CheckFind(const TFind* find) const {
 
 void TIdentifier::AddAttribute(const TString& name, const TString& value) {
     FTexts.Mutable().Attributes.push_back({name, value});
+    AttributesChanged();
 }
 
 bool TIdentifier::DeleteAttribute(const TStringList& names) {
@@ -102,6 +116,7 @@ bool TIdentifier::DeleteAttribute(const TStringList& names) {
     if (current.empty()) return false;
     if (names.empty()) {
         FTexts.Mutable().Attributes.clear();
+        AttributesChanged();
         return true;
     }
     auto named = [&names](const TAttribute& a) {
@@ -111,6 +126,7 @@ bool TIdentifier::DeleteAttribute(const TStringList& names) {
     if (std::none_of(current.begin(), current.end(), named)) return false;
     TAttributeArray& attributes = FTexts.Mutable().Attributes;
     std::erase_if(attributes, named);
+    AttributesChanged();
     return true;
 }
 

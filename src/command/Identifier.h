@@ -50,7 +50,7 @@ public:
     void ReplaceAttributes(const TAttributeArray& attributes);
     // The texts block, for objects that share identical texts (built-in items of every database).
     const TIdentifierTextsRef& Texts() const { return FTexts; }
-    void ShareTexts(const TIdentifierTextsRef& texts) { FTexts = texts; }
+    void ShareTexts(const TIdentifierTextsRef& texts);
 
     // Whether a listing filter accepts the object by its name or one of its captions.
     bool CheckFind(const TFind* find) const;
@@ -68,6 +68,9 @@ public:
     TString Format(TStringView format, bool addName, bool nameWhenEmpty) const;
 
 private:
+    // The list's caches of attributes (TItemList's attribute index) go stale.
+    void AttributesChanged();
+
     friend class TIdentifierList;
     friend struct TIdentifierDelete;
     TIdentifierList* FParent = nullptr;

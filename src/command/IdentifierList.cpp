@@ -1,6 +1,7 @@
 #include "command/IdentifierList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "command/DataCommand.h"
@@ -22,6 +23,19 @@ TIdentifierList::TIdentifierList(TIdentifier* parent, TString key, int32_t hashS
     : FParent(parent), FKey(std::move(key)), FNameHash(hashSize) {}
 
 TIdentifierList::~TIdentifierList() = default;
+
+// Each thread takes its values in blocks, so that lists filled on many threads at once (a parallel
+// load) do not all write one shared counter per object.
+uint64_t TIdentifierList::NextGeneration() {
+    constexpr uint64_t kBlock = uint64_t{1} << 16;
+    static std::atomic<uint64_t> blocks{1};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = blocks.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+    }
+    return next++;
+}
 
 size_t TIdentifierList::FixedCount() const {
     // Most lists hold no built-in object, or nothing else; neither needs a search, which in a
@@ -157,6 +171,7 @@ void TIdentifierList::UseSharedNames(std::shared_ptr<const TSharedNameIndex> ind
 }
 
 void TIdentifierList::Init(size_t count) {
+    NoteChange();
     FSharedNames.reset();
     FList.clear();
     FBlocks.clear();
@@ -190,10 +205,12 @@ TIdentifier& TIdentifierList::SetIdentifier(std::unique_ptr<TIdentifier> identif
 void TIdentifierList::SortNames() { FNames.Sort(); }
 
 void TIdentifierList::Sort() {
+    NoteChange();
     std::sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) { return a->Number() < b->Number(); });
 }
 
 void TIdentifierList::Clear() {
+    NoteChange();
     FSharedNames.reset();
     FNames.Clear();
     FNameHash.Init(FNameHash.Size());
@@ -231,6 +248,7 @@ std::unique_ptr<TIdentifier> TIdentifierList::ExtractIdentifier(TIdentifier* ide
     std::unique_ptr<TIdentifier> owned(FList[static_cast<size_t>(index)].release());
     FList.erase(FList.begin() + index);
     owned->FParent = nullptr;
+    NoteChange();
     return owned;
 }
 
@@ -272,6 +290,7 @@ int TIdentifierList::DeleteIdentifiers(const TIdentifierArray& identifiers) {
         inRun = true;
     }
     endRun();
+    if (deleted > 0) NoteChange();
     if (rebuild) UpdateNames();
     return deleted;
 }

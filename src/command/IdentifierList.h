@@ -68,6 +68,11 @@ public:
     const TNameHashList<TIdentifier>& NameHash() const { return FNameHash; }
     const TNameList& Names() const { return FNames; }
     bool Loading() const { return FLoading; }
+    // A value that changes whenever an object enters or leaves the list, changes its number or its
+    // attributes. Values are unique across all lists and over time, so a cache keyed by a list's
+    // address and this value never serves a later list that took the same address.
+    uint64_t Generation() const { return FGeneration; }
+    void NoteChange() { FGeneration = NextGeneration(); }
 
     // Lookups.
     int FindIndex(int32_t number) const;
@@ -183,7 +188,11 @@ protected:
     bool SaveListFile(THttpCommandStrings& output, const TString& path, TStringView section) const;
 
 private:
-    void Adopt(TIdentifier& identifier) { identifier.FParent = this; }
+    static uint64_t NextGeneration();
+    void Adopt(TIdentifier& identifier) {
+        identifier.FParent = this;
+        NoteChange();
+    }
 
     TIdentifier* FParent;
     bool FLoading = false;
@@ -195,6 +204,7 @@ private:
     TNameList FNames;
     std::vector<TIdentifierOwner> FRetired;
     std::shared_ptr<const TSharedNameIndex> FSharedNames;
+    uint64_t FGeneration = NextGeneration();
 };
 
 // A list of objects of one kind: its lookups hand back the kind itself, so that no caller casts

@@ -158,10 +158,32 @@ int32_t TItemList::DeleteItems(const TIdentifierArray& items) {
 
 // ---- Selections ----------------------------------------------------------------------------
 
+// Upper-casing keeps the length of a text and maps each character alone, so two trimmed texts
+// are the same to StrSame exactly when their upper cases are equal: the index needs no check after.
 bool TItemList::AttributeItems(const TAttribute& attribute, TItemArray& items) const {
     items.clear();
-    for (size_t i = 0; i < Count(); ++i)
-        if (Item(i).CheckAttribute(attribute)) items.push_back(&Item(i));
+    const TString name = StrUpperTrim(attribute.Name);
+    std::lock_guard lock(FAttributeMutex);
+    if (FAttributeGeneration != Generation()) {
+        FAttributeIndex.clear();
+        FAttributeGeneration = Generation();
+    }
+    auto [place, isNew] = FAttributeIndex.try_emplace(name);
+    TAttributeValueIndex& values = place->second;
+    if (isNew) {
+        for (size_t i = 0; i < Count(); ++i) {
+            TItem& item = Item(i);
+            for (const TAttribute& held : item.Attributes()) {
+                if (StrUpperTrim(held.Name) != name) continue;
+                TItemArray& holders = values[StrUpperTrim(held.Value)];
+                // An item with the name twice under one value is listed once.
+                if (holders.empty() || holders.back() != &item) holders.push_back(&item);
+            }
+        }
+    }
+    const auto found = values.find(StrUpperTrim(attribute.Value));
+    if (found == values.end()) return false;
+    items = found->second;
     return !items.empty();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "command/IdentifierList.h"
@@ -95,6 +96,7 @@ public:
     int32_t DeleteItems(const TIdentifierArray& items);
 
     // Selections for other subsystems.
+    // The items with that attribute (name and value trimmed, case ignored), in number order.
     bool AttributeItems(const TAttribute& attribute, TItemArray& items) const;
     void NumberRangeDateTimeItems(TItem* startItem, TItem* endItem, TItemArray& items) const;
     void NameRangeItems(const TString& startName, const TString& endName, TItemArray& items) const;
@@ -218,6 +220,14 @@ private:
     mutable std::mutex FPermittedMutex;
     mutable uint64_t FPermittedVersion = 0;
     mutable std::vector<TPermittedSet> FPermittedSets;
+    // For each attribute name asked for, its items by value: a filter on an attribute of a large
+    // dimension would otherwise compare every item on every request. Keyed by the names and values
+    // upper-cased; kept for the list's Generation, which every change of an item's attributes or of
+    // the items themselves moves. Readers share the database's read lock, hence the lock.
+    using TAttributeValueIndex = std::unordered_map<TString, TItemArray>;
+    mutable std::mutex FAttributeMutex;
+    mutable uint64_t FAttributeGeneration = 0;
+    mutable std::unordered_map<TString, TAttributeValueIndex> FAttributeIndex;
 };
 
 }  // namespace molvex

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,65 @@ TEST_F(ItemListTest, Selections) {
     EXPECT_EQ(names(items), "alpha,Echo");
     EXPECT_FALSE(Items.AttributeItems({u"Color", u"Blue"}, items));
     EXPECT_TRUE(items.empty());
+}
+
+// The attribute index answers what a check of every item answers, after every kind of change.
+TEST_F(ItemListTest, AttributeItemsFollowEveryChange) {
+    const TStringList names = {u"Color", u" colour", u"GRÖSSE", u"größe"};
+    const TStringList values = {u"Red", u"red ", u"ÄPFEL", u"äpfel", u"Blue"};
+    std::mt19937 random(7);
+    const auto pick = [&random](const TStringList& list) { return list[random() % list.size()]; };
+    const auto anyItem = [&]() -> TItem& { return Items.Item(random() % Items.Count()); };
+    const auto check = [&](int round) {
+        for (const TString& name : names)
+            for (const TString& value : values) {
+                TItemArray expected;
+                for (size_t i = 0; i < Items.Count(); ++i)
+                    if (Items.Item(i).CheckAttribute({name, value})) expected.push_back(&Items.Item(i));
+                TItemArray items;
+                EXPECT_EQ(Items.AttributeItems({name, value}, items), !expected.empty());
+                ASSERT_EQ(items, expected) << "round " << round << " " << StrToUtf8(name) << "=" << StrToUtf8(value);
+            }
+    };
+    Create(u"I0,I1,I2,I3,I4,I5");
+    int nextName = 6;
+    for (int round = 0; round < 300; ++round) {
+        switch (random() % 8) {
+            case 0:
+                Run(&TItemList::SetItemAttribute,
+                    {u"ITEM=" + anyItem().Name(), u"ATTRIBUTE=[" + pick(names) + u"].[" + pick(values) + u"]"});
+                break;
+            case 1:
+                anyItem().AddAttribute(pick(names), pick(values));
+                break;
+            case 2:
+                anyItem().DeleteAttribute({});
+                break;
+            case 3:
+                anyItem().ReplaceAttributes({{pick(names), pick(values)}, {pick(names), pick(values)}});
+                break;
+            case 4: {
+                // As a rolled-back change gives an item its texts of before.
+                TItem& item = anyItem();
+                const TIdentifierTextsRef before = item.Texts();
+                item.AddAttribute(pick(names), pick(values));
+                check(round);
+                item.ShareTexts(before);
+                break;
+            }
+            case 5:
+                if (Items.Count() > 2) Items.DeleteItems(TIdentifierArray{&anyItem()});
+                break;
+            case 6:
+                Create(u"[I" + IntToStr(nextName++) + u"].[].[].[].[].[].[].[].[].[].[].[" + pick(names) + u"].[" +
+                       pick(values) + u"]");
+                break;
+            default:
+                Items.DeleteDimensionAttribute({.Attributes = {pick(names)}});
+        }
+        check(round);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST_F(ItemListTest, ShowItemTablesWithoutTables) {

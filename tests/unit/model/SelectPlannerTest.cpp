@@ -221,3 +221,31 @@ TEST_F(SelectPlanner, CalculatedFieldsAreRefusedAndDefaultsFillIn) {
 
 }  // namespace
 }  // namespace molvex
+
+namespace molvex {
+namespace {
+
+// A conversion kept from an earlier request is the one a build would give now: it follows the
+// database's first month, and two databases never share one.
+TEST(SharedConversion, FollowsTheDatabase) {
+    test::TModelDatabase april("shared_conversion_april", 4);
+    test::TModelDatabase january("shared_conversion_january", 1);
+    const auto check = [](const test::TModelDatabase& database) {
+        const TDimension& day = *database.Dimensions().DayDimension();
+        const TDimension& year = *database.Dimensions().OffsetYearDimension();
+        const auto shared = SharedConversion(day, year);
+        const TItemConversion built = BuildConversion(day, year);
+        EXPECT_EQ(shared->First, built.First);
+        EXPECT_EQ(shared->Numbers, built.Numbers);
+        EXPECT_EQ(SharedConversion(day, year), shared);  // kept while nothing changed
+        return built.Numbers;
+    };
+    const std::vector<int32_t> fromApril = check(april);
+    const std::vector<int32_t> fromJanuary = check(january);
+    EXPECT_NE(fromApril, fromJanuary);
+    april.Database->SetOffsetMonth(1);
+    EXPECT_EQ(check(april), fromJanuary);
+}
+
+}  // namespace
+}  // namespace molvex

@@ -15,6 +15,10 @@ class TDimension;
 // instead of the items' links.
 TItemConversion BuildConversion(const TDimension& source, const TDimension& target);
 
+// The same, shared with the requests before: a conversion is kept while neither dimension's items,
+// the calendar nor the database's first month of the year changed since it was built.
+std::shared_ptr<const TItemConversion> SharedConversion(const TDimension& source, const TDimension& target);
+
 // The conversions one request needs, each built once however many filters and selects use it.
 class TConversionPlan {
 public:
@@ -25,9 +29,9 @@ private:
     struct TEntry {
         const TDimension* Source = nullptr;
         const TDimension* Target = nullptr;
-        TItemConversion Conversion;
+        std::shared_ptr<const TItemConversion> Conversion;
     };
-    std::vector<std::unique_ptr<TEntry>> FEntries;
+    std::vector<TEntry> FEntries;
 };
 
 }  // namespace molvex
