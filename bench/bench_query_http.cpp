@@ -82,6 +82,8 @@ struct TOptions {
     std::filesystem::path Data;
     std::filesystem::path Answers;
     std::filesystem::path Results;
+    // Each answer's bytes before its statistic, one file per question, format and thread count.
+    std::filesystem::path Bytes;
 };
 
 bool ReadOptions(int argc, char** argv, TOptions& options) {
@@ -113,12 +115,14 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
             options.Answers = text;
         } else if (value("--results=", text)) {
             options.Results = text;
+        } else if (value("--bytes=", text)) {
+            options.Bytes = text;
         } else {
             std::fprintf(stderr,
                          "usage: bench_query_http [--sf=<scale factor, 0.1>] [--host=<127.0.0.1>] [--port=<8700>] "
                          "[--database=<Ssb>] [--user=<Admin>] [--runs=<5>] [--threads=<8>] [--clients=<16>] "
                          "[--seconds=<3>] [--batch=<10000>] [--query=<q1 to q6, totals, ptree, ctree>] "
-                         "[--data=<directory>] [--answers=<directory>] [--results=<file>]\n"
+                         "[--data=<directory>] [--answers=<directory>] [--results=<file>] [--bytes=<directory>]\n"
                          "The password is read from MOLVEX_ADMIN_PASSWORD.\n");
             return false;
         }
@@ -463,6 +467,8 @@ void AppendValue(std::string& text, double value) {
 struct TRows {
     std::vector<std::string> Lines;
     bool Parallel = false;
+    // The answer's bytes before its statistic (which holds times), for a comparison of two servers.
+    std::string Bytes;
 };
 
 // The binary stream: length-prefixed UTF-8 strings and little-endian numbers, the fields with
@@ -489,6 +495,7 @@ public:
     void Expect(std::string_view mark) {
         if (Text() != mark) throw std::runtime_error("the stream has no part " + std::string(mark));
     }
+    size_t At() const { return FAt; }
 
 private:
     std::string_view FBytes;
@@ -535,6 +542,7 @@ TRows DecodeStream(const std::string& bytes, const std::vector<std::string>& ski
         rows.Lines.push_back(std::move(line));
     }
     for (const char* part : {"Output", "Statistic"}) {
+        if (std::string_view(part) == "Statistic") rows.Bytes = bytes.substr(0, stream.At());
         stream.Expect(part);
         const int32_t count = stream.Number<int32_t>();
         for (int32_t index = 0; index < count; ++index)
@@ -593,6 +601,7 @@ TRows Ask(TClient& client, const TQuery& query, TFormat format, bool parallel, d
         throw std::runtime_error(std::string(query.Name) + " answered " + std::to_string(status) + ": " +
                                  answer.substr(0, 400));
     TRows rows = format == TFormat::Stream ? DecodeStream(answer, skip) : DecodeJson(answer, skip);
+    if (format == TFormat::Json) rows.Bytes = answer.substr(0, answer.rfind(",\"statistic\":"));
     seconds = Seconds(start);
     if (!query.Ordered) std::sort(rows.Lines.begin(), rows.Lines.end());
     return rows;
@@ -611,7 +620,7 @@ TMeasure Measure(TClient& client, const TQuery& query, TFormat format, bool para
     std::vector<double> times;
     for (int32_t run = 0; run < runs; ++run) {
         const TRows rows = Ask(client, query, format, parallel, seconds);
-        if (rows.Lines != measure.Rows.Lines)
+        if (rows.Lines != measure.Rows.Lines || rows.Bytes != measure.Rows.Bytes)
             measure.Error = "run " + std::to_string(run + 1) + " answered otherwise than the first";
         times.push_back(seconds);
     }
@@ -717,6 +726,7 @@ int Run(const TOptions& options) {
         std::printf("  data for DuckDB in %s (%.1f s)\n", options.Data.c_str(), Seconds(start));
     }
     if (!options.Answers.empty()) std::filesystem::create_directories(options.Answers);
+    if (!options.Bytes.empty()) std::filesystem::create_directories(options.Bytes);
     std::ofstream results;
     if (!options.Results.empty()) {
         results.open(options.Results);
@@ -746,6 +756,8 @@ int Run(const TOptions& options) {
                 const std::string tag =
                     std::string(query.Name) + "-" + FormatName(format) + "-" + std::to_string(threads);
                 if (!options.Answers.empty()) WriteLines(options.Answers / (tag + ".txt"), measure.Rows.Lines);
+                if (!options.Bytes.empty())
+                    std::ofstream(options.Bytes / (tag + ".bin"), std::ios::binary) << measure.Rows.Bytes;
                 if (results.is_open())
                     results << query.Name << ',' << FormatName(format) << ',' << threads << ',' << measure.Median * 1e3
                             << ',' << (measure.Rows.Parallel ? "true" : "false") << ',' << measure.Rows.Lines.size()

@@ -42,6 +42,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "SsbLineorder.h"
@@ -339,6 +340,11 @@ struct TLoad {
     double OrderSeconds = 0;
     double ResidentPerRecord = 0;
     double HeapPerRecord = 0;
+    // The code columns, built once after the load as the first consolidation would, and the memory
+    // with them.
+    double ColumnSeconds = 0;
+    double ResidentWithColumns = 0;
+    double HeapWithColumns = 0;
 };
 
 // The generator's lines as the storage keys them: item numbers, days as the Day dimension's.
@@ -400,7 +406,44 @@ TLoad Fill(TStorage& storage, const TSsbLineorder& lineorder, const std::vector<
     const double records = static_cast<double>(std::max<int64_t>(1, load.Records));
     load.HeapPerRecord = static_cast<double>(HeapInUse() - heapBefore) / records;
     load.ResidentPerRecord = (static_cast<double>(ResidentBytes()) - static_cast<double>(residentBefore)) / records;
+    const auto columnsStart = TClock::now();
+    storage.Columns(true);
+    load.ColumnSeconds = Seconds(columnsStart);
+    malloc_trim(0);
+    load.HeapWithColumns = static_cast<double>(HeapInUse() - heapBefore) / records;
+    load.ResidentWithColumns = (static_cast<double>(ResidentBytes()) - static_cast<double>(residentBefore)) / records;
     return load;
+}
+
+// The machine's floor for a scan: the best of several streaming reads of 1 GiB, split over that
+// many threads, in GB/s.
+double StreamingRead(int32_t threads) {
+    constexpr size_t kWords = (size_t{1} << 30) / sizeof(uint64_t);
+    static const std::vector<uint64_t> memory = [] {
+        std::vector<uint64_t> words(kWords);
+        for (size_t index = 0; index < words.size(); ++index) words[index] = index;
+        return words;
+    }();
+    double best = std::numeric_limits<double>::infinity();
+    std::vector<uint64_t> sums(static_cast<size_t>(threads));
+    for (int32_t round = 0; round < 7; ++round) {
+        const auto start = TClock::now();
+        std::vector<std::thread> workers;
+        for (int32_t thread = 0; thread < threads; ++thread)
+            workers.emplace_back([&sums, thread, threads] {
+                const size_t begin = kWords / static_cast<size_t>(threads) * static_cast<size_t>(thread);
+                const size_t end = thread + 1 == threads ? kWords : begin + kWords / static_cast<size_t>(threads);
+                uint64_t sum = 0;
+                for (size_t index = begin; index < end; ++index) sum += memory[index];
+                sums[static_cast<size_t>(thread)] = sum;
+            });
+        for (std::thread& worker : workers) worker.join();
+        best = std::min(best, Seconds(start));
+    }
+    uint64_t total = 0;
+    for (const uint64_t sum : sums) total += sum;
+    if (total != kWords / 2 * (kWords - 1)) std::printf("  the streaming read summed wrongly\n");
+    return static_cast<double>(kWords * sizeof(uint64_t)) / best / 1e9;
 }
 
 // The record count and the column sums over a walk against the generator's own.
@@ -689,8 +732,17 @@ int main(int argc, char** argv) {
     std::printf("  write path  %7.2f M records/s on one core (goal %.0f M/s: %.2f of it); order %.0f ms\n",
                 writeRate / 1e6, kGoalRecordsPerSecond / 1e6, writeRate / kGoalRecordsPerSecond,
                 load.OrderSeconds * 1e3);
-    std::printf("  memory      %7.1f resident bytes per record, %.1f heap (goal at most %.0f)\n",
-                load.ResidentPerRecord, load.HeapPerRecord, kGoalBytesPerRecord);
+    std::printf(
+        "  memory      %7.1f resident bytes per record, %.1f heap; with the code columns %.1f resident, "
+        "%.1f heap (goal at most %.0f)\n",
+        load.ResidentPerRecord, load.HeapPerRecord, load.ResidentWithColumns, load.HeapWithColumns,
+        kGoalBytesPerRecord);
+    std::printf("  columns     built in %.1f ms after the load (%d threads)\n", load.ColumnSeconds * 1e3,
+                options.Threads);
+    const double streamOne = StreamingRead(1);
+    const double streamMany = StreamingRead(options.Threads);
+    std::printf("  bandwidth   streaming read of 1 GiB: %.1f GB/s on 1 thread, %.1f on %d\n", streamOne, streamMany,
+                options.Threads);
 
     const std::filesystem::path answers = options.Out / "answers";
     if (!options.Out.empty()) {
@@ -750,6 +802,11 @@ int main(int argc, char** argv) {
         file << "order_seconds," << load.OrderSeconds << '\n';
         file << "resident_bytes_per_record," << load.ResidentPerRecord << '\n';
         file << "heap_bytes_per_record," << load.HeapPerRecord << '\n';
+        file << "resident_bytes_per_record_with_columns," << load.ResidentWithColumns << '\n';
+        file << "heap_bytes_per_record_with_columns," << load.HeapWithColumns << '\n';
+        file << "column_build_seconds," << load.ColumnSeconds << '\n';
+        file << "stream_gb_per_second_1," << streamOne << '\n';
+        file << "stream_gb_per_second_many," << streamMany << '\n';
         file << "threads," << options.Threads << '\n';
         file << "failed," << (failed ? "true" : "false") << '\n';
     }

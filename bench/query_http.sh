@@ -12,7 +12,9 @@
 #
 #   bench/query_http.sh [scale factor, default 1] [runs per query, default 5]
 #
-# BUILD=<build directory> (default build/bench-release) takes another optimised build. The saved
+# BUILD=<build directory> (default build/bench-release) takes another optimised build; SERVER=<binary>
+# another server (an older build, to compare its answers), BYTES=<directory> keeps each answer's bytes
+# before its statistic there (compare two servers' with diff -r). The saved
 # run directory, the rows for DuckDB and the answers stay in <build>/query-http-sf<scale factor>/;
 # remove it to load again. Exits with 1 when a check fails or an answer differs.
 set -euo pipefail
@@ -36,7 +38,7 @@ if ! built=$(cmake --build "$build" --target MolvexServer bench_query_http 2>&1)
 fi
 
 state="$build/query-http-sf$sf"
-server="$build/src/MolvexServer"
+server="${SERVER:-$build/src/MolvexServer}"
 out="$state/answers"
 rm -rf "$out"
 mkdir -p "$out"
@@ -72,7 +74,7 @@ done
 
 status=0
 "$build/bench/bench_query_http" --sf="$sf" --port="$port" --runs="$runs" --threads="$threads" \
-    --data="$state/data" --answers="$out/ours" --results="$out/ours.csv" || status=$?
+    --data="$state/data" --answers="$out/ours" --results="$out/ours.csv" ${BYTES:+--bytes="$BYTES"} || status=$?
 [ -f "$out/ours.csv" ] || exit 1
 load=$(cat /proc/loadavg)
 kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
@@ -82,7 +84,7 @@ server_pid=
 node bench/duckdb/query_http.mjs "$state/data" "$out/duckdb" --runs="$runs" --threads="$threads" || status=1
 
 echo
-echo "Record queries over HTTP, SSB scale factor $sf: median of $runs runs in ms, ratio = ours / DuckDB's (goal at most 1.00)"
+echo "Record queries over HTTP, SSB scale factor $sf: median of $runs runs in ms, ratio = ours / DuckDB's (goal at most 0.50)"
 printf '%-7s %-7s %7s %10s %10s %7s  %-7s %s\n' query format threads ours DuckDB ratio goal answers
 mismatches=()
 while IFS=, read -r query format count ours parallel rows; do
@@ -99,7 +101,7 @@ while IFS=, read -r query format count ours parallel rows; do
     [ "$count" -gt 1 ] && [ "$parallel" != true ] && count="$count*"
     awk -v q="$query" -v f="$format" -v t="$count" -v o="$ours" -v d="$duck" -v a="$answer" 'BEGIN {
         r = d > 0 ? o / d : 0
-        printf "%-7s %-7s %7s %10.2f %10.2f %7.2f  %-7s %s\n", q, f, t, o, d, r, (d > 0 && r <= 1.0 ? "met" : "MISSED"), a
+        printf "%-7s %-7s %7s %10.2f %10.2f %7.2f  %-7s %s\n", q, f, t, o, d, r, (q ~ /tree$/ ? "-" : (d > 0 && r <= 0.5 ? "met" : "MISSED")), a
     }'
 done <"$out/ours.csv"
 for line in "${mismatches[@]}"; do echo "$line"; done
@@ -111,6 +113,7 @@ awk -F, -v n="${threads}" '$1 == "clients" { rate[$2] = $3 } $1 == "cores" { cor
         many, rate[many], rate[1], rate[many] / rate[1], goal, cores, (rate[many] >= goal ? "met" : "MISSED")
 }' "$out/ours.csv"
 echo "* the server answered without Parallel=True: it ran the question sequentially"
+echo "The tree questions have no goal of their own: they keep or beat an earlier run's ratio."
 echo "ptree: Revenue over the Part tree (manufacturer, category, brand, part), a column per year; ctree: Revenue"
 echo "over the Customer tree (region, nation, city, customer) filtered on the region AMERICA"
 echo "load average while the server ran: $load"

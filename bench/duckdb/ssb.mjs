@@ -62,6 +62,7 @@ for (const query of queries) {
     query.name,
     ms(our.one.median), ms(one.median), ratio(our.one.median, one.median),
     ms(our.many.median) + (our.many.parallel ? ' ' : '*'), ms(many.median), ratio(our.many.median, many.median),
+    (our.one.median * 1e6 / load.records).toFixed(2), (our.one.median / our.many.median).toFixed(1),
     equal && again.equal ? `yes (${answer.rows.length} rows)` : 'NO',
   ]);
 }
@@ -69,7 +70,8 @@ for (const query of queries) {
 console.log(`\nStar schema benchmark, scale factor ${load.scale_factor}: ${load.records} records; ` +
   `median of ${runs} runs in ms, ratio = ours / DuckDB's (goal at most 0.50)\n`);
 printTable(
-  ['query', 'ours 1T', 'DuckDB 1T', 'ratio', `ours ${manyThreads}T`, `DuckDB ${manyThreads}T`, 'ratio', 'answers equal'],
+  ['query', 'ours 1T', 'DuckDB 1T', 'ratio', `ours ${manyThreads}T`, `DuckDB ${manyThreads}T`, 'ratio', 'ns/record 1T',
+    `1->${manyThreads}T`, 'answers equal'],
   table);
 if (table.some((row) => row[4].endsWith('*')))
   console.log(`* ran sequentially: the engine divides a walk only above the table's last level`);
@@ -77,7 +79,12 @@ console.log(`\nDuckDB load of the CSV files (${counts.lineorder} rows, 8 threads
 console.log(`Our write path: ${(load.write_records_per_second / 1e6).toFixed(2)} M records/s on one core (goal 5), ` +
   `ordering ${(load.order_seconds * 1e3).toFixed(0)} ms`);
 console.log(`Our storage: ${load.resident_bytes_per_record.toFixed(1)} resident bytes per record, ` +
-  `${load.heap_bytes_per_record.toFixed(1)} heap (goal at most 80)`);
+  `${load.heap_bytes_per_record.toFixed(1)} heap; with the code columns ` +
+  `${Number(load.resident_bytes_per_record_with_columns).toFixed(1)} resident, ` +
+  `${Number(load.heap_bytes_per_record_with_columns).toFixed(1)} heap (goal at most 80)`);
+console.log(`Code columns built in ${(load.column_build_seconds * 1e3).toFixed(1)} ms after the load ` +
+  `(${manyThreads} threads); streaming read of 1 GiB: ${Number(load.stream_gb_per_second_1).toFixed(1)} GB/s ` +
+  `on 1 thread, ${Number(load.stream_gb_per_second_many).toFixed(1)} on ${manyThreads}`);
 for (const difference of differences) console.log(difference);
 if (load.failed === 'true') {
   console.log('bench_ssb reported a failed check: see its output');
