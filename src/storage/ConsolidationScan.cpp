@@ -195,7 +195,63 @@ bool TConsolidationScan::Compile(const TConsolidationPlan& plan, const TRecordCo
                 factor.Factors[code] = filter->Factor(level, dictionary[code]);
         }
     }
-    return CompileGroups() && CompileFields();
+    if (!CompileGroups() || !CompileFields()) return false;
+    CompileRanges();
+    return true;
+}
+
+void TConsolidationScan::CompileRanges() {
+    FRanges.assign(1, {0, FCount});
+    FRangeRecords = FCount;
+    FRanged = false;
+    if (FNone || FCount == 0) return;
+    const TStorage& source = *FStorage;
+    const int32_t last = source.LastLevel();
+    // Every node has a child, so a level has at least the nodes of the one above: the deepest level
+    // with few enough nodes bounds the walk of all above it.
+    const auto perNode = static_cast<uint64_t>(std::max<int64_t>(1, FPlan->ScanRangeRecords));
+    int32_t deepest = -1;
+    for (const TAdmit& admit : FAdmits)
+        if (admit.Level < last && uint64_t(source.LevelSize(admit.Level)) * perNode <= FCount)
+            deepest = std::max(deepest, admit.Level);
+    if (deepest < 0) return;
+
+    // Node ranges of one level at a time, ascending and never adjacent; the children of a range of
+    // nodes are one range of the next level.
+    std::vector<TRange> spans{{0, source.LevelSize(0)}}, next;
+    const auto append = [&](uint32_t begin, uint32_t end) {
+        if (begin == end) return;
+        if (!next.empty() && next.back().End == begin) {
+            next.back().End = end;
+        } else {
+            next.push_back({begin, end});
+        }
+    };
+    for (int32_t level = 0; level < last; ++level) {
+        const auto admit =
+            std::find_if(FAdmits.begin(), FAdmits.end(), [&](const TAdmit& entry) { return entry.Level == level; });
+        if (level <= deepest && admit != FAdmits.end()) {
+            const std::vector<int32_t>& dictionary = FColumns->Dictionary(level);
+            const int32_t* items = source.LevelItems(level);
+            next.clear();
+            for (const TRange& span : spans)
+                for (uint32_t node = span.Begin; node < span.End; ++node) {
+                    const auto code = std::lower_bound(dictionary.begin(), dictionary.end(), items[node]);
+                    if (admit->Bits[static_cast<size_t>(code - dictionary.begin())]) append(node, node + 1);
+                }
+            spans.swap(next);
+        }
+        next.clear();
+        for (const TRange& span : spans)
+            append(source.ChildBegin(level, span.Begin), source.ChildBegin(level, span.End));
+        spans.swap(next);
+    }
+    FRanges.swap(spans);
+    FRangeRecords = 0;
+    for (const TRange& range : FRanges) FRangeRecords += range.End - range.Begin;
+    FRanged = true;
+    // Every record read meets the walked levels' conditions.
+    std::erase_if(FAdmits, [&](const TAdmit& admit) { return admit.Level <= deepest; });
 }
 
 bool TConsolidationScan::CompileGroups() {
@@ -966,16 +1022,36 @@ bool TConsolidationScan::Run(TScanResult& result) {
     result = TScanResult();
     result.Path = TConsolidationPath::cpScan;
     const auto stopped = [this] { return FPlan->Stop != nullptr && FPlan->Stop->load(std::memory_order_relaxed); };
-    if (FNone || FCount == 0) return !stopped();
+    result.Ranges = FRanged ? static_cast<int64_t>(FRanges.size()) : -1;
+    if (FNone || FRangeRecords == 0) return !stopped();
+    const uint64_t records = FRangeRecords;
     uint64_t morsel = static_cast<uint64_t>(std::max(1, FPlan->ScanMorselRecords));
     uint64_t workers = 1;
-    if (FParallel && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
+    if (FParallel && FPlan->Parallel && FPlan->Threads > 1 &&
+        records >= static_cast<uint64_t>(FPlan->ParallelRecords)) {
         // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
         const uint64_t share = static_cast<uint64_t>(FPlan->Threads) * kMorselsPerWorker;
-        morsel = std::min(morsel, (FCount + share - 1) / share);
-        workers = std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), (FCount + morsel - 1) / morsel);
+        morsel = std::min(morsel, (records + share - 1) / share);
+        workers = std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), (records + morsel - 1) / morsel);
     }
-    const uint64_t morsels = (FCount + morsel - 1) / morsel;
+    // A morsel is the next morsel records of the ranges, in position order: the pieces
+    // [starts[m], starts[m + 1]) of the ranges cut where morsels end.
+    std::vector<TRange> pieces;
+    std::vector<size_t> starts;
+    uint64_t room = 0;
+    for (const TRange& range : FRanges)
+        for (uint32_t at = range.Begin; at < range.End;) {
+            if (room == 0) {
+                starts.push_back(pieces.size());
+                room = morsel;
+            }
+            const auto take = static_cast<uint32_t>(std::min<uint64_t>(room, range.End - at));
+            pieces.push_back({at, at + take});
+            at += take;
+            room -= take;
+        }
+    starts.push_back(pieces.size());
+    const uint64_t morsels = starts.size() - 1;
     std::vector<std::unique_ptr<TScanWorker>> states(workers);
     for (auto& state : states) state = FColumns->TakeWorker();
     // Worker w starts with morsel w and then takes the next one nobody took: every worker reads its
@@ -992,10 +1068,11 @@ bool TConsolidationScan::Run(TScanResult& result) {
                 pairs.Morsel = index;
                 pairs.Fields.resize(static_cast<size_t>(FOrderedFields));
             }
-            const auto begin = static_cast<uint32_t>(index * morsel);
-            const auto end = static_cast<uint32_t>(std::min<uint64_t>(FCount, index * morsel + morsel));
-            for (uint32_t first = begin; first < end; first += kBatch)
-                ScanBatch(worker, first, std::min(kBatch, end - first));
+            for (size_t piece = starts[index]; piece < starts[index + 1]; ++piece) {
+                const TRange& range = pieces[piece];
+                for (uint32_t first = range.Begin; first < range.End; first += kBatch)
+                    ScanBatch(worker, first, std::min(kBatch, range.End - first));
+            }
         }
     };
     TScanWorker& target = *states.front();
