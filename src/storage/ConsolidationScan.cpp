@@ -45,6 +45,19 @@ bool KeepsPosition(TValueCalc kind) {
     return kind == TValueCalc::vcMax || kind == TValueCalc::vcMin || kind == TValueCalc::vcSet;
 }
 
+// The first index of [from, to) of ascending values whose value is not below item, where values[from]
+// is below item: steps doubling from from, then a bisection of the last step.
+template <typename T>
+size_t Leap(const T* values, size_t from, size_t to, T item) {
+    size_t low = from;
+    size_t step = 1;
+    while (low + step < to && values[low + step] < item) {
+        low += step;
+        step *= 2;
+    }
+    return static_cast<size_t>(std::lower_bound(values + low, values + std::min(low + step, to), item) - values);
+}
+
 uint64_t Mix(uint64_t key) {
     key ^= key >> 33;
     key *= 0xFF51AFD7ED558CCDull;
@@ -218,7 +231,7 @@ void TConsolidationScan::CompileRanges() {
 
     // Node ranges of one level at a time, ascending and never adjacent; the children of a range of
     // nodes are one range of the next level.
-    std::vector<TRange> spans{{0, source.LevelSize(0)}}, next;
+    std::vector<TRange> spans{{0, source.LevelSize(0)}}, parents, next;
     const auto append = [&](uint32_t begin, uint32_t end) {
         if (begin == end) return;
         if (!next.empty() && next.back().End == begin) {
@@ -227,23 +240,48 @@ void TConsolidationScan::CompileRanges() {
             next.push_back({begin, end});
         }
     };
+    std::vector<int32_t> admitted;
     for (int32_t level = 0; level < last; ++level) {
         const auto admit =
             std::find_if(FAdmits.begin(), FAdmits.end(), [&](const TAdmit& entry) { return entry.Level == level; });
         if (level <= deepest && admit != FAdmits.end()) {
             const std::vector<int32_t>& dictionary = FColumns->Dictionary(level);
+            admitted.clear();
+            for (size_t code = 0; code < dictionary.size(); ++code)
+                if (admit->Bits[code]) admitted.push_back(dictionary[code]);
+            // A parent's children hold ascending items: they meet the admitted items by leaping over
+            // whichever side is behind, so a few admitted items among many nodes (or the reverse)
+            // cost a search each, not a look at every node.
             const int32_t* items = source.LevelItems(level);
-            next.clear();
-            for (const TRange& span : spans)
-                for (uint32_t node = span.Begin; node < span.End; ++node) {
-                    const auto code = std::lower_bound(dictionary.begin(), dictionary.end(), items[node]);
-                    if (admit->Bits[static_cast<size_t>(code - dictionary.begin())]) append(node, node + 1);
+            const auto meet = [&](uint32_t begin, uint32_t end) {
+                uint32_t node = begin;
+                size_t at = 0;
+                while (node < end && at < admitted.size()) {
+                    if (items[node] == admitted[at]) {
+                        append(node, node + 1);
+                        ++node;
+                        ++at;
+                    } else if (items[node] < admitted[at]) {
+                        node = static_cast<uint32_t>(Leap(items, node, end, admitted[at]));
+                    } else {
+                        at = Leap(admitted.data(), at, admitted.size(), items[node]);
+                    }
                 }
+            };
+            next.clear();
+            if (level == 0) {
+                meet(0, source.LevelSize(0));
+            } else {
+                for (const TRange& span : parents)
+                    for (uint32_t parent = span.Begin; parent < span.End; ++parent)
+                        meet(source.ChildBegin(level - 1, parent), source.ChildEnd(level - 1, parent));
+            }
             spans.swap(next);
         }
         next.clear();
         for (const TRange& span : spans)
             append(source.ChildBegin(level, span.Begin), source.ChildBegin(level, span.End));
+        parents.swap(spans);
         spans.swap(next);
     }
     FRanges.swap(spans);
