@@ -1065,8 +1065,8 @@ bool TConsolidationScan::Run(TScanResult& result) {
     const uint64_t records = FRangeRecords;
     uint64_t morsel = static_cast<uint64_t>(std::max(1, FPlan->ScanMorselRecords));
     uint64_t workers = 1;
-    if (FParallel && FPlan->Parallel && FPlan->Threads > 1 &&
-        records >= static_cast<uint64_t>(FPlan->ParallelRecords)) {
+    // The table's size decides, as for the walk, though the ranges may hold fewer records.
+    if (FParallel && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
         // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
         const uint64_t share = static_cast<uint64_t>(FPlan->Threads) * kMorselsPerWorker;
         morsel = std::min(morsel, (records + share - 1) / share);
