@@ -102,8 +102,21 @@ struct TQuery {
     const char* Name;
     std::vector<TString> Lines;
 };
-const std::vector<TQuery>& Queries() {
-    static const std::vector<TQuery> queries = {
+TString Padded(const char* prefix, int32_t number, int digits);
+
+// q7 filters the first level: about one city's customers (every 250th, spread over all of them), a
+// few records under each.
+TString CityCustomers(int32_t customers) {
+    TString filter = u"FILTER=";
+    for (int32_t key = 7; key <= customers; key += 250) {
+        if (key > 7) filter += u",";
+        filter += u"[Customer].[" + Padded("Customer#", key, 9) + u"]";
+    }
+    return filter;
+}
+
+std::vector<TQuery> Queries(int32_t customers) {
+    return {
         {"q1", {u"DIMENSION=Year", u"SUM=Revenue"}},
         {"q2", {u"DIMENSION=Year", u"SUM=Revenue", u"FILTER=[Supplier].[Geography].[AMERICA]"}},
         {"q3",
@@ -113,8 +126,8 @@ const std::vector<TQuery>& Queries() {
         {"q4", {u"DIMENSION=Part", u"SUM=Revenue", u"SORT=[Revenue].[desc]", u"MAXRECORDS=10"}},
         {"q5", {u"DIMENSION=Month", u"SUM=Revenue", u"FILTERATTRIBUTE=[Part].[Category].[MFGR#12]"}},
         {"q6", {u"DIMENSION=Year", u"COUNTITEMS=Customer"}},
+        {"q7", {u"DIMENSION=Year", u"SUM=Revenue", CityCustomers(customers)}},
     };
-    return queries;
 }
 
 struct TOptions {
@@ -148,7 +161,7 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
         } else {
             std::fprintf(stderr,
                          "usage: bench_ssb [--sf=<scale factor, 0.1>] [--out=<directory>] [--runs=<5>] "
-                         "[--threads=<8>] [--query=<q1 to q6>]\n");
+                         "[--threads=<8>] [--query=<q1 to q7>]\n");
             return false;
         }
     }
@@ -761,7 +774,7 @@ int main(int argc, char** argv) {
         *timesFile << "query,threads,best_ms,median_ms,plan_ms,parallel,runs\n";
         queriesFile.open(options.Out / "queries.txt");
     }
-    for (const TQuery& query : Queries()) {
+    for (const TQuery& query : Queries(lineorder.Customers())) {
         if (!options.Query.empty() && options.Query != query.Name) continue;
         TAnswer sequential, parallel;
         TTimes one, many;

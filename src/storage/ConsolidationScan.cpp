@@ -45,6 +45,19 @@ bool KeepsPosition(TValueCalc kind) {
     return kind == TValueCalc::vcMax || kind == TValueCalc::vcMin || kind == TValueCalc::vcSet;
 }
 
+// The first index of [from, to) of ascending values whose value is not below item, where values[from]
+// is below item: steps doubling from from, then a bisection of the last step.
+template <typename T>
+size_t Leap(const T* values, size_t from, size_t to, T item) {
+    size_t low = from;
+    size_t step = 1;
+    while (low + step < to && values[low + step] < item) {
+        low += step;
+        step *= 2;
+    }
+    return static_cast<size_t>(std::lower_bound(values + low, values + std::min(low + step, to), item) - values);
+}
+
 uint64_t Mix(uint64_t key) {
     key ^= key >> 33;
     key *= 0xFF51AFD7ED558CCDull;
@@ -195,7 +208,88 @@ bool TConsolidationScan::Compile(const TConsolidationPlan& plan, const TRecordCo
                 factor.Factors[code] = filter->Factor(level, dictionary[code]);
         }
     }
-    return CompileGroups() && CompileFields();
+    if (!CompileGroups() || !CompileFields()) return false;
+    CompileRanges();
+    return true;
+}
+
+void TConsolidationScan::CompileRanges() {
+    FRanges.assign(1, {0, FCount});
+    FRangeRecords = FCount;
+    FRanged = false;
+    if (FNone || FCount == 0) return;
+    const TStorage& source = *FStorage;
+    const int32_t last = source.LastLevel();
+    // Every node has a child, so a level has at least the nodes of the one above: the deepest level
+    // with few enough nodes bounds the walk of all above it.
+    const auto perNode = static_cast<uint64_t>(std::max<int64_t>(1, FPlan->ScanRangeRecords));
+    int32_t deepest = -1;
+    for (const TAdmit& admit : FAdmits)
+        if (admit.Level < last && uint64_t(source.LevelSize(admit.Level)) * perNode <= FCount)
+            deepest = std::max(deepest, admit.Level);
+    if (deepest < 0) return;
+
+    // Node ranges of one level at a time, ascending and never adjacent; the children of a range of
+    // nodes are one range of the next level.
+    std::vector<TRange> spans{{0, source.LevelSize(0)}}, parents, next;
+    const auto append = [&](uint32_t begin, uint32_t end) {
+        if (begin == end) return;
+        if (!next.empty() && next.back().End == begin) {
+            next.back().End = end;
+        } else {
+            next.push_back({begin, end});
+        }
+    };
+    std::vector<int32_t> admitted;
+    for (int32_t level = 0; level < last; ++level) {
+        const auto admit =
+            std::find_if(FAdmits.begin(), FAdmits.end(), [&](const TAdmit& entry) { return entry.Level == level; });
+        if (level <= deepest && admit != FAdmits.end()) {
+            const std::vector<int32_t>& dictionary = FColumns->Dictionary(level);
+            admitted.clear();
+            for (size_t code = 0; code < dictionary.size(); ++code)
+                if (admit->Bits[code]) admitted.push_back(dictionary[code]);
+            // A parent's children hold ascending items: they meet the admitted items by leaping over
+            // whichever side is behind, so a few admitted items among many nodes (or the reverse)
+            // cost a search each, not a look at every node.
+            const int32_t* items = source.LevelItems(level);
+            const auto meet = [&](uint32_t begin, uint32_t end) {
+                uint32_t node = begin;
+                size_t at = 0;
+                while (node < end && at < admitted.size()) {
+                    if (items[node] == admitted[at]) {
+                        append(node, node + 1);
+                        ++node;
+                        ++at;
+                    } else if (items[node] < admitted[at]) {
+                        node = static_cast<uint32_t>(Leap(items, node, end, admitted[at]));
+                    } else {
+                        at = Leap(admitted.data(), at, admitted.size(), items[node]);
+                    }
+                }
+            };
+            next.clear();
+            if (level == 0) {
+                meet(0, source.LevelSize(0));
+            } else {
+                for (const TRange& span : parents)
+                    for (uint32_t parent = span.Begin; parent < span.End; ++parent)
+                        meet(source.ChildBegin(level - 1, parent), source.ChildEnd(level - 1, parent));
+            }
+            spans.swap(next);
+        }
+        next.clear();
+        for (const TRange& span : spans)
+            append(source.ChildBegin(level, span.Begin), source.ChildBegin(level, span.End));
+        parents.swap(spans);
+        spans.swap(next);
+    }
+    FRanges.swap(spans);
+    FRangeRecords = 0;
+    for (const TRange& range : FRanges) FRangeRecords += range.End - range.Begin;
+    FRanged = true;
+    // Every record read meets the walked levels' conditions.
+    std::erase_if(FAdmits, [&](const TAdmit& admit) { return admit.Level <= deepest; });
 }
 
 bool TConsolidationScan::CompileGroups() {
@@ -966,16 +1060,36 @@ bool TConsolidationScan::Run(TScanResult& result) {
     result = TScanResult();
     result.Path = TConsolidationPath::cpScan;
     const auto stopped = [this] { return FPlan->Stop != nullptr && FPlan->Stop->load(std::memory_order_relaxed); };
-    if (FNone || FCount == 0) return !stopped();
+    result.Ranges = FRanged ? static_cast<int64_t>(FRanges.size()) : -1;
+    if (FNone || FRangeRecords == 0) return !stopped();
+    const uint64_t records = FRangeRecords;
     uint64_t morsel = static_cast<uint64_t>(std::max(1, FPlan->ScanMorselRecords));
     uint64_t workers = 1;
+    // The table's size decides, as for the walk, though the ranges may hold fewer records.
     if (FParallel && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
         // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
         const uint64_t share = static_cast<uint64_t>(FPlan->Threads) * kMorselsPerWorker;
-        morsel = std::min(morsel, (FCount + share - 1) / share);
-        workers = std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), (FCount + morsel - 1) / morsel);
+        morsel = std::min(morsel, (records + share - 1) / share);
+        workers = std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), (records + morsel - 1) / morsel);
     }
-    const uint64_t morsels = (FCount + morsel - 1) / morsel;
+    // A morsel is the next morsel records of the ranges, in position order: the pieces
+    // [starts[m], starts[m + 1]) of the ranges cut where morsels end.
+    std::vector<TRange> pieces;
+    std::vector<size_t> starts;
+    uint64_t room = 0;
+    for (const TRange& range : FRanges)
+        for (uint32_t at = range.Begin; at < range.End;) {
+            if (room == 0) {
+                starts.push_back(pieces.size());
+                room = morsel;
+            }
+            const auto take = static_cast<uint32_t>(std::min<uint64_t>(room, range.End - at));
+            pieces.push_back({at, at + take});
+            at += take;
+            room -= take;
+        }
+    starts.push_back(pieces.size());
+    const uint64_t morsels = starts.size() - 1;
     std::vector<std::unique_ptr<TScanWorker>> states(workers);
     for (auto& state : states) state = FColumns->TakeWorker();
     // Worker w starts with morsel w and then takes the next one nobody took: every worker reads its
@@ -992,10 +1106,11 @@ bool TConsolidationScan::Run(TScanResult& result) {
                 pairs.Morsel = index;
                 pairs.Fields.resize(static_cast<size_t>(FOrderedFields));
             }
-            const auto begin = static_cast<uint32_t>(index * morsel);
-            const auto end = static_cast<uint32_t>(std::min<uint64_t>(FCount, index * morsel + morsel));
-            for (uint32_t first = begin; first < end; first += kBatch)
-                ScanBatch(worker, first, std::min(kBatch, end - first));
+            for (size_t piece = starts[index]; piece < starts[index + 1]; ++piece) {
+                const TRange& range = pieces[piece];
+                for (uint32_t first = range.Begin; first < range.End; first += kBatch)
+                    ScanBatch(worker, first, std::min(kBatch, range.End - first));
+            }
         }
     };
     TScanWorker& target = *states.front();

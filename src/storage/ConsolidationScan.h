@@ -12,7 +12,13 @@
 // so groups come out in the order the result records stand in and need no sort. Up to a limit the
 // groups are indexed directly; beyond, per worker by a hash of the index.
 //
-// Scanning. The records are cut into morsels taken by the workers in position order, each morsel
+// Record ranges. Where an upper level with item conditions has few nodes (at most one per
+// ScanRangeRecords records, as a condition on a first level like customers), the scan walks the tree
+// down to that level and reads only the record ranges of the admitted nodes, neighbours merged, so a
+// rejected subtree costs nothing; the conditions of the levels walked are then met by every record
+// read. Otherwise the range is all records.
+//
+// Scanning. The ranges are cut into morsels taken by the workers in position order, each morsel
 // read in batches: a selection vector from the admitting levels (then narrowed by Double and String
 // conditions), a group vector, a factor vector, then one tight loop per aggregated field. No
 // per-record switch over levels or kinds, no tree.
@@ -87,6 +93,9 @@ struct TScanResult {
     std::vector<std::vector<int32_t>> Counters;
     TConsolidationPath Path = TConsolidationPath::cpScan;
     int32_t Parts = 1;
+    // The record ranges read when the tree gave them (0: no record is admitted), -1 when all
+    // records were.
+    int64_t Ranges = -1;
 };
 
 // The state one worker aggregates into, kept between requests by the storage's columns.
@@ -161,6 +170,7 @@ private:
 
     bool CompileGroups();
     bool CompileFields();
+    void CompileRanges();
     bool Certified(const TDoubleField& field) const;
     void Reset(TScanWorker& worker) const;
     uint32_t HashSlot(TScanWorker& worker, uint64_t key) const;
@@ -179,6 +189,14 @@ private:
     const TConsolidationColumns* FShape = nullptr;
     uint32_t FCount = 0;
     bool FNone = false;
+    // The record positions [Begin, End) to read, ascending, and the records they hold.
+    struct TRange {
+        uint32_t Begin = 0;
+        uint32_t End = 0;
+    };
+    std::vector<TRange> FRanges;
+    uint64_t FRangeRecords = 0;
+    bool FRanged = false;
     std::vector<TAdmit> FAdmits;
     std::vector<TDoubleCondition> FDoubleConditions;
     std::vector<int32_t> FStringConditions;

@@ -275,6 +275,7 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
     FParallel = false;
     FParts = 1;
     FPath = TConsolidationPath::cpWalk;
+    FRanges = -1;
     const TStorage& source = *plan.Storage;
     const TStorageItemsFilter* filter = plan.ItemsFilter;
     std::vector<TPart> parts;
@@ -334,6 +335,7 @@ bool TConsolidationStorage::ConsolidateRecords(const TConsolidationPlan& plan) {
             FRows.clear();
             FPath = result.Path;
             FParts = result.Parts;
+            FRanges = result.Ranges;
             FParallel = result.Parts > 1;
             return done;
         }

@@ -59,6 +59,9 @@ public:
     int32_t Parts() const { return FParts; }
     // How the last fill read its source.
     TConsolidationPath Path() const { return FPath; }
+    // The record ranges the last scan read where the tree gave them (0: none held an admitted
+    // record); -1 when it read every record, or walked.
+    int64_t ScanRanges() const { return FRanges; }
 
     // ---- Structure ---------------------------------------------------------------------------------
     // The dimension number of each result level (kDefaultDimension for the default level).
@@ -132,6 +135,7 @@ private:
     int32_t FParts = 1;
     bool FParallel = false;
     TConsolidationPath FPath = TConsolidationPath::cpWalk;
+    int64_t FRanges = -1;
 
     int64_t FCount = 0;
     std::vector<int32_t> FKeys;

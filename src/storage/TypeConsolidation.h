@@ -63,6 +63,9 @@ struct TConsolidationPlan {
     // otherwise find too few), and the most result groups it indexes directly (beyond, it hashes).
     int32_t ScanMorselRecords = 65536;
     int64_t ScanDenseGroups = int64_t(1) << 22;
+    // An upper level with item conditions whose nodes are this many times fewer than the records (or
+    // fewer still) is walked by the scan, so that it reads only the admitted nodes' records.
+    int64_t ScanRangeRecords = 64;
     // The sizes of the dimensions the dimension selects show; a dimension missing here is measured
     // by the items its source level holds.
     std::vector<TDimensionSize> DimensionSizes;

@@ -237,10 +237,15 @@ struct TVariant {
     int32_t Threads;
     int32_t Morsel;
     int64_t Dense;
+    int64_t RangeRecords;
 };
 
-// The paths the scans of all seeds took.
-using TPathCounts = std::map<TConsolidationPath, int32_t>;
+// What the scans of all seeds did: the paths they took, and how many record ranges the tree gave
+// them (-1: none asked, 2: two or more).
+struct TPathCounts {
+    std::map<TConsolidationPath, int32_t> Paths;
+    std::map<int64_t, int32_t> Ranges;
+};
 
 void CompareSeed(uint32_t seed, TPathCounts& paths) {
     std::mt19937 random(seed);
@@ -309,10 +314,13 @@ void CompareSeed(uint32_t seed, TPathCounts& paths) {
     storage.AddDouble(u"Price", TValueCalc::vcSet);
     storage.AddString(u"Note", TValueCalc::vcSet);
     std::map<TKey, TValues> table;
+    // Level 0's first item holds only the days below 20, so that conditions on the first two levels
+    // can admit items of both and no record.
     const auto randomKey = [&] {
         TKey items;
         for (int32_t level = 0; level < levels; ++level)
             items.push_back(itemOf(level, below(widths[static_cast<size_t>(level)])));
+        if (items[0] == itemOf(0, 0)) items[1] = 10 + below(10);
         return items;
     };
     const auto write = [&](const TKey& items) {
@@ -356,11 +364,20 @@ void CompareSeed(uint32_t seed, TPathCounts& paths) {
     TStorageItemsFilter filter(levels);
     std::vector<std::set<int32_t>> admitted(static_cast<size_t>(levels));
     std::vector<bool> filtered(static_cast<size_t>(levels), false);
+    // Conditions admitting most items or few; sometimes the first item of level 0 and only days it
+    // has no record of.
+    const bool disjoint = below(8) == 0;
     for (int32_t level = 0; level < levels; ++level) {
-        if (below(3) != 0) continue;
+        if (below(3) != 0 && !(disjoint && level < 2)) continue;
         filtered[static_cast<size_t>(level)] = true;
         std::vector<int32_t> in, out;
-        for (const int32_t item : levelItems(level)) (below(4) != 0 ? in : out).push_back(item);
+        const bool selective = below(2) == 0;
+        for (const int32_t item : levelItems(level)) {
+            bool admit = selective ? below(4) == 0 : below(4) != 0;
+            if (disjoint && level == 0) admit = item == itemOf(0, 0);
+            if (disjoint && level == 1) admit = item >= 20;
+            (admit ? in : out).push_back(item);
+        }
         if (below(2) == 0) {
             filter.SetItems(level, in, false);
         } else {
@@ -582,13 +599,19 @@ void CompareSeed(uint32_t seed, TPathCounts& paths) {
     }
 
     const int32_t threads = 2 + below(7);
+    // The ranged scans walk every upper level with conditions for record ranges; the others only
+    // levels with one node per 64 records or fewer, as a large table's first level.
+    const int64_t dense = int64_t(1) << 22;
     const TVariant variants[] = {
-        {"walk", TConsolidationMethod::cmWalk, false, 1, 65536, int64_t(1) << 22},
-        {"parallel walk", TConsolidationMethod::cmWalk, true, 3, 65536, int64_t(1) << 22},
-        {"scan", TConsolidationMethod::cmScan, false, 1, 1 + below(400), int64_t(1) << 22},
-        {"parallel scan", TConsolidationMethod::cmScan, true, threads, 1 + below(400), int64_t(1) << 22},
-        {"parallel hashed scan", TConsolidationMethod::cmScan, true, threads, 1 + below(400), below(4)},
-        {"scan, PARALLEL=FALSE", TConsolidationMethod::cmScan, false, threads, 1 + below(400), int64_t(1) << 22},
+        {"walk", TConsolidationMethod::cmWalk, false, 1, 65536, dense, 64},
+        {"parallel walk", TConsolidationMethod::cmWalk, true, 3, 65536, dense, 64},
+        {"scan", TConsolidationMethod::cmScan, false, 1, 1 + below(400), dense, 64},
+        {"parallel scan", TConsolidationMethod::cmScan, true, threads, 1 + below(400), dense, 64},
+        {"parallel hashed scan", TConsolidationMethod::cmScan, true, threads, 1 + below(400), below(4), 64},
+        {"scan, PARALLEL=FALSE", TConsolidationMethod::cmScan, false, threads, 1 + below(400), dense, 64},
+        {"ranged scan", TConsolidationMethod::cmScan, false, 1, 1 + below(400), dense, 1},
+        {"parallel ranged scan", TConsolidationMethod::cmScan, true, threads, 1 + below(400), dense, 1},
+        {"parallel hashed ranged scan", TConsolidationMethod::cmScan, true, threads, 1 + below(400), below(4), 1},
     };
     for (const TVariant& variant : variants) {
         SCOPED_TRACE(variant.Name);
@@ -605,13 +628,15 @@ void CompareSeed(uint32_t seed, TPathCounts& paths) {
         plan.Method = variant.Method;
         plan.ScanMorselRecords = variant.Morsel;
         plan.ScanDenseGroups = variant.Dense;
+        plan.ScanRangeRecords = variant.RangeRecords;
         TConsolidationStorage result;
         ASSERT_TRUE(result.ConsolidateRecords(plan));
         EXPECT_EQ(Rows(result, selects), expected);
         // An items filter that admits nothing ends the fill before the source is read.
         if (variant.Method == TConsolidationMethod::cmScan && filter.Valid()) {
             EXPECT_NE(result.Path(), TConsolidationPath::cpWalk);
-            ++paths[result.Path()];
+            ++paths.Paths[result.Path()];
+            ++paths.Ranges[std::min<int64_t>(result.ScanRanges(), 2)];
             EXPECT_TRUE(variant.Parallel || !result.Parallel());
             EXPECT_EQ(result.Parallel(), result.Path() == TConsolidationPath::cpScanCertified ||
                                              result.Path() == TConsolidationPath::cpScanOrdered);
@@ -629,9 +654,11 @@ TEST(ConsolidationScanTest, ScanWalkAndReferenceAgreeBitForBit) {
         if (HasFatalFailure() || HasFailure()) break;
     }
     // Every path of the scan was taken by some seed.
-    EXPECT_GT(paths[TConsolidationPath::cpScan], 0);
-    EXPECT_GT(paths[TConsolidationPath::cpScanCertified], 0);
-    EXPECT_GT(paths[TConsolidationPath::cpScanOrdered], 0);
+    EXPECT_GT(paths.Paths[TConsolidationPath::cpScan], 0);
+    EXPECT_GT(paths.Paths[TConsolidationPath::cpScanCertified], 0);
+    EXPECT_GT(paths.Paths[TConsolidationPath::cpScanOrdered], 0);
+    // And read all records, or the ranges of admitted nodes: none, one, several.
+    for (const int64_t ranges : {-1, 0, 1, 2}) EXPECT_GT(paths.Ranges[ranges], 0) << ranges << " ranges";
 }
 
 // ---- The certificate ---------------------------------------------------------------------------
