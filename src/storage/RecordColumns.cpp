@@ -209,7 +209,6 @@ void TRecordColumns::Build(const TStorage& storage, bool parallel) {
     const uint32_t count = levels == 0 ? 0 : storage.LevelSize(storage.LastLevel());
     const size_t parts = PartsOf(count, parallel);
     FCount = count;
-    FMerging = false;
     FLevels.resize(static_cast<size_t>(levels));
     // The first record of every node of the level below the one being built, with one entry past
     // the end; empty below the last level (a record is its own node there).
@@ -263,28 +262,30 @@ void TRecordColumns::Build(const TStorage& storage, bool parallel) {
         below.swap(first);
     }
 
-    NoteFacts(storage, 0, parallel);
+    NoteFacts(storage, {}, true, parallel);
     FVersion = storage.Version();
 }
 
-void TRecordColumns::NoteFacts(const TStorage& storage, uint32_t first, bool parallel) {
+void TRecordColumns::NoteFacts(const TStorage& storage, std::span<const TDoubleFacts> added, bool all, bool parallel) {
     const auto doubles = static_cast<size_t>(storage.DoublesCount());
     FFacts.resize(doubles);
     FExact.resize(doubles, false);
+    const size_t parts = PartsOf(FCount, parallel);
     for (size_t field = 0; field < doubles; ++field) {
         // Facts a write left conservative are not made exact by adding to them.
-        const uint32_t begin = FExact[field] ? first : 0;
-        if (begin == 0) FFacts[field] = TDoubleFacts();
+        if (!all && FExact[field] && field < added.size()) {
+            FFacts[field].Merge(added[field]);
+            continue;
+        }
         const double* column = storage.DoubleColumn(static_cast<int32_t>(field));
-        const size_t count = FCount - begin;
-        const size_t parts = PartsOf(count, parallel);
         std::vector<TDoubleFacts> partial(parts);
         InParts(parts, [&](size_t part) {
-            const auto [from, end] = PartOf(count, parts, part);
+            const auto [begin, end] = PartOf(FCount, parts, part);
             TDoubleFacts facts;
-            for (size_t position = begin + from; position < begin + end; ++position) facts.Note(column[position]);
+            for (size_t position = begin; position < end; ++position) facts.Note(column[position]);
             partial[part] = facts;
         });
+        FFacts[field] = TDoubleFacts();
         for (const TDoubleFacts& facts : partial) FFacts[field].Merge(facts);
         FExact[field] = true;
     }
@@ -323,25 +324,6 @@ void TRecordColumns::Append(uint32_t count) {
         ResizeCodes(entry.Width, entry.Codes8, entry.Codes16, entry.Codes32, count);
     }
     FCount = count;
-    FMerging = false;
-}
-
-void TRecordColumns::Merge(uint32_t count) {
-    for (TLevel& entry : FLevels) {
-        entry.NextWidth = WidthOf(entry.Dictionary.size());
-        ResizeCodes(entry.NextWidth, entry.Next8, entry.Next16, entry.Next32, count);
-    }
-    FNextCount = count;
-    FMerging = true;
-}
-
-void TRecordColumns::KeepCodes(uint32_t from, uint32_t to) {
-    for (size_t level = 0; level < FLevels.size(); ++level) {
-        TLevel& entry = FLevels[level];
-        uint32_t code = Code(static_cast<int32_t>(level), from);
-        if (!entry.Map.empty()) code = entry.Map[code];
-        StoreCode(entry.NextWidth, entry.Next8, entry.Next16, entry.Next32, to, code);
-    }
 }
 
 void TRecordColumns::SetCodes(uint32_t position, const int32_t* items) {
@@ -350,28 +332,66 @@ void TRecordColumns::SetCodes(uint32_t position, const int32_t* items) {
         const std::vector<int32_t>& dictionary = entry.Dictionary;
         const auto code = static_cast<uint32_t>(std::lower_bound(dictionary.begin(), dictionary.end(), items[level]) -
                                                 dictionary.begin());
-        if (FMerging) {
-            StoreCode(entry.NextWidth, entry.Next8, entry.Next16, entry.Next32, position, code);
-        } else {
-            StoreCode(entry.Width, entry.Codes8, entry.Codes16, entry.Codes32, position, code);
-        }
+        StoreCode(entry.Width, entry.Codes8, entry.Codes16, entry.Codes32, position, code);
     }
 }
 
-void TRecordColumns::FinishMerge(bool removals) {
-    FCount = FNextCount;
-    FMerging = false;
-    for (TLevel& entry : FLevels) {
-        entry.Width = entry.NextWidth;
-        entry.Codes8.swap(entry.Next8);
-        entry.Codes16.swap(entry.Next16);
-        entry.Codes32.swap(entry.Next32);
-        entry.Next8 = {};
-        entry.Next16 = {};
-        entry.Next32 = {};
+void TRecordColumns::Merge(std::span<const uint32_t> sources, std::span<const int32_t> items, bool removals,
+                           bool parallel) {
+    const auto count = static_cast<uint32_t>(sources.size());
+    const size_t levels = FLevels.size();
+    const size_t added = levels == 0 ? 0 : items.size() / levels;
+    const size_t parts = PartsOf(count, parallel);
+    for (size_t level = 0; level < levels; ++level) {
+        TLevel& entry = FLevels[level];
+        const std::vector<int32_t>& dictionary = entry.Dictionary;
+        std::vector<uint32_t> fresh(added);
+        for (size_t index = 0; index < added; ++index)
+            fresh[index] = static_cast<uint32_t>(
+                std::lower_bound(dictionary.begin(), dictionary.end(), items[index * levels + level]) -
+                dictionary.begin());
+        const int32_t width = WidthOf(dictionary.size());
+        TLargeVector<uint8_t> codes8;
+        TLargeVector<uint16_t> codes16;
+        TLargeVector<uint32_t> codes32;
+        ResizeCodes(width, codes8, codes16, codes32, count);
+        const auto into = [&](auto* out) {
+            using TCode = std::remove_pointer_t<decltype(out)>;
+            WithCodesOf(entry, [&](const auto* in) {
+                InParts(parts, [&](size_t part) {
+                    const auto [begin, end] = PartOf(count, parts, part);
+                    const std::vector<uint32_t>& map = entry.Map;
+                    for (size_t position = begin; position < end; ++position) {
+                        const uint32_t source = sources[position];
+                        uint32_t code = 0;
+                        if (source & kNewRecord) {
+                            code = fresh[source & ~kNewRecord];
+                        } else {
+                            code = in[source];
+                            if (!map.empty()) code = map[code];
+                        }
+                        out[position] = static_cast<TCode>(code);
+                    }
+                });
+            });
+        };
+        if (width == 1) {
+            into(codes8.data());
+        } else if (width == 2) {
+            into(codes16.data());
+        } else {
+            into(codes32.data());
+        }
+        entry.Width = width;
+        entry.Codes8.swap(codes8);
+        entry.Codes16.swap(codes16);
+        entry.Codes32.swap(codes32);
         entry.Map.clear();
-        if (!removals) continue;
-        // Items whose every record went leave the dictionary, and the ranks above them move down.
+    }
+    FCount = count;
+    if (!removals) return;
+    // Items whose every record went leave the dictionary, and the ranks above them move down.
+    for (TLevel& entry : FLevels) {
         std::vector<uint8_t> used(entry.Dictionary.size(), 0);
         WithCodesOf(entry, [&](const auto* codes) {
             for (uint32_t position = 0; position < FCount; ++position) used[codes[position]] = 1;

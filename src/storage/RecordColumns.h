@@ -21,13 +21,14 @@
 //
 // An ordering of the storage that merges a few new records in need not build them anew: it settles
 // the dictionaries for the new records' items first (AddItems), then writes the codes of the records
-// in their new order, appended after the ones held (Append) or into new arrays (Merge), and last
-// takes the new values into the facts (NoteFacts). A level whose dictionary gained an item below one
-// it held has its ranks shifted: the codes held are remapped through an array of old code to new.
+// in their new order, appended after the ones held (Append) or into new arrays from where each
+// record came (Merge), and last takes the new values into the facts (NoteFacts). A level whose dictionary gained an
+// item below one it held has its ranks shifted: the codes held are remapped through an array of old code to new.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "storage/LargeAllocator.h"
@@ -103,6 +104,8 @@ public:
     size_t Bytes() const;
 
     // ---- Kept through an ordering ----------------------------------------------------------------
+    // In the sources of a merge, the mark of a new record.
+    static constexpr uint32_t kNewRecord = 0x80000000u;
     // Takes the new records' items into the dictionaries: items[level] holds the items the new
     // records have on that level, ascending and distinct. The codes held keep their old ranks until
     // Append or Merge writes them anew.
@@ -110,17 +113,17 @@ public:
     // The new records come after the ones held: the codes held are remapped (and widened) where
     // their ranks changed, and room is made for count records; SetCodes fills the new positions.
     void Append(uint32_t count);
-    // The new records mix with the ones held, some of which may go: the codes go to new arrays of
-    // count records, each position written by KeepCodes (a held record, from its old position) or
-    // SetCodes; FinishMerge takes them in and, after removals, drops the items no record has left.
-    void Merge(uint32_t count);
-    void KeepCodes(uint32_t from, uint32_t to);
-    void FinishMerge(bool removals);
     // The codes of a new record at a position, from its items (one per level).
     void SetCodes(uint32_t position, const int32_t* items);
-    // Brings the facts to the storage's values: the records from first on are new; a field whose
-    // facts a write made conservative, or every field with first 0, is computed over all records.
-    void NoteFacts(const TStorage& storage, uint32_t first, bool parallel);
+    // The new records mix with the ones held, some of which may have gone: sources names, for every
+    // position of the new order, the old position of a held record or kNewRecord | n for the new
+    // record n, whose items are items[n * levels, (n + 1) * levels). After removals, the items no
+    // record has left leave the dictionaries. In parts on the shared pool when parallel.
+    void Merge(std::span<const uint32_t> sources, std::span<const int32_t> items, bool removals, bool parallel);
+    // Brings the facts to the storage's values: added holds the facts of the new records' values
+    // per field. A field whose facts a write made conservative, or every field with all (records
+    // went, or a build), is computed over all records.
+    void NoteFacts(const TStorage& storage, std::span<const TDoubleFacts> added, bool all, bool parallel);
     // The columns, kept, now describe that storage version.
     void SetVersion(uint64_t version) { FVersion = version; }
 
@@ -137,13 +140,8 @@ private:
         TLargeVector<uint8_t> Codes8;
         TLargeVector<uint16_t> Codes16;
         TLargeVector<uint32_t> Codes32;
-        // While an ordering is kept: the new code of each old one (empty when they are equal), and
-        // the new arrays of a merge.
+        // While an ordering is kept: the new code of each old one (empty when they are equal).
         std::vector<uint32_t> Map;
-        int32_t NextWidth = 1;
-        TLargeVector<uint8_t> Next8;
-        TLargeVector<uint16_t> Next16;
-        TLargeVector<uint32_t> Next32;
     };
     const TLevel& Level(int32_t level) const { return FLevels[static_cast<size_t>(level)]; }
 
@@ -153,8 +151,6 @@ private:
     std::vector<TDoubleFacts> FFacts;
     // Per field: its facts were computed from its values, not kept conservative by writes.
     std::vector<bool> FExact;
-    bool FMerging = false;
-    uint32_t FNextCount = 0;
 
     mutable std::mutex FWorkersMutex;
     mutable std::vector<std::unique_ptr<TScanWorker>> FWorkers;

@@ -710,15 +710,24 @@ void TStorage::Rebuild(bool parallel) const {
         append = ItemsLess(previous.data(), items.data(), levels);
     }
     // The code columns, current for the records held, are kept when few records come in: the
-    // dictionaries take the new items first, then each record's codes are written with its values.
+    // dictionaries take the new items first; appended records get their codes as they are emitted,
+    // and a merge notes where each record of the new order came from and writes the codes after.
     const bool keep = FColumnsKept && levels > 0 && ordered > 0 && delta.Count() <= ordered / kKeptColumnsShare;
     FColumnsKept = false;
+    std::vector<int32_t> newItems;
+    std::vector<TDoubleFacts> newFacts;
+    TLargeVector<uint32_t> sources;
     if (keep) {
         std::vector<std::vector<int32_t>> added(levels);
         for (auto& level : added) level.reserve(delta.Count());
+        if (!append) newItems.reserve(delta.Count() * levels);
+        newFacts.resize(FDoubles.size());
         for (size_t index = 0; index < delta.Count(); ++index) {
             delta.Items(index, items.data());
             for (size_t level = 0; level < levels; ++level) added[level].push_back(items[level]);
+            if (!append) newItems.insert(newItems.end(), items.begin(), items.end());
+            const double* values = FDelta.Doubles(delta.Row(index));
+            for (size_t field = 0; field < newFacts.size(); ++field) newFacts[field].Note(values[field]);
         }
         for (auto& level : added) {
             std::sort(level.begin(), level.end());
@@ -728,11 +737,9 @@ void TStorage::Rebuild(bool parallel) const {
         if (append) {
             FColumns->Append(static_cast<uint32_t>(total));
         } else {
-            FColumns->Merge(static_cast<uint32_t>(total));
+            sources.reserve(total);
         }
     }
-    // The position of the next record of the new order.
-    uint32_t at = 0;
 
     std::vector<TLevel> target;
     std::vector<TLargeVector<double>> doubles;
@@ -807,7 +814,8 @@ void TStorage::Rebuild(bool parallel) const {
         if (index + kGatherAhead < delta.Count()) __builtin_prefetch(FDelta.Doubles(delta.Row(index + kGatherAhead)));
         delta.Items(index, items.data());
         emit(items.data());
-        if (keep) FColumns->SetCodes(append ? ordered + static_cast<uint32_t>(index) : at++, items.data());
+        if (keep && append) FColumns->SetCodes(ordered + static_cast<uint32_t>(index), items.data());
+        if (keep && !append) sources.push_back(TRecordColumns::kNewRecord | static_cast<uint32_t>(index));
         const uint32_t row = delta.Row(index);
         const double* rowDoubles = FDelta.Doubles(row);
         for (size_t field = 0; field < doubles.size(); ++field) doubles[field].push_back(rowDoubles[field]);
@@ -861,7 +869,7 @@ void TStorage::Rebuild(bool parallel) const {
                 emitDelta(next);
             }
             emit(key.data());
-            if (keep) FColumns->KeepCodes(position, at++);
+            if (keep) sources.push_back(position);
             for (size_t field = 0; field < doubles.size(); ++field)
                 doubles[field].push_back(FDoubleColumns[field][position]);
             for (size_t field = 0; field < strings.size(); ++field)
@@ -888,8 +896,8 @@ void TStorage::Rebuild(bool parallel) const {
     FDelta.Reset(static_cast<int32_t>(levels), DoublesCount(), StringsCount(), FHasDerivation);
     ++FVersion;
     if (keep) {
-        if (!append) FColumns->FinishMerge(removals);
-        FColumns->NoteFacts(*this, append ? ordered : 0, parallel);
+        if (!append) FColumns->Merge(sources, newItems, removals, parallel);
+        FColumns->NoteFacts(*this, newFacts, removals, parallel);
         FColumns->SetVersion(FVersion);
         FColumnsKept = true;
         FColumnsVersion.store(FVersion, std::memory_order_release);

@@ -200,5 +200,22 @@ TEST_F(RecordColumnsKeptTest, MergedAndRemovedRecordsRewriteTheCodes) {
     Check("after the clear", true);
 }
 
+// Enough records for the ordering and the codes to run in parts on the pool.
+TEST_F(RecordColumnsKeptTest, AMergeInPartsKeepsTheCodes) {
+    Fill(300000, 10, 200);
+    ASSERT_GE(FStorage.Count(), 131072);
+    FStorage.Columns(true);
+    // New level-0 items below, among and above the held ones; every record of item 20 removed.
+    Fill(2000, 0, 80);
+    for (int32_t middle = 100; middle < 160; middle += 2)
+        for (int32_t last = 0; last < 40; ++last) FStorage.DeleteRecord(TKey{20, middle, last});
+    FStorage.Order(true);
+    EXPECT_TRUE(FStorage.ColumnsKept());
+    ExpectLikeBuild(FStorage);
+    const std::vector<int32_t>& first = FStorage.Columns().Dictionary(0);
+    EXPECT_FALSE(std::binary_search(first.begin(), first.end(), 20));
+    EXPECT_EQ(first.size(), 209u);
+}
+
 }  // namespace
 }  // namespace molvex
