@@ -5,6 +5,11 @@
 // least 5 million records per second on one core, and an ordered storage costs at most 80 bytes
 // per record (heap in use by mallinfo2, and resident memory, each before and after).
 //
+// The code columns: their build after the bulk load, and then what a write-then-read mix pays per
+// round (the ordering that merges the round's records, and the reader's columns after it): records
+// appended (new customers above all), records among the held ones (existing paths, other days), and
+// records removed.
+//
 // Each write is measured twice: one record at a time as a single write arrives, and with the
 // next records announced (TStorage::Prefetch) as a writer of many records does. The fields are
 // Revenue and Quantity (Sum), SupplyCost (Set) and Discount (Max), so that the repeated keys of the
@@ -16,17 +21,20 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchReporter.h"
 #include "SsbLineorder.h"
+#include "storage/RecordColumns.h"
 #include "storage/Storage.h"
 
 namespace molvex {
@@ -186,6 +194,76 @@ BENCHMARK(BM_WriteLineorder)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The kinds of writes a round of BM_ColumnsAfterWrites makes.
+enum class TMix { Append = 0, Between = 1, Remove = 2 };
+
+// A bulk load of a scale factor's table, its columns built, then rounds of writes each followed by
+// an ordering and a reader of the columns; args: the scale factor in tenths, the records per round,
+// the mix and whether the ordering and build run in parts on the pool.
+void BM_ColumnsAfterWrites(benchmark::State& state) {
+    constexpr int kRounds = 8;
+    const TTable& table = Table(static_cast<int>(state.range(0)));
+    const auto perRound = static_cast<size_t>(state.range(1));
+    const auto mix = static_cast<TMix>(state.range(2));
+    const bool parallel = state.range(3) != 0;
+    const TSsbLineorder& lineorder = table.Lineorder;
+    const size_t lines = lineorder.Lines();
+    double buildSeconds = 0, orderSeconds = 0, columnsSeconds = 0, bestRound = 1e9;
+    std::mt19937_64 random(kSeed);
+    for (auto _ : state) {
+        auto storage = NewStorage();
+        Fill(*storage, lineorder, true);
+        storage->Order(parallel);
+        auto start = std::chrono::steady_clock::now();
+        storage->Columns(parallel);
+        buildSeconds += Seconds(start);
+        int32_t customer = storage->Columns().Dictionary(0).back();
+        const std::array<TStorageDouble, 1> doubles{{{0, 1}}};
+        for (int round = 0; round < kRounds; ++round) {
+            ++customer;
+            bool isNew = false;
+            for (size_t index = 0; index < perRound; ++index) {
+                const int32_t* items = lineorder.Items(random() % lines);
+                std::array<int32_t, TSsbLineorder::kLevels> key{items[0], items[1], items[2], items[3]};
+                if (mix == TMix::Remove) {
+                    storage->DeleteRecord(key);
+                    continue;
+                }
+                if (mix == TMix::Append) key[0] = customer;
+                if (mix == TMix::Between) key[3] = lineorder.Items(random() % lines)[3];
+                storage->SetRecord(key, doubles, {}, false, isNew);
+            }
+            start = std::chrono::steady_clock::now();
+            storage->Order(parallel);
+            const double order = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            const TRecordColumns& columns = storage->Columns(parallel);
+            const double build = Seconds(start);
+            orderSeconds += order;
+            columnsSeconds += build;
+            // The machine is shared: the best round shows the cost apart from the others' load.
+            bestRound = std::min(bestRound, order + build);
+            if (columns.Count() != static_cast<uint32_t>(storage->Count())) {
+                state.SkipWithError("the columns do not count the records");
+                return;
+            }
+        }
+        state.SetIterationTime(buildSeconds);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["records"] = static_cast<double>(table.Expected.Records);
+    state.counters["build_ms"] = buildSeconds / runs * 1e3;
+    state.counters["order_ms"] = orderSeconds / runs / kRounds * 1e3;
+    state.counters["columns_ms"] = columnsSeconds / runs / kRounds * 1e3;
+    state.counters["best_round_ms"] = bestRound * 1e3;
+}
+BENCHMARK(BM_ColumnsAfterWrites)
+    ->ArgNames({"sf_tenths", "per_round", "mix", "parallel"})
+    ->ArgsProduct({{10}, {1000, 60000}, {0, 1, 2}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // After what the console reporter prints: the figures against their goals.
 class TStorageReporter : public TFigureReporter {
     void PrintFigures() override {
@@ -194,6 +272,7 @@ class TStorageReporter : public TFigureReporter {
             "in order-key order:\n");
         for (const Run& run : Runs()) {
             const auto figure = [&run](const char* name) { return Figure(run, name); };
+            if (run.run_name.function_name == "BM_ColumnsAfterWrites") continue;
             std::printf("  %s\n", run.run_name.args.c_str());
             std::printf("    %.0f lines, %.0f records (%.0f keys repeated)\n", figure("lines"), figure("records"),
                         figure("repeated_keys"));
@@ -208,6 +287,16 @@ class TStorageReporter : public TFigureReporter {
                 figure("bytes_per_record"), kGoalBytesPerRecord, figure("bytes_per_record") / kGoalBytesPerRecord,
                 figure("unordered_bytes_per_record"));
             std::printf("    resident     %8.1f bytes per record ordered\n", figure("resident_per_record"));
+        }
+        std::printf(
+            "\nCode columns after the bulk load, and per round of writes (mix 0 appended, 1 between, 2 "
+            "removed): the ordering, then the reader's columns:\n");
+        for (const Run& run : Runs()) {
+            if (run.run_name.function_name != "BM_ColumnsAfterWrites") continue;
+            const auto figure = [&run](const char* name) { return Figure(run, name); };
+            std::printf("  %-48s build %7.1f ms   per round: order %7.1f ms, columns %7.1f ms, best %7.1f ms\n",
+                        run.run_name.args.c_str(), figure("build_ms"), figure("order_ms"), figure("columns_ms"),
+                        figure("best_round_ms"));
         }
     }
 

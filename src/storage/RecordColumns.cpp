@@ -77,6 +77,73 @@ private:
     const std::vector<int32_t>* FDictionary = nullptr;
 };
 
+int32_t WidthOf(size_t size) { return size <= 0x100 ? 1 : size <= 0x10000 ? 2 : 4; }
+
+size_t PartsOf(size_t count, bool parallel) {
+    return parallel && count >= 2 * kPartRecords
+               ? std::min<size_t>(static_cast<size_t>(std::max(1, GetProcessorCount())), count / kPartRecords)
+               : 1;
+}
+
+template <typename TLevelOf, typename F>
+decltype(auto) WithCodesOf(TLevelOf& entry, F&& f) {
+    if (entry.Width == 1) return f(entry.Codes8.data());
+    if (entry.Width == 2) return f(entry.Codes16.data());
+    return f(entry.Codes32.data());
+}
+
+// Sizes the array of the width to count codes and empties the others.
+void ResizeCodes(int32_t width, TLargeVector<uint8_t>& codes8, TLargeVector<uint16_t>& codes16,
+                 TLargeVector<uint32_t>& codes32, uint32_t count) {
+    codes8.resize(width == 1 ? count : 0);
+    codes16.resize(width == 2 ? count : 0);
+    codes32.resize(width == 4 ? count : 0);
+}
+
+void StoreCode(int32_t width, TLargeVector<uint8_t>& codes8, TLargeVector<uint16_t>& codes16,
+               TLargeVector<uint32_t>& codes32, uint32_t position, uint32_t code) {
+    if (width == 1) {
+        codes8[position] = static_cast<uint8_t>(code);
+    } else if (width == 2) {
+        codes16[position] = static_cast<uint16_t>(code);
+    } else {
+        codes32[position] = code;
+    }
+}
+
+// Rewrites the first count codes of a level in a width, each through map unless it is empty.
+template <typename TLevelOf>
+void Recode(TLevelOf& entry, int32_t width, uint32_t count, const std::vector<uint32_t>& map) {
+    if (map.empty() && width == entry.Width) return;
+    TLargeVector<uint8_t> codes8;
+    TLargeVector<uint16_t> codes16;
+    TLargeVector<uint32_t> codes32;
+    ResizeCodes(width, codes8, codes16, codes32, count);
+    const auto into = [&](auto* out) {
+        using TCode = std::remove_pointer_t<decltype(out)>;
+        WithCodesOf(entry, [&](const auto* in) {
+            if (map.empty()) {
+                for (uint32_t position = 0; position < count; ++position)
+                    out[position] = static_cast<TCode>(in[position]);
+            } else {
+                for (uint32_t position = 0; position < count; ++position)
+                    out[position] = static_cast<TCode>(map[in[position]]);
+            }
+        });
+    };
+    if (width == 1) {
+        into(codes8.data());
+    } else if (width == 2) {
+        into(codes16.data());
+    } else {
+        into(codes32.data());
+    }
+    entry.Width = width;
+    entry.Codes8.swap(codes8);
+    entry.Codes16.swap(codes16);
+    entry.Codes32.swap(codes32);
+}
+
 }  // namespace
 
 int32_t GridExponent(double value) {
@@ -140,10 +207,7 @@ size_t TRecordColumns::Bytes() const {
 void TRecordColumns::Build(const TStorage& storage, bool parallel) {
     const int32_t levels = storage.DimensionsCount();
     const uint32_t count = levels == 0 ? 0 : storage.LevelSize(storage.LastLevel());
-    const size_t parts =
-        parallel && count >= 2 * kPartRecords
-            ? std::min<size_t>(static_cast<size_t>(std::max(1, GetProcessorCount())), count / kPartRecords)
-            : 1;
+    const size_t parts = PartsOf(count, parallel);
     FCount = count;
     FLevels.resize(static_cast<size_t>(levels));
     // The first record of every node of the level below the one being built, with one entry past
@@ -155,7 +219,8 @@ void TRecordColumns::Build(const TStorage& storage, bool parallel) {
         const int32_t* items = storage.LevelItems(level);
         const TRanks ranks(items, nodes, entry.Dictionary);
         const size_t size = entry.Dictionary.size();
-        entry.Width = size <= 0x100 ? 1 : size <= 0x10000 ? 2 : 4;
+        entry.Width = WidthOf(size);
+        entry.Map.clear();
         entry.Codes8.clear();
         entry.Codes16.clear();
         entry.Codes32.clear();
@@ -197,20 +262,150 @@ void TRecordColumns::Build(const TStorage& storage, bool parallel) {
         below.swap(first);
     }
 
-    const int32_t doubles = storage.DoublesCount();
-    FFacts.assign(static_cast<size_t>(doubles), TDoubleFacts());
-    for (int32_t field = 0; field < doubles; ++field) {
-        const double* column = storage.DoubleColumn(field);
+    NoteFacts(storage, {}, true, parallel);
+    FVersion = storage.Version();
+}
+
+void TRecordColumns::NoteFacts(const TStorage& storage, std::span<const TDoubleFacts> added, bool all, bool parallel) {
+    const auto doubles = static_cast<size_t>(storage.DoublesCount());
+    FFacts.resize(doubles);
+    FExact.resize(doubles, false);
+    const size_t parts = PartsOf(FCount, parallel);
+    for (size_t field = 0; field < doubles; ++field) {
+        // Facts a write left conservative are not made exact by adding to them.
+        if (!all && FExact[field] && field < added.size()) {
+            FFacts[field].Merge(added[field]);
+            continue;
+        }
+        const double* column = storage.DoubleColumn(static_cast<int32_t>(field));
         std::vector<TDoubleFacts> partial(parts);
         InParts(parts, [&](size_t part) {
-            const auto [begin, end] = PartOf(count, parts, part);
+            const auto [begin, end] = PartOf(FCount, parts, part);
             TDoubleFacts facts;
             for (size_t position = begin; position < end; ++position) facts.Note(column[position]);
             partial[part] = facts;
         });
-        for (const TDoubleFacts& facts : partial) FFacts[static_cast<size_t>(field)].Merge(facts);
+        FFacts[field] = TDoubleFacts();
+        for (const TDoubleFacts& facts : partial) FFacts[field].Merge(facts);
+        FExact[field] = true;
     }
-    FVersion = storage.Version();
+}
+
+void TRecordColumns::AddItems(const std::vector<std::vector<int32_t>>& items) {
+    for (size_t level = 0; level < FLevels.size(); ++level) {
+        TLevel& entry = FLevels[level];
+        std::vector<int32_t>& dictionary = entry.Dictionary;
+        entry.Map.clear();
+        std::vector<int32_t> fresh;
+        for (const int32_t item : items[level])
+            if (!std::binary_search(dictionary.begin(), dictionary.end(), item)) fresh.push_back(item);
+        if (fresh.empty()) continue;
+        // Items above every one held take the next ranks and leave the old ones as they are.
+        if (dictionary.empty() || fresh.front() > dictionary.back()) {
+            dictionary.insert(dictionary.end(), fresh.begin(), fresh.end());
+            continue;
+        }
+        std::vector<int32_t> merged(dictionary.size() + fresh.size());
+        std::merge(dictionary.begin(), dictionary.end(), fresh.begin(), fresh.end(), merged.begin());
+        entry.Map.resize(dictionary.size());
+        size_t at = 0;
+        for (size_t code = 0; code < dictionary.size(); ++code) {
+            while (merged[at] != dictionary[code]) ++at;
+            entry.Map[code] = static_cast<uint32_t>(at++);
+        }
+        dictionary.swap(merged);
+    }
+}
+
+void TRecordColumns::Append(uint32_t count) {
+    for (TLevel& entry : FLevels) {
+        Recode(entry, WidthOf(entry.Dictionary.size()), FCount, entry.Map);
+        entry.Map.clear();
+        ResizeCodes(entry.Width, entry.Codes8, entry.Codes16, entry.Codes32, count);
+    }
+    FCount = count;
+}
+
+void TRecordColumns::SetCodes(uint32_t position, const int32_t* items) {
+    for (size_t level = 0; level < FLevels.size(); ++level) {
+        TLevel& entry = FLevels[level];
+        const std::vector<int32_t>& dictionary = entry.Dictionary;
+        const auto code = static_cast<uint32_t>(std::lower_bound(dictionary.begin(), dictionary.end(), items[level]) -
+                                                dictionary.begin());
+        StoreCode(entry.Width, entry.Codes8, entry.Codes16, entry.Codes32, position, code);
+    }
+}
+
+void TRecordColumns::Merge(std::span<const uint32_t> sources, std::span<const int32_t> items, bool removals,
+                           bool parallel) {
+    const auto count = static_cast<uint32_t>(sources.size());
+    const size_t levels = FLevels.size();
+    const size_t added = levels == 0 ? 0 : items.size() / levels;
+    const size_t parts = PartsOf(count, parallel);
+    for (size_t level = 0; level < levels; ++level) {
+        TLevel& entry = FLevels[level];
+        const std::vector<int32_t>& dictionary = entry.Dictionary;
+        std::vector<uint32_t> fresh(added);
+        for (size_t index = 0; index < added; ++index)
+            fresh[index] = static_cast<uint32_t>(
+                std::lower_bound(dictionary.begin(), dictionary.end(), items[index * levels + level]) -
+                dictionary.begin());
+        const int32_t width = WidthOf(dictionary.size());
+        TLargeVector<uint8_t> codes8;
+        TLargeVector<uint16_t> codes16;
+        TLargeVector<uint32_t> codes32;
+        ResizeCodes(width, codes8, codes16, codes32, count);
+        const auto into = [&](auto* out) {
+            using TCode = std::remove_pointer_t<decltype(out)>;
+            WithCodesOf(entry, [&](const auto* in) {
+                InParts(parts, [&](size_t part) {
+                    const auto [begin, end] = PartOf(count, parts, part);
+                    const std::vector<uint32_t>& map = entry.Map;
+                    for (size_t position = begin; position < end; ++position) {
+                        const uint32_t source = sources[position];
+                        uint32_t code = 0;
+                        if (source & kNewRecord) {
+                            code = fresh[source & ~kNewRecord];
+                        } else {
+                            code = in[source];
+                            if (!map.empty()) code = map[code];
+                        }
+                        out[position] = static_cast<TCode>(code);
+                    }
+                });
+            });
+        };
+        if (width == 1) {
+            into(codes8.data());
+        } else if (width == 2) {
+            into(codes16.data());
+        } else {
+            into(codes32.data());
+        }
+        entry.Width = width;
+        entry.Codes8.swap(codes8);
+        entry.Codes16.swap(codes16);
+        entry.Codes32.swap(codes32);
+        entry.Map.clear();
+    }
+    FCount = count;
+    if (!removals) return;
+    // Items whose every record went leave the dictionary, and the ranks above them move down.
+    for (TLevel& entry : FLevels) {
+        std::vector<uint8_t> used(entry.Dictionary.size(), 0);
+        WithCodesOf(entry, [&](const auto* codes) {
+            for (uint32_t position = 0; position < FCount; ++position) used[codes[position]] = 1;
+        });
+        if (std::find(used.begin(), used.end(), 0) == used.end()) continue;
+        std::vector<uint32_t> map(used.size());
+        size_t kept = 0;
+        for (size_t code = 0; code < used.size(); ++code) {
+            map[code] = static_cast<uint32_t>(kept);
+            if (used[code]) entry.Dictionary[kept++] = entry.Dictionary[code];
+        }
+        entry.Dictionary.resize(kept);
+        Recode(entry, WidthOf(kept), FCount, map);
+    }
 }
 
 std::unique_ptr<TScanWorker> TRecordColumns::TakeWorker() const {

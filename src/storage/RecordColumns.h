@@ -18,10 +18,17 @@
 // The columns are built from the record tree in one pass per level: the record range of each node
 // comes bottom-up (a node's first record is its first child's first record), and each node's code is
 // spread over its range. Built in parts on the shared pool where the caller allows it.
+//
+// An ordering of the storage that merges a few new records in need not build them anew: it settles
+// the dictionaries for the new records' items first (AddItems), then writes the codes of the records
+// in their new order, appended after the ones held (Append) or into new arrays from where each
+// record came (Merge), and last takes the new values into the facts (NoteFacts). A level whose dictionary gained an
+// item below one it held has its ranks shifted: the codes held are remapped through an array of old code to new.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "storage/LargeAllocator.h"
@@ -86,12 +93,39 @@ public:
     }
 
     const TDoubleFacts& Facts(int32_t field) const { return FFacts[static_cast<size_t>(field)]; }
-    // A value stored into a Double of an ordered record since the build.
+    // A value stored into a Double of an ordered record since the build: the field's facts are then
+    // only conservative, until the next ordering computes them again.
     void NoteDouble(int32_t field, double value) {
-        if (static_cast<size_t>(field) < FFacts.size()) FFacts[static_cast<size_t>(field)].Note(value);
+        if (static_cast<size_t>(field) >= FFacts.size()) return;
+        FFacts[static_cast<size_t>(field)].Note(value);
+        FExact[static_cast<size_t>(field)] = false;
     }
     // The bytes the columns take.
     size_t Bytes() const;
+
+    // ---- Kept through an ordering ----------------------------------------------------------------
+    // In the sources of a merge, the mark of a new record.
+    static constexpr uint32_t kNewRecord = 0x80000000u;
+    // Takes the new records' items into the dictionaries: items[level] holds the items the new
+    // records have on that level, ascending and distinct. The codes held keep their old ranks until
+    // Append or Merge writes them anew.
+    void AddItems(const std::vector<std::vector<int32_t>>& items);
+    // The new records come after the ones held: the codes held are remapped (and widened) where
+    // their ranks changed, and room is made for count records; SetCodes fills the new positions.
+    void Append(uint32_t count);
+    // The codes of a new record at a position, from its items (one per level).
+    void SetCodes(uint32_t position, const int32_t* items);
+    // The new records mix with the ones held, some of which may have gone: sources names, for every
+    // position of the new order, the old position of a held record or kNewRecord | n for the new
+    // record n, whose items are items[n * levels, (n + 1) * levels). After removals, the items no
+    // record has left leave the dictionaries. In parts on the shared pool when parallel.
+    void Merge(std::span<const uint32_t> sources, std::span<const int32_t> items, bool removals, bool parallel);
+    // Brings the facts to the storage's values: added holds the facts of the new records' values
+    // per field. A field whose facts a write made conservative, or every field with all (records
+    // went, or a build), is computed over all records.
+    void NoteFacts(const TStorage& storage, std::span<const TDoubleFacts> added, bool all, bool parallel);
+    // The columns, kept, now describe that storage version.
+    void SetVersion(uint64_t version) { FVersion = version; }
 
     // Scratch of the scan's workers, kept between requests: fresh pages for the group states of
     // every request cost more than the scan. A worker taken is the caller's until given back;
@@ -106,6 +140,8 @@ private:
         TLargeVector<uint8_t> Codes8;
         TLargeVector<uint16_t> Codes16;
         TLargeVector<uint32_t> Codes32;
+        // While an ordering is kept: the new code of each old one (empty when they are equal).
+        std::vector<uint32_t> Map;
     };
     const TLevel& Level(int32_t level) const { return FLevels[static_cast<size_t>(level)]; }
 
@@ -113,6 +149,8 @@ private:
     uint32_t FCount = 0;
     std::vector<TLevel> FLevels;
     std::vector<TDoubleFacts> FFacts;
+    // Per field: its facts were computed from its values, not kept conservative by writes.
+    std::vector<bool> FExact;
 
     mutable std::mutex FWorkersMutex;
     mutable std::vector<std::unique_ptr<TScanWorker>> FWorkers;

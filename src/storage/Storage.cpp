@@ -19,6 +19,9 @@ constexpr size_t kRadixBuckets = size_t(1) << kRadixBits;
 // An ordering of fewer records than this runs on one thread even where it may use more: the parts'
 // start would cost more than they save. Larger ones take a part per half of it, up to one a core.
 constexpr size_t kParallelOrderRecords = 131072;
+// An ordering keeps the code columns when it merges in at most one record per this many held: the
+// codes of a larger delta cost more to find one by one than a build of all of them.
+constexpr size_t kKeptColumnsShare = 8;
 
 // A part of a range cut into parts of nearly equal size.
 std::pair<size_t, size_t> PartOf(size_t count, size_t parts, size_t part) {
@@ -219,6 +222,8 @@ void TStorage::Changed() { ++FVersion; }
 void TStorage::ReshapeRecords() {
     Order();
     FDelta.Reset(DimensionsCount(), DoublesCount(), StringsCount(), FHasDerivation);
+    // The facts are per field.
+    FColumnsKept = false;
     Changed();
 }
 
@@ -345,6 +350,7 @@ int64_t TStorage::Clear() {
     FDelta.Reset(DimensionsCount(), DoublesCount(), StringsCount(), FHasDerivation);
     FCount = 0;
     FOrdered.store(true, std::memory_order_release);
+    FColumnsKept = false;
     Changed();
     return count;
 }
@@ -447,6 +453,8 @@ void TStorage::Revive(uint32_t position) {
     // A record that comes back is a new record: nothing of the removed one stays.
     for (auto& column : FDoubleColumns) column[position] = 0;
     for (auto& column : FStringColumns) column[position] = 0;
+    // The facts still count the removed values: conservative now, computed again at the next merge.
+    for (int32_t field = 0; field < DoublesCount(); ++field) FColumns->NoteDouble(field, 0.0);
     if (FHasDerivation) FDerivation[position] = 0;
     if (FRemovedCount == 0 && FDelta.Rows() == 0) FOrdered.store(true, std::memory_order_release);
 }
@@ -621,6 +629,8 @@ bool TStorage::AppendRecord(std::span<const int32_t> items, std::span<const doub
     // Marks of removed records that came back are sized for fewer records.
     if (!FRemoved.empty()) FRemoved.clear();
     ++FCount;
+    // Only a load appends, after a clear, and builds the columns once at its end.
+    FColumnsKept = false;
     Changed();
     return true;
 }
@@ -699,6 +709,38 @@ void TStorage::Rebuild(bool parallel) const {
         delta.Items(0, items.data());
         append = ItemsLess(previous.data(), items.data(), levels);
     }
+    // The code columns, current for the records held, are kept when few records come in: the
+    // dictionaries take the new items first; appended records get their codes as they are emitted,
+    // and a merge notes where each record of the new order came from and writes the codes after.
+    const bool keep = FColumnsKept && levels > 0 && ordered > 0 && delta.Count() <= ordered / kKeptColumnsShare;
+    FColumnsKept = false;
+    std::vector<int32_t> newItems;
+    std::vector<TDoubleFacts> newFacts;
+    TLargeVector<uint32_t> sources;
+    if (keep) {
+        std::vector<std::vector<int32_t>> added(levels);
+        for (auto& level : added) level.reserve(delta.Count());
+        if (!append) newItems.reserve(delta.Count() * levels);
+        newFacts.resize(FDoubles.size());
+        for (size_t index = 0; index < delta.Count(); ++index) {
+            delta.Items(index, items.data());
+            for (size_t level = 0; level < levels; ++level) added[level].push_back(items[level]);
+            if (!append) newItems.insert(newItems.end(), items.begin(), items.end());
+            const double* values = FDelta.Doubles(delta.Row(index));
+            for (size_t field = 0; field < newFacts.size(); ++field) newFacts[field].Note(values[field]);
+        }
+        for (auto& level : added) {
+            std::sort(level.begin(), level.end());
+            level.erase(std::unique(level.begin(), level.end()), level.end());
+        }
+        FColumns->AddItems(added);
+        if (append) {
+            FColumns->Append(static_cast<uint32_t>(total));
+        } else {
+            sources.reserve(total);
+        }
+    }
+
     std::vector<TLevel> target;
     std::vector<TLargeVector<double>> doubles;
     std::vector<TLargeVector<int32_t>> strings;
@@ -772,6 +814,8 @@ void TStorage::Rebuild(bool parallel) const {
         if (index + kGatherAhead < delta.Count()) __builtin_prefetch(FDelta.Doubles(delta.Row(index + kGatherAhead)));
         delta.Items(index, items.data());
         emit(items.data());
+        if (keep && append) FColumns->SetCodes(ordered + static_cast<uint32_t>(index), items.data());
+        if (keep && !append) sources.push_back(TRecordColumns::kNewRecord | static_cast<uint32_t>(index));
         const uint32_t row = delta.Row(index);
         const double* rowDoubles = FDelta.Doubles(row);
         for (size_t field = 0; field < doubles.size(); ++field) doubles[field].push_back(rowDoubles[field]);
@@ -786,6 +830,7 @@ void TStorage::Rebuild(bool parallel) const {
         for (size_t index = 0; index < delta.Count(); ++index) {
             delta.Items(index, items.data());
             emit(items.data());
+            if (keep) FColumns->SetCodes(ordered + static_cast<uint32_t>(index), items.data());
         }
         const size_t base = ordered;
         for (auto& column : doubles) column.resize(base + delta.Count());
@@ -824,6 +869,7 @@ void TStorage::Rebuild(bool parallel) const {
                 emitDelta(next);
             }
             emit(key.data());
+            if (keep) sources.push_back(position);
             for (size_t field = 0; field < doubles.size(); ++field)
                 doubles[field].push_back(FDoubleColumns[field][position]);
             for (size_t field = 0; field < strings.size(); ++field)
@@ -843,11 +889,19 @@ void TStorage::Rebuild(bool parallel) const {
     FDoubleColumns.swap(doubles);
     FStringColumns.swap(strings);
     FDerivation.swap(derivation);
+    const bool removals = FRemovedCount != 0;
     FRemoved.clear();
     FRemoved.shrink_to_fit();
     FRemovedCount = 0;
     FDelta.Reset(static_cast<int32_t>(levels), DoublesCount(), StringsCount(), FHasDerivation);
     ++FVersion;
+    if (keep) {
+        if (!append) FColumns->Merge(sources, newItems, removals, parallel);
+        FColumns->NoteFacts(*this, newFacts, removals, parallel);
+        FColumns->SetVersion(FVersion);
+        FColumnsKept = true;
+        FColumnsVersion.store(FVersion, std::memory_order_release);
+    }
 }
 
 const TRecordColumns& TStorage::Columns(bool parallel) const {
@@ -856,7 +910,12 @@ const TRecordColumns& TStorage::Columns(bool parallel) const {
     if (FColumnsVersion.load(std::memory_order_acquire) == FVersion) return *FColumns;
     std::lock_guard<std::mutex> lock(FOrderMutex);
     if (FColumnsVersion.load(std::memory_order_relaxed) != FVersion) {
-        FColumns->Build(*this, parallel);
+        if (FColumnsKept) {
+            FColumns->SetVersion(FVersion);
+        } else {
+            FColumns->Build(*this, parallel);
+            FColumnsKept = true;
+        }
         FColumnsVersion.store(FVersion, std::memory_order_release);
     }
     return *FColumns;

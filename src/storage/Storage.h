@@ -30,8 +30,11 @@
 // Beside the tree, the code columns (TRecordColumns: per level one narrow code per record position,
 // per Double field the facts of its values) let a consolidation scan the records in position order
 // instead of walking the tree. They are derived data of one Version(), built by the first reader
-// that asks for them after a change; a value written into an ordered record keeps their facts
-// conservative without a rebuild.
+// that asks for them; a value written into an ordered record keeps their facts conservative without
+// a rebuild. Once built, an ordering that merges in records few against those held keeps them
+// current (appending the new records' codes, or writing every record's codes with its values), and
+// a larger one, a clear, an append (the file load, which builds them once at its end) or a change of
+// the levels or fields leaves them to be built again by the next reader.
 //
 // Threads: writes run alone (the database's write lock). Reads may run at once (the read lock, and
 // the parallel consolidation's workers); the first of them to find the storage unordered orders it
@@ -197,6 +200,9 @@ public:
     // when they are older than Version(). The first reader to find them so builds them while the
     // others wait, as for Order(). Valid until the next write.
     const TRecordColumns& Columns(bool parallel = false) const;
+    // Whether the columns describe the ordered records as they stand, so that a reader of an ordered
+    // storage takes them without a build.
+    bool ColumnsKept() const { return Ordered() && FColumnsKept; }
     const int32_t* StringColumn(int32_t field) const { return FStringColumns[static_cast<size_t>(field)].data(); }
 
     // Visits the records in tree order. accept(level, item) decides for every node and record
@@ -280,9 +286,13 @@ private:
     mutable uint64_t FVersion = 0;
     mutable std::atomic<bool> FOrdered{true};
     mutable std::mutex FOrderMutex;
-    // Built under FOrderMutex; FColumnsVersion is the version they were built for.
+    // Built under FOrderMutex; FColumnsVersion is the version they were built for. FColumnsKept:
+    // they describe the ordered records as they stand (the delta and removal marks aside), so that
+    // an ordering may keep them and a reader of a version that moved without an ordering (a record
+    // of the delta removed) needs no build.
     std::unique_ptr<TRecordColumns> FColumns;
     mutable std::atomic<uint64_t> FColumnsVersion{UINT64_MAX};
+    mutable bool FColumnsKept = false;
 };
 
 template <typename TAccept, typename TVisit>
