@@ -490,8 +490,6 @@ bool TTableStorage::LoadFile(THttpCommandStrings& output, int32_t number) {
     for (size_t level = 0; level < dropped.size(); ++level)
         for (const auto& [item, records] : dropped[level])
             LogDroppedRecords(FDatabase, FTable, *dimensions[level], item, records);
-    // The code columns are built once here, after the last record, rather than by the first query.
-    Columns(CommandHost().Parallel());
     return true;
 }
 
