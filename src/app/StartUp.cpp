@@ -25,6 +25,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/visual/VisualRegistry.h"
 #include "security/SecuritySettings.h"
 #include "server/HttpServer.h"
 
@@ -137,6 +138,7 @@ void TStartUp::InitializeGlobals(const TStringList& arguments, const TString& pr
 
     CheckCommandDeclarations();
     LoadParameterAliases();
+    LoadVisualNames();
 }
 
 void TStartUp::FreeGlobals() {

@@ -13,6 +13,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/TableVisual.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "security/User.h"
 #include "security/UtilPermission.h"
@@ -347,6 +348,26 @@ void TTable::ShowTable(TDataCommand& command) const {
     command.InitRecords();
     WriteRecord(command);
     command.EndRecords(1);
+}
+
+bool TTable::SetTableVisual(TStringList& lines, THttpCommandStrings& output) {
+    auto visual = std::make_unique<TTableStorageVisual>(*FStorage);
+    if (!visual->Parse(lines, output)) return false;
+    FStorage->SetVisual(std::move(visual));
+    return true;
+}
+
+void TTable::ShowTableVisual(TDataCommand& command) const {
+    TVisualPairs pairs;
+    if (const auto* visual = dynamic_cast<const TTableStorageVisual*>(FStorage->Visual()))
+        visual->Visual().ShowVisual(pairs);
+    command.WriteFieldsPart();
+    command.InitRecords();
+    for (const auto& [name, value] : pairs) {
+        command.WriteString(name);
+        command.WriteString(value);
+    }
+    command.EndRecords(static_cast<int32_t>(pairs.size()));
 }
 
 void TTable::ShowTableFields(TDataCommand& command) const {

@@ -93,6 +93,11 @@ public:
     void WriteRecord(TDataCommand& command) const;
     void ShowTable(TDataCommand& command) const;
     void ShowTableFields(TDataCommand& command) const;
+    // Replaces the visual script by the one the visual lines build (the first line is the command
+    // line) and recomputes every record; on the parser's error the old script stays.
+    bool SetTableVisual(TStringList& lines, THttpCommandStrings& output);
+    // The visual script as Name and Value records, in the words of the visual lines.
+    void ShowTableVisual(TDataCommand& command) const;
     void ShowTableStructure(TDataCommand& command) const;
 
     // ---- Files -----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/Table.h"
+#include "model/tables/TableVisual.h"
 #include "model/tables/UtilTableText.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "storage/RecordCache.h"
@@ -154,8 +155,9 @@ TRecordRef TTableStorage::SetTableRecord(std::span<const int32_t> items, std::sp
 TRecordRef TTableStorage::SetTableRecordCache(std::span<const int32_t> items, std::span<const TStorageDouble> doubles,
                                               std::span<const TStorageString> strings, TRecordCache& cache, bool add,
                                               bool& isNew) {
-    // Without a visual or links nothing reads the old values, so the copy is not taken.
-    if (!FVisual && FSourceLinks.empty() && FDestinationLinks.empty())
+    // Without a visual that computes something, or links, nothing reads the old values, so the copy
+    // is not taken.
+    if (!HasVisual() && FSourceLinks.empty() && FDestinationLinks.empty())
         return SetRecordCache(items, doubles, strings, cache, add, isNew);
     TStorageValue old;
     const TRecordRef record = SetRecordCache(items, doubles, strings, cache, add, isNew, &old);
@@ -474,8 +476,8 @@ bool TTableStorage::LoadFile(THttpCommandStrings& output, int32_t number) {
                 if (!records.Read()) return false;
                 dropped = records.Dropped();
             } else if (section == u"Visual") {
-                // A visual is read by the table's visual only; a storage without one cannot.
-                if (!FVisual || !FVisual->LoadSection(reader, version)) {
+                if (!FVisual) FVisual = std::make_unique<TTableStorageVisual>(*this);
+                if (!FVisual->LoadSection(reader, version)) {
                     if (!reader.Failed()) reader.Fail(u"Invalid property value");
                     return false;
                 }

@@ -304,6 +304,21 @@ void RunShowTableStructure(TDatabase& database, TDataCommand& command) {
     ShowOneTable(database, command, u"E5C1B8D3-6F2A-4B97-8E4D-0A7C3F9B2D61", &TTable::ShowTableStructure);
 }
 
+// The script is built from the request's own lines; no right on the table is checked, the command
+// being the administrator's.
+void RunSetTableVisual(TDatabase& database, TDataCommand& command) {
+    command.Guarded(u"443C32C5-11D4-4B8E-B02D-076B1EDCFDD0", [&] {
+        TTable* table = CommandTable(database.Tables(), command, TTableAccess::taNone);
+        if (!table) return;
+        TStringList lines = command.Input().Lines();
+        if (table->SetTableVisual(lines, command.Output())) command.Output().Ok();
+    });
+}
+
+void RunShowTableVisual(TDatabase& database, TDataCommand& command) {
+    ShowOneTable(database, command, u"DB6FCAC3-7108-474A-A5F7-3D9D47AC3171", &TTable::ShowTableVisual);
+}
+
 void RunCreateTableDimensions(TDatabase& database, TDataCommand& command) {
     ChangeDimensions(database, command, u"3D9B6E2F-A1C4-4F58-B7E3-8C2D5A0F6B14", &TTable::CreateDimensions);
 }

@@ -16,6 +16,8 @@ void RunShowTable(TDatabase& database, TDataCommand& command);
 void RunShowTables(TDatabase& database, TDataCommand& command);
 void RunShowTableFields(TDatabase& database, TDataCommand& command);
 void RunShowTableStructure(TDatabase& database, TDataCommand& command);
+void RunSetTableVisual(TDatabase& database, TDataCommand& command);
+void RunShowTableVisual(TDatabase& database, TDataCommand& command);
 void RunCreateTableDimensions(TDatabase& database, TDataCommand& command);
 void RunDeleteTableDimensions(TDatabase& database, TDataCommand& command);
 void RunMoveTableDimension(TDatabase& database, TDataCommand& command);

@@ -271,7 +271,7 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
         if (!finite) return -1;
     }
     int64_t records = 0;
-    if (!FStorage.Visual() && FStorage.SourceLinksCount() == 0) {
+    if (!FStorage.HasVisual() && FStorage.SourceLinksCount() == 0) {
         // Nothing else writes while the records are changed, and a change of values moves no
         // record, so the walk's positions stay valid. A stop turns every node away.
         bool stopped = false;

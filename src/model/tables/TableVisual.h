@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "foundation/TypeString.h"
+#include "model/tables/TableStorage.h"
+#include "model/visual/Visual.h"
+#include "model/visual/VisualReference.h"
+
+namespace molvex {
+
+class THttpCommandStrings;
+
+// The table's visual script of calculated fields: a visual whose names are the table's dimensions,
+// Double fields and String fields, run on a record by copying its values out, computing and
+// writing back what changed.
+class TTableStorageVisual final : public TTableVisual, public TVisualReference {
+public:
+    explicit TTableStorageVisual(TTableStorage& storage);
+
+    TVisual& Visual() { return FVisual; }
+    const TVisual& Visual() const { return FVisual; }
+    // Builds the groups from the visual lines of a request (the first line is the command line).
+    bool Parse(TStringList& lines, THttpCommandStrings& output) { return FVisual.Parse(lines, output, true); }
+
+    bool HasGroups() const override { return FVisual.GroupCount() > 0; }
+    void Run(TTableStorage& storage, std::span<const int32_t> items, TRecordRef record, bool isNew) override;
+    void DeleteFields(TStorageFieldKind kind, const std::vector<int32_t>& indexes) override;
+    void MoveField(TStorageFieldKind kind, bool up, int32_t index) override;
+    bool ComputesField(TStorageFieldKind kind, int32_t index) const override;
+    void SaveSection(TFileWriter& writer) const override { FVisual.SaveFile(writer); }
+    bool LoadSection(TFileReader& reader, int32_t version) override { return FVisual.LoadFile(reader, version); }
+
+    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override;
+    TString FieldName(TVisualKind kind, int32_t index) const override;
+    TString ItemText(int32_t level, int32_t item, TStringView format) const override;
+
+private:
+    TTableStorage& FStorage;
+    TVisual FVisual;
+    // The record being computed, reused from record to record.
+    std::vector<double> FDoubles;
+    std::vector<TString> FStrings;
+};
+
+}  // namespace molvex

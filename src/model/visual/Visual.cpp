@@ -1,0 +1,302 @@
+#include "model/visual/Visual.h"
+
+#include "foundation/FileReader.h"
+#include "foundation/FileWriter.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
+#include "model/visual/UtilVisual.h"
+#include "model/visual/VisualReference.h"
+#include "model/visual/VisualRegistry.h"
+#include "model/visual/VisualText.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr TStringView kVisualPrefix = u"VISUAL";
+
+bool HasPrefix(TStringView name) { return name.substr(0, kVisualPrefix.size()) == kVisualPrefix; }
+
+// The sources whose reference is the table's storage.
+bool TableSource(TVisualSource source) {
+    return source == TVisualSource::vsTable || source == TVisualSource::vsTablechange ||
+           source == TVisualSource::vsStep || source == TVisualSource::vsTablecalculation;
+}
+
+}  // namespace
+
+TVisual::TVisual(TVisualSource source, const TVisualReference* reference) : FSource(source), FReference(reference) {}
+
+TVisual::~TVisual() = default;
+
+void TVisual::Clear() {
+    FGroups.clear();
+    FText.clear();
+}
+
+TVisualGroup* TVisual::FindGroup(TStringView name) const {
+    TVisualKind kind = TVisualKind::vkNone;
+    int32_t index = -1;
+    if (!TableSource(FSource) || !FReference || !FReference->FindField(name, kind, index)) return nullptr;
+    if (kind != TVisualKind::vkDouble && kind != TVisualKind::vkString) return nullptr;
+    for (const auto& group : FGroups)
+        if (group->Field().Kind == kind && group->Field().Index == index) return group.get();
+    return nullptr;
+}
+
+// ---- Parsing --------------------------------------------------------------------------------
+
+bool TVisual::Parse(TStringList& lines, THttpCommandStrings& output, bool addPosition) {
+    // Group texts first, so that the lines they stand for are handled like lines written by hand.
+    for (size_t i = lines.size(); i-- > 1;) {
+        const TString name = StrUpper(THttpCommandStrings::NameOf(lines[i]));
+        if (name != u"GROUPTEXT" && name != u"VISUALGROUPTEXT") continue;
+        const TString value = THttpCommandStrings::ValueOf(lines[i]);
+        TStringList produced;
+        TString error;
+        if (!ParseVisualText(value, produced, addPosition, HasPrefix(name), error)) {
+            output.Error(error);
+            output.Value(u"GroupText", value);
+            return false;
+        }
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), produced.begin(), produced.end());
+    }
+    for (size_t i = 1; i < lines.size(); ++i) {
+        TString name = StrUpper(THttpCommandStrings::NameOf(lines[i]));
+        if (HasPrefix(name)) name.erase(0, kVisualPrefix.size());
+        const TString value = THttpCommandStrings::ValueOf(lines[i]);
+        bool handled = false;
+        if (!ParseLine(name, value, output, handled)) return false;
+        if (handled) FText.push_back(lines[i]);
+    }
+    for (const auto& group : FGroups) {
+        if (group->ItemCount() == 0) {
+            output.Error(u"Visual group is empty.");
+            return false;
+        }
+    }
+    return LinkGroups(&output);
+}
+
+bool TVisual::NeedItem(THttpCommandStrings& output, TVisualItem*& item) const {
+    const TVisualGroup* group = ActiveGroup();
+    if (!group) {
+        output.Error(u"No active group.");
+        return false;
+    }
+    item = group->ActiveItem();
+    if (!item) {
+        output.Error(u"No active item.");
+        return false;
+    }
+    return true;
+}
+
+bool TVisual::ParseLine(TStringView name, const TString& value, THttpCommandStrings& output, bool& handled) {
+    handled = true;
+    if (name == u"GROUP") {
+        auto group = std::make_unique<TVisualGroup>(*this);
+        // A table calculation's fields are known only where its lines are used.
+        if (FSource != TVisualSource::vsTablecalculation) {
+            TVisualKind kind = TVisualKind::vkNone;
+            int32_t index = -1;
+            if (!FindField(value, kind, index)) {
+                output.Error(u"Field not found.");
+                output.Value(u"Field", value);
+                return false;
+            }
+            if (FReference && TableSource(FSource) && FReference->LinkDestinationField(kind, index)) {
+                output.Error(u"Link is active.");
+                output.Value(u"Field", value);
+                return false;
+            }
+            group->SetField(kind, index);
+        }
+        FGroups.push_back(std::move(group));
+        return true;
+    }
+    if (name == u"GROUPINFOS" || name == u"ITEM") {
+        TVisualGroup* group = ActiveGroup();
+        if (!group) {
+            output.Error(u"No active group.");
+            return false;
+        }
+        if (name == u"GROUPINFOS") {
+            group->SetInfos(value);
+            return true;
+        }
+        std::unique_ptr<TVisualItem> item;
+        if (VisualNames().count(StrUpperTrim(value)) != 0) item = CreateVisualItem(value);
+        if (!item) {
+            output.Error(u"Invalid visual command.");
+            output.Value(u"Command", value);
+            return false;
+        }
+        group->AddItem(std::move(item));
+        return true;
+    }
+    if (name != u"ITEMID" && name != u"ITEMINPUT" && name != u"ITEMCOLOR" && name != u"ITEMX" && name != u"ITEMY") {
+        handled = false;
+        return true;
+    }
+    TVisualItem* item = nullptr;
+    if (!NeedItem(output, item)) return false;
+    if (name == u"ITEMID") {
+        if (value.empty()) {
+            output.Error(u"Visual item id is empty.");
+            return false;
+        }
+        if (item->Group()->FindItem(value)) {
+            output.Error(u"Visual item id already exists.");
+            output.Value(u"Id", value);
+            return false;
+        }
+        item->SetId(value);
+    } else if (name == u"ITEMINPUT") {
+        return item->AddInput(output, value);
+    } else if (name == u"ITEMCOLOR") {
+        item->SetColor(value);
+    } else {
+        int32_t position = 0;
+        if (!StrTryInteger(value, position)) position = 0;
+        if (name == u"ITEMX")
+            item->SetX(position);
+        else
+            item->SetY(position);
+    }
+    return true;
+}
+
+bool TVisual::LinkGroups(THttpCommandStrings* output) {
+    for (const auto& group : FGroups) {
+        if (!group->LinkItems(output) || !group->LinkRunItem(output)) return false;
+        group->Compile();
+    }
+    return true;
+}
+
+// ---- Running --------------------------------------------------------------------------------
+
+void TVisual::Run(const TVisualRecord& record, bool isNew) {
+    FNew = isNew;
+    for (const auto& group : FGroups)
+        if (!group->Run(record)) return;
+}
+
+const TVisualVar& TVisual::GetVariable(int32_t index) const {
+    static const TVisualVar kNull;
+    return index < 0 || index >= kVisualVariableCount ? kNull : FVariables[static_cast<size_t>(index)];
+}
+
+void TVisual::SetVariable(int32_t index, const TVisualVar& value) {
+    if (index >= 0 && index < kVisualVariableCount) FVariables[static_cast<size_t>(index)].Assign(value);
+}
+
+// ---- Fields ---------------------------------------------------------------------------------
+
+bool TVisual::FindField(TStringView name, TVisualKind& kind, int32_t& index) const {
+    if (FReference && FReference->FindField(name, kind, index)) return true;
+    const TString key = StrUpperTrim(name);
+    for (int32_t i = 0; i < kVisualVariableCount; ++i) {
+        if (key == u"VAR" + IntToStr(i + 1)) {
+            kind = TVisualKind::vkVariable;
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t TVisual::ShowField(const TVisualField& field, TStringView name, TVisualPairs& pairs) const {
+    switch (field.Kind) {
+        case TVisualKind::vkDimension:
+            pairs.emplace_back(name, FReference ? FReference->FieldName(field.Kind, field.Index) : TString());
+            pairs.emplace_back(name, field.Format);
+            return 2;
+        case TVisualKind::vkDouble:
+        case TVisualKind::vkString:
+            pairs.emplace_back(name, FReference ? FReference->FieldName(field.Kind, field.Index) : TString());
+            return 1;
+        case TVisualKind::vkVariable:
+            pairs.emplace_back(name, u"Var" + IntToStr(field.Index + 1));
+            return 1;
+        case TVisualKind::vkNone:
+            break;
+    }
+    pairs.emplace_back(name, u"None");
+    return 1;
+}
+
+void TVisual::MoveField(TVisualKind kind, int32_t oldIndex, int32_t newIndex) {
+    for (const auto& group : FGroups) {
+        group->MoveField(kind, oldIndex, newIndex);
+        group->Compile();
+    }
+}
+
+void TVisual::DeleteField(TVisualKind kind, int32_t index) {
+    for (size_t i = FGroups.size(); i-- > 0;) {
+        TVisualGroup& group = *FGroups[i];
+        if (group.Field().Kind != kind) continue;
+        if (group.Field().Index > index)
+            group.SetField(kind, group.Field().Index - 1);
+        else if (group.Field().Index == index)
+            FGroups.erase(FGroups.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const auto& group : FGroups) {
+        group->DeleteField(kind, index);
+        group->Compile();
+    }
+}
+
+void TVisual::DeleteFields(TVisualKind kind, const std::vector<int32_t>& indexes) {
+    for (size_t i = indexes.size(); i-- > 0;) DeleteField(kind, indexes[i]);
+}
+
+// ---- Showing and files ----------------------------------------------------------------------
+
+int32_t TVisual::ShowVisual(TVisualPairs& pairs) const {
+    int32_t count = 0;
+    for (const auto& group : FGroups) count += group->ShowGroupVisual(pairs);
+    return count;
+}
+
+void TVisual::SaveFile(TFileWriter& writer) const {
+    writer.WriteInteger(static_cast<int32_t>(FGroups.size()));
+    for (const auto& group : FGroups) group->SaveFile(writer);
+}
+
+bool TVisual::ValidField(const TVisualField& field) const {
+    switch (field.Kind) {
+        case TVisualKind::vkNone:
+            return true;
+        case TVisualKind::vkVariable:
+            return field.Index >= 0 && field.Index < kVisualVariableCount;
+        default:
+            return field.Index >= 0 && FReference && !FReference->FieldName(field.Kind, field.Index).empty();
+    }
+}
+
+// A section that does not read back whole, or names a field the owner does not have, or holds a
+// group that does not link, leaves the visual empty: half a visual would compute wrong fields.
+bool TVisual::LoadFile(TFileReader& reader, int32_t version) {
+    Clear();
+    int32_t count = 0;
+    bool loaded = reader.ReadInteger(count) && count >= 0;
+    for (int32_t i = 0; loaded && i < count; ++i) {
+        FGroups.push_back(std::make_unique<TVisualGroup>(*this));
+        TVisualGroup& group = *FGroups.back();
+        loaded = group.LoadFile(reader, version) && ValidField(group.Field());
+        for (int32_t k = 0; loaded && k < group.ItemCount(); ++k) {
+            const TVisualField* field = group.Item(k).SourceField();
+            loaded = !field || ValidField(*field);
+        }
+        loaded = loaded && group.LinkItems(nullptr) && group.LinkRunItem(nullptr);
+        if (loaded) group.Compile();
+    }
+    if (!loaded) Clear();
+    return loaded;
+}
+
+}  // namespace molvex

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/TypeString.h"
+#include "model/visual/TypeVisual.h"
+#include "model/visual/VisualGroup.h"
+
+namespace molvex {
+
+class TFileReader;
+class TFileWriter;
+class THttpCommandStrings;
+class TVisualReference;
+
+// A visual script: groups that each compute one output field of a record or row by a tree of
+// function items. It is built from parameter lines (Parse) or from the visual section of a storage
+// file (LoadFile); either way every group is linked and compiled once, and Run then computes the
+// fields of one record after another.
+class TVisual {
+public:
+    // reference: the owner's fields, which outlive the visual; nullptr knows the variables only.
+    TVisual(TVisualSource source, const TVisualReference* reference);
+    ~TVisual();
+    TVisual(const TVisual&) = delete;
+    TVisual& operator=(const TVisual&) = delete;
+
+    TVisualSource Source() const { return FSource; }
+    const TVisualReference* Reference() const { return FReference; }
+    // The parameter lines the last parse handled, as given, with each group text expanded.
+    const TStringList& Text() const { return FText; }
+    int32_t GroupCount() const { return static_cast<int32_t>(FGroups.size()); }
+    TVisualGroup& Group(int32_t index) const { return *FGroups[static_cast<size_t>(index)]; }
+    TVisualGroup* ActiveGroup() const { return FGroups.empty() ? nullptr : FGroups.back().get(); }
+    // The group that computes the Double or String field of that name, for a visual of a table.
+    TVisualGroup* FindGroup(TStringView name) const;
+
+    // Builds the groups from the NAME=value lines after the first (the command line); names are
+    // compared upper-cased, with or without the prefix "VISUAL", and other names are skipped.
+    // GROUPTEXT lines are replaced in lines by what they denote. False with the first error in
+    // output; the visual is then to be dropped. addPosition lays out the items of a group text.
+    bool Parse(TStringList& lines, THttpCommandStrings& output, bool addPosition);
+    // Links and compiles every group, in order.
+    bool LinkGroups(THttpCommandStrings* output);
+
+    // Computes the groups' fields of the record, in group order. A function that fails ends the
+    // record's run: the groups before it keep what they wrote.
+    void Run(const TVisualRecord& record, bool isNew);
+    bool New() const { return FNew; }
+
+    // The groups as the lines of their parameters ("Group", "GroupInfos", "Item" ...).
+    int32_t ShowVisual(TVisualPairs& pairs) const;
+    // The visual section; false leaves the visual empty.
+    bool LoadFile(TFileReader& reader, int32_t version);
+    void SaveFile(TFileWriter& writer) const;
+
+    // A field as its lines show it, under the name: the dimension and the format (two pairs), the
+    // Double or String field, "None", or the variable's name.
+    int32_t ShowField(const TVisualField& field, TStringView name, TVisualPairs& pairs) const;
+    // The field a name denotes: the owner's fields first, then the variables Var1 to Var20.
+    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const;
+    // Two fields of the kind swapped places.
+    void MoveField(TVisualKind kind, int32_t oldIndex, int32_t newIndex);
+    // A field went: the group that computed it goes, the others follow the new indexes.
+    void DeleteField(TVisualKind kind, int32_t index);
+    // Indexes ascending.
+    void DeleteFields(TVisualKind kind, const std::vector<int32_t>& indexes);
+
+    const TVisualVar& GetVariable(int32_t index) const;
+    void SetVariable(int32_t index, const TVisualVar& value);
+
+    void Clear();
+
+private:
+    // handled is false for a name that is no visual line.
+    bool ParseLine(TStringView name, const TString& value, THttpCommandStrings& output, bool& handled);
+    bool ValidField(const TVisualField& field) const;
+    bool NeedItem(THttpCommandStrings& output, TVisualItem*& item) const;
+
+    TVisualSource FSource;
+    const TVisualReference* FReference;
+    TStringList FText;
+    std::vector<std::unique_ptr<TVisualGroup>> FGroups;
+    bool FNew = false;
+    std::array<TVisualVar, kVisualVariableCount> FVariables;
+};
+
+}  // namespace molvex

@@ -1,0 +1,148 @@
+#include "model/visual/VisualGroup.h"
+
+#include "foundation/FileReader.h"
+#include "foundation/FileWriter.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
+#include "model/visual/UtilVisual.h"
+#include "model/visual/Visual.h"
+#include "model/visual/VisualRegistry.h"
+
+namespace molvex {
+
+TVisualItem* TVisualGroup::FindItem(TStringView id) const {
+    for (const auto& item : FItems)
+        if (StrSame(item->Id(), id)) return item.get();
+    return nullptr;
+}
+
+void TVisualGroup::AddItem(std::unique_ptr<TVisualItem> item) {
+    item->SetOwner(&FVisual, this);
+    FItems.push_back(std::move(item));
+}
+
+bool TVisualGroup::LinkItems(THttpCommandStrings* output) {
+    for (const auto& item : FItems) {
+        for (TVisualInput& input : item->ItemInputs()) {
+            if (input.Name.empty()) continue;
+            TVisualItem* found = FindItem(input.Name);
+            if (!found || found->Linked()) {
+                if (output) {
+                    output->Error(found ? u"Item always linked." : u"Invalid name.");
+                    output->Value(u"Item", input.Name);
+                }
+                return false;
+            }
+            input.Item = found;
+            found->SetLinked(true);
+        }
+    }
+    return true;
+}
+
+bool TVisualGroup::LinkRunItem(THttpCommandStrings* output) {
+    FRunItem = nullptr;
+    for (const auto& item : FItems) {
+        if (item->Linked()) continue;
+        if (FRunItem) {
+            if (output) output->Error(u"Too many results.");
+            FRunItem = nullptr;
+            return false;
+        }
+        FRunItem = item.get();
+    }
+    if (!FRunItem && output) output->Error(u"No result.");
+    return FRunItem != nullptr;
+}
+
+void TVisualGroup::Compile() {
+    FProgram = TVisualProgram();
+    TVisualCompiler compiler(FProgram);
+    if (!FRunItem) return;
+    compiler.Item(*FRunItem);
+    switch (FField.Kind) {
+        case TVisualKind::vkDouble:
+            compiler.Emit(TVisualOp::StoreDouble, FField.Index);
+            break;
+        case TVisualKind::vkString:
+            compiler.Emit(TVisualOp::StoreString, FField.Index);
+            break;
+        case TVisualKind::vkVariable:
+            compiler.Emit(TVisualOp::StoreVariable, FField.Index);
+            break;
+        default:
+            compiler.Emit(TVisualOp::Pop);
+            break;
+    }
+    compiler.Finish();
+}
+
+int32_t TVisualGroup::ShowGroupVisual(TVisualPairs& pairs) const {
+    int32_t count = FVisual.ShowField(FField, u"Group", pairs);
+    pairs.emplace_back(u"GroupInfos", FInfos);
+    ++count;
+    for (const auto& item : FItems) {
+        pairs.emplace_back(u"Item", TString(item->Name()));
+        pairs.emplace_back(u"ItemId", item->Id());
+        count += 2 + item->ShowItemVisual(pairs);
+        pairs.emplace_back(u"ItemColor", item->Color());
+        pairs.emplace_back(u"ItemX", IntToStr(item->X()));
+        pairs.emplace_back(u"ItemY", IntToStr(item->Y()));
+        count += 3;
+    }
+    return count;
+}
+
+void TVisualGroup::SaveFile(TFileWriter& writer) const {
+    writer.WriteString(FInfos);
+    writer.WriteString(VisualKindToText(FField.Kind));
+    writer.WriteInteger(FField.Index);
+    writer.WriteInteger(static_cast<int32_t>(FItems.size()));
+    for (const auto& item : FItems) {
+        writer.WriteString(item->Name());
+        writer.WriteString(item->Id());
+        writer.WriteString(item->Color());
+        writer.WriteInteger(item->X());
+        writer.WriteInteger(item->Y());
+        item->SaveFile(writer);
+    }
+}
+
+// A keyword no function has any more ends the reading: how much of the section its data takes
+// only its class knew.
+bool TVisualGroup::LoadFile(TFileReader& reader, int32_t version) {
+    TString kind;
+    int32_t index = -1, count = 0;
+    if (!reader.ReadString(FInfos) || !reader.ReadString(kind) || !reader.ReadInteger(index) ||
+        !reader.ReadInteger(count) || count < 0)
+        return false;
+    FField.SetField(TextToVisualKind(kind), index);
+    for (int32_t i = 0; i < count; ++i) {
+        TString keyword, id, color;
+        int32_t x = 0, y = 0;
+        if (!reader.ReadString(keyword) || !reader.ReadString(id)) return false;
+        if (version > 5 && !reader.ReadString(color)) return false;
+        if (!reader.ReadInteger(x) || !reader.ReadInteger(y)) return false;
+        std::unique_ptr<TVisualItem> item = CreateVisualItem(keyword);
+        if (!item) return false;
+        item->SetId(std::move(id));
+        item->SetColor(std::move(color));
+        item->SetX(x);
+        item->SetY(y);
+        TVisualItem& added = *item;
+        AddItem(std::move(item));
+        if (!added.LoadFile(reader, version)) return false;
+    }
+    return true;
+}
+
+void TVisualGroup::MoveField(TVisualKind kind, int32_t oldIndex, int32_t newIndex) {
+    FField.MoveField(kind, oldIndex, newIndex);
+    for (const auto& item : FItems) item->MoveField(kind, oldIndex, newIndex);
+}
+
+void TVisualGroup::DeleteField(TVisualKind kind, int32_t index) {
+    for (const auto& item : FItems) item->DeleteField(kind, index);
+}
+
+}  // namespace molvex

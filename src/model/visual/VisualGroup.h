@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/TypeString.h"
+#include "model/visual/TypeVisual.h"
+#include "model/visual/VisualItem.h"
+#include "model/visual/VisualProgram.h"
+
+namespace molvex {
+
+class TFileReader;
+class TFileWriter;
+class THttpCommandStrings;
+class TVisual;
+
+// One output field and the tree of items that computes it. Once linked, the tree is compiled into
+// the group's program, which every run of the group walks.
+class TVisualGroup {
+public:
+    explicit TVisualGroup(TVisual& visual) : FVisual(visual) {}
+
+    TVisual& Visual() const { return FVisual; }
+    const TString& Infos() const { return FInfos; }
+    void SetInfos(TString infos) { FInfos = std::move(infos); }
+    const TVisualField& Field() const { return FField; }
+    void SetField(TVisualKind kind, int32_t index) { FField.SetField(kind, index); }
+    int32_t ItemCount() const { return static_cast<int32_t>(FItems.size()); }
+    TVisualItem& Item(int32_t index) const { return *FItems[static_cast<size_t>(index)]; }
+    TVisualItem* ActiveItem() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+    // By id, ignoring case; the first of that id.
+    TVisualItem* FindItem(TStringView id) const;
+    void AddItem(std::unique_ptr<TVisualItem> item);
+    TVisualItem* RunItem() const { return FRunItem; }
+    const TVisualProgram& Program() const { return FProgram; }
+
+    // Ties each item input to the item of its id, and finds the one item that feeds nothing. With
+    // output the first failure is written there; without, it only answers false.
+    bool LinkItems(THttpCommandStrings* output);
+    bool LinkRunItem(THttpCommandStrings* output);
+    // The program of the linked tree; only after a successful link.
+    void Compile();
+    // Computes the output field of the record; false when a function failed.
+    bool Run(const TVisualRecord& record) { return FProgram.Run(FVisual, record); }
+
+    // "Group" (two pairs for a dimension), "GroupInfos", then each item's lines.
+    int32_t ShowGroupVisual(TVisualPairs& pairs) const;
+    bool LoadFile(TFileReader& reader, int32_t version);
+    void SaveFile(TFileWriter& writer) const;
+    void MoveField(TVisualKind kind, int32_t oldIndex, int32_t newIndex);
+    void DeleteField(TVisualKind kind, int32_t index);
+
+private:
+    TVisual& FVisual;
+    TString FInfos;
+    TVisualField FField;
+    std::vector<std::unique_ptr<TVisualItem>> FItems;
+    TVisualItem* FRunItem = nullptr;
+    TVisualProgram FProgram;
+};
+
+}  // namespace molvex

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/TypeString.h"
+#include "model/visual/TypeVisual.h"
+
+namespace molvex {
+
+class TFileReader;
+class TFileWriter;
+class THttpCommandStrings;
+class TVisual;
+class TVisualCompiler;
+class TVisualGroup;
+
+// One function item of a group: the base of every visual function class. A class states its
+// keyword, alias, catalogue group and number of item inputs; takes its input lines one by one
+// (AddInput); emits its code into the group's program (Compile), pulling its inputs in its own
+// order; shows its input lines back; and keeps its own data in the visual section of a file.
+class TVisualItem {
+public:
+    virtual ~TVisualItem() = default;
+    TVisualItem(const TVisualItem&) = delete;
+    TVisualItem& operator=(const TVisualItem&) = delete;
+
+    virtual TStringView Name() const = 0;
+    virtual TStringView ShortName() const = 0;
+    virtual TStringView GroupName() const = 0;
+    virtual int32_t ItemInputCount() const = 0;
+    // The next input line, at position LastItemInput; false with the error in output.
+    virtual bool AddInput(THttpCommandStrings& output, TStringView value) = 0;
+    virtual void MoveField(TVisualKind, int32_t, int32_t) {}
+    virtual void DeleteField(TVisualKind, int32_t) {}
+    virtual void Compile(TVisualCompiler& compiler) const = 0;
+    // The field the function reads, for the functions bound to one.
+    virtual const TVisualField* SourceField() const { return nullptr; }
+    // The input lines as "ItemInput" pairs; the number of pairs.
+    virtual int32_t ShowItemVisual(TVisualPairs& pairs) const = 0;
+    virtual bool LoadFile(TFileReader& reader, int32_t version) = 0;
+    virtual void SaveFile(TFileWriter& writer) const = 0;
+
+    TStringView Caption() const { return FCaption; }
+    TStringView Description() const { return FDescription; }
+    TVisualTargetSet Targets() const { return FTargets; }
+    TStringView VersionInfo() const { return TStringView(); }
+    const std::vector<TStringView>& Descriptions() const { return FDescriptions; }
+    int32_t DescriptionCount() const { return static_cast<int32_t>(FDescriptions.size()); }
+
+    TVisual* Visual() const { return FVisual; }
+    TVisualGroup* Group() const { return FGroup; }
+    void SetOwner(TVisual* visual, TVisualGroup* group) { FVisual = visual, FGroup = group; }
+    const TString& Id() const { return FId; }
+    void SetId(TString id) { FId = std::move(id); }
+    const TString& Color() const { return FColor; }
+    void SetColor(TString color) { FColor = std::move(color); }
+    int32_t X() const { return FX; }
+    int32_t Y() const { return FY; }
+    void SetX(int32_t x) { FX = x; }
+    void SetY(int32_t y) { FY = y; }
+    std::vector<TVisualInput>& ItemInputs() { return FItemInputs; }
+    const std::vector<TVisualInput>& ItemInputs() const { return FItemInputs; }
+    int32_t LastItemInput() const { return FLastItemInput; }
+    bool Linked() const { return FLinked; }
+    void SetLinked(bool linked) { FLinked = linked; }
+
+protected:
+    TVisualItem(TStringView caption, TStringView description, TVisualTargetSet targets)
+        : FCaption(caption), FDescription(description), FTargets(targets) {}
+
+    // Sets up the item inputs and the input descriptions; every class calls it from its constructor.
+    void LoadInput(int32_t itemInputs, std::initializer_list<TStringView> descriptions);
+    // Whether another input line is taken; otherwise "Too many item inputs." with Name and Id.
+    bool CheckInput(THttpCommandStrings& output, int32_t max) const;
+    // The shape of fixed item inputs: the line is the id of the item that feeds the next input.
+    bool AddItemInput(THttpCommandStrings& output, TStringView value);
+    int32_t ShowItemInputs(TVisualPairs& pairs) const;
+    bool LoadItemInputs(TFileReader& reader);
+    void SaveItemInputs(TFileWriter& writer) const;
+    void NextInput() { ++FLastItemInput; }
+
+private:
+    TStringView FCaption;
+    TStringView FDescription;
+    TVisualTargetSet FTargets;
+    std::vector<TStringView> FDescriptions;
+    TVisual* FVisual = nullptr;
+    TVisualGroup* FGroup = nullptr;
+    TString FId;
+    TString FColor = u"Default";
+    int32_t FX = 0;
+    int32_t FY = 0;
+    std::vector<TVisualInput> FItemInputs;
+    int32_t FLastItemInput = 0;
+    bool FLinked = false;
+};
+
+}  // namespace molvex

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/TypeString.h"
+#include "model/visual/TypeVisual.h"
+
+namespace molvex {
+
+class TVisual;
+class TVisualItem;
+
+enum class TVisualOp : uint8_t {
+    PushNull,      // an input no item feeds, or a field that is gone
+    PushNumber,    // Number: the constant
+    PushText,      // Arg: text constant
+    PushDouble,    // Arg: Double field of the record
+    PushString,    // Arg: String field of the record
+    PushVariable,  // Arg: variable
+    PushItem,      // Arg: dimension level; Arg2: text constant of the format
+    Add,           // the two values on top, as numbers
+    Jump,          // Arg: target
+    JumpIfFalse,   // pops the top; Arg: target when it reads as false
+    Pop,
+    StoreDouble,  // pops the result into the record's Double field Arg
+    StoreString,  // the same, as text, into its String field Arg
+    StoreVariable,
+};
+
+struct TVisualInstruction {
+    TVisualOp Op;
+    int32_t Arg = 0;
+    int32_t Arg2 = 0;
+    double Number = 0;
+};
+
+// One group's item tree, compiled once into postfix code over a fixed stack: a run walks the code
+// and touches no item, and numbers move through the stack slots without allocating. A function
+// that runs an input only on some records jumps over that input's code, so every function keeps
+// the order in which it pulls its inputs.
+class TVisualProgram {
+public:
+    const std::vector<TVisualInstruction>& Code() const { return FCode; }
+    size_t StackSize() const { return FStack.size(); }
+
+    // Runs the code on the record of the visual; false when a function failed, which ends the run
+    // of the record.
+    bool Run(TVisual& visual, const TVisualRecord& record);
+
+private:
+    friend class TVisualCompiler;
+    std::vector<TVisualInstruction> FCode;
+    std::vector<TString> FTexts;
+    std::vector<TVisualVar> FStack;
+};
+
+// What the functions emit their code through. It follows the depth of the stack, which sizes the
+// program's stack; a function whose branches leave the stack at different depths says so with
+// SetDepth.
+class TVisualCompiler {
+public:
+    explicit TVisualCompiler(TVisualProgram& program) : FProgram(program) {}
+
+    // The code of the item that feeds the input, or Null when none does.
+    void Input(const TVisualInput& input);
+    void Item(const TVisualItem& item);
+    size_t Emit(TVisualOp op, int32_t arg = 0, int32_t arg2 = 0);
+    void EmitNumber(double number);
+    void EmitText(TStringView text);
+    int32_t AddText(TStringView text);
+    // A jump whose target Bind sets to the next instruction.
+    size_t EmitJump(TVisualOp op) { return Emit(op, -1); }
+    void Bind(size_t jump) { FProgram.FCode[jump].Arg = static_cast<int32_t>(FProgram.FCode.size()); }
+    int32_t Depth() const { return FDepth; }
+    void SetDepth(int32_t depth) { FDepth = depth; }
+    // Sizes the stack; after the last instruction.
+    void Finish();
+
+private:
+    static int32_t StackEffect(TVisualOp op);
+
+    TVisualProgram& FProgram;
+    int32_t FDepth = 0;
+    int32_t FMaxDepth = 0;
+};
+
+}  // namespace molvex

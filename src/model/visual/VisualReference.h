@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TypeString.h"
+#include "model/visual/TypeVisual.h"
+
+namespace molvex {
+
+// What a visual needs of its owner's fields: the table storage for the table visual and the record
+// writes, the select list for the consolidations. The owner knows which names it resolves and in
+// which order; the variables Var1 to Var20 are the visual's own and come after them.
+class TVisualReference {
+public:
+    virtual ~TVisualReference() = default;
+    // The dimension level, Double or String field of that name.
+    virtual bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const = 0;
+    // The name of a dimension, Double or String field by index; empty when there is none.
+    virtual TString FieldName(TVisualKind kind, int32_t index) const = 0;
+    // Whether a link of the table writes the field, so no group may compute it.
+    virtual bool LinkDestinationField(TVisualKind, int32_t) const { return false; }
+    // The text of an item of the dimension at the level, in the format (its name when empty).
+    virtual TString ItemText(int32_t level, int32_t item, TStringView format) const = 0;
+};
+
+}  // namespace molvex

@@ -1,0 +1,39 @@
+#include "model/visual/functions/VisualItemNumber.h"
+
+#include "foundation/FileReader.h"
+#include "foundation/FileWriter.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
+#include "model/visual/VisualProgram.h"
+
+namespace molvex {
+
+TVisualItemNumber::TVisualItemNumber() : TVisualItem(u"Number", u"Fixed number.", {TVisualTarget::vtAll}) {
+    LoadInput(kItemInputCount, {});
+}
+
+bool TVisualItemNumber::AddInput(THttpCommandStrings& output, TStringView value) {
+    if (!CheckInput(output, 1)) return false;
+    double number = 0;
+    if (!StrTryNumber(value, number)) {
+        output.Error(u"Invalid number.");
+        output.Value(u"Number", value);
+        return false;
+    }
+    FDouble = number;
+    NextInput();
+    return true;
+}
+
+void TVisualItemNumber::Compile(TVisualCompiler& compiler) const { compiler.EmitNumber(FDouble); }
+
+int32_t TVisualItemNumber::ShowItemVisual(TVisualPairs& pairs) const {
+    pairs.emplace_back(u"ItemInput", FloatToStr(FDouble));
+    return 1;
+}
+
+bool TVisualItemNumber::LoadFile(TFileReader& reader, int32_t) { return reader.ReadDouble(FDouble); }
+
+void TVisualItemNumber::SaveFile(TFileWriter& writer) const { writer.WriteDouble(FDouble); }
+
+}  // namespace molvex
