@@ -1008,6 +1008,18 @@ void StrSplit(TStringView text, TStringList& list, TStringView separator, bool t
 
 void StrSplitTab(TStringView text, TStringList& list) { StrSplitEx(text, list, u"\t", false, false, false); }
 
+void StrSplitLines(TStringView text, TStringList& lines) {
+    lines.clear();
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+}
+
 void StrSplitQuoted(TStringView text, TStringList& list, TStringView separator, bool trim, bool removeControl,
                     bool skipEmpty) {
     SplitImpl(text, list, separator, trim, removeControl, skipEmpty, true);

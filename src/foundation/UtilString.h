@@ -141,6 +141,8 @@ void StrSplitEx(TStringView text, TStringList& list, TStringView separator, bool
                 bool skipEmpty);
 void StrSplit(TStringView text, TStringList& list, TStringView separator, bool trim);
 void StrSplitTab(TStringView text, TStringList& list);
+// Lines ending at CR LF, CR or LF; a last line without a break is a line.
+void StrSplitLines(TStringView text, TStringList& lines);
 void StrSplitQuoted(TStringView text, TStringList& list, TStringView separator, bool trim, bool removeControl,
                     bool skipEmpty);
 TString StrJoin(const TStringList& list, TStringView separator, bool trim, bool removeControl, bool skipEmpty);

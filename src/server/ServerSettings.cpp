@@ -114,20 +114,6 @@ bool ReadWholeFile(const TString& path, std::string& bytes, TString& error) {
     }
 }
 
-// Lines end with CR LF, CR or LF; a last line without a break is a line.
-TStringList SplitLines(TStringView text) {
-    TStringList lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-    return lines;
-}
-
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t count = ::write(fd, data.data(), data.size());
@@ -424,7 +410,9 @@ bool TServerSettings::LoadControlFile(const TString& file, TString& error) {
     if (!ReadWholeFile(file, bytes, error)) return false;
     std::string_view text = bytes;
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(3);
-    for (const TString& rawLine : SplitLines(Utf8ToStr(text))) {
+    TStringList lines;
+    StrSplitLines(Utf8ToStr(text), lines);
+    for (const TString& rawLine : lines) {
         const TString line = StrTrim(rawLine);
         if (IsComment(line)) continue;
         const size_t equals = line.find(u'=');

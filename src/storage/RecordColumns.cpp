@@ -111,15 +111,31 @@ void StoreCode(int32_t width, TLargeVector<uint8_t>& codes8, TLargeVector<uint16
     }
 }
 
-// Rewrites the first count codes of a level in a width, each through map unless it is empty.
-template <typename TLevelOf>
-void Recode(TLevelOf& entry, int32_t width, uint32_t count, const std::vector<uint32_t>& map) {
-    if (map.empty() && width == entry.Width) return;
+// Gives a level count new codes of the width: fill writes them (it may still read the old ones).
+template <typename TLevelOf, typename TFill>
+void WriteCodes(TLevelOf& entry, int32_t width, uint32_t count, TFill fill) {
     TLargeVector<uint8_t> codes8;
     TLargeVector<uint16_t> codes16;
     TLargeVector<uint32_t> codes32;
     ResizeCodes(width, codes8, codes16, codes32, count);
-    const auto into = [&](auto* out) {
+    if (width == 1) {
+        fill(codes8.data());
+    } else if (width == 2) {
+        fill(codes16.data());
+    } else {
+        fill(codes32.data());
+    }
+    entry.Width = width;
+    entry.Codes8.swap(codes8);
+    entry.Codes16.swap(codes16);
+    entry.Codes32.swap(codes32);
+}
+
+// Rewrites the first count codes of a level in a width, each through map unless it is empty.
+template <typename TLevelOf>
+void Recode(TLevelOf& entry, int32_t width, uint32_t count, const std::vector<uint32_t>& map) {
+    if (map.empty() && width == entry.Width) return;
+    WriteCodes(entry, width, count, [&](auto* out) {
         using TCode = std::remove_pointer_t<decltype(out)>;
         WithCodesOf(entry, [&](const auto* in) {
             if (map.empty()) {
@@ -130,18 +146,7 @@ void Recode(TLevelOf& entry, int32_t width, uint32_t count, const std::vector<ui
                     out[position] = static_cast<TCode>(map[in[position]]);
             }
         });
-    };
-    if (width == 1) {
-        into(codes8.data());
-    } else if (width == 2) {
-        into(codes16.data());
-    } else {
-        into(codes32.data());
-    }
-    entry.Width = width;
-    entry.Codes8.swap(codes8);
-    entry.Codes16.swap(codes16);
-    entry.Codes32.swap(codes32);
+    });
 }
 
 }  // namespace
@@ -350,12 +355,7 @@ void TRecordColumns::Merge(std::span<const uint32_t> sources, std::span<const in
             fresh[index] = static_cast<uint32_t>(
                 std::lower_bound(dictionary.begin(), dictionary.end(), items[index * levels + level]) -
                 dictionary.begin());
-        const int32_t width = WidthOf(dictionary.size());
-        TLargeVector<uint8_t> codes8;
-        TLargeVector<uint16_t> codes16;
-        TLargeVector<uint32_t> codes32;
-        ResizeCodes(width, codes8, codes16, codes32, count);
-        const auto into = [&](auto* out) {
+        WriteCodes(entry, WidthOf(dictionary.size()), count, [&](auto* out) {
             using TCode = std::remove_pointer_t<decltype(out)>;
             WithCodesOf(entry, [&](const auto* in) {
                 InParts(parts, [&](size_t part) {
@@ -374,18 +374,7 @@ void TRecordColumns::Merge(std::span<const uint32_t> sources, std::span<const in
                     }
                 });
             });
-        };
-        if (width == 1) {
-            into(codes8.data());
-        } else if (width == 2) {
-            into(codes16.data());
-        } else {
-            into(codes32.data());
-        }
-        entry.Width = width;
-        entry.Codes8.swap(codes8);
-        entry.Codes16.swap(codes16);
-        entry.Codes32.swap(codes32);
+        });
         entry.Map.clear();
     }
     FCount = count;

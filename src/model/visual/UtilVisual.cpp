@@ -115,18 +115,6 @@ TString VisualLinesToText(const TStringList& lines) {
     return text;
 }
 
-void VisualTextToLines(TStringView text, TStringList& lines) {
-    lines.clear();
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-}
-
 TStringView VisualBooleanToText(bool value) { return value ? u"True" : u"False"; }
 
 }  // namespace molvex

@@ -26,8 +26,7 @@ TStringView VisualBooleanToText(bool value);
 double VisualTextToDouble(TStringView text);
 
 // The lines of a function's list as one text, each line followed by CR LF, as the visual section
-// keeps them; and back, a line ending at CR LF, CR or LF.
+// keeps them (StrSplitLines reads them back).
 TString VisualLinesToText(const TStringList& lines);
-void VisualTextToLines(TStringView text, TStringList& lines);
 
 }  // namespace molvex

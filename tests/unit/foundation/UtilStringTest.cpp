@@ -359,6 +359,25 @@ TEST(UtilString, Splitting) {
     EXPECT_EQ(list, (TStringList{u"a", u"", u"b"}));
 }
 
+TEST(UtilString, LineSplitting) {
+    struct TCase {
+        const char16_t* Text;
+        TStringList Lines;
+    } const cases[] = {
+        {u"a\r\nb\rc\nd", {u"a", u"b", u"c", u"d"}},
+        {u"a\n", {u"a"}},
+        {u"\n\r\n", {u"", u""}},
+        {u"\r\r", {u"", u""}},
+        {u"", {}},
+        {u" a \n\tb", {u" a ", u"\tb"}},
+    };
+    for (const TCase& c : cases) {
+        TStringList lines = {u"left over"};
+        StrSplitLines(c.Text, lines);
+        EXPECT_EQ(lines, c.Lines) << StrToUtf8(c.Text);
+    }
+}
+
 TEST(UtilString, QuotedSplitting) {
     TStringList list;
     StrSplitQuoted(u"\"x;y\";z", list, u";", false, false, false);

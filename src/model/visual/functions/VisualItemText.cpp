@@ -2,6 +2,7 @@
 
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
+#include "foundation/UtilString.h"
 #include "model/visual/UtilVisual.h"
 #include "model/visual/VisualProgram.h"
 
@@ -33,7 +34,7 @@ int32_t TVisualItemText::ShowItemVisual(TVisualPairs& pairs) const {
 bool TVisualItemText::LoadFile(TFileReader& reader, int32_t) {
     TString text;
     if (!reader.ReadString(text)) return false;
-    VisualTextToLines(text, FList);
+    StrSplitLines(text, FList);
     return true;
 }
 
