@@ -274,10 +274,12 @@ bool TTableStorage::SaveFile(THttpCommandStrings& output, int32_t number) const 
             };
             writeLevel(writeLevel, 0, 0, LevelSize(0));
         }
-        if (FVisual) {
-            writer.WriteString(u"Visual");
+        // Every table writes its section, an empty visual as a group count of 0.
+        writer.WriteString(u"Visual");
+        if (FVisual)
             FVisual->SaveSection(writer);
-        }
+        else
+            writer.WriteInteger(0);
     });
 }
 
@@ -425,6 +427,17 @@ void LogDroppedRecords(const TModelDatabase& database, const TTable* table, cons
     Log().AddSystem(&input, &output, nullptr);
 }
 
+void LogDroppedVisual(const TModelDatabase& database, const TTable* table, TStringView message) {
+    THttpCommandStrings input;
+    THttpCommandStrings output;
+    input.Add(u"LOAD DATABASE");
+    input.Value(u"Database", database.DatabaseName());
+    output.Add(u"Warning: Visual dropped.");
+    if (table) output.Value(u"Table", TStringView(table->Name()));
+    output.Value(u"Message", message);
+    Log().AddSystem(&input, &output, nullptr);
+}
+
 }  // namespace
 
 bool TTableStorage::LoadFile(THttpCommandStrings& output, int32_t number) {
@@ -434,9 +447,14 @@ bool TTableStorage::LoadFile(THttpCommandStrings& output, int32_t number) {
     std::vector<TDimension*> dimensions;
     std::vector<std::vector<std::pair<int32_t, int64_t>>> dropped;
     int32_t missingDimension = 0;
+    // The message of a visual section that did not read; the section is the file's last, so the
+    // records before it are whole.
+    TString visualError;
+    bool visualFailed = false;
+    THttpCommandStrings fileOutput;
     const TObjectFileObject object{number, FTable ? FTable->Name() : TString()};
-    const bool loaded =
-        LoadObjectFile(output, path, &object, [&](TFileReader& reader, int32_t version, const TString& section) {
+    bool loaded =
+        LoadObjectFile(fileOutput, path, &object, [&](TFileReader& reader, int32_t version, const TString& section) {
             if (section == u"Dimensions") {
                 int32_t count = 0;
                 if (!reader.ReadInteger(count) || count < 0) return false;
@@ -479,12 +497,28 @@ bool TTableStorage::LoadFile(THttpCommandStrings& output, int32_t number) {
                 if (!FVisual) FVisual = std::make_unique<TTableStorageVisual>(*this);
                 if (!FVisual->LoadSection(reader, version)) {
                     if (!reader.Failed()) reader.Fail(u"Invalid property value");
+                    visualError = reader.Error();
+                    visualFailed = true;
                     return false;
                 }
             }
             return !reader.Failed();
         });
+    // A visual that cannot be read costs the table its calculated fields, not its records: the
+    // table loads with an empty visual and the system log tells which table lost it.
+    if (!loaded && visualFailed) {
+        LogDroppedVisual(FDatabase, FTable, visualError);
+        loaded = true;
+    }
     if (!loaded) {
+        constexpr TStringView errorPrefix = u"Error: ";
+        for (size_t i = 0; i < fileOutput.Count(); ++i) {
+            const TStringView line = fileOutput[i];
+            if (i == 0 && line.substr(0, errorPrefix.size()) == errorPrefix)
+                output.Error(line.substr(errorPrefix.size()));
+            else
+                output.Add(TString(line));
+        }
         if (missingDimension != 0) output.Value(u"Dimension", missingDimension);
         Clear();
         return false;

@@ -22,6 +22,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/TableVisual.h"
 #include "model/tables/UtilTableText.h"
 #include "security/Role.h"
 #include "security/User.h"
@@ -142,6 +143,8 @@ TEST_F(TableFileTest, StorageFileBytes) {
                   w.WriteString(u"Records");
                   w.WriteInteger(1);
                   w.WriteInteger(0);
+                  w.WriteString(u"Visual");
+                  w.WriteInteger(0);
               }));
 
     TTable& notes = Create(Db, {u"TABLE=Notes", u"DIMENSION=Region,Product", u"DOUBLE=Amount", u"STRING=Note"});
@@ -182,6 +185,8 @@ TEST_F(TableFileTest, StorageFileBytes) {
             w.WriteDouble(3.0);
             w.WriteString(u"s");
             w.WriteInteger(int64_t{0});
+            w.WriteString(u"Visual");
+            w.WriteInteger(0);
         }));
 }
 
@@ -300,6 +305,119 @@ TEST_F(TableFileTest, DroppedItemsAndDamagedFiles) {
         EXPECT_EQ(output.rfind("Error: Reading file.|File=" + storage.string() + "|Number=1000|Name=Sales|Message=", 0),
                   0u)
             << output;
+    }
+}
+
+// A visual section that cannot be read costs the table its calculated fields, not its records: the
+// table loads with an empty visual and the system log names it. A file without the section loads as
+// a table without visual; one of version 5 has no item colours.
+TEST_F(TableFileTest, UnreadableVisualSectionsAreDropped) {
+    Create(Db, {u"TABLE=Sales", u"DIMENSION=Region", u"DOUBLE=Amount,Total"});
+    Save();
+    const int32_t north = Item(Region, u"North"), south = Item(Region, u"South");
+    const fs::path storage = Db.Dir / "Storages" / "1000.tdat";
+    // One group on Total of one item, spoilt where a case says.
+    struct TSection {
+        const char16_t* Keyword = u"Number";
+        int32_t Field = 1;
+        bool Linked = true;
+        bool BadValue = false;
+        bool Cut = false;
+    };
+    const auto write = [&](const TSection* section, int32_t version) {
+        test::WriteObjectFile(
+            storage,
+            [&](TFileWriter& w) {
+                w.WriteString(u"Dimensions");
+                w.WriteInteger(1);
+                w.WriteInteger(Region.Number());
+                w.WriteString(u"Doubles");
+                w.WriteInteger(2);
+                for (const char16_t* name : {u"Amount", u"Total"}) {
+                    w.WriteString(name);
+                    w.WriteString(u"Set");
+                }
+                w.WriteString(u"Strings");
+                w.WriteInteger(0);
+                w.WriteString(u"Records");
+                w.WriteInteger(1);
+                w.WriteInteger(2);
+                for (const auto& [item, amount, total] : {std::tuple{north, 1.0, 5.0}, std::tuple{south, 2.0, 6.0}}) {
+                    w.WriteInteger(item);
+                    w.WriteDouble(amount);
+                    w.WriteDouble(total);
+                    w.WriteInteger(int64_t{0});
+                }
+                if (section) {
+                    w.WriteString(u"Visual");
+                    w.WriteInteger(1);
+                    w.WriteString(u"");
+                    w.WriteString(u"Double");
+                    w.WriteInteger(section->Field);
+                    w.WriteInteger(1);
+                    w.WriteString(section->Keyword);
+                    w.WriteString(u"n");
+                    if (version > 5) w.WriteString(u"Red");
+                    w.WriteInteger(10);
+                    w.WriteInteger(20);
+                    if (section->Cut) return;
+                    if (section->BadValue)
+                        w.WriteString(u"seven");
+                    else if (!section->Linked) {
+                        w.WriteString(u"x");
+                        w.WriteString(u"y");
+                    } else
+                        w.WriteDouble(7);
+                }
+                w.WriteString(u"End");
+            },
+            version);
+    };
+    const TSection whole, unknown{.Keyword = u"Numeral"}, beyond{.Field = 2},
+        unlinked{.Keyword = u"Addition", .Linked = false}, damaged{.BadValue = true}, cut{.Cut = true};
+    const struct {
+        std::string Name;
+        const TSection* Section;
+        int32_t Version;
+        bool Kept;
+        std::string Color;
+    } cases[] = {
+        {"whole", &whole, kObjectFileVersion, true, "Red"},
+        {"version 5", &whole, 5, true, ""},
+        {"no section", nullptr, kObjectFileVersion, false, ""},
+        {"unknown keyword", &unknown, kObjectFileVersion, false, ""},
+        {"field beyond the storage's", &beyond, kObjectFileVersion, false, ""},
+        {"group that does not link", &unlinked, kObjectFileVersion, false, ""},
+        {"damaged value", &damaged, kObjectFileVersion, false, ""},
+        {"cut short", &cut, kObjectFileVersion, false, ""},
+    };
+    for (const auto& c : cases) {
+        write(c.Section, c.Version);
+        const fs::path logs = test::MakeTempDir("TableFileLog");
+        SetLogSettings(std::make_shared<TSystemLogSettings>(Utf8ToStr(logs.string()) + u"/"));
+        bool loaded;
+        std::string output;
+        auto copy = Load(loaded, output);
+        SetLogSettings(nullptr);
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(logs)) log += ReadBytes(entry.path());
+        fs::remove_all(logs);
+
+        ASSERT_TRUE(loaded) << c.Name << ": " << output;
+        const TTableStorage& back = copy->Database->Tables().Table(0).Storage();
+        // The saved values stand: loading computes nothing.
+        EXPECT_EQ(Dump(*copy, copy->Database->Tables().Table(0)), "North,1,5,;South,2,6,;") << c.Name;
+        EXPECT_EQ(back.HasVisual(), c.Kept) << c.Name;
+        const bool dropped = c.Section && !c.Kept;
+        EXPECT_EQ(log.find("Warning: Visual dropped.") != std::string::npos, dropped) << c.Name << ": " << log;
+        if (dropped) {
+            EXPECT_NE(log.find("Table=Sales"), std::string::npos) << c.Name << ": " << log;
+        }
+        if (!c.Kept) continue;
+        const TVisualItem& item = static_cast<const TTableStorageVisual*>(back.Visual())->Visual().Group(0).Item(0);
+        EXPECT_EQ(StrToUtf8(item.Color()), c.Color) << c.Name;
+        EXPECT_EQ(item.X(), 10);
+        EXPECT_EQ(item.Id(), u"n");
     }
 }
 
