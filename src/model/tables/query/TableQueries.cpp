@@ -102,6 +102,7 @@ void TTableQueries::Consolidate(const TRecordRequest& request, TDataCommand& com
     TRecordSelection selection(FTable.Storage(), dimensions, command);
     TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
                                   &selection.ItemsFilter());
+    planner.AllowCalculated();
     if (!planner.Apply(request, selection, command)) return;
     TTotalsPlanner totals(planner, dimensions);
     if (withTotals && !totals.Parse(command.Output(), request.Switches)) return;
