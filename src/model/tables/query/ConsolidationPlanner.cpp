@@ -14,6 +14,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/tables/query/ConsolidationWriter.h"
 #include "model/tables/query/LevelDimensions.h"
+#include "model/tables/query/QueryVisual.h"
 #include "model/tables/query/SelectPlanner.h"
 #include "storage/ConsolidationStorage.h"
 
@@ -31,6 +32,7 @@ int32_t TConsolidationOptions::MaxRecords() const {
 bool TConsolidationPlanner::Add(TDataCommand& command, const TRecordParameter& parameter) {
     if (parameter.Option == TRecordOption::roSort) return AddSort(parameter.Text, command.Output());
     return TSelectPlanner(FLevels, FDimensions, FConversions, FSelects, FFilter)
+        .AllowCalculated(FCalculated)
         .Add(command, parameter, FOptions.Switches);
 }
 
@@ -133,14 +135,30 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
         command.Output().Value(u"Field", missing);
         return false;
     }
+    TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName, FOptions.Switches.NameWhenEmpty);
+    TQueryVisual visual(FSelects, writer);
+    if (!ParseVisual(command, visual)) return false;
     if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
-    const TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName,
-                                      FOptions.Switches.NameWhenEmpty);
     writer.RankItems(FSort, result);
-    result.LoadRows(&FSort, nullptr, FOptions.MaxRecords());
-    writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
+    if (!visual.HasGroups()) {
+        result.LoadRows(&FSort, nullptr, FOptions.MaxRecords());
+        writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
+        return true;
+    }
+    // The groups may change any number or text column, so every key of the sort reads the rows as
+    // the visual left them, and MAXRECORDS cuts only after that.
+    visual.Run(result);
+    writer.SetVisual(&visual);
+    result.LoadRows(nullptr, nullptr);
+    std::vector<uint32_t> rows = result.Rows();
+    visual.Sort(FSort, result, rows);
+    writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls, &rows);
     return true;
+}
+
+bool TConsolidationPlanner::ParseVisual(TDataCommand& command, TQueryVisual& visual) {
+    return visual.Parse(command.Input().Lines(), command.Output());
 }
 
 bool TConsolidationPlanner::ConsolidateItemsToOutput(TDataCommand& command, TConsolidationStorage& result,

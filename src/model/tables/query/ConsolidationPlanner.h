@@ -19,6 +19,7 @@ class TDimensionList;
 class THttpCommandStrings;
 class TItemsFilterPlanner;
 class TLevelDimensions;
+class TQueryVisual;
 class TRecordSelection;
 class TStorageFieldsFilter;
 class TStorageItemsFilter;
@@ -72,6 +73,8 @@ public:
     TConsolidationSort& Sort() { return FSort; }
     const TConsolidationOptions& Options() const { return FOptions; }
 
+    // Consolidate Records and its totals run the request's visual: calculated fields are taken.
+    void AllowCalculated() { FCalculated = true; }
     // A column parameter into the selects, or a SORT into the sort keys; any other parameter
     // passes. False with the error written.
     bool Add(TDataCommand& command, const TRecordParameter& parameter);
@@ -95,6 +98,9 @@ public:
     TConsolidationPlan Plan(const TStorageItemsFilter* itemsFilter, const TStorageFieldsFilter* fieldsFilter);
     // The answer of a consolidation that a stop of the database ended: "Database stopped."; false.
     static bool Stopped(THttpCommandStrings& output);
+    // The request's visual lines (VISUALGROUP, VISUALITEM ...) into visual; false with the error of
+    // the first bad line.
+    static bool ParseVisual(TDataCommand& command, TQueryVisual& visual);
 
     // The whole answer of a parsed request: "No dimension or calculation set." without a column,
     // "Field not found." for a sort caption no column has; otherwise the rows as records, the
@@ -116,6 +122,7 @@ private:
     TConsolidationSort FSort;
     TConsolidationOptions FOptions;
     TItemsFilterPlanner* FFilter = nullptr;
+    bool FCalculated = false;
 };
 
 }  // namespace molvex

@@ -11,6 +11,7 @@
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/tables/query/QueryVisual.h"
 #include "storage/ConsolidationSort.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/StorageSelect.h"
@@ -75,11 +76,11 @@ void TConsolidationWriter::WriteFields(TDataCommand& command, const TStorageSele
 }
 
 void TConsolidationWriter::Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords,
-                                 bool nulls) const {
+                                 bool nulls, const std::vector<uint32_t>* order) const {
     WriteFields(command, FSelects);
     command.InitRecords();
     int32_t written = 0;
-    const std::vector<uint32_t>& rows = result.Rows();
+    const std::vector<uint32_t>& rows = order != nullptr ? *order : result.Rows();
     for (size_t position = 0; position < rows.size() && !command.AnswerTooLarge(); ++position) {
         const uint32_t record = rows[position];
         if (nulls || !result.IsEmpty(record)) {
@@ -99,10 +100,13 @@ void TConsolidationWriter::WriteValues(TDataCommand& command, const TConsolidati
                 command.WriteString(ItemText(select, result.SelectItem(record, select)));
                 break;
             case TSelectKind::skDouble:
-                command.WriteDouble(result.SelectDouble(record, select) / select.Division);
+                command.WriteDouble(
+                    (FVisual != nullptr ? FVisual->Double(record, select) : result.SelectDouble(record, select)) /
+                    select.Division);
                 break;
             case TSelectKind::skString:
-                command.WriteString(result.SelectString(record, select));
+                command.WriteString(FVisual != nullptr ? FVisual->String(record, select)
+                                                       : result.SelectString(record, select));
                 break;
         }
     }

@@ -233,7 +233,7 @@ bool TSelectPlanner::AddGroup(TDataCommand& command, TStringView text, TValueCal
     return true;
 }
 
-bool TSelectPlanner::AddCalc(TStringView text, bool /*isDouble*/, THttpCommandStrings& output) {
+bool TSelectPlanner::AddCalc(TStringView text, bool isDouble, THttpCommandStrings& output) {
     TStringArrayArray entries;
     ParseSplitList(text, entries);
     for (const TStringArray& parts : entries) {
@@ -248,11 +248,22 @@ bool TSelectPlanner::AddCalc(TStringView text, bool /*isDouble*/, THttpCommandSt
         double division = 1;
         if (!ParseDivision(output, parts.size() == 3 ? TStringView(parts[2]) : TStringView(u"1"), division))
             return false;
-        // A calculated column is filled by the visual script of the request, row by row; without
-        // scripts it would answer zeros that look like results.
-        output.Error(u"Calculated fields are not supported.");
-        output.Value(u"Field", parts[0]);
-        return false;
+        // A calculated column is filled by the visual script of the request, row by row; where it
+        // does not run, the column would answer zeros that look like results.
+        if (!FCalculated) {
+            output.Error(u"Calculated fields are not supported.");
+            output.Value(u"Field", parts[0]);
+            return false;
+        }
+        // No source field: the request's visual fills the column row by row.
+        TSelect select;
+        select.Kind = isDouble ? TSelectKind::skDouble : TSelectKind::skString;
+        select.StorageIndex = -1;
+        select.ValueCalc = TValueCalc::vcScript;
+        select.Name = parts[0];
+        select.Caption = parts.size() >= 2 && !parts[1].empty() ? parts[1] : parts[0];
+        select.Division = division;
+        FSelects.AddSelect(std::move(select));
     }
     return true;
 }

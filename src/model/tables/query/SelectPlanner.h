@@ -48,9 +48,16 @@ public:
     // With groupsToFilters the items also join the items filter, and the permissions are left to
     // it.
     bool AddGroup(TDataCommand& command, TStringView text, TValueCalc kind, bool nullFactor, bool groupsToFilters);
-    // [Name].[Caption].[Division] entries of fields a visual script computes, which this server does
-    // not run: they are refused.
+    // [Name].[Caption].[Division] entries of fields the request's visual script computes: a Double or
+    // String select without a source field. Refused with "Calculated fields are not supported." by
+    // the requests that do not run their visual (see AllowCalculated).
     bool AddCalc(TStringView text, bool isDouble, THttpCommandStrings& output);
+
+    // The request runs its visual on the answer rows, so calculated fields are taken.
+    TSelectPlanner& AllowCalculated(bool allow = true) {
+        FCalculated = allow;
+        return *this;
+    }
 
     // The default columns of a listing without any (showRecords: every dimension, and every field
     // as stored) or of a consolidation without fields (every Double as Sum, every String as Min).
@@ -81,6 +88,7 @@ private:
     TConversionPlan& FConversions;
     TStorageSelect& FSelects;
     TItemsFilterPlanner* FFilter;
+    bool FCalculated = false;
 };
 
 }  // namespace molvex

@@ -19,6 +19,7 @@
 #include "model/tables/query/ConsolidationPlanner.h"
 #include "model/tables/query/ConsolidationWriter.h"
 #include "model/tables/query/FormulaConsolidation.h"
+#include "model/tables/query/QueryVisual.h"
 #include "model/tables/query/RecordSelection.h"
 #include "model/tables/query/SelectPlanner.h"
 #include "model/tables/query/TotalsPlanner.h"
@@ -85,6 +86,42 @@ private:
     TItemArray FItems;
 };
 
+// One record of the table as the columns of a select list, by kind index: the dimension columns'
+// items, the stored values, and empty calculated columns until the request's visual computes them.
+struct TQueryRowColumns {
+    std::vector<int32_t> Items;
+    std::vector<double> Doubles;
+    std::vector<TString> Strings;
+
+    explicit TQueryRowColumns(const TStorageSelect& selects)
+        : Items(static_cast<size_t>(selects.DimensionCount())),
+          Doubles(static_cast<size_t>(selects.DoubleCount())),
+          Strings(static_cast<size_t>(selects.StringCount())) {}
+
+    // items: the record's item of every level.
+    void Load(const TStorageSelect& selects, const TTableStorage& storage, const int32_t* items, TRecordRef record,
+              TQueryVisual& visual) {
+        for (const TSelect& select : selects.List()) {
+            const auto column = static_cast<size_t>(select.KindIndex);
+            switch (select.Kind) {
+                case TSelectKind::skDimension:
+                    Items[column] = select.ConvertItem(items[select.StorageIndex]);
+                    break;
+                case TSelectKind::skDouble:
+                    Doubles[column] = select.IsCalculated() ? 0.0 : storage.DoubleValue(record, select.StorageIndex);
+                    break;
+                case TSelectKind::skString:
+                    if (select.IsCalculated())
+                        Strings[column].clear();
+                    else
+                        Strings[column].assign(storage.StringValue(record, select.StorageIndex));
+                    break;
+            }
+        }
+        if (visual.HasGroups()) visual.RunRow(Items, Doubles, Strings);
+    }
+};
+
 }  // namespace
 
 void TTableQueries::ConsolidateRecords(const TRecordRequest& request, TDataCommand& command) {
@@ -102,6 +139,7 @@ void TTableQueries::Consolidate(const TRecordRequest& request, TDataCommand& com
     TRecordSelection selection(FTable.Storage(), dimensions, command);
     TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
                                   &selection.ItemsFilter());
+    planner.AllowCalculated();
     if (!planner.Apply(request, selection, command)) return;
     TTotalsPlanner totals(planner, dimensions);
     if (withTotals && !totals.Parse(command.Output(), request.Switches)) return;
@@ -154,6 +192,7 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
         TRecordSelection selection(storage, dimensions, command);
         TStorageSelect selects;
         TSelectPlanner columns(selection.Levels(), dimensions, selection.Conversions(), selects);
+        columns.AllowCalculated();
         if (!request.Apply(&selection, QueryFlags(options), command.Output(),
                            [&](const TRecordParameter& parameter) { return columns.Add(command, parameter, options); }))
             return;
@@ -167,6 +206,9 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
         selection.ItemsFilter().LoadAndOptimize(false, selection.Conversions(), plan);
 
         const TConsolidationWriter writer(dimensions, selects, options.AddName, options.NameWhenEmpty);
+        TQueryVisual visual(selects, writer);
+        if (!TConsolidationPlanner::ParseVisual(command, visual)) return;
+        TQueryRowColumns columnValues(selects);
         TConsolidationWriter::WriteFields(command, selects);
         command.InitRecords();
         int64_t number = 0;
@@ -185,6 +227,7 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
                 if (!options.Nulls) {
                     bool empty = true;
                     for (const TSelect& select : selects.List()) {
+                        if (select.IsCalculated()) continue;
                         if (select.Kind == TSelectKind::skDouble)
                             empty = empty && IsZero(storage.DoubleValue(record, select.StorageIndex));
                         else if (select.Kind == TSelectKind::skString)
@@ -193,17 +236,18 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
                     if (empty) return;
                 }
                 if (++number < options.StartRecord) return;
+                columnValues.Load(selects, storage, items, record, visual);
                 for (const TSelect& select : selects.List()) {
+                    const auto column = static_cast<size_t>(select.KindIndex);
                     switch (select.Kind) {
                         case TSelectKind::skDimension:
-                            command.WriteString(
-                                writer.ItemText(select, select.ConvertItem(items[select.StorageIndex])));
+                            command.WriteString(writer.ItemText(select, columnValues.Items[column]));
                             break;
                         case TSelectKind::skDouble:
-                            command.WriteDouble(storage.DoubleValue(record, select.StorageIndex) / select.Division);
+                            command.WriteDouble(columnValues.Doubles[column] / select.Division);
                             break;
                         case TSelectKind::skString:
-                            command.WriteString(storage.StringValue(record, select.StorageIndex));
+                            command.WriteString(columnValues.Strings[column]);
                             break;
                     }
                 }
@@ -221,6 +265,7 @@ void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand
         TConversionPlan conversions;
         TStorageSelect selects;
         TSelectPlanner columns(levels, dimensions, conversions, selects);
+        columns.AllowCalculated();
         TQuerySlots slots(levels);
         // FILTER names the record: one item per dimension.
         const auto own = [&](const TRecordParameter& parameter) {
@@ -242,18 +287,26 @@ void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand
             command.Output().Error(u"No fields.");
             return;
         }
+        const TConsolidationWriter writer(dimensions, selects, request.Switches.AddName,
+                                          request.Switches.NameWhenEmpty);
+        TQueryVisual visual(selects, writer);
+        if (!TConsolidationPlanner::ParseVisual(command, visual)) return;
         TConsolidationWriter::WriteFields(command, selects, {}, true);
         command.InitRecords();
-        const TRecordRef record = storage.GetRecord(slots.Key());
+        const std::vector<int32_t> key = slots.Key();
+        const TRecordRef record = storage.GetRecord(key);
         if (record == kNoRecord) {
             command.EndRecords(0);
             return;
         }
+        TQueryRowColumns columnValues(selects);
+        columnValues.Load(selects, storage, key.data(), record, visual);
         for (const TSelect* select : values) {
+            const auto column = static_cast<size_t>(select->KindIndex);
             if (select->Kind == TSelectKind::skDouble)
-                command.WriteDouble(storage.DoubleValue(record, select->StorageIndex) / select->Division);
+                command.WriteDouble(columnValues.Doubles[column] / select->Division);
             else
-                command.WriteString(storage.StringValue(record, select->StorageIndex));
+                command.WriteString(columnValues.Strings[column]);
         }
         command.EndRecords(1);
     });

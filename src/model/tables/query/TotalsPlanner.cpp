@@ -4,6 +4,7 @@
 #include "foundation/UtilString.h"
 #include "model/tables/query/ConsolidationPlanner.h"
 #include "model/tables/query/ConsolidationWriter.h"
+#include "model/tables/query/QueryVisual.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/ConsolidationTotals.h"
 #include "storage/StorageSelect.h"
@@ -94,12 +95,18 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
         return false;
     }
     const TRecordSwitches& options = FPlanner.Options().Switches;
+    TConsolidationWriter writer(FDimensions, selects, options.AddName, options.NameWhenEmpty);
+    TQueryVisual visual(selects, writer);
+    if (!TConsolidationPlanner::ParseVisual(command, visual)) return false;
     if (!result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter)))
         return TConsolidationPlanner::Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
-    const TConsolidationWriter writer(FDimensions, selects, options.AddName, options.NameWhenEmpty);
     writer.RankItems(FPlanner.Sort(), result);
     result.LoadRows(&FPlanner.Sort(), nullptr);
+    if (visual.HasGroups()) {
+        visual.Run(result);
+        writer.SetVisual(&visual);
+    }
 
     TConsolidationTotals totals;
     totals.Load(result, selects, options.Nulls, FGrandtotalPosition != TGrandtotalPosition::gpNone);
@@ -124,7 +131,7 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
             command.WriteInteger(totals.Level(total) + shift);
             command.WriteString(u"Total");
             command.WriteString(TotalText(writer, totals, total));
-            WriteTotal(command, writer, totals, total);
+            WriteTotal(command, writer, totals, total, visual.HasGroups() ? &visual : nullptr);
         } else {
             command.WriteInteger(totals.LevelCount() + 1 + shift);
             command.WriteString(u"Record");
@@ -182,23 +189,43 @@ TString TTotalsPlanner::TotalText(const TConsolidationWriter& writer, const TCon
 }
 
 void TTotalsPlanner::WriteTotal(TDataCommand& command, const TConsolidationWriter& writer,
-                                const TConsolidationTotals& totals, int32_t total) const {
+                                const TConsolidationTotals& totals, int32_t total, TQueryVisual* visual) const {
+    const TStorageSelect& selects = FPlanner.Selects();
     // A total row shows the items of its path in their columns and leaves the other dimension
     // columns empty.
-    for (const TSelect& select : FPlanner.Selects().List()) {
+    std::vector<int32_t> items(static_cast<size_t>(selects.DimensionCount()), TConsolidationTotals::kNoItem);
+    std::vector<double> doubles(static_cast<size_t>(selects.DoubleCount()));
+    std::vector<TString> strings(static_cast<size_t>(selects.StringCount()));
+    for (const TSelect& select : selects.List()) {
+        const auto column = static_cast<size_t>(select.KindIndex);
         switch (select.Kind) {
             case TSelectKind::skDimension: {
                 const int32_t path = FTotalLevels[static_cast<size_t>(select.Index)];
-                command.WriteString(path >= 0 && path < totals.Level(total)
-                                        ? writer.ItemText(select, totals.PathItem(total, path))
-                                        : TString());
+                if (path >= 0 && path < totals.Level(total)) items[column] = totals.PathItem(total, path);
                 break;
             }
             case TSelectKind::skDouble:
-                command.WriteDouble(totals.Value(total, select.KindIndex) / select.Division);
+                doubles[column] = totals.Value(total, select.KindIndex);
                 break;
             case TSelectKind::skString:
-                command.WriteString(totals.Text(total, select.KindIndex));
+                strings[column] = totals.Text(total, select.KindIndex);
+                break;
+        }
+    }
+    if (visual != nullptr) visual->RunRow(items, doubles, strings);
+    for (const TSelect& select : selects.List()) {
+        const auto column = static_cast<size_t>(select.KindIndex);
+        switch (select.Kind) {
+            case TSelectKind::skDimension:
+                command.WriteString(items[column] != TConsolidationTotals::kNoItem
+                                        ? writer.ItemText(select, items[column])
+                                        : TString());
+                break;
+            case TSelectKind::skDouble:
+                command.WriteDouble(doubles[column] / select.Division);
+                break;
+            case TSelectKind::skString:
+                command.WriteString(strings[column]);
                 break;
         }
     }

@@ -16,6 +16,7 @@ class TConsolidationWriter;
 class TDataCommand;
 class THttpCommandStrings;
 class TDimensionList;
+class TQueryVisual;
 class TStorageFieldsFilter;
 class TStorageItemsFilter;
 
@@ -50,8 +51,9 @@ public:
 
 private:
     TString TotalText(const TConsolidationWriter& writer, const TConsolidationTotals& totals, int32_t total) const;
+    // visual, when it has groups, computes the total's columns from its values.
     void WriteTotal(TDataCommand& command, const TConsolidationWriter& writer, const TConsolidationTotals& totals,
-                    int32_t total) const;
+                    int32_t total, TQueryVisual* visual) const;
 
     TConsolidationPlanner& FPlanner;
     const TDimensionList& FDimensions;
