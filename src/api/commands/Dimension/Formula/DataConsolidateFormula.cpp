@@ -1,5 +1,6 @@
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "api/commands/Table/Record/TreeConsolidationCommands.h"
+#include "api/commands/Table/TableCommands.h"
 #include "api/commands/Table/TableOperation.h"
 #include "model/tables/query/TableQueries.h"
 
@@ -16,51 +17,19 @@ constexpr char16_t kFormula[] =
 constexpr char16_t kInvisibles[] = u"If 'True' invisible items are shown. The default value is 'False'.";
 constexpr char16_t kSumsOnly[] = u"If 'True' only sums are shown. The default value is 'False'.";
 
-// The parameters of the tree consolidation, with the formula's own in their places.
+// The parameters of the tree consolidation, with the formula's own in their places; the visual
+// script's follow.
 std::vector<TParameterDeclaration> Parameters() {
     std::vector<TParameterDeclaration> parameters;
-    for (const char16_t* name : {u"AddName",
-                                 u"Average",
-                                 u"CalcDouble",
-                                 u"CalcString",
-                                 u"Count",
-                                 u"CountItems",
-                                 u"Filter",
-                                 u"FilterAttribute",
-                                 u"FilterField",
-                                 u"FilterRange",
-                                 u"FilterTree",
-                                 u"FilterTreeFactor",
-                                 u"Formula",
-                                 u"Format",
-                                 u"GroupAverage",
-                                 u"GroupCount",
-                                 u"GroupCountItems",
-                                 u"GroupMax",
-                                 u"GroupMin",
-                                 u"GroupsToFilters",
-                                 u"GroupSum",
-                                 u"Invisibles",
-                                 u"Max",
-                                 u"Min",
-                                 u"NameWhenEmpty",
-                                 u"NullFactor",
-                                 u"Nulls",
-                                 u"Parallel",
-                                 u"Subtable",
-                                 u"Sum",
-                                 u"SumsOnly",
-                                 u"Table",
-                                 u"Tablecalculation",
-                                 u"VisualGroup",
-                                 u"VisualGroupInfos",
-                                 u"VisualGroupText",
-                                 u"VisualItem",
-                                 u"VisualItemColor",
-                                 u"VisualItemId",
-                                 u"VisualItemInput",
-                                 u"VisualItemX",
-                                 u"VisualItemY"}) {
+    for (const char16_t* name : {u"AddName",         u"Average",     u"CalcDouble",   u"CalcString",
+                                 u"Count",           u"CountItems",  u"Filter",       u"FilterAttribute",
+                                 u"FilterField",     u"FilterRange", u"FilterTree",   u"FilterTreeFactor",
+                                 u"Formula",         u"Format",      u"GroupAverage", u"GroupCount",
+                                 u"GroupCountItems", u"GroupMax",    u"GroupMin",     u"GroupsToFilters",
+                                 u"GroupSum",        u"Invisibles",  u"Max",          u"Min",
+                                 u"NameWhenEmpty",   u"NullFactor",  u"Nulls",        u"Parallel",
+                                 u"Subtable",        u"Sum",         u"SumsOnly",     u"Table",
+                                 u"Tablecalculation"}) {
         const TStringView own(name);
         if (own == u"Formula") {
             parameters.push_back(
@@ -82,19 +51,10 @@ std::vector<TParameterDeclaration> Parameters() {
 }  // namespace
 
 const TCommandDeclaration& ConsolidateFormulaDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Consolidate Formula",
-        .Group = u"Dimension/Formula",
-        .Id = u"2F8C4B61-D7A3-4E95-B0C2-5E1A9F6D3B78",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpDynamicFields, THttpCommandProperty::cpVisualQueryParameters},
-        .Description = u"Consolidates a formula.",
-        .Parameters = Parameters(),
-        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ConsolidateFormula>,
-    };
+    static const TCommandDeclaration declaration = TableCommandDeclaration(
+        kRecordQuery, u"Consolidate Formula", u"Dimension/Formula", u"2F8C4B61-D7A3-4E95-B0C2-5E1A9F6D3B78",
+        u"Consolidates a formula.", VisualQueryParameters(Parameters()),
+        OnTable<TTableAccess::taRead, &TTableQueries::ConsolidateFormula>);
     return declaration;
 }
 
