@@ -146,19 +146,26 @@ int64_t TTableStorage::Clear() {
 
 TRecordRef TTableStorage::SetTableRecord(std::span<const int32_t> items, std::span<const TStorageDouble> doubles,
                                          std::span<const TStorageString> strings, bool add, bool& isNew) {
+    // Only the source links read the old values.
     TStorageValue old;
-    const TRecordRef record = SetRecord(items, doubles, strings, add, isNew, &old);
+    TStorageValue* const keep = FSourceLinks.empty() ? nullptr : &old;
+    const TRecordRef record = SetRecord(items, doubles, strings, add, isNew, keep);
     if (record == kNoRecord) return record;
-    return AfterSetTableRecord(nullptr, items, &old, record, isNew);
+    return AfterSetTableRecord(nullptr, items, keep, record, isNew);
 }
 
 TRecordRef TTableStorage::SetTableRecordCache(std::span<const int32_t> items, std::span<const TStorageDouble> doubles,
                                               std::span<const TStorageString> strings, TRecordCache& cache, bool add,
                                               bool& isNew) {
-    // Without a visual that computes something, or links, nothing reads the old values, so the copy
-    // is not taken.
+    // Without a visual that computes something, or links, nothing follows the write. Only the
+    // source links read the old values (to send the change), so without them the copy is not taken.
     if (!HasVisual() && FSourceLinks.empty() && FDestinationLinks.empty())
         return SetRecordCache(items, doubles, strings, cache, add, isNew);
+    if (FSourceLinks.empty()) {
+        const TRecordRef record = SetRecordCache(items, doubles, strings, cache, add, isNew);
+        if (record == kNoRecord) return record;
+        return AfterSetTableRecord(nullptr, items, nullptr, record, isNew);
+    }
     TStorageValue old;
     const TRecordRef record = SetRecordCache(items, doubles, strings, cache, add, isNew, &old);
     if (record == kNoRecord) return record;

@@ -6,6 +6,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/query/LevelDimensions.h"
+#include "model/visual/VisualGroup.h"
 
 namespace molvex {
 
@@ -28,23 +29,41 @@ TVisualKind VisualKind(TStorageFieldKind kind) {
 TTableStorageVisual::TTableStorageVisual(TTableStorage& storage)
     : FStorage(storage), FVisual(TVisualSource::vsTable, this) {}
 
-// Only the fields the groups changed are written back, so a record keeps its values where the
-// visual computes what they were.
+// Only the fields the groups read are copied out, and only those that groups which ran through
+// stored are written back, and then only where they changed: a record keeps its values where the
+// visual computes what they were, and a failed group leaves its field as it was.
 void TTableStorageVisual::Run(TTableStorage& storage, std::span<const int32_t> items, TRecordRef record, bool isNew) {
     if (!HasGroups()) return;
     const int32_t doubles = storage.DoublesCount(), strings = storage.StringsCount();
     FDoubles.resize(static_cast<size_t>(doubles));
     FStrings.resize(static_cast<size_t>(strings));
-    for (int32_t i = 0; i < doubles; ++i) FDoubles[static_cast<size_t>(i)] = storage.DoubleValue(record, i);
-    for (int32_t i = 0; i < strings; ++i) FStrings[static_cast<size_t>(i)].assign(storage.StringValue(record, i));
-    FVisual.Run(TVisualRecord{items, FDoubles, FStrings}, isNew);
-    for (int32_t i = 0; i < doubles; ++i) {
-        const double value = FDoubles[static_cast<size_t>(i)];
-        if (value != storage.DoubleValue(record, i)) storage.SetDoubleValue(record, i, value);
+    const int32_t groups = FVisual.GroupCount();
+    for (int32_t g = 0; g < groups; ++g) {
+        const TVisualProgram& program = FVisual.Group(g).Program();
+        if (program.ReadsAll()) {
+            for (int32_t i = 0; i < doubles; ++i) FDoubles[static_cast<size_t>(i)] = storage.DoubleValue(record, i);
+            for (int32_t i = 0; i < strings; ++i)
+                FStrings[static_cast<size_t>(i)].assign(storage.StringValue(record, i));
+            break;
+        }
+        for (const int32_t i : program.ReadDoubles())
+            if (i < doubles) FDoubles[static_cast<size_t>(i)] = storage.DoubleValue(record, i);
+        for (const int32_t i : program.ReadStrings())
+            if (i < strings) FStrings[static_cast<size_t>(i)].assign(storage.StringValue(record, i));
     }
-    for (int32_t i = 0; i < strings; ++i) {
-        const TString& value = FStrings[static_cast<size_t>(i)];
-        if (value != storage.StringValue(record, i)) storage.SetStringValue(record, i, value);
+    const int32_t ran = FVisual.Run(TVisualRecord{items, FDoubles, FStrings}, isNew);
+    for (int32_t g = 0; g < ran; ++g) {
+        const TVisualProgram& program = FVisual.Group(g).Program();
+        for (const int32_t i : program.StoredDoubles()) {
+            if (i >= doubles) continue;
+            const double value = FDoubles[static_cast<size_t>(i)];
+            if (value != storage.DoubleValue(record, i)) storage.SetDoubleValue(record, i, value);
+        }
+        for (const int32_t i : program.StoredStrings()) {
+            if (i >= strings) continue;
+            const TString& value = FStrings[static_cast<size_t>(i)];
+            if (value != storage.StringValue(record, i)) storage.SetStringValue(record, i, value);
+        }
     }
 }
 

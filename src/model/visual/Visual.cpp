@@ -178,10 +178,14 @@ bool TVisual::LinkGroups(THttpCommandStrings* output) {
 
 // ---- Running --------------------------------------------------------------------------------
 
-void TVisual::Run(const TVisualRecord& record, bool isNew) {
+int32_t TVisual::Run(const TVisualRecord& record, bool isNew) {
     FNew = isNew;
-    for (const auto& group : FGroups)
-        if (!group->Run(record)) return;
+    int32_t ran = 0;
+    for (const auto& group : FGroups) {
+        if (!group->Run(record)) break;
+        ++ran;
+    }
+    return ran;
 }
 
 const TVisualVar& TVisual::GetVariable(int32_t index) const {

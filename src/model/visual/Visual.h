@@ -47,8 +47,9 @@ public:
     bool LinkGroups(THttpCommandStrings* output);
 
     // Computes the groups' fields of the record, in group order. A function that fails ends the
-    // record's run: the groups before it keep what they wrote.
-    void Run(const TVisualRecord& record, bool isNew);
+    // record's run: the groups before it keep what they wrote. The number of groups that ran
+    // through.
+    int32_t Run(const TVisualRecord& record, bool isNew);
     bool New() const { return FNew; }
 
     // The groups as the lines of their parameters ("Group", "GroupInfos", "Item" ...).

@@ -20,6 +20,7 @@ int32_t TVisualCompiler::StackEffect(TVisualOp op) {
         case TVisualOp::PushString:
         case TVisualOp::PushVariable:
         case TVisualOp::PushItem:
+        case TVisualOp::AddDoubles:
             return 1;
         case TVisualOp::Add:
         case TVisualOp::JumpIfFalse:
@@ -29,12 +30,30 @@ int32_t TVisualCompiler::StackEffect(TVisualOp op) {
         case TVisualOp::StoreVariable:
             return -1;
         case TVisualOp::Jump:
+        case TVisualOp::StoreText:
             return 0;
     }
     return 0;
 }
 
 size_t TVisualCompiler::Emit(TVisualOp op, int32_t arg, int32_t arg2) {
+    std::vector<TVisualInstruction>& code = FProgram.FCode;
+    const auto size = static_cast<int32_t>(code.size());
+    // Field + Field: one step instead of three.
+    if (op == TVisualOp::Add && size >= 2 && FLastTarget <= size - 2 && code[size - 1].Op == TVisualOp::PushDouble &&
+        code[size - 2].Op == TVisualOp::PushDouble) {
+        code[size - 2] = TVisualInstruction{TVisualOp::AddDoubles, code[size - 2].Arg, code[size - 1].Arg, 0};
+        code.pop_back();
+        FDepth -= 1;
+        return code.size() - 1;
+    }
+    // A constant text into a String field: written without passing the stack.
+    if (op == TVisualOp::StoreString && size >= 1 && FLastTarget <= size - 1 &&
+        code[size - 1].Op == TVisualOp::PushText) {
+        code[size - 1] = TVisualInstruction{TVisualOp::StoreText, code[size - 1].Arg, arg, 0};
+        FDepth -= 1;
+        return code.size() - 1;
+    }
     FProgram.FCode.push_back(TVisualInstruction{op, arg, arg2, 0});
     FDepth += StackEffect(op);
     FMaxDepth = std::max(FMaxDepth, FDepth);
@@ -62,6 +81,50 @@ void TVisualCompiler::Item(const TVisualItem& item) { item.Compile(*this); }
 void TVisualCompiler::Finish() {
     // Each slot keeps its text buffer from run to run, so the stack is made once, here.
     FProgram.FStack.assign(static_cast<size_t>(FMaxDepth), TVisualVar());
+    FProgram.ListFields();
+}
+
+void TVisualProgram::ListFields() {
+    const auto add = [](std::vector<int32_t>& list, int32_t field) {
+        if (std::find(list.begin(), list.end(), field) == list.end()) list.push_back(field);
+    };
+    for (const TVisualInstruction& ins : FCode) {
+        switch (ins.Op) {
+            case TVisualOp::PushDouble:
+                add(FReadDoubles, ins.Arg);
+                break;
+            case TVisualOp::AddDoubles:
+                add(FReadDoubles, ins.Arg);
+                add(FReadDoubles, ins.Arg2);
+                break;
+            case TVisualOp::PushString:
+                add(FReadStrings, ins.Arg);
+                break;
+            case TVisualOp::StoreDouble:
+                add(FStoredDoubles, ins.Arg);
+                break;
+            case TVisualOp::StoreString:
+                add(FStoredStrings, ins.Arg);
+                break;
+            case TVisualOp::StoreText:
+                add(FStoredStrings, ins.Arg2);
+                break;
+            case TVisualOp::PushNull:
+            case TVisualOp::PushNumber:
+            case TVisualOp::PushText:
+            case TVisualOp::PushVariable:
+            case TVisualOp::PushItem:
+            case TVisualOp::Add:
+            case TVisualOp::Jump:
+            case TVisualOp::JumpIfFalse:
+            case TVisualOp::Pop:
+            case TVisualOp::StoreVariable:
+                break;
+            default:
+                FReadsAll = true;
+                break;
+        }
+    }
 }
 
 // ---- Running --------------------------------------------------------------------------------
@@ -106,9 +169,19 @@ bool TVisualProgram::Run(TVisual& visual, const TVisualRecord& record) {
                 break;
             }
             case TVisualOp::Add: {
-                const double a = VisualVarToDouble(stack[top - 2]);
-                const double b = VisualVarToDouble(stack[top - 1]);
-                stack[--top - 1].SetDouble(a + b);
+                TVisualVar& left = stack[top - 2];
+                const TVisualVar& right = stack[top - 1];
+                if (left.Kind == TVisualVarKind::Double && right.Kind == TVisualVarKind::Double)
+                    left.Double += right.Double;
+                else
+                    left.SetDouble(VisualVarToDouble(left) + VisualVarToDouble(right));
+                --top;
+                break;
+            }
+            case TVisualOp::AddDoubles: {
+                const auto a = static_cast<size_t>(ins.Arg), b = static_cast<size_t>(ins.Arg2);
+                if (a >= record.Doubles.size() || b >= record.Doubles.size()) return false;
+                stack[top++].SetDouble(record.Doubles[a] + record.Doubles[b]);
                 break;
             }
             case TVisualOp::Jump:
@@ -120,10 +193,13 @@ bool TVisualProgram::Run(TVisual& visual, const TVisualRecord& record) {
             case TVisualOp::Pop:
                 --top;
                 break;
-            case TVisualOp::StoreDouble:
+            case TVisualOp::StoreDouble: {
                 if (static_cast<size_t>(ins.Arg) >= record.Doubles.size()) return false;
-                record.Doubles[static_cast<size_t>(ins.Arg)] = VisualVarToDouble(stack[--top]);
+                const TVisualVar& value = stack[--top];
+                record.Doubles[static_cast<size_t>(ins.Arg)] =
+                    value.Kind == TVisualVarKind::Double ? value.Double : VisualVarToDouble(value);
                 break;
+            }
             case TVisualOp::StoreString:
                 if (static_cast<size_t>(ins.Arg) >= record.Strings.size()) return false;
                 VisualVarToText(stack[--top], record.Strings[static_cast<size_t>(ins.Arg)]);
@@ -131,6 +207,15 @@ bool TVisualProgram::Run(TVisual& visual, const TVisualRecord& record) {
             case TVisualOp::StoreVariable:
                 visual.SetVariable(ins.Arg, stack[--top]);
                 break;
+            case TVisualOp::StoreText:
+                if (static_cast<size_t>(ins.Arg2) >= record.Strings.size()) return false;
+                {
+                    // The field often holds the text already, from the record before.
+                    TString& field = record.Strings[static_cast<size_t>(ins.Arg2)];
+                    const TString& text = FTexts[static_cast<size_t>(ins.Arg)];
+                    if (field != text) field.assign(text);
+                    break;
+                }
         }
     }
     return true;

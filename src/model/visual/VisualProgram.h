@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,9 @@ enum class TVisualOp : uint8_t {
     StoreDouble,  // pops the result into the record's Double field Arg
     StoreString,  // the same, as text, into its String field Arg
     StoreVariable,
+    // Fused forms the compiler makes of the commonest sequences, so a run takes fewer steps:
+    AddDoubles,  // PushDouble Arg, PushDouble Arg2, Add
+    StoreText,   // PushText Arg, StoreString Arg2
 };
 
 struct TVisualInstruction {
@@ -48,9 +52,25 @@ public:
     // of the record.
     bool Run(TVisual& visual, const TVisualRecord& record);
 
+    // The record's Double and String fields the code reads and those it stores, so that a caller
+    // need copy in and write back only these. ReadsAll: the code may read any field (a function
+    // whose reads are not listed here).
+    const std::vector<int32_t>& ReadDoubles() const { return FReadDoubles; }
+    const std::vector<int32_t>& ReadStrings() const { return FReadStrings; }
+    const std::vector<int32_t>& StoredDoubles() const { return FStoredDoubles; }
+    const std::vector<int32_t>& StoredStrings() const { return FStoredStrings; }
+    bool ReadsAll() const { return FReadsAll; }
+
 private:
     friend class TVisualCompiler;
+    void ListFields();
+
     std::vector<TVisualInstruction> FCode;
+    std::vector<int32_t> FReadDoubles;
+    std::vector<int32_t> FReadStrings;
+    std::vector<int32_t> FStoredDoubles;
+    std::vector<int32_t> FStoredStrings;
+    bool FReadsAll = false;
     std::vector<TString> FTexts;
     std::vector<TVisualVar> FStack;
 };
@@ -71,7 +91,10 @@ public:
     int32_t AddText(TStringView text);
     // A jump whose target Bind sets to the next instruction.
     size_t EmitJump(TVisualOp op) { return Emit(op, -1); }
-    void Bind(size_t jump) { FProgram.FCode[jump].Arg = static_cast<int32_t>(FProgram.FCode.size()); }
+    void Bind(size_t jump) {
+        FProgram.FCode[jump].Arg = static_cast<int32_t>(FProgram.FCode.size());
+        FLastTarget = std::max(FLastTarget, FProgram.FCode[jump].Arg);
+    }
     int32_t Depth() const { return FDepth; }
     void SetDepth(int32_t depth) { FDepth = depth; }
     // Sizes the stack; after the last instruction.
@@ -83,6 +106,9 @@ private:
     TVisualProgram& FProgram;
     int32_t FDepth = 0;
     int32_t FMaxDepth = 0;
+    // The last instruction a jump lands on: a sequence is fused only after it, so that no jump
+    // lands inside a fused instruction.
+    int32_t FLastTarget = -1;
 };
 
 }  // namespace molvex

@@ -548,5 +548,61 @@ TEST(VisualTest, ProgramJumpsOverCodeNotNeeded) {
     }
 }
 
+TEST(VisualTest, ProgramFusesOnlyWhereNoJumpLandsInside) {
+    // Field 0 + Field 1 into Total is one step; Text into a String field another. But in
+    // (Var1 ? Field 0 : Field 1) + Field 2 the jump of the first branch lands on the push of
+    // Field 2, which therefore stays its own step.
+    const auto compile = [](TVisualProgram& program, bool branch) {
+        TVisualCompiler compiler(program);
+        if (branch) {
+            compiler.Emit(TVisualOp::PushVariable, 0);
+            const size_t otherwise = compiler.EmitJump(TVisualOp::JumpIfFalse);
+            compiler.Emit(TVisualOp::PushDouble, 0);
+            const size_t end = compiler.EmitJump(TVisualOp::Jump);
+            compiler.Bind(otherwise);
+            compiler.SetDepth(compiler.Depth() - 1);
+            compiler.Emit(TVisualOp::PushDouble, 1);
+            compiler.Bind(end);
+            compiler.Emit(TVisualOp::PushDouble, 2);
+        } else {
+            compiler.Emit(TVisualOp::PushDouble, 0);
+            compiler.Emit(TVisualOp::PushDouble, 1);
+        }
+        compiler.Emit(TVisualOp::Add);
+        compiler.Emit(TVisualOp::StoreDouble, 3);
+        compiler.EmitText(u"x");
+        compiler.Emit(TVisualOp::StoreString, 1);
+        compiler.Finish();
+        EXPECT_EQ(compiler.Depth(), 0);
+    };
+    TTestFields fields;
+    TVisual visual(TVisualSource::vsTable, &fields);
+
+    TVisualProgram plain;
+    compile(plain, false);
+    EXPECT_EQ(plain.Code().size(), 3u);
+    EXPECT_EQ(plain.ReadDoubles(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(plain.StoredDoubles(), std::vector<int32_t>{3});
+    EXPECT_EQ(plain.StoredStrings(), std::vector<int32_t>{1});
+    EXPECT_FALSE(plain.ReadsAll());
+    TTestRecord record;
+    ASSERT_TRUE(plain.Run(visual, record.View()));
+    EXPECT_EQ(record.Doubles[3], 14);
+    EXPECT_EQ(record.Strings[1], u"x");
+
+    TVisualProgram branched;
+    compile(branched, true);
+    TVisualVar yes, no;
+    yes.SetBoolean(true);
+    no.SetBoolean(false);
+    for (const auto& [condition, total] : {std::pair{&yes, 4.0 + 3}, std::pair{&no, 10.0 + 3}}) {
+        visual.SetVariable(0, *condition);
+        TTestRecord branch;
+        ASSERT_TRUE(branched.Run(visual, branch.View()));
+        EXPECT_EQ(branch.Doubles[3], total);
+        EXPECT_EQ(branch.Strings[1], u"x");
+    }
+}
+
 }  // namespace
 }  // namespace molvex
