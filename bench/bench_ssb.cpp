@@ -127,6 +127,12 @@ std::vector<TQuery> Queries(int32_t customers) {
         {"q5", {u"DIMENSION=Month", u"SUM=Revenue", u"FILTERATTRIBUTE=[Part].[Category].[MFGR#12]"}},
         {"q6", {u"DIMENSION=Year", u"COUNTITEMS=Customer"}},
         {"q7", {u"DIMENSION=Year", u"SUM=Revenue", CityCustomers(customers)}},
+        // A calculated column by the request's visual script, and the same request without it: the
+        // difference is the visual's share.
+        {"q8",
+         {u"DIMENSION=Part", u"SUM=Revenue", u"SUM=SupplyCost", u"CALCDOUBLE=Total", u"VISUALGROUP=Total",
+          u"VISUALGROUPTEXT=Add(Field(Revenue), Field(SupplyCost))"}},
+        {"q8p", {u"DIMENSION=Part", u"SUM=Revenue", u"SUM=SupplyCost"}},
     };
 }
 
@@ -161,7 +167,7 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
         } else {
             std::fprintf(stderr,
                          "usage: bench_ssb [--sf=<scale factor, 0.1>] [--out=<directory>] [--runs=<5>] "
-                         "[--threads=<8>] [--query=<q1 to q7>]\n");
+                         "[--threads=<8>] [--query=<q1 to q8, q8p>]\n");
             return false;
         }
     }
@@ -500,6 +506,8 @@ TAnswer Ask(TSsbWorld& world, const TQuery& query, bool parallel) {
     const TRecordRequest request = TRecordRequest::Bind(command);
     TConsolidationPlanner planner(world.Levels(), world.Dimensions(), TConsolidationOptions::Of(request.Switches),
                                   &filter);
+    // As Consolidate Records: its visual lines fill calculated columns.
+    planner.AllowCalculated();
     TStorageItemsFilter items(world.Storage().DimensionsCount());
     TConsolidationStorage result;
     bool done = true;

@@ -1,5 +1,6 @@
-// The star schema's six consolidations of bench_ssb asked of DuckDB in SQL, over the same records
-// (the storage's, as bench_ssb wrote them) in an in-memory database, with 1 and with 8 threads; each
+// The star schema's six consolidations of bench_ssb, and q8 with a calculated column, asked of DuckDB
+// in SQL, over the same records (the storage's, as bench_ssb wrote them) in an in-memory database,
+// with 1 and with 8 threads; each
 // answer compared row by row with ours, and one table printed of our times, DuckDB's and their
 // ratios (ours / DuckDB's: at most 0.5 is the goal), with the load figures of both sides.
 //
@@ -9,7 +10,7 @@
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { compareRows, openSsb, printTable, readCsv, readFigures, timeQuery } from './harness.mjs';
-import { queries } from './ssb_queries.mjs';
+import { queries, visualQueries } from './ssb_queries.mjs';
 
 const args = process.argv.slice(2);
 const directory = args.find((arg) => !arg.startsWith('--'));
@@ -40,7 +41,7 @@ const table = [];
 const differences = [];
 const ratio = (a, b) => (a / b).toFixed(2);
 const ms = (value) => value.toFixed(1);
-for (const query of queries) {
+for (const query of [...queries, ...visualQueries]) {
   const our = ours[query.name];
   const answerFile = join(directory, 'answers', `${query.name}.csv`);
   if (!our?.one || !our?.many || !existsSync(answerFile)) {
@@ -75,6 +76,13 @@ printTable(
   table);
 if (table.some((row) => row[4].endsWith('*')))
   console.log(`* ran sequentially: the engine divides a walk only above the table's last level`);
+if (ours.q8?.one && ours.q8p?.one) {
+  const share = (threads) => (100 * (ours.q8[threads].median - ours.q8p[threads].median) / ours.q8[threads].median);
+  console.log(`q8 adds the calculated column Total = Add(Field(Revenue), Field(SupplyCost)) by the request's ` +
+    `visual script (goal at most 1.00 of DuckDB's sum(revenue) + sum(supplycost)); the visual's share of the ` +
+    `request against the same request without it (q8p): ${share('one').toFixed(1)} % on 1 thread, ` +
+    `${share('many').toFixed(1)} % on ${manyThreads}`);
+}
 console.log(`\nDuckDB load of the CSV files (${counts.lineorder} rows, 8 threads): ${loadSeconds.toFixed(2)} s`);
 console.log(`Our write path: ${(load.write_records_per_second / 1e6).toFixed(2)} M records/s on one core (goal 5), ` +
   `ordering ${(load.order_seconds * 1e3).toFixed(0)} ms`);

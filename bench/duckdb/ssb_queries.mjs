@@ -48,3 +48,16 @@ export const queries = [
   },
 ];
 
+
+// Asked of the storage engine only (ssb.mjs): a calculated column of the request's visual script
+// (bench_ssb's q8) beside the same sums added in SQL.
+export const visualQueries = [
+  {
+    name: 'q8',
+    kinds: ['key', 'sum', 'sum', 'sum'],
+    sql: `SELECT p_name, revenue, supplycost, revenue + supplycost
+          FROM (SELECT lo_partkey, sum(lo_revenue) AS revenue, sum(lo_supplycost) AS supplycost
+                FROM lineorder GROUP BY lo_partkey)
+          JOIN part ON p_partkey = lo_partkey ORDER BY lo_partkey`,
+  },
+];

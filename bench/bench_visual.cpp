@@ -1,0 +1,462 @@
+// A table's visual script against Lua 5.4 and LuaJIT computing the same calculated fields: the fact
+// table of the Star Schema Benchmark (SsbLineorder.h) as the records of one table keyed by Customer,
+// Part, Supplier and Day, with the Doubles Revenue, SupplyCost, Quantity, Discount and Total and the
+// String Note, and the table visual of the two groups
+//
+//   Total = Add(Field(Revenue), Field(SupplyCost))        Note = Text(x)
+//
+// Measured, each the best of --runs (3), with Total and Note cleared (untimed) before each run so
+// that every run writes both fields of every record:
+// - "Refresh Records" of all records, as the command runs on the table, with an empty visual and with
+//   the two groups; the visual's cost per record is the difference;
+// - Lua 5.4 and LuaJIT (Debian's shared libraries, opened at run time so that both live in this one
+//   program), each computing the two fields by one call of a Lua function per record from C
+//   (function(r, s) return r + s, "x" end), walking the same records and writing both results back
+//   as the visual does; its cost per record is that walk less the same walk reading the two inputs
+//   only. The table visual is also run in that same walk (without the command around it), which
+//   compares the two like for like.
+// - The write path of the table (the records written again as "Set Records" writes them) with an
+//   empty visual and with the two groups, as a rate.
+// Goals: the visual's cost per record at most 0.5 of Lua 5.4's and at most 1.0 of LuaJIT's; the write
+// path with the visual at least 0.85 of its rate without.
+//
+// Checked after every run: each record's Total is its Revenue plus its SupplyCost and its Note "x",
+// and Refresh Records answers every record. A failed check exits with 1.
+//
+//   bench_visual [--sf=1] [--runs=3] [--profile=write|refresh]
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SsbLineorder.h"
+#include "command/DataCommand.h"
+#include "database/Database.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/Item.h"
+#include "model/dimensions/ItemList.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableStorage.h"
+#include "model/tables/query/RecordRequest.h"
+#include "model/tables/write/TableRecords.h"
+#include "security/UserList.h"
+#include "storage/RecordCache.h"
+
+namespace molvex {
+namespace {
+
+using bench::TSsbLineorder;
+using TClock = std::chrono::steady_clock;
+
+constexpr uint64_t kSeed = 19920101;
+constexpr int32_t kTotal = 4;  // the Double Total
+constexpr int32_t kNote = 0;   // the String Note
+constexpr double kGoalOfLua54 = 0.5;
+constexpr double kGoalOfLuaJit = 1.0;
+constexpr double kGoalWriteRate = 0.85;
+
+double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
+
+// A command run straight on the model: its input lines, the database and the user it runs as.
+class TBenchCommand : public TDataCommand {
+public:
+    TBenchCommand(const std::shared_ptr<TDatabase>& database, TUser& user, TStringList input) : TDataCommand(nullptr) {
+        input.insert(input.begin(), u"Bench");
+        Input().Assign(input);
+        SetEndpoint(THttpCommandEndpoint::ceApi);
+        SetDatabase(database);
+        SetUser(std::shared_ptr<TCommandUser>(database, &user));
+    }
+    TString Name() const override { return u"Bench"; }
+    TString GroupName() const override { return u"Bench"; }
+    void LoadParameters() override {}
+    void LoadFields(TDataCommand&) const override {}
+
+    std::string Answer() const {
+        TStringList lines = Output().Lines();
+        for (const TString& line : Statistic().Lines()) lines.push_back(line);
+        return StrToUtf8(StrJoin(lines, u"|", false, false, false));
+    }
+};
+
+// The part of Lua's C API this program calls, taken from a shared library opened with its own
+// symbols (RTLD_LOCAL), so that Lua 5.4 and LuaJIT, which export the same names, can both be used.
+// lua_Number is a double in both builds.
+struct TLua {
+    using TState = void;
+    std::string Name;
+    void* Library = nullptr;
+    TState* (*NewState)() = nullptr;
+    void (*Close)(TState*) = nullptr;
+    int (*LoadString)(TState*, const char*) = nullptr;
+    void (*PushNumber)(TState*, double) = nullptr;
+    void (*PushValue)(TState*, int) = nullptr;
+    void (*SetTop)(TState*, int) = nullptr;
+    const char* (*ToLString)(TState*, int, size_t*) = nullptr;
+    // Lua 5.4 names these lua_callk, lua_pcallk and lua_tonumberx; LuaJIT lua_call, lua_pcall and
+    // lua_tonumber.
+    void (*CallK)(TState*, int, int, intptr_t, void*) = nullptr;
+    void (*Call51)(TState*, int, int) = nullptr;
+    int (*PCallK)(TState*, int, int, int, intptr_t, void*) = nullptr;
+    int (*PCall51)(TState*, int, int, int) = nullptr;
+    double (*ToNumberX)(TState*, int, int*) = nullptr;
+    double (*ToNumber51)(TState*, int) = nullptr;
+
+    bool Open(const char* library, std::string name) {
+        Name = std::move(name);
+        Library = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+        if (Library == nullptr) return false;
+        const auto find = [this](auto& pointer, const char* symbol) {
+            pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(::dlsym(Library, symbol));
+        };
+        find(NewState, "luaL_newstate");
+        find(Close, "lua_close");
+        find(LoadString, "luaL_loadstring");
+        find(PushNumber, "lua_pushnumber");
+        find(PushValue, "lua_pushvalue");
+        find(SetTop, "lua_settop");
+        find(ToLString, "lua_tolstring");
+        find(CallK, "lua_callk");
+        find(Call51, "lua_call");
+        find(PCallK, "lua_pcallk");
+        find(PCall51, "lua_pcall");
+        find(ToNumberX, "lua_tonumberx");
+        find(ToNumber51, "lua_tonumber");
+        return NewState && Close && LoadString && PushNumber && PushValue && SetTop && ToLString && (CallK || Call51) &&
+               (PCallK || PCall51) && (ToNumberX || ToNumber51);
+    }
+    void Call(TState* state, int arguments, int results) const {
+        if (CallK)
+            CallK(state, arguments, results, 0, nullptr);
+        else
+            Call51(state, arguments, results);
+    }
+    int PCall(TState* state, int arguments, int results) const {
+        return PCallK ? PCallK(state, arguments, results, 0, 0, nullptr) : PCall51(state, arguments, results, 0);
+    }
+    double ToNumber(TState* state, int index) const {
+        return ToNumberX ? ToNumberX(state, index, nullptr) : ToNumber51(state, index);
+    }
+};
+
+// The table Lineorder of the generator's lines and its database.
+class TVisualWorld {
+public:
+    explicit TVisualWorld(const TSsbLineorder& lineorder) : FLineorder(lineorder) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench_visual-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        FDirectory = pattern;
+        FDatabase->SetDirectory(Utf8ToStr(FDirectory.string()));
+        TDimension& customer = AddDimension(u"Customer", "C", 1, lineorder.Customers());
+        TDimension& part = AddDimension(u"Part", "P", 1, lineorder.Parts());
+        TDimension& supplier = AddDimension(u"Supplier", "S", 1, lineorder.Suppliers());
+        TDimension& day = AddDimension(u"Days", "D", TSsbLineorder::kFirstDay, TSsbLineorder::kDays);
+        FTable = std::make_unique<TTable>(*FDatabase);
+        FTable->SetName(u"Lineorder");
+        THttpCommandStrings output;
+        int32_t added = 0;
+        if (!FTable->CreateDimensions({&customer, &part, &supplier, &day}, output, added) ||
+            !FTable->CreateDoubles({u"Revenue,SupplyCost,Quantity,Discount,Total"}, output, added) ||
+            !FTable->CreateStrings({u"Note"}, output, added))
+            Fail("Create Table: " + StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false)));
+    }
+    ~TVisualWorld() {
+        FTable.reset();
+        FDatabase.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(FDirectory, ignored);
+    }
+
+    [[noreturn]] static void Fail(const std::string& text) {
+        std::fprintf(stderr, "bench_visual: %s\n", text.c_str());
+        std::exit(1);
+    }
+
+    TTableStorage& Storage() const { return FTable->Storage(); }
+    size_t Records() const { return static_cast<size_t>(Storage().Count()); }
+
+    // Every line written through the table's write path (the table visual and links run as for "Set
+    // Records"); seconds.
+    double Write() const {
+        TTableStorage& storage = Storage();
+        TRecordCache cache(storage.DimensionsCount());
+        TStorageDouble doubles[4] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+        const auto start = TClock::now();
+        for (size_t line = 0; line < FLineorder.Lines(); ++line) {
+            const double* values = FLineorder.Values(line);
+            for (int i = 0; i < 4; ++i) doubles[i].Value = values[i];
+            bool isNew = false;
+            storage.SetTableRecordCache({FLineorder.Items(line), 4}, doubles, {}, cache, false, isNew);
+        }
+        storage.Order();
+        return Seconds(start);
+    }
+
+    bool SetVisual(bool groups) const {
+        TStringList lines{u"Set Table Visual"};
+        if (groups)
+            lines.insert(lines.end(), {u"GROUP=Total", u"GROUPTEXT=Add(Field(Revenue), Field(SupplyCost))",
+                                       u"GROUP=Note", u"GROUPTEXT=Text(x)"});
+        THttpCommandStrings output;
+        if (!FTable->SetTableVisual(lines, output))
+            Fail("Set Table Visual: " + StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false)));
+        return Storage().HasVisual() == groups;
+    }
+
+    void ClearResults() const {
+        TTableStorage& storage = Storage();
+        storage.Walk([](int32_t, int32_t) { return true; },
+                     [&](const int32_t*, uint32_t record) {
+                         storage.SetDoubleValue(record, kTotal, 0);
+                         storage.SetStringValue(record, kNote, u"");
+                     });
+    }
+
+    // "Refresh Records" of the whole table as Sys runs it; seconds.
+    double Refresh() const {
+        TBenchCommand command(FDatabase, *FDatabase->Users().FindUser(u"Sys"), {u"TABLE=Lineorder"});
+        const auto start = TClock::now();
+        TTableRecords(*FTable).RefreshRecords(TRecordRequest::Bind(command), command);
+        const double seconds = Seconds(start);
+        const std::string expected = "OK|Records=" + std::to_string(Records());
+        if (command.Answer() != expected)
+            Fail("Refresh Records answered " + command.Answer() + ", expected " + expected);
+        return seconds;
+    }
+
+    // The two fields by one call of a Lua function per record, written back as the visual writes
+    // them; without lua the same walk reading the two inputs only. Seconds.
+    double LuaWalk(const TLua* lua, TLua::TState* state) const {
+        TTableStorage& storage = Storage();
+        TString note;
+        double sum = 0;
+        const auto start = TClock::now();
+        storage.Walk([](int32_t, int32_t) { return true; },
+                     [&](const int32_t*, uint32_t record) {
+                         const double revenue = storage.DoubleValue(record, 0);
+                         const double supplyCost = storage.DoubleValue(record, 1);
+                         if (lua == nullptr) {
+                             sum += revenue + supplyCost;
+                             return;
+                         }
+                         lua->PushValue(state, 1);
+                         lua->PushNumber(state, revenue);
+                         lua->PushNumber(state, supplyCost);
+                         lua->Call(state, 2, 2);
+                         const double total = lua->ToNumber(state, -2);
+                         size_t length = 0;
+                         const char* text = lua->ToLString(state, -1, &length);
+                         note.assign(text, text + length);  // the texts are ASCII here
+                         if (total != storage.DoubleValue(record, kTotal))
+                             storage.SetDoubleValue(record, kTotal, total);
+                         if (note != storage.StringValue(record, kNote)) storage.SetStringValue(record, kNote, note);
+                         lua->SetTop(state, 1);
+                     });
+        const double seconds = Seconds(start);
+        if (sum < 0) std::abort();  // keeps the reading walk
+        return seconds;
+    }
+
+    // The table visual run on every record in the walk the Lua runs take, so that both sides pay
+    // the same walk; seconds.
+    double VisualWalk() const {
+        TTableStorage& storage = Storage();
+        TTableVisual& visual = *storage.Visual();
+        const size_t levels = static_cast<size_t>(storage.DimensionsCount());
+        const auto start = TClock::now();
+        storage.Walk([](int32_t, int32_t) { return true; },
+                     [&](const int32_t* items, uint32_t record) {
+                         visual.Run(storage, std::span<const int32_t>(items, levels), record, false);
+                     });
+        return Seconds(start);
+    }
+
+    // Empty when every record holds its Total and Note.
+    std::string Check() const {
+        const TTableStorage& storage = Storage();
+        std::string wrong;
+        size_t records = 0;
+        storage.Walk([](int32_t, int32_t) { return true; },
+                     [&](const int32_t*, uint32_t record) {
+                         ++records;
+                         const double expected = storage.DoubleValue(record, 0) + storage.DoubleValue(record, 1);
+                         if (wrong.empty() && (storage.DoubleValue(record, kTotal) != expected ||
+                                               storage.StringValue(record, kNote) != u"x"))
+                             wrong = "record " + std::to_string(record) + " holds Total " +
+                                     std::to_string(storage.DoubleValue(record, kTotal)) + ", Note '" +
+                                     StrToUtf8(storage.StringValue(record, kNote)) + "', expected " +
+                                     std::to_string(expected) + " and 'x'";
+                     });
+        if (wrong.empty() && records != Records())
+            wrong = std::to_string(records) + " records walked of " + std::to_string(Records());
+        return wrong;
+    }
+
+private:
+    // Items numbered from first, named in that order.
+    TDimension& AddDimension(const TString& name, const char* prefix, int32_t first, int32_t count) {
+        auto dimension = std::make_unique<TDimension>(FDatabase.get(), TDimensionKind::dkDefault, 32768);
+        dimension->SetName(name);
+        auto& made = static_cast<TDimension&>(FDatabase->Dimensions().InsertIdentifier(std::move(dimension)));
+        TItemList& items = made.Items();
+        items.Init(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            auto item = std::make_unique<TItem>(&made);
+            item->SetNumber(first + i);
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%07d", prefix, i);
+            item->SetName(Utf8ToStr(text));
+            items.SetIdentifier(std::move(item), static_cast<size_t>(i));
+        }
+        items.SortNames();
+        return made;
+    }
+
+    const TSsbLineorder& FLineorder;
+    std::filesystem::path FDirectory;
+    std::shared_ptr<TDatabase> FDatabase = std::make_shared<TDatabase>(0.0, 1);
+    std::unique_ptr<TTable> FTable;
+};
+
+}  // namespace
+}  // namespace molvex
+
+int main(int argc, char** argv) {
+    using namespace molvex;
+    double scaleFactor = 1;
+    int runs = 3;
+    std::string_view profile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with("--sf="))
+            scaleFactor = std::atof(argv[i] + 5);
+        else if (argument.starts_with("--runs="))
+            runs = std::max(1, std::atoi(argv[i] + 7));
+        else if (argument.starts_with("--profile="))
+            profile = argument.substr(10);
+        else
+            TVisualWorld::Fail("unknown option " + std::string(argument));
+    }
+    const TSsbLineorder lineorder(scaleFactor, kSeed);
+    TVisualWorld world(lineorder);
+
+    // For a profiler: only the runs of one step, untimed and unchecked beyond their answers.
+    if (profile == "write") {
+        world.SetVisual(true);
+        for (int run = 0; run < runs; ++run) world.Storage().Clear(), world.Write();
+        return 0;
+    }
+    if (profile == "refresh") {
+        world.Write();
+        world.SetVisual(true);
+        for (int run = 0; run < runs; ++run) world.ClearResults(), world.Refresh();
+        return 0;
+    }
+
+    TLua lua54, luajit;
+    if (!lua54.Open("liblua5.4.so.0", "Lua 5.4")) TVisualWorld::Fail("cannot open liblua5.4.so.0 (liblua5.4-dev)");
+    if (!luajit.Open("libluajit-5.1.so.2", "LuaJIT"))
+        TVisualWorld::Fail("cannot open libluajit-5.1.so.2 (libluajit-5.1-dev)");
+
+    // The write path, alternating empty visual and groups so that a drift of the machine's speed
+    // falls on both.
+    double writeEmpty = std::numeric_limits<double>::max(), writeVisual = writeEmpty;
+    for (int run = 0; run < runs; ++run) {
+        world.Storage().Clear();
+        world.SetVisual(false);
+        writeEmpty = std::min(writeEmpty, world.Write());
+        world.Storage().Clear();
+        world.SetVisual(true);
+        writeVisual = std::min(writeVisual, world.Write());
+        if (const std::string wrong = world.Check(); !wrong.empty()) TVisualWorld::Fail("write: " + wrong);
+    }
+    const double records = static_cast<double>(world.Records());
+
+    double refreshEmpty = std::numeric_limits<double>::max(), refreshVisual = refreshEmpty;
+    for (int run = 0; run < runs; ++run) {
+        world.SetVisual(false);
+        world.ClearResults();
+        refreshEmpty = std::min(refreshEmpty, world.Refresh());
+        world.SetVisual(true);
+        world.ClearResults();
+        refreshVisual = std::min(refreshVisual, world.Refresh());
+        if (const std::string wrong = world.Check(); !wrong.empty()) TVisualWorld::Fail("Refresh Records: " + wrong);
+    }
+    world.SetVisual(false);
+
+    struct TLuaRun {
+        TLua* Lua;
+        TLua::TState* State;
+        double Seconds;
+    };
+    std::vector<TLuaRun> luas;
+    for (TLua* lua : {&lua54, &luajit}) {
+        TLua::TState* state = lua->NewState();
+        if (lua->LoadString(state, "return function(r, s) return r + s, 'x' end") != 0 || lua->PCall(state, 0, 1) != 0)
+            TVisualWorld::Fail(lua->Name + ": the function does not load");
+        luas.push_back({lua, state, std::numeric_limits<double>::max()});
+    }
+    double walkNull = std::numeric_limits<double>::max(), walkVisual = walkNull;
+    for (int run = 0; run < runs; ++run) {
+        world.ClearResults();
+        walkNull = std::min(walkNull, world.LuaWalk(nullptr, nullptr));
+        world.SetVisual(true);
+        world.ClearResults();
+        walkVisual = std::min(walkVisual, world.VisualWalk());
+        if (const std::string wrong = world.Check(); !wrong.empty()) TVisualWorld::Fail("visual walk: " + wrong);
+        world.SetVisual(false);
+        for (TLuaRun& lua : luas) {
+            world.ClearResults();
+            lua.Seconds = std::min(lua.Seconds, world.LuaWalk(lua.Lua, lua.State));
+            if (const std::string wrong = world.Check(); !wrong.empty())
+                TVisualWorld::Fail(lua.Lua->Name + ": " + wrong);
+        }
+    }
+    for (TLuaRun& lua : luas) lua.Lua->Close(lua.State);
+
+    const auto ns = [records](double seconds) { return seconds * 1e9 / records; };
+    const double visual = ns(refreshVisual - refreshEmpty);
+    const double visualInWalk = ns(walkVisual - walkNull);
+    std::printf(
+        "Table visual Total = Add(Field(Revenue), Field(SupplyCost)), Note = Text(x) over %.0f records "
+        "(SF %g, best of %d):\n",
+        records, scaleFactor, runs);
+    std::printf("  Refresh Records, empty visual   %8.1f ms  %6.1f ns/record\n", refreshEmpty * 1e3, ns(refreshEmpty));
+    std::printf("  Refresh Records, two groups     %8.1f ms  %6.1f ns/record\n", refreshVisual * 1e3,
+                ns(refreshVisual));
+    std::printf("  the visual's cost               %8.1f ms  %6.1f ns/record\n", (refreshVisual - refreshEmpty) * 1e3,
+                visual);
+    std::printf("  walk reading the inputs only    %8.1f ms  %6.1f ns/record\n", walkNull * 1e3, ns(walkNull));
+    std::printf("  walk running the table visual   %8.1f ms  %6.1f ns/record, the visual %5.1f ns/record\n",
+                walkVisual * 1e3, ns(walkVisual), visualInWalk);
+    bool met = true;
+    for (const TLuaRun& lua : luas) {
+        const double cost = ns(lua.Seconds - walkNull);
+        const double goal = lua.Lua == &lua54 ? kGoalOfLua54 : kGoalOfLuaJit;
+        const double ratio = visual / cost;
+        met = met && ratio <= goal;
+        std::printf("  %-8s walk with one call   %8.1f ms  %6.1f ns/record, call and writes %5.1f ns/record\n",
+                    lua.Lua->Name.c_str(), lua.Seconds * 1e3, ns(lua.Seconds), cost);
+        std::printf("           visual/%s: in Refresh Records %.2f, in the same walk %.2f (goal <= %.1f)\n",
+                    lua.Lua->Name.c_str(), ratio, visualInWalk / cost, goal);
+    }
+    const double writeRate = writeEmpty / writeVisual;
+    met = met && writeRate >= kGoalWriteRate;
+    std::printf("Write path (Set Records' per record write) of %zu lines:\n", lineorder.Lines());
+    std::printf("  empty visual %7.2f M lines/s, two groups %7.2f M lines/s: %.2f of the rate (goal >= %.2f)\n",
+                static_cast<double>(lineorder.Lines()) / writeEmpty / 1e6,
+                static_cast<double>(lineorder.Lines()) / writeVisual / 1e6, writeRate, kGoalWriteRate);
+    std::printf("Checked: every record's Total and Note after each run. Goals %s.\n", met ? "met" : "NOT met");
+    return 0;
+}
