@@ -6,8 +6,8 @@
 
 #include "foundation/TypeString.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/TableVisualReference.h"
 #include "model/visual/Visual.h"
-#include "model/visual/VisualReference.h"
 
 namespace molvex {
 
@@ -16,7 +16,7 @@ class THttpCommandStrings;
 // The table's visual script of calculated fields: a visual whose names are the table's dimensions,
 // Double fields and String fields, run on a record by copying its values out, computing and
 // writing back what changed.
-class TTableStorageVisual final : public TTableVisual, public TVisualReference {
+class TTableStorageVisual final : public TTableVisual, public TTableVisualReference {
 public:
     explicit TTableStorageVisual(TTableStorage& storage);
 
@@ -26,6 +26,7 @@ public:
     bool Parse(TStringList& lines, THttpCommandStrings& output) { return FVisual.Parse(lines, output, true); }
 
     bool HasGroups() const override { return FVisual.GroupCount() > 0; }
+    // storage is the one the visual was made for.
     void Run(TTableStorage& storage, std::span<const int32_t> items, TRecordRef record, bool isNew) override;
     void DeleteFields(TStorageFieldKind kind, const std::vector<int32_t>& indexes) override;
     void MoveField(TStorageFieldKind kind, bool up, int32_t index) override;
@@ -33,16 +34,8 @@ public:
     void SaveSection(TFileWriter& writer) const override { FVisual.SaveFile(writer); }
     bool LoadSection(TFileReader& reader, int32_t version) override { return FVisual.LoadFile(reader, version); }
 
-    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override;
-    TString FieldName(TVisualKind kind, int32_t index) const override;
-    TString ItemText(int32_t level, int32_t item, TStringView format) const override;
-
 private:
-    TTableStorage& FStorage;
     TVisual FVisual;
-    // The record being computed, reused from record to record.
-    std::vector<double> FDoubles;
-    std::vector<TString> FStrings;
 };
 
 }  // namespace molvex

@@ -56,6 +56,26 @@ TEST(CommandRegistry, EveryCommandHasAnIdOfItsOwn) {
     }
 }
 
+// The documents describe a command's visual script by its property: a command that declares the
+// visual parameters has the property, and one with the property declares all nine of them.
+TEST(CommandRegistry, VisualScriptParametersComeWithTheirProperty) {
+    static const std::set<TString> kVisual{u"VisualGroup",     u"VisualGroupInfos", u"VisualGroupText",
+                                           u"VisualItem",      u"VisualItemColor",  u"VisualItemId",
+                                           u"VisualItemInput", u"VisualItemX",      u"VisualItemY"};
+    std::set<TString> scripted;
+    for (const TCommandDeclaration* declaration : RegisteredCommands()) {
+        size_t declared = 0;
+        for (const TParameterDeclaration& parameter : declaration->Parameters)
+            declared += kVisual.count(TString(parameter.Name));
+        const bool property = declaration->Properties.Contains(THttpCommandProperty::cpVisualQueryParameters);
+        EXPECT_EQ(declared, property ? kVisual.size() : 0u) << StrToUtf8(declaration->Name);
+        if (property) scripted.insert(declaration->Name);
+    }
+    for (const char16_t* name : {u"Create Records", u"Update Records", u"Spread Records", u"Consolidate Records"})
+        EXPECT_EQ(scripted.count(name), 1u) << StrToUtf8(name);
+    EXPECT_EQ(scripted.count(u"Set Tree Records"), 0u);
+}
+
 TEST(CommandRegistry, NamesByTheirLettersAndDigits) {
     for (const char16_t* name : {u"test", u"TEST", u"T-E-S-T"}) {
         auto command = CreateDataCommand(nullptr, name, THttpCommandEndpoint::ceApi);

@@ -20,6 +20,7 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
 #include "model/tables/Table.h"
+#include "model/tables/TableChangeVisual.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/RecordSelection.h"
 #include "model/tables/query/UtilDatePart.h"
@@ -73,6 +74,12 @@ bool ReadSelection(const TRecordRequest& request, const TRecordItemFlags& flags,
     if (!request.Apply(&selection, flags, output, own)) return false;
     selection.Close(false);
     return true;
+}
+
+// The calculated fields of a write of many records, from the command's Visual... lines; false with
+// the parser's error, before anything is written.
+bool ParseChangeVisual(TDataCommand& command, TTableChangeVisual& visual) {
+    return visual.Parse(command.Input().Lines(), command.Output());
 }
 
 // The end of a write of many records: their count as Records, then "OK".
@@ -608,12 +615,14 @@ void TTableRecords::CreateRecords(const TRecordRequest& request, TDataCommand& c
         if (!ReadSelection(request, kChangeFlags, selection, command.Output(),
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
+        TTableChangeVisual visual(storage);
+        if (!ParseChangeVisual(command, visual)) return;
         const TCreateRecordsOptions create{options.Add, options.Check,
                                            CommandHost().ServerFacts().DataServiceMaxCreateRecords};
         int64_t records = 0;
         int64_t created = 0;
         TWriteStop stop(FTable.Database());
-        if (!TTableStorageChanges(storage, &stop)
+        if (!TTableStorageChanges(storage, &stop, &visual)
                  .CreateRecords(selection, values, create, command.Output(), records, created))
             return;
         command.Statistic().Value(u"Records", records);
@@ -775,11 +784,12 @@ void TTableRecords::RefreshRecords(const TRecordRequest& request, TDataCommand& 
 namespace {
 
 // The write of Spread and Set Tree Records once every check holds: with create every record of the
-// filters' item product, found or made, else the existing records the filters select.
+// filters' item product, found or made, else the existing records the filters select; the
+// request's calculated fields (visual, nullptr for none) compute each.
 void WriteSpread(TDataCommand& command, TTable& table, TRecordSelection& selection, const TRecordValues& values,
-                 bool add, bool create) {
+                 TTableChangeVisual* visual, bool add, bool create) {
     TWriteStop stop(table.Database());
-    TTableStorageChanges changes(table.Storage(), &stop);
+    TTableStorageChanges changes(table.Storage(), &stop, visual);
     if (create) {
         const TCreateRecordsOptions options{add, false, CommandHost().ServerFacts().DataServiceMaxCreateRecords};
         int64_t records = 0;
@@ -929,6 +939,8 @@ void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& c
         if (!ReadSelection(request, {options.DateOffset, true, false}, selection, command.Output(),
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
+        TTableChangeVisual visual(storage);
+        if (!ParseChangeVisual(command, visual)) return;
         if (options.NeedAllDimensions) {
             const int32_t level = UnfilteredLevel(selection.ItemsFilter());
             if (level >= 0) {
@@ -937,7 +949,7 @@ void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& c
                 return;
             }
         }
-        WriteSpread(command, FTable, selection, values, options.Add, options.Create);
+        WriteSpread(command, FTable, selection, values, &visual, options.Add, options.Create);
     });
 }
 
@@ -953,8 +965,10 @@ void TTableRecords::UpdateRecords(const TRecordRequest& request, TDataCommand& c
                                                  : ApplyValues(command, parameter, values);
         };
         if (!ReadSelection(request, kChangeFlags, selection, command.Output(), own)) return;
+        TTableChangeVisual visual(storage);
+        if (!ParseChangeVisual(command, visual)) return;
         TWriteStop stop(FTable.Database());
-        const int64_t records = TTableStorageChanges(storage, &stop)
+        const int64_t records = TTableStorageChanges(storage, &stop, &visual)
                                     .UpdateRecords(selection, values, copies, options.Add, command.Output());
         if (records < 0) return;
         if (stop.Stopped()) return TWriteStop::Answer(command.Output());
@@ -976,7 +990,7 @@ void TTableRecords::SetTreeRecords(const TRecordRequest& request, TDataCommand& 
         };
         if (!request.Apply(nullptr, {}, command.Output(), own)) return;
         if (!slots.Compose(command)) return;
-        WriteSpread(command, FTable, selection, values, options.Add, options.Create);
+        WriteSpread(command, FTable, selection, values, nullptr, options.Add, options.Create);
     });
 }
 

@@ -13,7 +13,9 @@ class TTable;
 // and Delete Records that no derivation link feeds the table) before it calls. The writes of many
 // records (Set, Create, Update, Spread, Set Tree and Refresh Records) give up with "Database
 // stopped." once a stop of the database is asked for (TWriteStop); Change Records does not, since
-// it has taken its records out and must write every one back.
+// it has taken its records out and must write every one back. Create, Update and Spread Records
+// also compute the calculated fields of their Visual... lines on every record they write, after
+// its values and before the table's own visual; a bad line is the answer and nothing is written.
 class TTableRecords {
 public:
     explicit TTableRecords(TTable& table) : FTable(table) {}

@@ -5,6 +5,7 @@
 
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
+#include "model/tables/TableChangeVisual.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/RecordSelection.h"
 #include "model/tables/write/RecordValues.h"
@@ -12,6 +13,9 @@
 #include "storage/UtilValueCalc.h"
 
 namespace molvex {
+
+TTableStorageChanges::TTableStorageChanges(TTableStorage& storage, TWriteStop* stop, TTableChangeVisual* visual)
+    : FStorage(storage), FStop(stop), FVisual(visual != nullptr && visual->HasGroups() ? visual : nullptr) {}
 
 void TTableStorageChanges::ChangeDoubles(const TRecordValues& values, const TStorageSumArray& sums, bool add,
                                          std::span<double> doubles) {
@@ -186,6 +190,7 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
         bool isNew = false;
         const TRecordRef record = FStorage.SetRecordCache(key, {}, {}, cache, false, isNew, before);
         ChangeRecord(record, values, sums, {}, options.Add);
+        if (FVisual) FVisual->Run(key, record);
         FStorage.AfterSetTableRecord(nullptr, key, before, record, isNew);
         ++records;
         if (isNew) ++newRecords;
@@ -271,7 +276,7 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
         if (!finite) return -1;
     }
     int64_t records = 0;
-    if (!FStorage.HasVisual() && FStorage.SourceLinksCount() == 0) {
+    if (!FVisual && !FStorage.HasVisual() && FStorage.SourceLinksCount() == 0) {
         // Nothing else writes while the records are changed, and a change of values moves no
         // record, so the walk's positions stay valid. A stop turns every node away.
         bool stopped = false;
@@ -284,7 +289,7 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
                       });
         return records;
     }
-    // The keys first: the visual and the links may write while the records are visited.
+    // The keys first: the visuals and the links may write while the records are visited.
     const std::vector<int32_t> keys = SelectedKeys(selection);
     const size_t levels = static_cast<size_t>(FStorage.DimensionsCount());
     TStorageValue old;
@@ -294,6 +299,7 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
         if (record == kNoRecord) continue;
         FStorage.GetValue(record, old);
         ChangeRecord(record, values, sums, copies, add);
+        if (FVisual) FVisual->Run(key, record);
         FStorage.AfterSetTableRecord(nullptr, key, &old, record, false);
         ++records;
         if (Stopping()) break;

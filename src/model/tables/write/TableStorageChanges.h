@@ -12,6 +12,7 @@ namespace molvex {
 class THttpCommandStrings;
 class TRecordSelection;
 class TRecordValues;
+class TTableChangeVisual;
 class TTableStorage;
 
 // One COPY pair of Update Records: the field Index2 of kind Kind2 copied into the field Index1 of
@@ -39,15 +40,19 @@ struct TCreateRecordsOptions {
 // The value change of a visited record, in this order (add: iAdd): VALUE Doubles set (add: plus),
 // VALUE Strings set (add: appended), FACTOR and PERCENT scale (add: plus the scaled part), then the
 // sums: a DISTRIBUTION gives each record an equal share of its number, a TARGET scales the records
-// so that the field's sum over them comes to the target (add: raises it by the target).
+// so that the field's sum over them comes to the target (add: raises it by the target). The
+// request's own calculated fields (a visual with groups) then compute the record, before the
+// table's visual and the links see it.
 //
 // With a write stop, the writes of many records poll it per record and give up once the database
 // is being stopped: Create Records answers "Database stopped.", the others leave it to the caller,
 // which asks the stop.
 class TTableStorageChanges {
 public:
-    explicit TTableStorageChanges(TTableStorage& storage, TWriteStop* stop = nullptr)
-        : FStorage(storage), FStop(stop) {}
+    // visual: the request's calculated fields, which outlive the changes; one without groups
+    // computes nothing and is left out once here, not asked per record.
+    explicit TTableStorageChanges(TTableStorage& storage, TWriteStop* stop = nullptr,
+                                  TTableChangeVisual* visual = nullptr);
 
     // Create Records: every record of the product of the levels' items (a level without filter:
     // every item of its dimension) is found or made and changed, in the filters' order. The number
@@ -60,9 +65,9 @@ public:
     // Update Records: changes the existing records the filters select, in key order, the COPY
     // pairs last (a text that is no number copies as 0, a number as its text); a DISTRIBUTION is
     // shared over the selected records. A table without visual and source links is changed in
-    // place during one walk; otherwise the keys are taken first, since the visual and the links
-    // may write while the records are visited. The number changed; -1 with the error written when
-    // a Double would not stay finite, and then nothing is changed.
+    // place during one walk unless the request brings calculated fields; otherwise the keys are
+    // taken first, since the visuals and the links may write while the records are visited. The number changed; -1 with
+    // the error written when a Double would not stay finite, and then nothing is changed.
     int64_t UpdateRecords(TRecordSelection& selection, const TRecordValues& values, const TFieldCopyArray& copies,
                           bool add, THttpCommandStrings& output);
     // Whether an additive write of the Doubles (in order, as Set Record with ADD makes it) onto the
@@ -110,6 +115,8 @@ private:
 
     TTableStorage& FStorage;
     TWriteStop* FStop;
+    // The request's calculated fields; nullptr when it has none.
+    TTableChangeVisual* FVisual;
     // The Doubles of the record the checks work on.
     std::vector<double> FDoubles;
 };

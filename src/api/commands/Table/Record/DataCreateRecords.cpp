@@ -4,10 +4,9 @@
 
 namespace molvex {
 
-// The visual parameters of the request's calculated fields join with the visual scripts.
 const TCommandDeclaration& CreateRecordsDeclaration() {
     static const TCommandDeclaration declaration = TableCommandDeclaration(
-        kRecordChange, u"Create Records", u"Table/Record", u"8B2E5C17-4AD0-4F93-B6E8-1D7C9A3F5E20",
+        kRecordVisualChange, u"Create Records", u"Table/Record", u"8B2E5C17-4AD0-4F93-B6E8-1D7C9A3F5E20",
         u"Creates records of a table.",
         RecordValueChangeParameters(
             false, kRecordParameterDistribution, kRecordParameterValue,

@@ -4,11 +4,9 @@
 
 namespace molvex {
 
-// The visual parameters of the request's calculated fields join with the visual scripts, as in
-// Create Records.
 const TCommandDeclaration& SpreadRecordsDeclaration() {
     static const TCommandDeclaration declaration = TableCommandDeclaration(
-        kRecordChange, u"Spread Records", u"Table/Record", u"4C7E1A93-D2B6-4F58-9A0E-B3F6C8D1E572",
+        kRecordVisualChange, u"Spread Records", u"Table/Record", u"4C7E1A93-D2B6-4F58-9A0E-B3F6C8D1E572",
         u"Changes or creates records.",
         RecordValueChangeParameters(
             false, kRecordParameterDistributionFilter, u"Sets the text value of the variable.",

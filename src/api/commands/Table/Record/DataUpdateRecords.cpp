@@ -4,11 +4,9 @@
 
 namespace molvex {
 
-// The visual parameters of the request's calculated fields join with the visual scripts, as in
-// Create Records.
 const TCommandDeclaration& UpdateRecordsDeclaration() {
     static const TCommandDeclaration declaration = TableCommandDeclaration(
-        kRecordChange, u"Update Records", u"Table/Record", u"A05D8E2F-6B1C-4937-8E4A-D7C2F9B3E160",
+        kRecordVisualChange, u"Update Records", u"Table/Record", u"A05D8E2F-6B1C-4937-8E4A-D7C2F9B3E160",
         u"Updates the values of number and text fields.",
         RecordValueChangeParameters(
             true, kRecordParameterDistribution, kRecordParameterValue,

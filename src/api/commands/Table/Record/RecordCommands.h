@@ -9,6 +9,14 @@
 
 namespace molvex {
 
+// A change of many records that also computes the calculated fields its visual script brings (the
+// Visual... lines): a record change that declares them.
+inline const TTableCommandFamily kRecordVisualChange{
+    TDatabaseLock::dlWrite,
+    THttpCommandKind::ckWrite,
+    {THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnUid},
+    {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpVisualQueryParameters}};
+
 // Texts that several commands of the group declare.
 inline constexpr char16_t kRecordParameterAdd[] =
     u"If 'True', the new value is added to an existing one. If 'False', the new value overwrites an existing one. "
@@ -110,7 +118,8 @@ std::vector<TParameterDeclaration> DerivedParameters(const std::vector<TParamete
 
 // What Create, Update and Spread Records share to change number values over the records they select
 // (Add, Distribution, Factor, the filters, Percent, Subtable, Table, Tablecalculation, Target and
-// Value, with the field filter where fieldFilter), and each command's own in name order.
+// Value, with the field filter where fieldFilter), and each command's own in name order; then the
+// visual script of the calculated fields each written record gets (VisualGroup to VisualItemY).
 std::vector<TParameterDeclaration> RecordValueChangeParameters(bool fieldFilter, const char16_t* distribution,
                                                                const char16_t* value,
                                                                const std::vector<TParameterDeclaration>& own);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "api/commands/Table/Record/RecordCommands.h"
+#include "api/commands/Table/Record/RecordQueryCommands.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -36,7 +37,7 @@ std::vector<TParameterDeclaration> RecordValueChangeParameters(bool fieldFilter,
                                               kRecordParameterTablecalculation));
     parameters.push_back(RecordValueParameter(u"Target", kRecordParameterTarget));
     parameters.push_back(RecordValueParameter(u"Value", value));
-    return DerivedParameters(parameters, {}, own);
+    return VisualQueryParameters(DerivedParameters(parameters, {}, own));
 }
 
 }  // namespace molvex

@@ -1,0 +1,93 @@
+#include "model/tables/TableVisualReference.h"
+
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/Item.h"
+#include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/tables/TableStorage.h"
+#include "model/tables/query/LevelDimensions.h"
+#include "model/visual/Visual.h"
+#include "model/visual/VisualGroup.h"
+
+namespace molvex {
+
+// Only the fields the groups read are copied out, and only those that groups which ran through
+// stored are written back, and then only where they changed: a record keeps its values where the
+// visual computes what they were, and a failed group leaves its field as it was.
+void TTableVisualReference::RunRecord(TVisual& visual, std::span<const int32_t> items, TRecordRef record, bool isNew) {
+    const int32_t doubles = FStorage.DoublesCount(), strings = FStorage.StringsCount();
+    FDoubles.resize(static_cast<size_t>(doubles));
+    FStrings.resize(static_cast<size_t>(strings));
+    const int32_t groups = visual.GroupCount();
+    for (int32_t g = 0; g < groups; ++g) {
+        const TVisualProgram& program = visual.Group(g).Program();
+        if (program.ReadsAll()) {
+            for (int32_t i = 0; i < doubles; ++i) FDoubles[static_cast<size_t>(i)] = FStorage.DoubleValue(record, i);
+            for (int32_t i = 0; i < strings; ++i)
+                FStrings[static_cast<size_t>(i)].assign(FStorage.StringValue(record, i));
+            break;
+        }
+        for (const int32_t i : program.ReadDoubles())
+            if (i < doubles) FDoubles[static_cast<size_t>(i)] = FStorage.DoubleValue(record, i);
+        for (const int32_t i : program.ReadStrings())
+            if (i < strings) FStrings[static_cast<size_t>(i)].assign(FStorage.StringValue(record, i));
+    }
+    const int32_t ran = visual.Run(TVisualRecord{items, FDoubles, FStrings}, isNew);
+    for (int32_t g = 0; g < ran; ++g) {
+        const TVisualProgram& program = visual.Group(g).Program();
+        for (const int32_t i : program.StoredDoubles()) {
+            if (i >= doubles) continue;
+            const double value = FDoubles[static_cast<size_t>(i)];
+            if (value != FStorage.DoubleValue(record, i)) FStorage.SetDoubleValue(record, i, value);
+        }
+        for (const int32_t i : program.StoredStrings()) {
+            if (i >= strings) continue;
+            const TString& value = FStrings[static_cast<size_t>(i)];
+            if (value != FStorage.StringValue(record, i)) FStorage.SetStringValue(record, i, value);
+        }
+    }
+}
+
+bool TTableVisualReference::FindField(TStringView name, TVisualKind& kind, int32_t& index) const {
+    const TLevelDimensions dimensions(FStorage, FStorage.Database().Dimensions());
+    if ((index = dimensions.FindDimension(name)) >= 0) {
+        kind = TVisualKind::vkDimension;
+        return true;
+    }
+    if ((index = FStorage.FindDouble(name)) >= 0) {
+        kind = TVisualKind::vkDouble;
+        return true;
+    }
+    if ((index = FStorage.FindString(name)) >= 0) {
+        kind = TVisualKind::vkString;
+        return true;
+    }
+    return false;
+}
+
+TString TTableVisualReference::FieldName(TVisualKind kind, int32_t index) const {
+    if (index < 0) return TString();
+    switch (kind) {
+        case TVisualKind::vkDimension: {
+            if (index >= FStorage.DimensionsCount()) return TString();
+            const TDimension* dimension = TLevelDimensions(FStorage, FStorage.Database().Dimensions()).Dimension(index);
+            return dimension ? dimension->Name() : TString();
+        }
+        case TVisualKind::vkDouble:
+            return index < FStorage.DoublesCount() ? FStorage.Doubles()[static_cast<size_t>(index)].Name : TString();
+        case TVisualKind::vkString:
+            return index < FStorage.StringsCount() ? FStorage.Strings()[static_cast<size_t>(index)].Name : TString();
+        default:
+            return TString();
+    }
+}
+
+TString TTableVisualReference::ItemText(int32_t level, int32_t item, TStringView format) const {
+    if (level < 0 || level >= FStorage.DimensionsCount()) return TString();
+    const TDimension* dimension = TLevelDimensions(FStorage, FStorage.Database().Dimensions()).Dimension(level);
+    const TItem* found = dimension ? dimension->Items().FindItem(item) : nullptr;
+    return found ? found->Format(format, false, false) : TString();
+}
+
+}  // namespace molvex
