@@ -23,7 +23,7 @@
 // Checked after every run: each record's Total is its Revenue plus its SupplyCost and its Note "x",
 // and Refresh Records answers every record. A failed check exits with 1.
 //
-//   bench_visual [--sf=1] [--runs=3] [--profile=write|refresh]
+//   bench_visual [--sf=1] [--runs=3] [--profile=write|refresh|walk]
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -355,6 +355,12 @@ int main(int argc, char** argv) {
     if (profile == "write") {
         world.SetVisual(true);
         for (int run = 0; run < runs; ++run) world.Storage().Clear(), world.Write();
+        return 0;
+    }
+    if (profile == "walk") {
+        world.Write();
+        world.SetVisual(true);
+        for (int run = 0; run < runs; ++run) world.ClearResults(), world.VisualWalk();
         return 0;
     }
     if (profile == "refresh") {

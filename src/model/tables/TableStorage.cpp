@@ -75,12 +75,14 @@ void TTableStorage::InitVisual() {
     std::vector<std::vector<int32_t>> keys;
     Walk([](int32_t, int32_t) { return true; },
          [&](const int32_t* items, uint32_t) { keys.emplace_back(items, items + DimensionsCount()); });
+    // Only the source links read the old values.
     TStorageValue old;
+    TStorageValue* const keep = FSourceLinks.empty() ? nullptr : &old;
     for (const std::vector<int32_t>& items : keys) {
         const TRecordRef record = GetRecord(items);
         if (record == kNoRecord) continue;
-        GetValue(record, old);
-        AfterSetTableRecord(nullptr, items, &old, record, false);
+        if (keep) GetValue(record, old);
+        AfterSetTableRecord(nullptr, items, keep, record, false);
     }
 }
 

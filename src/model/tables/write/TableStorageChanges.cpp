@@ -310,11 +310,26 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
 int64_t TTableStorageChanges::RefreshRecords(TRecordSelection& selection) {
     selection.Load(false);
     if (!selection.Plan().Valid()) return 0;
-    // The keys first: the visual and the links may write while the records are visited.
     const size_t levels = static_cast<size_t>(FStorage.DimensionsCount());
+    int64_t records = 0;
+    if (FStorage.SourceLinksCount() == 0) {
+        // Without source links a refresh runs the table visual alone, which changes the values of
+        // the record it computes and nothing else: no record moves, so the walk's positions stay
+        // valid, and nothing reads the old values. A stop turns every node away.
+        bool stopped = false;
+        FStorage.Walk([&](int32_t level, int32_t item) { return !stopped && selection.Admits(level, item); },
+                      [&](const int32_t* items, uint32_t record) {
+                          if (stopped || !selection.CheckFields(items, record)) return;
+                          FStorage.AfterSetTableRecord(nullptr, std::span<const int32_t>(items, levels), nullptr,
+                                                       record, false);
+                          ++records;
+                          stopped = Stopping();
+                      });
+        return records;
+    }
+    // The keys first: the links may write while the records are visited.
     const std::vector<int32_t> keys = SelectedKeys(selection);
     TStorageValue old;
-    int64_t records = 0;
     for (size_t begin = 0; begin < keys.size(); begin += levels) {
         const std::span<const int32_t> key(keys.data() + begin, levels);
         const TRecordRef record = FStorage.GetRecord(key);
