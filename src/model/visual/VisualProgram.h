@@ -26,6 +26,7 @@ enum class TVisualOp : uint8_t {
     StoreDouble,  // pops the result into the record's Double field Arg
     StoreString,  // the same, as text, into its String field Arg
     StoreVariable,
+    Call,  // Arg: inputs on top, replaced by the result; Arg2: the function item
 };
 
 struct TVisualInstruction {
@@ -52,6 +53,7 @@ private:
     friend class TVisualCompiler;
     std::vector<TVisualInstruction> FCode;
     std::vector<TString> FTexts;
+    std::vector<const TVisualItem*> FItems;
     std::vector<TVisualVar> FStack;
 };
 
@@ -69,6 +71,9 @@ public:
     void EmitNumber(double number);
     void EmitText(TStringView text);
     int32_t AddText(TStringView text);
+    // A function that runs itself (TVisualItem::Call) on the values of its inputs, which the code
+    // before has pushed.
+    void EmitCall(const TVisualItem& item, int32_t inputs);
     // A jump whose target Bind sets to the next instruction.
     size_t EmitJump(TVisualOp op) { return Emit(op, -1); }
     void Bind(size_t jump) { FProgram.FCode[jump].Arg = static_cast<int32_t>(FProgram.FCode.size()); }
@@ -78,7 +83,7 @@ public:
     void Finish();
 
 private:
-    static int32_t StackEffect(TVisualOp op);
+    static int32_t StackEffect(TVisualOp op, int32_t arg);
 
     TVisualProgram& FProgram;
     int32_t FDepth = 0;

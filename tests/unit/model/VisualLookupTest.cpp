@@ -1,0 +1,105 @@
+// The visual function Lookup over rows of a query: what each row gets, and what the rows cost the
+// lookup table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/commands/Table/TableRuns.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/ItemList.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableList.h"
+#include "model/tables/TableStorage.h"
+#include "model/visual/Visual.h"
+#include "model/visual/VisualReference.h"
+#include "model/visual/functions/VisualItemLookup.h"
+#include "support/ModelDatabase.h"
+
+namespace molvex {
+namespace {
+
+// The columns of a query row: the dimension Key and the Double Value.
+class TKeyRow : public TVisualReference {
+public:
+    explicit TKeyRow(const TDimension& key) : FKey(key) {}
+    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override {
+        if (StrSame(name, u"Key"))
+            kind = TVisualKind::vkDimension;
+        else if (StrSame(name, u"Value"))
+            kind = TVisualKind::vkDouble;
+        else
+            return false;
+        index = 0;
+        return true;
+    }
+    TString FieldName(TVisualKind kind, int32_t index) const override {
+        if (index != 0) return TString();
+        return kind == TVisualKind::vkDimension ? u"Key" : kind == TVisualKind::vkDouble ? u"Value" : TString();
+    }
+    TString ItemText(int32_t, int32_t, TStringView) const override { return TString(); }
+    int32_t FieldDimension(int32_t level) const override { return level == 0 ? FKey.Number() : -1; }
+
+private:
+    const TDimension& FKey;
+};
+
+// Prices keyed by Key holds the Price 1, 2 and 4 for K1, K2 and K3.
+class VisualLookupTest : public ::testing::Test {
+protected:
+    VisualLookupTest() {
+        auto create = Db.Command({u"Table=Prices", u"Dimension=Key", u"Double=Price"});
+        RunCreateTable(*Db.Database, *create);
+        Prices = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Prices"));
+        EXPECT_NE(Prices, nullptr) << test::Lines(create->Output());
+        const double prices[] = {1, 2, 4};
+        for (int32_t index = 0; index < 3; ++index) {
+            const int32_t items[] = {Item(index)};
+            const TStorageDouble doubles[] = {{0, prices[index]}};
+            bool isNew = false;
+            Prices->Storage().SetTableRecord(items, doubles, {}, false, isNew);
+        }
+    }
+
+    int32_t Item(int32_t index) const { return Key.Items().Item(static_cast<size_t>(index)).Number(); }
+
+    // The visual Value = Lookup(Prices, Price, Sum, transfer [Key]), parsed for the command.
+    std::string Parse(TVisual& visual) {
+        TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l"};
+        for (const char16_t* input : {u"", u"", u"", u"Prices", u"Price", u"Sum", u"", u"[Key]"})
+            lines.push_back(u"ITEMINPUT=" + TString(input));
+        THttpCommandStrings output;
+        visual.SetCommand(Command.get());
+        return visual.Parse(lines, output, false) ? "OK" : test::Lines(output);
+    }
+
+    test::TModelDatabase Db{"VisualLookupTest"};
+    TDimension& Key = Db.AddDimension(u"Key", u"K1,K2,K3");
+    TTable* Prices = nullptr;
+    std::unique_ptr<test::TTestDataCommand> Command = Db.Command({});
+};
+
+// Rows of the same key share one lookup; a row without a key item (a total row) looks up every
+// record.
+TEST_F(VisualLookupTest, EachDistinctKeyIsLookedUpOnce) {
+    TKeyRow row(Key);
+    TVisual visual(TVisualSource::vsSelect, &row);
+    ASSERT_EQ(Parse(visual), "OK");
+    const std::vector<int32_t> keys = {Item(0), Item(1), Item(0), Item(2), Item(1), Item(0), 0};
+    std::vector<double> values;
+    for (int32_t key : keys) {
+        const int32_t items[] = {key};
+        double value = -1;
+        visual.Run(TVisualRecord{items, {&value, 1}, {}}, false);
+        values.push_back(value);
+    }
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 1, 4, 2, 1, 7}));
+    const auto& lookup = static_cast<const TVisualItemLookup&>(visual.Group(0).Item(0));
+    EXPECT_EQ(lookup.Lookups(), 4);
+    EXPECT_EQ(test::Lines(Command->Output()), "");
+}
+
+}  // namespace
+}  // namespace molvex
