@@ -46,6 +46,22 @@ private:
     const TDimension& FKey;
 };
 
+// The columns of another query row: the Strings Key (named like the lookup table's dimension) and
+// Note.
+class TTextRow : public TVisualReference {
+public:
+    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override {
+        kind = TVisualKind::vkString;
+        index = StrSame(name, u"Key") ? 0 : StrSame(name, u"Note") ? 1 : -1;
+        return index >= 0;
+    }
+    TString FieldName(TVisualKind kind, int32_t index) const override {
+        if (kind != TVisualKind::vkString) return TString();
+        return index == 0 ? u"Key" : index == 1 ? u"Note" : TString();
+    }
+    TString ItemText(int32_t, int32_t, TStringView) const override { return TString(); }
+};
+
 // Prices keyed by Key holds the Price 1, 2 and 4 for K1, K2 and K3.
 class VisualLookupTest : public ::testing::Test {
 protected:
@@ -65,11 +81,12 @@ protected:
 
     int32_t Item(int32_t index) const { return Key.Items().Item(static_cast<size_t>(index)).Number(); }
 
-    // The visual Value = Lookup(Prices, Price, Sum, transfer [Key]), parsed for the command.
-    std::string Parse(TVisual& visual) {
-        TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l"};
-        for (const char16_t* input : {u"", u"", u"", u"Prices", u"Price", u"Sum", u"", u"[Key]"})
+    // The visual group = Lookup(Prices, Price, Sum, inputs after the sixth), parsed for the command.
+    std::string Parse(TVisual& visual, const char16_t* group, std::initializer_list<const char16_t*> inputs) {
+        TStringList lines = {u"Consolidate Records", u"GROUP=" + TString(group), u"ITEM=Lookup", u"ITEMID=l"};
+        for (const char16_t* input : {u"", u"", u"", u"Prices", u"Price", u"Sum"})
             lines.push_back(u"ITEMINPUT=" + TString(input));
+        for (const char16_t* input : inputs) lines.push_back(u"ITEMINPUT=" + TString(input));
         THttpCommandStrings output;
         visual.SetCommand(Command.get());
         return visual.Parse(lines, output, false) ? "OK" : test::Lines(output);
@@ -86,7 +103,7 @@ protected:
 TEST_F(VisualLookupTest, EachDistinctKeyIsLookedUpOnce) {
     TKeyRow row(Key);
     TVisual visual(TVisualSource::vsSelect, &row);
-    ASSERT_EQ(Parse(visual), "OK");
+    ASSERT_EQ(Parse(visual, u"Value", {u"", u"[Key]"}), "OK");
     const std::vector<int32_t> keys = {Item(0), Item(1), Item(0), Item(2), Item(1), Item(0), 0};
     std::vector<double> values;
     for (int32_t key : keys) {
@@ -99,6 +116,24 @@ TEST_F(VisualLookupTest, EachDistinctKeyIsLookedUpOnce) {
     const auto& lookup = static_cast<const TVisualItemLookup&>(visual.Group(0).Item(0));
     EXPECT_EQ(lookup.Lookups(), 4);
     EXPECT_EQ(test::Lines(Command->Output()), "");
+}
+
+// A text field names the lookup item: an empty text gives Null, a name no item bears sets no
+// condition.
+TEST_F(VisualLookupTest, TextFieldNamesTheItem) {
+    TTextRow row;
+    TVisual visual(TVisualSource::vsSelect, &row);
+    ASSERT_EQ(Parse(visual, u"Note", {u"", u"", u"", u"", u"", u"", u"Key"}), "OK");
+    const std::vector<std::pair<std::u16string, std::string>> cases = {
+        {u"K2", "2"}, {u"", ""}, {u"K9", "7"}, {u"K3", "4"}};
+    for (const auto& [key, note] : cases) {
+        std::vector<TString> strings = {key, u"-"};
+        visual.Run(TVisualRecord{{}, {}, strings}, false);
+        EXPECT_EQ(StrToUtf8(strings[1]), note) << StrToUtf8(key);
+    }
+    TVisual other(TVisualSource::vsSelect, &row);
+    EXPECT_EQ(Parse(other, u"Note", {u"", u"", u"", u"", u"", u"", u"Note,Lost"}),
+              "Error: Lookup dimension not found.|Dimension=Note");
 }
 
 }  // namespace
