@@ -21,15 +21,17 @@
 namespace molvex {
 namespace {
 
-// The columns of a query row: the dimension Key and the Double Value.
+// The columns of a query row: a dimension, the Double Value and the String Note.
 class TKeyRow : public TVisualReference {
 public:
-    explicit TKeyRow(const TDimension& key) : FKey(key) {}
+    explicit TKeyRow(const TDimension& dimension) : FDimension(dimension) {}
     bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override {
-        if (StrSame(name, u"Key"))
+        if (StrSame(name, FDimension.Name()))
             kind = TVisualKind::vkDimension;
         else if (StrSame(name, u"Value"))
             kind = TVisualKind::vkDouble;
+        else if (StrSame(name, u"Note"))
+            kind = TVisualKind::vkString;
         else
             return false;
         index = 0;
@@ -37,13 +39,22 @@ public:
     }
     TString FieldName(TVisualKind kind, int32_t index) const override {
         if (index != 0) return TString();
-        return kind == TVisualKind::vkDimension ? u"Key" : kind == TVisualKind::vkDouble ? u"Value" : TString();
+        switch (kind) {
+            case TVisualKind::vkDimension:
+                return FDimension.Name();
+            case TVisualKind::vkDouble:
+                return u"Value";
+            case TVisualKind::vkString:
+                return u"Note";
+            default:
+                return TString();
+        }
     }
     TString ItemText(int32_t, int32_t, TStringView) const override { return TString(); }
-    int32_t FieldDimension(int32_t level) const override { return level == 0 ? FKey.Number() : -1; }
+    int32_t FieldDimension(int32_t level) const override { return level == 0 ? FDimension.Number() : -1; }
 
 private:
-    const TDimension& FKey;
+    const TDimension& FDimension;
 };
 
 // The columns of another query row: the Strings Key (named like the lookup table's dimension) and
@@ -134,6 +145,28 @@ TEST_F(VisualLookupTest, TextFieldNamesTheItem) {
     TVisual other(TVisualSource::vsSelect, &row);
     EXPECT_EQ(Parse(other, u"Note", {u"", u"", u"", u"", u"", u"", u"Note,Lost"}),
               "Error: Lookup dimension not found.|Dimension=Note");
+}
+
+// An attribute of the row's item names the lookup item: a row whose item lacks it gives Null, a
+// name no item bears sets no condition.
+TEST_F(VisualLookupTest, AttributeOfTheRowsItemNamesTheItem) {
+    TDimension& shop = Db.AddDimension(u"Shop", u"S1,S2,S3");
+    shop.Items().FindItem(u"S1")->ReplaceAttributes({{u"Key", u"K3"}});
+    shop.Items().FindItem(u"S3")->ReplaceAttributes({{u"Key", u"K9"}});
+    TKeyRow row(shop);
+    TVisual visual(TVisualSource::vsSelect, &row);
+    ASSERT_EQ(Parse(visual, u"Note", {u"", u"", u"", u"", u"", u"[Shop].[Key]"}), "OK");
+    const std::vector<std::pair<const char16_t*, std::string>> cases = {{u"S1", "4"}, {u"S2", ""}, {u"S3", "7"}};
+    for (const auto& [name, note] : cases) {
+        const int32_t items[] = {shop.Items().FindItem(name)->Number()};
+        double value = 0;
+        std::vector<TString> strings = {u"-"};
+        visual.Run(TVisualRecord{items, {&value, 1}, strings}, false);
+        EXPECT_EQ(StrToUtf8(strings[0]), note) << StrToUtf8(name);
+    }
+    TVisual other(TVisualSource::vsSelect, &row);
+    EXPECT_EQ(Parse(other, u"Note", {u"", u"", u"", u"", u"", u"[Shop].[Lost]"}),
+              "Error: Lookup dimension not found.|Dimension=Lost");
 }
 
 }  // namespace

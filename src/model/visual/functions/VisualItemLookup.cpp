@@ -359,9 +359,7 @@ bool TVisualItemLookup::RowKey(const TVisual& visual, const TVisualRecord& recor
                                                 Dimensions().FindIdentifier(reference->FieldDimension(attribute.Index)))
                                           : nullptr;
         const TItem* item = dimension ? dimension->Items().FindItem(number) : nullptr;
-        const int found = item ? item->FindAttribute(attribute.Dimension->Name()) : -1;
-        if (found < 0) return false;
-        const TString& name = item->Attributes()[static_cast<size_t>(found)].Value;
+        const TString name = item ? item->GetAttribute(attribute.Dimension->Name()) : TString();
         if (name.empty()) return false;
         TItem* lookup = attribute.Dimension->Items().FindItem(TStringView(name));
         FRowItems.push_back(lookup);
