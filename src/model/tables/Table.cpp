@@ -350,9 +350,12 @@ void TTable::ShowTable(TDataCommand& command) const {
     command.EndRecords(1);
 }
 
-bool TTable::SetTableVisual(TStringList& lines, THttpCommandStrings& output) {
+bool TTable::SetTableVisual(TStringList& lines, THttpCommandStrings& output, TDataCommand* command) {
     auto visual = std::make_unique<TTableStorageVisual>(*FStorage);
-    if (!visual->Parse(lines, output)) return false;
+    visual->Visual().SetCommand(command);
+    const bool parsed = visual->Parse(lines, output);
+    visual->Visual().SetCommand(nullptr);
+    if (!parsed) return false;
     FStorage->SetVisual(std::move(visual));
     return true;
 }

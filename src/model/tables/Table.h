@@ -95,7 +95,8 @@ public:
     void ShowTableFields(TDataCommand& command) const;
     // Replaces the visual script by the one the visual lines build (the first line is the command
     // line) and recomputes every record; on the parser's error the old script stays.
-    bool SetTableVisual(TStringList& lines, THttpCommandStrings& output);
+    // command: the request, for what the lines name in the database; not kept.
+    bool SetTableVisual(TStringList& lines, THttpCommandStrings& output, TDataCommand* command = nullptr);
     // The visual script as Name and Value records, in the words of the visual lines.
     void ShowTableVisual(TDataCommand& command) const;
     void ShowTableStructure(TDataCommand& command) const;

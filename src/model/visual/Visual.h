@@ -11,6 +11,7 @@
 
 namespace molvex {
 
+class TDataCommand;
 class TFileReader;
 class TFileWriter;
 class THttpCommandStrings;
@@ -30,6 +31,10 @@ public:
 
     TVisualSource Source() const { return FSource; }
     const TVisualReference* Reference() const { return FReference; }
+    // The request a visual is parsed and run for, for the functions that read other objects of its
+    // database (Lookup); nullptr for a visual that outlives its request, as a table's own does.
+    TDataCommand* Command() const { return FCommand; }
+    void SetCommand(TDataCommand* command) { FCommand = command; }
     // The parameter lines the last parse handled, as given, with each group text expanded.
     const TStringList& Text() const { return FText; }
     int32_t GroupCount() const { return static_cast<int32_t>(FGroups.size()); }
@@ -83,6 +88,7 @@ private:
 
     TVisualSource FSource;
     const TVisualReference* FReference;
+    TDataCommand* FCommand = nullptr;
     TStringList FText;
     std::vector<std::unique_ptr<TVisualGroup>> FGroups;
     bool FNew = false;

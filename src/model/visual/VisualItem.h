@@ -34,6 +34,10 @@ public:
     virtual void MoveField(TVisualKind, int32_t, int32_t) {}
     virtual void DeleteField(TVisualKind, int32_t) {}
     virtual void Compile(TVisualCompiler& compiler) const = 0;
+    // The run of a function that emits a call (TVisualCompiler::EmitCall) rather than code: values
+    // holds its inputs in order, and its result goes into the first slot. False when the function
+    // failed, which ends the record's run.
+    virtual bool Call(TVisual&, const TVisualRecord&, TVisualVar*) const { return false; }
     // The field the function reads, for the functions bound to one.
     virtual const TVisualField* SourceField() const { return nullptr; }
     // The input lines as "ItemInput" pairs; the number of pairs.

@@ -11,7 +11,7 @@ namespace molvex {
 
 // ---- Compiling ------------------------------------------------------------------------------
 
-int32_t TVisualCompiler::StackEffect(TVisualOp op) {
+int32_t TVisualCompiler::StackEffect(TVisualOp op, int32_t arg) {
     switch (op) {
         case TVisualOp::PushNull:
         case TVisualOp::PushNumber:
@@ -32,6 +32,8 @@ int32_t TVisualCompiler::StackEffect(TVisualOp op) {
         case TVisualOp::Jump:
         case TVisualOp::StoreText:
             return 0;
+        case TVisualOp::Call:
+            return 1 - arg;
     }
     return 0;
 }
@@ -55,7 +57,7 @@ size_t TVisualCompiler::Emit(TVisualOp op, int32_t arg, int32_t arg2) {
         return code.size() - 1;
     }
     FProgram.FCode.push_back(TVisualInstruction{op, arg, arg2, 0});
-    FDepth += StackEffect(op);
+    FDepth += StackEffect(op, arg);
     FMaxDepth = std::max(FMaxDepth, FDepth);
     return FProgram.FCode.size() - 1;
 }
@@ -68,6 +70,11 @@ int32_t TVisualCompiler::AddText(TStringView text) {
 }
 
 void TVisualCompiler::EmitText(TStringView text) { Emit(TVisualOp::PushText, AddText(text)); }
+
+void TVisualCompiler::EmitCall(const TVisualItem& item, int32_t inputs) {
+    FProgram.FItems.push_back(&item);
+    Emit(TVisualOp::Call, inputs, static_cast<int32_t>(FProgram.FItems.size() - 1));
+}
 
 void TVisualCompiler::Input(const TVisualInput& input) {
     if (input.Item)
@@ -216,6 +223,13 @@ bool TVisualProgram::Run(TVisual& visual, const TVisualRecord& record) {
                     if (field != text) field.assign(text);
                     break;
                 }
+            case TVisualOp::Call: {
+                // A function without inputs still leaves its result in a slot of its own.
+                const size_t inputs = static_cast<size_t>(ins.Arg);
+                if (!FItems[static_cast<size_t>(ins.Arg2)]->Call(visual, record, stack + top - inputs)) return false;
+                top = top - inputs + 1;
+                break;
+            }
         }
     }
     return true;

@@ -30,6 +30,7 @@ enum class TVisualOp : uint8_t {
     // Fused forms the compiler makes of the commonest sequences, so a run takes fewer steps:
     AddDoubles,  // PushDouble Arg, PushDouble Arg2, Add
     StoreText,   // PushText Arg, StoreString Arg2
+    Call,        // Arg: inputs on top, replaced by the result; Arg2: the function item
 };
 
 struct TVisualInstruction {
@@ -72,6 +73,7 @@ private:
     std::vector<int32_t> FStoredStrings;
     bool FReadsAll = false;
     std::vector<TString> FTexts;
+    std::vector<const TVisualItem*> FItems;
     std::vector<TVisualVar> FStack;
 };
 
@@ -89,6 +91,9 @@ public:
     void EmitNumber(double number);
     void EmitText(TStringView text);
     int32_t AddText(TStringView text);
+    // A function that runs itself (TVisualItem::Call) on the values of its inputs, which the code
+    // before has pushed.
+    void EmitCall(const TVisualItem& item, int32_t inputs);
     // A jump whose target Bind sets to the next instruction.
     size_t EmitJump(TVisualOp op) { return Emit(op, -1); }
     void Bind(size_t jump) {
@@ -101,7 +106,7 @@ public:
     void Finish();
 
 private:
-    static int32_t StackEffect(TVisualOp op);
+    static int32_t StackEffect(TVisualOp op, int32_t arg);
 
     TVisualProgram& FProgram;
     int32_t FDepth = 0;

@@ -21,6 +21,9 @@ public:
     virtual bool LinkDestinationField(TVisualKind, int32_t) const { return false; }
     // The text of an item of the dimension at the level, in the format (its name when empty).
     virtual TString ItemText(int32_t level, int32_t item, TStringView format) const = 0;
+    // The number of the dimension whose items the dimension field at the level holds; -1 when the
+    // owner does not say.
+    virtual int32_t FieldDimension(int32_t) const { return -1; }
 };
 
 }  // namespace molvex

@@ -7,6 +7,7 @@
 #include "model/visual/VisualItem.h"
 #include "model/visual/functions/VisualItemAddition.h"
 #include "model/visual/functions/VisualItemField.h"
+#include "model/visual/functions/VisualItemLookup.h"
 #include "model/visual/functions/VisualItemNumber.h"
 #include "model/visual/functions/VisualItemText.h"
 
@@ -30,10 +31,8 @@ constexpr TVisualClass Class() {
 
 // The function classes in catalogue order: by group, and within a group by keyword.
 constexpr std::array kClasses = {
-    Class<TVisualItemAddition>(),
-    Class<TVisualItemNumber>(),
-    Class<TVisualItemText>(),
-    Class<TVisualItemField>(),
+    Class<TVisualItemAddition>(), Class<TVisualItemNumber>(), Class<TVisualItemText>(),
+    Class<TVisualItemField>(),    Class<TVisualItemLookup>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.

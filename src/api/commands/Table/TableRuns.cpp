@@ -311,7 +311,7 @@ void RunSetTableVisual(TDatabase& database, TDataCommand& command) {
         TTable* table = CommandTable(database.Tables(), command, TTableAccess::taNone);
         if (!table) return;
         TStringList lines = command.Input().Lines();
-        if (table->SetTableVisual(lines, command.Output())) command.Output().Ok();
+        if (table->SetTableVisual(lines, command.Output(), &command)) command.Output().Ok();
     });
 }
 

@@ -158,6 +158,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
 }
 
 bool TConsolidationPlanner::ParseVisual(TDataCommand& command, TQueryVisual& visual) {
+    visual.SetCommand(command);
     return visual.Parse(command.Input().Lines(), command.Output());
 }
 

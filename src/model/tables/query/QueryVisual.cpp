@@ -135,4 +135,9 @@ TString TQueryVisual::ItemText(int32_t level, int32_t item, TStringView format) 
     return FWriter.ItemText(formatted, item);
 }
 
+int32_t TQueryVisual::FieldDimension(int32_t level) const {
+    const TSelect* select = FindKind(TVisualKind::vkDimension, level);
+    return select != nullptr ? select->Dimension : -1;
+}
+
 }  // namespace molvex

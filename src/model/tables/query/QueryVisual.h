@@ -30,6 +30,7 @@ public:
 
     // Builds the groups from the request's lines (the first is the command line).
     bool Parse(TStringList lines, THttpCommandStrings& output);
+    void SetCommand(TDataCommand& command) { FVisual.SetCommand(&command); }
     bool HasGroups() const { return FVisual.GroupCount() > 0; }
 
     // Runs the groups on every record of the result.
@@ -47,6 +48,7 @@ public:
     bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override;
     TString FieldName(TVisualKind kind, int32_t index) const override;
     TString ItemText(int32_t level, int32_t item, TStringView format) const override;
+    int32_t FieldDimension(int32_t level) const override;
 
 private:
     const TSelect* FindKind(TVisualKind kind, int32_t index) const;

@@ -439,6 +439,23 @@ void WriteLookup(TTableStorage& storage, const TTarget& target, const TLookupBin
 
 }  // namespace
 
+void LookupField(const TTableStorage& storage, const TRecordSelection& selection, TStorageFieldKind kind, int32_t index,
+                 TValueCalc calc, double& number, TString& text) {
+    TLookupField field;
+    field.Kind = kind;
+    field.LookupIndex = index;
+    field.ValueCalc = calc;
+    TLookupResult result;
+    storage.Order();
+    storage.Walk([&](int32_t level, int32_t item) { return selection.Admits(level, item); },
+                 [&](const int32_t* items, uint32_t record) {
+                     if (selection.CheckFields(items, record)) Aggregate(storage, record, field, result);
+                 });
+    Finish(field, result);
+    number = result.Number;
+    text = std::move(result.Text);
+}
+
 void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& command) {
     FLookups = 0;
     command.Guarded(u"7E5C9A13-2B8D-4F60-A9E4-C3D1B7F5A028", [&] {

@@ -2,11 +2,22 @@
 
 #include <cstdint>
 
+#include "foundation/TypeString.h"
+#include "storage/TypeStorage.h"
+
 namespace molvex {
 
 class TDataCommand;
 class TRecordRequest;
+class TRecordSelection;
 class TTable;
+class TTableStorage;
+
+// One field of a table aggregated over the records that the selection (its plan loaded) admits:
+// the number of a Double field, the text of a String field, as Lookup Records aggregates a field
+// pair of factor 1. Reads only.
+void LookupField(const TTableStorage& storage, const TRecordSelection& selection, TStorageFieldKind kind, int32_t index,
+                 TValueCalc calc, double& number, TString& text);
 
 // Lookup Records: fills Double and String fields of a table's records with values aggregated from
 // a second table, the lookup table, whose records are matched by the items of mapped dimensions.

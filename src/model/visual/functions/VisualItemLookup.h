@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/TypeDate.h"
+#include "model/dimensions/Item.h"
+#include "model/visual/VisualItem.h"
+#include "storage/TypeStorage.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TDimension;
+class TDimensionList;
+class TRecordSelection;
+class TTable;
+
+// One value of another table, the lookup table: a field aggregated over the records that the row's
+// own items (transfers, attributes, text fields), fixed items and an additional filter select. Its
+// one item input gives the additional filter; the other input lines are the lookup's parameters.
+// Each distinct filter is looked up once for the life of the item, that is for its request. In a
+// table's own visual, which outlives the request that set it, the lookup yields Null.
+class TVisualItemLookup : public TVisualItem {
+public:
+    static constexpr TStringView kName = u"Lookup";
+    static constexpr TStringView kShortName = u"";
+    static constexpr TStringView kGroupName = u"Query";
+    static constexpr int32_t kItemInputCount = 1;
+    static constexpr int32_t kInputCount = 13;
+
+    TVisualItemLookup();
+    TStringView Name() const override { return kName; }
+    TStringView ShortName() const override { return kShortName; }
+    TStringView GroupName() const override { return kGroupName; }
+    int32_t ItemInputCount() const override { return kItemInputCount; }
+    bool AddInput(THttpCommandStrings& output, TStringView value) override;
+    void Compile(TVisualCompiler& compiler) const override;
+    bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
+    int32_t ShowItemVisual(TVisualPairs& pairs) const override;
+    bool LoadFile(TFileReader& reader, int32_t version) override;
+    void SaveFile(TFileWriter& writer) const override;
+
+    // The aggregations of the lookup table so far: one per distinct filter.
+    int64_t Lookups() const { return FLookups; }
+
+private:
+    // A field of the row whose value selects an item of the lookup table.
+    struct TTransfer {
+        TVisualKind Kind = TVisualKind::vkNone;
+        int32_t Index = -1;
+    };
+    // A dimension level (attribute) or a String field (text) of the row, and the lookup table's
+    // dimension whose item it names.
+    struct TNamedItem {
+        int32_t Index = -1;
+        const TDimension* Dimension = nullptr;
+    };
+    struct TResult {
+        bool Null = false;
+        double Number = 0;
+        TString Text;
+    };
+
+    bool AddTable(THttpCommandStrings& output, TStringView value);
+    bool AddField(THttpCommandStrings& output, TStringView value);
+    bool AddValueCalc(THttpCommandStrings& output, TStringView value);
+    bool AddDateOffset(THttpCommandStrings& output, TStringView value);
+    bool AddTransfers(THttpCommandStrings& output, TStringView value);
+    bool AddFixedItems(TStringView value);
+    bool AddDateCalc(THttpCommandStrings& output, TStringView value);
+    bool AddAttributes(THttpCommandStrings& output, TStringView value);
+    bool AddStrings(THttpCommandStrings& output, TStringView value);
+    void AddKey(TStringView name, TStringView value);
+    // The lookup table's dimension of that name (or its date or time dimension); nullptr when none.
+    const TDimension* LookupDimension(TStringView name) const;
+
+    // The row's own part of the key into rowKey, and the items its attributes and text fields name;
+    // false when one of them names none (the result is Null).
+    bool RowKey(const TVisual& visual, const TVisualRecord& record) const;
+    // The lookup of a row not met before.
+    void Compute(const TVisual& visual, const TVisualRecord& record, TResult& result) const;
+    bool AddFilter(TRecordSelection& selection, TStringView filter) const;
+    bool AddTransferItems(TRecordSelection& selection, const TVisual& visual, const TVisualRecord& record) const;
+    TDimensionList& Dimensions() const;
+
+    TDataCommand* FCommand = nullptr;
+    TString FKey;
+    TTable* FTable = nullptr;
+    TStorageFieldKind FKind = TStorageFieldKind::fkDouble;
+    int32_t FIndex = -1;
+    TValueCalc FValueCalc = TValueCalc::vcSum;
+    int32_t FDateOffset = 0;
+    TDateCalc FDateCalc = TDateCalc::dcNone;
+    TItemArray FItems;
+    std::vector<TTransfer> FTransfers;
+    std::vector<TNamedItem> FAttributes;
+    std::vector<TNamedItem> FStrings;
+
+    // The run's state, kept from row to row so that a row whose lookup is known allocates nothing:
+    // the additional filter's text, the row's key (that text and the values the row's fields give),
+    // the items of its attributes and text fields, and the results by row key and by filter.
+    mutable TString FFilter;
+    mutable TString FRowKey;
+    mutable TItemArray FRowItems;
+    mutable std::unordered_map<TString, TResult> FByRow;
+    mutable std::unordered_map<TString, TResult> FByFilter;
+    mutable int64_t FLookups = 0;
+};
+
+}  // namespace molvex

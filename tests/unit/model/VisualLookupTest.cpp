@@ -1,0 +1,173 @@
+// The visual function Lookup over rows of a query: what each row gets, and what the rows cost the
+// lookup table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/commands/Table/TableRuns.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/ItemList.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableList.h"
+#include "model/tables/TableStorage.h"
+#include "model/visual/Visual.h"
+#include "model/visual/VisualReference.h"
+#include "model/visual/functions/VisualItemLookup.h"
+#include "support/ModelDatabase.h"
+
+namespace molvex {
+namespace {
+
+// The columns of a query row: a dimension, the Double Value and the String Note.
+class TKeyRow : public TVisualReference {
+public:
+    explicit TKeyRow(const TDimension& dimension) : FDimension(dimension) {}
+    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override {
+        if (StrSame(name, FDimension.Name()))
+            kind = TVisualKind::vkDimension;
+        else if (StrSame(name, u"Value"))
+            kind = TVisualKind::vkDouble;
+        else if (StrSame(name, u"Note"))
+            kind = TVisualKind::vkString;
+        else
+            return false;
+        index = 0;
+        return true;
+    }
+    TString FieldName(TVisualKind kind, int32_t index) const override {
+        if (index != 0) return TString();
+        switch (kind) {
+            case TVisualKind::vkDimension:
+                return FDimension.Name();
+            case TVisualKind::vkDouble:
+                return u"Value";
+            case TVisualKind::vkString:
+                return u"Note";
+            default:
+                return TString();
+        }
+    }
+    TString ItemText(int32_t, int32_t, TStringView) const override { return TString(); }
+    int32_t FieldDimension(int32_t level) const override { return level == 0 ? FDimension.Number() : -1; }
+
+private:
+    const TDimension& FDimension;
+};
+
+// The columns of another query row: the Strings Key (named like the lookup table's dimension) and
+// Note.
+class TTextRow : public TVisualReference {
+public:
+    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override {
+        kind = TVisualKind::vkString;
+        index = StrSame(name, u"Key") ? 0 : StrSame(name, u"Note") ? 1 : -1;
+        return index >= 0;
+    }
+    TString FieldName(TVisualKind kind, int32_t index) const override {
+        if (kind != TVisualKind::vkString) return TString();
+        return index == 0 ? u"Key" : index == 1 ? u"Note" : TString();
+    }
+    TString ItemText(int32_t, int32_t, TStringView) const override { return TString(); }
+};
+
+// Prices keyed by Key holds the Price 1, 2 and 4 for K1, K2 and K3.
+class VisualLookupTest : public ::testing::Test {
+protected:
+    VisualLookupTest() {
+        auto create = Db.Command({u"Table=Prices", u"Dimension=Key", u"Double=Price"});
+        RunCreateTable(*Db.Database, *create);
+        Prices = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Prices"));
+        EXPECT_NE(Prices, nullptr) << test::Lines(create->Output());
+        const double prices[] = {1, 2, 4};
+        for (int32_t index = 0; index < 3; ++index) {
+            const int32_t items[] = {Item(index)};
+            const TStorageDouble doubles[] = {{0, prices[index]}};
+            bool isNew = false;
+            Prices->Storage().SetTableRecord(items, doubles, {}, false, isNew);
+        }
+    }
+
+    int32_t Item(int32_t index) const { return Key.Items().Item(static_cast<size_t>(index)).Number(); }
+
+    // The visual group = Lookup(Prices, Price, Sum, inputs after the sixth), parsed for the command.
+    std::string Parse(TVisual& visual, const char16_t* group, std::initializer_list<const char16_t*> inputs) {
+        TStringList lines = {u"Consolidate Records", u"GROUP=" + TString(group), u"ITEM=Lookup", u"ITEMID=l"};
+        for (const char16_t* input : {u"", u"", u"", u"Prices", u"Price", u"Sum"})
+            lines.push_back(u"ITEMINPUT=" + TString(input));
+        for (const char16_t* input : inputs) lines.push_back(u"ITEMINPUT=" + TString(input));
+        THttpCommandStrings output;
+        visual.SetCommand(Command.get());
+        return visual.Parse(lines, output, false) ? "OK" : test::Lines(output);
+    }
+
+    test::TModelDatabase Db{"VisualLookupTest"};
+    TDimension& Key = Db.AddDimension(u"Key", u"K1,K2,K3");
+    TTable* Prices = nullptr;
+    std::unique_ptr<test::TTestDataCommand> Command = Db.Command({});
+};
+
+// Rows of the same key share one lookup; a row without a key item (a total row) looks up every
+// record.
+TEST_F(VisualLookupTest, EachDistinctKeyIsLookedUpOnce) {
+    TKeyRow row(Key);
+    TVisual visual(TVisualSource::vsSelect, &row);
+    ASSERT_EQ(Parse(visual, u"Value", {u"", u"[Key]"}), "OK");
+    const std::vector<int32_t> keys = {Item(0), Item(1), Item(0), Item(2), Item(1), Item(0), 0};
+    std::vector<double> values;
+    for (int32_t key : keys) {
+        const int32_t items[] = {key};
+        double value = -1;
+        visual.Run(TVisualRecord{items, {&value, 1}, {}}, false);
+        values.push_back(value);
+    }
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 1, 4, 2, 1, 7}));
+    const auto& lookup = static_cast<const TVisualItemLookup&>(visual.Group(0).Item(0));
+    EXPECT_EQ(lookup.Lookups(), 4);
+    EXPECT_EQ(test::Lines(Command->Output()), "");
+}
+
+// A text field names the lookup item: an empty text gives Null, a name no item bears sets no
+// condition.
+TEST_F(VisualLookupTest, TextFieldNamesTheItem) {
+    TTextRow row;
+    TVisual visual(TVisualSource::vsSelect, &row);
+    ASSERT_EQ(Parse(visual, u"Note", {u"", u"", u"", u"", u"", u"", u"Key"}), "OK");
+    const std::vector<std::pair<std::u16string, std::string>> cases = {
+        {u"K2", "2"}, {u"", ""}, {u"K9", "7"}, {u"K3", "4"}};
+    for (const auto& [key, note] : cases) {
+        std::vector<TString> strings = {key, u"-"};
+        visual.Run(TVisualRecord{{}, {}, strings}, false);
+        EXPECT_EQ(StrToUtf8(strings[1]), note) << StrToUtf8(key);
+    }
+    TVisual other(TVisualSource::vsSelect, &row);
+    EXPECT_EQ(Parse(other, u"Note", {u"", u"", u"", u"", u"", u"", u"Note,Lost"}),
+              "Error: Lookup dimension not found.|Dimension=Note");
+}
+
+// An attribute of the row's item names the lookup item: a row whose item lacks it gives Null, a
+// name no item bears sets no condition.
+TEST_F(VisualLookupTest, AttributeOfTheRowsItemNamesTheItem) {
+    TDimension& shop = Db.AddDimension(u"Shop", u"S1,S2,S3");
+    shop.Items().FindItem(u"S1")->ReplaceAttributes({{u"Key", u"K3"}});
+    shop.Items().FindItem(u"S3")->ReplaceAttributes({{u"Key", u"K9"}});
+    TKeyRow row(shop);
+    TVisual visual(TVisualSource::vsSelect, &row);
+    ASSERT_EQ(Parse(visual, u"Note", {u"", u"", u"", u"", u"", u"[Shop].[Key]"}), "OK");
+    const std::vector<std::pair<const char16_t*, std::string>> cases = {{u"S1", "4"}, {u"S2", ""}, {u"S3", "7"}};
+    for (const auto& [name, note] : cases) {
+        const int32_t items[] = {shop.Items().FindItem(name)->Number()};
+        double value = 0;
+        std::vector<TString> strings = {u"-"};
+        visual.Run(TVisualRecord{items, {&value, 1}, strings}, false);
+        EXPECT_EQ(StrToUtf8(strings[0]), note) << StrToUtf8(name);
+    }
+    TVisual other(TVisualSource::vsSelect, &row);
+    EXPECT_EQ(Parse(other, u"Note", {u"", u"", u"", u"", u"", u"[Shop].[Lost]"}),
+              "Error: Lookup dimension not found.|Dimension=Lost");
+}
+
+}  // namespace
+}  // namespace molvex
