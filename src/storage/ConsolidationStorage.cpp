@@ -599,7 +599,8 @@ void TConsolidationStorage::LoadRows(const TConsolidationSort* sort, TConsolidat
     std::iota(FRows.begin(), FRows.end(), 0u);
     const bool limited = limit > 0 && visual == nullptr && sort != nullptr && !sort->HasCalc();
     if (sort != nullptr && sort->HasField()) sort->Sort(*this, FRows, limited ? static_cast<size_t>(limit) : 0);
-    if (visual != nullptr && visual->HasGroups() && FSelects != nullptr) {
+    const bool running = visual != nullptr && visual->HasGroups() && FSelects != nullptr;
+    if (running) {
         std::vector<const TSelect*> columns;
         for (const TSelect& select : FSelects->List())
             if (select.Kind == TSelectKind::skDouble) columns.push_back(&select);
@@ -623,7 +624,7 @@ void TConsolidationStorage::LoadRows(const TConsolidationSort* sort, TConsolidat
             visual->Run(*this, static_cast<uint32_t>(row));
         }
     }
-    if (sort != nullptr && sort->HasCalc()) sort->Sort(*this, FRows);
+    if (sort != nullptr && sort->HasCalc()) sort->Sort(*this, FRows, 0, running ? visual : nullptr);
 }
 
 }  // namespace molvex

@@ -11,9 +11,9 @@
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/UtilFixedDimension.h"
-#include "model/tables/query/QueryVisual.h"
 #include "storage/ConsolidationSort.h"
 #include "storage/ConsolidationStorage.h"
+#include "storage/ConsolidationVisual.h"
 #include "storage/StorageSelect.h"
 
 namespace molvex {

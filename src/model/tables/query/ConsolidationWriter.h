@@ -12,10 +12,10 @@ namespace molvex {
 
 class TConsolidationSort;
 class TConsolidationStorage;
+class TConsolidationVisual;
 class TDataCommand;
 class TDimension;
 class TDimensionList;
-class TQueryVisual;
 struct TSelect;
 class TStorageSelect;
 
@@ -42,7 +42,7 @@ public:
                const std::vector<uint32_t>* rows = nullptr) const;
     // The request's visual, whose run holds the Double and String columns that are written; nullptr:
     // the result's values.
-    void SetVisual(const TQueryVisual* visual) { FVisual = visual; }
+    void SetVisual(const TConsolidationVisual* visual) { FVisual = visual; }
     // The fields of an answer of selects: the leading ones, then one per select (with values only, one
     // per field select) under its caption, a Double select as a number and the others as texts.
     static void WriteFields(TDataCommand& command, const TStorageSelect& selects,
@@ -57,7 +57,7 @@ private:
     std::vector<const TDimension*> FDimensions;
     bool FAddName;
     bool FNameWhenEmpty;
-    const TQueryVisual* FVisual = nullptr;
+    const TConsolidationVisual* FVisual = nullptr;
 };
 
 }  // namespace molvex
