@@ -180,8 +180,22 @@ bool TVisual::LinkGroups(THttpCommandStrings* output) {
 
 void TVisual::Run(const TVisualRecord& record, bool isNew) {
     FNew = isNew;
-    for (const auto& group : FGroups)
+    FFilled = false;
+    for (const auto& group : FGroups) {
         if (!group->Run(record)) return;
+        if (group->FillSum() && !FFilled) FFilled = group->Stored(record);
+    }
+}
+
+void TVisual::LoadSumInfo() {
+    FFieldSum = false;
+    FFillSum = false;
+    for (const auto& group : FGroups) {
+        group->LoadSumInfo();
+        FFieldSum = FFieldSum || group->FieldSum();
+        FFillSum = FFillSum || group->FillSum();
+        if (FFieldSum && FFillSum) break;
+    }
 }
 
 const TVisualVar& TVisual::GetVariable(int32_t index) const {

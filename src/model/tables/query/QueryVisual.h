@@ -34,6 +34,7 @@ public:
     // Builds the groups from the request's lines (the first is the command line).
     bool Parse(TStringList lines, THttpCommandStrings& output);
     bool HasGroups() const override { return FVisual.GroupCount() > 0; }
+    TVisual& Visual() { return FVisual; }
     const TVisual& Visual() const { return FVisual; }
 
     // Runs the groups on the record at position row of the result's rows; the first row sizes the
