@@ -88,8 +88,13 @@ bool TFormulaConsolidation::Parse() {
 
 bool TFormulaConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand.Output()); }
 
-// The rows carry no dimension items: the visual sees a row through its values alone.
+// The formula's dimension is the one dimension column, so the visual knows its name; the rows carry
+// no dimension items, though: the visual sees a row through its values alone.
 bool TFormulaConsolidation::ParseVisual() {
+    if (!TSelectPlanner(FSelection.Levels(), FTable.Database().Dimensions(), FPlanner.Conversions(), FPlanner.Selects(),
+                        &FSelection.ItemsFilter())
+             .AddDimension(*FDimension, FDimension->Name(), FFormat, false, FCommand.Output()))
+        return false;
     const TRecordSwitches& options = FRequest.Switches;
     FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
                                                      options.AddName, options.NameWhenEmpty);
@@ -144,11 +149,7 @@ bool TFormulaConsolidation::Fill() {
 
 bool TFormulaConsolidation::Consolidate() {
     TItemsFilterPlanner& filter = FSelection.ItemsFilter();
-    TStorageSelect& selects = FPlanner.Selects();
-    TDimensionList& dimensions = FTable.Database().Dimensions();
-    if (!TSelectPlanner(FSelection.Levels(), dimensions, FPlanner.Conversions(), selects, &filter)
-             .AddDimension(*FDimension, FDimension->Name(), FFormat, false, FCommand.Output()))
-        return false;
+    const TStorageSelect& selects = FPlanner.Selects();
     // Only the needed items are read, unless the caller filters the formula's dimension: then the
     // filter stands as given, even where it leaves out items a sum names.
     if (!filter.FindDimensionItems(*FDimension) && !FItems.empty() && !filter.AddItems(FItems, 0, false)) return false;

@@ -95,8 +95,16 @@ bool TTreeConsolidation::Parse(bool item) {
 
 bool TTreeConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand.Output()); }
 
-// The rows carry no dimension items: the visual sees a node through its values alone.
+// The tree's dimension is the one dimension column, so the visual knows its name; the rows carry no
+// dimension items, though: the visual sees a node through its values alone.
 bool TTreeConsolidation::ParseVisual() {
+    TDimension& dimension = *FAxisY.Dimension();
+    TStorageSelect& selects = FPlanner.Selects();
+    if (!TSelectPlanner(FSelection.Levels(), FTable.Database().Dimensions(), FPlanner.Conversions(), selects,
+                        &FSelection.ItemsFilter())
+             .AddDimension(dimension, dimension.Name(), FFormatY, false, FCommand.Output()))
+        return false;
+    FDimensionSelect = selects.Count() - 1;
     const TRecordSwitches& options = FRequest.Switches;
     FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
                                                      options.AddName, options.NameWhenEmpty);
@@ -114,12 +122,6 @@ bool TTreeConsolidation::RunVisual(double* doubles, TString* strings) {
 bool TTreeConsolidation::Consolidate() {
     TDimension& dimension = *FAxisY.Dimension();
     TItemsFilterPlanner& filter = FSelection.ItemsFilter();
-    TStorageSelect& selects = FPlanner.Selects();
-    TDimensionList& dimensions = FTable.Database().Dimensions();
-    if (!TSelectPlanner(FSelection.Levels(), dimensions, FPlanner.Conversions(), selects, &filter)
-             .AddDimension(dimension, dimension.Name(), FFormatY, false, FCommand.Output()))
-        return false;
-    FDimensionSelect = selects.Count() - 1;
     // Unless a filter names the tree's dimension, only the items below the sum are read.
     if (!filter.FindDimensionItems(dimension) &&
         !filter.AddTree({{const_cast<TTreeSum*>(FAxisY.TreeSum()), nullptr}}, 0, true, false, false))
