@@ -76,11 +76,11 @@ void TConsolidationWriter::WriteFields(TDataCommand& command, const TStorageSele
 }
 
 void TConsolidationWriter::Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords,
-                                 bool nulls, const std::vector<uint32_t>* order) const {
+                                 bool nulls) const {
     WriteFields(command, FSelects);
     command.InitRecords();
     int32_t written = 0;
-    const std::vector<uint32_t>& rows = order != nullptr ? *order : result.Rows();
+    const std::vector<uint32_t>& rows = result.Rows();
     for (size_t position = 0; position < rows.size() && !command.AnswerTooLarge(); ++position) {
         const uint32_t record = rows[position];
         if (nulls || !result.IsEmpty(record)) {

@@ -37,9 +37,7 @@ public:
     // Fields, then the records of the rows: with nulls false an empty row is skipped, and with
     // maxRecords above 0 writing ends at row position maxRecords - 1 (skipped rows count). Closes
     // with the statistic Records and "OK".
-    // rows, when given, replaces the result's row order.
-    void Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords, bool nulls,
-               const std::vector<uint32_t>* rows = nullptr) const;
+    void Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords, bool nulls) const;
     // The request's visual, whose run holds the Double and String columns that are written; nullptr:
     // the result's values.
     void SetVisual(const TConsolidationVisual* visual) { FVisual = visual; }
