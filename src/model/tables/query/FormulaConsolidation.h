@@ -16,8 +16,8 @@
 
 namespace molvex {
 
-class TDataCommand;
 class TConsolidationWriter;
+class TDataCommand;
 class TDimension;
 class TFormula;
 class TFormulaExpression;
@@ -30,9 +30,9 @@ class TTable;
 // formula order: an item row takes its item's values, a sum row evaluates its input once per number
 // field, both times the row's factor. A sum reads the rows before it as they stand, so a row after
 // it still reads 0. The request's visual then computes the calculated fields of every row in
-// formula order, from the row's values. Lives for one request; its phases run once, in order, and the first that fails
-// has written the error. The caller's item permissions apply twice: the records of items the caller
-// may not see are never read, and their formula items are no rows.
+// formula order, from the row's values. Lives for one request; its phases run once, in order, and
+// the first that fails has written the error. The caller's item permissions apply twice: the
+// records of items the caller may not see are never read, and their formula items are no rows.
 class TFormulaConsolidation : public TFormulaExpressionHost {
 public:
     TFormulaConsolidation(const TRecordRequest& request, TDataCommand& command, TTable& table);

@@ -1,8 +1,5 @@
 #include "model/tables/query/QueryVisual.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "foundation/UtilString.h"
 #include "model/tables/query/ConsolidationWriter.h"
 #include "storage/ConsolidationStorage.h"

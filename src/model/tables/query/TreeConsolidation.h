@@ -28,9 +28,10 @@ class TTable;
 // computed from the rolled-up rows, and the rows are written as TreeLevel, TreeKind, TreeItem and
 // one field per value field. The request's visual computes the calculated fields: of every tree
 // item before it is rolled up (so they are rolled up too), then of every sum from its rolled-up
-// values, and of every KPI sum from its KPI values. Lives for one request; its phases run once, in order, and the first
-// that fails has written the error. The caller's item permissions apply twice: the records of items
-// the caller may not see are never read, and their tree items are no rows.
+// values, and of every KPI sum from its KPI values. Lives for one request; its phases run once, in
+// order, and the first that fails has written the error. The caller's item permissions apply
+// twice: the records of items the caller may not see are never read, and their tree items are no
+// rows.
 class TTreeConsolidation : public TTreeKpiHost {
 public:
     TTreeConsolidation(const TRecordRequest& request, TDataCommand& command, TTable& table);
