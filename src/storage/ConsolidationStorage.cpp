@@ -584,6 +584,15 @@ const TString& TConsolidationStorage::SelectString(uint32_t record, const TSelec
     return select.NewStorageIndex < 0 ? kEmpty : StringValue(record, select.NewStorageIndex);
 }
 
+bool TConsolidationStorage::IsEmptyRow(uint32_t record, const TConsolidationVisual* visual) const {
+    if (visual == nullptr || FSelects == nullptr) return IsEmpty(record);
+    for (const TSelect& select : FSelects->List()) {
+        if (select.Kind == TSelectKind::skDouble && !IsRoundedZero(visual->Double(record, select))) return false;
+        if (select.Kind == TSelectKind::skString && !visual->String(record, select).empty()) return false;
+    }
+    return true;
+}
+
 bool TConsolidationStorage::IsEmpty(uint32_t record) const {
     for (int32_t field = 0; field < DoublesCount(); ++field)
         if (!IsRoundedZero(DoubleValue(record, field))) return false;

@@ -46,7 +46,7 @@ void TConsolidationTotals::Load(const TConsolidationStorage& result, const TStor
     std::vector<uint32_t> rows;
     rows.reserve(result.Rows().size());
     for (const uint32_t record : result.Rows())
-        if (nulls || !result.IsEmpty(record)) rows.push_back(record);
+        if (nulls || !result.IsEmptyRow(record, FVisual)) rows.push_back(record);
     const size_t count = rows.size();
     std::vector<int32_t> paths(count * levels);
     for (size_t row = 0; row < count; ++row)

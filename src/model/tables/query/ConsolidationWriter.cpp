@@ -83,7 +83,7 @@ void TConsolidationWriter::Write(TDataCommand& command, const TConsolidationStor
     const std::vector<uint32_t>& rows = result.Rows();
     for (size_t position = 0; position < rows.size() && !command.AnswerTooLarge(); ++position) {
         const uint32_t record = rows[position];
-        if (nulls || !result.IsEmpty(record)) {
+        if (nulls || !result.IsEmptyRow(record, FVisual)) {
             WriteValues(command, result, record);
             ++written;
         }
