@@ -5,6 +5,7 @@
 
 #include "foundation/UtilString.h"
 #include "storage/ConsolidationStorage.h"
+#include "storage/ConsolidationVisual.h"
 #include "storage/StorageSelect.h"
 #include "storage/UtilQuickSort.h"
 
@@ -22,8 +23,16 @@ struct TPreparedKey {
 
 class TRowCompare {
 public:
-    TRowCompare(const TConsolidationStorage& result, const std::vector<TPreparedKey>& keys)
-        : FResult(result), FKeys(keys) {}
+    TRowCompare(const TConsolidationStorage& result, const std::vector<TPreparedKey>& keys,
+                const TConsolidationVisual* visual)
+        : FResult(result), FKeys(keys), FVisual(visual) {}
+
+    double Double(uint32_t record, const TSelect& select) const {
+        return FVisual != nullptr ? FVisual->Double(record, select) : FResult.SelectDouble(record, select);
+    }
+    const TString& String(uint32_t record, const TSelect& select) const {
+        return FVisual != nullptr ? FVisual->String(record, select) : FResult.SelectString(record, select);
+    }
 
     // Below 0, 0 or above 0; a difference that is not a number decides too, as a difference of
     // infinities does, and then counts as neither below nor above.
@@ -38,10 +47,10 @@ public:
                                                    : static_cast<double>(key.Ranks[a]) - key.Ranks[b];
                     break;
                 case TSelectKind::skDouble:
-                    difference = FResult.SelectDouble(a, select) - FResult.SelectDouble(b, select);
+                    difference = Double(a, select) - Double(b, select);
                     break;
                 case TSelectKind::skString:
-                    difference = StrCompareText(FResult.SelectString(a, select), FResult.SelectString(b, select));
+                    difference = StrCompareText(String(a, select), String(b, select));
                     break;
             }
             if (difference != 0) return key.Descending ? -difference : difference;
@@ -52,6 +61,7 @@ public:
 private:
     const TConsolidationStorage& FResult;
     const std::vector<TPreparedKey>& FKeys;
+    const TConsolidationVisual* FVisual;
 };
 
 // The first limit rows by compare, sorted, in place of rows' first limit positions, the other rows
@@ -64,7 +74,7 @@ bool SelectFirst(const TConsolidationStorage& result, const std::vector<TPrepare
     for (const TPreparedKey& key : keys) {
         if (key.Select->Kind != TSelectKind::skDouble) continue;
         for (const uint32_t row : rows)
-            if (std::isnan(result.SelectDouble(row, *key.Select))) return false;
+            if (std::isnan(compare.Double(row, *key.Select))) return false;
     }
     const auto before = [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; };
     // A heap of the best rows seen, the worst of them on top.
@@ -131,7 +141,8 @@ void TConsolidationSort::SetRanks(int32_t key, std::vector<std::pair<int32_t, in
     FList[static_cast<size_t>(key)].Ranks = std::move(ranks);
 }
 
-void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows, size_t limit) const {
+void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows, size_t limit,
+                              const TConsolidationVisual* visual) const {
     if (rows.size() < 2 || FList.empty() || FSelects == nullptr) return;
     std::vector<TPreparedKey> keys;
     for (const TSort& sort : FList) {
@@ -150,7 +161,7 @@ void TConsolidationSort::Sort(const TConsolidationStorage& result, std::vector<u
             key.Ranks[record] = place != sort.Ranks.end() && place->first == item ? place->second : INT32_MAX;
         }
     }
-    const TRowCompare compare(result, keys);
+    const TRowCompare compare(result, keys, visual);
     if (limit > 0 && limit < rows.size() && SelectFirst(result, keys, compare, rows, limit)) return;
     QuickSort(std::span<uint32_t>(rows), 0, static_cast<int64_t>(rows.size()) - 1, compare);
 }

@@ -10,6 +10,7 @@
 namespace molvex {
 
 class TConsolidationStorage;
+class TConsolidationVisual;
 class TStorageSelect;
 
 // The sort of a consolidation's answer rows (SORT): keys by column caption, each ascending or
@@ -47,8 +48,10 @@ public:
     // come out as the full sort puts them (MAXRECORDS answers read no further): where those rows are
     // decided by the keys alone, they are selected instead of sorting every row, and the others
     // follow in their previous order; where a tie or a NaN key leaves them to the quicksort's way
-    // with equal rows, every row is sorted as without a limit.
-    void Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows, size_t limit = 0) const;
+    // with equal rows, every row is sorted as without a limit. With a visual, the Double and String
+    // columns are read as it left them.
+    void Sort(const TConsolidationStorage& result, std::vector<uint32_t>& rows, size_t limit = 0,
+              const TConsolidationVisual* visual = nullptr) const;
 
 private:
     std::vector<TSort> FList;

@@ -584,6 +584,15 @@ const TString& TConsolidationStorage::SelectString(uint32_t record, const TSelec
     return select.NewStorageIndex < 0 ? kEmpty : StringValue(record, select.NewStorageIndex);
 }
 
+bool TConsolidationStorage::IsEmptyRow(uint32_t record, const TConsolidationVisual* visual) const {
+    if (visual == nullptr || FSelects == nullptr) return IsEmpty(record);
+    for (const TSelect& select : FSelects->List()) {
+        if (select.Kind == TSelectKind::skDouble && !IsRoundedZero(visual->Double(record, select))) return false;
+        if (select.Kind == TSelectKind::skString && !visual->String(record, select).empty()) return false;
+    }
+    return true;
+}
+
 bool TConsolidationStorage::IsEmpty(uint32_t record) const {
     for (int32_t field = 0; field < DoublesCount(); ++field)
         if (!IsRoundedZero(DoubleValue(record, field))) return false;
@@ -599,7 +608,8 @@ void TConsolidationStorage::LoadRows(const TConsolidationSort* sort, TConsolidat
     std::iota(FRows.begin(), FRows.end(), 0u);
     const bool limited = limit > 0 && visual == nullptr && sort != nullptr && !sort->HasCalc();
     if (sort != nullptr && sort->HasField()) sort->Sort(*this, FRows, limited ? static_cast<size_t>(limit) : 0);
-    if (visual != nullptr && visual->HasGroups() && FSelects != nullptr) {
+    const bool running = visual != nullptr && visual->HasGroups() && FSelects != nullptr;
+    if (running) {
         std::vector<const TSelect*> columns;
         for (const TSelect& select : FSelects->List())
             if (select.Kind == TSelectKind::skDouble) columns.push_back(&select);
@@ -623,7 +633,7 @@ void TConsolidationStorage::LoadRows(const TConsolidationSort* sort, TConsolidat
             visual->Run(*this, static_cast<uint32_t>(row));
         }
     }
-    if (sort != nullptr && sort->HasCalc()) sort->Sort(*this, FRows);
+    if (sort != nullptr && sort->HasCalc()) sort->Sort(*this, FRows, 0, running ? visual : nullptr);
 }
 
 }  // namespace molvex

@@ -94,6 +94,9 @@ public:
     const TString& SelectString(uint32_t record, const TSelect& select) const;
     // Every Double rounded to 8 decimal places is 0 (a NaN is not) and every String empty.
     bool IsEmpty(uint32_t record) const;
+    // The same test on a record's answer row, whose Double and String columns (calculated ones too)
+    // are the visual's when there is one: an empty row is left out where NULLS is false.
+    bool IsEmptyRow(uint32_t record, const TConsolidationVisual* visual) const;
 
     // ---- Answer rows ---------------------------------------------------------------------------------
     // The rows are the records in their order, sorted by the ordinary columns of the sort, then

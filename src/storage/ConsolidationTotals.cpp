@@ -6,6 +6,7 @@
 #include "foundation/UtilString.h"
 #include "storage/ConsolidationSort.h"
 #include "storage/ConsolidationStorage.h"
+#include "storage/ConsolidationVisual.h"
 #include "storage/StorageSelect.h"
 #include "storage/UtilQuickSort.h"
 #include "storage/UtilValueCalc.h"
@@ -19,8 +20,11 @@ constexpr char16_t kInvalid[] = u"Invalid";
 }  // namespace
 
 void TConsolidationTotals::Load(const TConsolidationStorage& result, const TStorageSelect& selects, bool nulls,
-                                bool grandtotal) {
+                                bool grandtotal, TConsolidationVisual* visual) {
     FResult = &result;
+    FVisual = visual != nullptr && visual->HasGroups() ? visual : nullptr;
+    FRowDoubles.clear();
+    FRowStrings.clear();
     FSelects = &selects;
     FGrandtotal = grandtotal;
     FDoubleSelects.assign(static_cast<size_t>(selects.DoubleCount()), nullptr);
@@ -42,7 +46,7 @@ void TConsolidationTotals::Load(const TConsolidationStorage& result, const TStor
     std::vector<uint32_t> rows;
     rows.reserve(result.Rows().size());
     for (const uint32_t record : result.Rows())
-        if (nulls || !result.IsEmpty(record)) rows.push_back(record);
+        if (nulls || !result.IsEmptyRow(record, FVisual)) rows.push_back(record);
     const size_t count = rows.size();
     std::vector<int32_t> paths(count * levels);
     for (size_t row = 0; row < count; ++row)
@@ -118,6 +122,46 @@ void TConsolidationTotals::Load(const TConsolidationStorage& result, const TStor
     for (size_t kind = 0; kind < FDoubleSelects.size(); ++kind)
         if (selects.DoubleValueCalcs()[kind] == TValueCalc::vcCountItems)
             CountItems(static_cast<int32_t>(kind), scratch);
+    if (FVisual != nullptr) RunVisual(*visual);
+}
+
+void TConsolidationTotals::RunVisual(TConsolidationVisual& visual) {
+    const size_t doubles = FDoubleSelects.size();
+    const size_t strings = FStringSelects.size();
+    const size_t totals = FLevels.size();
+    std::vector<double> rowDoubles(totals * doubles);
+    TStringList rowStrings(totals * strings);
+    for (size_t total = 0; total < totals; ++total) {
+        for (size_t kind = 0; kind < doubles; ++kind)
+            rowDoubles[total * doubles + kind] = Value(static_cast<int32_t>(total), static_cast<int32_t>(kind));
+        for (size_t kind = 0; kind < strings; ++kind)
+            rowStrings[total * strings + kind] = Text(static_cast<int32_t>(total), static_cast<int32_t>(kind));
+    }
+    // Depth-first order backwards visits every total after the totals below it.
+    for (size_t total = totals; total-- > 0;) {
+        const std::vector<int32_t> items = RowItems(static_cast<int32_t>(total));
+        visual.RunRow(items, {rowDoubles.data() + total * doubles, doubles},
+                      {rowStrings.data() + total * strings, strings});
+    }
+    FRowDoubles = std::move(rowDoubles);
+    FRowStrings = std::move(rowStrings);
+}
+
+std::vector<int32_t> TConsolidationTotals::RowItems(int32_t total) const {
+    std::vector<int32_t> items(FSelects != nullptr ? static_cast<size_t>(FSelects->DimensionCount()) : 0, kNoItem);
+    if (FSelects == nullptr) return items;
+    const std::vector<int32_t>& totalKinds = FSelects->TotalKindIndexes();
+    for (int32_t level = 0; level < Level(total) && level < static_cast<int32_t>(totalKinds.size()); ++level)
+        items[static_cast<size_t>(totalKinds[static_cast<size_t>(level)])] = PathItem(total, level);
+    return items;
+}
+
+double TConsolidationTotals::RecordDouble(uint32_t record, const TSelect& select) const {
+    return FVisual != nullptr ? FVisual->Double(record, select) : FResult->SelectDouble(record, select);
+}
+
+const TString& TConsolidationTotals::RecordString(uint32_t record, const TSelect& select) const {
+    return FVisual != nullptr ? FVisual->String(record, select) : FResult->SelectString(record, select);
 }
 
 void TConsolidationTotals::Add(int32_t total, uint32_t record) {
@@ -127,11 +171,12 @@ void TConsolidationTotals::Add(int32_t total, uint32_t record) {
         const TSelect& select = *FDoubleSelects[kind];
         if (select.NewStorageIndex < 0) continue;
         const TAggregateDouble& row = FResult->DoubleCell(record, select.NewStorageIndex);
+        const double value = RecordDouble(record, select);
         TCell& cell = FCells[static_cast<size_t>(total) * FDoubleSelects.size() + kind];
         switch (FSelects->DoubleValueCalcs()[kind]) {
             case TValueCalc::vcSum:
             case TValueCalc::vcCount:
-                cell.Value += row.Value;
+                cell.Value += value;
                 break;
             case TValueCalc::vcAverage:
                 // The mean over every record below, not the mean of the rows' means.
@@ -140,10 +185,10 @@ void TConsolidationTotals::Add(int32_t total, uint32_t record) {
                 cell.Value = cell.Count != 0 ? cell.Sum / static_cast<double>(cell.Count) : 0.0;
                 break;
             case TValueCalc::vcMax:
-                if (first || row.Value > cell.Value) cell.Value = row.Value;
+                if (first || value > cell.Value) cell.Value = value;
                 break;
             case TValueCalc::vcMin:
-                if (first || row.Value < cell.Value) cell.Value = row.Value;
+                if (first || value < cell.Value) cell.Value = value;
                 break;
             default:
                 // CountItems is counted over the union of the rows' items afterwards; calculated and
@@ -154,7 +199,7 @@ void TConsolidationTotals::Add(int32_t total, uint32_t record) {
     for (size_t kind = 0; kind < FStringSelects.size(); ++kind) {
         const TSelect& select = *FStringSelects[kind];
         if (select.NewStorageIndex < 0) continue;
-        const TString& text = FResult->StringValue(record, select.NewStorageIndex);
+        const TString& text = RecordString(record, select);
         if (text.empty()) continue;
         TTextCell& cell = FTexts[static_cast<size_t>(total) * FStringSelects.size() + kind];
         switch (FSelects->StringValueCalcs()[kind]) {
@@ -214,7 +259,7 @@ void TConsolidationTotals::CountItems(int32_t doubleKind, std::vector<int32_t>& 
 }
 
 const TString& TConsolidationTotals::RowText(const TTextCell& cell, int32_t stringKind) const {
-    return FResult->StringValue(cell.Record, FStringSelects[static_cast<size_t>(stringKind)]->NewStorageIndex);
+    return RecordString(cell.Record, *FStringSelects[static_cast<size_t>(stringKind)]);
 }
 
 int32_t TConsolidationTotals::PathItem(int32_t total, int32_t level) const {
@@ -238,10 +283,14 @@ bool TConsolidationTotals::IsEmpty(int32_t total) const {
 }
 
 double TConsolidationTotals::Value(int32_t total, int32_t doubleKind) const {
+    if (!FRowDoubles.empty())
+        return FRowDoubles[static_cast<size_t>(total) * FDoubleSelects.size() + static_cast<size_t>(doubleKind)];
     return FCells[static_cast<size_t>(total) * FDoubleSelects.size() + static_cast<size_t>(doubleKind)].Value;
 }
 
 TString TConsolidationTotals::Text(int32_t total, int32_t stringKind) const {
+    if (!FRowStrings.empty())
+        return FRowStrings[static_cast<size_t>(total) * FStringSelects.size() + static_cast<size_t>(stringKind)];
     const TTextCell& cell =
         FTexts[static_cast<size_t>(total) * FStringSelects.size() + static_cast<size_t>(stringKind)];
     switch (cell.State) {

@@ -25,6 +25,7 @@ namespace molvex {
 
 class TConsolidationSort;
 class TConsolidationStorage;
+class TConsolidationVisual;
 struct TSelect;
 class TStorageSelect;
 
@@ -35,8 +36,12 @@ public:
 
     // Builds the tree over the answer rows of result (after its LoadRows), along the total
     // dimensions of selects, the list result was filled from. With nulls false an empty row takes
-    // no part; with grandtotal false the grand total adds nothing up (it is not shown).
-    void Load(const TConsolidationStorage& result, const TStorageSelect& selects, bool nulls, bool grandtotal);
+    // no part; with grandtotal false the grand total adds nothing up (it is not shown). With a
+    // visual that has groups, the rows are added as the visual left them (it has run on them), and
+    // it then computes every total row, children before their parent and the grand total last, so
+    // the totals' values, their sort and the answer hold what it computed.
+    void Load(const TConsolidationStorage& result, const TStorageSelect& selects, bool nulls, bool grandtotal,
+              TConsolidationVisual* visual = nullptr);
     // Orders the children of every total above the last level by the keys of the sort, comparing
     // the totals' values as the answer rows are compared; without keys they stay in item order.
     // The answer rows below a last-level total keep their order.
@@ -60,6 +65,9 @@ public:
     // A Double select's value (by its KindIndex) and a String select's text in a total.
     double Value(int32_t total, int32_t doubleKind) const;
     TString Text(int32_t total, int32_t stringKind) const;
+    // The items of a total's row by dimension kind index: its path items in their total dimension's
+    // column, kNoItem elsewhere.
+    std::vector<int32_t> RowItems(int32_t total) const;
 
     // The answer in its order: write(total, record) for every row written, record being kNoRecord
     // for the total's own row. A total's row comes first or last by its position; below it, on the
@@ -89,6 +97,11 @@ private:
     void Add(int32_t total, uint32_t record);
     void CountItems(int32_t doubleKind, std::vector<int32_t>& scratch);
     const TString& RowText(const TTextCell& cell, int32_t stringKind) const;
+    // A record's column as the rows stand: as the visual left it, or the result's.
+    double RecordDouble(uint32_t record, const TSelect& select) const;
+    const TString& RecordString(uint32_t record, const TSelect& select) const;
+    // The visual's run over every total row, into FRowDoubles and FRowStrings.
+    void RunVisual(TConsolidationVisual& visual);
 
     template <typename F>
     void WalkTotal(int32_t total, TGrandtotalPosition grandtotal, TTotalPosition position, bool totalOnly,
@@ -127,6 +140,11 @@ private:
     // Totals × Double selects and totals × String selects.
     std::vector<TCell> FCells;
     std::vector<TTextCell> FTexts;
+    // With a visual: the visual's answer rows, and each total's row as it computed it (totals ×
+    // Double selects and totals × String selects).
+    const TConsolidationVisual* FVisual = nullptr;
+    std::vector<double> FRowDoubles;
+    TStringList FRowStrings;
 };
 
 }  // namespace molvex

@@ -180,12 +180,25 @@ bool TVisual::LinkGroups(THttpCommandStrings* output) {
 
 int32_t TVisual::Run(const TVisualRecord& record, bool isNew) {
     FNew = isNew;
+    FFilled = false;
     int32_t ran = 0;
     for (const auto& group : FGroups) {
         if (!group->Run(record)) break;
         ++ran;
+        if (group->FillSum() && !FFilled) FFilled = group->Stored(record);
     }
     return ran;
+}
+
+void TVisual::LoadSumInfo() {
+    FFieldSum = false;
+    FFillSum = false;
+    for (const auto& group : FGroups) {
+        group->LoadSumInfo();
+        FFieldSum = FFieldSum || group->FieldSum();
+        FFillSum = FFillSum || group->FillSum();
+        if (FFieldSum && FFillSum) break;
+    }
 }
 
 const TVisualVar& TVisual::GetVariable(int32_t index) const {

@@ -56,6 +56,17 @@ public:
     // through.
     int32_t Run(const TVisualRecord& record, bool isNew);
     bool New() const { return FNew; }
+    // After a run: whether a group holding a FillSum item stored a number that is not 0 (a NaN is
+    // not) or a text that is not empty, which makes the row of a tree or formula consolidation
+    // non-empty.
+    bool Filled() const { return FFilled; }
+
+    // The sum information of a tree consolidation's visual: each group notes whether it holds a
+    // FieldSum or a FillSum item, and the visual whether some group does. The visit ends at the
+    // first group after which both are known to be true.
+    void LoadSumInfo();
+    bool FieldSum() const { return FFieldSum; }
+    bool FillSum() const { return FFillSum; }
 
     // The groups as the lines of their parameters ("Group", "GroupInfos", "Item" ...).
     int32_t ShowVisual(TVisualPairs& pairs) const;
@@ -92,6 +103,9 @@ private:
     TStringList FText;
     std::vector<std::unique_ptr<TVisualGroup>> FGroups;
     bool FNew = false;
+    bool FFilled = false;
+    bool FFieldSum = false;
+    bool FFillSum = false;
     std::array<TVisualVar, kVisualVariableCount> FVariables;
 };
 

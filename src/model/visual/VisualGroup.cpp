@@ -21,6 +21,27 @@ void TVisualGroup::AddItem(std::unique_ptr<TVisualItem> item) {
     FItems.push_back(std::move(item));
 }
 
+bool TVisualGroup::Stored(const TVisualRecord& record) const {
+    const auto index = static_cast<size_t>(FField.Index);
+    switch (FField.Kind) {
+        case TVisualKind::vkDouble:
+            return index < record.Doubles.size() && record.Doubles[index] != 0;
+        case TVisualKind::vkString:
+            return index < record.Strings.size() && !record.Strings[index].empty();
+        default:
+            return false;
+    }
+}
+
+void TVisualGroup::LoadSumInfo() {
+    FFieldSum = false;
+    FFillSum = false;
+    for (const auto& item : FItems) {
+        FFieldSum = FFieldSum || StrSame(item->Name(), u"FieldSum");
+        FFillSum = FFillSum || StrSame(item->Name(), u"FillSum");
+    }
+}
+
 bool TVisualGroup::LinkItems(THttpCommandStrings* output) {
     for (const auto& item : FItems) {
         for (TVisualInput& input : item->ItemInputs()) {

@@ -44,6 +44,14 @@ public:
     void Compile();
     // Computes the output field of the record; false when a function failed.
     bool Run(const TVisualRecord& record) { return FProgram.Run(FVisual, record); }
+    // Whether the output field of the record holds a number that is not 0 (a NaN is not) or a text
+    // that is not empty; false for a variable or no field.
+    bool Stored(const TVisualRecord& record) const;
+
+    // Whether the group holds a FieldSum item, a FillSum item (LoadSumInfo notes it).
+    void LoadSumInfo();
+    bool FieldSum() const { return FFieldSum; }
+    bool FillSum() const { return FFillSum; }
 
     // "Group" (two pairs for a dimension), "GroupInfos", then each item's lines.
     int32_t ShowGroupVisual(TVisualPairs& pairs) const;
@@ -59,6 +67,8 @@ private:
     std::vector<std::unique_ptr<TVisualItem>> FItems;
     TVisualItem* FRunItem = nullptr;
     TVisualProgram FProgram;
+    bool FFieldSum = false;
+    bool FFillSum = false;
 };
 
 }  // namespace molvex

@@ -674,7 +674,11 @@ public:
         Seen.push_back({static_cast<double>(row), static_cast<double>(result.CumulatedIndex()),
                         result.CumulatedSum()[0], result.TotalSum()[0], result.TotalMax()[0], result.TotalMin()[0]});
     }
+    void RunRow(std::span<const int32_t>, std::span<double>, std::span<TString>) override {}
+    double Double(uint32_t, const TSelect&) const override { return 0; }
+    const TString& String(uint32_t, const TSelect&) const override { return Empty; }
     std::vector<std::vector<double>> Seen;
+    TString Empty;
 };
 
 TEST(ConsolidationTest, RowsSortByRankNumberAndTextAndFeedTheVisualInRowOrder) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "foundation/UtilString.h"
+#include "storage/ConsolidationSort.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/ConsolidationTotals.h"
+#include "storage/ConsolidationVisual.h"
 #include "storage/Storage.h"
 #include "storage/StorageSelect.h"
 
@@ -196,6 +198,68 @@ TEST(ConsolidationTotalsTest, AnswerOrderByPosition) {
               "R10 T2:11 R30 T2:12 T1:1 R20 T2:21 T1:2 R30 T2:32 T1:3 ");
     EXPECT_EQ(walk(TGrandtotalPosition::gpBottom, TTotalPosition::tpTop, true),
               "T1:1 T2:11 T2:12 T1:2 T2:21 T1:3 T2:32 T0: ");
+}
+
+// A visual over a Sum of Amount (Double kind 0) and a calculated Double (kind 1): it multiplies an
+// answer row's Amount by 10 and sets the calculated column of every row, answer or total, to minus
+// its Amount. It notes the item of each total row it computes.
+class TNegatingVisual : public TConsolidationVisual {
+public:
+    bool HasGroups() const override { return true; }
+    void Run(const TConsolidationStorage& result, uint32_t row) override {
+        Values.resize(static_cast<size_t>(result.Count()) * 2);
+        const uint32_t record = result.Rows()[row];
+        double* values = Values.data() + static_cast<size_t>(record) * 2;
+        values[0] = result.DoubleValue(record, 0) * 10;
+        values[1] = -values[0];
+    }
+    void RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString>) override {
+        Seen.push_back(items[0]);
+        doubles[1] = -doubles[0];
+    }
+    double Double(uint32_t record, const TSelect& select) const override {
+        return Values[static_cast<size_t>(record) * 2 + static_cast<size_t>(select.KindIndex)];
+    }
+    const TString& String(uint32_t, const TSelect&) const override { return Empty; }
+
+    std::vector<double> Values;
+    std::vector<int32_t> Seen;
+    TString Empty;
+};
+
+TEST(ConsolidationTotalsTest, AVisualComputesTheRowsAndTotalsThatAreSortedAndAddedUp) {
+    TSource source(2);
+    Sales(source);
+    TStorageSelect selects;
+    selects.AddSelect(Dimension(0, true));
+    selects.AddSelect(Field(TValueCalc::vcSum, 0));
+    TSelect calculated = Field(TValueCalc::vcScript, 0);
+    calculated.Caption = u"Minus";
+    selects.AddSelect(calculated);
+    TConsolidationStorage result;
+    ASSERT_TRUE(result.ConsolidateRecords(Plan(source, selects)));
+    TConsolidationSort sort;
+    sort.Add(u"Minus", TOrder::orAscending);
+    TString missing;
+    ASSERT_TRUE(sort.Bind(selects, missing));
+    TNegatingVisual visual;
+    result.LoadRows(&sort, &visual);
+    TConsolidationTotals totals;
+    totals.Load(result, selects, true, true, &visual);
+    totals.Sort(sort);
+
+    // Regions 1, 2 and 3 hold 40, 20 and 30: as the visual leaves them 400, 200 and 300, so the
+    // calculated column orders the answer rows and the regions' totals 1, 3, 2.
+    std::vector<int32_t> rows;
+    for (const uint32_t record : result.Rows()) rows.push_back(result.Items(record)[0]);
+    EXPECT_EQ(rows, (std::vector<int32_t>{1, 3, 2}));
+    std::vector<int32_t> children;
+    for (const int32_t child : totals.Children(0)) children.push_back(totals.PathItem(child, 0));
+    EXPECT_EQ(children, (std::vector<int32_t>{1, 3, 2}));
+    // Every total row was computed, each after the totals below it and the grand total last.
+    EXPECT_EQ(visual.Seen, (std::vector<int32_t>{3, 2, 1, TConsolidationTotals::kNoItem}));
+    EXPECT_EQ(Total(totals, selects, 0), "900 -900 ");
+    EXPECT_EQ(Total(totals, selects, totals.Children(0)[0]), "400 -400 ");
 }
 
 // The totals of a parallel consolidation equal those of a sequential one bit for bit, and the

@@ -141,19 +141,11 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
     writer.RankItems(FSort, result);
-    if (!visual.HasGroups()) {
-        result.LoadRows(&FSort, nullptr, FOptions.MaxRecords());
-        writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
-        return true;
-    }
-    // The groups may change any number or text column, so every key of the sort reads the rows as
-    // the visual left them, and MAXRECORDS cuts only after that.
-    visual.Run(result);
-    writer.SetVisual(&visual);
-    result.LoadRows(nullptr, nullptr);
-    std::vector<uint32_t> rows = result.Rows();
-    visual.Sort(FSort, result, rows);
-    writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls, &rows);
+    // The groups may change any number or text column: a calculated sort key and the answer read
+    // the rows as the visual left them.
+    if (visual.HasGroups()) writer.SetVisual(&visual);
+    result.LoadRows(&FSort, visual.HasGroups() ? &visual : nullptr, FOptions.MaxRecords());
+    writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
     return true;
 }
 

@@ -11,9 +11,9 @@
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/UtilFixedDimension.h"
-#include "model/tables/query/QueryVisual.h"
 #include "storage/ConsolidationSort.h"
 #include "storage/ConsolidationStorage.h"
+#include "storage/ConsolidationVisual.h"
 #include "storage/StorageSelect.h"
 
 namespace molvex {
@@ -76,14 +76,14 @@ void TConsolidationWriter::WriteFields(TDataCommand& command, const TStorageSele
 }
 
 void TConsolidationWriter::Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords,
-                                 bool nulls, const std::vector<uint32_t>* order) const {
+                                 bool nulls) const {
     WriteFields(command, FSelects);
     command.InitRecords();
     int32_t written = 0;
-    const std::vector<uint32_t>& rows = order != nullptr ? *order : result.Rows();
+    const std::vector<uint32_t>& rows = result.Rows();
     for (size_t position = 0; position < rows.size() && !command.AnswerTooLarge(); ++position) {
         const uint32_t record = rows[position];
-        if (nulls || !result.IsEmpty(record)) {
+        if (nulls || !result.IsEmptyRow(record, FVisual)) {
             WriteValues(command, result, record);
             ++written;
         }

@@ -12,10 +12,10 @@ namespace molvex {
 
 class TConsolidationSort;
 class TConsolidationStorage;
+class TConsolidationVisual;
 class TDataCommand;
 class TDimension;
 class TDimensionList;
-class TQueryVisual;
 struct TSelect;
 class TStorageSelect;
 
@@ -37,12 +37,10 @@ public:
     // Fields, then the records of the rows: with nulls false an empty row is skipped, and with
     // maxRecords above 0 writing ends at row position maxRecords - 1 (skipped rows count). Closes
     // with the statistic Records and "OK".
-    // rows, when given, replaces the result's row order.
-    void Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords, bool nulls,
-               const std::vector<uint32_t>* rows = nullptr) const;
+    void Write(TDataCommand& command, const TConsolidationStorage& result, int32_t maxRecords, bool nulls) const;
     // The request's visual, whose run holds the Double and String columns that are written; nullptr:
     // the result's values.
-    void SetVisual(const TQueryVisual* visual) { FVisual = visual; }
+    void SetVisual(const TConsolidationVisual* visual) { FVisual = visual; }
     // The fields of an answer of selects: the leading ones, then one per select (with values only, one
     // per field select) under its caption, a Double select as a number and the others as texts.
     static void WriteFields(TDataCommand& command, const TStorageSelect& selects,
@@ -57,7 +55,7 @@ private:
     std::vector<const TDimension*> FDimensions;
     bool FAddName;
     bool FNameWhenEmpty;
-    const TQueryVisual* FVisual = nullptr;
+    const TConsolidationVisual* FVisual = nullptr;
 };
 
 }  // namespace molvex

@@ -14,6 +14,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/ConsolidationWriter.h"
+#include "model/tables/query/QueryVisual.h"
 #include "model/tables/query/SelectPlanner.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -49,16 +50,17 @@ TFormulaConsolidation::TFormulaConsolidation(const TRecordRequest& request, TDat
       FTable(table),
       FSelection(table.Storage(), table.Database().Dimensions(), command),
       FPlanner(FSelection.Levels(), table.Database().Dimensions(), TConsolidationOptions::Of(request.Switches),
-               &FSelection.ItemsFilter()) {}
+               &FSelection.ItemsFilter()) {
+    FPlanner.AllowCalculated();
+}
 
 TFormulaConsolidation::~TFormulaConsolidation() = default;
 
 void TFormulaConsolidation::Load() {
     if (!Parse()) return;
     FTotals.Reset(FPlanner.Selects().DoubleCount());
-    // The visual script of the request has nothing to run here: calculated fields are refused by
-    // the parse.
-    if (!DateGroups() || !Fill() || !Consolidate() || !Values()) return;
+    if (!DateGroups() || !ParseVisual() || !Fill() || !Consolidate() || !Values()) return;
+    Visual();
     Output();
 }
 
@@ -85,6 +87,20 @@ bool TFormulaConsolidation::Parse() {
 }
 
 bool TFormulaConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand.Output()); }
+
+// The formula's dimension is the one dimension column, so the visual knows its name; the rows carry
+// no dimension items, though: the visual sees a row through its values alone.
+bool TFormulaConsolidation::ParseVisual() {
+    if (!TSelectPlanner(FSelection.Levels(), FTable.Database().Dimensions(), FPlanner.Conversions(), FPlanner.Selects(),
+                        &FSelection.ItemsFilter())
+             .AddDimension(*FDimension, FDimension->Name(), FFormat, false, FCommand.Output()))
+        return false;
+    const TRecordSwitches& options = FRequest.Switches;
+    FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
+                                                     options.AddName, options.NameWhenEmpty);
+    FVisual = std::make_unique<TQueryVisual>(FPlanner.Selects(), *FWriter, TVisualSource::vsFormulaSelect);
+    return TConsolidationPlanner::ParseVisual(FCommand, *FVisual);
+}
 
 bool TFormulaConsolidation::Fill() {
     const TStorageSelect& selects = FPlanner.Selects();
@@ -133,11 +149,7 @@ bool TFormulaConsolidation::Fill() {
 
 bool TFormulaConsolidation::Consolidate() {
     TItemsFilterPlanner& filter = FSelection.ItemsFilter();
-    TStorageSelect& selects = FPlanner.Selects();
-    TDimensionList& dimensions = FTable.Database().Dimensions();
-    if (!TSelectPlanner(FSelection.Levels(), dimensions, FPlanner.Conversions(), selects, &filter)
-             .AddDimension(*FDimension, FDimension->Name(), FFormat, false, FCommand.Output()))
-        return false;
+    const TStorageSelect& selects = FPlanner.Selects();
     // Only the needed items are read, unless the caller filters the formula's dimension: then the
     // filter stands as given, even where it leaves out items a sum names.
     if (!filter.FindDimensionItems(*FDimension) && !FItems.empty() && !filter.AddItems(FItems, 0, false)) return false;
@@ -195,6 +207,14 @@ bool TFormulaConsolidation::Values() {
         ++FTotals.Count;
     }
     return true;
+}
+
+void TFormulaConsolidation::Visual() {
+    if (!FVisual->HasGroups()) return;
+    for (TFormulaValue& row : FValues) {
+        FVisual->RunRow({}, row.Doubles, row.Strings);
+        if (FVisual->Visual().Filled()) row.Empty = false;
+    }
 }
 
 void TFormulaConsolidation::Output() {

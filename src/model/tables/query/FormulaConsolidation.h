@@ -16,10 +16,12 @@
 
 namespace molvex {
 
+class TConsolidationWriter;
 class TDataCommand;
 class TDimension;
 class TFormula;
 class TFormulaExpression;
+class TQueryVisual;
 class TTable;
 
 // "Consolidate Formula" over one table: the table's records are consolidated per item of the
@@ -27,9 +29,10 @@ class TTable;
 // parallel for a large table unless PARALLEL is off), then the formula's rows are computed in
 // formula order: an item row takes its item's values, a sum row evaluates its input once per number
 // field, both times the row's factor. A sum reads the rows before it as they stand, so a row after
-// it still reads 0. Lives for one request; its phases run once, in order, and the first that fails
-// has written the error. The caller's item permissions apply twice: the records of items the caller
-// may not see are never read, and their formula items are no rows.
+// it still reads 0. The request's visual then computes the calculated fields of every row in
+// formula order, from the row's values. Lives for one request; its phases run once, in order, and
+// the first that fails has written the error. The caller's item permissions apply twice: the
+// records of items the caller may not see are never read, and their formula items are no rows.
 class TFormulaConsolidation : public TFormulaExpressionHost {
 public:
     TFormulaConsolidation(const TRecordRequest& request, TDataCommand& command, TTable& table);
@@ -70,9 +73,11 @@ private:
 
     bool Parse();
     bool DateGroups();
+    bool ParseVisual();
     bool Fill();
     bool Consolidate();
     bool Values();
+    void Visual();
     void Output();
 
     // The value of one field, times the row's factor, added to the row and to the field's total.
@@ -115,6 +120,8 @@ private:
     std::vector<const TSelect*> FDoubleSelects;
 
     TRowTotals FTotals;
+    std::unique_ptr<TConsolidationWriter> FWriter;
+    std::unique_ptr<TQueryVisual> FVisual;
 };
 
 }  // namespace molvex

@@ -7,10 +7,10 @@
 #include "foundation/TypeString.h"
 #include "model/visual/Visual.h"
 #include "model/visual/VisualReference.h"
+#include "storage/ConsolidationVisual.h"
 
 namespace molvex {
 
-class TConsolidationSort;
 class TConsolidationStorage;
 class TConsolidationWriter;
 class THttpCommandStrings;
@@ -19,31 +19,34 @@ struct TSelect;
 
 // The visual script a record query brings in its Visual... lines, over the request's select list:
 // names are the columns' captions, a dimension column giving its item, a Double or String column
-// its value. It runs once per result row after the values are filled; each row keeps the numbers
-// and texts the groups left in it, calculated columns and overwritten ones alike, so the answer
-// and a SORT on a calculated column read the computed values. The result storage itself is not
-// touched.
-class TQueryVisual final : public TVisualReference {
+// its value. The consolidation runs it once per answer row after the values are filled; each row
+// keeps the numbers and texts the groups left in it, calculated columns and overwritten ones
+// alike, so the answer, the totals and a SORT on a calculated column read the computed values.
+// The tree and formula consolidations run it on their own rows (RunRow). The result storage itself
+// is not touched.
+class TQueryVisual final : public TVisualReference, public TConsolidationVisual {
 public:
-    // writer gives the dimension columns' item texts; both outlive the visual.
-    TQueryVisual(const TStorageSelect& selects, const TConsolidationWriter& writer);
+    // writer gives the dimension columns' item texts; both outlive the visual. source tells the
+    // owner (a record query, a consolidation with totals, a tree or a formula).
+    TQueryVisual(const TStorageSelect& selects, const TConsolidationWriter& writer,
+                 TVisualSource source = TVisualSource::vsSelect);
 
     // Builds the groups from the request's lines (the first is the command line).
     bool Parse(TStringList lines, THttpCommandStrings& output);
     void SetCommand(TDataCommand& command) { FVisual.SetCommand(&command); }
-    bool HasGroups() const { return FVisual.GroupCount() > 0; }
+    bool HasGroups() const override { return FVisual.GroupCount() > 0; }
+    TVisual& Visual() { return FVisual; }
+    const TVisual& Visual() const { return FVisual; }
 
-    // Runs the groups on every record of the result.
-    void Run(const TConsolidationStorage& result);
+    // Runs the groups on the record at position row of the result's rows; the first row sizes the
+    // columns the runs keep.
+    void Run(const TConsolidationStorage& result, uint32_t row) override;
     // A row outside the result, such as a total row: the groups compute its columns (by kind index)
     // in place.
-    void RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString> strings);
+    void RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString> strings) override;
     // A Double or String column of a record as the run left it.
-    double Double(uint32_t record, const TSelect& select) const;
-    const TString& String(uint32_t record, const TSelect& select) const;
-    // The rows of the result in the order of the sort's keys, reading computed columns from the run.
-    // Ties keep the order they come in.
-    void Sort(const TConsolidationSort& sort, const TConsolidationStorage& result, std::vector<uint32_t>& rows) const;
+    double Double(uint32_t record, const TSelect& select) const override;
+    const TString& String(uint32_t record, const TSelect& select) const override;
 
     bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override;
     TString FieldName(TVisualKind kind, int32_t index) const override;
@@ -61,6 +64,8 @@ private:
     // Per record of the result, its Double then its String columns by kind index.
     std::vector<double> FDoubles;
     std::vector<TString> FStrings;
+    // The dimension items of the row being run.
+    std::vector<int32_t> FItems;
 };
 
 }  // namespace molvex

@@ -96,20 +96,20 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
     }
     const TRecordSwitches& options = FPlanner.Options().Switches;
     TConsolidationWriter writer(FDimensions, selects, options.AddName, options.NameWhenEmpty);
-    TQueryVisual visual(selects, writer);
+    TQueryVisual visual(selects, writer, TVisualSource::vsTotalSelect);
     if (!TConsolidationPlanner::ParseVisual(command, visual)) return false;
     if (!result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter)))
         return TConsolidationPlanner::Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
     writer.RankItems(FPlanner.Sort(), result);
-    result.LoadRows(&FPlanner.Sort(), nullptr);
-    if (visual.HasGroups()) {
-        visual.Run(result);
-        writer.SetVisual(&visual);
-    }
+    // The record rows and then the total rows are computed by the visual before either is sorted
+    // on a calculated column, and both are written as it left them.
+    TQueryVisual* running = visual.HasGroups() ? &visual : nullptr;
+    if (running != nullptr) writer.SetVisual(running);
+    result.LoadRows(&FPlanner.Sort(), running);
 
     TConsolidationTotals totals;
-    totals.Load(result, selects, options.Nulls, FGrandtotalPosition != TGrandtotalPosition::gpNone);
+    totals.Load(result, selects, options.Nulls, FGrandtotalPosition != TGrandtotalPosition::gpNone, running);
     totals.Sort(FPlanner.Sort());
     FTotalLevels.assign(static_cast<size_t>(selects.Count()), -1);
     const std::vector<int32_t>& totalKinds = selects.TotalKindIndexes();
@@ -131,7 +131,7 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
             command.WriteInteger(totals.Level(total) + shift);
             command.WriteString(u"Total");
             command.WriteString(TotalText(writer, totals, total));
-            WriteTotal(command, writer, totals, total, visual.HasGroups() ? &visual : nullptr);
+            WriteTotal(command, writer, totals, total);
         } else {
             command.WriteInteger(totals.LevelCount() + 1 + shift);
             command.WriteString(u"Record");
@@ -189,43 +189,22 @@ TString TTotalsPlanner::TotalText(const TConsolidationWriter& writer, const TCon
 }
 
 void TTotalsPlanner::WriteTotal(TDataCommand& command, const TConsolidationWriter& writer,
-                                const TConsolidationTotals& totals, int32_t total, TQueryVisual* visual) const {
-    const TStorageSelect& selects = FPlanner.Selects();
+                                const TConsolidationTotals& totals, int32_t total) const {
     // A total row shows the items of its path in their columns and leaves the other dimension
     // columns empty.
-    std::vector<int32_t> items(static_cast<size_t>(selects.DimensionCount()), TConsolidationTotals::kNoItem);
-    std::vector<double> doubles(static_cast<size_t>(selects.DoubleCount()));
-    std::vector<TString> strings(static_cast<size_t>(selects.StringCount()));
-    for (const TSelect& select : selects.List()) {
-        const auto column = static_cast<size_t>(select.KindIndex);
+    const std::vector<int32_t> items = totals.RowItems(total);
+    for (const TSelect& select : FPlanner.Selects().List()) {
         switch (select.Kind) {
             case TSelectKind::skDimension: {
-                const int32_t path = FTotalLevels[static_cast<size_t>(select.Index)];
-                if (path >= 0 && path < totals.Level(total)) items[column] = totals.PathItem(total, path);
+                const int32_t item = items[static_cast<size_t>(select.KindIndex)];
+                command.WriteString(item != TConsolidationTotals::kNoItem ? writer.ItemText(select, item) : TString());
                 break;
             }
             case TSelectKind::skDouble:
-                doubles[column] = totals.Value(total, select.KindIndex);
+                command.WriteDouble(totals.Value(total, select.KindIndex) / select.Division);
                 break;
             case TSelectKind::skString:
-                strings[column] = totals.Text(total, select.KindIndex);
-                break;
-        }
-    }
-    if (visual != nullptr) visual->RunRow(items, doubles, strings);
-    for (const TSelect& select : selects.List()) {
-        const auto column = static_cast<size_t>(select.KindIndex);
-        switch (select.Kind) {
-            case TSelectKind::skDimension:
-                command.WriteString(items[column] != TConsolidationTotals::kNoItem
-                                        ? writer.ItemText(select, items[column])
-                                        : TString());
-                break;
-            case TSelectKind::skDouble:
-                command.WriteDouble(doubles[column] / select.Division);
-                break;
-            case TSelectKind::skString:
-                command.WriteString(strings[column]);
+                command.WriteString(totals.Text(total, select.KindIndex));
                 break;
         }
     }

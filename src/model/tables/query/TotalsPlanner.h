@@ -16,7 +16,6 @@ class TConsolidationWriter;
 class TDataCommand;
 class THttpCommandStrings;
 class TDimensionList;
-class TQueryVisual;
 class TStorageFieldsFilter;
 class TStorageItemsFilter;
 
@@ -51,9 +50,8 @@ public:
 
 private:
     TString TotalText(const TConsolidationWriter& writer, const TConsolidationTotals& totals, int32_t total) const;
-    // visual, when it has groups, computes the total's columns from its values.
     void WriteTotal(TDataCommand& command, const TConsolidationWriter& writer, const TConsolidationTotals& totals,
-                    int32_t total, TQueryVisual* visual) const;
+                    int32_t total) const;
 
     TConsolidationPlanner& FPlanner;
     const TDimensionList& FDimensions;

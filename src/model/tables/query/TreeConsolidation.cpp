@@ -10,6 +10,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/ConsolidationWriter.h"
+#include "model/tables/query/QueryVisual.h"
 #include "model/tables/query/SelectPlanner.h"
 #include "model/trees/Subtree.h"
 #include "model/trees/Tree.h"
@@ -36,12 +37,14 @@ TTreeConsolidation::TTreeConsolidation(const TRecordRequest& request, TDataComma
       FSelection(table.Storage(), table.Database().Dimensions(), command),
       FPlanner(FSelection.Levels(), table.Database().Dimensions(), TConsolidationOptions::Of(request.Switches),
                &FSelection.ItemsFilter()),
-      FAxisY(command.Output(), request.User, FSelection.Levels(), table.Database().Dimensions()) {}
+      FAxisY(command.Output(), request.User, FSelection.Levels(), table.Database().Dimensions()) {
+    FPlanner.AllowCalculated();
+}
 
 TTreeConsolidation::~TTreeConsolidation() = default;
 
 void TTreeConsolidation::Load() {
-    if (!Parse(false) || !DateGroups() || !Consolidate()) return;
+    if (!Parse(false) || !DateGroups() || !ParseVisual() || !Consolidate()) return;
     FTotals.Reset(FPlanner.Selects().DoubleCount());
     Values();
     Visual();
@@ -51,9 +54,10 @@ void TTreeConsolidation::Load() {
 }
 
 void TTreeConsolidation::LoadItem() {
-    if (!Parse(true) || !DateGroups() || !Consolidate()) return;
+    if (!Parse(true) || !DateGroups() || !ParseVisual() || !Consolidate()) return;
     FTotals.Reset(FPlanner.Selects().DoubleCount());
     Values();
+    Visual();
     OutputItem();
 }
 
@@ -91,15 +95,33 @@ bool TTreeConsolidation::Parse(bool item) {
 
 bool TTreeConsolidation::DateGroups() { return FPlanner.CreateDateGroups(FCommand.Output()); }
 
-bool TTreeConsolidation::Consolidate() {
+// The tree's dimension is the one dimension column, so the visual knows its name; the rows carry no
+// dimension items, though: the visual sees a node through its values alone.
+bool TTreeConsolidation::ParseVisual() {
     TDimension& dimension = *FAxisY.Dimension();
-    TItemsFilterPlanner& filter = FSelection.ItemsFilter();
     TStorageSelect& selects = FPlanner.Selects();
-    TDimensionList& dimensions = FTable.Database().Dimensions();
-    if (!TSelectPlanner(FSelection.Levels(), dimensions, FPlanner.Conversions(), selects, &filter)
+    if (!TSelectPlanner(FSelection.Levels(), FTable.Database().Dimensions(), FPlanner.Conversions(), selects,
+                        &FSelection.ItemsFilter())
              .AddDimension(dimension, dimension.Name(), FFormatY, false, FCommand.Output()))
         return false;
     FDimensionSelect = selects.Count() - 1;
+    const TRecordSwitches& options = FRequest.Switches;
+    FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
+                                                     options.AddName, options.NameWhenEmpty);
+    FVisual = std::make_unique<TQueryVisual>(FPlanner.Selects(), *FWriter, TVisualSource::vsTreeSelect);
+    return TConsolidationPlanner::ParseVisual(FCommand, *FVisual);
+}
+
+bool TTreeConsolidation::RunVisual(double* doubles, TString* strings) {
+    const TStorageSelect& selects = FPlanner.Selects();
+    FVisual->RunRow({}, {doubles, static_cast<size_t>(selects.DoubleCount())},
+                    {strings, static_cast<size_t>(selects.StringCount())});
+    return FVisual->Visual().Filled();
+}
+
+bool TTreeConsolidation::Consolidate() {
+    TDimension& dimension = *FAxisY.Dimension();
+    TItemsFilterPlanner& filter = FSelection.ItemsFilter();
     // Unless a filter names the tree's dimension, only the items below the sum are read.
     if (!filter.FindDimensionItems(dimension) &&
         !filter.AddTree({{const_cast<TTreeSum*>(FAxisY.TreeSum()), nullptr}}, 0, true, false, false))
@@ -114,6 +136,7 @@ bool TTreeConsolidation::Consolidate() {
 }
 
 void TTreeConsolidation::Values() {
+    FVisual->Visual().LoadSumInfo();
     FAxisY.Fill(FHasInvisibles);
     const TStorageSelect& selects = FPlanner.Selects();
     FValues.Init(FAxisY.Count(), selects.DoubleCount(), selects.StringCount());
@@ -142,20 +165,33 @@ void TTreeConsolidation::Values() {
             }
             FValues.SetEmpty(node, empty);
         }
+        // The item's calculated fields, computed before the roll-up, are rolled up with its values.
+        if (FVisual->HasGroups() && RunVisual(FValues.Doubles(node), FValues.Strings(node)))
+            FValues.SetEmpty(node, false);
         if (!FValues.Empty(node)) FValues.RollUp(FAxisY.Rollup(), node, FItemFactor, FTotals.Sum);
     }
 }
 
 void TTreeConsolidation::Visual() {
     FKpis.clear();
-    for (int32_t node = 0; node < FAxisY.Count(); ++node)
-        if (FAxisY.IsKpi(node)) FKpis.push_back(node);
+    const bool groups = FVisual->HasGroups();
+    for (int32_t node = 0; node < FAxisY.Count(); ++node) {
+        if (FAxisY.IsKpi(node)) {
+            FKpis.push_back(node);
+            continue;
+        }
+        if (!((groups && FAxisY.IsSum(node)) || FVisual->Visual().FieldSum())) continue;
+        if (RunVisual(FValues.Doubles(node), FValues.Strings(node))) FValues.SetEmpty(node, false);
+    }
 }
 
 bool TTreeConsolidation::Kpi() {
     if (FKpis.empty()) return true;
     const TStorageSelect& selects = FPlanner.Selects();
+    // One row serves every KPI sum: a calculated column keeps the previous sum's value until the
+    // visual computes it again, and the row's texts are the visual's alone.
     std::vector<double> row(static_cast<size_t>(selects.DoubleCount()), 0.0);
+    TStringList texts(static_cast<size_t>(selects.StringCount()));
     for (const int32_t node : FKpis) {
         const TTreeSum& sum = *FAxisY.Object(node).Sum;
         TTreeKpiExpression expression(this, sum.Name(), sum.Kpi());
@@ -166,6 +202,7 @@ bool TTreeConsolidation::Kpi() {
                 return false;
             row[static_cast<size_t>(select.KindIndex)] = value;
         }
+        if (FVisual->HasGroups()) RunVisual(row.data(), texts.data());
         std::copy(row.begin(), row.end(), FValues.Doubles(node));
         if (!FValues.HasValue(node)) continue;
         // The node and every sum above it have a value now.

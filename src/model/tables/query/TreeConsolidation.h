@@ -16,7 +16,9 @@
 
 namespace molvex {
 
+class TConsolidationWriter;
 class TDataCommand;
+class TQueryVisual;
 class TTable;
 
 // "Consolidate Tree" and "Consolidate Tree Item" over one table: the table's records are
@@ -24,9 +26,12 @@ class TTable;
 // parallel for a large table unless PARALLEL is off), the item values are taken into the axis of
 // the tree below the named sum and rolled up its parents with their factors, the KPI sums are
 // computed from the rolled-up rows, and the rows are written as TreeLevel, TreeKind, TreeItem and
-// one field per value field. Lives for one request; its phases run once, in order, and the first
-// that fails has written the error. The caller's item permissions apply twice: the records of items
-// the caller may not see are never read, and their tree items are no rows.
+// one field per value field. The request's visual computes the calculated fields: of every tree
+// item before it is rolled up (so they are rolled up too), then of every sum from its rolled-up
+// values, and of every KPI sum from its KPI values. Lives for one request; its phases run once, in
+// order, and the first that fails has written the error. The caller's item permissions apply
+// twice: the records of items the caller may not see are never read, and their tree items are no
+// rows.
 class TTreeConsolidation : public TTreeKpiHost {
 public:
     TTreeConsolidation(const TRecordRequest& request, TDataCommand& command, TTable& table);
@@ -48,10 +53,14 @@ public:
 private:
     bool Parse(bool item);
     bool DateGroups();
+    bool ParseVisual();
     bool Consolidate();
     void Values();
-    // The visual script does not run here: the KPI sums are noted for the KPI step.
+    // The sums' visual runs (every item's too when a group reads a FieldSum); the KPI sums are
+    // noted for the KPI step instead.
     void Visual();
+    // The visual on one row, in place; true when a FillSum group made it non-empty.
+    bool RunVisual(double* doubles, TString* strings);
     bool Kpi();
     void Invisibles();
     void Output();
@@ -92,6 +101,8 @@ private:
 
     TTreeRollup FValues;
     TRowTotals FTotals;
+    std::unique_ptr<TConsolidationWriter> FWriter;
+    std::unique_ptr<TQueryVisual> FVisual;
     // The nodes of each bound name set, by handle.
     std::vector<std::vector<int32_t>> FBound;
 };
