@@ -5,8 +5,8 @@
 //
 //   Total = Add(Field(Revenue), Field(SupplyCost))        Note = Text(x)
 //
-// Measured, each the best of --runs (3), with Total and Note cleared (untimed) before each run so
-// that every run writes both fields of every record:
+// Measured, each the best of --runs (3), once with Total and Note cleared (untimed) before each run
+// so that every run writes both fields of every record, and once with the fields already current:
 // - "Refresh Records" of all records, as the command runs on the table, with an empty visual and with
 //   the two groups; the visual's cost per record is the difference;
 // - Lua 5.4 and LuaJIT (Debian's shared libraries, opened at run time so that both live in this one
@@ -23,7 +23,7 @@
 // Checked after every run: each record's Total is its Revenue plus its SupplyCost and its Note "x",
 // and Refresh Records answers every record. A failed check exits with 1.
 //
-//   bench_visual [--sf=1] [--runs=3] [--profile=write|refresh|walk]
+//   bench_visual [--sf=1] [--runs=3] [--profile=write|refresh|walk|walk-current]
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -357,10 +357,13 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run) world.Storage().Clear(), world.Write();
         return 0;
     }
-    if (profile == "walk") {
+    if (profile == "walk" || profile == "walk-current") {
         world.Write();
         world.SetVisual(true);
-        for (int run = 0; run < runs; ++run) world.ClearResults(), world.VisualWalk();
+        for (int run = 0; run < runs; ++run) {
+            if (profile == "walk") world.ClearResults();
+            world.VisualWalk();
+        }
         return 0;
     }
     if (profile == "refresh") {
@@ -389,74 +392,82 @@ int main(int argc, char** argv) {
     }
     const double records = static_cast<double>(world.Records());
 
-    double refreshEmpty = std::numeric_limits<double>::max(), refreshVisual = refreshEmpty;
-    for (int run = 0; run < runs; ++run) {
-        world.SetVisual(false);
-        world.ClearResults();
-        refreshEmpty = std::min(refreshEmpty, world.Refresh());
-        world.SetVisual(true);
-        world.ClearResults();
-        refreshVisual = std::min(refreshVisual, world.Refresh());
-        if (const std::string wrong = world.Check(); !wrong.empty()) TVisualWorld::Fail("Refresh Records: " + wrong);
-    }
-    world.SetVisual(false);
-
     struct TLuaRun {
         TLua* Lua;
         TLua::TState* State;
-        double Seconds;
     };
     std::vector<TLuaRun> luas;
     for (TLua* lua : {&lua54, &luajit}) {
         TLua::TState* state = lua->NewState();
         if (lua->LoadString(state, "return function(r, s) return r + s, 'x' end") != 0 || lua->PCall(state, 0, 1) != 0)
             TVisualWorld::Fail(lua->Name + ": the function does not load");
-        luas.push_back({lua, state, std::numeric_limits<double>::max()});
+        luas.push_back({lua, state});
     }
-    double walkNull = std::numeric_limits<double>::max(), walkVisual = walkNull;
-    for (int run = 0; run < runs; ++run) {
-        world.ClearResults();
-        walkNull = std::min(walkNull, world.LuaWalk(nullptr, nullptr));
-        world.SetVisual(true);
-        world.ClearResults();
-        walkVisual = std::min(walkVisual, world.VisualWalk());
-        if (const std::string wrong = world.Check(); !wrong.empty()) TVisualWorld::Fail("visual walk: " + wrong);
-        world.SetVisual(false);
-        for (TLuaRun& lua : luas) {
-            world.ClearResults();
-            lua.Seconds = std::min(lua.Seconds, world.LuaWalk(lua.Lua, lua.State));
-            if (const std::string wrong = world.Check(); !wrong.empty())
-                TVisualWorld::Fail(lua.Lua->Name + ": " + wrong);
-        }
-    }
-    for (TLuaRun& lua : luas) lua.Lua->Close(lua.State);
-
     const auto ns = [records](double seconds) { return seconds * 1e9 / records; };
-    const double visual = ns(refreshVisual - refreshEmpty);
-    const double visualInWalk = ns(walkVisual - walkNull);
     std::printf(
         "Table visual Total = Add(Field(Revenue), Field(SupplyCost)), Note = Text(x) over %.0f records "
         "(SF %g, best of %d):\n",
         records, scaleFactor, runs);
-    std::printf("  Refresh Records, empty visual   %8.1f ms  %6.1f ns/record\n", refreshEmpty * 1e3, ns(refreshEmpty));
-    std::printf("  Refresh Records, two groups     %8.1f ms  %6.1f ns/record\n", refreshVisual * 1e3,
-                ns(refreshVisual));
-    std::printf("  the visual's cost               %8.1f ms  %6.1f ns/record\n", (refreshVisual - refreshEmpty) * 1e3,
-                visual);
-    std::printf("  walk reading the inputs only    %8.1f ms  %6.1f ns/record\n", walkNull * 1e3, ns(walkNull));
-    std::printf("  walk running the table visual   %8.1f ms  %6.1f ns/record, the visual %5.1f ns/record\n",
-                walkVisual * 1e3, ns(walkVisual), visualInWalk);
     bool met = true;
-    for (const TLuaRun& lua : luas) {
-        const double cost = ns(lua.Seconds - walkNull);
-        const double goal = lua.Lua == &lua54 ? kGoalOfLua54 : kGoalOfLuaJit;
-        const double ratio = visual / cost;
-        met = met && ratio <= goal;
-        std::printf("  %-8s walk with one call   %8.1f ms  %6.1f ns/record, call and writes %5.1f ns/record\n",
-                    lua.Lua->Name.c_str(), lua.Seconds * 1e3, ns(lua.Seconds), cost);
-        std::printf("           visual/%s: in Refresh Records %.2f, in the same walk %.2f (goal <= %.1f)\n",
-                    lua.Lua->Name.c_str(), ratio, visualInWalk / cost, goal);
+    // Cleared, every run writes both fields of every record; current, the fields already hold what
+    // the groups compute, so each run compares and writes nothing (a refresh after a refresh).
+    for (const bool clear : {true, false}) {
+        const auto prepare = [&] {
+            if (clear) world.ClearResults();
+        };
+        const auto check = [&](const std::string& what) {
+            if (const std::string wrong = world.Check(); !wrong.empty()) TVisualWorld::Fail(what + ": " + wrong);
+        };
+        constexpr double kNone = std::numeric_limits<double>::max();
+        double refreshEmpty = kNone, refreshVisual = kNone, walkNull = kNone, walkVisual = kNone;
+        std::vector<double> luaSeconds(luas.size(), kNone);
+        for (int run = 0; run < runs; ++run) {
+            world.SetVisual(false);
+            prepare();
+            refreshEmpty = std::min(refreshEmpty, world.Refresh());
+            prepare();
+            walkNull = std::min(walkNull, world.LuaWalk(nullptr, nullptr));
+            world.SetVisual(true);
+            prepare();
+            refreshVisual = std::min(refreshVisual, world.Refresh());
+            check("Refresh Records");
+            prepare();
+            walkVisual = std::min(walkVisual, world.VisualWalk());
+            check("visual walk");
+            world.SetVisual(false);
+            for (size_t lua = 0; lua < luas.size(); ++lua) {
+                prepare();
+                luaSeconds[lua] = std::min(luaSeconds[lua], world.LuaWalk(luas[lua].Lua, luas[lua].State));
+                check(luas[lua].Lua->Name);
+            }
+        }
+        const double visual = ns(refreshVisual - refreshEmpty);
+        const double visualInWalk = ns(walkVisual - walkNull);
+        std::printf("%s\n", clear ? "  fields cleared before each run (every record written):"
+                                  : "  fields already current (compared, nothing written):");
+        std::printf("    Refresh Records, empty visual   %8.1f ms  %6.1f ns/record\n", refreshEmpty * 1e3,
+                    ns(refreshEmpty));
+        std::printf("    Refresh Records, two groups     %8.1f ms  %6.1f ns/record\n", refreshVisual * 1e3,
+                    ns(refreshVisual));
+        std::printf("    the visual's cost               %8.1f ms  %6.1f ns/record\n",
+                    (refreshVisual - refreshEmpty) * 1e3, visual);
+        std::printf("    walk reading the inputs only    %8.1f ms  %6.1f ns/record\n", walkNull * 1e3, ns(walkNull));
+        std::printf("    walk running the table visual   %8.1f ms  %6.1f ns/record, the visual %5.1f ns/record\n",
+                    walkVisual * 1e3, ns(walkVisual), visualInWalk);
+        for (size_t lua = 0; lua < luas.size(); ++lua) {
+            const TLua& which = *luas[lua].Lua;
+            const double cost = ns(luaSeconds[lua] - walkNull);
+            const double goal = &which == &lua54 ? kGoalOfLua54 : kGoalOfLuaJit;
+            const double ratio = visual / cost;
+            met = met && ratio <= goal;
+            std::printf("    %-8s walk with one call   %8.1f ms  %6.1f ns/record, call and writes %5.1f ns/record\n",
+                        which.Name.c_str(), luaSeconds[lua] * 1e3, ns(luaSeconds[lua]), cost);
+            std::printf("             visual/%s: in Refresh Records %.2f, in the same walk %.2f (goal <= %.1f)\n",
+                        which.Name.c_str(), ratio, visualInWalk / cost, goal);
+        }
     }
+    for (TLuaRun& lua : luas) lua.Lua->Close(lua.State);
+
     const double writeRate = writeEmpty / writeVisual;
     met = met && writeRate >= kGoalWriteRate;
     std::printf("Write path (Set Records' per record write) of %zu lines:\n", lineorder.Lines());
