@@ -1159,6 +1159,16 @@ bool TConsolidationScan::Run(TScanResult& result) {
         result.Path = FOrderedRun ? TConsolidationPath::cpScanOrdered : TConsolidationPath::cpScanCertified;
         result.Parts = static_cast<int32_t>(workers);
     }
+    // The result's arrays are allocated once: grown group by group they would be copied about twice
+    // over, each time into fresh pages.
+    size_t groups = target.Slots;
+    if (FDense)
+        groups = static_cast<size_t>(std::count_if(target.Touched.begin(), target.Touched.begin() + target.Slots,
+                                                   [](uint8_t touched) { return touched != 0; }));
+    result.Keys.reserve(result.Keys.size() + groups * FShape->ResultLevels);
+    result.Cells.reserve(result.Cells.size() + groups * FShape->DoubleFields);
+    result.Texts.reserve(result.Texts.size() + groups * FShape->StringFields);
+    result.Counters.reserve(result.Counters.size() + groups * FShape->Counters);
     if (FDense) {
         for (uint32_t group = 0; group < target.Slots; ++group)
             if (target.Touched[group]) Emit(target, group, group, result);
