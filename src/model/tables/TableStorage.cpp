@@ -92,8 +92,13 @@ void TTableStorage::CreateDoubles(const TStringList& names) { AddDoubles(names, 
 
 void TTableStorage::CreateStrings(const TStringList& names) { AddStrings(names, TValueCalc::vcSet, false); }
 
+// The level goes with the dimension: the visual's inputs that read a later level move down, those that
+// read the removed one read nothing.
 void TTableStorage::DeleteDimensions(const TDimensionArray& dimensions) {
-    for (const TDimension* dimension : dimensions) TStorage::DeleteDimension(dimension->Number());
+    for (const TDimension* dimension : dimensions) {
+        const int32_t level = TStorage::DeleteDimension(dimension->Number());
+        if (level >= 0 && FVisual) FVisual->DeleteFields(TStorageFieldKind::fkDimension, {level});
+    }
 }
 
 void TTableStorage::MoveDimension(bool up, int32_t level) {
