@@ -140,6 +140,8 @@ bool TVisualItemLookup::AddTable(THttpCommandStrings& output, TStringView value)
     if (!table->CheckRead(*command)) return false;
     FCommand = command;
     FTable = table;
+    const TVisualReference* reference = Visual()->Reference();
+    FWritten = reference && reference->WritesStorage(table->Storage());
     AddKey(u"Table", IntToStr(table->Number()));
     return true;
 }
@@ -297,8 +299,8 @@ void TVisualItemLookup::Compile(TVisualCompiler& compiler) const {
 
 bool TVisualItemLookup::Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const {
     // A table's own visual runs long after the request that named the table and set the command:
-    // neither is touched again.
-    if (visual.Source() == TVisualSource::vsTable || !FTable || !FCommand || FIndex < 0) {
+    // neither is touched again. A record write looks nothing up in the table it writes.
+    if (visual.Source() == TVisualSource::vsTable || FWritten || !FTable || !FCommand || FIndex < 0) {
         values[0].SetNull();
         return true;
     }

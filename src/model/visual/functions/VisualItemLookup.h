@@ -21,7 +21,8 @@ class TTable;
 // own items (transfers, attributes, text fields), fixed items and an additional filter select. Its
 // one item input gives the additional filter; the other input lines are the lookup's parameters.
 // Each distinct filter is looked up once for the life of the item, that is for its request. In a
-// table's own visual, which outlives the request that set it, the lookup yields Null.
+// table's own visual, which outlives the request that set it, and in a record write into the lookup
+// table itself, the lookup yields Null.
 class TVisualItemLookup : public TVisualItem {
 public:
     static constexpr TStringView kName = u"Lookup";
@@ -88,6 +89,8 @@ private:
     TDataCommand* FCommand = nullptr;
     TString FKey;
     TTable* FTable = nullptr;
+    // The lookup table is the one the visual's owner writes while it runs (a record write into it).
+    bool FWritten = false;
     TStorageFieldKind FKind = TStorageFieldKind::fkDouble;
     int32_t FIndex = -1;
     TValueCalc FValueCalc = TValueCalc::vcSum;
