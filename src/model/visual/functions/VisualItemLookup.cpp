@@ -518,8 +518,15 @@ bool TVisualItemLookup::PlanGroups(const TVisual& visual) const {
         }
         groupLevels.push_back(std::move(group));
     }
-    for (const TItem* item : FItems)
+    // A fixed item on a transfer's level widens the row's condition there rather than narrowing it.
+    for (const TItem* item : FItems) {
         if (!item || (dateMain && item->Dimension()->IsDateMain())) return false;
+        int32_t level = -1;
+        bool conversion = false;
+        if (!levels.ParseDimension(*item->Dimension(), level, conversion, ignored)) return false;
+        for (const TGroupLevel& group : groupLevels)
+            if (group.Level == level) return false;
+    }
     FGroupLevels = std::move(groupLevels);
     FGrouped = 1;
     return true;
