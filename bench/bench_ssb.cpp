@@ -1,6 +1,7 @@
 // The storage engine on the Star Schema Benchmark, as a client would use it: the fact table of
-// SsbLineorder.h written into one storage keyed by Customer, Part, Supplier and Day through the
-// record write path, then six consolidations asked with the request lines a client sends, each
+// SsbLineorder.h written into the storage of one table (Lineorder) keyed by Customer, Part, Supplier
+// and Day through the record write path, then consolidations asked with the request lines a client
+// sends (q8 and q9 with calculated columns; q9 looks up the same table), each
 // sequentially (PARALLEL=FALSE) and with the server's threads per query (8 unless --threads says
 // otherwise), several times, planned, consolidated and answered as the server would answer them.
 //
@@ -54,6 +55,9 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableStorage.h"
+#include "model/tables/TableList.h"
 #include "model/tables/query/ConsolidationPlanner.h"
 #include "model/tables/query/FieldsFilterParser.h"
 #include "model/tables/query/ItemsFilterPlanner.h"
@@ -84,6 +88,8 @@ constexpr size_t kAhead = 16;
 constexpr int32_t kWritePasses = 3;
 constexpr double kGoalRecordsPerSecond = 5e6;
 constexpr double kGoalBytesPerRecord = 80;
+// The table the records live in, as a request names it.
+constexpr TStringView kFactTable = u"Lineorder";
 
 // The benchmark's nations in the order of their keys, with their regions.
 constexpr const char16_t* kRegions[] = {u"AFRICA", u"AMERICA", u"ASIA", u"EUROPE", u"MIDDLE EAST"};
@@ -97,7 +103,7 @@ constexpr struct {
     {u"MOROCCO", 0},      {u"MOZAMBIQUE", 0}, {u"PERU", 1},    {u"CHINA", 2},          {u"ROMANIA", 3},
     {u"SAUDI ARABIA", 4}, {u"VIETNAM", 2},    {u"RUSSIA", 3},  {u"UNITED KINGDOM", 3}, {u"UNITED STATES", 1}};
 
-// The six questions, as a client phrases them. The one-thread run adds PARALLEL=FALSE.
+// The questions, as a client phrases them. The one-thread run adds PARALLEL=FALSE.
 struct TQuery {
     const char* Name;
     std::vector<TString> Lines;
@@ -133,6 +139,13 @@ std::vector<TQuery> Queries(int32_t customers) {
          {u"DIMENSION=Part", u"SUM=Revenue", u"SUM=SupplyCost", u"CALCDOUBLE=Total", u"VISUALGROUP=Total",
           u"VISUALGROUPTEXT=Add(Field(Revenue), Field(SupplyCost))"}},
         {"q8p", {u"DIMENSION=Part", u"SUM=Revenue", u"SUM=SupplyCost"}},
+        // Each customer's revenue of the year before, looked up in the same table for every row: the
+        // row's Customer and Year select the records, the Year shifted by the date offset.
+        {"q9",
+         {u"DIMENSION=Customer", u"DIMENSION=Year", u"SUM=Revenue", u"CALCDOUBLE=Previous", u"VISUALGROUP=Previous",
+          u"VISUALITEM=Lookup", u"VISUALITEMID=l", u"VISUALITEMINPUT=", u"VISUALITEMINPUT=", u"VISUALITEMINPUT=",
+          u"VISUALITEMINPUT=" + TString(kFactTable), u"VISUALITEMINPUT=Revenue", u"VISUALITEMINPUT=Sum",
+          u"VISUALITEMINPUT=-1", u"VISUALITEMINPUT=[Customer],[Year]"}},
     };
 }
 
@@ -167,7 +180,7 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
         } else {
             std::fprintf(stderr,
                          "usage: bench_ssb [--sf=<scale factor, 0.1>] [--out=<directory>] [--runs=<5>] "
-                         "[--threads=<8>] [--query=<q1 to q8, q8p>]\n");
+                         "[--threads=<8>] [--query=<q1 to q9, q8p>]\n");
             return false;
         }
     }
@@ -247,7 +260,9 @@ public:
     }
 };
 
-// The database with its three dimensions and the tree Geography, and the storage of the fact table.
+// The database with its three dimensions and the tree Geography, and the fact table Lineorder, whose
+// storage the records are written into straight (it has no visual and no links). A table of the
+// database rather than a storage of its own, so that a Lookup finds it by name.
 class TSsbWorld {
 public:
     explicit TSsbWorld(const TSsbLineorder& lineorder) {
@@ -342,11 +357,19 @@ private:
     }
 
     std::filesystem::path FDirectory;
+    // An empty table; its levels and fields come as the bench's storage had them (the Doubles keep
+    // their own value calculations, which "Create Table" would make Set).
+    TTable& AddTable() const {
+        auto made = std::make_unique<TTable>(*FDatabase);
+        made->SetName(TString(kFactTable));
+        return static_cast<TTable&>(FDatabase->Tables().InsertIdentifier(std::move(made)));
+    }
+
     std::shared_ptr<TDatabase> FDatabase = std::make_shared<TDatabase>(0.0, 1);
     TDimension* FCustomer = nullptr;
     TDimension* FPart = nullptr;
     TDimension* FSupplier = nullptr;
-    TStorage FStorage;
+    TStorage& FStorage = AddTable().Storage();
     TLevelDimensions FLevels{FStorage, FDatabase->Dimensions()};
 };
 

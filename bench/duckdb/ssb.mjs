@@ -1,5 +1,5 @@
-// The star schema's six consolidations of bench_ssb, and q8 with a calculated column, asked of DuckDB
-// in SQL, over the same records (the storage's, as bench_ssb wrote them) in an in-memory database,
+// The star schema's six consolidations of bench_ssb, q8 with a calculated column and q9 with a
+// Lookup of the previous year, asked of DuckDB in SQL, over the same records (the storage's, as bench_ssb wrote them) in an in-memory database,
 // with 1 and with 8 threads; each
 // answer compared row by row with ours, and one table printed of our times, DuckDB's and their
 // ratios (ours / DuckDB's: at most 0.5 is the goal), with the load figures of both sides.
@@ -39,6 +39,7 @@ if (counts.lineorder !== load.records) {
 
 const table = [];
 const differences = [];
+const rowCounts = {};
 const ratio = (a, b) => (a / b).toFixed(2);
 const ms = (value) => value.toFixed(1);
 for (const query of [...queries, ...visualQueries]) {
@@ -51,6 +52,7 @@ for (const query of [...queries, ...visualQueries]) {
     continue;
   }
   const answer = readCsv(answerFile);
+  rowCounts[query.name] = answer.rows.length;
   const one = await timeQuery(connection, query.sql, { threads: 1, runs });
   const many = await timeQuery(connection, query.sql, { threads: manyThreads, runs });
   const { equal, difference } = compareRows(answer.rows, one.rows, query.kinds);
@@ -82,6 +84,17 @@ if (ours.q8?.one && ours.q8p?.one) {
     `visual script (goal at most 1.00 of DuckDB's sum(revenue) + sum(supplycost)); the visual's share of the ` +
     `request against the same request without it (q8p): ${share('one').toFixed(1)} % on 1 thread, ` +
     `${share('many').toFixed(1)} % on ${manyThreads}`);
+}
+// Each row of q9 is one (Customer, Year) pair, so each asks the Lookup a filter no other row asks:
+// the lookups of a run are its answer's rows.
+if (ours.q9?.one && rowCounts.q9) {
+  const duck = table.find((row) => row[0] === 'q9');
+  const perSecond = (threads) => rowCounts.q9 / (ours.q9[threads].median / 1e3);
+  console.log(`q9 adds the calculated column Previous, the customer's revenue of the year before, by a Lookup of the ` +
+    `same table (transfers [Customer],[Year], date offset -1) beside DuckDB's join of the yearly sums on year - 1: ` +
+    `ratio ${duck[3]} on 1 thread (goal at most 2.00); ${rowCounts.q9} lookups, one per row, ` +
+    `${(perSecond('one') / 1e6).toFixed(2)} M lookups/s on 1 thread, ${(perSecond('many') / 1e6).toFixed(2)} M on ` +
+    `${manyThreads} (the whole request's time)`);
 }
 console.log(`\nDuckDB load of the CSV files (${counts.lineorder} rows, 8 threads): ${loadSeconds.toFixed(2)} s`);
 console.log(`Our write path: ${(load.write_records_per_second / 1e6).toFixed(2)} M records/s on one core (goal 5), ` +

@@ -49,8 +49,11 @@ export const queries = [
 ];
 
 
-// Asked of the storage engine only (ssb.mjs): a calculated column of the request's visual script
-// (bench_ssb's q8) beside the same sums added in SQL.
+// Asked of the storage engine only (ssb.mjs): calculated columns of the request's visual script
+// beside SQL that computes the same. q8 adds two sums; q9 looks up, for each customer and year, the
+// customer's revenue of the year before in the same table (a Lookup with the transfers [Customer],
+// [Year] and the date offset -1), which SQL gets by joining the yearly sums on year - 1. A year
+// without records before it looks up nothing: 0.
 export const visualQueries = [
   {
     name: 'q8',
@@ -59,5 +62,16 @@ export const visualQueries = [
           FROM (SELECT lo_partkey, sum(lo_revenue) AS revenue, sum(lo_supplycost) AS supplycost
                 FROM lineorder GROUP BY lo_partkey)
           JOIN part ON p_partkey = lo_partkey ORDER BY lo_partkey`,
+  },
+  {
+    name: 'q9',
+    kinds: ['key', 'key', 'sum', 'sum'],
+    sql: `WITH yearly AS (SELECT lo_custkey, year(lo_orderdate) AS y, sum(lo_revenue) AS revenue
+                          FROM lineorder GROUP BY lo_custkey, y)
+          SELECT c_name, cur.y, cur.revenue, coalesce(prev.revenue, 0)
+          FROM yearly cur
+          LEFT JOIN yearly prev ON prev.lo_custkey = cur.lo_custkey AND prev.y = cur.y - 1
+          JOIN customer ON c_custkey = cur.lo_custkey
+          ORDER BY cur.lo_custkey, cur.y`,
   },
 ];

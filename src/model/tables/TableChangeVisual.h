@@ -9,6 +9,7 @@
 
 namespace molvex {
 
+class TDataCommand;
 class THttpCommandStrings;
 
 // The calculated fields a record write brings in its Visual... lines (Create, Update and Spread
@@ -21,8 +22,12 @@ public:
         : TTableVisualReference(storage), FVisual(TVisualSource::vsTablechange, this) {}
 
     // Builds the groups from the request's lines (the first is the command line); the other lines
-    // of the request pass.
-    bool Parse(TStringList lines, THttpCommandStrings& output) { return FVisual.Parse(lines, output, true); }
+    // of the request pass. The visual lives no longer than the request, so its functions that read
+    // other tables (Lookup) may keep the command for the whole write.
+    bool Parse(TStringList lines, TDataCommand& command, THttpCommandStrings& output) {
+        FVisual.SetCommand(&command);
+        return FVisual.Parse(lines, output, true);
+    }
     bool HasGroups() const { return FVisual.GroupCount() > 0; }
     // A record the write changed, never a new one as the groups see it.
     void Run(std::span<const int32_t> items, TRecordRef record) { RunRecord(FVisual, items, record, false); }

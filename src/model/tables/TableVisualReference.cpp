@@ -90,4 +90,11 @@ TString TTableVisualReference::ItemText(int32_t level, int32_t item, TStringView
     return found ? found->Format(format, false, false) : TString();
 }
 
+// The Lookup selects the lookup table's records by the items of the record's own levels.
+int32_t TTableVisualReference::FieldDimension(int32_t level) const {
+    return level >= 0 && level < FStorage.DimensionsCount() ? FStorage.Dimension(level).Number : -1;
+}
+
+bool TTableVisualReference::WritesStorage(const TStorage& storage) const { return &storage == &FStorage; }
+
 }  // namespace molvex

@@ -23,6 +23,8 @@ public:
     bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override;
     TString FieldName(TVisualKind kind, int32_t index) const override;
     TString ItemText(int32_t level, int32_t item, TStringView format) const override;
+    int32_t FieldDimension(int32_t level) const override;
+    bool WritesStorage(const TStorage& storage) const override;
 
 protected:
     TTableStorage& Storage() const { return FStorage; }

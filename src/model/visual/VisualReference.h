@@ -7,6 +7,8 @@
 
 namespace molvex {
 
+class TStorage;
+
 // What a visual needs of its owner's fields: the table storage for the table visual and the record
 // writes, the select list for the consolidations. The owner knows which names it resolves and in
 // which order; the variables Var1 to Var20 are the visual's own and come after them.
@@ -24,6 +26,9 @@ public:
     // The number of the dimension whose items the dimension field at the level holds; -1 when the
     // owner does not say.
     virtual int32_t FieldDimension(int32_t) const { return -1; }
+    // Whether the owner writes that storage's records while the visual runs: a function that read
+    // them then would see a write half done, and records that move under the one being computed.
+    virtual bool WritesStorage(const TStorage&) const { return false; }
 };
 
 }  // namespace molvex

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "api/commands/Table/TableRuns.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
@@ -167,6 +169,95 @@ TEST_F(VisualLookupTest, AttributeOfTheRowsItemNamesTheItem) {
     TVisual other(TVisualSource::vsSelect, &row);
     EXPECT_EQ(Parse(other, u"Note", {u"", u"", u"", u"", u"", u"[Shop].[Lost]"}),
               "Error: Lookup dimension not found.|Dimension=Lost");
+}
+
+// The columns of a query row by Key and Year (levels 0 and 1) with the Double Value.
+class TKeyYearRow : public TVisualReference {
+public:
+    TKeyYearRow(const TDimension& key, const TDimension& year) : FKey(key), FYear(year) {}
+    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override {
+        kind = StrSame(name, u"Value") ? TVisualKind::vkDouble : TVisualKind::vkDimension;
+        index = kind == TVisualKind::vkDouble ? 0
+                : StrSame(name, FKey.Name())  ? 0
+                : StrSame(name, FYear.Name()) ? 1
+                                              : -1;
+        return index >= 0;
+    }
+    TString FieldName(TVisualKind kind, int32_t index) const override {
+        if (kind == TVisualKind::vkDouble) return index == 0 ? u"Value" : TString();
+        return index == 0 ? FKey.Name() : index == 1 ? FYear.Name() : TString();
+    }
+    TString ItemText(int32_t, int32_t, TStringView) const override { return TString(); }
+    int32_t FieldDimension(int32_t level) const override {
+        return level == 0 ? FKey.Number() : level == 1 ? FYear.Number() : -1;
+    }
+
+private:
+    const TDimension& FKey;
+    const TDimension& FYear;
+};
+
+// Rows by Key and Year look up the year before in a table keyed by Key and Day, each row's Year
+// converted to the table's days. Without an additional filter the rows are answered from one walk
+// grouped by the transfers; a filter that admits every record makes each row select its own.
+// Both ways give each row the same value, for each calculation; a row without a key (a total) is
+// the year before over every key (over the fixed item's alone).
+TEST_F(VisualLookupTest, YearBeforeOverDaysIsTheSameGroupedAndRowByRow) {
+    TDimension& day = *Db.Database->Dimensions().DayDimension();
+    TDimension& year = *Db.Database->Dimensions().YearDimension();
+    auto create = Db.Command({u"Table=Daily", u"Dimension=Key," + day.Name(), u"Double=Amount"});
+    RunCreateTable(*Db.Database, *create);
+    auto* daily = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Daily"));
+    ASSERT_NE(daily, nullptr) << test::Lines(create->Output());
+    const std::vector<std::tuple<int32_t, const char16_t*, double>> records = {{0, u"2020-03-01", 5},
+                                                                               {0, u"2020-07-01", 7},
+                                                                               {0, u"2021-01-15", 1},
+                                                                               {1, u"2021-05-05", 4},
+                                                                               {1, u"2019-12-31", 100}};
+    for (const auto& [key, date, amount] : records) {
+        const int32_t items[] = {Item(key), day.Items().FindItem(TStringView(date))->Number()};
+        const TStorageDouble doubles[] = {{0, amount}};
+        bool isNew = false;
+        daily->Storage().SetTableRecord(items, doubles, {}, false, isNew);
+    }
+    const auto yearItem = [&](const char16_t* name) { return year.Items().FindItem(TStringView(name))->Number(); };
+    const std::vector<std::pair<int32_t, int32_t>> rows = {{Item(0), yearItem(u"2021")},
+                                                           {Item(0), yearItem(u"2020")},
+                                                           {Item(1), yearItem(u"2020")},
+                                                           {Item(1), yearItem(u"2022")},
+                                                           {0, yearItem(u"2021")}};
+    // The fixed item K2 joins each row's own key rather than narrowing it.
+    const std::vector<std::tuple<const char16_t*, const char16_t*, std::vector<double>>> calcs = {
+        {u"Sum", u"", {12, 0, 100, 4, 12}},   {u"Count", u"", {2, 0, 1, 1, 2}},
+        {u"Max", u"", {7, 0, 100, 4, 7}},     {u"Min", u"", {5, 0, 100, 4, 5}},
+        {u"Average", u"", {6, 0, 100, 4, 6}}, {u"Sum", u"[Key].[K2]", {12, 100, 100, 4, 0}}};
+    TKeyYearRow row(Key, year);
+    for (const auto& [calc, fixed, expected] : calcs) {
+        for (const bool rowByRow : {false, true}) {
+            TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l",
+                                 rowByRow ? u"ITEMINPUT=t" : u"ITEMINPUT="};
+            for (const TString& input : {TString(), TString(), TString(u"Daily"), TString(u"Amount"), TString(calc),
+                                         TString(u"-1"), TString(u"[Key],[") + year.Name() + u"]", TString(fixed)})
+                lines.push_back(u"ITEMINPUT=" + input);
+            if (rowByRow)
+                for (const char16_t* line : {u"ITEM=Text", u"ITEMID=t", u"ITEMINPUT=FILTERFIELD=Amount.GR.-1"})
+                    lines.push_back(line);
+            TVisual visual(TVisualSource::vsSelect, &row);
+            visual.SetCommand(Command.get());
+            THttpCommandStrings output;
+            ASSERT_TRUE(visual.Parse(lines, output, false)) << test::Lines(output);
+            std::vector<double> values;
+            for (const auto& [key, yearNumber] : rows) {
+                const int32_t items[] = {key, yearNumber};
+                double value = -1;
+                visual.Run(TVisualRecord{items, {&value, 1}, {}}, false);
+                values.push_back(value);
+            }
+            EXPECT_EQ(values, expected) << StrToUtf8(calc) << StrToUtf8(fixed)
+                                        << (rowByRow ? " row by row" : " grouped");
+        }
+    }
+    EXPECT_EQ(test::Lines(Command->Output()), "");
 }
 
 }  // namespace

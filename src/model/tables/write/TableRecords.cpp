@@ -79,7 +79,7 @@ bool ReadSelection(const TRecordRequest& request, const TRecordItemFlags& flags,
 // The calculated fields of a write of many records, from the command's Visual... lines; false with
 // the parser's error, before anything is written.
 bool ParseChangeVisual(TDataCommand& command, TTableChangeVisual& visual) {
-    return visual.Parse(command.Input().Lines(), command.Output());
+    return visual.Parse(command.Input().Lines(), command, command.Output());
 }
 
 // The end of a write of many records: their count as Records, then "OK".

@@ -11,9 +11,11 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilFixedDimension.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/ConversionPlan.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "model/tables/query/RecordLookup.h"
 #include "model/tables/query/RecordSelection.h"
@@ -140,6 +142,8 @@ bool TVisualItemLookup::AddTable(THttpCommandStrings& output, TStringView value)
     if (!table->CheckRead(*command)) return false;
     FCommand = command;
     FTable = table;
+    const TVisualReference* reference = Visual()->Reference();
+    FWritten = reference && reference->WritesStorage(table->Storage());
     AddKey(u"Table", IntToStr(table->Number()));
     return true;
 }
@@ -297,8 +301,8 @@ void TVisualItemLookup::Compile(TVisualCompiler& compiler) const {
 
 bool TVisualItemLookup::Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const {
     // A table's own visual runs long after the request that named the table and set the command:
-    // neither is touched again.
-    if (visual.Source() == TVisualSource::vsTable || !FTable || !FCommand || FIndex < 0) {
+    // neither is touched again. A record write looks nothing up in the table it writes.
+    if (visual.Source() == TVisualSource::vsTable || FWritten || !FTable || !FCommand || FIndex < 0) {
         values[0].SetNull();
         return true;
     }
@@ -310,7 +314,7 @@ bool TVisualItemLookup::Call(TVisual& visual, const TVisualRecord& record, TVisu
     auto found = FByRow.find(FRowKey);
     if (found == FByRow.end()) {
         TResult result;
-        Compute(visual, record, result);
+        if (!FFilter.empty() || !PlanGroups(visual) || !GroupResult(record, result)) Compute(visual, record, result);
         found = FByRow.emplace(FRowKey, std::move(result)).first;
     }
     const TResult& result = found->second;
@@ -473,6 +477,140 @@ void TVisualItemLookup::Compute(const TVisual& visual, const TVisualRecord& reco
         }
     }
     while (output.Count() > lines) output.Delete(output.Count() - 1);
+}
+
+// ---- The grouped lookup ----------------------------------------------------------------------
+
+// A row per (customer, year) asking for the year before would otherwise select and walk the lookup
+// table once per row; one walk that sums every key answers them all, as a join of grouped sums
+// would. It is planned only where a row's lookup selects exactly the records whose items on the
+// transfers' levels are the row's (shifted by the date offset on the date dimension), so that
+// both ways give the same values.
+bool TVisualItemLookup::PlanGroups(const TVisual& visual) const {
+    if (FGrouped >= 0) return FGrouped == 1;
+    FGrouped = 0;
+    const TVisualReference* reference = visual.Reference();
+    if (!reference || FKind != TStorageFieldKind::fkDouble || FDateCalc != TDateCalc::dcNone || !FAttributes.empty() ||
+        !FStrings.empty() || FTransfers.empty() || FTransfers.size() > 2)
+        return false;
+    const TLevelDimensions levels(FTable->Storage(), Dimensions());
+    THttpCommandStrings ignored;
+    bool dateMain = false;
+    std::vector<TGroupLevel> groupLevels;
+    for (const TTransfer& transfer : FTransfers) {
+        if (transfer.Kind != TVisualKind::vkDimension) return false;
+        TGroupLevel group;
+        group.Dimension =
+            static_cast<const TDimension*>(Dimensions().FindIdentifier(reference->FieldDimension(transfer.Index)));
+        bool conversion = false;
+        if (!group.Dimension || !levels.ParseDimension(*group.Dimension, group.Level, conversion, ignored))
+            return false;
+        // Two date dimensions fail each lookup; the per-row way answers that.
+        group.DateMain = group.Dimension->IsDateMain();
+        if (group.DateMain && dateMain) return false;
+        dateMain = dateMain || group.DateMain;
+        for (const TGroupLevel& other : groupLevels)
+            if (other.Level == group.Level) return false;
+        if (conversion) {
+            const TDimension* source = levels.Dimension(group.Level);
+            if (!source) return false;
+            group.Conversion = SharedConversion(*source, *group.Dimension);
+        }
+        groupLevels.push_back(std::move(group));
+    }
+    // A fixed item on a transfer's level widens the row's condition there rather than narrowing it.
+    for (const TItem* item : FItems) {
+        if (!item || (dateMain && item->Dimension()->IsDateMain())) return false;
+        int32_t level = -1;
+        bool conversion = false;
+        if (!levels.ParseDimension(*item->Dimension(), level, conversion, ignored)) return false;
+        for (const TGroupLevel& group : groupLevels)
+            if (group.Level == level) return false;
+    }
+    FGroupLevels = std::move(groupLevels);
+    FGrouped = 1;
+    return true;
+}
+
+void TVisualItemLookup::LoadGroups() const {
+    FGroupsLoaded = true;
+    THttpCommandStrings& output = FCommand->Output();
+    const size_t lines = output.Count();
+    TRecordSelection selection(FTable->Storage(), Dimensions(), *FCommand);
+    if (selection.ItemsFilter().AddItems(FItems, 0, false)) {
+        selection.ItemsFilter().Consolidate(0, FDateCalc);
+        selection.Close(false);
+        selection.Load(false);
+    }
+    // Fixed items that do not hold give no value, as they give none to each row's own lookup.
+    if (output.Count() > lines) {
+        while (output.Count() > lines) output.Delete(output.Count() - 1);
+        return;
+    }
+    const TTableStorage& storage = FTable->Storage();
+    const auto key = [this](const int32_t* items) {
+        uint64_t packed = 0;
+        for (const TGroupLevel& group : FGroupLevels) {
+            const int32_t item = items[group.Level];
+            packed = packed << 32 | static_cast<uint32_t>(group.Conversion ? group.Conversion->Convert(item) : item);
+        }
+        return packed;
+    };
+    // The records of a key mostly follow each other in the walk's order: the last group is kept.
+    uint64_t lastKey = 0;
+    TGroupValue* last = nullptr;
+    storage.Order();
+    storage.Walk([&](int32_t level, int32_t item) { return selection.Admits(level, item); },
+                 [&](const int32_t* items, uint32_t record) {
+                     if (!selection.CheckFields(items, record)) return;
+                     const double value = storage.DoubleValue(record, FIndex);
+                     if (value == NoDoubleValue) return;
+                     const uint64_t packed = key(items);
+                     if (!last || packed != lastKey) {
+                         last = &FGroups[packed];
+                         lastKey = packed;
+                     }
+                     if (FValueCalc == TValueCalc::vcMax)
+                         last->Number = last->Count == 0 ? value : std::max(last->Number, value);
+                     else if (FValueCalc == TValueCalc::vcMin)
+                         last->Number = last->Count == 0 ? value : std::min(last->Number, value);
+                     else
+                         last->Number += value;
+                     ++last->Count;
+                 });
+}
+
+bool TVisualItemLookup::GroupResult(const TVisualRecord& record, TResult& result) const {
+    uint64_t packed = 0;
+    for (size_t at = 0; at < FTransfers.size(); ++at) {
+        const auto index = static_cast<size_t>(FTransfers[at].Index);
+        const TGroupLevel& group = FGroupLevels[at];
+        const int32_t number = index < record.Items.size() ? record.Items[index] : 0;
+        // A row without an item on the level (a total) looks up every item of it.
+        TItem* item = number > 0 ? group.Dimension->Items().FindItem(number) : nullptr;
+        if (!item) return false;
+        if (group.DateMain && FDateOffset != 0) {
+            const TModelDatabase* database = group.Dimension->Database();
+            item = OffsetItem(*item, FDateOffset, database ? database->OffsetMonth() : 1);
+        }
+        packed = packed << 32 | static_cast<uint32_t>(item->Number());
+    }
+    if (!FGroupsLoaded) LoadGroups();
+    ++FLookups;
+    const auto found = FGroups.find(packed);
+    const TGroupValue value = found != FGroups.end() ? found->second : TGroupValue();
+    switch (FValueCalc) {
+        case TValueCalc::vcCount:
+            result.Number = static_cast<double>(value.Count);
+            break;
+        case TValueCalc::vcAverage:
+            result.Number = value.Count == 0 ? 0.0 : value.Number / static_cast<double>(value.Count);
+            break;
+        default:
+            result.Number = value.Number;
+            break;
+    }
+    return true;
 }
 
 // ---- Showing and files ----------------------------------------------------------------------

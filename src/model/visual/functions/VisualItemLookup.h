@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,12 +17,14 @@ class TDimension;
 class TDimensionList;
 class TRecordSelection;
 class TTable;
+struct TItemConversion;
 
 // One value of another table, the lookup table: a field aggregated over the records that the row's
 // own items (transfers, attributes, text fields), fixed items and an additional filter select. Its
 // one item input gives the additional filter; the other input lines are the lookup's parameters.
 // Each distinct filter is looked up once for the life of the item, that is for its request. In a
-// table's own visual, which outlives the request that set it, the lookup yields Null.
+// table's own visual, which outlives the request that set it, and in a record write into the lookup
+// table itself, the lookup yields Null.
 class TVisualItemLookup : public TVisualItem {
 public:
     static constexpr TStringView kName = u"Lookup";
@@ -42,7 +45,8 @@ public:
     bool LoadFile(TFileReader& reader, int32_t version) override;
     void SaveFile(TFileWriter& writer) const override;
 
-    // The aggregations of the lookup table so far: one per distinct filter.
+    // The lookups answered so far: one per distinct filter, or per distinct row where one grouped
+    // walk of the lookup table answers them.
     int64_t Lookups() const { return FLookups; }
 
 private:
@@ -61,6 +65,20 @@ private:
         bool Null = false;
         double Number = 0;
         TString Text;
+    };
+    // A transfer as the grouped lookup keys the lookup table's records: the level holding its
+    // dimension's items, the conversion of that level's items to them (a day to its year), and the
+    // row's dimension.
+    struct TGroupLevel {
+        int32_t Level = -1;
+        std::shared_ptr<const TItemConversion> Conversion;
+        const TDimension* Dimension = nullptr;
+        bool DateMain = false;
+    };
+    // A Double's aggregate over the records of one key.
+    struct TGroupValue {
+        double Number = 0;
+        int64_t Count = 0;
     };
 
     bool AddTable(THttpCommandStrings& output, TStringView value);
@@ -82,12 +100,22 @@ private:
     // The lookup of a row not met before.
     void Compute(const TVisual& visual, const TVisualRecord& record, TResult& result) const;
     bool AddFilter(TRecordSelection& selection, TStringView filter) const;
+    // Whether the lookups can be answered from one walk of the lookup table grouped by the
+    // transfers: only items of the row select its records (one or two levels, no additional
+    // filter, attribute, text field or date calculation) and the field is a Double.
+    bool PlanGroups(const TVisual& visual) const;
+    // The walk: every record the fixed items admit, aggregated by its key.
+    void LoadGroups() const;
+    // The row's lookup from the groups; false when the row needs its own (an item it lacks).
+    bool GroupResult(const TVisualRecord& record, TResult& result) const;
     bool AddTransferItems(TRecordSelection& selection, const TVisual& visual, const TVisualRecord& record) const;
     TDimensionList& Dimensions() const;
 
     TDataCommand* FCommand = nullptr;
     TString FKey;
     TTable* FTable = nullptr;
+    // The lookup table is the one the visual's owner writes while it runs (a record write into it).
+    bool FWritten = false;
     TStorageFieldKind FKind = TStorageFieldKind::fkDouble;
     int32_t FIndex = -1;
     TValueCalc FValueCalc = TValueCalc::vcSum;
@@ -107,6 +135,12 @@ private:
     mutable std::unordered_map<TString, TResult> FByRow;
     mutable std::unordered_map<TString, TResult> FByFilter;
     mutable int64_t FLookups = 0;
+    // The grouped lookup: -1 not planned yet, 0 not possible, 1 planned; its levels, and the
+    // aggregates by key (the items of the levels packed), loaded at the first row.
+    mutable int32_t FGrouped = -1;
+    mutable bool FGroupsLoaded = false;
+    mutable std::vector<TGroupLevel> FGroupLevels;
+    mutable std::unordered_map<uint64_t, TGroupValue> FGroups;
 };
 
 }  // namespace molvex
