@@ -64,6 +64,9 @@ struct TOptions {
     int32_t Pid = 0;
     std::filesystem::path Csv;
     std::filesystem::path Results;
+    // "empty": the tables also carry the calculated fields Total and Note, without a visual;
+    // "groups": with the visual Total = Add(Field(Revenue), Field(SupplyCost)), Note = Text(x).
+    std::string Visual;
 };
 
 bool ReadOptions(int argc, char** argv, TOptions& options) {
@@ -85,11 +88,13 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
             options.Csv = text;
         } else if (value("--results=", text)) {
             options.Results = text;
+        } else if (value("--visual=", text) && (text == "empty" || text == "groups")) {
+            options.Visual = text;
         } else {
             std::fprintf(stderr,
                          "usage: bench_bulk_load [--sf=<scale factor, 0.1>] [--host=<127.0.0.1>] [--port=<8700>] "
                          "[--database=<Bulk>] [--user=<Admin>] [--batch=<10000>] [--pid=<server pid>] "
-                         "[--csv=<directory>] [--results=<file>]\n"
+                         "[--csv=<directory>] [--results=<file>] [--visual=<empty|groups>]\n"
                          "The password is read from MOLVEX_ADMIN_PASSWORD.\n");
             return false;
         }
@@ -173,7 +178,7 @@ void Send(TClient& client, std::vector<std::string>& bodies, TWrite& write) {
 std::string TableName(int client) { return client < 0 ? "Lineorder" : "Lineorder" + std::to_string(client + 1); }
 
 // Dimensions, items and empty tables; nothing of it is timed.
-void MakeModel(TClient& client, const TSsbLineorder& table) {
+void MakeModel(TClient& client, const TSsbLineorder& table, const std::string& visual) {
     const struct {
         const char* Name;
         const char* Prefix;
@@ -192,10 +197,16 @@ void MakeModel(TClient& client, const TSsbLineorder& table) {
             client.Ask("Create Items", std::move(body));
         }
     }
-    for (int index = -1; index < kClients; ++index)
+    for (int index = -1; index < kClients; ++index) {
         client.Ask("Create Table", "Table=" + TableName(index) +
                                        "\nDimension=Customer,Part,Supplier,Day\n"
-                                       "Double=Revenue,SupplyCost,Quantity,Discount");
+                                       "Double=Revenue,SupplyCost,Quantity,Discount" +
+                                       (visual.empty() ? "" : ",Total\nString=Note"));
+        if (visual == "groups")
+            client.Ask("Set Table Visual", "Table=" + TableName(index) +
+                                               "\nGroup=Total\nGroupText=Add(Field(Revenue), Field(SupplyCost))"
+                                               "\nGroup=Note\nGroupText=Text(x)");
+    }
 }
 
 // Each table's records as "Show Table" counts them, against the distinct keys written into it.
@@ -260,7 +271,7 @@ int Run(const TOptions& options) {
     TClient admin(options.Server);
     admin.Connect(password);
     start = TClock::now();
-    MakeModel(admin, table);
+    MakeModel(admin, table, options.Visual);
     std::printf("  model made in %.1f s (untimed)\n", Seconds(start));
 
     start = TClock::now();
