@@ -11,6 +11,8 @@
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
 #include "model/visual/Visual.h"
+#include "model/visual/VisualGroup.h"
+#include "model/visual/VisualProgram.h"
 #include "model/visual/VisualReference.h"
 #include "model/visual/VisualRegistry.h"
 
@@ -143,6 +145,9 @@ TEST(VisualMathTest, Values) {
         {"RoundTo(1.25, 2.5)", "Double 1.25"},
         {"RoundTo(1.2345, 1.5)", "Double 1.23"},
         {"RoundTo(1, 25)", "Double 1"},
+        // 25 digits act as 20: 1E-22 is below half of 1E-20.
+        {"RoundTo(1e-22, 25)", "Double 0"},
+        {"RoundTo(6e-21, 25)", "Double 1E-20"},
         {"RoundTo(123456, -25)", "Double 0"},
         {"Max(2, 3)", "Double 3"},
         {"Min(2, 3)", "Double 2"},
@@ -218,6 +223,19 @@ TEST(VisualMathTest, PercentsIntegerZeroIntoFields) {
     visual.Run(TVisualRecord{items, doubles, strings}, false);
     EXPECT_EQ(strings[0], u"");
     EXPECT_EQ(doubles[0], 1);
+}
+
+// The functions run on the values of their inputs alone, so the program still lists exactly the
+// fields it reads, and a table copies in only those per record.
+TEST(VisualMathTest, ProgramListsTheFieldsItReads) {
+    TMathFields fields;
+    TVisual visual(TVisualSource::vsTable, &fields);
+    ASSERT_EQ(
+        ParseLines(visual, {"GROUP=Var1", "GROUPTEXT=Percent(Round(Field(Missing)), Field(Amount), If(0, 1, 2))"}),
+        std::vector<std::string>{"OK"});
+    const TVisualProgram& program = visual.Group(0).Program();
+    EXPECT_FALSE(program.ReadsAll());
+    EXPECT_EQ(program.ReadDoubles(), (std::vector<int32_t>{0, 1}));
 }
 
 TEST(VisualMathTest, InputLines) {

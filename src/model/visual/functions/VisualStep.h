@@ -25,6 +25,7 @@ public:
         FFunction(values);
         return true;
     }
+    bool CallReadsRecord() const override { return false; }
     int32_t ShowItemVisual(TVisualPairs&) const override { return 0; }
     bool LoadFile(TFileReader&, int32_t) override { return true; }
     void SaveFile(TFileWriter&) const override {}
