@@ -38,6 +38,9 @@ public:
     // holds its inputs in order, and its result goes into the first slot. False when the function
     // failed, which ends the record's run.
     virtual bool Call(TVisual&, const TVisualRecord&, TVisualVar*) const { return false; }
+    // Whether Call reads the record itself, beyond the values of its inputs: then a caller copies in
+    // every field of the record, not only those the code pushes.
+    virtual bool CallReadsRecord() const { return true; }
     // The field the function reads, for the functions bound to one.
     virtual const TVisualField* SourceField() const { return nullptr; }
     // The input lines as "ItemInput" pairs; the number of pairs.

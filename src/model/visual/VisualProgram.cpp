@@ -127,6 +127,9 @@ void TVisualProgram::ListFields() {
             case TVisualOp::Pop:
             case TVisualOp::StoreVariable:
                 break;
+            case TVisualOp::Call:
+                if (FItems[static_cast<size_t>(ins.Arg2)]->CallReadsRecord()) FReadsAll = true;
+                break;
             default:
                 FReadsAll = true;
                 break;

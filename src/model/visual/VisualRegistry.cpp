@@ -5,11 +5,41 @@
 
 #include "foundation/UtilString.h"
 #include "model/visual/VisualItem.h"
+#include "model/visual/functions/VisualItemAbs.h"
 #include "model/visual/functions/VisualItemAddition.h"
+#include "model/visual/functions/VisualItemAnd.h"
+#include "model/visual/functions/VisualItemBetween.h"
+#include "model/visual/functions/VisualItemCeil.h"
+#include "model/visual/functions/VisualItemDivision.h"
+#include "model/visual/functions/VisualItemEqual.h"
 #include "model/visual/functions/VisualItemField.h"
+#include "model/visual/functions/VisualItemFloor.h"
+#include "model/visual/functions/VisualItemFrac.h"
+#include "model/visual/functions/VisualItemGreater.h"
+#include "model/visual/functions/VisualItemGreaterEqual.h"
+#include "model/visual/functions/VisualItemIfThenElse.h"
+#include "model/visual/functions/VisualItemInt.h"
+#include "model/visual/functions/VisualItemInvert.h"
 #include "model/visual/functions/VisualItemLookup.h"
+#include "model/visual/functions/VisualItemLower.h"
+#include "model/visual/functions/VisualItemLowerEqual.h"
+#include "model/visual/functions/VisualItemMax.h"
+#include "model/visual/functions/VisualItemMin.h"
+#include "model/visual/functions/VisualItemMod.h"
+#include "model/visual/functions/VisualItemMultiplication.h"
+#include "model/visual/functions/VisualItemNot.h"
+#include "model/visual/functions/VisualItemNullDiv.h"
 #include "model/visual/functions/VisualItemNumber.h"
+#include "model/visual/functions/VisualItemOr.h"
+#include "model/visual/functions/VisualItemPercent.h"
+#include "model/visual/functions/VisualItemPercentDeviation.h"
+#include "model/visual/functions/VisualItemRound.h"
+#include "model/visual/functions/VisualItemRoundTo.h"
+#include "model/visual/functions/VisualItemSubtraction.h"
+#include "model/visual/functions/VisualItemSum.h"
 #include "model/visual/functions/VisualItemText.h"
+#include "model/visual/functions/VisualItemTrunc.h"
+#include "model/visual/functions/VisualItemUnequal.h"
 
 namespace molvex {
 
@@ -31,8 +61,42 @@ constexpr TVisualClass Class() {
 
 // The function classes in catalogue order: by group, and within a group by keyword.
 constexpr std::array kClasses = {
-    Class<TVisualItemAddition>(), Class<TVisualItemNumber>(), Class<TVisualItemText>(),
-    Class<TVisualItemField>(),    Class<TVisualItemLookup>(),
+    Class<TVisualItemAddition>(),
+    Class<TVisualItemNumber>(),
+    Class<TVisualItemText>(),
+    Class<TVisualItemField>(),
+    Class<TVisualItemLookup>(),
+    // Logic and Math
+    Class<TVisualItemAnd>(),
+    Class<TVisualItemEqual>(),
+    Class<TVisualItemGreater>(),
+    Class<TVisualItemGreaterEqual>(),
+    Class<TVisualItemIfThenElse>(),
+    Class<TVisualItemLower>(),
+    Class<TVisualItemLowerEqual>(),
+    Class<TVisualItemNot>(),
+    Class<TVisualItemOr>(),
+    Class<TVisualItemUnequal>(),
+    Class<TVisualItemAbs>(),
+    Class<TVisualItemBetween>(),
+    Class<TVisualItemCeil>(),
+    Class<TVisualItemDivision>(),
+    Class<TVisualItemFloor>(),
+    Class<TVisualItemFrac>(),
+    Class<TVisualItemInt>(),
+    Class<TVisualItemInvert>(),
+    Class<TVisualItemMax>(),
+    Class<TVisualItemMin>(),
+    Class<TVisualItemMod>(),
+    Class<TVisualItemMultiplication>(),
+    Class<TVisualItemNullDiv>(),
+    Class<TVisualItemPercent>(),
+    Class<TVisualItemPercentDeviation>(),
+    Class<TVisualItemRound>(),
+    Class<TVisualItemRoundTo>(),
+    Class<TVisualItemSubtraction>(),
+    Class<TVisualItemSum>(),
+    Class<TVisualItemTrunc>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.
@@ -40,7 +104,12 @@ struct TVisualAlias {
     TStringView Alias;
     TStringView Name;
 };
-constexpr std::array<TVisualAlias, 1> kAliases = {{{u"ADD", TVisualItemAddition::kName}}};
+constexpr std::array<TVisualAlias, 5> kAliases = {{{u"ADD", TVisualItemAddition::kName},
+                                                   // Logic and Math
+                                                   {u"DIV", TVisualItemDivision::kName},
+                                                   {u"IF", TVisualItemIfThenElse::kName},
+                                                   {u"MUL", TVisualItemMultiplication::kName},
+                                                   {u"SUB", TVisualItemSubtraction::kName}}};
 
 std::unordered_map<TString, TVisualName> BuildVisualNames() {
     std::unordered_map<TString, TVisualName> names;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/visual/VisualItem.h"
+
+namespace molvex {
+
+// Input 2 when the condition reads as true, else input 3, of its own kind; the input not chosen is
+// not run.
+class TVisualItemIfThenElse : public TVisualItem {
+public:
+    static constexpr TStringView kName = u"IfThenElse";
+    static constexpr TStringView kShortName = u"If";
+    static constexpr TStringView kGroupName = u"Logic";
+    static constexpr int32_t kItemInputCount = 3;
+
+    TVisualItemIfThenElse();
+    TStringView Name() const override { return kName; }
+    TStringView ShortName() const override { return kShortName; }
+    TStringView GroupName() const override { return kGroupName; }
+    int32_t ItemInputCount() const override { return kItemInputCount; }
+    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
+    void Compile(TVisualCompiler& compiler) const override;
+    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
+    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
+    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
+};
+
+}  // namespace molvex

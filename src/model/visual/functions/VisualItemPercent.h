@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "model/visual/VisualItem.h"
+
+namespace molvex {
+
+// The item data of Percent and PercentDeviation: the ids of inputs 1 and 2, as files have always
+// held them, the id of input 3 joined to the second after CR LF when there is one. Ids are single
+// lines, so item data with two plain ids reads as before, input 3 then fed by no item.
+bool LoadPercentInputs(TFileReader& reader, std::vector<TVisualInput>& inputs);
+void SavePercentInputs(TFileWriter& writer, const std::vector<TVisualInput>& inputs);
+
+// a * 100 / b, or input 3 when b is 0. With no item on input 2, input 3 is the reference instead, and
+// a reference of 0 gives the integer 0. The input not needed is not run.
+class TVisualItemPercent : public TVisualItem {
+public:
+    static constexpr TStringView kName = u"Percent";
+    static constexpr TStringView kShortName = u"";
+    static constexpr TStringView kGroupName = u"Math";
+    static constexpr int32_t kItemInputCount = 3;
+
+    TVisualItemPercent();
+    TStringView Name() const override { return kName; }
+    TStringView ShortName() const override { return kShortName; }
+    TStringView GroupName() const override { return kGroupName; }
+    int32_t ItemInputCount() const override { return kItemInputCount; }
+    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
+    void Compile(TVisualCompiler& compiler) const override;
+    bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
+    bool CallReadsRecord() const override { return false; }
+    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
+    bool LoadFile(TFileReader& reader, int32_t version) override;
+    void SaveFile(TFileWriter& writer) const override;
+};
+
+}  // namespace molvex
