@@ -10,6 +10,21 @@
 #include "model/visual/functions/VisualItemLookup.h"
 #include "model/visual/functions/VisualItemNumber.h"
 #include "model/visual/functions/VisualItemText.h"
+// Text
+#include "model/visual/functions/VisualItemCase.h"
+#include "model/visual/functions/VisualItemCompareText.h"
+#include "model/visual/functions/VisualItemConcat.h"
+#include "model/visual/functions/VisualItemConcatWithSpace.h"
+#include "model/visual/functions/VisualItemContains.h"
+#include "model/visual/functions/VisualItemCopy.h"
+#include "model/visual/functions/VisualItemDelete.h"
+#include "model/visual/functions/VisualItemIn.h"
+#include "model/visual/functions/VisualItemLength.h"
+#include "model/visual/functions/VisualItemLowerCase.h"
+#include "model/visual/functions/VisualItemNewLine.h"
+#include "model/visual/functions/VisualItemPos.h"
+#include "model/visual/functions/VisualItemReplace.h"
+#include "model/visual/functions/VisualItemUpperCase.h"
 
 namespace molvex {
 
@@ -31,8 +46,26 @@ constexpr TVisualClass Class() {
 
 // The function classes in catalogue order: by group, and within a group by keyword.
 constexpr std::array kClasses = {
-    Class<TVisualItemAddition>(), Class<TVisualItemNumber>(), Class<TVisualItemText>(),
-    Class<TVisualItemField>(),    Class<TVisualItemLookup>(),
+    Class<TVisualItemAddition>(),
+    Class<TVisualItemNumber>(),
+    Class<TVisualItemText>(),
+    Class<TVisualItemField>(),
+    Class<TVisualItemLookup>(),
+    // Text
+    Class<TVisualItemCase>(),
+    Class<TVisualItemCompareText>(),
+    Class<TVisualItemConcat>(),
+    Class<TVisualItemConcatWithSpace>(),
+    Class<TVisualItemContains>(),
+    Class<TVisualItemCopy>(),
+    Class<TVisualItemDelete>(),
+    Class<TVisualItemIn>(),
+    Class<TVisualItemLength>(),
+    Class<TVisualItemLowerCase>(),
+    Class<TVisualItemNewLine>(),
+    Class<TVisualItemPos>(),
+    Class<TVisualItemReplace>(),
+    Class<TVisualItemUpperCase>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.
