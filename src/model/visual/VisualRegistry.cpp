@@ -10,7 +10,7 @@
 #include "model/visual/functions/VisualItemLookup.h"
 #include "model/visual/functions/VisualItemNumber.h"
 #include "model/visual/functions/VisualItemText.h"
-// Text
+// Text and conversion
 #include "model/visual/functions/VisualItemCase.h"
 #include "model/visual/functions/VisualItemCompareText.h"
 #include "model/visual/functions/VisualItemConcat.h"
@@ -18,13 +18,19 @@
 #include "model/visual/functions/VisualItemContains.h"
 #include "model/visual/functions/VisualItemCopy.h"
 #include "model/visual/functions/VisualItemDelete.h"
+#include "model/visual/functions/VisualItemFormatFloat.h"
 #include "model/visual/functions/VisualItemIn.h"
 #include "model/visual/functions/VisualItemLength.h"
 #include "model/visual/functions/VisualItemLowerCase.h"
 #include "model/visual/functions/VisualItemNewLine.h"
+#include "model/visual/functions/VisualItemNumberChars.h"
 #include "model/visual/functions/VisualItemPos.h"
+#include "model/visual/functions/VisualItemRegEx.h"
 #include "model/visual/functions/VisualItemReplace.h"
 #include "model/visual/functions/VisualItemUpperCase.h"
+#include "model/visual/functions/VisualItemVarToDate.h"
+#include "model/visual/functions/VisualItemVarToFloat.h"
+#include "model/visual/functions/VisualItemVarToStr.h"
 
 namespace molvex {
 
@@ -51,7 +57,7 @@ constexpr std::array kClasses = {
     Class<TVisualItemText>(),
     Class<TVisualItemField>(),
     Class<TVisualItemLookup>(),
-    // Text
+    // Text and conversion
     Class<TVisualItemCase>(),
     Class<TVisualItemCompareText>(),
     Class<TVisualItemConcat>(),
@@ -66,6 +72,12 @@ constexpr std::array kClasses = {
     Class<TVisualItemPos>(),
     Class<TVisualItemReplace>(),
     Class<TVisualItemUpperCase>(),
+    Class<TVisualItemFormatFloat>(),
+    Class<TVisualItemNumberChars>(),
+    Class<TVisualItemRegEx>(),
+    Class<TVisualItemVarToDate>(),
+    Class<TVisualItemVarToFloat>(),
+    Class<TVisualItemVarToStr>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.
