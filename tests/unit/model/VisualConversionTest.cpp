@@ -92,6 +92,8 @@ TEST(VisualConversionTest, Results) {
         {"FormatFloat(\"'$' #,##0\", 1234)", "T:$ 1,234"},
         {"FormatFloat(\"" + pattern224 + "0\", 5)", "T:5"},
         {"FormatFloat(\"" + pattern224 + "00\", 5)", "N:"},
+        // 301 integer digits and 200 decimals.
+        {"Length(FormatFloat(\"0." + std::string(200, '0') + "\", 1E300))", "D:502"},
         {"NumberChars(\"A-12.5x\")", "T:125"},
         {"NumberChars()", "T:"},
         {"RegEx(abc123def, \"[0-9]+\", 0)", "T:123"},

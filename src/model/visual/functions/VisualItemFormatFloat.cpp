@@ -1,5 +1,6 @@
 #include "model/visual/functions/VisualItemFormatFloat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -86,9 +87,10 @@ void ReadSection(TStringView section, TNumberSection& out) {
 // The digits of the magnitude with the given number of decimals ("1234.50"), by the C library's
 // rounding of the binary value.
 std::string Fixed(double magnitude, int decimals) {
-    char buffer[400];
+    // A Double has up to 309 integer digits and a pattern up to 224 decimals.
+    char buffer[600];
     const int size = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
-    return std::string(buffer, static_cast<size_t>(std::max(size, 0)));
+    return std::string(buffer, std::min(static_cast<size_t>(std::max(size, 0)), sizeof buffer - 1));
 }
 
 // Writes the number by the section; false when the digits round to zero, for the zero section.
