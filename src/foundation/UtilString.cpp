@@ -1047,48 +1047,78 @@ void StrAssignText(TStringList& target, const TStringList& source) {
     if (&target != &source) target = source;
 }
 
-bool StrRegexGroups(TStringView subject, TStringView pattern, TStringView options, TStringList& list) {
-    list.clear();
+namespace {
+
+uint32_t RegexFlags(TStringView options) {
+    if (TrimView(options).empty()) return PCRE2_MULTILINE | PCRE2_DOTALL | PCRE2_EXTENDED;
+    static const struct {
+        std::u16string_view Name;
+        uint32_t Flag;
+    } kOptions[] = {{u"CaseLess", PCRE2_CASELESS},
+                    {u"MultiLine", PCRE2_MULTILINE},
+                    {u"SingleLine", PCRE2_DOTALL},
+                    {u"Extended", PCRE2_EXTENDED},
+                    {u"Anchored", PCRE2_ANCHORED},
+                    {u"UnGreedy", PCRE2_UNGREEDY},
+                    {u"NoAutoCapture", PCRE2_NO_AUTO_CAPTURE}};
     uint32_t flags = 0;
-    if (TrimView(options).empty()) {
-        flags = PCRE2_MULTILINE | PCRE2_DOTALL | PCRE2_EXTENDED;
-    } else {
-        static const struct {
-            std::u16string_view Name;
-            uint32_t Flag;
-        } kOptions[] = {{u"CaseLess", PCRE2_CASELESS},
-                        {u"MultiLine", PCRE2_MULTILINE},
-                        {u"SingleLine", PCRE2_DOTALL},
-                        {u"Extended", PCRE2_EXTENDED},
-                        {u"Anchored", PCRE2_ANCHORED},
-                        {u"UnGreedy", PCRE2_UNGREEDY},
-                        {u"NoAutoCapture", PCRE2_NO_AUTO_CAPTURE}};
-        for (const auto& o : kOptions)
-            if (StrContains(o.Name, options)) flags |= o.Flag;
-    }
+    for (const auto& o : kOptions)
+        if (StrContains(o.Name, options)) flags |= o.Flag;
+    return flags;
+}
+
+}  // namespace
+
+TStrRegex::~TStrRegex() { pcre2_code_free(static_cast<pcre2_code*>(FCode)); }
+
+bool TStrRegex::Compile(TStringView pattern, TStringView options) {
+    pcre2_code_free(static_cast<pcre2_code*>(FCode));
     int error = 0;
     PCRE2_SIZE offset = 0;
-    std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error, &offset, nullptr),
-        &pcre2_code_free);
+    FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), RegexFlags(options), &error,
+                          &offset, nullptr);
+    return FCode != nullptr;
+}
+
+bool TStrRegex::Groups(TStringView subject, TStringList& list) const {
+    list.clear();
+    const auto* code = static_cast<const pcre2_code*>(FCode);
     if (!code) return false;
-    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
-        pcre2_match_data_create_from_pattern(code.get(), nullptr), &pcre2_match_data_free);
-    if (!match) return false;
-    int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match.get(),
-                         nullptr);
-    if (rc < 0) return false;
-    const uint32_t count = pcre2_get_ovector_count(match.get());
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match.get());
+    // One match block per thread, grown to the largest pattern met, so a match allocates nothing.
+    struct TMatchData {
+        pcre2_match_data* Data = nullptr;
+        uint32_t Pairs = 0;
+        ~TMatchData() { pcre2_match_data_free(Data); }
+    };
+    thread_local TMatchData match;
     uint32_t groups = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
-    for (uint32_t g = 0; g <= groups && g < count; ++g) {
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    if (match.Pairs < groups + 1) {
+        pcre2_match_data_free(match.Data);
+        match.Pairs = std::max<uint32_t>(groups + 1, 16);
+        match.Data = pcre2_match_data_create(match.Pairs, nullptr);
+        if (!match.Data) {
+            match.Pairs = 0;
+            return false;
+        }
+    }
+    const int rc =
+        pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match.Data, nullptr);
+    if (rc < 0) return false;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match.Data);
+    for (uint32_t g = 0; g <= groups; ++g) {
         if (ov[2 * g] == PCRE2_UNSET || ov[2 * g + 1] < ov[2 * g])
             list.emplace_back();
         else
             list.emplace_back(subject.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]));
     }
     return true;
+}
+
+bool StrRegexGroups(TStringView subject, TStringView pattern, TStringView options, TStringList& list) {
+    list.clear();
+    TStrRegex regex;
+    return regex.Compile(pattern, options) && regex.Groups(subject, list);
 }
 
 // ---- HTML character references ------------------------------------------------------------

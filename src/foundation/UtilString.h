@@ -150,6 +150,25 @@ void StrInsertLines(TStringList& target, size_t index, const TStringList& source
 void StrAssignText(TStringList& target, const TStringList& source);
 bool StrRegexGroups(TStringView subject, TStringView pattern, TStringView options, TStringList& list);
 
+// A regular expression compiled once for many subjects. Options as StrRegexGroups takes them.
+class TStrRegex {
+public:
+    TStrRegex() = default;
+    ~TStrRegex();
+    TStrRegex(const TStrRegex&) = delete;
+    TStrRegex& operator=(const TStrRegex&) = delete;
+
+    // False when the pattern does not compile.
+    bool Compile(TStringView pattern, TStringView options);
+    // The match (group 0) and each capture group of the first match in the subject; false, with the
+    // list empty, when there is none or the engine's limits stopped the search. Safe to call from
+    // several threads at once.
+    bool Groups(TStringView subject, TStringList& list) const;
+
+private:
+    void* FCode = nullptr;
+};
+
 // ---- HTML character references ------------------------------------------------------------
 // Numeric (&#N; &#xH;) and the common named references; unknown ones stay as they are.
 TString HtmlDecode(TStringView text);

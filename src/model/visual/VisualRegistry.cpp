@@ -40,6 +40,27 @@
 #include "model/visual/functions/VisualItemText.h"
 #include "model/visual/functions/VisualItemTrunc.h"
 #include "model/visual/functions/VisualItemUnequal.h"
+// Text and conversion
+#include "model/visual/functions/VisualItemCase.h"
+#include "model/visual/functions/VisualItemCompareText.h"
+#include "model/visual/functions/VisualItemConcat.h"
+#include "model/visual/functions/VisualItemConcatWithSpace.h"
+#include "model/visual/functions/VisualItemContains.h"
+#include "model/visual/functions/VisualItemCopy.h"
+#include "model/visual/functions/VisualItemDelete.h"
+#include "model/visual/functions/VisualItemFormatFloat.h"
+#include "model/visual/functions/VisualItemIn.h"
+#include "model/visual/functions/VisualItemLength.h"
+#include "model/visual/functions/VisualItemLowerCase.h"
+#include "model/visual/functions/VisualItemNewLine.h"
+#include "model/visual/functions/VisualItemNumberChars.h"
+#include "model/visual/functions/VisualItemPos.h"
+#include "model/visual/functions/VisualItemRegEx.h"
+#include "model/visual/functions/VisualItemReplace.h"
+#include "model/visual/functions/VisualItemUpperCase.h"
+#include "model/visual/functions/VisualItemVarToDate.h"
+#include "model/visual/functions/VisualItemVarToFloat.h"
+#include "model/visual/functions/VisualItemVarToStr.h"
 
 namespace molvex {
 
@@ -97,6 +118,27 @@ constexpr std::array kClasses = {
     Class<TVisualItemSubtraction>(),
     Class<TVisualItemSum>(),
     Class<TVisualItemTrunc>(),
+    // Text and conversion
+    Class<TVisualItemCase>(),
+    Class<TVisualItemCompareText>(),
+    Class<TVisualItemConcat>(),
+    Class<TVisualItemConcatWithSpace>(),
+    Class<TVisualItemContains>(),
+    Class<TVisualItemCopy>(),
+    Class<TVisualItemDelete>(),
+    Class<TVisualItemIn>(),
+    Class<TVisualItemLength>(),
+    Class<TVisualItemLowerCase>(),
+    Class<TVisualItemNewLine>(),
+    Class<TVisualItemPos>(),
+    Class<TVisualItemReplace>(),
+    Class<TVisualItemUpperCase>(),
+    Class<TVisualItemFormatFloat>(),
+    Class<TVisualItemNumberChars>(),
+    Class<TVisualItemRegEx>(),
+    Class<TVisualItemVarToDate>(),
+    Class<TVisualItemVarToFloat>(),
+    Class<TVisualItemVarToStr>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.

@@ -1,0 +1,28 @@
+#include "model/visual/functions/VisualItemConcat.h"
+
+#include "foundation/UtilString.h"
+#include "model/visual/UtilVisual.h"
+#include "model/visual/VisualProgram.h"
+#include "model/visual/functions/VisualInputs.h"
+
+namespace molvex {
+
+TVisualItemConcat::TVisualItemConcat()
+    : TVisualItem(u"Concat", u"Concatenates up to three texts.", {TVisualTarget::vtAll}) {
+    LoadInput(kItemInputCount, {u"First text to be concatenated.", u"Second text to be concatenated.",
+                                u"Third text to be concatenated."});
+}
+
+void TVisualItemConcat::Compile(TVisualCompiler& compiler) const {
+    for (const TVisualInput& input : ItemInputs()) compiler.Input(input);
+    compiler.EmitCall(*this, kItemInputCount);
+}
+
+bool TVisualItemConcat::Call(TVisual&, const TVisualRecord&, TVisualVar* values) const {
+    VisualInputText(values[0]);
+    values[0].Text.append(VisualInputText(values[1]));
+    values[0].Text.append(VisualInputText(values[2]));
+    return true;
+}
+
+}  // namespace molvex

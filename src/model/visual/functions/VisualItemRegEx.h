@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "foundation/UtilString.h"
+#include "model/visual/VisualItem.h"
+
+namespace molvex {
+
+// The text of one group of the first match of a regular expression (input 2) in a text (input 1).
+// Input 3 holds the group number, then the options, separated by "," or ";". A pattern that does
+// not compile ends the run.
+class TVisualItemRegEx : public TVisualItem {
+public:
+    static constexpr TStringView kName = u"RegEx";
+    static constexpr TStringView kShortName = u"";
+    static constexpr TStringView kGroupName = u"Conversion";
+    static constexpr int32_t kItemInputCount = 3;
+
+    TVisualItemRegEx();
+    TStringView Name() const override { return kName; }
+    TStringView ShortName() const override { return kShortName; }
+    TStringView GroupName() const override { return kGroupName; }
+    int32_t ItemInputCount() const override { return kItemInputCount; }
+    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
+    void Compile(TVisualCompiler& compiler) const override;
+    bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
+    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
+    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
+    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
+
+private:
+    // The expression compiled for the last pattern and options text met: records mostly bring the
+    // same ones, so it is compiled again only when they change.
+    struct TCompiled {
+        TString Pattern;
+        TString Options;
+        bool Valid = false;
+        int32_t Group = 0;
+        TStrRegex Regex;
+    };
+    std::shared_ptr<const TCompiled> Compiled(TStringView pattern, TStringView options) const;
+
+    mutable std::mutex FMutex;
+    mutable std::shared_ptr<const TCompiled> FCompiled;
+};
+
+}  // namespace molvex

@@ -1,0 +1,26 @@
+#include "model/visual/functions/VisualItemReplace.h"
+
+#include "foundation/UtilString.h"
+#include "model/visual/UtilVisual.h"
+#include "model/visual/VisualProgram.h"
+#include "model/visual/functions/VisualInputs.h"
+
+namespace molvex {
+
+TVisualItemReplace::TVisualItemReplace()
+    : TVisualItem(u"Replace", u"Replaces all occurrences of a subtext in a text.", {TVisualTarget::vtAll}) {
+    LoadInput(kItemInputCount, {u"Text.", u"Old text.", u"New text."});
+}
+
+void TVisualItemReplace::Compile(TVisualCompiler& compiler) const {
+    for (const TVisualInput& input : ItemInputs()) compiler.Input(input);
+    compiler.EmitCall(*this, kItemInputCount);
+}
+
+bool TVisualItemReplace::Call(TVisual&, const TVisualRecord&, TVisualVar* values) const {
+    values[0].Text =
+        StrReplaceAllText(VisualInputText(values[0]), VisualInputText(values[1]), VisualInputText(values[2]));
+    return true;
+}
+
+}  // namespace molvex
