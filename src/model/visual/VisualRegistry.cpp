@@ -10,6 +10,14 @@
 #include "model/visual/functions/VisualItemLookup.h"
 #include "model/visual/functions/VisualItemNumber.h"
 #include "model/visual/functions/VisualItemText.h"
+// Date and Time; Tree, Database and System
+#include "model/visual/functions/VisualItemDate.h"
+#include "model/visual/functions/VisualItemDaysBetween.h"
+#include "model/visual/functions/VisualItemIncDay.h"
+#include "model/visual/functions/VisualItemIncMonth.h"
+#include "model/visual/functions/VisualItemIncWeek.h"
+#include "model/visual/functions/VisualItemIncYear.h"
+#include "model/visual/functions/VisualItemWeek.h"
 
 namespace molvex {
 
@@ -31,8 +39,19 @@ constexpr TVisualClass Class() {
 
 // The function classes in catalogue order: by group, and within a group by keyword.
 constexpr std::array kClasses = {
-    Class<TVisualItemAddition>(), Class<TVisualItemNumber>(), Class<TVisualItemText>(),
-    Class<TVisualItemField>(),    Class<TVisualItemLookup>(),
+    Class<TVisualItemAddition>(),
+    Class<TVisualItemNumber>(),
+    Class<TVisualItemText>(),
+    Class<TVisualItemField>(),
+    Class<TVisualItemLookup>(),
+    // Date and Time
+    Class<TVisualItemDate>(),
+    Class<TVisualItemDaysBetween>(),
+    Class<TVisualItemIncDay>(),
+    Class<TVisualItemIncMonth>(),
+    Class<TVisualItemIncWeek>(),
+    Class<TVisualItemIncYear>(),
+    Class<TVisualItemWeek>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.
