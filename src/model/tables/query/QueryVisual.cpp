@@ -62,8 +62,14 @@ void TQueryVisual::RunRow(std::span<const int32_t> items, std::span<double> doub
     FVisual.Run(TVisualRecord{items, doubles, strings}, false);
 }
 
+void TQueryVisual::SetRecordRow(const TVisualRow& row) {
+    FRecordRow = row;
+    FHasRecordRow = true;
+    FVisual.SetRow(&FRecordRow);
+}
+
 void TQueryVisual::SetTotalRow(const TTotalValue* total) {
-    if (!total) return FVisual.SetRow(nullptr);
+    if (!total) return FVisual.SetRow(FHasRecordRow ? &FRecordRow : nullptr);
     FTotalRow = TVisualRow{total->Level, total->IsSum, false};
     FVisual.SetRow(&FTotalRow);
 }
