@@ -88,6 +88,11 @@ TEST(VisualDateTest, DateFunctionsOnTexts) {
         {"Text", "Week(\"2024-01-07\")", "2024-01"},
         {"Text", "Week(20260101)", "2026-01"},
         {"Text", "Week(\"hello\")", ""},
+        // Days before 1899-12-30 count backwards from it.
+        {"Text", "Week(\"0001-01-01\")", "0001-01"},
+        {"Text", "Week(\"1899-12-31\")", "1899-52"},
+        {"Text", "IncDay(\"1899-12-29\", 2)", "1899-12-31"},
+        {"Days", "DaysBetween(\"1899-12-01\", \"1900-01-01\")", "31"},
         {"Days", "DaysBetween(\"2024-01-01\", 20240111)", "10"},
         {"Days", "DaysBetween(\"2024-03-01\", \"2024-02-01\")", "29"},
         {"Days", "DaysBetween(\"2024-02-01\", \"2024-03-01\")", "29"},
