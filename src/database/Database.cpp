@@ -67,6 +67,8 @@ TDatabase::~TDatabase() {
 
 std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { return FVariables->Values(); }
 
+TString TDatabase::VariableValue(TStringView name) const { return FVariables->FindValue(name); }
+
 std::vector<TPermissionHolders*> TDatabase::PermissionHolders() { return {FDimensions.get(), FTables.get()}; }
 
 void TDatabase::SetOffsetMonth(int32_t month) {

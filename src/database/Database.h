@@ -71,6 +71,7 @@ public:
     TString DatabaseDirectory() const override;
     TLock& CommandLock() override { return FLock; }
     std::vector<std::pair<TString, TString>> VariableValues() const override;
+    TString VariableValue(TStringView name) const override;
     std::vector<TPermissionHolders*> PermissionHolders() override;
     void DeleteUserSessions(const TUserArray& users) override;
 

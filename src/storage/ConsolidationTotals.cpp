@@ -8,6 +8,7 @@
 #include "storage/ConsolidationStorage.h"
 #include "storage/ConsolidationVisual.h"
 #include "storage/StorageSelect.h"
+#include "storage/TypeRowState.h"
 #include "storage/UtilQuickSort.h"
 #include "storage/UtilValueCalc.h"
 
@@ -140,9 +141,12 @@ void TConsolidationTotals::RunVisual(TConsolidationVisual& visual) {
     // Depth-first order backwards visits every total after the totals below it.
     for (size_t total = totals; total-- > 0;) {
         const std::vector<int32_t> items = RowItems(static_cast<int32_t>(total));
+        const TTotalValue state{Level(static_cast<int32_t>(total)), true};
+        visual.SetTotalRow(&state);
         visual.RunRow(items, {rowDoubles.data() + total * doubles, doubles},
                       {rowStrings.data() + total * strings, strings});
     }
+    visual.SetTotalRow(nullptr);
     FRowDoubles = std::move(rowDoubles);
     FRowStrings = std::move(rowStrings);
 }

@@ -9,6 +9,7 @@ namespace molvex {
 
 class TConsolidationStorage;
 struct TSelect;
+struct TTotalValue;
 
 // The select visual script of a consolidation, as the answer rows see it: it computes the
 // calculated columns of each row (and may overwrite ordinary ones) and keeps what it wrote, so the
@@ -25,6 +26,9 @@ public:
     // Computes a row outside the result, such as a total row: its dimension items, Double and
     // String columns by kind index, written in place.
     virtual void RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString> strings) = 0;
+    // The total row the next RunRow computes, for the functions that tell sum rows and levels;
+    // nullptr when the rows are no total rows.
+    virtual void SetTotalRow(const TTotalValue*) {}
     // A Double or String column of a result record as the last run left it.
     virtual double Double(uint32_t record, const TSelect& select) const = 0;
     virtual const TString& String(uint32_t record, const TSelect& select) const = 0;

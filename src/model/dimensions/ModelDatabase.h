@@ -22,6 +22,8 @@ public:
     virtual TDimensionUsers* DimensionUsers() const = 0;
     // 1 to 12.
     virtual int32_t OffsetMonth() const = 0;
+    // The value of the database variable of that name; empty when there is none.
+    virtual TString VariableValue(TStringView name) const = 0;
 };
 
 }  // namespace molvex

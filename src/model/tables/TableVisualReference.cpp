@@ -97,4 +97,6 @@ int32_t TTableVisualReference::FieldDimension(int32_t level) const {
 
 bool TTableVisualReference::WritesStorage(const TStorage& storage) const { return &storage == &FStorage; }
 
+TModelDatabase* TTableVisualReference::Database() const { return &FStorage.Database(); }
+
 }  // namespace molvex

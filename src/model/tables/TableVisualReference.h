@@ -25,6 +25,7 @@ public:
     TString ItemText(int32_t level, int32_t item, TStringView format) const override;
     int32_t FieldDimension(int32_t level) const override;
     bool WritesStorage(const TStorage& storage) const override;
+    TModelDatabase* Database() const override;
 
 protected:
     TTableStorage& Storage() const { return FStorage; }

@@ -101,6 +101,15 @@ struct TVisualField {
     }
 };
 
+// The consolidation row a visual runs on, as the tree functions read it: whether it is a sum row, its
+// depth (0 for the first level) and whether it is a sum with a KPI. Which of them a function takes
+// depends on the visual's source.
+struct TVisualRow {
+    int32_t Level = 0;
+    bool IsSum = false;
+    bool IsKpi = false;
+};
+
 // One item input: the id of the item that feeds it, and that item once the group is linked.
 struct TVisualInput {
     TString Name;

@@ -35,6 +35,10 @@ public:
     // database (Lookup); nullptr for a visual that outlives its request, as a table's own does.
     TDataCommand* Command() const { return FCommand; }
     void SetCommand(TDataCommand* command) { FCommand = command; }
+    // The consolidation row being computed; nullptr while the visual runs on a record or the owner
+    // set none. The owner keeps it alive for the run.
+    const TVisualRow* Row() const { return FRow; }
+    void SetRow(const TVisualRow* row) { FRow = row; }
     // The parameter lines the last parse handled, as given, with each group text expanded.
     const TStringList& Text() const { return FText; }
     int32_t GroupCount() const { return static_cast<int32_t>(FGroups.size()); }
@@ -100,6 +104,7 @@ private:
     TVisualSource FSource;
     const TVisualReference* FReference;
     TDataCommand* FCommand = nullptr;
+    const TVisualRow* FRow = nullptr;
     TStringList FText;
     std::vector<std::unique_ptr<TVisualGroup>> FGroups;
     bool FNew = false;

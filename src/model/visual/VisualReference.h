@@ -7,6 +7,7 @@
 
 namespace molvex {
 
+class TModelDatabase;
 class TStorage;
 
 // What a visual needs of its owner's fields: the table storage for the table visual and the record
@@ -29,6 +30,9 @@ public:
     // Whether the owner writes that storage's records while the visual runs: a function that read
     // them then would see a write half done, and records that move under the one being computed.
     virtual bool WritesStorage(const TStorage&) const { return false; }
+    // The database the owner belongs to; nullptr when the owner does not say, and the visual's
+    // request is asked instead.
+    virtual TModelDatabase* Database() const { return nullptr; }
 };
 
 }  // namespace molvex

@@ -61,6 +61,20 @@
 #include "model/visual/functions/VisualItemVarToDate.h"
 #include "model/visual/functions/VisualItemVarToFloat.h"
 #include "model/visual/functions/VisualItemVarToStr.h"
+// Date and Time; Tree, Database and System
+#include "model/visual/functions/VisualItemDatabaseVariable.h"
+#include "model/visual/functions/VisualItemDate.h"
+#include "model/visual/functions/VisualItemDaysBetween.h"
+#include "model/visual/functions/VisualItemFillSum.h"
+#include "model/visual/functions/VisualItemGuid.h"
+#include "model/visual/functions/VisualItemIncDay.h"
+#include "model/visual/functions/VisualItemIncMonth.h"
+#include "model/visual/functions/VisualItemIncWeek.h"
+#include "model/visual/functions/VisualItemIncYear.h"
+#include "model/visual/functions/VisualItemIsKpi.h"
+#include "model/visual/functions/VisualItemIsSum.h"
+#include "model/visual/functions/VisualItemLevel.h"
+#include "model/visual/functions/VisualItemWeek.h"
 
 namespace molvex {
 
@@ -139,6 +153,21 @@ constexpr std::array kClasses = {
     Class<TVisualItemVarToDate>(),
     Class<TVisualItemVarToFloat>(),
     Class<TVisualItemVarToStr>(),
+    // Date and Time
+    Class<TVisualItemDate>(),
+    Class<TVisualItemDaysBetween>(),
+    Class<TVisualItemIncDay>(),
+    Class<TVisualItemIncMonth>(),
+    Class<TVisualItemIncWeek>(),
+    Class<TVisualItemIncYear>(),
+    Class<TVisualItemWeek>(),
+    // Database, System, Tree
+    Class<TVisualItemDatabaseVariable>(),
+    Class<TVisualItemGuid>(),
+    Class<TVisualItemFillSum>(),
+    Class<TVisualItemIsKpi>(),
+    Class<TVisualItemIsSum>(),
+    Class<TVisualItemLevel>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.

@@ -212,7 +212,10 @@ bool TFormulaConsolidation::Values() {
 void TFormulaConsolidation::Visual() {
     if (!FVisual->HasGroups()) return;
     for (TFormulaValue& row : FValues) {
+        const TVisualRow state{0, row.IsSum, false};
+        FVisual->SetRow(&state);
         FVisual->RunRow({}, row.Doubles, row.Strings);
+        FVisual->SetRow(nullptr);
         if (FVisual->Visual().Filled()) row.Empty = false;
     }
 }

@@ -4,6 +4,7 @@
 #include "model/tables/query/ConsolidationWriter.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/StorageSelect.h"
+#include "storage/TypeRowState.h"
 
 namespace molvex {
 
@@ -59,6 +60,18 @@ void TQueryVisual::Run(const TConsolidationStorage& result, uint32_t row) {
 
 void TQueryVisual::RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString> strings) {
     FVisual.Run(TVisualRecord{items, doubles, strings}, false);
+}
+
+void TQueryVisual::SetRecordRow(const TVisualRow& row) {
+    FRecordRow = row;
+    FHasRecordRow = true;
+    FVisual.SetRow(&FRecordRow);
+}
+
+void TQueryVisual::SetTotalRow(const TTotalValue* total) {
+    if (!total) return FVisual.SetRow(FHasRecordRow ? &FRecordRow : nullptr);
+    FTotalRow = TVisualRow{total->Level, total->IsSum, false};
+    FVisual.SetRow(&FTotalRow);
 }
 
 double TQueryVisual::Double(uint32_t record, const TSelect& select) const {

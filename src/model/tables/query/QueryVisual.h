@@ -34,6 +34,8 @@ public:
     // Builds the groups from the request's lines (the first is the command line).
     bool Parse(TStringList lines, THttpCommandStrings& output);
     void SetCommand(TDataCommand& command) { FVisual.SetCommand(&command); }
+    // The row state the next runs see (nullptr: none), for the tree functions.
+    void SetRow(const TVisualRow* row) { FVisual.SetRow(row); }
     bool HasGroups() const override { return FVisual.GroupCount() > 0; }
     TVisual& Visual() { return FVisual; }
     const TVisual& Visual() const { return FVisual; }
@@ -44,6 +46,9 @@ public:
     // A row outside the result, such as a total row: the groups compute its columns (by kind index)
     // in place.
     void RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString> strings) override;
+    void SetTotalRow(const TTotalValue* total) override;
+    // The state of every answer row that is no total row, in a consolidation with totals.
+    void SetRecordRow(const TVisualRow& row);
     // A Double or String column of a record as the run left it.
     double Double(uint32_t record, const TSelect& select) const override;
     const TString& String(uint32_t record, const TSelect& select) const override;
@@ -64,6 +69,10 @@ private:
     // Per record of the result, its Double then its String columns by kind index.
     std::vector<double> FDoubles;
     std::vector<TString> FStrings;
+    // The state of the total row being run, and that of the record rows.
+    TVisualRow FTotalRow;
+    TVisualRow FRecordRow;
+    bool FHasRecordRow = false;
     // The dimension items of the row being run.
     std::vector<int32_t> FItems;
 };

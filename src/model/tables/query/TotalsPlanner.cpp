@@ -105,6 +105,8 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
     // The record rows and then the total rows are computed by the visual before either is sorted
     // on a calculated column, and both are written as it left them.
     TQueryVisual* running = visual.HasGroups() ? &visual : nullptr;
+    // The record rows stand one level below the last total dimension's totals.
+    visual.SetRecordRow(TVisualRow{static_cast<int32_t>(selects.TotalKindIndexes().size()) + 1, false, false});
     if (running != nullptr) writer.SetVisual(running);
     result.LoadRows(&FPlanner.Sort(), running);
 

@@ -112,10 +112,13 @@ bool TTreeConsolidation::ParseVisual() {
     return TConsolidationPlanner::ParseVisual(FCommand, *FVisual);
 }
 
-bool TTreeConsolidation::RunVisual(double* doubles, TString* strings) {
+bool TTreeConsolidation::RunVisual(int32_t node, double* doubles, TString* strings) {
     const TStorageSelect& selects = FPlanner.Selects();
+    const TVisualRow row{FAxisY.Level(node), FAxisY.IsSum(node), FAxisY.IsKpi(node)};
+    FVisual->SetRow(&row);
     FVisual->RunRow({}, {doubles, static_cast<size_t>(selects.DoubleCount())},
                     {strings, static_cast<size_t>(selects.StringCount())});
+    FVisual->SetRow(nullptr);
     return FVisual->Visual().Filled();
 }
 
@@ -166,7 +169,7 @@ void TTreeConsolidation::Values() {
             FValues.SetEmpty(node, empty);
         }
         // The item's calculated fields, computed before the roll-up, are rolled up with its values.
-        if (FVisual->HasGroups() && RunVisual(FValues.Doubles(node), FValues.Strings(node)))
+        if (FVisual->HasGroups() && RunVisual(node, FValues.Doubles(node), FValues.Strings(node)))
             FValues.SetEmpty(node, false);
         if (!FValues.Empty(node)) FValues.RollUp(FAxisY.Rollup(), node, FItemFactor, FTotals.Sum);
     }
@@ -181,7 +184,7 @@ void TTreeConsolidation::Visual() {
             continue;
         }
         if (!((groups && FAxisY.IsSum(node)) || FVisual->Visual().FieldSum())) continue;
-        if (RunVisual(FValues.Doubles(node), FValues.Strings(node))) FValues.SetEmpty(node, false);
+        if (RunVisual(node, FValues.Doubles(node), FValues.Strings(node))) FValues.SetEmpty(node, false);
     }
 }
 
@@ -202,7 +205,7 @@ bool TTreeConsolidation::Kpi() {
                 return false;
             row[static_cast<size_t>(select.KindIndex)] = value;
         }
-        if (FVisual->HasGroups()) RunVisual(row.data(), texts.data());
+        if (FVisual->HasGroups()) RunVisual(node, row.data(), texts.data());
         std::copy(row.begin(), row.end(), FValues.Doubles(node));
         if (!FValues.HasValue(node)) continue;
         // The node and every sum above it have a value now.

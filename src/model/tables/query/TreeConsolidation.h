@@ -60,7 +60,7 @@ private:
     // noted for the KPI step instead.
     void Visual();
     // The visual on one row, in place; true when a FillSum group made it non-empty.
-    bool RunVisual(double* doubles, TString* strings);
+    bool RunVisual(int32_t node, double* doubles, TString* strings);
     bool Kpi();
     void Invisibles();
     void Output();
