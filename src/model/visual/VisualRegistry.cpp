@@ -10,6 +10,17 @@
 #include "model/visual/functions/VisualItemLookup.h"
 #include "model/visual/functions/VisualItemNumber.h"
 #include "model/visual/functions/VisualItemText.h"
+// Query
+#include "model/visual/functions/VisualItemCumulatedIndex.h"
+#include "model/visual/functions/VisualItemCumulatedSum.h"
+#include "model/visual/functions/VisualItemFieldMax.h"
+#include "model/visual/functions/VisualItemFieldMin.h"
+#include "model/visual/functions/VisualItemFieldSum.h"
+#include "model/visual/functions/VisualItemFilter.h"
+#include "model/visual/functions/VisualItemInDateFilter.h"
+#include "model/visual/functions/VisualItemNew.h"
+#include "model/visual/functions/VisualItemRecords.h"
+#include "model/visual/functions/VisualItemValue.h"
 
 namespace molvex {
 
@@ -33,6 +44,17 @@ constexpr TVisualClass Class() {
 constexpr std::array kClasses = {
     Class<TVisualItemAddition>(), Class<TVisualItemNumber>(), Class<TVisualItemText>(),
     Class<TVisualItemField>(),    Class<TVisualItemLookup>(),
+    // Query
+    Class<TVisualItemCumulatedIndex>(),
+    Class<TVisualItemCumulatedSum>(),
+    Class<TVisualItemFieldMax>(),
+    Class<TVisualItemFieldMin>(),
+    Class<TVisualItemFieldSum>(),
+    Class<TVisualItemFilter>(),
+    Class<TVisualItemInDateFilter>(),
+    Class<TVisualItemNew>(),
+    Class<TVisualItemRecords>(),
+    Class<TVisualItemValue>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.

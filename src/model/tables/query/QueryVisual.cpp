@@ -36,7 +36,13 @@ void TQueryVisual::Run(const TConsolidationStorage& result, uint32_t row) {
         FDoubles.assign(records * FDoubleCount, 0.0);
         FStrings.assign(records * FStringCount, TString());
         FItems.assign(static_cast<size_t>(FSelects.DimensionCount()), 0);
+        FVisual.SetTotals(&FTotals);
+        FVisual.SetCumulated(&FCumulated);
     }
+    // The rows of the result stand still while they run, so the spans stay valid; the total rows
+    // that run after them (RunRow) read the same totals and the last running sums.
+    FTotals = TVisualTotals{result.TotalCount(), result.TotalMax(), result.TotalMin(), result.TotalSum()};
+    FCumulated = TVisualCumulated{result.CumulatedIndex(), result.CumulatedSum()};
     const uint32_t record = result.Rows()[row];
     double* doubles = FDoubles.data() + static_cast<size_t>(record) * FDoubleCount;
     TString* strings = FStrings.data() + static_cast<size_t>(record) * FStringCount;

@@ -66,6 +66,9 @@ private:
     std::vector<TString> FStrings;
     // The dimension items of the row being run.
     std::vector<int32_t> FItems;
+    // The result's totals and running sums, handed to the visual from the first row on.
+    TVisualTotals FTotals;
+    TVisualCumulated FCumulated;
 };
 
 }  // namespace molvex
