@@ -1,6 +1,7 @@
 #include "model/tables/query/QueryVisual.h"
 
 #include "foundation/UtilString.h"
+#include "model/tables/query/ConsolidationPlanner.h"
 #include "model/tables/query/ConsolidationWriter.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/StorageSelect.h"
@@ -65,6 +66,11 @@ void TQueryVisual::Run(const TConsolidationStorage& result, uint32_t row) {
 
 void TQueryVisual::RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString> strings) {
     FVisual.Run(TVisualRecord{items, doubles, strings}, false);
+}
+
+void TQueryVisual::Total(const TRowTotals& totals) {
+    FTotals = TVisualTotals{totals.Count, totals.Max, totals.Min, totals.Sum};
+    FVisual.SetTotals(&FTotals);
 }
 
 double TQueryVisual::Double(uint32_t record, const TSelect& select) const {

@@ -15,6 +15,7 @@ class TConsolidationStorage;
 class TConsolidationWriter;
 class THttpCommandStrings;
 class TStorageSelect;
+struct TRowTotals;
 struct TSelect;
 
 // The visual script a record query brings in its Visual... lines, over the request's select list:
@@ -44,6 +45,9 @@ public:
     // A row outside the result, such as a total row: the groups compute its columns (by kind index)
     // in place.
     void RunRow(std::span<const int32_t> items, std::span<double> doubles, std::span<TString> strings) override;
+    // The totals of a tree or formula consolidation, once its values stand: the runs after read
+    // them.
+    void Total(const TRowTotals& totals);
     // A Double or String column of a record as the run left it.
     double Double(uint32_t record, const TSelect& select) const override;
     const TString& String(uint32_t record, const TSelect& select) const override;
