@@ -248,22 +248,25 @@ TEST(VisualQueryTest, DateFilterIgnoresCase) {
 TEST(VisualQueryTest, ValueAndNew) {
     TQueryTestFields fields;
     TVisual visual(TVisualSource::vsTable, &fields);
-    ASSERT_EQ(QueryParse(visual, {"GROUP=Amount", "GROUPTEXT=Add(Value(), 1)", "GROUP=Price", "GROUPTEXT=Value()",
-                                  "GROUP=Price", "GROUPTEXT=Add(Value(), Field(Amount))", "GROUP=Note",
-                                  "GROUPTEXT=Value()", "GROUP=Result", "GROUPTEXT=New()", "GROUP=Var1",
-                                  "GROUPTEXT=Add(Value(), 2)", "GROUP=Var2", "GROUPTEXT=Field(Var3)"}),
-              kOk);
+    ASSERT_EQ(
+        QueryParse(visual, {"GROUP=Amount", "GROUPTEXT=Add(Value(), 1)", "GROUP=Price", "GROUPTEXT=Value()",
+                            "GROUP=Price", "GROUPTEXT=Add(Value(), Field(Amount))", "GROUP=Note", "GROUPTEXT=Value()",
+                            "GROUP=Result", "GROUPTEXT=New()", "GROUP=Var1", "GROUPTEXT=Add(Value(), 2)", "GROUP=Var4",
+                            "GROUPTEXT=Field(Var2)", "GROUP=Var2", "GROUPTEXT=Number(8)"}),
+        kOk);
     TQueryTestRow row;
     visual.Run(row.View(), true);
     EXPECT_EQ(row.Doubles, (std::vector<double>{5, 15, 1}));
     EXPECT_EQ(row.Strings[0], u"abc");
     EXPECT_EQ(visual.GetVariable(0).Double, 2);
-    // A variable no group has set is Null.
-    EXPECT_EQ(visual.GetVariable(1).Kind, TVisualVarKind::Null);
+    // A variable no group has set yet is Null.
+    EXPECT_EQ(visual.GetVariable(3).Kind, TVisualVarKind::Null);
     visual.Run(row.View(), false);
     EXPECT_EQ(row.Doubles, (std::vector<double>{6, 21, 0}));
     // The variables keep their values from record to record.
     EXPECT_EQ(visual.GetVariable(0).Double, 4);
+    EXPECT_EQ(visual.GetVariable(3).Kind, TVisualVarKind::Double);
+    EXPECT_EQ(visual.GetVariable(3).Double, 8);
 }
 
 }  // namespace
