@@ -1,5 +1,7 @@
 #include "model/visual/Visual.h"
 
+#include <algorithm>
+
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
 #include "foundation/HttpCommandStrings.h"
@@ -199,6 +201,14 @@ void TVisual::LoadSumInfo() {
         FFillSum = FFillSum || group->FillSum();
         if (FFieldSum && FFillSum) break;
     }
+}
+
+void TVisual::SetFilterDates(const TStringList& dates) { FFilterDates = dates; }
+
+// A filter names a handful of dates: a scan is cheaper than keeping them in a collated order.
+bool TVisual::InFilterDates(TStringView name) const {
+    return std::any_of(FFilterDates.begin(), FFilterDates.end(),
+                       [&](const TString& date) { return StrSameNoTrim(date, name); });
 }
 
 const TVisualVar& TVisual::GetVariable(int32_t index) const {

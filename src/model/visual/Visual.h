@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "foundation/TypeString.h"
@@ -16,6 +17,21 @@ class TFileReader;
 class TFileWriter;
 class THttpCommandStrings;
 class TVisualReference;
+
+// The totals over all answer rows of a consolidation, per Double field by its index, and the
+// number of rows; the totals functions read them.
+struct TVisualTotals {
+    int32_t Count = 0;
+    std::span<const double> Max;
+    std::span<const double> Min;
+    std::span<const double> Sum;
+};
+
+// The running position (from 1) and running sums per Double field up to the row being computed.
+struct TVisualCumulated {
+    int32_t Index = 0;
+    std::span<const double> Sum;
+};
 
 // A visual script: groups that each compute one output field of a record or row by a tree of
 // function items. It is built from parameter lines (Parse) or from the visual section of a storage
@@ -90,6 +106,17 @@ public:
     // Indexes ascending.
     void DeleteFields(TVisualKind kind, const std::vector<int32_t>& indexes);
 
+    // What the owner of a consolidation hands the visual before its runs; nullptr when it has none.
+    // The objects stay the owner's and must outlive the runs.
+    const TVisualTotals* Totals() const { return FTotals; }
+    void SetTotals(const TVisualTotals* totals) { FTotals = totals; }
+    const TVisualCumulated* Cumulated() const { return FCumulated; }
+    void SetCumulated(const TVisualCumulated* cumulated) { FCumulated = cumulated; }
+    // The names of the date items the query's filter gave; InFilterDates ignores case.
+    const TStringList& FilterDates() const { return FFilterDates; }
+    void SetFilterDates(const TStringList& dates);
+    bool InFilterDates(TStringView name) const;
+
     const TVisualVar& GetVariable(int32_t index) const;
     void SetVariable(int32_t index, const TVisualVar& value);
 
@@ -112,6 +139,9 @@ private:
     bool FFieldSum = false;
     bool FFillSum = false;
     std::array<TVisualVar, kVisualVariableCount> FVariables;
+    const TVisualTotals* FTotals = nullptr;
+    const TVisualCumulated* FCumulated = nullptr;
+    TStringList FFilterDates;
 };
 
 }  // namespace molvex

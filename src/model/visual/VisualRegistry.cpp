@@ -75,6 +75,17 @@
 #include "model/visual/functions/VisualItemIsSum.h"
 #include "model/visual/functions/VisualItemLevel.h"
 #include "model/visual/functions/VisualItemWeek.h"
+// Query
+#include "model/visual/functions/VisualItemCumulatedIndex.h"
+#include "model/visual/functions/VisualItemCumulatedSum.h"
+#include "model/visual/functions/VisualItemFieldMax.h"
+#include "model/visual/functions/VisualItemFieldMin.h"
+#include "model/visual/functions/VisualItemFieldSum.h"
+#include "model/visual/functions/VisualItemFilter.h"
+#include "model/visual/functions/VisualItemInDateFilter.h"
+#include "model/visual/functions/VisualItemNew.h"
+#include "model/visual/functions/VisualItemRecords.h"
+#include "model/visual/functions/VisualItemValue.h"
 
 namespace molvex {
 
@@ -168,6 +179,19 @@ constexpr std::array kClasses = {
     Class<TVisualItemIsKpi>(),
     Class<TVisualItemIsSum>(),
     Class<TVisualItemLevel>(),
+    Class<TVisualItemAddition>(), Class<TVisualItemNumber>(), Class<TVisualItemText>(),
+    Class<TVisualItemField>(),    Class<TVisualItemLookup>(),
+    // Query
+    Class<TVisualItemCumulatedIndex>(),
+    Class<TVisualItemCumulatedSum>(),
+    Class<TVisualItemFieldMax>(),
+    Class<TVisualItemFieldMin>(),
+    Class<TVisualItemFieldSum>(),
+    Class<TVisualItemFilter>(),
+    Class<TVisualItemInDateFilter>(),
+    Class<TVisualItemNew>(),
+    Class<TVisualItemRecords>(),
+    Class<TVisualItemValue>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.

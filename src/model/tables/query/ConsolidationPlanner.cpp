@@ -13,6 +13,7 @@
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
 #include "model/tables/query/ConsolidationWriter.h"
+#include "model/tables/query/ItemsFilterPlanner.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "model/tables/query/QueryVisual.h"
 #include "model/tables/query/SelectPlanner.h"
@@ -138,6 +139,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName, FOptions.Switches.NameWhenEmpty);
     TQueryVisual visual(FSelects, writer);
     if (!ParseVisual(command, visual)) return false;
+    LoadFilterDates(visual);
     if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
     writer.RankItems(FSort, result);
@@ -152,6 +154,10 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
 bool TConsolidationPlanner::ParseVisual(TDataCommand& command, TQueryVisual& visual) {
     visual.SetCommand(command);
     return visual.Parse(command.Input().Lines(), command.Output());
+}
+
+void TConsolidationPlanner::LoadFilterDates(TQueryVisual& visual) const {
+    if (FFilter != nullptr) visual.Visual().SetFilterDates(FFilter->FilterDates());
 }
 
 bool TConsolidationPlanner::ConsolidateItemsToOutput(TDataCommand& command, TConsolidationStorage& result,

@@ -101,6 +101,8 @@ public:
     // The request's visual lines (VISUALGROUP, VISUALITEM ...) into visual; false with the error of
     // the first bad line.
     static bool ParseVisual(TDataCommand& command, TQueryVisual& visual);
+    // The dates the request's filter named, which the visual's date filter function asks about.
+    void LoadFilterDates(TQueryVisual& visual) const;
 
     // The whole answer of a parsed request: "No dimension or calculation set." without a column,
     // "Field not found." for a sort caption no column has; otherwise the rows as records, the

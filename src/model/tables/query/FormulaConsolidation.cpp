@@ -60,6 +60,7 @@ void TFormulaConsolidation::Load() {
     if (!Parse()) return;
     FTotals.Reset(FPlanner.Selects().DoubleCount());
     if (!DateGroups() || !ParseVisual() || !Fill() || !Consolidate() || !Values()) return;
+    FVisual->Total(FTotals);
     Visual();
     Output();
 }
@@ -99,7 +100,9 @@ bool TFormulaConsolidation::ParseVisual() {
     FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
                                                      options.AddName, options.NameWhenEmpty);
     FVisual = std::make_unique<TQueryVisual>(FPlanner.Selects(), *FWriter, TVisualSource::vsFormulaSelect);
-    return TConsolidationPlanner::ParseVisual(FCommand, *FVisual);
+    if (!TConsolidationPlanner::ParseVisual(FCommand, *FVisual)) return false;
+    FPlanner.LoadFilterDates(*FVisual);
+    return true;
 }
 
 bool TFormulaConsolidation::Fill() {

@@ -1,6 +1,7 @@
 #include "model/tables/query/QueryVisual.h"
 
 #include "foundation/UtilString.h"
+#include "model/tables/query/ConsolidationPlanner.h"
 #include "model/tables/query/ConsolidationWriter.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/StorageSelect.h"
@@ -37,7 +38,13 @@ void TQueryVisual::Run(const TConsolidationStorage& result, uint32_t row) {
         FDoubles.assign(records * FDoubleCount, 0.0);
         FStrings.assign(records * FStringCount, TString());
         FItems.assign(static_cast<size_t>(FSelects.DimensionCount()), 0);
+        FVisual.SetTotals(&FTotals);
+        FVisual.SetCumulated(&FCumulated);
     }
+    // The rows of the result stand still while they run, so the spans stay valid; the total rows
+    // that run after them (RunRow) read the same totals and the last running sums.
+    FTotals = TVisualTotals{result.TotalCount(), result.TotalMax(), result.TotalMin(), result.TotalSum()};
+    FCumulated = TVisualCumulated{result.CumulatedIndex(), result.CumulatedSum()};
     const uint32_t record = result.Rows()[row];
     double* doubles = FDoubles.data() + static_cast<size_t>(record) * FDoubleCount;
     TString* strings = FStrings.data() + static_cast<size_t>(record) * FStringCount;
@@ -72,6 +79,9 @@ void TQueryVisual::SetTotalRow(const TTotalValue* total) {
     if (!total) return FVisual.SetRow(FHasRecordRow ? &FRecordRow : nullptr);
     FTotalRow = TVisualRow{total->Level, total->IsSum, false};
     FVisual.SetRow(&FTotalRow);
+void TQueryVisual::Total(const TRowTotals& totals) {
+    FTotals = TVisualTotals{totals.Count, totals.Max, totals.Min, totals.Sum};
+    FVisual.SetTotals(&FTotals);
 }
 
 double TQueryVisual::Double(uint32_t record, const TSelect& select) const {

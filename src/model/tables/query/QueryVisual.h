@@ -15,6 +15,7 @@ class TConsolidationStorage;
 class TConsolidationWriter;
 class THttpCommandStrings;
 class TStorageSelect;
+struct TRowTotals;
 struct TSelect;
 
 // The visual script a record query brings in its Visual... lines, over the request's select list:
@@ -49,6 +50,9 @@ public:
     void SetTotalRow(const TTotalValue* total) override;
     // The state of every answer row that is no total row, in a consolidation with totals.
     void SetRecordRow(const TVisualRow& row);
+    // The totals of a tree or formula consolidation, once its values stand: the runs after read
+    // them.
+    void Total(const TRowTotals& totals);
     // A Double or String column of a record as the run left it.
     double Double(uint32_t record, const TSelect& select) const override;
     const TString& String(uint32_t record, const TSelect& select) const override;
@@ -75,6 +79,9 @@ private:
     bool FHasRecordRow = false;
     // The dimension items of the row being run.
     std::vector<int32_t> FItems;
+    // The result's totals and running sums, handed to the visual from the first row on.
+    TVisualTotals FTotals;
+    TVisualCumulated FCumulated;
 };
 
 }  // namespace molvex

@@ -98,6 +98,7 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
     TConsolidationWriter writer(FDimensions, selects, options.AddName, options.NameWhenEmpty);
     TQueryVisual visual(selects, writer, TVisualSource::vsTotalSelect);
     if (!TConsolidationPlanner::ParseVisual(command, visual)) return false;
+    FPlanner.LoadFilterDates(visual);
     if (!result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter)))
         return TConsolidationPlanner::Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");

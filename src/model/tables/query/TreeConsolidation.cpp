@@ -47,6 +47,7 @@ void TTreeConsolidation::Load() {
     if (!Parse(false) || !DateGroups() || !ParseVisual() || !Consolidate()) return;
     FTotals.Reset(FPlanner.Selects().DoubleCount());
     Values();
+    FVisual->Total(FTotals);
     Visual();
     if (!Kpi()) return;
     Invisibles();
@@ -109,7 +110,9 @@ bool TTreeConsolidation::ParseVisual() {
     FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
                                                      options.AddName, options.NameWhenEmpty);
     FVisual = std::make_unique<TQueryVisual>(FPlanner.Selects(), *FWriter, TVisualSource::vsTreeSelect);
-    return TConsolidationPlanner::ParseVisual(FCommand, *FVisual);
+    if (!TConsolidationPlanner::ParseVisual(FCommand, *FVisual)) return false;
+    FPlanner.LoadFilterDates(*FVisual);
+    return true;
 }
 
 bool TTreeConsolidation::RunVisual(int32_t node, double* doubles, TString* strings) {

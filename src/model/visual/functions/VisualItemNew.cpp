@@ -1,0 +1,24 @@
+#include "model/visual/functions/VisualItemNew.h"
+
+#include "model/visual/Visual.h"
+#include "model/visual/VisualGroup.h"
+#include "model/visual/VisualProgram.h"
+
+namespace molvex {
+
+TVisualItemNew::TVisualItemNew()
+    : TVisualItem(u"New", u"The command is used in tables. It indicates that the calculated record is a new one.",
+                  {TVisualTarget::vtTable}) {
+    LoadInput(kItemInputCount, {});
+}
+
+bool TVisualItemNew::AddInput(THttpCommandStrings& output, TStringView) { return CheckInput(output, 0); }
+
+void TVisualItemNew::Compile(TVisualCompiler& compiler) const { compiler.EmitCall(*this, 0); }
+
+bool TVisualItemNew::Call(TVisual& visual, const TVisualRecord&, TVisualVar* values) const {
+    values[0].SetBoolean(visual.New());
+    return true;
+}
+
+}  // namespace molvex
