@@ -9,30 +9,67 @@
 #include "model/visual/functions/VisualItemAddition.h"
 #include "model/visual/functions/VisualItemAnd.h"
 #include "model/visual/functions/VisualItemBetween.h"
+#include "model/visual/functions/VisualItemCase.h"
 #include "model/visual/functions/VisualItemCeil.h"
+#include "model/visual/functions/VisualItemCompareText.h"
+#include "model/visual/functions/VisualItemConcat.h"
+#include "model/visual/functions/VisualItemConcatWithSpace.h"
+#include "model/visual/functions/VisualItemContains.h"
+#include "model/visual/functions/VisualItemCopy.h"
+#include "model/visual/functions/VisualItemCumulatedIndex.h"
+#include "model/visual/functions/VisualItemCumulatedSum.h"
+#include "model/visual/functions/VisualItemDatabaseVariable.h"
+#include "model/visual/functions/VisualItemDate.h"
+#include "model/visual/functions/VisualItemDaysBetween.h"
+#include "model/visual/functions/VisualItemDelete.h"
 #include "model/visual/functions/VisualItemDivision.h"
 #include "model/visual/functions/VisualItemEqual.h"
 #include "model/visual/functions/VisualItemField.h"
+#include "model/visual/functions/VisualItemFieldMax.h"
+#include "model/visual/functions/VisualItemFieldMin.h"
+#include "model/visual/functions/VisualItemFieldSum.h"
+#include "model/visual/functions/VisualItemFillSum.h"
+#include "model/visual/functions/VisualItemFilter.h"
 #include "model/visual/functions/VisualItemFloor.h"
+#include "model/visual/functions/VisualItemFormatFloat.h"
 #include "model/visual/functions/VisualItemFrac.h"
 #include "model/visual/functions/VisualItemGreater.h"
 #include "model/visual/functions/VisualItemGreaterEqual.h"
+#include "model/visual/functions/VisualItemGuid.h"
 #include "model/visual/functions/VisualItemIfThenElse.h"
+#include "model/visual/functions/VisualItemIn.h"
+#include "model/visual/functions/VisualItemInDateFilter.h"
+#include "model/visual/functions/VisualItemIncDay.h"
+#include "model/visual/functions/VisualItemIncMonth.h"
+#include "model/visual/functions/VisualItemIncWeek.h"
+#include "model/visual/functions/VisualItemIncYear.h"
 #include "model/visual/functions/VisualItemInt.h"
 #include "model/visual/functions/VisualItemInvert.h"
+#include "model/visual/functions/VisualItemIsKpi.h"
+#include "model/visual/functions/VisualItemIsSum.h"
+#include "model/visual/functions/VisualItemLength.h"
+#include "model/visual/functions/VisualItemLevel.h"
 #include "model/visual/functions/VisualItemLookup.h"
 #include "model/visual/functions/VisualItemLower.h"
+#include "model/visual/functions/VisualItemLowerCase.h"
 #include "model/visual/functions/VisualItemLowerEqual.h"
 #include "model/visual/functions/VisualItemMax.h"
 #include "model/visual/functions/VisualItemMin.h"
 #include "model/visual/functions/VisualItemMod.h"
 #include "model/visual/functions/VisualItemMultiplication.h"
+#include "model/visual/functions/VisualItemNew.h"
+#include "model/visual/functions/VisualItemNewLine.h"
 #include "model/visual/functions/VisualItemNot.h"
 #include "model/visual/functions/VisualItemNullDiv.h"
 #include "model/visual/functions/VisualItemNumber.h"
+#include "model/visual/functions/VisualItemNumberChars.h"
 #include "model/visual/functions/VisualItemOr.h"
 #include "model/visual/functions/VisualItemPercent.h"
 #include "model/visual/functions/VisualItemPercentDeviation.h"
+#include "model/visual/functions/VisualItemPos.h"
+#include "model/visual/functions/VisualItemRecords.h"
+#include "model/visual/functions/VisualItemRegEx.h"
+#include "model/visual/functions/VisualItemReplace.h"
 #include "model/visual/functions/VisualItemRound.h"
 #include "model/visual/functions/VisualItemRoundTo.h"
 #include "model/visual/functions/VisualItemSubtraction.h"
@@ -40,52 +77,12 @@
 #include "model/visual/functions/VisualItemText.h"
 #include "model/visual/functions/VisualItemTrunc.h"
 #include "model/visual/functions/VisualItemUnequal.h"
-// Text and conversion
-#include "model/visual/functions/VisualItemCase.h"
-#include "model/visual/functions/VisualItemCompareText.h"
-#include "model/visual/functions/VisualItemConcat.h"
-#include "model/visual/functions/VisualItemConcatWithSpace.h"
-#include "model/visual/functions/VisualItemContains.h"
-#include "model/visual/functions/VisualItemCopy.h"
-#include "model/visual/functions/VisualItemDelete.h"
-#include "model/visual/functions/VisualItemFormatFloat.h"
-#include "model/visual/functions/VisualItemIn.h"
-#include "model/visual/functions/VisualItemLength.h"
-#include "model/visual/functions/VisualItemLowerCase.h"
-#include "model/visual/functions/VisualItemNewLine.h"
-#include "model/visual/functions/VisualItemNumberChars.h"
-#include "model/visual/functions/VisualItemPos.h"
-#include "model/visual/functions/VisualItemRegEx.h"
-#include "model/visual/functions/VisualItemReplace.h"
 #include "model/visual/functions/VisualItemUpperCase.h"
+#include "model/visual/functions/VisualItemValue.h"
 #include "model/visual/functions/VisualItemVarToDate.h"
 #include "model/visual/functions/VisualItemVarToFloat.h"
 #include "model/visual/functions/VisualItemVarToStr.h"
-// Date and Time; Tree, Database and System
-#include "model/visual/functions/VisualItemDatabaseVariable.h"
-#include "model/visual/functions/VisualItemDate.h"
-#include "model/visual/functions/VisualItemDaysBetween.h"
-#include "model/visual/functions/VisualItemFillSum.h"
-#include "model/visual/functions/VisualItemGuid.h"
-#include "model/visual/functions/VisualItemIncDay.h"
-#include "model/visual/functions/VisualItemIncMonth.h"
-#include "model/visual/functions/VisualItemIncWeek.h"
-#include "model/visual/functions/VisualItemIncYear.h"
-#include "model/visual/functions/VisualItemIsKpi.h"
-#include "model/visual/functions/VisualItemIsSum.h"
-#include "model/visual/functions/VisualItemLevel.h"
 #include "model/visual/functions/VisualItemWeek.h"
-// Query
-#include "model/visual/functions/VisualItemCumulatedIndex.h"
-#include "model/visual/functions/VisualItemCumulatedSum.h"
-#include "model/visual/functions/VisualItemFieldMax.h"
-#include "model/visual/functions/VisualItemFieldMin.h"
-#include "model/visual/functions/VisualItemFieldSum.h"
-#include "model/visual/functions/VisualItemFilter.h"
-#include "model/visual/functions/VisualItemInDateFilter.h"
-#include "model/visual/functions/VisualItemNew.h"
-#include "model/visual/functions/VisualItemRecords.h"
-#include "model/visual/functions/VisualItemValue.h"
 
 namespace molvex {
 
@@ -105,14 +102,26 @@ constexpr TVisualClass Class() {
             []() -> std::unique_ptr<TVisualItem> { return std::make_unique<T>(); }};
 }
 
-// The function classes in catalogue order: by group, and within a group by keyword.
+// The function classes in catalogue order: the groups in their order, within a group by keyword.
 constexpr std::array kClasses = {
-    Class<TVisualItemAddition>(),
-    Class<TVisualItemNumber>(),
-    Class<TVisualItemText>(),
-    Class<TVisualItemField>(),
-    Class<TVisualItemLookup>(),
-    // Logic and Math
+    // Conversion
+    Class<TVisualItemFormatFloat>(),
+    Class<TVisualItemNumberChars>(),
+    Class<TVisualItemRegEx>(),
+    Class<TVisualItemVarToDate>(),
+    Class<TVisualItemVarToFloat>(),
+    Class<TVisualItemVarToStr>(),
+    // Database
+    Class<TVisualItemDatabaseVariable>(),
+    // Date and Time
+    Class<TVisualItemDate>(),
+    Class<TVisualItemDaysBetween>(),
+    Class<TVisualItemIncDay>(),
+    Class<TVisualItemIncMonth>(),
+    Class<TVisualItemIncWeek>(),
+    Class<TVisualItemIncYear>(),
+    Class<TVisualItemWeek>(),
+    // Logic
     Class<TVisualItemAnd>(),
     Class<TVisualItemEqual>(),
     Class<TVisualItemGreater>(),
@@ -123,7 +132,9 @@ constexpr std::array kClasses = {
     Class<TVisualItemNot>(),
     Class<TVisualItemOr>(),
     Class<TVisualItemUnequal>(),
+    // Math
     Class<TVisualItemAbs>(),
+    Class<TVisualItemAddition>(),
     Class<TVisualItemBetween>(),
     Class<TVisualItemCeil>(),
     Class<TVisualItemDivision>(),
@@ -136,6 +147,7 @@ constexpr std::array kClasses = {
     Class<TVisualItemMod>(),
     Class<TVisualItemMultiplication>(),
     Class<TVisualItemNullDiv>(),
+    Class<TVisualItemNumber>(),
     Class<TVisualItemPercent>(),
     Class<TVisualItemPercentDeviation>(),
     Class<TVisualItemRound>(),
@@ -143,7 +155,7 @@ constexpr std::array kClasses = {
     Class<TVisualItemSubtraction>(),
     Class<TVisualItemSum>(),
     Class<TVisualItemTrunc>(),
-    // Text and conversion
+    // Text
     Class<TVisualItemCase>(),
     Class<TVisualItemCompareText>(),
     Class<TVisualItemConcat>(),
@@ -157,41 +169,28 @@ constexpr std::array kClasses = {
     Class<TVisualItemNewLine>(),
     Class<TVisualItemPos>(),
     Class<TVisualItemReplace>(),
+    Class<TVisualItemText>(),
     Class<TVisualItemUpperCase>(),
-    Class<TVisualItemFormatFloat>(),
-    Class<TVisualItemNumberChars>(),
-    Class<TVisualItemRegEx>(),
-    Class<TVisualItemVarToDate>(),
-    Class<TVisualItemVarToFloat>(),
-    Class<TVisualItemVarToStr>(),
-    // Date and Time
-    Class<TVisualItemDate>(),
-    Class<TVisualItemDaysBetween>(),
-    Class<TVisualItemIncDay>(),
-    Class<TVisualItemIncMonth>(),
-    Class<TVisualItemIncWeek>(),
-    Class<TVisualItemIncYear>(),
-    Class<TVisualItemWeek>(),
-    // Database, System, Tree
-    Class<TVisualItemDatabaseVariable>(),
-    Class<TVisualItemGuid>(),
-    Class<TVisualItemFillSum>(),
-    Class<TVisualItemIsKpi>(),
-    Class<TVisualItemIsSum>(),
-    Class<TVisualItemLevel>(),
-    Class<TVisualItemAddition>(), Class<TVisualItemNumber>(), Class<TVisualItemText>(),
-    Class<TVisualItemField>(),    Class<TVisualItemLookup>(),
     // Query
     Class<TVisualItemCumulatedIndex>(),
     Class<TVisualItemCumulatedSum>(),
+    Class<TVisualItemField>(),
     Class<TVisualItemFieldMax>(),
     Class<TVisualItemFieldMin>(),
     Class<TVisualItemFieldSum>(),
     Class<TVisualItemFilter>(),
     Class<TVisualItemInDateFilter>(),
+    Class<TVisualItemLookup>(),
     Class<TVisualItemNew>(),
     Class<TVisualItemRecords>(),
     Class<TVisualItemValue>(),
+    // System
+    Class<TVisualItemGuid>(),
+    // Tree
+    Class<TVisualItemFillSum>(),
+    Class<TVisualItemIsKpi>(),
+    Class<TVisualItemIsSum>(),
+    Class<TVisualItemLevel>(),
 };
 
 // Aliases the factory knows besides the keywords; the dictionary knows only the short names.
@@ -200,7 +199,6 @@ struct TVisualAlias {
     TStringView Name;
 };
 constexpr std::array<TVisualAlias, 5> kAliases = {{{u"ADD", TVisualItemAddition::kName},
-                                                   // Logic and Math
                                                    {u"DIV", TVisualItemDivision::kName},
                                                    {u"IF", TVisualItemIfThenElse::kName},
                                                    {u"MUL", TVisualItemMultiplication::kName},

@@ -79,6 +79,8 @@ void TQueryVisual::SetTotalRow(const TTotalValue* total) {
     if (!total) return FVisual.SetRow(FHasRecordRow ? &FRecordRow : nullptr);
     FTotalRow = TVisualRow{total->Level, total->IsSum, false};
     FVisual.SetRow(&FTotalRow);
+}
+
 void TQueryVisual::Total(const TRowTotals& totals) {
     FTotals = TVisualTotals{totals.Count, totals.Max, totals.Min, totals.Sum};
     FVisual.SetTotals(&FTotals);
