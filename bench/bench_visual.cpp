@@ -23,7 +23,10 @@
 // Checked after every run: each record's Total is its Revenue plus its SupplyCost and its Note "x",
 // and Refresh Records answers every record. A failed check exits with 1.
 //
-//   bench_visual [--sf=1] [--runs=3] [--profile=write|refresh|walk|walk-current]
+//   bench_visual [--sf=1] [--runs=3] [--script=total|margin] [--profile=write|refresh|walk|walk-current]
+//
+// --script=margin computes Total = Percent(Sub(Field(Revenue), Field(SupplyCost)), Field(Revenue), 0)
+// and Note = If(Greater(Field(Discount), 5), "high", "low") instead, the Lua function likewise.
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -65,6 +68,31 @@ constexpr int32_t kNote = 0;   // the String Note
 constexpr double kGoalOfLua54 = 0.5;
 constexpr double kGoalOfLuaJit = 1.0;
 constexpr double kGoalWriteRate = 0.85;
+
+// The two calculated fields, Total (a Double) and Note (a String), as the table visual's groups and
+// as one Lua function of Revenue, SupplyCost and Discount, with what each record must hold after.
+struct TScript {
+    const char* Name;
+    std::vector<TString> Lines;
+    const char* Lua;
+    double (*Total)(double revenue, double supplyCost, double discount);
+    const char16_t* (*Note)(double revenue, double supplyCost, double discount);
+};
+const TScript kScripts[] = {
+    {"total",
+     {u"GROUP=Total", u"GROUPTEXT=Add(Field(Revenue), Field(SupplyCost))", u"GROUP=Note", u"GROUPTEXT=Text(x)"},
+     "return function(r, s, d) return r + s, 'x' end",
+     [](double r, double s, double) { return r + s; },
+     [](double, double, double) { return u"x"; }},
+    // Margin and band: a percentage with its reference tested for 0, and a comparison choosing a text.
+    {"margin",
+     {u"GROUP=Total", u"GROUPTEXT=Percent(Sub(Field(Revenue), Field(SupplyCost)), Field(Revenue), 0)", u"GROUP=Note",
+      u"GROUPTEXT=If(Greater(Field(Discount), 5), \"high\", \"low\")"},
+     "return function(r, s, d) local m = 0; if r ~= 0 then m = (r - s) * 100 / r end; "
+     "if d > 5 then return m, 'high' end; return m, 'low' end",
+     [](double r, double s, double) { return r != 0 ? (r - s) * 100 / r : 0.0; },
+     [](double, double, double d) { return d > 5 ? u"high" : u"low"; }},
+};
 
 double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
 
@@ -153,7 +181,7 @@ struct TLua {
 // The table Lineorder of the generator's lines and its database.
 class TVisualWorld {
 public:
-    explicit TVisualWorld(const TSsbLineorder& lineorder) : FLineorder(lineorder) {
+    TVisualWorld(const TSsbLineorder& lineorder, const TScript& script) : FLineorder(lineorder), FScript(script) {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_visual-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         FDirectory = pattern;
@@ -205,9 +233,7 @@ public:
 
     bool SetVisual(bool groups) const {
         TStringList lines{u"Set Table Visual"};
-        if (groups)
-            lines.insert(lines.end(), {u"GROUP=Total", u"GROUPTEXT=Add(Field(Revenue), Field(SupplyCost))",
-                                       u"GROUP=Note", u"GROUPTEXT=Text(x)"});
+        if (groups) lines.insert(lines.end(), FScript.Lines.begin(), FScript.Lines.end());
         THttpCommandStrings output;
         if (!FTable->SetTableVisual(lines, output))
             Fail("Set Table Visual: " + StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false)));
@@ -246,14 +272,16 @@ public:
                      [&](const int32_t*, uint32_t record) {
                          const double revenue = storage.DoubleValue(record, 0);
                          const double supplyCost = storage.DoubleValue(record, 1);
+                         const double discount = storage.DoubleValue(record, 3);
                          if (lua == nullptr) {
-                             sum += revenue + supplyCost;
+                             sum += revenue + supplyCost + discount;
                              return;
                          }
                          lua->PushValue(state, 1);
                          lua->PushNumber(state, revenue);
                          lua->PushNumber(state, supplyCost);
-                         lua->Call(state, 2, 2);
+                         lua->PushNumber(state, discount);
+                         lua->Call(state, 3, 2);
                          const double total = lua->ToNumber(state, -2);
                          size_t length = 0;
                          const char* text = lua->ToLString(state, -1, &length);
@@ -290,13 +318,16 @@ public:
         storage.Walk([](int32_t, int32_t) { return true; },
                      [&](const int32_t*, uint32_t record) {
                          ++records;
-                         const double expected = storage.DoubleValue(record, 0) + storage.DoubleValue(record, 1);
+                         const double r = storage.DoubleValue(record, 0), s = storage.DoubleValue(record, 1),
+                                      d = storage.DoubleValue(record, 3);
+                         const double expected = FScript.Total(r, s, d);
+                         const TStringView note = FScript.Note(r, s, d);
                          if (wrong.empty() && (storage.DoubleValue(record, kTotal) != expected ||
-                                               storage.StringValue(record, kNote) != u"x"))
+                                               storage.StringValue(record, kNote) != note))
                              wrong = "record " + std::to_string(record) + " holds Total " +
                                      std::to_string(storage.DoubleValue(record, kTotal)) + ", Note '" +
                                      StrToUtf8(storage.StringValue(record, kNote)) + "', expected " +
-                                     std::to_string(expected) + " and 'x'";
+                                     std::to_string(expected) + " and '" + StrToUtf8(note) + "'";
                      });
         if (wrong.empty() && records != Records())
             wrong = std::to_string(records) + " records walked of " + std::to_string(Records());
@@ -324,6 +355,7 @@ private:
     }
 
     const TSsbLineorder& FLineorder;
+    const TScript& FScript;
     std::filesystem::path FDirectory;
     std::shared_ptr<TDatabase> FDatabase = std::make_shared<TDatabase>(0.0, 1);
     std::unique_ptr<TTable> FTable;
@@ -337,6 +369,7 @@ int main(int argc, char** argv) {
     double scaleFactor = 1;
     int runs = 3;
     std::string_view profile;
+    const TScript* script = &kScripts[0];
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.starts_with("--sf="))
@@ -345,11 +378,15 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i] + 7));
         else if (argument.starts_with("--profile="))
             profile = argument.substr(10);
+        else if (argument == "--script=margin")
+            script = &kScripts[1];
+        else if (argument == "--script=total")
+            script = &kScripts[0];
         else
             TVisualWorld::Fail("unknown option " + std::string(argument));
     }
     const TSsbLineorder lineorder(scaleFactor, kSeed);
-    TVisualWorld world(lineorder);
+    TVisualWorld world(lineorder, *script);
 
     // For a profiler: only the runs of one step, untimed and unchecked beyond their answers.
     if (profile == "write") {
@@ -399,15 +436,14 @@ int main(int argc, char** argv) {
     std::vector<TLuaRun> luas;
     for (TLua* lua : {&lua54, &luajit}) {
         TLua::TState* state = lua->NewState();
-        if (lua->LoadString(state, "return function(r, s) return r + s, 'x' end") != 0 || lua->PCall(state, 0, 1) != 0)
+        if (lua->LoadString(state, script->Lua) != 0 || lua->PCall(state, 0, 1) != 0)
             TVisualWorld::Fail(lua->Name + ": the function does not load");
         luas.push_back({lua, state});
     }
     const auto ns = [records](double seconds) { return seconds * 1e9 / records; };
-    std::printf(
-        "Table visual Total = Add(Field(Revenue), Field(SupplyCost)), Note = Text(x) over %.0f records "
-        "(SF %g, best of %d):\n",
-        records, scaleFactor, runs);
+    std::printf("Table visual (%s) %s, %s over %.0f records (SF %g, best of %d):\n", script->Name,
+                StrToUtf8(script->Lines[1].substr(10)).c_str(), StrToUtf8(script->Lines[3].substr(10)).c_str(), records,
+                scaleFactor, runs);
     bool met = true;
     // Cleared, every run writes both fields of every record; current, the fields already hold what
     // the groups compute, so each run compares and writes nothing (a refresh after a refresh).
