@@ -216,6 +216,31 @@ const TVisualVar& TVisual::GetVariable(int32_t index) const {
     return index < 0 || index >= kVisualVariableCount ? kNull : FVariables[static_cast<size_t>(index)];
 }
 
+void TVisual::FieldValue(const TVisualRecord& record, const TVisualField& field, TVisualVar& value) const {
+    const auto index = static_cast<size_t>(field.Index);
+    switch (field.Kind) {
+        case TVisualKind::vkDouble:
+            if (index < record.Doubles.size())
+                value.SetDouble(record.Doubles[index]);
+            else
+                value.SetNull();
+            break;
+        case TVisualKind::vkString:
+            if (index < record.Strings.size())
+                value.SetText(record.Strings[index]);
+            else
+                value.SetNull();
+            break;
+        case TVisualKind::vkVariable:
+            value.Assign(GetVariable(field.Index));
+            break;
+        case TVisualKind::vkDimension:
+        case TVisualKind::vkNone:
+            value.SetNull();
+            break;
+    }
+}
+
 void TVisual::SetVariable(int32_t index, const TVisualVar& value) {
     if (index >= 0 && index < kVisualVariableCount) FVariables[static_cast<size_t>(index)].Assign(value);
 }

@@ -118,6 +118,9 @@ public:
     bool InFilterDates(TStringView name) const;
 
     const TVisualVar& GetVariable(int32_t index) const;
+    // The value a record or a variable holds in the field, Null for a dimension, no field or one
+    // beyond the record.
+    void FieldValue(const TVisualRecord& record, const TVisualField& field, TVisualVar& value) const;
     void SetVariable(int32_t index, const TVisualVar& value);
 
     void Clear();

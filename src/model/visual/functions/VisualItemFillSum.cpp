@@ -53,27 +53,7 @@ void TVisualItemFillSum::Compile(TVisualCompiler& compiler) const {
 bool TVisualItemFillSum::Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const {
     // The value the consolidation cumulated into the group's field, written back unchanged.
     const TVisualField field = Group() ? Group()->Field() : TVisualField();
-    const auto index = static_cast<size_t>(field.Index);
-    switch (field.Kind) {
-        case TVisualKind::vkDouble:
-            if (index < record.Doubles.size())
-                values[0].SetDouble(record.Doubles[index]);
-            else
-                values[0].SetNull();
-            break;
-        case TVisualKind::vkString:
-            if (index < record.Strings.size())
-                values[0].SetText(record.Strings[index]);
-            else
-                values[0].SetNull();
-            break;
-        case TVisualKind::vkVariable:
-            values[0].Assign(visual.GetVariable(field.Index));
-            break;
-        default:
-            values[0].SetNull();
-            break;
-    }
+    visual.FieldValue(record, field, values[0]);
     return true;
 }
 

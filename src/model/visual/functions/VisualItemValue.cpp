@@ -17,28 +17,7 @@ void TVisualItemValue::Compile(TVisualCompiler& compiler) const { compiler.EmitC
 
 bool TVisualItemValue::Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const {
     const TVisualField& field = Group()->Field();
-    const auto index = static_cast<size_t>(field.Index);
-    switch (field.Kind) {
-        case TVisualKind::vkDouble:
-            if (index < record.Doubles.size())
-                values[0].SetDouble(record.Doubles[index]);
-            else
-                values[0].SetNull();
-            break;
-        case TVisualKind::vkString:
-            if (index < record.Strings.size())
-                values[0].SetText(record.Strings[index]);
-            else
-                values[0].SetNull();
-            break;
-        case TVisualKind::vkVariable:
-            values[0].Assign(visual.GetVariable(field.Index));
-            break;
-        case TVisualKind::vkDimension:
-        case TVisualKind::vkNone:
-            values[0].SetNull();
-            break;
-    }
+    visual.FieldValue(record, field, values[0]);
     return true;
 }
 
