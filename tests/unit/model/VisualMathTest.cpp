@@ -15,6 +15,7 @@
 #include "model/visual/VisualProgram.h"
 #include "model/visual/VisualReference.h"
 #include "model/visual/VisualRegistry.h"
+#include "support/MemoryFile.h"
 
 namespace molvex {
 namespace {
@@ -263,32 +264,6 @@ TEST(VisualMathTest, InputLines) {
         EXPECT_EQ(Described(RunVariable(visual)), "Boolean False");
     }
 }
-
-class TMemoryWritableFile : public TWritableFile {
-public:
-    bool Append(std::string_view data, TString&) override {
-        Bytes.append(data);
-        return true;
-    }
-    bool Sync(TString&) override { return true; }
-    bool Close(TString&) override { return true; }
-    std::string Bytes;
-};
-
-class TMemoryReadableFile : public TReadableFile {
-public:
-    explicit TMemoryReadableFile(std::string bytes) : FBytes(std::move(bytes)) {}
-    bool Read(char* buffer, size_t size, size_t& got, TString&) override {
-        got = std::min(size, FBytes.size() - FPosition);
-        FBytes.copy(buffer, got, FPosition);
-        FPosition += got;
-        return true;
-    }
-
-private:
-    std::string FBytes;
-    size_t FPosition = 0;
-};
 
 std::string Saved(const TVisual& visual) {
     TMemoryWritableFile file;

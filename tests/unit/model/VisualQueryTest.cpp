@@ -9,6 +9,7 @@
 #include "foundation/UtilString.h"
 #include "model/visual/Visual.h"
 #include "model/visual/VisualReference.h"
+#include "support/MemoryFile.h"
 
 namespace molvex {
 namespace {
@@ -144,39 +145,13 @@ TEST(VisualQueryTest, FailingLines) {
     }
 }
 
-class TQueryWritableFile : public TWritableFile {
-public:
-    bool Append(std::string_view data, TString&) override {
-        Bytes.append(data);
-        return true;
-    }
-    bool Sync(TString&) override { return true; }
-    bool Close(TString&) override { return true; }
-    std::string Bytes;
-};
-
-class TQueryReadableFile : public TReadableFile {
-public:
-    explicit TQueryReadableFile(std::string bytes) : FBytes(std::move(bytes)) {}
-    bool Read(char* buffer, size_t size, size_t& got, TString&) override {
-        got = std::min(size, FBytes.size() - FPosition);
-        FBytes.copy(buffer, got, FPosition);
-        FPosition += got;
-        return true;
-    }
-
-private:
-    std::string FBytes;
-    size_t FPosition = 0;
-};
-
 // The visual as a file holds it, read back into a new one.
 void SaveAndLoad(const TVisual& visual, TVisual& loaded) {
-    TQueryWritableFile out;
+    TMemoryWritableFile out;
     TFileWriter writer(out);
     visual.SaveFile(writer);
     ASSERT_TRUE(writer.Close());
-    TQueryReadableFile in(out.Bytes);
+    TMemoryReadableFile in(out.Bytes);
     TFileReader reader(in);
     ASSERT_TRUE(loaded.LoadFile(reader, 20));
 }

@@ -14,6 +14,7 @@
 #include "model/visual/VisualProgram.h"
 #include "model/visual/VisualReference.h"
 #include "model/visual/VisualRegistry.h"
+#include "support/MemoryFile.h"
 
 namespace molvex {
 namespace {
@@ -339,32 +340,6 @@ TEST(VisualTest, AFailingFunctionEndsTheRecordsRun) {
 }
 
 // ---- The visual section ------------------------------------------------------------------------
-
-class TMemoryWritableFile : public TWritableFile {
-public:
-    bool Append(std::string_view data, TString&) override {
-        Bytes.append(data);
-        return true;
-    }
-    bool Sync(TString&) override { return true; }
-    bool Close(TString&) override { return true; }
-    std::string Bytes;
-};
-
-class TMemoryReadableFile : public TReadableFile {
-public:
-    explicit TMemoryReadableFile(std::string bytes) : FBytes(std::move(bytes)) {}
-    bool Read(char* buffer, size_t size, size_t& got, TString&) override {
-        got = std::min(size, FBytes.size() - FPosition);
-        FBytes.copy(buffer, got, FPosition);
-        FPosition += got;
-        return true;
-    }
-
-private:
-    std::string FBytes;
-    size_t FPosition = 0;
-};
 
 std::string Written(const std::function<void(TFileWriter&)>& write) {
     TMemoryWritableFile file;

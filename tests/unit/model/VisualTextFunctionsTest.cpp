@@ -11,46 +11,11 @@
 #include "model/visual/UtilVisual.h"
 #include "model/visual/Visual.h"
 #include "model/visual/VisualReference.h"
+#include "support/MemoryFile.h"
+#include "unit/model/VisualTextFields.h"
 
 namespace molvex {
 namespace {
-
-// A table with one Double (Amount) and two Strings (Note, Code).
-class TTextFields : public TVisualReference {
-public:
-    bool FindField(TStringView name, TVisualKind& kind, int32_t& index) const override {
-        const TStringView names[] = {u"Amount", u"Note", u"Code"};
-        for (int32_t i = 0; i < 3; ++i) {
-            if (!StrSame(names[i], name)) continue;
-            kind = i == 0 ? TVisualKind::vkDouble : TVisualKind::vkString;
-            index = i == 0 ? 0 : i - 1;
-            return true;
-        }
-        return false;
-    }
-    TString FieldName(TVisualKind kind, int32_t index) const override {
-        if (kind == TVisualKind::vkDouble && index == 0) return u"Amount";
-        if (kind == TVisualKind::vkString && index >= 0 && index < 2) return index == 0 ? u"Note" : u"Code";
-        return TString();
-    }
-    TString ItemText(int32_t, int32_t, TStringView) const override { return TString(); }
-};
-
-std::string Parse(TVisual& visual, const std::vector<std::string>& lines) {
-    TStringList input = {u"Set Table Visual"};
-    for (const std::string& line : lines) input.push_back(Str(line));
-    THttpCommandStrings output;
-    if (visual.Parse(input, output, false)) return "OK";
-    std::string error;
-    for (const TString& line : output.Lines()) error += StrToUtf8(line) + ";";
-    return error;
-}
-
-// The kind and text of a value: "D:3", "T:ab", "B:True", "N:".
-std::string Shown(const TVisualVar& value) {
-    const char* kinds[] = {"N:", "D:", "T:", "B:", "I:"};
-    return kinds[static_cast<size_t>(value.Kind)] + StrToUtf8(VisualVarToText(value));
-}
 
 // The value the script leaves in Var1 on a record with Amount 1.5, Note "Hello" and Code "".
 std::string Eval(const std::string& text) {
@@ -142,32 +107,6 @@ TEST(VisualTextFunctionsTest, ListsAndTheirLines) {
     EXPECT_EQ(Parse(newLine, {"GROUP=Note", "ITEM=NewLine", "ITEMID=n", "ITEMINPUT=x"}),
               "Error: Too many item inputs.;Name=NewLine;Id=n;");
 }
-
-class TMemoryWritableFile : public TWritableFile {
-public:
-    bool Append(std::string_view data, TString&) override {
-        Bytes.append(data);
-        return true;
-    }
-    bool Sync(TString&) override { return true; }
-    bool Close(TString&) override { return true; }
-    std::string Bytes;
-};
-
-class TMemoryReadableFile : public TReadableFile {
-public:
-    explicit TMemoryReadableFile(std::string bytes) : FBytes(std::move(bytes)) {}
-    bool Read(char* buffer, size_t size, size_t& got, TString&) override {
-        got = std::min(size, FBytes.size() - FPosition);
-        FBytes.copy(buffer, got, FPosition);
-        FPosition += got;
-        return true;
-    }
-
-private:
-    std::string FBytes;
-    size_t FPosition = 0;
-};
 
 std::vector<std::string> ShownLines(const TVisual& visual) {
     TVisualPairs pairs;
