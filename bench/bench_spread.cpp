@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "BenchReporter.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
@@ -60,29 +61,6 @@ TString Name(const char* prefix, int32_t index) {
 
 // The Amount every record is written with: its own, so that a spread that strays shows.
 double OwnAmount(int32_t customer, int32_t product) { return 2.0 + customer * 3 + product; }
-
-// A command run straight on the model, as the unit tests run them: its input lines, the database
-// and the user it runs as.
-class TBenchCommand : public TDataCommand {
-public:
-    TBenchCommand(const std::shared_ptr<TDatabase>& database, TUser& user, TStringList input) : TDataCommand(nullptr) {
-        input.insert(input.begin(), u"Bench");
-        Input().Assign(input);
-        SetEndpoint(THttpCommandEndpoint::ceApi);
-        SetDatabase(database);
-        SetUser(std::shared_ptr<TCommandUser>(database, &user));
-    }
-    TString Name() const override { return u"Bench"; }
-    TString GroupName() const override { return u"Bench"; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-
-    std::string Answer() const {
-        TStringList lines = Output().Lines();
-        for (const TString& line : Statistic().Lines()) lines.push_back(line);
-        return StrToUtf8(StrJoin(lines, u"|", false, false, false));
-    }
-};
 
 // The database with its dimensions Customer and Product and the table Plan of every combination.
 class TSpreadWorld {

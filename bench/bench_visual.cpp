@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "SsbLineorder.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
@@ -95,28 +96,6 @@ const TScript kScripts[] = {
 };
 
 double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
-
-// A command run straight on the model: its input lines, the database and the user it runs as.
-class TBenchCommand : public TDataCommand {
-public:
-    TBenchCommand(const std::shared_ptr<TDatabase>& database, TUser& user, TStringList input) : TDataCommand(nullptr) {
-        input.insert(input.begin(), u"Bench");
-        Input().Assign(input);
-        SetEndpoint(THttpCommandEndpoint::ceApi);
-        SetDatabase(database);
-        SetUser(std::shared_ptr<TCommandUser>(database, &user));
-    }
-    TString Name() const override { return u"Bench"; }
-    TString GroupName() const override { return u"Bench"; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-
-    std::string Answer() const {
-        TStringList lines = Output().Lines();
-        for (const TString& line : Statistic().Lines()) lines.push_back(line);
-        return StrToUtf8(StrJoin(lines, u"|", false, false, false));
-    }
-};
 
 // The part of Lua's C API this program calls, taken from a shared library opened with its own
 // symbols (RTLD_LOCAL), so that Lua 5.4 and LuaJIT, which export the same names, can both be used.
