@@ -120,6 +120,19 @@ TEST(VisualLogicTest, Values) {
         {"And(" + no + ", Field(Missing))", "ended"},
         {"Or(" + yes + ", Field(Missing))", "ended"},
         {"If(Greater(Field(Amount), 5), Text(high), Text(low))", "Text high"},
+        // A comparison that decides a branch, NaN included, and a branch that ends right where the
+        // test of the next branch begins.
+        {"If(Lower(Field(Amount), 20), 1, 2)", "Double 1"},
+        {"If(GreaterEqual(Field(Amount), 13), 1, 2)", "Double 2"},
+        {"If(LowerEqual(Mul(Div(1, 1e-320), 0), 0), 1, 2)", "Double 2"},
+        {"If(Greater(Mul(Div(1, 1e-320), 0), 0), 1, 2)", "Double 2"},
+        {"If(If(" + yes + ", Greater(Field(Amount), 20), Lower(Field(Amount), 1)), 1, 2)", "Double 2"},
+        {"If(If(" + no + ", Greater(Field(Amount), 20), Lower(Field(Amount), 20)), 1, 2)", "Double 1"},
+        // Field - Field, also where a branch ends between the two.
+        {"Sub(Field(Amount), Field(Amount))", "Double 0"},
+        {"Sub(If(" + yes + ", 1, Field(Amount)), Field(Amount))", "Double -11"},
+        {"Sub(If(" + no + ", 1, Field(Amount)), Field(Amount))", "Double 0"},
+        {"Percent(Sub(Field(Amount), 3), Field(Amount), 0)", "Double 75"},
     };
     for (const auto& c : cases) EXPECT_EQ(Evaluated(c.Text), c.Expected) << c.Text;
 }

@@ -1,6 +1,5 @@
 #include "model/visual/functions/VisualItemGreater.h"
 
-#include "model/visual/UtilVisual.h"
 #include "model/visual/VisualProgram.h"
 
 namespace molvex {
@@ -12,14 +11,7 @@ TVisualItemGreater::TVisualItemGreater()
 
 void TVisualItemGreater::Compile(TVisualCompiler& compiler) const {
     for (const TVisualInput& input : ItemInputs()) compiler.Input(input);
-    compiler.EmitCall(*this, kItemInputCount);
-}
-
-bool TVisualItemGreater::Call(TVisual&, const TVisualRecord&, TVisualVar* values) const {
-    const double a = VisualVarToDouble(values[0]);
-    const double b = VisualVarToDouble(values[1]);
-    values[0].SetBoolean(a > b);
-    return true;
+    compiler.Emit(TVisualOp::Greater);
 }
 
 }  // namespace molvex

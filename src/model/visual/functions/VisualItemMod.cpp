@@ -4,7 +4,7 @@
 
 #include "model/visual/UtilVisual.h"
 #include "model/visual/VisualProgram.h"
-#include "model/visual/functions/VisualStep.h"
+#include "model/visual/functions/VisualRounding.h"
 
 namespace molvex {
 

@@ -2,7 +2,6 @@
 
 #include "model/visual/UtilVisual.h"
 #include "model/visual/VisualProgram.h"
-#include "model/visual/functions/VisualStep.h"
 
 namespace molvex {
 
@@ -14,15 +13,14 @@ TVisualItemNullDiv::TVisualItemNullDiv()
 
 void TVisualItemNullDiv::Compile(TVisualCompiler& compiler) const {
     compiler.Input(ItemInputs()[1]);
-    compiler.EmitCall(TVisualStep::IsNotZero(), 0);
-    const size_t zero = compiler.EmitJump(TVisualOp::JumpIfFalse);
+    const size_t zero = compiler.EmitJump(TVisualOp::JumpIfZero);
     compiler.Input(ItemInputs()[0]);
     compiler.EmitCall(*this, 2);
     const size_t end = compiler.EmitJump(TVisualOp::Jump);
     compiler.Bind(zero);
     compiler.Emit(TVisualOp::Pop);
     compiler.Input(ItemInputs()[2]);
-    compiler.EmitCall(TVisualStep::ToDouble(), 1);
+    compiler.Emit(TVisualOp::ToDouble);
     compiler.Bind(end);
 }
 

@@ -2,9 +2,7 @@
 
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
-#include "model/visual/UtilVisual.h"
 #include "model/visual/VisualProgram.h"
-#include "model/visual/functions/VisualStep.h"
 
 namespace molvex {
 
@@ -21,26 +19,19 @@ void TVisualItemPercent::Compile(TVisualCompiler& compiler) const {
     // Without an item on input 2, input 3 is the reference, and a reference of 0 gives the integer 0.
     const bool referenceLinked = ItemInputs()[1].Item != nullptr;
     compiler.Input(ItemInputs()[referenceLinked ? 1 : 2]);
-    compiler.EmitCall(TVisualStep::IsNotZero(), 0);
-    const size_t zero = compiler.EmitJump(TVisualOp::JumpIfFalse);
+    const size_t zero = compiler.EmitJump(TVisualOp::JumpIfZero);
     compiler.Input(ItemInputs()[0]);
-    compiler.EmitCall(*this, 2);
+    compiler.Emit(TVisualOp::Percent);
     const size_t end = compiler.EmitJump(TVisualOp::Jump);
     compiler.Bind(zero);
     compiler.Emit(TVisualOp::Pop);
     if (referenceLinked) {
         compiler.Input(ItemInputs()[2]);
-        compiler.EmitCall(TVisualStep::ToDouble(), 1);
+        compiler.Emit(TVisualOp::ToDouble);
     } else {
-        compiler.EmitCall(TVisualStep::IntegerZero(), 0);
+        compiler.Emit(TVisualOp::PushIntegerZero);
     }
     compiler.Bind(end);
-}
-
-// The reference and then the number, in the order they were run.
-bool TVisualItemPercent::Call(TVisual&, const TVisualRecord&, TVisualVar* values) const {
-    values[0].SetDouble(VisualVarToDouble(values[1]) * 100 / VisualVarToDouble(values[0]));
-    return true;
 }
 
 bool LoadPercentInputs(TFileReader& reader, std::vector<TVisualInput>& inputs) {

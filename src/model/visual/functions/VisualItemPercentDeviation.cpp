@@ -3,7 +3,6 @@
 #include "model/visual/UtilVisual.h"
 #include "model/visual/VisualProgram.h"
 #include "model/visual/functions/VisualItemPercent.h"
-#include "model/visual/functions/VisualStep.h"
 
 namespace molvex {
 
@@ -21,8 +20,7 @@ void TVisualItemPercentDeviation::Compile(TVisualCompiler& compiler) const {
     // a reference of 0 gives the integer 0.
     const bool secondLinked = ItemInputs()[1].Item != nullptr;
     compiler.Input(ItemInputs()[0]);
-    compiler.EmitCall(TVisualStep::IsNotZero(), 0);
-    const size_t zero = compiler.EmitJump(TVisualOp::JumpIfFalse);
+    const size_t zero = compiler.EmitJump(TVisualOp::JumpIfZero);
     compiler.Input(ItemInputs()[secondLinked ? 1 : 2]);
     compiler.EmitCall(*this, 2);
     const size_t end = compiler.EmitJump(TVisualOp::Jump);
@@ -30,9 +28,9 @@ void TVisualItemPercentDeviation::Compile(TVisualCompiler& compiler) const {
     compiler.Emit(TVisualOp::Pop);
     if (secondLinked) {
         compiler.Input(ItemInputs()[2]);
-        compiler.EmitCall(TVisualStep::ToDouble(), 1);
+        compiler.Emit(TVisualOp::ToDouble);
     } else {
-        compiler.EmitCall(TVisualStep::IntegerZero(), 0);
+        compiler.Emit(TVisualOp::PushIntegerZero);
     }
     compiler.Bind(end);
 }
