@@ -1,9 +1,10 @@
 // The storage engine on the Star Schema Benchmark, as a client would use it: the fact table of
 // SsbLineorder.h written into the storage of one table (Lineorder) keyed by Customer, Part, Supplier
 // and Day through the record write path, then consolidations asked with the request lines a client
-// sends (q8 and q9 with calculated columns; q9 looks up the same table), each
-// sequentially (PARALLEL=FALSE) and with the server's threads per query (8 unless --threads says
-// otherwise), several times, planned, consolidated and answered as the server would answer them.
+// sends (q8 to q10 with calculated columns; q9 looks up the same table, q10 reads the answer's
+// total), each sequentially (PARALLEL=FALSE) and with the server's threads per query (8 unless
+// --threads says otherwise), several times, planned, consolidated and answered as the server would
+// answer them.
 //
 // The model: the dimensions Customer, Part and Supplier with items named as the benchmark names
 // them ("Customer#000000001"), numbered from 1000 as the server numbers new items; the Suppliers
@@ -146,6 +147,10 @@ std::vector<TQuery> Queries(int32_t customers) {
           u"VISUALITEM=Lookup", u"VISUALITEMID=l", u"VISUALITEMINPUT=", u"VISUALITEMINPUT=", u"VISUALITEMINPUT=",
           u"VISUALITEMINPUT=" + TString(kFactTable), u"VISUALITEMINPUT=Revenue", u"VISUALITEMINPUT=Sum",
           u"VISUALITEMINPUT=-1", u"VISUALITEMINPUT=[Customer],[Year]"}},
+        // Each part's share of the revenue of all parts: the visual reads the answer's total.
+        {"q10",
+         {u"DIMENSION=Part", u"SUM=Revenue", u"CALCDOUBLE=Share", u"VISUALGROUP=Share",
+          u"VISUALGROUPTEXT=Percent(Field(Revenue), FieldSum(Revenue), 0)"}},
     };
 }
 
@@ -180,7 +185,7 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
         } else {
             std::fprintf(stderr,
                          "usage: bench_ssb [--sf=<scale factor, 0.1>] [--out=<directory>] [--runs=<5>] "
-                         "[--threads=<8>] [--query=<q1 to q9, q8p>]\n");
+                         "[--threads=<8>] [--query=<q1 to q10, q8p>]\n");
             return false;
         }
     }

@@ -1,5 +1,5 @@
-// The star schema's six consolidations of bench_ssb, q8 with a calculated column and q9 with a
-// Lookup of the previous year, asked of DuckDB in SQL, over the same records (the storage's, as bench_ssb wrote them) in an in-memory database,
+// The star schema's six consolidations of bench_ssb, q8 and q10 with a calculated column and q9 with
+// a Lookup of the previous year, asked of DuckDB in SQL, over the same records (the storage's, as bench_ssb wrote them) in an in-memory database,
 // with 1 and with 8 threads; each
 // answer compared row by row with ours, and one table printed of our times, DuckDB's and their
 // ratios (ours / DuckDB's: at most 0.5 is the goal), with the load figures of both sides.
@@ -95,6 +95,12 @@ if (ours.q9?.one && rowCounts.q9) {
     `ratio ${duck[3]} on 1 thread (goal at most 2.00); ${rowCounts.q9} lookups, one per row, ` +
     `${(perSecond('one') / 1e6).toFixed(2)} M lookups/s on 1 thread, ${(perSecond('many') / 1e6).toFixed(2)} M on ` +
     `${manyThreads} (the whole request's time)`);
+}
+if (ours.q10?.one) {
+  const duck = table.find((row) => row[0] === 'q10');
+  console.log(`q10 adds the calculated column Share = Percent(Field(Revenue), FieldSum(Revenue), 0), each part's ` +
+    `share of the answer's total, beside DuckDB's sum(revenue) * 100 / sum(sum(revenue)) over (): ratio ` +
+    `${duck[3]} on 1 thread, ${duck[6]} on ${manyThreads} (goal at most 1.00 on both)`);
 }
 console.log(`\nDuckDB load of the CSV files (${counts.lineorder} rows, 8 threads): ${loadSeconds.toFixed(2)} s`);
 console.log(`Our write path: ${(load.write_records_per_second / 1e6).toFixed(2)} M records/s on one core (goal 5), ` +

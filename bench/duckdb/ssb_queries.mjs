@@ -53,7 +53,8 @@ export const queries = [
 // beside SQL that computes the same. q8 adds two sums; q9 looks up, for each customer and year, the
 // customer's revenue of the year before in the same table (a Lookup with the transfers [Customer],
 // [Year] and the date offset -1), which SQL gets by joining the yearly sums on year - 1. A year
-// without records before it looks up nothing: 0.
+// without records before it looks up nothing: 0. q10 divides each part's revenue by the revenue of
+// all parts (FieldSum, the answer's total), which SQL takes from a window over the grouped sums.
 export const visualQueries = [
   {
     name: 'q8',
@@ -73,5 +74,14 @@ export const visualQueries = [
           LEFT JOIN yearly prev ON prev.lo_custkey = cur.lo_custkey AND prev.y = cur.y - 1
           JOIN customer ON c_custkey = cur.lo_custkey
           ORDER BY cur.lo_custkey, cur.y`,
+  },
+  {
+    name: 'q10',
+    kinds: ['key', 'sum', 'sum'],
+    sql: `SELECT p_name, revenue, share
+          FROM (SELECT lo_partkey, sum(lo_revenue) AS revenue,
+                       sum(lo_revenue) * 100 / sum(sum(lo_revenue)) OVER () AS share
+                FROM lineorder GROUP BY lo_partkey)
+          JOIN part ON p_partkey = lo_partkey ORDER BY lo_partkey`,
   },
 ];
