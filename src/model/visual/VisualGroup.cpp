@@ -80,21 +80,22 @@ void TVisualGroup::Compile() {
     FProgram = TVisualProgram();
     TVisualCompiler compiler(FProgram);
     if (!FRunItem) return;
-    compiler.Item(*FRunItem);
+    TVisualStore store{TVisualOp::Pop, 0, true};
     switch (FField.Kind) {
         case TVisualKind::vkDouble:
-            compiler.Emit(TVisualOp::StoreDouble, FField.Index);
+            store.Op = TVisualOp::StoreDouble;
             break;
         case TVisualKind::vkString:
-            compiler.Emit(TVisualOp::StoreString, FField.Index);
+            store.Op = TVisualOp::StoreString;
             break;
         case TVisualKind::vkVariable:
-            compiler.Emit(TVisualOp::StoreVariable, FField.Index);
+            store.Op = TVisualOp::StoreVariable;
             break;
         default:
-            compiler.Emit(TVisualOp::Pop);
             break;
     }
+    if (store.Op != TVisualOp::Pop) store.Field = FField.Index;
+    compiler.Result(*FRunItem, store);
     compiler.Finish();
 }
 

@@ -127,13 +127,28 @@ void TVisualCompiler::EmitCall(const TVisualItem& item, int32_t inputs) {
 }
 
 void TVisualCompiler::Input(const TVisualInput& input) {
-    if (input.Item)
-        Item(*input.Item);
-    else
-        Emit(TVisualOp::PushNull);
+    if (input.Item) return Item(*input.Item);
+    Emit(TVisualOp::PushNull);
+    if (const TVisualStore store = std::exchange(FOffer, TVisualStore()); store.Pending) Emit(store.Op, store.Field);
 }
 
-void TVisualCompiler::Item(const TVisualItem& item) { item.Compile(*this); }
+// The offer goes to this item alone: the items nested in it see none.
+void TVisualCompiler::Item(const TVisualItem& item) {
+    const TVisualStore outer = std::exchange(FStore, std::exchange(FOffer, TVisualStore()));
+    item.Compile(*this);
+    if (FStore.Pending) Emit(FStore.Op, FStore.Field);
+    FStore = outer;
+}
+
+void TVisualCompiler::Result(const TVisualItem& item, TVisualStore store) {
+    FOffer = store;
+    Item(item);
+}
+
+void TVisualCompiler::Result(const TVisualInput& input, TVisualStore store) {
+    FOffer = store;
+    Input(input);
+}
 
 void TVisualCompiler::Finish() {
     // Each slot keeps its text buffer from run to run, so the stack is made once, here.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/TypeString.h"
@@ -93,6 +94,13 @@ private:
     std::vector<TVisualVar> FStack;
 };
 
+// The instruction that ends a group's code, storing its result.
+struct TVisualStore {
+    TVisualOp Op = TVisualOp::Pop;
+    int32_t Field = 0;
+    bool Pending = false;
+};
+
 // What the functions emit their code through. It follows the depth of the stack, which sizes the
 // program's stack; a function whose branches leave the stack at different depths says so with
 // SetDepth.
@@ -103,6 +111,14 @@ public:
     // The code of the item that feeds the input, or Null when none does.
     void Input(const TVisualInput& input);
     void Item(const TVisualItem& item);
+    // The code of the item or input whose value the store takes, then the store, unless the item
+    // took the store (TakeStore) to emit it itself.
+    void Result(const TVisualItem& item, TVisualStore store);
+    void Result(const TVisualInput& input, TVisualStore store);
+    // For the item being compiled: the store its value goes to, when its value is a group's result
+    // (Pending); the item then emits it. A function that branches stores in each branch, so that a
+    // branch ending in a constant stores it without passing the stack.
+    TVisualStore TakeStore() { return std::exchange(FStore, TVisualStore()); }
     size_t Emit(TVisualOp op, int32_t arg = 0, int32_t arg2 = 0);
     void EmitNumber(double number);
     void EmitText(TStringView text);
@@ -125,6 +141,9 @@ private:
     static int32_t StackEffect(TVisualOp op, int32_t arg);
 
     TVisualProgram& FProgram;
+    // The store offered to the next item compiled, and the one of the item being compiled.
+    TVisualStore FOffer;
+    TVisualStore FStore;
     int32_t FDepth = 0;
     int32_t FMaxDepth = 0;
     // The last instruction a jump lands on: a sequence is fused only after it, so that no jump

@@ -128,6 +128,11 @@ TEST(VisualLogicTest, Values) {
         {"If(Greater(Mul(Div(1, 1e-320), 0), 0), 1, 2)", "Double 2"},
         {"If(If(" + yes + ", Greater(Field(Amount), 20), Lower(Field(Amount), 1)), 1, 2)", "Double 2"},
         {"If(If(" + no + ", Greater(Field(Amount), 20), Lower(Field(Amount), 20)), 1, 2)", "Double 1"},
+        // A branch that is itself a branching result, an unlinked branch, and a branch inside an
+        // input, which stores nothing of its own.
+        {"If(" + no + ", 1, If(" + yes + ", Text(a), Text(b)))", "Text a"},
+        {"If(" + no + ", 1, If(" + no + ", Text(a), ))", "Null"},
+        {"Concat(If(" + no + ", Text(a), Text(b)), Text(c), )", "Text bc"},
         // Field - Field, also where a branch ends between the two.
         {"Sub(Field(Amount), Field(Amount))", "Double 0"},
         {"Sub(If(" + yes + ", 1, Field(Amount)), Field(Amount))", "Double -11"},

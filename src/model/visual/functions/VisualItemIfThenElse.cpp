@@ -13,15 +13,17 @@ TVisualItemIfThenElse::TVisualItemIfThenElse()
                                 u"Result when condition is 'False'."});
 }
 
+// As a group's result each branch ends with the group's store.
 void TVisualItemIfThenElse::Compile(TVisualCompiler& compiler) const {
+    const TVisualStore store = compiler.TakeStore();
     compiler.Input(ItemInputs()[0]);
     const size_t otherwise = compiler.EmitJump(TVisualOp::JumpIfFalse);
     const int32_t depth = compiler.Depth();
-    compiler.Input(ItemInputs()[1]);
+    compiler.Result(ItemInputs()[1], store);
     const size_t end = compiler.EmitJump(TVisualOp::Jump);
     compiler.Bind(otherwise);
     compiler.SetDepth(depth);
-    compiler.Input(ItemInputs()[2]);
+    compiler.Result(ItemInputs()[2], store);
     compiler.Bind(end);
 }
 
