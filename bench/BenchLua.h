@@ -26,6 +26,10 @@ struct TLua {
     void (*PushValue)(TState*, int) = nullptr;
     void (*SetTop)(TState*, int) = nullptr;
     const char* (*ToLString)(TState*, int, size_t*) = nullptr;
+    // Lua 5.4's lua_pushlstring answers the string it made, LuaJIT's nothing; it is never read here.
+    void (*PushLString)(TState*, const char*, size_t) = nullptr;
+    // The standard libraries (string among them), which a new state lacks.
+    void (*OpenLibs)(TState*) = nullptr;
     // Lua 5.4 names these lua_callk, lua_pcallk and lua_tonumberx; LuaJIT lua_call, lua_pcall and
     // lua_tonumber.
     void (*CallK)(TState*, int, int, intptr_t, void*) = nullptr;
@@ -49,14 +53,16 @@ struct TLua {
         find(PushValue, "lua_pushvalue");
         find(SetTop, "lua_settop");
         find(ToLString, "lua_tolstring");
+        find(PushLString, "lua_pushlstring");
+        find(OpenLibs, "luaL_openlibs");
         find(CallK, "lua_callk");
         find(Call51, "lua_call");
         find(PCallK, "lua_pcallk");
         find(PCall51, "lua_pcall");
         find(ToNumberX, "lua_tonumberx");
         find(ToNumber51, "lua_tonumber");
-        return NewState && Close && LoadString && PushNumber && PushValue && SetTop && ToLString && (CallK || Call51) &&
-               (PCallK || PCall51) && (ToNumberX || ToNumber51);
+        return NewState && Close && LoadString && PushNumber && PushValue && SetTop && ToLString && PushLString &&
+               OpenLibs && (CallK || Call51) && (PCallK || PCall51) && (ToNumberX || ToNumber51);
     }
     void Call(TState* state, int arguments, int results) const {
         if (CallK)

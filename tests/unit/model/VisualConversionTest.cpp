@@ -56,6 +56,9 @@ TEST(VisualConversionTest, Results) {
         {"FormatFloat(\"'$' #,##0\", 1234)", "T:$ 1,234"},
         {"FormatFloat(\"" + pattern224 + "0\", 5)", "T:5"},
         {"FormatFloat(\"" + pattern224 + "00\", 5)", "N:"},
+        // The run ends there, rather than the pattern giving a Null that Concat would pass on.
+        {"Concat(FormatFloat(\"" + pattern224 + "00\", 5), x)", "N:"},
+        {"Concat(FormatFloat(\"" + pattern224 + "0\", 5), x)", "T:5x"},
         // 301 integer digits and 200 decimals.
         {"Length(FormatFloat(\"0." + std::string(200, '0') + "\", 1E300))", "D:502"},
         {"NumberChars(\"A-12.5x\")", "T:125"},

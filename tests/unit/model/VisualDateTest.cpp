@@ -157,6 +157,33 @@ TEST(VisualDateTest, EndedRunLeavesLaterGroupsAndTheNextRecordRuns) {
     EXPECT_EQ(third.Strings, (std::vector<TString>{u"2025-01-30", u"after"}));
 }
 
+// IncDay of a date that is none, or by a count of days no calendar holds, ends that record's run:
+// After keeps its value there, and the record after it is computed whole again.
+TEST(VisualDateTest, IncDayThatEndsARunLeavesTheNextRecordWhole) {
+    TDateFields fields;
+    TVisual visual(TVisualSource::vsTable, &fields);
+    Build(visual, {"GROUP=Text", "GROUPTEXT=IncDay(Field(Var1), Field(Var2))", "GROUP=After", "GROUPTEXT=Text(after)"});
+    const struct {
+        std::string Date;
+        double Days;
+        std::vector<TString> Strings;
+    } records[] = {
+        {"2024-02-28", 1, {u"2024-02-29", u"after"}},  {"2024-13-01", 1, {u"before", u"before"}},
+        {"2024-02-28", 2.5, {u"2024-03-01", u"after"}}, {"2024-02-28", 1E300, {u"before", u"before"}},
+        {"20240301", -1, {u"2024-02-29", u"after"}},
+    };
+    for (const auto& r : records) {
+        TVisualVar date, days;
+        date.SetText(Str(r.Date));
+        days.SetDouble(r.Days);
+        visual.SetVariable(0, date);
+        visual.SetVariable(1, days);
+        TDateRecord record;
+        visual.Run(record.View(), false);
+        EXPECT_EQ(record.Strings, r.Strings) << r.Date << " + " << r.Days;
+    }
+}
+
 class TFixedClock : public TClock {
 public:
     explicit TFixedClock(double now) : FNow(now) {}

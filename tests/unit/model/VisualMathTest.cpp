@@ -161,6 +161,8 @@ TEST(VisualMathTest, Values) {
         {"Percent(50, 0, 7)", "Double 7"},
         {"Percent(50, , 200)", "Double 25"},
         {"Percent(50, , )", "Integer 0"},
+        // As a text that integer 0 is empty.
+        {"Concat(Percent(50, , ), \"|\")", "Text |"},
         {"Percent(50, Text(abc), )", "Double 0"},
         {"PercentDeviation(100, 110, 7)", "Double 10"},
         {"PercentDeviation(0, 110, 7)", "Double 7"},

@@ -227,6 +227,7 @@ TEST(VisualTest, ValuesIntoTheOutputField) {
         {"Note", "Field(Product)", "Product#7"},
         {"Note", "Field(Product, Caption1)", "Product#7/Caption1"},
         {"Note", "Text(\"a\", \"\", b, \"  \")", "a\r\n\r\nb"},
+        {"Note", "Text(\"a\", \"\", b, \"\")", "a\r\n\r\nb"},
         {"Code", "Field(Code)", "abc"},
     };
     for (const auto& c : cases) {
