@@ -3,21 +3,23 @@
 // For every function the catalogue lists (read at run time, in catalogue order), a visual of one
 // group whose text calls that function once with typical inputs runs on one record, or one
 // consolidation row, over and over: enough runs for about 50 ms per measurement, the best of three.
-// A baseline visual of the same shape (GROUP=Var1, GROUPTEXT=Number(1)) is measured between the functions;
-// its best time per run is what every run costs besides the function: the dispatch of the run, the
-// constant inputs of the function pushed and the store of its result, roughly.
+// A baseline visual of the same shape (GROUP=Var1, GROUPTEXT=Number(1); a group text must begin
+// with a function) is measured alternating with each function; its best time per run is what every
+// run costs besides the function: entering the run, pushing one constant and storing it in Var1.
 //
 // Reading the table: "run ns" is the time of one Run of the visual; "call ns" is run ns minus the
-// baseline's run ns, the price of the function with its inputs beyond a constant's. A call ns near 0
-// is a function as cheap as pushing a constant (several of the number functions compile to
-// instructions of their own); a negative one is noise.
+// baseline's, the price of the call together with its inputs beyond one constant (a Field input
+// is part of it). A call ns near 0 is a function as cheap as pushing a constant (the commonest
+// number functions compile to instructions of their own); a negative one is noise. The machine's
+// noise moves whole runs: compare rows within one run, not across runs.
 //
 // Every case is checked once before it is timed: the run must get through the group (a run that
 // ends early is a failure) and leave the value the case table expects. A function of the catalogue
 // without a case, a wrong value or an ended run exits with 1.
 //
 // Usage: bench_visual_calls [--filter=Name] [--runs=N] [--ms=M]
-//   --filter  only the functions whose keyword contains Name (any case); the baseline always runs
+//   --filter  only the function of that keyword (any case), or when none is, those whose keyword
+//             contains Name; the baseline always runs
 //   --runs    measurements per function, the best counts (3)
 //   --ms      milliseconds per measurement (50)
 
@@ -82,7 +84,8 @@ struct TCallCase {
     TVisualSource Source = TVisualSource::vsTable;
     unsigned Needs = kNone;
     std::string_view Group = "Var1";
-    // The group's lines, "; " between them, where the text form cannot say it; Text then shows them.
+    // The group's lines, "; " between them, where the text form cannot say it; Text then only shows
+    // the call in the table.
     std::string_view Lines = {};
 };
 
@@ -289,8 +292,7 @@ private:
 
 // What the owner of a consolidation hands the visual: an answer of three rows with Revenue 200,
 // 1234.5 and 65.5, at its second row.
-const std::vector<double> kMax = {1234.5, 8, 0}, kMin = {65.5, 1, 0}, kSum = {1500, 12, 0},
-                          kRunning = {1300, 9, 0};
+const std::vector<double> kMax = {1234.5, 8, 0}, kMin = {65.5, 1, 0}, kSum = {1500, 12, 0}, kRunning = {1300, 9, 0};
 const TVisualTotals kTotals{3, kMax, kMin, kSum};
 const TVisualCumulated kCumulated{2, kRunning};
 const TVisualRow kSumRow{2, true, true};
@@ -314,8 +316,8 @@ public:
         }
         THttpCommandStrings output;
         if (!FVisual.Parse(lines, output, false))
-            Fail(std::string(c.Keyword) + ": " + std::string(c.Text) + " does not parse: " +
-                 StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false)));
+            Fail(std::string(c.Keyword) + ": " + std::string(c.Text) +
+                 " does not parse: " + StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false)));
         if (c.Needs & kNeedTotals) FVisual.SetTotals(&kTotals);
         if (c.Needs & kNeedCumulated) FVisual.SetCumulated(&kCumulated);
         if (c.Needs & kNeedRow) FVisual.SetRow(&kSumRow);
@@ -335,7 +337,8 @@ public:
         } else {
             TVisualKind kind;
             int32_t index = -1;
-            if (!FVisual.FindField(Utf8ToStr(std::string(FCase.Group)), kind, index)) Fail("no field " + std::string(FCase.Group));
+            if (!FVisual.FindField(Utf8ToStr(std::string(FCase.Group)), kind, index))
+                Fail("no field " + std::string(FCase.Group));
             if (kind == TVisualKind::vkDouble)
                 value.SetDouble(FDoubles[static_cast<size_t>(index)]);
             else
@@ -395,6 +398,7 @@ std::string Cell(std::string_view text) {
 int main(int argc, char** argv) {
     using namespace molvex;
     std::string filter;
+    bool exact = false;
     int runs = 3;
     double ms = 50;
     for (int i = 1; i < argc; ++i) {
@@ -427,6 +431,14 @@ int main(int argc, char** argv) {
     if (cases.size() != std::size(kCases))
         Fail(std::to_string(std::size(kCases)) + " cases for " + std::to_string(cases.size()) + " functions");
 
+    // An exact keyword picks its function alone, so Date does not also pick VarToDate.
+    if (std::any_of(cases.begin(), cases.end(), [&](const TCallCase* c) { return Lower(c->Keyword) == filter; }))
+        exact = true;
+    const auto picked = [&](const TCallCase* c) {
+        return filter.empty() ||
+               (exact ? Lower(c->Keyword) == filter : Lower(c->Keyword).find(filter) != std::string::npos);
+    };
+
     TCallWorld world;
     TCallFields fields(world.Key());
 
@@ -434,7 +446,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<TCallRun>> calls;
     bool wrong = false;
     for (const TCallCase* c : cases) {
-        if (!filter.empty() && Lower(c->Keyword).find(filter) == std::string::npos) continue;
+        if (!picked(c)) continue;
         auto call = std::make_unique<TCallRun>(world, fields, *c);
         const std::string shown = call->Check();
         if (!Matches(shown, c->Expected)) {
@@ -468,7 +480,7 @@ int main(int argc, char** argv) {
                 std::string(kBaseline.Text).c_str(), baselineNs, "");
     size_t index = 0;
     for (const TCallCase* c : cases) {
-        if (!filter.empty() && Lower(c->Keyword).find(filter) == std::string::npos) continue;
+        if (!picked(c)) continue;
         std::printf("%-18s %-*s %10.1f %10.1f\n", std::string(c->Keyword).c_str(), static_cast<int>(width),
                     Cell(c->Text).c_str(), best[index], best[index] - baselineNs);
         ++index;
