@@ -1077,13 +1077,14 @@ bool TStrRegex::Compile(TStringView pattern, TStringView options) {
     PCRE2_SIZE offset = 0;
     FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), RegexFlags(options), &error,
                           &offset, nullptr);
+    FGroups = 0;
+    if (FCode) pcre2_pattern_info(static_cast<const pcre2_code*>(FCode), PCRE2_INFO_CAPTURECOUNT, &FGroups);
     return FCode != nullptr;
 }
 
-bool TStrRegex::Groups(TStringView subject, TStringList& list) const {
-    list.clear();
+const size_t* TStrRegex::Match(TStringView subject) const {
     const auto* code = static_cast<const pcre2_code*>(FCode);
-    if (!code) return false;
+    if (!code) return nullptr;
     // One match block per thread, grown to the largest pattern met, so a match allocates nothing.
     struct TMatchData {
         pcre2_match_data* Data = nullptr;
@@ -1091,28 +1092,42 @@ bool TStrRegex::Groups(TStringView subject, TStringList& list) const {
         ~TMatchData() { pcre2_match_data_free(Data); }
     };
     thread_local TMatchData match;
-    uint32_t groups = 0;
-    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    if (match.Pairs < groups + 1) {
+    if (match.Pairs < FGroups + 1) {
         pcre2_match_data_free(match.Data);
-        match.Pairs = std::max<uint32_t>(groups + 1, 16);
+        match.Pairs = std::max<uint32_t>(FGroups + 1, 16);
         match.Data = pcre2_match_data_create(match.Pairs, nullptr);
         if (!match.Data) {
             match.Pairs = 0;
-            return false;
+            return nullptr;
         }
     }
     const int rc =
         pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match.Data, nullptr);
-    if (rc < 0) return false;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match.Data);
-    for (uint32_t g = 0; g <= groups; ++g) {
+    if (rc < 0) return nullptr;
+    static_assert(sizeof(PCRE2_SIZE) == sizeof(size_t));
+    return pcre2_get_ovector_pointer(match.Data);
+}
+
+bool TStrRegex::Groups(TStringView subject, TStringList& list) const {
+    list.clear();
+    const size_t* ov = Match(subject);
+    if (!ov) return false;
+    for (uint32_t g = 0; g <= FGroups; ++g) {
         if (ov[2 * g] == PCRE2_UNSET || ov[2 * g + 1] < ov[2 * g])
             list.emplace_back();
         else
             list.emplace_back(subject.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]));
     }
     return true;
+}
+
+bool TStrRegex::Group(TStringView subject, uint32_t group, TString& text) const {
+    const size_t* ov = Match(subject);
+    if (!ov || group > FGroups || ov[2 * group] == PCRE2_UNSET || ov[2 * group + 1] < ov[2 * group])
+        text.clear();
+    else
+        text.assign(subject.substr(ov[2 * group], ov[2 * group + 1] - ov[2 * group]));
+    return ov != nullptr;
 }
 
 bool StrRegexGroups(TStringView subject, TStringView pattern, TStringView options, TStringList& list) {

@@ -164,9 +164,16 @@ public:
     // list empty, when there is none or the engine's limits stopped the search. Safe to call from
     // several threads at once.
     bool Groups(TStringView subject, TStringList& list) const;
+    // Only the one group of the first match into text, which keeps its buffer: empty when there is
+    // no match, the group does not exist or did not take part. Whether there was a match.
+    bool Group(TStringView subject, uint32_t group, TString& text) const;
 
 private:
+    // The first match into the thread's match block; its offsets, or nullptr when there is none.
+    const size_t* Match(TStringView subject) const;
+
     void* FCode = nullptr;
+    uint32_t FGroups = 0;  // capture groups of the pattern
 };
 
 // ---- HTML character references ------------------------------------------------------------

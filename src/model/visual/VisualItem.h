@@ -39,8 +39,9 @@ public:
     // failed, which ends the record's run.
     virtual bool Call(TVisual&, const TVisualRecord&, TVisualVar*) const { return false; }
     // Whether Call reads the record itself, beyond the values of its inputs: then a caller copies in
-    // every field of the record, not only those the code pushes.
-    virtual bool CallReadsRecord() const { return true; }
+    // every field of the record, not only those the code pushes. A Call that reads the record must
+    // say so.
+    virtual bool CallReadsRecord() const { return false; }
     // The field the function reads, for the functions bound to one.
     virtual const TVisualField* SourceField() const { return nullptr; }
     // The input lines as "ItemInput" pairs; the number of pairs.

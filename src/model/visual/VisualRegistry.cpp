@@ -198,9 +198,10 @@ struct TVisualAlias {
     TStringView Alias;
     TStringView Name;
 };
-constexpr std::array<TVisualAlias, 5> kAliases = {{{u"ADD", TVisualItemAddition::kName},
+constexpr std::array<TVisualAlias, 6> kAliases = {{{u"ADD", TVisualItemAddition::kName},
                                                    {u"DIV", TVisualItemDivision::kName},
                                                    {u"IF", TVisualItemIfThenElse::kName},
+                                                   {u"IFTHEN", TVisualItemIfThenElse::kName},
                                                    {u"MUL", TVisualItemMultiplication::kName},
                                                    {u"SUB", TVisualItemSubtraction::kName}}};
 

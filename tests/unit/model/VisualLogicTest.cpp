@@ -170,7 +170,10 @@ TEST(VisualLogicTest, Catalogue) {
         EXPECT_EQ(item->ItemInputCount(), c.Inputs) << c.Keyword;
         EXPECT_EQ(item->DescriptionCount(), c.Inputs) << c.Keyword;
     }
-    EXPECT_FALSE(CreateVisualItem(u"IfThen"));
+    // The factory knows the alias IfThen, the dictionary of item lines and texts does not.
+    ASSERT_TRUE(CreateVisualItem(u"IfThen"));
+    EXPECT_EQ(CreateVisualItem(u"IfThen")->Name(), u"IfThenElse");
+    EXPECT_FALSE(VisualNames().count(u"IFTHEN"));
     EXPECT_EQ(CreateVisualItem(u"And")->Description(),
               u"Returns 'True' if both of the tow inputs are 'True'. Otherwise 'False' is returned.");
     ASSERT_TRUE(VisualNames().count(u"IF"));

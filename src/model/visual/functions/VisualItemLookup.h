@@ -41,6 +41,7 @@ public:
     bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
+    bool CallReadsRecord() const override { return true; }
     int32_t ShowItemVisual(TVisualPairs& pairs) const override;
     bool LoadFile(TFileReader& reader, int32_t version) override;
     void SaveFile(TFileWriter& writer) const override;

@@ -40,10 +40,14 @@ private:
         int32_t Group = 0;
         TStrRegex Regex;
     };
+    static std::shared_ptr<const TCompiled> Make(TStringView pattern, TStringView options);
     std::shared_ptr<const TCompiled> Compiled(TStringView pattern, TStringView options) const;
 
     mutable std::mutex FMutex;
     mutable std::shared_ptr<const TCompiled> FCompiled;
+    // Set while compiling when pattern and options are fixed texts or numbers: the program then
+    // pushes the text only, and no run compares or locks.
+    mutable std::shared_ptr<const TCompiled> FFixed;
 };
 
 }  // namespace molvex

@@ -21,7 +21,6 @@ public:
     bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    bool CallReadsRecord() const override { return false; }
     int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
     bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
     void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }

@@ -21,6 +21,7 @@ public:
     bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
+    bool CallReadsRecord() const override { return true; }
     int32_t ShowItemVisual(TVisualPairs&) const override { return 0; }
     bool LoadFile(TFileReader&, int32_t) override { return true; }
     void SaveFile(TFileWriter&) const override {}
