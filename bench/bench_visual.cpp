@@ -27,13 +27,11 @@
 //
 // --script=margin computes Total = Percent(Sub(Field(Revenue), Field(SupplyCost)), Field(Revenue), 0)
 // and Note = If(Greater(Field(Discount), 5), "high", "low") instead, the Lua function likewise.
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -41,6 +39,7 @@
 #include <vector>
 
 #include "BenchCommand.h"
+#include "BenchDatabase.h"
 #include "BenchLua.h"
 #include "SsbLineorder.h"
 #include "command/DataCommand.h"
@@ -60,6 +59,7 @@
 namespace molvex {
 namespace {
 
+using bench::TBenchDatabase;
 using bench::TLua;
 using bench::TSsbLineorder;
 using TClock = std::chrono::steady_clock;
@@ -102,15 +102,11 @@ double Seconds(TClock::time_point start) { return std::chrono::duration<double>(
 class TVisualWorld {
 public:
     TVisualWorld(const TSsbLineorder& lineorder, const TScript& script) : FLineorder(lineorder), FScript(script) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_visual-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        FDirectory = pattern;
-        FDatabase->SetDirectory(Utf8ToStr(FDirectory.string()));
-        TDimension& customer = AddDimension(u"Customer", "C", 1, lineorder.Customers());
-        TDimension& part = AddDimension(u"Part", "P", 1, lineorder.Parts());
-        TDimension& supplier = AddDimension(u"Supplier", "S", 1, lineorder.Suppliers());
-        TDimension& day = AddDimension(u"Days", "D", TSsbLineorder::kFirstDay, TSsbLineorder::kDays);
-        FTable = std::make_unique<TTable>(*FDatabase);
+        TDimension& customer = FBench.AddDimension(u"Customer", "C", 1, lineorder.Customers());
+        TDimension& part = FBench.AddDimension(u"Part", "P", 1, lineorder.Parts());
+        TDimension& supplier = FBench.AddDimension(u"Supplier", "S", 1, lineorder.Suppliers());
+        TDimension& day = FBench.AddDimension(u"Days", "D", TSsbLineorder::kFirstDay, TSsbLineorder::kDays);
+        FTable = std::make_unique<TTable>(FBench.Database());
         FTable->SetName(u"Lineorder");
         THttpCommandStrings output;
         int32_t added = 0;
@@ -118,12 +114,6 @@ public:
             !FTable->CreateDoubles({u"Revenue,SupplyCost,Quantity,Discount,Total"}, output, added) ||
             !FTable->CreateStrings({u"Note"}, output, added))
             Fail("Create Table: " + StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false)));
-    }
-    ~TVisualWorld() {
-        FTable.reset();
-        FDatabase.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(FDirectory, ignored);
     }
 
     [[noreturn]] static void Fail(const std::string& text) {
@@ -171,7 +161,7 @@ public:
 
     // "Refresh Records" of the whole table as Sys runs it; seconds.
     double Refresh() const {
-        TBenchCommand command(FDatabase, *FDatabase->Users().FindUser(u"Sys"), {u"TABLE=Lineorder"});
+        TBenchCommand command(FBench.Shared(), *FBench.Database().Users().FindUser(u"Sys"), {u"TABLE=Lineorder"});
         const auto start = TClock::now();
         TTableRecords(*FTable).RefreshRecords(TRecordRequest::Bind(command), command);
         const double seconds = Seconds(start);
@@ -255,29 +245,10 @@ public:
     }
 
 private:
-    // Items numbered from first, named in that order.
-    TDimension& AddDimension(const TString& name, const char* prefix, int32_t first, int32_t count) {
-        auto dimension = std::make_unique<TDimension>(FDatabase.get(), TDimensionKind::dkDefault, 32768);
-        dimension->SetName(name);
-        auto& made = static_cast<TDimension&>(FDatabase->Dimensions().InsertIdentifier(std::move(dimension)));
-        TItemList& items = made.Items();
-        items.Init(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
-            auto item = std::make_unique<TItem>(&made);
-            item->SetNumber(first + i);
-            char text[32];
-            std::snprintf(text, sizeof text, "%s%07d", prefix, i);
-            item->SetName(Utf8ToStr(text));
-            items.SetIdentifier(std::move(item), static_cast<size_t>(i));
-        }
-        items.SortNames();
-        return made;
-    }
 
     const TSsbLineorder& FLineorder;
     const TScript& FScript;
-    std::filesystem::path FDirectory;
-    std::shared_ptr<TDatabase> FDatabase = std::make_shared<TDatabase>(0.0, 1);
+    TBenchDatabase FBench{"bench_visual"};
     std::unique_ptr<TTable> FTable;
 };
 

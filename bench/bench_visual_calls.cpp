@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "BenchCommand.h"
+#include "BenchDatabase.h"
 #include "api/commands/Table/TableRuns.h"
 #include "database/Database.h"
 #include "database/VariableList.h"
@@ -59,6 +60,7 @@
 namespace molvex {
 namespace {
 
+using bench::TBenchDatabase;
 using TSteady = std::chrono::steady_clock;
 
 [[noreturn]] void Fail(const std::string& text) {
@@ -240,23 +242,14 @@ bool Matches(std::string_view shown, std::string_view expected) {
     return true;
 }
 
-// A database with the dimension Key (K1 to K3), the table Prices (Price 1, 2 and 4 by Key) that
+// A database with the dimension Key (K0000000 to K0000002), the table Prices (Price 1, 2 and 4 by Key) that
 // Lookup reads, and the variable Region that DatabaseVariable reads; in a temporary directory.
 class TCallWorld {
 public:
     TCallWorld() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_visual_calls-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) Fail("no temporary directory");
-        FDirectory = pattern;
-        FDatabase->SetDirectory(Utf8ToStr(FDirectory.string()));
-        auto dimension = std::make_unique<TDimension>(FDatabase.get(), TDimensionKind::dkDefault, 32768);
-        dimension->SetName(u"Key");
-        FKey = &static_cast<TDimension&>(FDatabase->Dimensions().InsertIdentifier(std::move(dimension)));
-        THttpCommandStrings output;
-        int32_t created = 0;
-        if (!FKey->Items().CreateItems({.Items = {u"K1,K2,K3"}}, output, created)) Fail("Create Items failed");
+        FKey = &FBench.AddDimension(u"Key", "K", 1, 3);
 
-        TBenchCommand create(FDatabase, Sys(), {u"Table=Prices", u"Dimension=Key", u"Double=Price"});
+        TBenchCommand create(FBench.Shared(), Sys(), {u"Table=Prices", u"Dimension=Key", u"Double=Price"});
         RunCreateTable(*FDatabase, create);
         auto* prices = static_cast<TTable*>(FDatabase->Tables().FindNameHashIdentifier(u"Prices"));
         if (prices == nullptr) Fail("Create Table answered " + create.Answer());
@@ -268,13 +261,7 @@ public:
             prices->Storage().SetTableRecord(items, doubles, {}, false, isNew);
         }
         FDatabase->Variables().StoreVariable(u"Region", {}, u"North");
-        FCommand = std::make_unique<TBenchCommand>(FDatabase, Sys(), TStringList{});
-    }
-    ~TCallWorld() {
-        FCommand.reset();
-        FDatabase.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(FDirectory, ignored);
+        FCommand = std::make_unique<TBenchCommand>(FBench.Shared(), Sys(), TStringList{});
     }
 
     const TDimension& Key() const { return *FKey; }
@@ -284,8 +271,8 @@ public:
 private:
     TUser& Sys() const { return *FDatabase->Users().FindUser(u"Sys"); }
 
-    std::filesystem::path FDirectory;
-    std::shared_ptr<TDatabase> FDatabase = std::make_shared<TDatabase>(0.0, 1);
+    TBenchDatabase FBench{"bench_visual_calls"};
+    TDatabase* FDatabase = &FBench.Database();
     TDimension* FKey = nullptr;
     std::unique_ptr<TBenchCommand> FCommand;
 };

@@ -35,14 +35,12 @@
 // fields cleared before each, for a profiler.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <span>
@@ -50,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchDatabase.h"
 #include "BenchLua.h"
 #include "database/Database.h"
 #include "foundation/HttpCommandStrings.h"
@@ -65,6 +64,7 @@
 namespace molvex {
 namespace {
 
+using bench::TBenchDatabase;
 using bench::TLua;
 using TClock = std::chrono::steady_clock;
 
@@ -200,12 +200,8 @@ private:
 class TTextWorld {
 public:
     explicit TTextWorld(int32_t records) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_visual_text-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        FDirectory = pattern;
-        FDatabase->SetDirectory(Utf8ToStr(FDirectory.string()));
-        TDimension& key = AddDimension(u"Key", records);
-        FTable = std::make_unique<TTable>(*FDatabase);
+        TDimension& key = FBench.AddDimension(u"Key", "K", 1, records);
+        FTable = std::make_unique<TTable>(FBench.Database());
         FTable->SetName(u"Notes");
         THttpCommandStrings output;
         int32_t added = 0;
@@ -214,12 +210,6 @@ public:
             !FTable->CreateDoubles({u"Length"}, output, added))
             Fail("Create Table: " + StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false)));
         Write(records);
-    }
-    ~TTextWorld() {
-        FTable.reset();
-        FDatabase.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(FDirectory, ignored);
     }
 
     TTableStorage& Storage() const { return FTable->Storage(); }
@@ -340,24 +330,6 @@ public:
     }
 
 private:
-    // Items numbered from 1, named in that order.
-    TDimension& AddDimension(const TString& name, int32_t count) {
-        auto dimension = std::make_unique<TDimension>(FDatabase.get(), TDimensionKind::dkDefault, 32768);
-        dimension->SetName(name);
-        auto& made = static_cast<TDimension&>(FDatabase->Dimensions().InsertIdentifier(std::move(dimension)));
-        TItemList& items = made.Items();
-        items.Init(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
-            auto item = std::make_unique<TItem>(&made);
-            item->SetNumber(i + 1);
-            char text[32];
-            std::snprintf(text, sizeof text, "K%07d", i);
-            item->SetName(Utf8ToStr(text));
-            items.SetIdentifier(std::move(item), static_cast<size_t>(i));
-        }
-        items.SortNames();
-        return made;
-    }
 
     // One record per item with its Note, the visual empty.
     void Write(int32_t records) const {
@@ -375,8 +347,7 @@ private:
             Fail(std::to_string(Records()) + " records written of " + std::to_string(records));
     }
 
-    std::filesystem::path FDirectory;
-    std::shared_ptr<TDatabase> FDatabase = std::make_shared<TDatabase>(0.0, 1);
+    TBenchDatabase FBench{"bench_visual_text"};
     std::unique_ptr<TTable> FTable;
 };
 
