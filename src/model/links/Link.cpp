@@ -296,7 +296,10 @@ void TLink::DestinationValue(TTableStorage& destination, std::span<const int32_t
     try {
         if (Stale()) Compile();
         std::fill(FSourceMatch.begin(), FSourceMatch.end(), TLinkLevelMatch{});
-        for (const TFixedLevel& fixed : FFixed) FSourceMatch[static_cast<size_t>(fixed.Level)].Item = fixed.Item;
+        // A fixed entry whose item did not load matches no source record.
+        for (const TFixedLevel& fixed : FFixed)
+            FSourceMatch[static_cast<size_t>(fixed.Level)].Item =
+                fixed.Item >= 0 ? fixed.Item : std::numeric_limits<int32_t>::max();
         for (const TDestLevel& map : FDest) {
             TLinkLevelMatch& match = FSourceMatch[static_cast<size_t>(map.Source)];
             match.Item = items[static_cast<size_t>(map.Destination)];

@@ -191,6 +191,29 @@ void TLinkList::DeleteLinks(const TIdentifierArray& links) {
     DeleteIdentifiers(links);
 }
 
+void TLinkList::DeleteLink(TDataCommand& command) {
+    command.Guarded(u"3B8E51C2-9A47-4D06-B2F3-7C1E4A9D6B85", [&] {
+        TIdentifierArray links;
+        if (!ParseIdentifiers(command, true, links)) return;
+        DeleteLinks(links);
+        command.Statistic().Value(u"Records", static_cast<int32_t>(links.size()));
+        command.Output().Ok();
+    });
+}
+
+void TLinkList::EditLink(TDataCommand& command) {
+    command.Guarded(u"E4A07D39-61C5-4F28-8B9A-2D5C3F7E1A06", [&] {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier = nullptr;
+        if (!ParseEdit(command, name, captions, identifier)) return;
+        TLink& link = Of(*identifier);
+        link.SetName(name);
+        link.SetCaptions(captions);
+        link.ShowLink(command);
+    });
+}
+
 void TLinkList::ShowLink(TDataCommand& command) const {
     const TString value = command.Input().ValueByName(u"LINK");
     const TLink* link = FindName(StrTrim(value));

@@ -29,6 +29,10 @@ public:
     TLink* CreateLink(TDataCommand& command);
     // Unregisters and deletes the links; what they put into their destinations stays.
     void DeleteLinks(const TIdentifierArray& links);
+    // Every LINK line a comma list of links: "Records" the number deleted, then "OK".
+    void DeleteLink(TDataCommand& command);
+    // LINK, NAME and the captions; tables, kinds, pairs and the derivation stay as they are.
+    void EditLink(TDataCommand& command);
     void ShowLink(TDataCommand& command) const;
     void ShowLinkFields(TDataCommand& command) const;
 

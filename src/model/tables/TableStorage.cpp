@@ -208,8 +208,17 @@ TRecordRef TTableStorage::AfterSetTableRecord(const TTableLink* from, std::span<
     if (oldValue)
         for (size_t i = 0; i < change.Doubles.size() && i < oldValue->Doubles.size(); ++i)
             change.Doubles[i] -= oldValue->Doubles[i];
-    for (TTableLink* link : FSourceLinks)
-        if (link != from) link->SourceValue(items, change, isNew ? 1 : 0);
+    const uint64_t version = Version();
+    const TPendingChange outer = FPending;
+    FPending = {items.data(), &change, 0};
+    for (size_t index = 0; index < FSourceLinks.size(); ++index) {
+        FPending.Link = index;
+        if (FSourceLinks[index] != from) FSourceLinks[index]->SourceValue(items, change, isNew ? 1 : 0);
+    }
+    FPending = outer;
+    // A new record downstream may have summed this table (a second link into the same table),
+    // and the walk that did orders the records, which moves them.
+    if (Version() != version) record = GetRecord(items);
     return record;
 }
 
@@ -360,12 +369,23 @@ void TTableStorage::UpdateDestinationValue(TLink& link, const TLinkLevelMatchArr
                                            TRecordRef record) {
     for (const TLinkField& pair : link.Doubles()) destination.SetDoubleValue(record, pair.Destination, 0);
     if (Count() == 0) return;
+    // While a write of this table is being pushed, a link that has not pushed it yet must sum the
+    // written record as it was before: the push that follows brings the change.
+    const TStorageValue* pending = nullptr;
+    if (FPending.Items) {
+        const auto at = std::find(FSourceLinks.begin(), FSourceLinks.end(), &link);
+        if (at != FSourceLinks.end() && static_cast<size_t>(at - FSourceLinks.begin()) > FPending.Link)
+            pending = FPending.Change;
+    }
     std::vector<int32_t> items;
     WalkMatch(*this, match, items, [&](uint32_t position) {
-        for (const TLinkField& pair : link.Doubles())
+        const bool before = pending && std::equal(items.begin(), items.end(), FPending.Items);
+        for (const TLinkField& pair : link.Doubles()) {
+            double value = DoubleValue(position, pair.Source);
+            if (before) value -= pending->Doubles[static_cast<size_t>(pair.Source)];
             destination.SetDoubleValue(record, pair.Destination,
-                                       destination.DoubleValue(record, pair.Destination) +
-                                           DoubleValue(position, pair.Source));
+                                       destination.DoubleValue(record, pair.Destination) + value);
+        }
     });
 }
 

@@ -176,8 +176,16 @@ private:
     TRecordRef AddLinked(TLink& link, std::span<const int32_t> items, TRecordRef record,
                          std::span<const TStorageDouble> additions);
 
+    // The write whose change the source links are being given, and the link it is at.
+    struct TPendingChange {
+        const int32_t* Items = nullptr;
+        const TStorageValue* Change = nullptr;
+        size_t Link = 0;
+    };
+
     TTable* FTable;
     TModelDatabase& FDatabase;
+    TPendingChange FPending;
     std::vector<TTableLink*> FSourceLinks;
     std::vector<TTableLink*> FDestinationLinks;
     std::unique_ptr<TTableVisual> FVisual;

@@ -17,7 +17,9 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
+#include "support/RecordRequest.h"
 
 namespace molvex {
 namespace {
@@ -135,6 +137,28 @@ TEST_F(LinkTest, PlainLinkFillsExistingRecordsAndFollowsEveryWrite) {
     EXPECT_EQ(Dump(byRegion), "North=0/3|South=0/1");
 }
 
+TEST_F(LinkTest, EditAndDeleteLink) {
+    Write(Table(u"Sales"), {N(), P(u"A")}, {{0, 5}});
+    Write(Table(u"ByRegion"), {N()}, {});
+    ASSERT_TRUE(Link({u"LINK=L1", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Amount].[Amount]",
+                      u"SUM=Product"})
+                    .starts_with("OK"));
+    auto edit = Db.Command({u"LINK=L1", u"NAME=Renamed"}, LinkFields());
+    Links().EditLink(*edit);
+    EXPECT_TRUE(Lines(edit->Output()).starts_with("OK")) << Lines(edit->Output());
+    ASSERT_NE(Links().FindName(u"Renamed"), nullptr);
+    EXPECT_EQ(Links().FindName(u"L1"), nullptr);
+    auto remove = Db.Command({u"LINK=Renamed"});
+    Links().DeleteLink(*remove);
+    EXPECT_EQ(Lines(remove->Output()), "OK");
+    EXPECT_EQ(Lines(remove->Statistic()), "Records=1");
+    EXPECT_EQ(Links().Count(), 0u);
+    // What the link put into the destination stays; later writes no longer reach it.
+    Write(Table(u"Sales"), {N(), P(u"B")}, {{0, 1}});
+    EXPECT_EQ(Dump(Table(u"ByRegion")), "North=5/0");
+    EXPECT_EQ(Table(u"Sales").Storage().SourceLinksCount(), 0);
+}
+
 TEST_F(LinkTest, FixedItemLetsOnlyItsRecordsThrough) {
     TTable& sales = Table(u"Sales");
     ASSERT_TRUE(Link({u"LINK=L1", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Qty].[Extra]",
@@ -226,6 +250,33 @@ TEST_F(LinkTest, DerivationOwnsItsRecordsAndCountsTheirSources) {
     EXPECT_EQ(byRegion.Storage().Count(), 0);
 }
 
+TEST_F(LinkTest, ChangesTravelAlongAChainAndTwoLinksIntoOneTable) {
+    TTable& sales = Table(u"Sales");
+    Write(Table(u"Daily"), {Day(u"2024-01-05"), N()}, {});
+    ASSERT_TRUE(Link({u"LINK=ToDay", u"SOURCE=Sales", u"DESTINATION=Daily", u"FIELD=[Amount].[Amount]",
+                      u"SUM=Product"})
+                    .starts_with("OK"));
+    ASSERT_TRUE(Link({u"LINK=ToMonth", u"SOURCE=Daily", u"DESTINATION=Monthly", u"FIELD=[Amount].[Amount]",
+                      u"DERIVATION=TRUE"})
+                    .starts_with("OK"));
+    Write(sales, {N(), P(u"A")}, {{0, 5}, {1, 2}});
+    EXPECT_EQ(Dump(Table(u"Monthly")), "2024-01:North=5");
+
+    // A derivation and a plain link from one source into one table: the record the derivation
+    // makes pulls the plain link's sum from the source while the source's write is under way.
+    ASSERT_TRUE(Link({u"LINK=D", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Amount].[Amount]",
+                      u"SUM=Product", u"DERIVATION=TRUE"})
+                    .starts_with("OK"));
+    ASSERT_TRUE(Link({u"LINK=Q", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Qty].[Extra]",
+                      u"SUM=Product"})
+                    .starts_with("OK"));
+    EXPECT_EQ(Dump(Table(u"ByRegion")), "North=5/2");
+    Write(sales, {S(), P(u"C")}, {{0, 1}, {1, 3}});
+    Write(sales, {S(), P(u"B")}, {{0, 4}, {1, 1}});
+    EXPECT_EQ(Dump(sales), "North:A=5/2|South:B=4/1|South:C=1/3");
+    EXPECT_EQ(Dump(Table(u"ByRegion")), "North=5/2|South=5/4");
+}
+
 TEST_F(LinkTest, DaysFeedTheirMonthAndAMonthReachesEveryDayOfIt) {
     TTable& daily = Table(u"Daily");
     TTable& monthly = Table(u"Monthly");
@@ -274,6 +325,31 @@ TEST_F(LinkTest, WritersAreToldWhichDoubleALinkFeeds) {
     EXPECT_EQ(infos[0].Field, u"Amount");
     EXPECT_EQ(infos[0].Link->Name(), u"L0");
     EXPECT_EQ(infos[1].Field, u"Extra");
+}
+
+TEST_F(LinkTest, RecordWritesIntoAFedDoubleAreRefused) {
+    ASSERT_TRUE(Link({u"LINK=L1", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Amount].[Amount]",
+                      u"SUM=Product"})
+                    .starts_with("OK"));
+    using TOperation = void (TTableRecords::*)(const TRecordRequest&, TDataCommand&);
+    const struct {
+        TOperation Operation;
+        TStringList Input;
+    } cases[] = {
+        {&TTableRecords::SetRecord, {u"ITEM=[Region].[North]", u"VALUE=[Amount].[10]"}},
+        {&TTableRecords::SetRecords, {u"RECORD=[I].[Region].[North],[V].[Extra].[1],[V].[Amount].[2]"}},
+        {&TTableRecords::UpdateRecords, {u"VALUE=[Amount].[3]"}},
+    };
+    for (const auto& c : cases) {
+        auto command = Db.Command(c.Input);
+        test::RunBound(TTableRecords(Table(u"ByRegion")), c.Operation, *command);
+        EXPECT_EQ(Lines(command->Output()), "Error: Link is active.|Double=Amount|Link=L1") << StrToUtf8(c.Input[0]);
+    }
+    EXPECT_EQ(Table(u"ByRegion").Storage().Count(), 0);
+    // The other Double stays free.
+    auto command = Db.Command({u"ITEM=[Region].[North]", u"VALUE=[Extra].[4]"});
+    test::RunBound(TTableRecords(Table(u"ByRegion")), &TTableRecords::SetRecord, *command);
+    EXPECT_TRUE(Lines(command->Output()).starts_with("OK")) << Lines(command->Output());
 }
 
 TEST_F(LinkTest, ShowLinkFieldsListsDimensionsThenPairs) {
