@@ -190,7 +190,10 @@ TRecordRef TTableStorage::SetTableRecordCache(std::span<const int32_t> items, st
         if (record == kNoRecord) return record;
         return AfterSetTableRecord(nullptr, items, nullptr, record, isNew);
     }
-    TStorageValue old;
+    // The old values land in a scratch of the storage, so a writer of many records allocates none
+    // per record; a write made while this table's change is being pushed keeps its own.
+    TStorageValue local;
+    TStorageValue& old = FPending.Items ? local : FOldScratch;
     const TRecordRef record = SetRecordCache(items, doubles, strings, cache, add, isNew, &old);
     if (record == kNoRecord) return record;
     return AfterSetTableRecord(nullptr, items, &old, record, isNew);
@@ -203,7 +206,8 @@ TRecordRef TTableStorage::AfterSetTableRecord(const TTableLink* from, std::span<
             if (link != from) link->DestinationValue(*this, items, record);
     if (FVisual) FVisual->Run(*this, items, record, isNew);
     if (FSourceLinks.empty()) return record;
-    TStorageValue change;
+    TStorageValue local;
+    TStorageValue& change = FPending.Items ? local : FChangeScratch;
     GetValue(record, change);
     if (oldValue)
         for (size_t i = 0; i < change.Doubles.size() && i < oldValue->Doubles.size(); ++i)

@@ -186,6 +186,8 @@ private:
     TTable* FTable;
     TModelDatabase& FDatabase;
     TPendingChange FPending;
+    TStorageValue FOldScratch;
+    TStorageValue FChangeScratch;
     std::vector<TTableLink*> FSourceLinks;
     std::vector<TTableLink*> FDestinationLinks;
     std::unique_ptr<TTableVisual> FVisual;
