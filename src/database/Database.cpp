@@ -21,6 +21,7 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
+#include "model/links/LinkList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
@@ -48,6 +49,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FDimensions = std::make_unique<TDimensionList>(this, *this);
     FTables = std::make_unique<TTableList>(this, *this);
     FDimensionUsers = FTables.get();
+    FLinks = std::make_unique<TLinkList>(this, *this, *FTables);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
     FDimensions->CreateFixed();
@@ -59,6 +61,8 @@ TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
     FDimensionUsers = nullptr;
+    // Links point into the tables' storages.
+    FLinks.reset();
     FTables.reset();
     FDimensions.reset();
     FUsers.reset();
@@ -116,9 +120,10 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteString(FWebDirectory);
     command.WriteInteger(static_cast<int32_t>(FDimensions->Count()));
     command.WriteInteger(static_cast<int32_t>(FTables->Count()));
-    // Links, calculations, commands, command groups, scripts and texts: their lists join the
-    // database with their subsystems; until then a database holds none of them.
-    for (int i = 0; i < 6; ++i) command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FLinks->Count()));
+    // Calculations, commands, command groups, scripts and texts: their lists join the database
+    // with their subsystems; until then a database holds none of them.
+    for (int i = 0; i < 5; ++i) command.WriteInteger(0);
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
     command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
@@ -169,6 +174,9 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
         // Tables after the dimensions: their storages name dimensions and items.
         {[this](TDataCommand& c) { return FTables->LoadFile(c.Output()); },
          [this](TDataCommand& c) { return FTables->SaveFile(c.Output()); }},
+        // Links after the tables: they name tables, their dimensions and Doubles.
+        {[this](TDataCommand& c) { return FLinks->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FLinks->SaveFile(c.Output()); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },

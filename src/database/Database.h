@@ -20,6 +20,7 @@ class TDimensionUsers;
 class TFilePermissionList;
 class TRoleList;
 class TTableList;
+class TLinkList;
 class TUserList;
 class TVariableList;
 
@@ -63,6 +64,7 @@ public:
     TVariableList& Variables() { return *FVariables; }
     TDimensionList& Dimensions() override { return *FDimensions; }
     TTableList& Tables() { return *FTables; }
+    TLinkList& Links() { return *FLinks; }
     // The tables (and later their links) as the dimension list needs them.
     TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
 
@@ -118,6 +120,7 @@ private:
     std::unique_ptr<TUserList> FUsers;
     std::unique_ptr<TDimensionList> FDimensions;
     std::unique_ptr<TTableList> FTables;
+    std::unique_ptr<TLinkList> FLinks;
     TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;

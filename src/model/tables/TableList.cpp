@@ -13,6 +13,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/links/LinkList.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "security/RoleList.h"
@@ -124,7 +125,13 @@ void TTableList::DeleteDimension(TDimension& dimension) {
     for (TIdentifier* table : holding) DeleteIdentifier(table);
 }
 
+// Links fixed on a deleted item go before the records do, so no link is left holding the item.
 void TTableList::DeleteItems(TDimension& dimension) {
+    for (size_t i = Count(); i-- > 0;)
+        if (TLinkList* links = Table(i).Storage().LinkList()) {
+            links->DeleteItems(dimension);
+            break;
+        }
     for (size_t i = Count(); i-- > 0;)
         if (Table(i).HoldsDimension(dimension)) Table(i).Clear();
 }
@@ -133,6 +140,12 @@ void TTableList::DeleteItems(TDimension& dimension, const TIdentifierArray& item
     TItemArray deleted;
     deleted.reserve(items.size());
     for (TIdentifier* item : items) deleted.push_back(static_cast<TItem*>(item));
+    const std::vector<const TItem*> fixed(deleted.begin(), deleted.end());
+    for (size_t i = Count(); i-- > 0;)
+        if (TLinkList* links = Table(i).Storage().LinkList()) {
+            links->DeleteItems(dimension, fixed);
+            break;
+        }
     for (size_t i = Count(); i-- > 0;)
         if (Table(i).HoldsDimension(dimension)) Table(i).Storage().DeleteItems(dimension, deleted);
 }

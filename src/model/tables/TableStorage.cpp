@@ -15,11 +15,14 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/links/Link.h"
+#include "model/links/LinkList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableVisual.h"
 #include "model/tables/UtilTableText.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "storage/RecordCache.h"
+#include "storage/TypeItemConversion.h"
 #include "storage/UtilValueCalc.h"
 
 namespace molvex {
@@ -41,7 +44,19 @@ std::vector<int32_t> ItemNumbers(const TItemArray& items) {
 
 TTableStorage::TTableStorage(TTable* table, TModelDatabase& database) : FTable(table), FDatabase(database) {}
 
-TTableStorage::~TTableStorage() = default;
+// A table goes with its links: whatever deletes it (Delete Table, the deletion of one of its
+// dimensions, the database's end) leaves no link pointing at its storage.
+TTableStorage::~TTableStorage() {
+    if (TLinkList* links = LinkList()) links->DeleteStorage(*this);
+}
+
+TLinkList* TTableStorage::LinkList() const {
+    for (const std::vector<TTableLink*>* list : {&FSourceLinks, &FDestinationLinks})
+        for (TTableLink* entry : *list)
+            if (auto* link = dynamic_cast<TLink*>(entry); link && link->Parent())
+                return dynamic_cast<TLinkList*>(link->Parent());
+    return nullptr;
+}
 
 // ---- Links and visual ----------------------------------------------------------------------
 
@@ -108,6 +123,7 @@ void TTableStorage::MoveDimension(bool up, int32_t level) {
 void TTableStorage::MoveDouble(bool up, int32_t index) {
     if ((up && index == 0) || (!up && index == DoublesCount() - 1)) return;
     TStorage::MoveDouble(up, index);
+    if (TLinkList* links = LinkList()) links->MoveDouble(*this, index, up ? index - 1 : index + 1);
     if (FVisual) FVisual->MoveField(TStorageFieldKind::fkDouble, up, index);
 }
 
@@ -122,6 +138,7 @@ void TTableStorage::MoveString(bool up, int32_t index) {
 void TTableStorage::DeleteDoubles(const std::vector<int32_t>& indexes) {
     if (indexes.empty()) return;
     TStorage::DeleteDoubles(indexes);
+    if (TLinkList* links = LinkList()) links->DeleteDoubles(*this, indexes);
     if (!FVisual) return;
     FVisual->DeleteFields(TStorageFieldKind::fkDouble, indexes);
     Walk([](int32_t, int32_t) { return true; },
@@ -173,7 +190,10 @@ TRecordRef TTableStorage::SetTableRecordCache(std::span<const int32_t> items, st
         if (record == kNoRecord) return record;
         return AfterSetTableRecord(nullptr, items, nullptr, record, isNew);
     }
-    TStorageValue old;
+    // The old values land in a scratch of the storage, so a writer of many records allocates none
+    // per record; a write made while this table's change is being pushed keeps its own.
+    TStorageValue local;
+    TStorageValue& old = FPending.Items ? local : FOldScratch;
     const TRecordRef record = SetRecordCache(items, doubles, strings, cache, add, isNew, &old);
     if (record == kNoRecord) return record;
     return AfterSetTableRecord(nullptr, items, &old, record, isNew);
@@ -186,14 +206,215 @@ TRecordRef TTableStorage::AfterSetTableRecord(const TTableLink* from, std::span<
             if (link != from) link->DestinationValue(*this, items, record);
     if (FVisual) FVisual->Run(*this, items, record, isNew);
     if (FSourceLinks.empty()) return record;
-    TStorageValue change;
+    TStorageValue local;
+    TStorageValue& change = FPending.Items ? local : FChangeScratch;
     GetValue(record, change);
     if (oldValue)
         for (size_t i = 0; i < change.Doubles.size() && i < oldValue->Doubles.size(); ++i)
             change.Doubles[i] -= oldValue->Doubles[i];
-    for (TTableLink* link : FSourceLinks)
-        if (link != from) link->SourceValue(items, change, isNew ? 1 : 0);
+    const uint64_t version = Version();
+    const TPendingChange outer = FPending;
+    FPending = {items.data(), &change, 0};
+    for (size_t index = 0; index < FSourceLinks.size(); ++index) {
+        FPending.Link = index;
+        if (FSourceLinks[index] != from) FSourceLinks[index]->SourceValue(items, change, isNew ? 1 : 0);
+    }
+    FPending = outer;
+    // A new record downstream may have summed this table (a second link into the same table),
+    // and the walk that did orders the records, which moves them.
+    if (Version() != version) record = GetRecord(items);
     return record;
+}
+
+// ---- Links -----------------------------------------------------------------------------------
+
+namespace {
+
+// Visits the records a link's match reaches, following a given item by binary search and scanning
+// only the levels that take every child or a converted item. items receives the record's key.
+template <typename TVisit>
+void WalkMatch(const TStorage& storage, const TLinkLevelMatch* match, int32_t level, uint32_t begin, uint32_t end,
+               int32_t* items, TVisit& visit) {
+    const TLinkLevelMatch& want = match[level];
+    const int32_t* levelItems = storage.LevelItems(level);
+    const bool last = level == storage.LastLevel();
+    const auto take = [&](uint32_t position) {
+        items[level] = levelItems[position];
+        if (last)
+            visit(position);
+        else
+            WalkMatch(storage, match, level + 1, storage.ChildBegin(level, position), storage.ChildEnd(level, position),
+                      items, visit);
+    };
+    if (want.Item >= 0 && !want.Conversion) {
+        const uint32_t position = storage.FindNode(level, begin, end, want.Item);
+        if (position != TStorage::kNoNode) take(position);
+        return;
+    }
+    for (uint32_t position = begin; position < end; ++position)
+        if (want.Item < 0 || want.Conversion->Convert(levelItems[position]) == want.Item) take(position);
+}
+
+template <typename TVisit>
+void WalkMatch(const TStorage& storage, const TLinkLevelMatchArray& match, std::vector<int32_t>& items,
+               TVisit&& visit) {
+    if (storage.DimensionsCount() == 0 || match.size() != static_cast<size_t>(storage.DimensionsCount())) return;
+    storage.Order();
+    items.resize(match.size());
+    WalkMatch(storage, match.data(), 0, 0, storage.LevelSize(0), items.data(), visit);
+}
+
+// Whether every level names one item as it stands, so the record is found by its key.
+bool Exact(const TLinkLevelMatchArray& match) {
+    return std::all_of(match.begin(), match.end(),
+                       [](const TLinkLevelMatch& level) { return level.Item >= 0 && !level.Conversion; });
+}
+
+}  // namespace
+
+bool TTableStorage::CheckRecursion(THttpCommandStrings& output) const {
+    if (FSourceLinks.empty()) return true;
+    output.Error(u"Link is recursion.");
+    return false;
+}
+
+bool TTableStorage::CheckDestinationLinks(THttpCommandStrings& output, std::span<const TStorageDouble> doubles) const {
+    if (FDestinationLinks.empty()) return true;
+    const std::vector<TStorageDoubleArray> lists{TStorageDoubleArray(doubles.begin(), doubles.end())};
+    return CheckDestinationLinks(output, lists);
+}
+
+bool TTableStorage::CheckDestinationLinks(THttpCommandStrings& output,
+                                          const std::vector<TStorageDoubleArray>& doubles) const {
+    for (const TTableLink* entry : FDestinationLinks) {
+        const auto* link = dynamic_cast<const TLink*>(entry);
+        if (!link) continue;
+        for (const TStorageDoubleArray& list : doubles)
+            for (const TStorageDouble& value : list) {
+                if (!link->FeedsDouble(value.Index)) continue;
+                output.Error(u"Link is active.");
+                output.Value(u"Double", TStringView(Doubles()[static_cast<size_t>(value.Index)].Name));
+                output.Value(u"Link", TStringView(link->Name()));
+                return false;
+            }
+    }
+    return true;
+}
+
+bool TTableStorage::CheckDestinationLinkField(TStringView field) const {
+    return std::any_of(FDestinationLinks.begin(), FDestinationLinks.end(), [&](const TTableLink* entry) {
+        const auto* link = dynamic_cast<const TLink*>(entry);
+        return link && link->FindDestinationField(field) >= 0;
+    });
+}
+
+void TTableStorage::LoadDestinationLinkInfos(TLinkInfoArray& infos) const {
+    infos.clear();
+    for (TTableLink* entry : FDestinationLinks) {
+        auto* link = dynamic_cast<TLink*>(entry);
+        if (!link) continue;
+        for (const TLinkField& pair : link->Doubles()) {
+            if (pair.Destination < 0 || pair.Destination >= DoublesCount()) continue;
+            const TString& name = Doubles()[static_cast<size_t>(pair.Destination)].Name;
+            const auto at = std::lower_bound(infos.begin(), infos.end(), name, [](const TLinkInfo& info, const TString& key) {
+                return StrCompareText(info.Field, key) < 0;
+            });
+            if (at != infos.end() && StrCompareText(at->Field, name) == 0) continue;
+            infos.insert(at, TLinkInfo{name, link});
+        }
+    }
+}
+
+TRecordRef TTableStorage::AddLinked(TLink& link, std::span<const int32_t> items, TRecordRef record,
+                                    std::span<const TStorageDouble> additions) {
+    TStorageValue* const old = FSourceLinks.empty() ? nullptr : &link.OldValue();
+    if (old) GetValue(record, *old);
+    for (const TStorageDouble& add : additions)
+        SetDoubleValue(record, add.Index, DoubleValue(record, add.Index) + add.Value);
+    return AfterSetTableRecord(&link, items, old, record, false);
+}
+
+void TTableStorage::SetSourceValue(TLink& link, std::span<const int32_t> items, const TStorageValue& change,
+                                   int32_t mark) {
+    if (!HasDerivationCounts()) KeepDerivationCounts(true);
+    const std::span<const TStorageDouble> additions = link.Additions(change);
+    TStorageValue* const old = FSourceLinks.empty() ? nullptr : &link.OldValue();
+    bool isNew = false;
+    TRecordRef record = SetRecordCache(items, additions, {}, link.DestinationCache(), true, isNew, old);
+    if (record == kNoRecord) return;
+    record = AfterSetTableRecord(&link, items, old, record, isNew);
+    if (mark == 0) return;
+    const int64_t count = DerivationCount(record) + mark;
+    // The removal is not sent on: the record's own destinations had the change above.
+    if (count <= 0)
+        DeleteRecord(items);
+    else
+        SetDerivationCount(record, count);
+}
+
+void TTableStorage::UpdateSourceValue(TLink& link, const TLinkLevelMatchArray& match, const TStorageValue& change) {
+    if (Count() == 0) return;
+    const std::span<const TStorageDouble> additions = link.Additions(change);
+    if (Exact(match)) {
+        int32_t key[64];
+        if (match.size() <= std::size(key)) {
+            for (size_t level = 0; level < match.size(); ++level) key[level] = match[level].Item;
+            const std::span<const int32_t> items(key, match.size());
+            const TRecordRef record = GetRecord(items);
+            if (record != kNoRecord) AddLinked(link, items, record, additions);
+            return;
+        }
+    }
+    std::vector<int32_t> items;
+    WalkMatch(*this, match, items, [&](uint32_t position) { AddLinked(link, items, position, additions); });
+}
+
+void TTableStorage::UpdateDestinationValue(TLink& link, const TLinkLevelMatchArray& match, TTableStorage& destination,
+                                           TRecordRef record) {
+    for (const TLinkField& pair : link.Doubles()) destination.SetDoubleValue(record, pair.Destination, 0);
+    if (Count() == 0) return;
+    // While a write of this table is being pushed, a link that has not pushed it yet must sum the
+    // written record as it was before: the push that follows brings the change.
+    const TStorageValue* pending = nullptr;
+    if (FPending.Items) {
+        const auto at = std::find(FSourceLinks.begin(), FSourceLinks.end(), &link);
+        if (at != FSourceLinks.end() && static_cast<size_t>(at - FSourceLinks.begin()) > FPending.Link)
+            pending = FPending.Change;
+    }
+    std::vector<int32_t> items;
+    WalkMatch(*this, match, items, [&](uint32_t position) {
+        const bool before = pending && std::equal(items.begin(), items.end(), FPending.Items);
+        for (const TLinkField& pair : link.Doubles()) {
+            double value = DoubleValue(position, pair.Source);
+            if (before) value -= pending->Doubles[static_cast<size_t>(pair.Source)];
+            destination.SetDoubleValue(record, pair.Destination,
+                                       destination.DoubleValue(record, pair.Destination) + value);
+        }
+    });
+}
+
+void TTableStorage::InitLink(TLink& link) {
+    if (Count() == 0) return;
+    TStorageValue value;
+    Walk([](int32_t, int32_t) { return true; },
+         [&](const int32_t* items, uint32_t position) {
+             GetValue(position, value);
+             link.SourceValue(std::span<const int32_t>(items, static_cast<size_t>(DimensionsCount())), value, 1);
+         });
+}
+
+// Through the write path, so the destination's visual and its own links follow.
+void TTableStorage::ClearDestinationValue(TLink& link) {
+    if (Count() == 0) return;
+    std::vector<TStorageDouble> zeros;
+    for (const TLinkField& pair : link.Doubles()) zeros.push_back({pair.Destination, 0.0});
+    std::vector<std::vector<int32_t>> keys;
+    Walk([](int32_t, int32_t) { return true; },
+         [&](const int32_t* items, uint32_t) { keys.emplace_back(items, items + DimensionsCount()); });
+    for (const std::vector<int32_t>& items : keys) {
+        bool isNew = false;
+        SetTableRecord(items, zeros, {}, false, isNew);
+    }
 }
 
 // ---- Removal and items in use --------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "foundation/TypeString.h"
 #include "model/dimensions/Item.h"
 #include "model/dimensions/TypeDimension.h"
+#include "model/links/TypeLink.h"
 #include "storage/Storage.h"
 
 namespace molvex {
@@ -16,6 +17,8 @@ namespace molvex {
 class THttpCommandStrings;
 class TFileReader;
 class TFileWriter;
+class TLink;
+class TLinkList;
 class TModelDatabase;
 class TRecordCache;
 class TTable;
@@ -77,6 +80,33 @@ public:
     void DeleteLink(const TTableLink& link);
     // Whether a derivation link feeds the table; its records with a derivation count belong to it.
     bool CheckDestinationDerivation() const;
+    // Asked of the destination of a new link: a table that feeds a link already may not become a
+    // destination ("Link is recursion."), which keeps every chain of links free of circles.
+    bool CheckRecursion(THttpCommandStrings& output) const;
+    // "Link is active." with Double= and Link= when a written Double is fed by a destination link.
+    bool CheckDestinationLinks(THttpCommandStrings& output, std::span<const TStorageDouble> doubles) const;
+    bool CheckDestinationLinks(THttpCommandStrings& output, const std::vector<TStorageDoubleArray>& doubles) const;
+    // Whether a destination link feeds the named Double.
+    bool CheckDestinationLinkField(TStringView field) const;
+    // The fed Doubles with the first link that feeds each, sorted by name ignoring case.
+    void LoadDestinationLinkInfos(TLinkInfoArray& infos) const;
+
+    // ---- What a link does to its tables ----------------------------------------------------------
+    // On a derivation destination: the record of the items (found or made) gains the change of
+    // the pairs, and its derivation count moves by mark; at 0 or below the record goes.
+    void SetSourceValue(TLink& link, std::span<const int32_t> items, const TStorageValue& change, int32_t mark);
+    // On a plain destination: every existing record the match reaches gains the change; none is made.
+    void UpdateSourceValue(TLink& link, const TLinkLevelMatchArray& match, const TStorageValue& change);
+    // On the source: the linked Doubles of a new destination record become the sums of the source
+    // records the match reaches.
+    void UpdateDestinationValue(TLink& link, const TLinkLevelMatchArray& match, TTableStorage& destination,
+                                TRecordRef record);
+    // On the source: every record pushed through a new link, as new.
+    void InitLink(TLink& link);
+    // On the destination: the linked Doubles of every record set to 0 through the write path.
+    void ClearDestinationValue(TLink& link);
+    // The database's link list, reached through a link of the table; nullptr without links.
+    TLinkList* LinkList() const;
     TTableVisual* Visual() const { return FVisual.get(); }
     // The visual that replaces the table's; the calculated fields of every record are then
     // recomputed (InitVisual).
@@ -142,9 +172,22 @@ private:
     void SendRemoval(std::span<const int32_t> items, TRecordRef record);
     // Whether a derivation link owns the record, so no removal may take it.
     bool Derived(TRecordRef record) const;
+    // The pairs' changes added into the record, then the propagation as a change through the link.
+    TRecordRef AddLinked(TLink& link, std::span<const int32_t> items, TRecordRef record,
+                         std::span<const TStorageDouble> additions);
+
+    // The write whose change the source links are being given, and the link it is at.
+    struct TPendingChange {
+        const int32_t* Items = nullptr;
+        const TStorageValue* Change = nullptr;
+        size_t Link = 0;
+    };
 
     TTable* FTable;
     TModelDatabase& FDatabase;
+    TPendingChange FPending;
+    TStorageValue FOldScratch;
+    TStorageValue FChangeScratch;
     std::vector<TTableLink*> FSourceLinks;
     std::vector<TTableLink*> FDestinationLinks;
     std::unique_ptr<TTableVisual> FVisual;

@@ -458,6 +458,7 @@ void TTableRecords::SetRecord(const TRecordRequest& request, TDataCommand& comma
             return;
         }
         if (!slots.CheckPermissions(command)) return;
+        if (!storage.CheckDestinationLinks(command.Output(), values.Doubles())) return;
         if (dateOffset != 0) {
             for (TItem*& item : slots.Items())
                 if (item->Dimension()->IsDateMain())
@@ -514,6 +515,8 @@ void TTableRecords::SetRecords(const TRecordRequest& request, TDataCommand& comm
                                int32_t record) {
             if (slots.Missing() >= 0) return FailRecord(command, u"Dimension is missing.", record);
             if (!slots.CheckPermissions(command)) return lineFailed(record);
+            // A Double a link feeds is the link's to write.
+            if (!storage.CheckDestinationLinks(command.Output(), doubles)) return false;
             if (options.Add && !changes.CheckAdd(storage.GetRecord(slots.Numbers()), doubles, command.Output()))
                 return lineFailed(record);
             bool isNew = false;
@@ -965,6 +968,7 @@ void TTableRecords::UpdateRecords(const TRecordRequest& request, TDataCommand& c
                                                  : ApplyValues(command, parameter, values);
         };
         if (!ReadSelection(request, kChangeFlags, selection, command.Output(), own)) return;
+        if (!storage.CheckDestinationLinks(command.Output(), values.Doubles())) return;
         TTableChangeVisual visual(storage);
         if (!ParseChangeVisual(command, visual)) return;
         TWriteStop stop(FTable.Database());
