@@ -4,6 +4,7 @@
 
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
+#include "command/WriteStop.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -137,16 +138,22 @@ bool TRecordsCopy::Run(const TRecordRequest& request, TDataCommand& command) {
     if (!CheckCount(result, output)) return false;
     LoadTargets(result);
 
+    const TLevelDimensions levels(FDestination.Storage(), dimensions);
     for (size_t level = 0; level < FDimensions.size(); ++level) {
-        const TDimension* dimension =
-            TLevelDimensions(FDestination.Storage(), dimensions).Dimension(static_cast<int32_t>(level));
+        const TDimension* dimension = levels.Dimension(static_cast<int32_t>(level));
         if (dimension != nullptr && dimension->IsDateMain()) {
             FDateIndex = static_cast<int32_t>(level);
             break;
         }
     }
+    // A stop of the database ends the walk where it is; the records written until then stay.
+    TWriteStop stop(FDestination.Database());
+    FStop = &stop;
     Walk(result);
-    return true;
+    FStop = nullptr;
+    if (!stop.Stopped()) return true;
+    TWriteStop::Answer(output);
+    return false;
 }
 
 // [destination field].[source].[number]; a CountItems source is a dimension of the source table.
@@ -164,10 +171,10 @@ bool TRecordsCopy::AddField(const TRecordParameter& parameter, TSelectPlanner& s
         int32_t index = -1;
         TString sourceName;
         if (kind == TValueCalc::vcCountItems) {
-            const int32_t level =
-                TLevelDimensions(FSource.Storage(), FSource.Database().Dimensions()).FindDimension(TStringView(name));
+            const TLevelDimensions levels(FSource.Storage(), FSource.Database().Dimensions());
+            const int32_t level = levels.FindDimension(TStringView(name));
             if (level < 0) return FailValue(output, u"Dimension not found.", u"Dimension", name);
-            sourceName = TLevelDimensions(FSource.Storage(), FSource.Database().Dimensions()).Dimension(level)->Name();
+            sourceName = levels.Dimension(level)->Name();
             index = destination.FindDouble(target);
             if (index < 0) {
                 if (destination.FindString(target) >= 0)
@@ -326,7 +333,7 @@ void TRecordsCopy::Walk(const TConsolidationStorage& result) {
                           FDimensions[static_cast<size_t>(FDateIndex)].Source != TColumnSource::dsSpread;
     TItemList* dateItems = shifting ? &levels.Dimension(FDateIndex)->Items() : nullptr;
     std::vector<double> values(FDoubles.size());
-    for (uint32_t record = 0; record < result.Count(); ++record) {
+    for (uint32_t record = 0; record < result.Count() && !FStop->Stopped(); ++record) {
         const int32_t* items = result.Items(record);
         bool valid = true;
         for (size_t level = 0; level < FDimensions.size(); ++level) {
@@ -373,6 +380,7 @@ void TRecordsCopy::Expand(const TConsolidationStorage& result, uint32_t record, 
     const TExpand& spread = FExpands[expand];
     std::vector<double> shared(values.size());
     for (const TItemFactor& item : spread.Items) {
+        if (FStop->Stopped()) return;
         FNewItems[static_cast<size_t>(spread.DimensionIndex)] = item.Item->Number();
         const double share = spread.Total ? 1.0 : SafeDivide(item.Factor, spread.FactorSum);
         for (size_t column = 0; column < values.size(); ++column)
@@ -385,6 +393,7 @@ void TRecordsCopy::WriteRecord() {
     bool isNew = false;
     FDestination.Storage().SetTableRecordCache(FNewItems, FNewDoubles, FNewStrings, *FCache, FAdd, isNew);
     ++FRecords;
+    FStop->Poll();
 }
 
 }  // namespace molvex

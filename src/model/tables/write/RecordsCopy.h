@@ -19,6 +19,7 @@ class TRecordRequest;
 class TSelectPlanner;
 class TStorageSelect;
 class TTable;
+class TWriteStop;
 struct TRecordParameter;
 
 // Where a destination dimension takes its item from: a select of the consolidated source
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<TRecordCache> FCache;
     // The select list of the source's consolidation, while Load runs.
     TStorageSelect* FSelectList = nullptr;
+    // The stop of the database the walk polls per record written, while it runs.
+    TWriteStop* FStop = nullptr;
 };
 
 }  // namespace molvex
