@@ -17,6 +17,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/write/RecordsCopy.h"
 #include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
 #include "support/RecordRequest.h"
@@ -345,6 +346,11 @@ TEST_F(LinkTest, RecordWritesIntoAFedDoubleAreRefused) {
         test::RunBound(TTableRecords(Table(u"ByRegion")), c.Operation, *command);
         EXPECT_EQ(Lines(command->Output()), "Error: Link is active.|Double=Amount|Link=L1") << StrToUtf8(c.Input[0]);
     }
+    // Copy Records onto the fed Double, from a table that holds a record to copy.
+    Write(Table(u"Other"), {N()}, {{0, 7}});
+    auto copy = Db.Command({u"SUM=[Amount].[Amount]"});
+    TRecordsCopy(Table(u"Other"), Table(u"ByRegion"), 1000).Load(TRecordRequest::Bind(*copy), *copy);
+    EXPECT_EQ(Lines(copy->Output()), "Error: Link is active.|Double=Amount|Link=L1");
     EXPECT_EQ(Table(u"ByRegion").Storage().Count(), 0);
     // The other Double stays free.
     auto command = Db.Command({u"ITEM=[Region].[North]", u"VALUE=[Extra].[4]"});

@@ -38,10 +38,6 @@ using TColumnSource = TDimensionColumn::TSource;
 // shifts the written items only.
 constexpr TRecordItemFlags kSourceFlags{0, true, false};
 
-// Whether a link feeds the destination's Double, with the link's name. Tables hold no links yet,
-// so no Double is fed; this is the one place the copy asks, and the link guard answers through it.
-bool LinkFeedsDouble(const TTableStorage& /*destination*/, int32_t /*index*/, TString& /*link*/) { return false; }
-
 // The aggregation kind of a field option, and whether the option is one.
 std::optional<TValueCalc> FieldKind(TRecordOption option) {
     switch (option) {
@@ -118,16 +114,8 @@ bool TRecordsCopy::Run(const TRecordRequest& request, TDataCommand& command) {
     for (const TFieldColumn& column : FDoubles) FNewDoubles.push_back({column.DestinationIndex, 0});
     for (const TFieldColumn& column : FStrings) FNewStrings.push_back({column.DestinationIndex, {}});
 
-    const TTableStorage& destination = FDestination.Storage();
-    for (const TStorageDouble& value : FNewDoubles) {
-        TString link;
-        if (LinkFeedsDouble(destination, value.Index, link)) {
-            output.Error(u"Link is active.");
-            output.Value(u"Double", destination.Doubles()[static_cast<size_t>(value.Index)].Name);
-            output.Value(u"Link", link);
-            return false;
-        }
-    }
+    // A Double a link feeds takes no other writes.
+    if (!FDestination.Storage().CheckDestinationLinks(output, FNewDoubles)) return false;
 
     TStorageItemsFilter plan(FSource.Storage().DimensionsCount());
     selection.ItemsFilter().LoadAndOptimize(false, planner.Conversions(), plan);
