@@ -27,14 +27,19 @@ const TCommandDeclaration& CreateLinkDeclaration() {
             [] {
                 std::vector<TParameterDeclaration> parameters = CaptionParameters();
                 parameters.push_back(
-                    {u"Derivation", THttpCommandParameterKind::pkBoolean, {PP::ppUnique}, u"False", nullptr,
+                    {u"Derivation",
+                     THttpCommandParameterKind::pkBoolean,
+                     {PP::ppUnique},
+                     u"False",
+                     nullptr,
                      u"If 'True' the destination table is a subset of the source table. Any change in the source "
                      u"table changes the destination table. The destination table cannot be changed with commands "
                      u"like 'Set Records' or 'Update Records'. The default value is 'False'."});
                 parameters.push_back(
                     TableNameParameter(u"Destination", u"Destination table of the link ([SourceTable])."));
-                parameters.push_back(TableStringParameter(
-                    u"Field", {PP::ppUpper}, u"Number or text field to be linked. ([SourceField].[DestinationField])."));
+                parameters.push_back(
+                    TableStringParameter(u"Field", {PP::ppUpper},
+                                         u"Number or text field to be linked. ([SourceField].[DestinationField])."));
                 parameters.push_back(TableStringParameter(u"Fixed", {PP::ppUpper},
                                                           u"Copies only values from the source table with the 'fixed' "
                                                           u"item ([Dimension].[Item]). This is a kind of filter."));

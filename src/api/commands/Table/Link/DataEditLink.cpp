@@ -26,8 +26,8 @@ const TCommandDeclaration& EditLinkDeclaration() {
             [] {
                 std::vector<TParameterDeclaration> parameters = CaptionParameters();
                 parameters.push_back(LinkParameter());
-                parameters.push_back(TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique},
-                                                          u"New name of the link ([Name])."));
+                parameters.push_back(
+                    TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the link ([Name])."));
                 return parameters;
             }(),
         .FieldsOf = &ShowLinkDeclaration(),
