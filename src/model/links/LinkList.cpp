@@ -236,6 +236,11 @@ void TLinkList::ShowLinkFields(TDataCommand& command) const {
     link->ShowLinkFields(command);
 }
 
+void TLinkList::ShowLinks(TDataCommand& command) const {
+    ShowObjects(command, u"B4D7E1A9-3C6F-4B28-9E05-A8F2C7D16B3E",
+                [&](TIdentifier& link) { Of(link).WriteRecord(command); });
+}
+
 // ---- Cascades ------------------------------------------------------------------------------
 
 void TLinkList::DeleteDoubles(TTableStorage& storage, const std::vector<int32_t>& indexes) {

@@ -35,6 +35,8 @@ public:
     void EditLink(TDataCommand& command);
     void ShowLink(TDataCommand& command) const;
     void ShowLinkFields(TDataCommand& command) const;
+    // FIND, SORT and MAXRECORDS over the links, each answered with the record of "Show Link".
+    void ShowLinks(TDataCommand& command) const;
 
     // ---- Cascades ------------------------------------------------------------------------------
     // Indexes ascending: the pairs on each deleted Double of the storage go (last first), higher

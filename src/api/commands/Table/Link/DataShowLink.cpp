@@ -1,0 +1,32 @@
+#include "api/commands/Table/Link/LinkCommands.h"
+#include "database/Database.h"
+#include "model/links/LinkList.h"
+
+namespace molvex {
+
+namespace {
+
+void ShowLink(TDatabase& database, TDataCommand& command) {
+    command.Guarded(u"5C2E8A41-7D3B-4F69-9A0E-1B6D4C8F2E73", [&] { database.Links().ShowLink(command); });
+}
+
+}  // namespace
+
+const TCommandDeclaration& ShowLinkDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Link",
+        .Group = u"Table/Link",
+        .Id = u"8F4A1D6B-2C7E-4B93-A5D0-E3F9C1B7A284",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows a link.",
+        .Parameters = {LinkParameter()},
+        .Fields = LinkFields(),
+        .RunDatabase = ShowLink,
+    };
+    return declaration;
+}
+
+}  // namespace molvex

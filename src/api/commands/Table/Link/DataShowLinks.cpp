@@ -1,0 +1,37 @@
+#include "api/commands/ListingDeclarations.h"
+#include "api/commands/Table/Link/LinkCommands.h"
+#include "database/Database.h"
+#include "model/links/LinkList.h"
+
+namespace molvex {
+
+namespace {
+
+const char16_t kSortLinks[] =
+    u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [Link]/[Name], [Caption1], "
+    u"[Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], [Caption9], "
+    u"[Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
+
+// The list guards the operation itself.
+void ShowLinks(TDatabase& database, TDataCommand& command) { database.Links().ShowLinks(command); }
+
+}  // namespace
+
+const TCommandDeclaration& ShowLinksDeclaration() {
+    using N = THttpCommandNeeded;
+    static const TCommandDeclaration declaration{
+        .Name = u"Show Links",
+        .Group = u"Table/Link",
+        .Id = u"6D8F2A3C-E9B1-4F75-A0C4-3B7E5D1F8A96",
+        .Lock = TDatabaseLock::dlRead,
+        .Kind = THttpCommandKind::ckRead,
+        .Needed = {N::cnDatabase, N::cnUid},
+        .Description = u"Shows the links.",
+        .Parameters = ListingParameters(kSortLinks),
+        .FieldsOf = &ShowLinkDeclaration(),
+        .RunDatabase = ShowLinks,
+    };
+    return declaration;
+}
+
+}  // namespace molvex
