@@ -214,26 +214,22 @@ void TLinkList::EditLink(TDataCommand& command) {
     });
 }
 
-void TLinkList::ShowLink(TDataCommand& command) const {
+const TLink* TLinkList::FindLink(TDataCommand& command) const {
     const TString value = command.Input().ValueByName(u"LINK");
     const TLink* link = FindName(StrTrim(value));
     if (!link) {
         command.Output().Error(u"Link not found.");
         command.Output().Value(u"Link", TStringView(value));
-        return;
     }
-    link->ShowLink(command);
+    return link;
+}
+
+void TLinkList::ShowLink(TDataCommand& command) const {
+    if (const TLink* link = FindLink(command)) link->ShowLink(command);
 }
 
 void TLinkList::ShowLinkFields(TDataCommand& command) const {
-    const TString value = command.Input().ValueByName(u"LINK");
-    const TLink* link = FindName(StrTrim(value));
-    if (!link) {
-        command.Output().Error(u"Link not found.");
-        command.Output().Value(u"Link", TStringView(value));
-        return;
-    }
-    link->ShowLinkFields(command);
+    if (const TLink* link = FindLink(command)) link->ShowLinkFields(command);
 }
 
 void TLinkList::ShowLinks(TDataCommand& command) const {

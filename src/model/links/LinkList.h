@@ -60,6 +60,8 @@ public:
 
 private:
     void DeleteLink(TLink& link);
+    // The link the LINK line names, or nullptr with "Link not found." answered.
+    const TLink* FindLink(TDataCommand& command) const;
 
     TModelDatabase& FDatabase;
     TTableList& FTables;

@@ -14,6 +14,7 @@
 #include "model/tables/write/RecordsCopy.h"
 #include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
+#include "support/StorageRecords.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
@@ -52,22 +53,7 @@ protected:
     }
     // Every record in key order: its items joined by ":", "=", its Doubles and Strings joined by "/".
     std::string Records(TTable* table = nullptr) {
-        TTableStorage& storage = (table ? *table : Plan).Storage();
-        const TLevelDimensions levels(storage, Db.Dimensions());
-        std::string text;
-        storage.Walk([](int32_t, int32_t) { return true; },
-                     [&](const int32_t* items, uint32_t record) {
-                         std::string row;
-                         for (int32_t level = 0; level < storage.DimensionsCount(); ++level)
-                             row += (level ? ":" : "") +
-                                    StrToUtf8(levels.Dimension(level)->Items().FindItem(items[level])->Name());
-                         for (int32_t field = 0; field < storage.DoublesCount(); ++field)
-                             row += (field ? "/" : "=") + StrToUtf8(FloatToStr(storage.DoubleValue(record, field)));
-                         for (int32_t field = 0; field < storage.StringsCount(); ++field)
-                             row += "/" + StrToUtf8(storage.StringValue(record, field));
-                         text += (text.empty() ? "" : "|") + row;
-                     });
-        return text;
+        return test::StorageRecords((table ? *table : Plan).Storage(), Db.Dimensions());
     }
 
     test::TModelDatabase Db{"RecordsCopy"};

@@ -21,6 +21,7 @@
 #include "model/tables/write/TableRecords.h"
 #include "model/tables/write/TableStorageChanges.h"
 #include "support/ModelDatabase.h"
+#include "support/StorageRecords.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
@@ -72,22 +73,7 @@ protected:
     }
     // Every record of Sales in key order: Region:Product=Amount/Price/Note, joined by "|".
     std::string Records(TTable* table = nullptr) {
-        TTableStorage& storage = (table ? *table : Sales).Storage();
-        const TLevelDimensions levels(storage, Db.Dimensions());
-        std::string text;
-        storage.Walk([](int32_t, int32_t) { return true; },
-                     [&](const int32_t* items, uint32_t record) {
-                         std::string row;
-                         for (int32_t level = 0; level < storage.DimensionsCount(); ++level)
-                             row += (level ? ":" : "") +
-                                    StrToUtf8(levels.Dimension(level)->Items().FindItem(items[level])->Name());
-                         for (int32_t field = 0; field < storage.DoublesCount(); ++field)
-                             row += (field ? "/" : "=") + StrToUtf8(FloatToStr(storage.DoubleValue(record, field)));
-                         for (int32_t field = 0; field < storage.StringsCount(); ++field)
-                             row += "/" + StrToUtf8(storage.StringValue(record, field));
-                         text += (text.empty() ? "" : "|") + row;
-                     });
-        return text;
+        return test::StorageRecords((table ? *table : Sales).Storage(), Db.Dimensions());
     }
     // Writes records given as "Region.Product.Amount" through Set Records.
     void Fill(std::initializer_list<const char16_t*> records) {

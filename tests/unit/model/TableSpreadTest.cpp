@@ -15,6 +15,7 @@
 #include "model/tables/query/LevelDimensions.h"
 #include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
+#include "support/StorageRecords.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
@@ -69,22 +70,7 @@ protected:
     }
     // Every record in key order: its items joined by ":", "=", its Doubles and Strings joined by "/".
     std::string Records(TTable* table = nullptr) {
-        TTableStorage& storage = (table ? *table : Sales).Storage();
-        const TLevelDimensions levels(storage, Db.Dimensions());
-        std::string text;
-        storage.Walk([](int32_t, int32_t) { return true; },
-                     [&](const int32_t* items, uint32_t record) {
-                         std::string row;
-                         for (int32_t level = 0; level < storage.DimensionsCount(); ++level)
-                             row += (level ? ":" : "") +
-                                    StrToUtf8(levels.Dimension(level)->Items().FindItem(items[level])->Name());
-                         for (int32_t field = 0; field < storage.DoublesCount(); ++field)
-                             row += (field ? "/" : "=") + StrToUtf8(FloatToStr(storage.DoubleValue(record, field)));
-                         for (int32_t field = 0; field < storage.StringsCount(); ++field)
-                             row += "/" + StrToUtf8(storage.StringValue(record, field));
-                         text += (text.empty() ? "" : "|") + row;
-                     });
-        return text;
+        return test::StorageRecords((table ? *table : Sales).Storage(), Db.Dimensions());
     }
     // Writes one record of every region and product: Amount 1, 2, ... in key order, Note "n" on B.
     void Fill() {
