@@ -332,6 +332,9 @@ TEST_F(LinkTest, RecordWritesIntoAFedDoubleAreRefused) {
     ASSERT_TRUE(Link({u"LINK=L1", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Amount].[Amount]",
                       u"SUM=Product"})
                     .starts_with("OK"));
+    // A record for the writes that change or spread over existing ones; each refusal leaves it as is.
+    Write(Table(u"ByRegion"), {N()}, {{1, 3}});
+    ASSERT_EQ(Dump(Table(u"ByRegion")), "North=0/3");
     using TOperation = void (TTableRecords::*)(const TRecordRequest&, TDataCommand&);
     const struct {
         TOperation Operation;
@@ -340,22 +343,63 @@ TEST_F(LinkTest, RecordWritesIntoAFedDoubleAreRefused) {
         {&TTableRecords::SetRecord, {u"ITEM=[Region].[North]", u"VALUE=[Amount].[10]"}},
         {&TTableRecords::SetRecords, {u"RECORD=[I].[Region].[North],[V].[Extra].[1],[V].[Amount].[2]"}},
         {&TTableRecords::UpdateRecords, {u"VALUE=[Amount].[3]"}},
+        {&TTableRecords::CreateRecords, {u"FILTER=[Region].[South]", u"VALUE=[Extra].[1],[Amount].[4]"}},
+        {&TTableRecords::CreateRecords, {u"FILTER=[Region].[South]", u"FACTOR=[Amount].[2]"}},
+        {&TTableRecords::ChangeRecords, {u"CHANGE=[Region].[North].[South]", u"VALUE=[Amount].[5]"}},
+        {&TTableRecords::ChangeRecords, {u"CHANGE=[Region].[North].[South]", u"PERCENT=[Amount].[50]"}},
+        {&TTableRecords::SpreadRecords, {u"FILTER=[Region].[North]", u"VALUE=[Amount].[6]"}},
+        {&TTableRecords::SpreadRecords, {u"FILTER=[Region].[North]", u"DISTRIBUTION=[Amount].[1]"}},
+        {&TTableRecords::SpreadRecords, {u"CREATE=TRUE", u"FILTER=[Region].[South]", u"TARGET=[Amount].[7]"}},
+        {&TTableRecords::SetTreeRecords, {u"ITEM=[Region].[North]", u"FACTOR=[Amount].[2]"}},
+        {&TTableRecords::SetTreeRecords, {u"ITEM=[Region].[North]", u"VALUE=[Extra].[8]", u"TARGET=[Amount].[8]"}},
     };
     for (const auto& c : cases) {
         auto command = Db.Command(c.Input);
         test::RunBound(TTableRecords(Table(u"ByRegion")), c.Operation, *command);
-        EXPECT_EQ(Lines(command->Output()), "Error: Link is active.|Double=Amount|Link=L1") << StrToUtf8(c.Input[0]);
+        EXPECT_EQ(Lines(command->Output()), "Error: Link is active.|Double=Amount|Link=L1")
+            << StrToUtf8(c.Input[0]) << " " << StrToUtf8(c.Input.back());
+        EXPECT_EQ(Dump(Table(u"ByRegion")), "North=0/3") << StrToUtf8(c.Input.back());
     }
     // Copy Records onto the fed Double, from a table that holds a record to copy.
     Write(Table(u"Other"), {N()}, {{0, 7}});
     auto copy = Db.Command({u"SUM=[Amount].[Amount]"});
     TRecordsCopy(Table(u"Other"), Table(u"ByRegion"), 1000).Load(TRecordRequest::Bind(*copy), *copy);
     EXPECT_EQ(Lines(copy->Output()), "Error: Link is active.|Double=Amount|Link=L1");
-    EXPECT_EQ(Table(u"ByRegion").Storage().Count(), 0);
+    EXPECT_EQ(Dump(Table(u"ByRegion")), "North=0/3");
     // The other Double stays free.
     auto command = Db.Command({u"ITEM=[Region].[North]", u"VALUE=[Extra].[4]"});
     test::RunBound(TTableRecords(Table(u"ByRegion")), &TTableRecords::SetRecord, *command);
     EXPECT_TRUE(Lines(command->Output()).starts_with("OK")) << Lines(command->Output());
+}
+
+TEST_F(LinkTest, DimensionEditsOfALinkedTableAreRefused) {
+    ASSERT_TRUE(Link({u"LINK=L1", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Amount].[Amount]",
+                      u"SUM=Product"})
+                    .starts_with("OK"));
+    // Source and destination alike, empty; the link is refused before any check of the dimensions.
+    for (const char16_t* name : {u"Sales", u"ByRegion"}) {
+        TTable& table = Table(name);
+        THttpCommandStrings created, deleted, moved;
+        int32_t count = 0;
+        EXPECT_FALSE(table.CreateDimensions({&Product}, created, count));
+        EXPECT_EQ(Lines(created), "Error: Link is active.") << StrToUtf8(name);
+        EXPECT_FALSE(table.DeleteDimensions({&Region}, deleted, count));
+        EXPECT_EQ(Lines(deleted), "Error: Link is active.") << StrToUtf8(name);
+        EXPECT_FALSE(table.MoveDimension(TTableMoveDirection::mdDown, Region, moved));
+        EXPECT_EQ(Lines(moved), "Error: Link is active.") << StrToUtf8(name);
+    }
+    EXPECT_EQ(Table(u"Sales").Storage().DimensionsCount(), 2);
+    EXPECT_EQ(Table(u"ByRegion").Storage().DimensionsCount(), 1);
+    // A table without links takes the same edit.
+    THttpCommandStrings output;
+    int32_t added = 0;
+    EXPECT_TRUE(Table(u"Other").CreateDimensions({&Product}, output, added)) << Lines(output);
+    EXPECT_EQ(added, 1);
+    // Records come first: a linked table holding one is "not empty".
+    Write(Table(u"Sales"), {N(), P(u"A")}, {{0, 1}});
+    THttpCommandStrings full;
+    EXPECT_FALSE(Table(u"Sales").MoveDimension(TTableMoveDirection::mdDown, Region, full));
+    EXPECT_EQ(Lines(full), "Error: Table not empty.");
 }
 
 TEST_F(LinkTest, ShowLinkFieldsListsDimensionsThenPairs) {

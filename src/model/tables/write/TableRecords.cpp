@@ -620,6 +620,8 @@ void TTableRecords::CreateRecords(const TRecordRequest& request, TDataCommand& c
             return;
         TTableChangeVisual visual(storage);
         if (!ParseChangeVisual(command, visual)) return;
+        // The distribution and target only weigh the written values: they do not write a field.
+        if (!storage.CheckDestinationLinks(command.Output(), {values.Doubles(), values.Factors()})) return;
         const TCreateRecordsOptions create{options.Add, options.Check,
                                            CommandHost().ServerFacts().DataServiceMaxCreateRecords};
         int64_t records = 0;
@@ -660,6 +662,7 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
             return;
         const int32_t dateOffset = options.DateOffset;
         selection.Close(false);
+        if (!storage.CheckDestinationLinks(command.Output(), {values.Doubles(), values.Factors()})) return;
 
         // The date moves only on a table with a main date dimension.
         const int32_t dateLevel = dateOffset != 0 ? storage.FindDateDimension(false) : -1;
@@ -809,6 +812,12 @@ void WriteSpread(TDataCommand& command, TTable& table, TRecordSelection& selecti
     command.Output().Ok();
 }
 
+// Spreading writes every Double it names: the values, the distribution, the factors and the target.
+bool CheckFedDoubles(TDataCommand& command, const TTableStorage& storage, const TRecordValues& values) {
+    return storage.CheckDestinationLinks(
+        command.Output(), {values.Doubles(), values.Distributions(), values.Factors(), values.Targets()});
+}
+
 // The first level whose filters select no item; -1 when every level's do.
 int32_t UnfilteredLevel(const TItemsFilterPlanner& filter) {
     for (int32_t level = 0; level < filter.Count(); ++level) {
@@ -952,6 +961,7 @@ void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& c
                 return;
             }
         }
+        if (!CheckFedDoubles(command, storage, values)) return;
         WriteSpread(command, FTable, selection, values, &visual, options.Add, options.Create);
     });
 }
@@ -994,6 +1004,7 @@ void TTableRecords::SetTreeRecords(const TRecordRequest& request, TDataCommand& 
         };
         if (!request.Apply(nullptr, {}, command.Output(), own)) return;
         if (!slots.Compose(command)) return;
+        if (!CheckFedDoubles(command, storage, values)) return;
         WriteSpread(command, FTable, selection, values, nullptr, options.Add, options.Create);
     });
 }
