@@ -17,6 +17,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/tables/query/RecordLookup.h"
 #include "model/tables/write/RecordsCopy.h"
 #include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
@@ -365,6 +366,11 @@ TEST_F(LinkTest, RecordWritesIntoAFedDoubleAreRefused) {
     auto copy = Db.Command({u"SUM=[Amount].[Amount]"});
     TRecordsCopy(Table(u"Other"), Table(u"ByRegion"), 1000).Load(TRecordRequest::Bind(*copy), *copy);
     EXPECT_EQ(Lines(copy->Output()), "Error: Link is active.|Double=Amount|Link=L1");
+    EXPECT_EQ(Dump(Table(u"ByRegion")), "North=0/3");
+    // Lookup Records fills the fed Double from another table.
+    auto lookup = Db.Command({u"SUM=[Extra].[Extra],[Amount].[Amount]", u"DIMENSION=Region"});
+    test::RunBound(TRecordLookup(Table(u"ByRegion"), Table(u"Other")), &TRecordLookup::LookupRecords, *lookup);
+    EXPECT_EQ(Lines(lookup->Output()), "Error: Link is active.|Double=Amount|Link=L1");
     EXPECT_EQ(Dump(Table(u"ByRegion")), "North=0/3");
     // The other Double stays free.
     auto command = Db.Command({u"ITEM=[Region].[North]", u"VALUE=[Extra].[4]"});

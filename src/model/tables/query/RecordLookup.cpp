@@ -467,6 +467,11 @@ void TRecordLookup::LookupRecords(const TRecordRequest& request, TDataCommand& c
         if (!Bind(request, command, sides, binding)) return;
         selection.Close(false);
         lookup.Close(false);
+        // A Double a link feeds holds the link's sums: a lookup may not overwrite them.
+        TStorageDoubleArray fed;
+        for (const TLookupField& field : binding.Fields)
+            if (field.Kind == TStorageFieldKind::fkDouble) fed.push_back({field.StorageIndex, 0});
+        if (!sides.Storage.CheckDestinationLinks(command.Output(), fed)) return;
         // Without a field pair there is nothing to fill.
         if (binding.Fields.empty()) {
             command.Statistic().Value(u"Records", int64_t{0});
