@@ -978,9 +978,15 @@ void TTableRecords::UpdateRecords(const TRecordRequest& request, TDataCommand& c
                                                  : ApplyValues(command, parameter, values);
         };
         if (!ReadSelection(request, kChangeFlags, selection, command.Output(), own)) return;
-        if (!storage.CheckDestinationLinks(command.Output(), values.Doubles())) return;
         TTableChangeVisual visual(storage);
         if (!ParseChangeVisual(command, visual)) return;
+        // Every Double the request writes, the copies' too, in the order the refusal names them.
+        TStorageDoubleArray copied;
+        for (const TFieldCopy& copy : copies)
+            if (copy.Kind1 == TStorageFieldKind::fkDouble) copied.push_back({copy.Index1, 0});
+        if (!storage.CheckDestinationLinks(command.Output(), {values.Distributions(), copied, values.Doubles(),
+                                                              values.Factors(), values.Targets()}))
+            return;
         TWriteStop stop(FTable.Database());
         const int64_t records = TTableStorageChanges(storage, &stop, &visual)
                                     .UpdateRecords(selection, values, copies, options.Add, command.Output());
