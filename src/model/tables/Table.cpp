@@ -12,6 +12,7 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/links/Link.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableVisual.h"
 #include "model/tables/query/LevelDimensions.h"
@@ -390,6 +391,14 @@ void TTable::ShowTableFields(TDataCommand& command) const {
         ++records;
     }
     const TTableVisual* visual = FStorage->Visual();
+    // The links that feed Doubles of this table, by field name.
+    TLinkInfoArray links;
+    FStorage->LoadDestinationLinkInfos(links);
+    const auto feeder = [&](TStringView field) -> TStringView {
+        for (const TLinkInfo& info : links)
+            if (StrSame(info.Field, field)) return info.Link->Name();
+        return TStringView();
+    };
     const auto writeFields = [&](TStringView kindName, TStorageFieldKind kind, const TFieldArray& fields) {
         for (size_t index = 0; index < fields.size(); ++index) {
             command.WriteString(kindName);
@@ -398,7 +407,7 @@ void TTable::ShowTableFields(TDataCommand& command) const {
             command.WriteString(u"");
             command.WriteBoolean(false);
             command.WriteBoolean(visual && visual->ComputesField(kind, static_cast<int32_t>(index)));
-            command.WriteString(u"");
+            command.WriteString(kind == TStorageFieldKind::fkDouble ? feeder(fields[index].Name) : TStringView());
             ++records;
         }
     };
