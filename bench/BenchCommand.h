@@ -25,10 +25,20 @@ public:
     void LoadParameters() override {}
     void LoadFields(TDataCommand&) const override {}
 
+    // The output lines and then the statistic lines, joined by "|".
     std::string Answer() const {
         TStringList lines = Output().Lines();
         for (const TString& line : Statistic().Lines()) lines.push_back(line);
         return StrToUtf8(StrJoin(lines, u"|", false, false, false));
+    }
+    // The output lines alone, joined by "|".
+    std::string OutputAnswer() const { return StrToUtf8(StrJoin(Output().Lines(), u"|", false, false, false)); }
+    bool Ok() const { return Output().Count() > 0 && Output()[0] == u"OK"; }
+    // Whether the request ran in parallel, as its statistic says.
+    bool Parallel() const {
+        for (const TString& line : Statistic().Lines())
+            if (line == u"Parallel=True") return true;
+        return false;
     }
 };
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
@@ -102,24 +103,6 @@ private:
     int32_t FThreads;
 };
 
-// A request run straight on the model, as the unit tests run them: its input lines, the database
-// and the user it runs as.
-class TBenchCommand : public TDataCommand {
-public:
-    TBenchCommand(const std::shared_ptr<TDatabase>& database, TUser& user, TStringList input) : TDataCommand(nullptr) {
-        input.insert(input.begin(), u"Bench");
-        Input().Assign(input);
-        SetEndpoint(THttpCommandEndpoint::ceApi);
-        SetDatabase(database);
-        SetUser(std::shared_ptr<TCommandUser>(database, &user));
-    }
-    TString Name() const override { return u"Bench"; }
-    TString GroupName() const override { return u"Bench"; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-
-    std::string Answer() const { return StrToUtf8(StrJoin(Output().Lines(), u"|", false, false, false)); }
-};
 
 // The database with the dimensions Account and CostCentre, the formula PL and the table Ledger.
 class TFormulaWorld {
@@ -233,7 +216,7 @@ private:
         input.insert(input.begin(), u"Formula=PL");
         TBenchCommand command(FDatabase, Sys(), std::move(input));
         (FAccount->Formulas().FindName(u"PL")->*operation)(command);
-        const std::string answer = command.Answer();
+        const std::string answer = command.OutputAnswer();
         if (answer.find("Error") != std::string::npos) {
             std::fprintf(stderr, "Building the formula failed: %s\n", answer.c_str());
             std::abort();
@@ -249,7 +232,7 @@ private:
         TStringList input{u"Formula=PL"};
         TBenchCommand create(FDatabase, Sys(), std::move(input));
         if (FAccount->Formulas().CreateFormula(create) == nullptr) {
-            std::fprintf(stderr, "Create Formula failed: %s\n", create.Answer().c_str());
+            std::fprintf(stderr, "Create Formula failed: %s\n", create.OutputAnswer().c_str());
             std::abort();
         }
         TString items;

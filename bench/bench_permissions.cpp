@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "BenchReporter.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
@@ -82,25 +83,6 @@ TString GrantedPartName(int32_t position) {
     return PartName(GrantedName(position / perSum), position % perSum / kItemsPerPart);
 }
 
-// A command run straight on the model, as the unit tests run them: its input lines, its fields,
-// the database and the user it runs as.
-class TBenchCommand : public TDataCommand {
-public:
-    TBenchCommand(const std::shared_ptr<TDatabase>& database, TUser& user, TStringList input) : TDataCommand(nullptr) {
-        input.insert(input.begin(), u"Bench");
-        Input().Assign(input);
-        SetEndpoint(THttpCommandEndpoint::ceApi);
-        SetDatabase(database);
-        SetUser(std::shared_ptr<TCommandUser>(database, &user));
-    }
-    TString Name() const override { return u"Bench"; }
-    TString GroupName() const override { return u"Bench"; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-
-    bool Ok() const { return Output().Count() > 0 && Output()[0] == u"OK"; }
-    std::string Answer() const { return StrToUtf8(StrJoin(Output().Lines(), u"|", false, false, false)); }
-};
 
 // The database: the dimension Products of 1,000,000 items made as a load makes them, its tree
 // Bench with the granted and other sums, the restricted user Ann and the administrator Chief.
@@ -133,7 +115,7 @@ public:
         // Made without its answer record, so the output holds an error or nothing.
         FTree = FDimension->Trees().CreateTree(create, false);
         if (!FTree) {
-            std::fprintf(stderr, "Create Tree failed: %s\n", create.Answer().c_str());
+            std::fprintf(stderr, "Create Tree failed: %s\n", create.OutputAnswer().c_str());
             std::abort();
         }
         BuildTree();
@@ -169,7 +151,7 @@ public:
         input.insert(input.begin(), u"Dimension=Products");
         TBenchCommand command(FDatabase, Sys(), std::move(input));
         (FDatabase->Dimensions().*operation)(command);
-        answer = command.Answer();
+        answer = command.OutputAnswer();
         return command.Ok();
     }
     // An operation of the tree of Products the command names, as the API's tree commands run it.
@@ -180,7 +162,7 @@ public:
         if (TDimension* products = FDatabase->Dimensions().CommandDimension(command, TDimensionAccess::daWrite);
             products && products->Trees().ParseObject(command, false, tree))
             (tree->*operation)(command);
-        answer = command.Answer();
+        answer = command.OutputAnswer();
         return command.Ok();
     }
     // The setter, as the API's "Set Item User Permission": the three granted sums, or no source,
@@ -342,7 +324,7 @@ void ShowItems(benchmark::State& state, bool admin) {
         world.Items().ShowItems(command);
         state.SetIterationTime(Seconds(start));
         if (!command.Ok()) {
-            Fail(state, "Show Items failed: " + command.Answer());
+            Fail(state, "Show Items failed: " + command.OutputAnswer());
             return;
         }
         const std::vector<std::string> names = RecordNames(command);

@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "SsbLineorder.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
@@ -241,29 +242,6 @@ private:
     int32_t FThreads;
 };
 
-// A request run straight on the model, as the unit tests run them: its input lines, the database
-// and the user it runs as.
-class TBenchCommand : public TDataCommand {
-public:
-    TBenchCommand(const std::shared_ptr<TDatabase>& database, TUser& user, TStringList input) : TDataCommand(nullptr) {
-        input.insert(input.begin(), u"Bench");
-        Input().Assign(input);
-        SetEndpoint(THttpCommandEndpoint::ceApi);
-        SetDatabase(database);
-        SetUser(std::shared_ptr<TCommandUser>(database, &user));
-    }
-    TString Name() const override { return u"Bench"; }
-    TString GroupName() const override { return u"Bench"; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
-
-    std::string Answer() const { return StrToUtf8(StrJoin(Output().Lines(), u"|", false, false, false)); }
-    bool Parallel() const {
-        for (const TString& line : Statistic().Lines())
-            if (line == u"Parallel=True") return true;
-        return false;
-    }
-};
 
 // The database with its three dimensions and the tree Geography, and the fact table Lineorder, whose
 // storage the records are written into straight (it has no visual and no links). A table of the
@@ -342,7 +320,7 @@ private:
         TBenchCommand create(FDatabase, Sys(), {u"Tree=Geography"});
         TTree* tree = FSupplier->Trees().CreateTree(create, false);
         if (tree == nullptr) {
-            std::fprintf(stderr, "Create Tree failed: %s\n", create.Answer().c_str());
+            std::fprintf(stderr, "Create Tree failed: %s\n", create.OutputAnswer().c_str());
             std::abort();
         }
         const TItemList& items = FSupplier->Items();
@@ -566,7 +544,7 @@ TAnswer Ask(TSsbWorld& world, const TQuery& query, bool parallel) {
     answer.Seconds = Seconds(start);
     answer.Ok = done;
     answer.Parallel = command.Parallel();
-    if (!done) answer.Error = command.Answer();
+    if (!done) answer.Error = command.OutputAnswer();
     return answer;
 }
 
