@@ -8,6 +8,7 @@
 #include "model/visual/Visual.h"
 #include "model/visual/VisualReference.h"
 #include "model/visual/VisualRegistry.h"
+#include "unit/model/VisualCatalogueCases.h"
 
 namespace molvex {
 namespace {
@@ -143,12 +144,7 @@ TEST(VisualLogicTest, Values) {
 }
 
 TEST(VisualLogicTest, Catalogue) {
-    const struct {
-        std::string Keyword;
-        std::string Name;
-        std::string Caption;
-        int32_t Inputs;
-    } cases[] = {
+    const test::TVisualCatalogueCase cases[] = {
         {"And", "And", "And", 2},
         {"Equal", "Equal", "=", 2},
         {"Greater", "Greater", ">", 2},
@@ -161,15 +157,7 @@ TEST(VisualLogicTest, Catalogue) {
         {"Or", "Or", "Or", 2},
         {"Unequal", "Unequal", "<>", 2},
     };
-    for (const auto& c : cases) {
-        const auto item = CreateVisualItem(Str(c.Keyword));
-        ASSERT_TRUE(item) << c.Keyword;
-        EXPECT_EQ(StrToUtf8(TString(item->Name())), c.Name);
-        EXPECT_EQ(StrToUtf8(TString(item->Caption())), c.Caption);
-        EXPECT_EQ(StrToUtf8(TString(item->GroupName())), "Logic");
-        EXPECT_EQ(item->ItemInputCount(), c.Inputs) << c.Keyword;
-        EXPECT_EQ(item->DescriptionCount(), c.Inputs) << c.Keyword;
-    }
+    test::ExpectCatalogue(cases, "Logic");
     // The factory knows the alias IfThen, the dictionary of item lines and texts does not.
     ASSERT_TRUE(CreateVisualItem(u"IfThen"));
     EXPECT_EQ(CreateVisualItem(u"IfThen")->Name(), u"IfThenElse");

@@ -15,6 +15,7 @@
 #include "model/visual/VisualProgram.h"
 #include "model/visual/VisualReference.h"
 #include "model/visual/VisualRegistry.h"
+#include "unit/model/VisualCatalogueCases.h"
 #include "support/MemoryFile.h"
 
 namespace molvex {
@@ -331,12 +332,7 @@ TEST(VisualMathTest, PercentsThirdInputSurvivesSaving) {
 }
 
 TEST(VisualMathTest, Catalogue) {
-    const struct {
-        std::string Keyword;
-        std::string Name;
-        std::string Caption;
-        int32_t Inputs;
-    } cases[] = {
+    const test::TVisualCatalogueCase cases[] = {
         {"Abs", "Abs", "Abs", 1},
         {"Between", "Between", "Between", 3},
         {"Ceil", "Ceil", "Ceil", 1},
@@ -358,16 +354,7 @@ TEST(VisualMathTest, Catalogue) {
         {"Sum", "Sum", "Sum", 3},
         {"Trunc", "Trunc", "Trunc", 1},
     };
-    for (const auto& c : cases) {
-        const auto item = CreateVisualItem(Str(c.Keyword));
-        ASSERT_TRUE(item) << c.Keyword;
-        EXPECT_EQ(StrToUtf8(TString(item->Name())), c.Name);
-        EXPECT_EQ(StrToUtf8(TString(item->Caption())), c.Caption);
-        EXPECT_EQ(StrToUtf8(TString(item->GroupName())), "Math");
-        EXPECT_EQ(item->ItemInputCount(), c.Inputs) << c.Keyword;
-        EXPECT_EQ(item->DescriptionCount(), c.Inputs) << c.Keyword;
-        EXPECT_TRUE(item->Targets().Contains(TVisualTarget::vtAll));
-    }
+    test::ExpectCatalogue(cases, "Math");
     EXPECT_EQ(CreateVisualItem(u"Frac")->Description(), u" Returns the fractional part of a real number.");
     EXPECT_EQ(CreateVisualItem(u"Mul")->Descriptions()[1], u"Number to multiply  by.");
     EXPECT_EQ(CreateVisualItem(u"Percent")->Descriptions()[2], u"Result when 'Input 2' is null.");
