@@ -66,6 +66,13 @@ bool TTableVisualReference::FindField(TStringView name, TVisualKind& kind, int32
     return false;
 }
 
+// A Double a link feeds holds what the link pushed: a group computing it would be overwritten by
+// the next source write, or overwrite the link's sum.
+bool TTableVisualReference::LinkDestinationField(TVisualKind kind, int32_t index) const {
+    if (kind != TVisualKind::vkDouble || index < 0 || index >= FStorage.DoublesCount()) return false;
+    return FStorage.CheckDestinationLinkField(FStorage.Doubles()[static_cast<size_t>(index)].Name);
+}
+
 TString TTableVisualReference::FieldName(TVisualKind kind, int32_t index) const {
     if (index < 0) return TString();
     switch (kind) {

@@ -24,6 +24,7 @@ public:
     TString FieldName(TVisualKind kind, int32_t index) const override;
     TString ItemText(int32_t level, int32_t item, TStringView format) const override;
     int32_t FieldDimension(int32_t level) const override;
+    bool LinkDestinationField(TVisualKind kind, int32_t index) const override;
     bool WritesStorage(const TStorage& storage) const override;
     TModelDatabase* Database() const override;
 

@@ -8,6 +8,7 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
+#include "model/links/LinkList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
@@ -65,6 +66,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         const bool tables = !command.Given(u"Tables") || command.Bool(u"Tables");
         const bool fields = tables && (!command.Given(u"Fields") || command.Bool(u"Fields"));
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
+        const bool links = !command.Given(u"Links") || command.Bool(u"Links");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         // Trees are listed only within the dimensions, subtrees only within their trees.
         const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
@@ -74,9 +76,9 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
-        // Tables come first, then dimensions with their trees, formulas and distributions; the lists
-        // of links, calculations, commands, command groups, scripts and texts, and the subtables and
-        // table calculations under the tables, join with their subsystems.
+        // Tables come first, then dimensions with their trees, formulas and distributions, then links;
+        // the lists of calculations, commands, command groups, scripts and texts, and the subtables
+        // and table calculations under the tables, join with their subsystems.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
@@ -133,6 +135,12 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
                     }
                 }
             }
+        }
+        if (links && database.Links().Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderLinks", u"Links", false, rows);
+            for (const TIdentifier* link :
+                 database.Links().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"Link", link->Name(), false, rows);
         }
         if (variables && database.Variables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);
