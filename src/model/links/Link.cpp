@@ -252,7 +252,9 @@ void TLink::LogDropped(const char* what, const std::exception& error) const {
     output.Error(u"Link propagation failed.");
     output.Value(u"Step", TStringView(Utf8ToStr(what)));
     output.Value(u"Message", TStringView(Utf8ToStr(error.what())));
-    Log().AddSystem(&input, &output, nullptr);
+    const TString database = FSource ? TString(FSource->Database().DatabaseName()) : TString();
+    Log().AddData(nullptr, THttpCommandEndpoint::ceInternal, THttpCommandKind::ckError, database, u"", false, nullptr,
+                  &input, &output, nullptr);
 }
 
 void TLink::SourceValue(std::span<const int32_t> items, const TStorageValue& change, int32_t mark) {
