@@ -13,6 +13,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/links/Link.h"
+#include "model/subtables/SubtableList.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableVisual.h"
 #include "model/tables/query/LevelDimensions.h"
@@ -88,14 +89,18 @@ TStringList SplitNames(const TStringList& lists) {
 TTable::TTable(TModelDatabase& database) : FDatabase(database) {
     FRolePermissions = std::make_unique<TRolePermissionList>(*this, database);
     FStorage = std::make_unique<TTableStorage>(this, database);
+    FSubtables = std::make_unique<TSubtableList>(*this);
     FUserPermissions = std::make_unique<TUserPermissionList>(*this, database);
 }
 
 TTable::~TTable() {
+    FSubtables.reset();
     FRolePermissions.reset();
     FUserPermissions.reset();
     FStorage.reset();
 }
+
+int32_t TTable::SubtablesCount() const { return static_cast<int32_t>(FSubtables->Count()); }
 
 // ---- Rights --------------------------------------------------------------------------------
 

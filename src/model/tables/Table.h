@@ -17,6 +17,7 @@ namespace molvex {
 class TDataCommand;
 class THttpCommandStrings;
 class TModelDatabase;
+class TSubtableList;
 class TTableStorage;
 class TTextExport;
 
@@ -39,8 +40,9 @@ public:
     TTableStorage& Storage() const { return *FStorage; }
     TRolePermissionList& RolePermissions() const { return *FRolePermissions; }
     TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
-    // Subtables and table calculations come with their own lists later; a table has none yet.
-    int32_t SubtablesCount() const { return 0; }
+    TSubtableList& Subtables() const { return *FSubtables; }
+    int32_t SubtablesCount() const;
+    // Table calculations come with their own list later; a table has none yet.
     int32_t TablecalculationsCount() const { return 0; }
 
     // ---- Rights ----------------------------------------------------------------------------------
@@ -131,6 +133,8 @@ private:
     TModelDatabase& FDatabase;
     std::unique_ptr<TRolePermissionList> FRolePermissions;
     std::unique_ptr<TTableStorage> FStorage;
+    // After the storage: subtables name its dimensions.
+    std::unique_ptr<TSubtableList> FSubtables;
     std::unique_ptr<TUserPermissionList> FUserPermissions;
 };
 
