@@ -28,9 +28,8 @@ constexpr size_t kSetSubtableItemsParts = 12;
 
 TSubtableImport::TSubtableImport(TSubtable& subtable, TSubtableImportOptions options)
     : FSubtable(subtable), FOptions(std::move(options)) {
-    const int32_t last =
-        std::max({FOptions.Attribute, FOptions.Item, FOptions.Kind,
-                  *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
+    const int32_t last = std::max({FOptions.Attribute, FOptions.Item, FOptions.Kind,
+                                   *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
     FColumns = static_cast<size_t>(std::max(last, 0) + 1);
     const TTableStorage& storage = subtable.Table().Storage();
     FHasDate = storage.FindDateDimension() >= 0;
@@ -51,10 +50,9 @@ bool TSubtableImport::ImportRows(TDataCommand& command, F&& readLine) {
     FBuild = std::make_unique<TSubtable>(FSubtable.Table());
     const TString contains = HtmlDecode(FOptions.Contains);
     const TString skip = HtmlDecode(FOptions.Skip);
-    return ImportTextRows(FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
-                          [&](const TString& line) {
-                              return TextLineSkipped(line, contains, skip) || ImportLine(command, line);
-                          });
+    return ImportTextRows(
+        FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
+        [&](const TString& line) { return TextLineSkipped(line, contains, skip) || ImportLine(command, line); });
 }
 
 bool TSubtableImport::ImportFile(TDataCommand& command) {
@@ -156,9 +154,8 @@ bool TSubtableImport::TakeItem(TDataCommand& command, TStringView line, TStringV
         TCaptionArray captions;
         if (!ReadCaptions(output, given, captions)) return false;
         TAttributeArray attributes;
-        if (FOptions.Attribute >= 0 &&
-            !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)], FOptions.Adjust,
-                                 attributes)) {
+        if (FOptions.Attribute >= 0 && !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)],
+                                                            FOptions.Adjust, attributes)) {
             FailedTextLine(output, FLineCount, line);
             return false;
         }

@@ -45,9 +45,10 @@ protected:
         RunCreateTable(*Db.Database, *command);
         Sales = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Sales"));
         EXPECT_NE(Sales, nullptr) << Answer(*command);
-        EXPECT_EQ(SetItems(u"S1", {{false, u"[Region].[South]"}, {true, u"[Region].[Geo].[Europe]"},
-                                   {false, u"[Region].[North]"}}),
-                  "OK|Records=3|Errors=0");
+        EXPECT_EQ(
+            SetItems(u"S1",
+                     {{false, u"[Region].[South]"}, {true, u"[Region].[Geo].[Europe]"}, {false, u"[Region].[North]"}}),
+            "OK|Records=3|Errors=0");
     }
 
     fs::path Files() const { return Db.Dir / "Files"; }
@@ -55,7 +56,8 @@ protected:
 
     std::string SetItems(const char16_t* name, std::vector<std::pair<bool, TString>> entries) {
         auto command = Db.Command({});
-        Sales->Subtables().SetSubtableItems({.Subtable = name, .Create = true, .Entries = std::move(entries)}, *command);
+        Sales->Subtables().SetSubtableItems({.Subtable = name, .Create = true, .Entries = std::move(entries)},
+                                            *command);
         return Answer(*command);
     }
     std::string Export(const TSubtableExportOptions& options) {
@@ -74,8 +76,8 @@ protected:
         for (const TItem* item : subtable.SourceItems())
             out += "I:" + StrToUtf8(item->Dimension()->Name()) + "." + StrToUtf8(item->Name()) + "|";
         for (const TSourceDimensionTreeSum& sum : subtable.SourceSums())
-            out += "S:" + StrToUtf8(sum.Dimension->Name()) + "." + std::to_string(sum.Tree) + "." +
-                   StrToUtf8(sum.Sum) + "|";
+            out += "S:" + StrToUtf8(sum.Dimension->Name()) + "." + std::to_string(sum.Tree) + "." + StrToUtf8(sum.Sum) +
+                   "|";
         return out + std::to_string(subtable.Filters().ItemsCount());
     }
 
@@ -136,8 +138,8 @@ TEST_F(SubtableImportTest, TheDefaultExportReadsBackIntoTheSameSource) {
     ASSERT_EQ(Export({.File = u"all.txt"}), "OK|Records=3");
     ASSERT_EQ(SetItems(u"S2", {{false, u"[Region].[East]"}}), "OK|Records=1|Errors=0");
     Item(u"South").SetCaption(0, u"changed");
-    TSubtableImportOptions options{.File = u"all.txt", .Attribute = 12, .EditItems = true, .Headers = 1, .Item = 1,
-                                   .Kind = 0};
+    TSubtableImportOptions options{
+        .File = u"all.txt", .Attribute = 12, .EditItems = true, .Headers = 1, .Item = 1, .Kind = 0};
     for (size_t c = 0; c < options.Captions.size(); ++c) options.Captions[c] = static_cast<int32_t>(2 + c);
     EXPECT_EQ(Import(u"S2", options), "OK|Records=3|Errors=0");
     EXPECT_EQ(Source(*Find(u"S2")), Source(*Find(u"S1")));

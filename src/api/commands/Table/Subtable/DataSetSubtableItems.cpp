@@ -73,7 +73,8 @@ std::vector<TParameterDeclaration> SetParameters() {
          {},
          nullptr,
          nullptr,
-         u"Tree sum with dimension, tree, sum and captions. Normally only dimension, tree and sum is used. The captions "
+         u"Tree sum with dimension, tree, sum and captions. Normally only dimension, tree and sum is used. The "
+         u"captions "
          u"can be used to edit the tree sum. The fields are separated by the 'FieldSeparator' char. A semicolon can be "
          u"used "
          u"([Dimension].[Tree].[Sum];[Caption1];[Caption2];[Caption3];[Caption4];[Caption5];[Caption6];[Caption7];["

@@ -8,7 +8,10 @@ std::vector<TFieldDeclaration> ItemFields() {
     using FK = TFieldKind;
     std::vector<TFieldDeclaration> fields = {
         {u"Dimension", FK::fkString, {}, u"Name of the dimension."},
-        {u"Tree", FK::fkString, {}, u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
+        {u"Tree",
+         FK::fkString,
+         {},
+         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
         {u"Item",
          FK::fkString,
          {},
@@ -20,10 +23,10 @@ std::vector<TFieldDeclaration> ItemFields() {
 }  // namespace
 
 const TCommandDeclaration& ShowSubtableItemsDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Show Subtable Items", kSubtableGroup, u"37B02AF5-C7C3-409A-BB46-2B7F94522B41", u"Shows subtable items.",
-        {SubtableParameter(), TableParameter()}, ItemFields(),
-        OnSubtables<TTableAccess::taRead, &TSubtableList::ShowSubtableItems>);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Subtable Items", kSubtableGroup, u"37B02AF5-C7C3-409A-BB46-2B7F94522B41",
+                        u"Shows subtable items.", {SubtableParameter(), TableParameter()}, ItemFields(),
+                        OnSubtables<TTableAccess::taRead, &TSubtableList::ShowSubtableItems>);
     return declaration;
 }
 
