@@ -111,6 +111,15 @@ public:
     // ---- Files -----------------------------------------------------------------------------------
 
     // ---- Commands --------------------------------------------------------------------------------
+    // The subtable record: name, ten captions and Items, the items its filters admit (a sum counts
+    // with the items below it).
+    void WriteRecord(TDataCommand& command) const;
+    // The one record, Records=1 and "OK".
+    void ShowSubtable(TDataCommand& command) const;
+    // One record per source item the user may see (the item permissions of its dimension), then
+    // one per source sum whose tree and sum are still there, unfiltered: Dimension, Tree (empty for
+    // an item), Item (the item's or the sum's name) and the ten captions.
+    void ShowSubtableItems(TDataCommand& command) const;
 
 private:
     TTable* FTable;

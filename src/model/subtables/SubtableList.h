@@ -12,6 +12,7 @@ namespace molvex {
 class TDataCommand;
 class TTable;
 class TTree;
+struct TSetSubtableItemsOptions;
 
 // The subtables of one table, in number order (new ones take the lowest free number from 1000). Its
 // key word is "Subtable", so the shared parsers read SUBTABLE and answer Subtable=<name>.
@@ -38,6 +39,24 @@ public:
     // ---- Files -----------------------------------------------------------------------------------
 
     // ---- Commands --------------------------------------------------------------------------------
+    // Each guards itself. Create, copy and edit answer the subtable record; the others "OK" (with
+    // Records where counted). Clear and Delete take every Subtable line, each a comma list, and
+    // check every name before they change anything.
+    void ClearSubtable(TDataCommand& command);
+    // The copy holds the source and exactly the filters of the subtable copied.
+    TSubtable* CopySubtable(TDataCommand& command);
+    // With show the new subtable's record is the answer; without it nothing is written on success.
+    TSubtable* CreateSubtable(TDataCommand& command, bool show);
+    void DeleteSubtable(TDataCommand& command);
+    // Name and captions; a subtable's own name in another case is a new spelling, not a name taken.
+    void EditSubtable(TDataCommand& command);
+    // The subtable takes the source of the rows only when they went through (with IgnoreErrors,
+    // those that did); one made for them with Create joins the list only then.
+    void SetSubtableItems(const TSetSubtableItemsOptions& options, TDataCommand& command);
+    void ShowSubtable(TDataCommand& command) const;
+    void ShowSubtableItems(TDataCommand& command) const;
+    // Find, MaxRecords and Sort over the subtables, each answered with the record of Show Subtable.
+    void ShowSubtables(TDataCommand& command) const;
 
 private:
     bool HoldsDimension(const TDimension& dimension) const;

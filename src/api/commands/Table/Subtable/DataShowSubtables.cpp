@@ -1,0 +1,28 @@
+#include "api/commands/ListingDeclarations.h"
+#include "api/commands/Table/Subtable/SubtableCommands.h"
+
+namespace molvex {
+
+namespace {
+
+const char16_t kSortSubtables[] =
+    u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [Subtable]/[Name], [Caption1], "
+    u"[Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], [Caption9], "
+    u"[Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
+
+std::vector<TParameterDeclaration> ShowParameters() {
+    std::vector<TParameterDeclaration> parameters = ListingParameters(kSortSubtables);
+    parameters.push_back(TableParameter());
+    return parameters;
+}
+
+}  // namespace
+
+const TCommandDeclaration& ShowSubtablesDeclaration() {
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Subtables", kSubtableGroup, u"A067FE85-CF42-4F40-A312-F3DCBE80CD84", u"Shows the subtables.",
+        ShowParameters(), &ShowSubtableDeclaration(), OnSubtables<TTableAccess::taRead, &TSubtableList::ShowSubtables>);
+    return declaration;
+}
+
+}  // namespace molvex

@@ -1,0 +1,227 @@
+#include "model/subtables/SubtableImport.h"
+
+#include <algorithm>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilModelText.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableStorage.h"
+#include "model/trees/Tree.h"
+#include "model/trees/TreeSum.h"
+
+namespace molvex {
+
+namespace {
+
+// The values of a "Set Subtable Items" row after its kind: the reference, ten captions, the
+// attribute.
+constexpr size_t kSetSubtableItemsParts = 12;
+
+}  // namespace
+
+TSubtableImport::TSubtableImport(TSubtable& subtable, TSubtableImportOptions options)
+    : FSubtable(subtable), FOptions(std::move(options)) {
+    const int32_t last = std::max({FOptions.Attribute, FOptions.Item, FOptions.Kind,
+                                   *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
+    FColumns = static_cast<size_t>(std::max(last, 0) + 1);
+    const TTableStorage& storage = subtable.Table().Storage();
+    FHasDate = storage.FindDateDimension() >= 0;
+    FHasTime = storage.FindTimeDimension() >= 0;
+}
+
+// Texts go back in the reverse order they were saved, although each object is saved once.
+TSubtableImport::~TSubtableImport() {
+    if (FCommitted) return;
+    for (auto at = FSaved.rbegin(); at != FSaved.rend(); ++at) at->first->ShareTexts(at->second);
+}
+
+template <typename F>
+bool TSubtableImport::ImportRows(TDataCommand& command, F&& readLine) {
+    FLineCount = 0;
+    FRecords = 0;
+    FErrors = 0;
+    FBuild = std::make_unique<TSubtable>(FSubtable.Table());
+    const TString contains = HtmlDecode(FOptions.Contains);
+    const TString skip = HtmlDecode(FOptions.Skip);
+    return ImportTextRows(
+        FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
+        [&](const TString& line) { return TextLineSkipped(line, contains, skip) || ImportLine(command, line); });
+}
+
+bool TSubtableImport::ImportFile(TDataCommand& command) {
+    TTextReader reader;
+    TString name;
+    if (!OpenTreeTextImport(command, FOptions.File, FOptions.ItemText, FOptions.SumText, FOptions.Coding, reader, name))
+        return false;
+    if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
+    if (reader.Failed()) {
+        command.Output().Error(u"Reading file.");
+        command.Output().Value(u"File", name);
+        return false;
+    }
+    Finish(command);
+    return true;
+}
+
+bool TSubtableImport::ImportList(TDataCommand& command, const TStringList& lines) {
+    size_t next = 0;
+    const bool read = ImportRows(command, [&](TString& line) {
+        if (next == lines.size()) return false;
+        line = lines[next++];
+        return true;
+    });
+    if (!read) return false;
+    Finish(command);
+    return true;
+}
+
+// With IgnoreErrors the answer is "OK" before the error of the last refused row, which stays.
+void TSubtableImport::Finish(TDataCommand& command) {
+    FSubtable.Assign(*FBuild);
+    FCommitted = true;
+    FBuild.reset();
+    command.Statistic().Value(u"Records", FRecords);
+    command.Statistic().Value(u"Errors", FErrors);
+    command.Output().Ok();
+}
+
+bool TSubtableImport::ImportLine(TDataCommand& command, TStringView line) {
+    SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields);
+    const TString kind =
+        FOptions.Kind >= 0 ? ParseTrimBracket(StrUpperTrim(FFields[static_cast<size_t>(FOptions.Kind)])) : TString();
+    const bool isItem = StrSame(kind, FOptions.ItemText);
+    if (!isItem && !StrSame(kind, FOptions.SumText)) {
+        command.Output().Error(u"Invalid tree kind.");
+        command.Output().Value(u"SubtableKind", kind);
+        return false;
+    }
+    const TStringView reference =
+        FOptions.Item >= 0 ? TStringView(FFields[static_cast<size_t>(FOptions.Item)]) : TStringView();
+    if (!(isItem ? TakeItem(command, line, reference) : TakeSum(command, reference))) return false;
+    ++FRecords;
+    return true;
+}
+
+bool TSubtableImport::CheckDimension(THttpCommandStrings& output, const TDimension& dimension) const {
+    const bool held = dimension.IsDate()   ? FHasDate
+                      : dimension.IsTime() ? FHasTime
+                                           : FSubtable.Table().Storage().FindDimension(dimension.Number()) >= 0;
+    if (held) return true;
+    output.Error(u"Dimension not in table.");
+    output.Value(u"Dimension", TStringView(dimension.Name()));
+    return false;
+}
+
+bool TSubtableImport::ReadCaptions(THttpCommandStrings& output, std::array<bool, 10>& given,
+                                   TCaptionArray& captions) const {
+    for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
+        const int32_t column = FOptions.Captions[c];
+        given[c] = column >= 0;
+        if (column < 0) continue;
+        TString buffer;
+        captions[c] = TString(FieldName(FFields[static_cast<size_t>(column)], FOptions.Adjust, buffer));
+        if (CheckNameErrorEx(output, u"Caption", captions[c], false, true)) return false;
+    }
+    return true;
+}
+
+void TSubtableImport::SaveTexts(TIdentifier& object) {
+    const bool saved =
+        std::any_of(FSaved.begin(), FSaved.end(), [&](const auto& entry) { return entry.first == &object; });
+    if (!saved) FSaved.emplace_back(&object, object.Texts());
+}
+
+// Items are never made here: a subtable selects from what the dimensions hold. The edits of a row
+// are all checked before the first of them is made.
+bool TSubtableImport::TakeItem(TDataCommand& command, TStringView line, TStringView reference) {
+    THttpCommandStrings& output = command.Output();
+    TItem* item = nullptr;
+    if (!FSubtable.Table().Database().Dimensions().ParseItem(output, command.User().get(), reference, false, false,
+                                                             item))
+        return false;
+    TDimension& dimension = *item->Dimension();
+    if (!CheckDimension(output, dimension)) return false;
+    if (FOptions.EditItems) {
+        if (!dimension.CheckWrite(output, command.User().get())) return false;
+        std::array<bool, 10> given{};
+        TCaptionArray captions;
+        if (!ReadCaptions(output, given, captions)) return false;
+        TAttributeArray attributes;
+        if (FOptions.Attribute >= 0 && !ReadFieldAttributes(command, FFields[static_cast<size_t>(FOptions.Attribute)],
+                                                            FOptions.Adjust, attributes)) {
+            FailedTextLine(output, FLineCount, line);
+            return false;
+        }
+        SaveTexts(*item);
+        for (size_t c = 0; c < given.size(); ++c)
+            if (given[c]) item->SetCaption(c, captions[c]);
+        if (FOptions.Attribute >= 0) item->ReplaceAttributes(attributes);
+    }
+    FBuild->AddSourceItem(*item);
+    return true;
+}
+
+// The entry keeps the sum's name as the tree spells it; a reference to the tree alone names its
+// top, which the tree's index of sums does not hold, so that entry admits no item. The attribute
+// column is not a sum's.
+bool TSubtableImport::TakeSum(TDataCommand& command, TStringView reference) {
+    THttpCommandStrings& output = command.Output();
+    TTreeSum* sum = nullptr;
+    if (!FSubtable.Table().Database().Dimensions().ParseTreeSum(output, reference, sum)) return false;
+    const TTree& tree = sum->Tree();
+    const TDimension& dimension = tree.Dimension();
+    if (!CheckDimension(output, dimension)) return false;
+    if (FOptions.EditSums) {
+        if (!dimension.CheckWrite(output, command.User().get())) return false;
+        std::array<bool, 10> given{};
+        TCaptionArray captions;
+        if (!ReadCaptions(output, given, captions)) return false;
+        SaveTexts(*sum);
+        for (size_t c = 0; c < given.size(); ++c)
+            if (given[c]) sum->SetCaption(c, captions[c]);
+    }
+    std::vector<TSourceDimensionTreeSum>& sums = FBuild->SourceSums();
+    const bool known = std::any_of(sums.begin(), sums.end(), [&](const TSourceDimensionTreeSum& entry) {
+        return entry.Dimension == &dimension && entry.Tree == tree.Number() && StrSame(entry.Sum, sum->Name());
+    });
+    if (!known) sums.push_back({&dimension, tree.Number(), sum->Name()});
+    return true;
+}
+
+TStringList TSubtableImport::SetSubtableItemsLines(const TSetSubtableItemsOptions& options, char16_t separator) {
+    TStringList lines;
+    lines.reserve(options.Entries.size());
+    for (const auto& [isSum, value] : options.Entries) {
+        TStringArray parts;
+        ParseSplit(value, separator, parts);
+        TString line(isSum ? u"SUM" : u"ITEM");
+        for (size_t p = 0; p < kSetSubtableItemsParts; ++p) {
+            line += u'\t';
+            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+TSubtableImportOptions TSubtableImport::SetSubtableItemsImport(const TSetSubtableItemsOptions& options) {
+    TSubtableImportOptions import;
+    import.Adjust = true;
+    import.EditItems = options.EditItems;
+    import.EditSums = options.EditSums;
+    import.IgnoreErrors = options.IgnoreErrors;
+    import.Kind = 0;
+    import.Item = 1;
+    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
+    import.Attribute = 12;
+    return import;
+}
+
+}  // namespace molvex
