@@ -651,6 +651,7 @@ int32_t TTree::DeleteItems() {
     FItemHash.Clear();
     Recalculate();
     FSubtrees->DeleteItems();
+    ChangeTreeList();
     return count;
 }
 
