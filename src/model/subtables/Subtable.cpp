@@ -202,7 +202,8 @@ void TSubtable::DeleteTree(const std::vector<TTree*>& trees) {
 // can no longer take it.
 void TSubtable::DeleteDimension(const TDimension& dimension) {
     const auto gone = [&](const TDimension* other) {
-        return !other || other == &dimension || ((dimension.IsDate() || dimension.IsTime()) && !FFilters.Accepts(*other));
+        return !other || other == &dimension ||
+               ((dimension.IsDate() || dimension.IsTime()) && !FFilters.Accepts(*other));
     };
     std::erase_if(FSourceSums, [&](const TSourceDimensionTreeSum& entry) { return gone(entry.Dimension); });
     std::erase_if(FSourceItems, [&](const TItem* item) { return gone(item->Dimension()); });

@@ -31,7 +31,9 @@ constexpr int32_t kLastVersionWithoutSource = 9;
 // take memory for entries that are not there.
 constexpr int32_t kMaxReserve = 1 << 16;
 
-TString SubtablesFolder(const TTable& table) { return FileToSlash(table.Database().DatabaseDirectory() + u"/Subtables"); }
+TString SubtablesFolder(const TTable& table) {
+    return FileToSlash(table.Database().DatabaseDirectory() + u"/Subtables");
+}
 
 bool ReadCount(TFileReader& reader, int32_t& count) {
     if (!reader.ReadInteger(count)) return false;
@@ -143,7 +145,8 @@ bool TSubtable::LoadFile(THttpCommandStrings& output) {
                 for (int32_t index = 0; index < count; ++index) {
                     TSourceDimensionTreeSum entry;
                     int32_t dimension = 0;
-                    if (!reader.ReadInteger(dimension) || !reader.ReadInteger(entry.Tree) || !reader.ReadString(entry.Sum))
+                    if (!reader.ReadInteger(dimension) || !reader.ReadInteger(entry.Tree) ||
+                        !reader.ReadString(entry.Sum))
                         return false;
                     entry.Dimension = static_cast<const TDimension*>(dimensions.FindIdentifier(dimension));
                     if (!entry.Dimension) continue;
@@ -216,8 +219,7 @@ TString TSubtableList::ListFilePath(TStringView ext) const {
 bool TSubtableList::LoadFile(THttpCommandStrings& output) {
     const TString path = ListFilePath(u"tdat");
     if (!FileSystem().FileExists(path)) return true;
-    if (!LoadListFile(output, path, u"Subtables", [this] { return std::make_unique<TSubtable>(FTable); }))
-        return false;
+    if (!LoadListFile(output, path, u"Subtables", [this] { return std::make_unique<TSubtable>(FTable); })) return false;
     for (size_t index = 0; index < Count(); ++index)
         if (!At(index).LoadFile(output)) return false;
     return true;

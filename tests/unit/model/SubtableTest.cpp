@@ -125,8 +125,7 @@ protected:
             // An item number that names no item any more shows as #number.
             for (size_t at = 0; at < filter.Items.size(); ++at) {
                 const TItem* item = filter.Dimension->Items().FindItem(filter.Items[at]);
-                text += (at ? "," : "") +
-                        (item ? StrToUtf8(item->Name()) : "#" + std::to_string(filter.Items[at]));
+                text += (at ? "," : "") + (item ? StrToUtf8(item->Name()) : "#" + std::to_string(filter.Items[at]));
             }
         }
         return text;
@@ -135,8 +134,8 @@ protected:
     static std::string Source(const TSubtable& subtable) {
         std::string text;
         for (const TSourceDimensionTreeSum& entry : subtable.SourceSums())
-            text += (text.empty() ? "" : "|") + StrToUtf8(entry.Dimension->Name()) + "." +
-                    std::to_string(entry.Tree) + "." + StrToUtf8(entry.Sum);
+            text += (text.empty() ? "" : "|") + StrToUtf8(entry.Dimension->Name()) + "." + std::to_string(entry.Tree) +
+                    "." + StrToUtf8(entry.Sum);
         for (const TItem* item : subtable.SourceItems())
             text += (text.empty() ? "" : "|") + StrToUtf8(item->Dimension()->Name()) + "." + StrToUtf8(item->Name());
         return text;
@@ -216,8 +215,8 @@ TEST_F(SubtableTest, DateItemsGoUnderTheirOwnDimensionAndForeignDimensionsAreRef
     // A time item where the table has no time dimension, after an item that is taken: the first
     // stays, the walk stops at the refused one.
     TItem& anHour = static_cast<TItem&>(hour.Items()[0]);
-    EXPECT_FALSE(daily.Filters().AddItem(output, std::vector<TItem*>{&Item(Region, u"East"), &anHour,
-                                                                     &Item(Region, u"West")}));
+    EXPECT_FALSE(
+        daily.Filters().AddItem(output, std::vector<TItem*>{&Item(Region, u"East"), &anHour, &Item(Region, u"West")}));
     EXPECT_EQ(Lines(output), "Error: Dimension not in table.|Dimension=" + StrToUtf8(hour.Name()));
     EXPECT_EQ(Filters(daily), "Month:2024-03|Region:East");
     // A dimension the table does not hold at all, silently.
@@ -274,6 +273,15 @@ TEST_F(SubtableTest, TreeEditsReachTheSubtablesOfTablesHoldingTheDimension) {
     Geo->CreateTreeItem(*place);
     ASSERT_EQ(Lines(place->Output()), "OK");
     EXPECT_EQ(Filters(sales), "Region:North,South,West");
+
+    // A sum moved takes its items from the sums it left to those it joins; the entry on the sum it
+    // left stays while that sum exists.
+    auto move = Db.Command({u"Dimension=Region", u"Tree=Geo", u"Sum=Zero", u"Parent=Other"});
+    Geo->EditTreeSum(*move);
+    ASSERT_EQ(Lines(move->Output()), "OK");
+    EXPECT_EQ(Filters(sales), "Region:North,South,East,West");
+    EXPECT_EQ(Source(daily), "Region." + number + ".All");
+    EXPECT_EQ(Filters(daily), "");
 
     // A tree emptied: the entries whose sums went go.
     Geo->Clear();
@@ -391,11 +399,11 @@ TEST_F(SubtableTest, OldAndMissingObjectFiles) {
             for (int c = 0; c < 10; ++c) writer.WriteString(c == 0 ? u"Old caption" : u"");
             writer.WriteString(u"Items");
             writer.WriteInteger(4);
-            for (const auto& [dimension, item] : std::vector<std::pair<int32_t, int32_t>>{
-                     {Product.Number(), Item(Product, u"B").Number()},
-                     {Region.Number(), Item(Region, u"South").Number()},
-                     {Region.Number(), 99999},
-                     {Region.Number(), Item(Region, u"North").Number()}}) {
+            for (const auto& [dimension, item] :
+                 std::vector<std::pair<int32_t, int32_t>>{{Product.Number(), Item(Product, u"B").Number()},
+                                                          {Region.Number(), Item(Region, u"South").Number()},
+                                                          {Region.Number(), 99999},
+                                                          {Region.Number(), Item(Region, u"North").Number()}}) {
                 writer.WriteInteger(dimension);
                 writer.WriteInteger(item);
             }
@@ -496,9 +504,9 @@ TEST_F(SubtableTest, TheDumpWritesItemsThenResolvedSums) {
         TTextExport files(Utf8ToStr(dir.string()));
         ASSERT_TRUE(sales.SaveText(files, brackets, TTextEncoding::teUtf8));
         ASSERT_TRUE(files.Commit());
-        const fs::path path = dir / "Subtables" /
-                              (std::to_string(sales.Number()) + "#Sales_" + std::to_string(subtable.Number()) +
-                               "#My_set.txt");
+        const fs::path path =
+            dir / "Subtables" /
+            (std::to_string(sales.Number()) + "#Sales_" + std::to_string(subtable.Number()) + "#My_set.txt");
         std::string text = ReadBytes(path);
         ASSERT_TRUE(text.starts_with("\xEF\xBB\xBF")) << path;
         text.erase(0, 3);
