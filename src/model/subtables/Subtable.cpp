@@ -150,7 +150,8 @@ void TSubtable::FiltersFromSource() {
         sum->GetItems(true, true, items);
         FFilters.AddItem(items);
     }
-    FFilters.AddItem(FSourceItems);
+    // One by one: an item the table cannot take must not keep out the items after it.
+    for (TItem* item : FSourceItems) FFilters.AddItem(std::vector<TItem*>{item});
 }
 
 void TSubtable::ChangeTree(const TTree& tree) {
@@ -196,10 +197,21 @@ void TSubtable::DeleteTree(const std::vector<TTree*>& trees) {
     if (removed) FiltersFromSource();
 }
 
+// The table has dropped the dimension already. When it was the table's last date (time)
+// dimension, what the subtable holds of the other date (time) dimensions goes with it: the table
+// can no longer take it.
 void TSubtable::DeleteDimension(const TDimension& dimension) {
-    std::erase_if(FSourceSums, [&](const TSourceDimensionTreeSum& entry) { return entry.Dimension == &dimension; });
-    std::erase_if(FSourceItems, [&](const TItem* item) { return item->Dimension() == &dimension; });
+    const auto gone = [&](const TDimension* other) {
+        return !other || other == &dimension ||
+               ((dimension.IsDate() || dimension.IsTime()) && !FFilters.Accepts(*other));
+    };
+    std::erase_if(FSourceSums, [&](const TSourceDimensionTreeSum& entry) { return gone(entry.Dimension); });
+    std::erase_if(FSourceItems, [&](const TItem* item) { return gone(item->Dimension()); });
     FFilters.DeleteDimension(dimension);
+    for (size_t index = FFilters.Count(); index-- > 0;) {
+        const TDimension& held = *FFilters.Filter(index).Dimension;
+        if (gone(&held)) FFilters.DeleteDimension(held);
+    }
 }
 
 // Items held only through a sum are not touched: the tree's own change reaches the subtable.
@@ -212,6 +224,11 @@ void TSubtable::DeleteItems(const std::vector<TItem*>& items) {
         removed = true;
     }
     if (removed) FiltersFromSource();
+}
+
+void TSubtable::DeleteAllItems(const TDimension& dimension) {
+    if (std::erase_if(FSourceItems, [&](const TItem* item) { return item->Dimension() == &dimension; }) > 0)
+        FiltersFromSource();
 }
 
 }  // namespace molvex

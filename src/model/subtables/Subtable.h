@@ -16,6 +16,7 @@ class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
 class TTable;
+class TTextExport;
 class TTree;
 
 // The items of one dimension a subtable admits: ascending item numbers, each once.
@@ -54,9 +55,11 @@ public:
     bool FindFilter(const TDimension& dimension, size_t& index) const;
     TSubtableFilter& FindOrCreateFilter(const TDimension& dimension);
 
-private:
+    // Whether the table's storage holds the dimension; any date (time) dimension counts when the
+    // table holds some date (time) dimension.
     bool Accepts(const TDimension& dimension) const;
 
+private:
     const TTable* FTable;
     std::vector<TSubtableFilter> FList;
 };
@@ -107,8 +110,22 @@ public:
     void DeleteTree(const std::vector<TTree*>& trees);
     void DeleteDimension(const TDimension& dimension);
     void DeleteItems(const std::vector<TItem*>& items);
+    // Before all items of the dimension are freed: its source items go, and the filters are
+    // rebuilt when any did.
+    void DeleteAllItems(const TDimension& dimension);
 
     // ---- Files -----------------------------------------------------------------------------------
+    // Subtables/<table number>_<number>.tdat. A missing file leaves the subtable empty. The filters
+    // are the stored ones, not rebuilt. An item of a dimension the table no longer holds is
+    // dropped, and so is a sum of such a dimension: the system log names them.
+    bool LoadFile(THttpCommandStrings& output);
+    // Subtables/<table number>_<number>.temp; the database gives it the .tdat name.
+    bool SaveFile(THttpCommandStrings& output) const;
+    TString FilePath(TStringView ext) const;
+    // Subtables/<table number>#<table name>_<number>#<name>: a row per source item, then one per
+    // source sum that still resolves. Reports nothing; false when the file was not written.
+    bool SaveText(TTextExport& files, int32_t tableNumber, const TString& tableName, bool brackets,
+                  TTextEncoding coding) const;
 
     // ---- Commands --------------------------------------------------------------------------------
     // The subtable record: name, ten captions and Items, the items its filters admit (a sum counts

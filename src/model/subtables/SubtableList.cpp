@@ -52,4 +52,8 @@ void TSubtableList::DeleteItems(const std::vector<TItem*>& items) {
     for (size_t index = 0; index < Count(); ++index) At(index).DeleteItems(items);
 }
 
+void TSubtableList::DeleteAllItems(const TDimension& dimension) {
+    for (size_t index = 0; index < Count(); ++index) At(index).DeleteAllItems(dimension);
+}
+
 }  // namespace molvex

@@ -35,8 +35,18 @@ public:
     void DeleteDimension(const TDimension& dimension);
     void DeleteDimensions(const std::vector<const TDimension*>& dimensions);
     void DeleteItems(const std::vector<TItem*>& items);
+    // All items of the dimension are about to go.
+    void DeleteAllItems(const TDimension& dimension);
+    // Whether the table's storage holds the dimension, a date (time) dimension counting for any.
+    bool HoldsDimension(const TDimension& dimension) const;
 
     // ---- Files -----------------------------------------------------------------------------------
+    // Subtables/<table number>_List.tdat, then every subtable's file in list order; the first
+    // failure ends the load. A missing list file is a table without subtables.
+    bool LoadFile(THttpCommandStrings& output);
+    // Subtables/<table number>_List.temp (also with no subtables), then every subtable's .temp.
+    bool SaveFile(THttpCommandStrings& output) const;
+    TString ListFilePath(TStringView ext) const;
 
     // ---- Commands --------------------------------------------------------------------------------
     // Each guards itself. Create, copy and edit answer the subtable record; the others "OK" (with
@@ -59,8 +69,6 @@ public:
     void ShowSubtables(TDataCommand& command) const;
 
 private:
-    bool HoldsDimension(const TDimension& dimension) const;
-
     TTable& FTable;
 };
 

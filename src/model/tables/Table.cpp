@@ -217,6 +217,7 @@ bool TTable::DeleteDimensions(const TDimensionArray& dimensions, THttpCommandStr
         return false;
     }
     FStorage->DeleteDimensions(dimensions);
+    FSubtables->DeleteDimensions(std::vector<const TDimension*>(dimensions.begin(), dimensions.end()));
     deleted = static_cast<int32_t>(dimensions.size());
     return true;
 }
@@ -461,7 +462,7 @@ bool TTable::SaveFile(THttpCommandStrings& output) {
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
-    return saved && FStorage->SaveFile(output, Number());
+    return saved && FStorage->SaveFile(output, Number()) && FSubtables->SaveFile(output);
 }
 
 // Without its own file the table was never saved, and a storage file of its number belongs to
@@ -479,11 +480,16 @@ bool TTable::LoadFile(THttpCommandStrings& output) {
             // Sections of later versions are skipped as their name alone.
             return !reader.Failed();
         });
-    return loaded && FStorage->LoadFile(output, Number());
+    // The subtables after the storage: what they hold is checked against its dimensions.
+    return loaded && FStorage->LoadFile(output, Number()) && FSubtables->LoadFile(output);
 }
 
+// A failed file does not keep the others from being written.
 bool TTable::SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const {
-    return FStorage->SaveText(files, Number(), Name(), brackets, coding);
+    bool saved = FStorage->SaveText(files, Number(), Name(), brackets, coding);
+    for (size_t index = 0; index < FSubtables->Count(); ++index)
+        if (!FSubtables->At(index).SaveText(files, Number(), Name(), brackets, coding)) saved = false;
+    return saved;
 }
 
 // ---- TDimensionTable -----------------------------------------------------------------------

@@ -104,7 +104,7 @@ public:
     void ShowTableStructure(TDataCommand& command) const;
 
     // ---- Files -----------------------------------------------------------------------------------
-    // Tables/<number>.tdat (.temp when written), then the storage's file.
+    // Tables/<number>.tdat (.temp when written), then the storage's file, then the subtables'.
     bool LoadFile(THttpCommandStrings& output);
     bool SaveFile(THttpCommandStrings& output);
     bool SaveText(TTextExport& files, bool brackets, TTextEncoding coding) const;

@@ -14,6 +14,7 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/links/LinkList.h"
+#include "model/subtables/SubtableList.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "security/RoleList.h"
@@ -125,7 +126,10 @@ void TTableList::DeleteDimension(TDimension& dimension) {
     for (TIdentifier* table : holding) DeleteIdentifier(table);
 }
 
-// Links fixed on a deleted item go before the records do, so no link is left holding the item.
+// Links fixed on a deleted item go before the records do, so no link is left holding the item. The
+// subtables let go of the items before they are freed: their source items of the dimension go and
+// their filters are rebuilt. A subtable holds a date (time) item also when its table is keyed by
+// another date (time) dimension, so the subtables are asked by what they accept.
 void TTableList::DeleteItems(TDimension& dimension) {
     for (size_t i = Count(); i-- > 0;)
         if (TLinkList* links = Table(i).Storage().LinkList()) {
@@ -134,6 +138,10 @@ void TTableList::DeleteItems(TDimension& dimension) {
         }
     for (size_t i = Count(); i-- > 0;)
         if (Table(i).HoldsDimension(dimension)) Table(i).Clear();
+    for (size_t i = Count(); i-- > 0;) {
+        TSubtableList& subtables = Table(i).Subtables();
+        if (subtables.Count() > 0 && subtables.HoldsDimension(dimension)) subtables.DeleteAllItems(dimension);
+    }
 }
 
 void TTableList::DeleteItems(TDimension& dimension, const TIdentifierArray& items) {
@@ -146,8 +154,27 @@ void TTableList::DeleteItems(TDimension& dimension, const TIdentifierArray& item
             links->DeleteItems(dimension, fixed);
             break;
         }
-    for (size_t i = Count(); i-- > 0;)
+    for (size_t i = Count(); i-- > 0;) {
         if (Table(i).HoldsDimension(dimension)) Table(i).Storage().DeleteItems(dimension, deleted);
+        TSubtableList& subtables = Table(i).Subtables();
+        if (subtables.Count() > 0 && subtables.HoldsDimension(dimension)) subtables.DeleteItems(deleted);
+    }
+}
+
+void TTableList::DeleteTrees(const std::vector<TTree*>& trees) {
+    for (size_t i = Count(); i-- > 0;) Table(i).Subtables().DeleteTree(trees);
+}
+
+void TTableList::ChangeTree(TTree& tree) {
+    for (size_t i = Count(); i-- > 0;) Table(i).Subtables().ChangeTree(tree);
+}
+
+void TTableList::ChangeTreeSum(TTree& tree, TStringView oldName, TStringView newName) {
+    for (size_t i = 0; i < Count(); ++i) Table(i).Subtables().ChangeTreeSum(tree, oldName, newName);
+}
+
+void TTableList::ChangeTreeList(TTree& tree) {
+    for (size_t i = 0; i < Count(); ++i) Table(i).Subtables().ChangeTreeList(tree);
 }
 
 // ---- Users and roles -----------------------------------------------------------------------

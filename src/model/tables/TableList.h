@@ -40,11 +40,12 @@ public:
     void DeleteDimension(TDimension& dimension) override;
     void DeleteItems(TDimension& dimension) override;
     void DeleteItems(TDimension& dimension, const TIdentifierArray& items) override;
-    // Subtables follow trees; a table has none yet.
-    void DeleteTrees(const std::vector<TTree*>&) override {}
-    void ChangeTree(TTree&) override {}
-    void ChangeTreeSum(TTree&, TStringView, TStringView) override {}
-    void ChangeTreeList(TTree&) override {}
+    // Handed to the subtables of every table; each list ignores the trees of dimensions its table
+    // does not hold.
+    void DeleteTrees(const std::vector<TTree*>& trees) override;
+    void ChangeTree(TTree& tree) override;
+    void ChangeTreeSum(TTree& tree, TStringView oldName, TStringView newName) override;
+    void ChangeTreeList(TTree& tree) override;
 
     // ---- TPermissionHolders ----------------------------------------------------------------------
     void CopyUser(TUser& user, TUser& copy) override;

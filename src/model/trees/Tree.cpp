@@ -413,8 +413,9 @@ void TTree::EditTreeSum(TDataCommand& command) {
     Recalculate();
     command.Statistic().Value(u"Records", int32_t(1));
     output.Ok();
+    // The rename first, so that what follows the tree finds the sum by its new name.
     if (name != oldName) ChangeTreeSum(oldName, name);
-    if (moved) ChangeTree();
+    ChangeTree();
 }
 
 // A name is looked up again when its turn comes: it may have gone with a sum deleted before it.
@@ -651,6 +652,7 @@ int32_t TTree::DeleteItems() {
     FItemHash.Clear();
     Recalculate();
     FSubtrees->DeleteItems();
+    ChangeTreeList();
     return count;
 }
 

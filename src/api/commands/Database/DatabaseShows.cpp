@@ -9,6 +9,7 @@
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
 #include "model/links/LinkList.h"
+#include "model/subtables/SubtableList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
@@ -65,6 +66,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         // Each kind is shown unless its selector is given as false.
         const bool tables = !command.Given(u"Tables") || command.Bool(u"Tables");
         const bool fields = tables && (!command.Given(u"Fields") || command.Bool(u"Fields"));
+        const bool subtables = tables && (!command.Given(u"Subtables") || command.Bool(u"Subtables"));
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool links = !command.Given(u"Links") || command.Bool(u"Links");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
@@ -76,25 +78,32 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
-        // Tables come first, then dimensions with their trees, formulas and distributions, then links;
-        // the lists of calculations, commands, command groups, scripts and texts, and the subtables
-        // and table calculations under the tables, join with their subsystems.
+        // Tables with their fields and subtables come first, then dimensions with their trees, formulas
+        // and distributions, then links; the lists of calculations, commands, command groups, scripts
+        // and texts, and the table calculations under the tables, join with their subsystems.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
                  database.Tables().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
                 WriteTreeRow(command, 2, u"Table", identifier->Name(), false, rows);
-                if (!fields) continue;
-                const TTableStorage& storage = static_cast<const TTable*>(identifier)->Storage();
-                for (const TStorageDimension& level : storage.Dimensions()) {
-                    const TIdentifier* dimension = database.Dimensions().FindIdentifier(level.Number);
-                    if (dimension)
-                        WriteTreeRow(command, 3, u"Dimension", dimension->Name(), dimension->IsFixed(), rows);
+                const auto& table = static_cast<const TTable&>(*identifier);
+                if (fields) {
+                    const TTableStorage& storage = table.Storage();
+                    for (const TStorageDimension& level : storage.Dimensions()) {
+                        const TIdentifier* dimension = database.Dimensions().FindIdentifier(level.Number);
+                        if (dimension)
+                            WriteTreeRow(command, 3, u"Dimension", dimension->Name(), dimension->IsFixed(), rows);
+                    }
+                    for (const TField& field : storage.Doubles())
+                        WriteTreeRow(command, 3, u"Double", field.Name, false, rows);
+                    for (const TField& field : storage.Strings())
+                        WriteTreeRow(command, 3, u"String", field.Name, false, rows);
                 }
-                for (const TField& field : storage.Doubles())
-                    WriteTreeRow(command, 3, u"Double", field.Name, false, rows);
-                for (const TField& field : storage.Strings())
-                    WriteTreeRow(command, 3, u"String", field.Name, false, rows);
+                if (subtables) {
+                    for (const TIdentifier* subtable :
+                         table.Subtables().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                        WriteTreeRow(command, 3, u"Subtable", subtable->Name(), false, rows);
+                }
             }
         }
         if (dimensions) {
