@@ -15,7 +15,8 @@
 #   bench/links.sh [scale factor, default 1] [runs, default 3]
 #
 # BUILD=<build directory> (default build/bench-release) takes another optimised build; PG_RUNS
-# (default 1) repeats PostgreSQL's loads. Exits with 1 when a check fails.
+# (default 1) repeats PostgreSQL's loads; PG_SHARED_BUFFERS (default 1GB) sets its cache. Exits
+# with 1 when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sf="${1:-1}"
@@ -74,11 +75,15 @@ kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
 server_pid=
 
 # PostgreSQL: a private cluster, started after the server stopped so that neither shares the cores.
+# The trigger's updates leave a row version per line in the summary tables until the COPY commits:
+# shared buffers of 1 GB (the default is 128 MB) keep them in PostgreSQL's own cache, as the server
+# holds its tables in memory.
+PG_SHARED_BUFFERS="${PG_SHARED_BUFFERS:-1GB}"
 mkdir -p "$work/pg" "$work/pgsock"
 [ "$(id -u)" = 0 ] && chown postgres: "$work/pg" "$work/pgsock"
 "${as_pg[@]}" "$pg_bin/initdb" -D "$work/pg" -A trust -U postgres -N >/dev/null
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg" -l "$work/pg/server.log" -w \
-    -o "-p $pg_port -k $work/pgsock -c listen_addresses=" start >/dev/null
+    -o "-p $pg_port -k $work/pgsock -c listen_addresses= -c shared_buffers=$PG_SHARED_BUFFERS" start >/dev/null
 psql() { "${as_pg[@]}" /usr/bin/psql -X -q -h "$work/pgsock" -p "$pg_port" -U postgres -d postgres -v ON_ERROR_STOP=1 "$@"; }
 value() { awk -F= -v k="$1" '$1 == k { print $2 }' "$out/ours.txt"; }
 customers=$(value customers)

@@ -137,7 +137,10 @@ async function timeBoth(sql, reset, target) {
   return best;
 }
 
-const groupSql = `SELECT supplier, ${monthSql} AS month, sum(revenue) AS revenue FROM lineorder GROUP BY ALL`;
+// Grouped by the month's first day, the month's name made once per result row: strftime on every
+// line would cost DuckDB more than the grouping.
+const groupSql = `SELECT supplier, strftime(first_day, '%Y-%m') AS month, revenue FROM (SELECT supplier, ` +
+  `date_trunc('month', day) AS first_day, sum(revenue) AS revenue FROM lineorder GROUP BY ALL)`;
 const ctas = await timeBoth(`CREATE TABLE derived AS ${groupSql}`, 'DROP TABLE IF EXISTS derived', 'derived');
 await connection.run('CREATE TABLE copied (supplier INTEGER, month VARCHAR, revenue DOUBLE)');
 const insert = await timeBoth(`INSERT INTO copied ${groupSql}`, 'TRUNCATE copied', 'copied');
@@ -156,30 +159,34 @@ const goal = (ratio, bound, atMost) =>
 const linkedRate = lines / ours.linked_seconds;
 const singleRate = lines / ours.single_seconds;
 const pgRate = lines / pg.trigger_seconds;
+// The first run of a kind, apart from the best: later runs read a source unchanged since.
+const first = (name) => number(Number(String(ours[`${name}_all`] ?? '').split(' ')[0]), 3);
 const table = [
-  ['Set Records into Linked (2 links), Add=True', number(ours.linked_seconds, 2), rate(lines, ours.linked_seconds),
+  ['Set Records into Linked (2 links), Add=True', number(ours.linked_seconds, 2), first('linked'), rate(lines, ours.linked_seconds),
     number(linkedRate / singleRate, 2) + ' of Single', goal(linkedRate / singleRate, 0.5, false)],
-  ['Set Records into Single (no link), Add=True', number(ours.single_seconds, 2), rate(lines, ours.single_seconds), '', ''],
-  ['PostgreSQL COPY, AFTER INSERT trigger, 2 upserts', number(pg.trigger_seconds, 2), rate(lines, pg.trigger_seconds),
+  ['Set Records into Single (no link), Add=True', number(ours.single_seconds, 2), first('single'), rate(lines, ours.single_seconds), '', ''],
+  ['PostgreSQL COPY, AFTER INSERT trigger, 2 upserts', number(pg.trigger_seconds, 2), '', rate(lines, pg.trigger_seconds),
     'ours linked ' + number(linkedRate / pgRate, 2) + 'x', goal(linkedRate / pgRate, 5, false)],
-  ['PostgreSQL COPY, no trigger (reference)', number(pg.plain_seconds, 2), rate(lines, pg.plain_seconds), '', ''],
-  ['Create Link, derivation (Supplier x Month)', number(ours.derive_seconds, 3), rate(records, ours.derive_seconds),
+  ['PostgreSQL COPY, no trigger (reference)', number(pg.plain_seconds, 2), '', rate(lines, pg.plain_seconds), '', ''],
+  ['Create Link, derivation (Supplier x Month)', number(ours.derive_seconds, 3), first('derive'), rate(records, ours.derive_seconds),
     number(ours.derive_seconds / ctas[threads], 2) + ` of DuckDB ${threads}T`, goal(ours.derive_seconds / ctas[threads], 2, true)],
-  [`DuckDB CREATE TABLE AS GROUP BY, ${threads} threads`, number(ctas[threads], 3), rate(lines, ctas[threads]), '', ''],
-  ['DuckDB CREATE TABLE AS GROUP BY, 1 thread', number(ctas[1], 3), rate(lines, ctas[1]),
+  [`DuckDB CREATE TABLE AS GROUP BY, ${threads} threads`, number(ctas[threads], 3), '', rate(lines, ctas[threads]), '', ''],
+  ['DuckDB CREATE TABLE AS GROUP BY, 1 thread', number(ctas[1], 3), '', rate(lines, ctas[1]),
     number(ours.derive_seconds / ctas[1], 2) + ' ours / this', ''],
-  ['Copy Records SUM, Parallel=False', number(ours.copy_sequential_seconds, 3), rate(records, ours.copy_sequential_seconds),
+  ['Copy Records SUM, Parallel=False', number(ours.copy_sequential_seconds, 3), first('copy_sequential'), rate(records, ours.copy_sequential_seconds),
     number(ours.copy_sequential_seconds / insert[1], 2) + ' of DuckDB 1T', goal(ours.copy_sequential_seconds / insert[1], 1.5, true)],
-  [`Copy Records SUM, Parallel=True (${threads} threads)`, number(ours.copy_parallel_seconds, 3), rate(records, ours.copy_parallel_seconds),
+  [`Copy Records SUM, Parallel=True (${threads} threads)`, number(ours.copy_parallel_seconds, 3), first('copy_parallel'), rate(records, ours.copy_parallel_seconds),
     number(ours.copy_parallel_seconds / insert[threads], 2) + ` of DuckDB ${threads}T`, goal(ours.copy_parallel_seconds / insert[threads], 1.5, true)],
-  ['DuckDB INSERT INTO SELECT GROUP BY, 1 thread', number(insert[1], 3), rate(lines, insert[1]), '', ''],
-  [`DuckDB INSERT INTO SELECT GROUP BY, ${threads} threads`, number(insert[threads], 3), rate(lines, insert[threads]), '', ''],
+  ['DuckDB INSERT INTO SELECT GROUP BY, 1 thread', number(insert[1], 3), '', rate(lines, insert[1]), '', ''],
+  [`DuckDB INSERT INTO SELECT GROUP BY, ${threads} threads`, number(insert[threads], 3), '', rate(lines, insert[threads]), '', ''],
 ];
 
 console.log(`\nTable links, SSB lineorder at scale factor ${ours.scale_factor}: ${lines} lines, ${records} distinct keys ` +
   `(the server's records/s count lines written, or source records read); best of ${ours.runs} runs ` +
   `(PostgreSQL: ${pg.runs ?? '-'}), DuckDB best of ${runs}\n`);
-printTable(['measure', 'seconds', 'records/s', 'ratio', 'goal'], table);
+printTable(['measure', 'best s', 'first s', 'records/s', 'ratio', 'goal'], table);
+console.log('records/s and ratios from the best run; first s: the first run (the storage orders the records written ' +
+  'and builds its code columns on the first read after writes; later runs read the unchanged source)');
 console.log(`\nserver resident memory (VmRSS): ${number(ours.resident_before / 1e6)} MB before the loads, ` +
   `${number(ours.resident_after / 1e6)} MB after them (Linked and Single filled, ${ours.a_records} records in ` +
   `BySupplierMonth, ${ours.b_records} in ByCustomerYear)`);
