@@ -66,9 +66,11 @@ function compare(label, path, expected) {
     fail(`${label}: no records (${path})`);
     return `NO (missing)`;
   }
-  const got = toMap(readCsv(path).rows);
+  const list = readCsv(path).rows;
+  const got = toMap(list);
   let difference = '';
-  if (got.size !== expected.size) difference = `${got.size} records, expected ${expected.size}`;
+  if (got.size !== list.length) difference = `${list.length - got.size} keys answered twice`;
+  else if (got.size !== expected.size) difference = `${got.size} records, expected ${expected.size}`;
   for (const [key, values] of expected) {
     if (difference) break;
     const have = got.get(key);
