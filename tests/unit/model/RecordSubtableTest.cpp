@@ -51,17 +51,17 @@ protected:
         CreateItems(u"Geo", u"NorthSouth", u"North,South");
 
         Ok(&W::SetRecords, {u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Amount].[1]",
-                           u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
-                           u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
-                           u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
-        Ok(&W::SetRecords, {u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Budget].[10]",
-                           u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Budget].[20]",
-                           u"RECORD=[I].[Region].[East],[I].[Product].[B],[V].[Budget].[40]"},
+                            u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
+                            u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
+                            u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
+        Ok(&W::SetRecords,
+           {u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Budget].[10]",
+            u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Budget].[20]",
+            u"RECORD=[I].[Region].[East],[I].[Product].[B],[V].[Budget].[40]"},
            &Plan);
-        Ok(&W::SetRecords, {u"RECORD=[I].[Day].[2024-02-29],[V].[Amount].[1]",
-                           u"RECORD=[I].[Day].[2024-03-01],[V].[Amount].[2]",
-                           u"RECORD=[I].[Day].[2024-03-31],[V].[Amount].[3]",
-                           u"RECORD=[I].[Day].[2024-04-01],[V].[Amount].[4]"},
+        Ok(&W::SetRecords,
+           {u"RECORD=[I].[Day].[2024-02-29],[V].[Amount].[1]", u"RECORD=[I].[Day].[2024-03-01],[V].[Amount].[2]",
+            u"RECORD=[I].[Day].[2024-03-31],[V].[Amount].[3]", u"RECORD=[I].[Day].[2024-04-01],[V].[Amount].[4]"},
            &Daily);
 
         AddSubtable(Sales, u"S1", {&Item(u"North")});
@@ -178,7 +178,10 @@ TEST_F(RecordSubtable, ASubtableAnswersAsItsFilterLines) {
          u"S1",
          {u"FILTER=[Region].[North]"},
          &Sales},
-        {&Q::ConsolidateTree, {u"TREE=[Region].[Geo]", u"SUM=Amount"}, u"S2", {u"FILTER=[Region].[North],[Product].[A]"},
+        {&Q::ConsolidateTree,
+         {u"TREE=[Region].[Geo]", u"SUM=Amount"},
+         u"S2",
+         {u"FILTER=[Region].[North],[Product].[A]"},
          &Sales},
         {&Q::ShowTableItems, {u"DIMENSION=Product"}, u"S1", {u"FILTER=[Region].[North]"}, &Sales},
         {&Q::ShowTableFilled, {}, u"S1", {u"FILTER=[Region].[North]"}, &Sales},
@@ -226,7 +229,10 @@ TEST_F(RecordSubtable, WritesOfManyRecordsStayInTheSubtable) {
         const char* Stored;
     } cases[] = {
         {&W::DeleteRecords, {u"SUBTABLE=S1"}, "OK|Records=2", "South:A=3|East:C=4"},
-        {&W::DeleteRecords, {u"SUBTABLE=Nope"}, "Error: Not found.|Subtable=Nope", "North:A=1|North:B=2|South:A=3|East:C=4"},
+        {&W::DeleteRecords,
+         {u"SUBTABLE=Nope"},
+         "Error: Not found.|Subtable=Nope",
+         "North:A=1|North:B=2|South:A=3|East:C=4"},
         {&W::UpdateRecords,
          {u"SUBTABLE=Pair", u"VALUE=[Amount].[9]"},
          "OK|Records=2",
@@ -235,6 +241,16 @@ TEST_F(RecordSubtable, WritesOfManyRecordsStayInTheSubtable) {
          {u"SUBTABLE=S1", u"CHANGE=[Region].[West]"},
          "OK|Records=2",
          "South:A=3|East:C=4|West:A=1|West:B=2"},
+        // The old item of a change stands for its level's filters, but the subtable still narrows:
+        // South lies outside S1, and S2 keeps the product A.
+        {&W::ChangeRecords,
+         {u"SUBTABLE=S1", u"CHANGE=[Region].[South].[West]"},
+         "OK|Records=0",
+         "North:A=1|North:B=2|South:A=3|East:C=4"},
+        {&W::ChangeRecords,
+         {u"SUBTABLE=S2", u"CHANGE=[Region].[North].[West]"},
+         "OK|Records=1",
+         "North:B=2|South:A=3|East:C=4|West:A=1"},
         // North with every product: two records there already, one made.
         {&W::CreateRecords,
          {u"SUBTABLE=S1", u"VALUE=[Amount].[5]", u"ADD=TRUE"},
@@ -258,9 +274,9 @@ TEST_F(RecordSubtable, WritesOfManyRecordsStayInTheSubtable) {
         SCOPED_TRACE(StrToUtf8(StrJoin(c.Input, u" ", false, false, false)));
         Ok(&W::DeleteRecords, {});
         Ok(&W::SetRecords, {u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Amount].[1]",
-                           u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
-                           u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
-                           u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
+                            u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
+                            u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
+                            u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
         EXPECT_EQ(Run(c.Write, c.Input), c.Answer);
         EXPECT_EQ(Stored(), c.Stored);
     }
@@ -269,10 +285,11 @@ TEST_F(RecordSubtable, WritesOfManyRecordsStayInTheSubtable) {
 // A month subtable on a table keyed by day creates the days of that month.
 TEST_F(RecordSubtable, AMonthSubtableCreatesTheDaysOfTheMonth) {
     EXPECT_EQ(Run(&W::CreateRecords, {u"SUBTABLE=March", u"CHECK=TRUE"}, &Daily), "OK|Records=31");
-    EXPECT_EQ(Run(&W::CreateRecords, {u"SUBTABLE=March", u"FILTER=[Day].[2024-03-01],[Day].[2024-04-01]",
-                                      u"VALUE=[Amount].[1]", u"ADD=TRUE"},
-                  &Daily),
-              "OK|Records=1|NewRecords=0");
+    EXPECT_EQ(
+        Run(&W::CreateRecords,
+            {u"SUBTABLE=March", u"FILTER=[Day].[2024-03-01],[Day].[2024-04-01]", u"VALUE=[Amount].[1]", u"ADD=TRUE"},
+            &Daily),
+        "OK|Records=1|NewRecords=0");
     EXPECT_EQ(Stored(&Daily), "2024-02-29=1|2024-03-01=3|2024-03-31=3|2024-04-01=4");
 }
 
@@ -301,34 +318,45 @@ TEST_F(RecordSubtable, ASubtableAddressesOneRecord) {
          {u"ITEM=[Region].[South]", u"SUBTABLE=S2", u"VALUE=[Amount].[7]"},
          "Error: Dimension already exists.|Dimension=Region",
          "North:A=1|North:B=2|South:A=3|East:C=4"},
-        {&W::SetRecord, {u"SUBTABLE=S1", u"VALUE=[Amount].[7]"}, "Error: Dimension is missing.|Dimension=Product",
+        {&W::SetRecord,
+         {u"SUBTABLE=S1", u"VALUE=[Amount].[7]"},
+         "Error: Dimension is missing.|Dimension=Product",
          "North:A=1|North:B=2|South:A=3|East:C=4"},
         // Pair holds two regions: they cannot both be the record's.
-        {&W::SetRecord, {u"SUBTABLE=Pair"}, "Error: Dimension already exists.|Dimension=Region",
+        {&W::SetRecord,
+         {u"SUBTABLE=Pair"},
+         "Error: Dimension already exists.|Dimension=Region",
          "North:A=1|North:B=2|South:A=3|East:C=4"},
-        {&W::SetRecord, {u"SUBTABLE=Nope"}, "Error: Not found.|Subtable=Nope", "North:A=1|North:B=2|South:A=3|East:C=4"},
+        {&W::SetRecord,
+         {u"SUBTABLE=Nope"},
+         "Error: Not found.|Subtable=Nope",
+         "North:A=1|North:B=2|South:A=3|East:C=4"},
         // Set Records: the subtable's items replace the record's own, in every record.
         {&W::SetRecords,
          {u"SUBTABLE=S1", u"RECORD=[I].[Product].[C],[V].[Amount].[5]",
           u"RECORD=[I].[Region].[South],[I].[Product].[B],[V].[Amount].[6]"},
          "OK|Records=2|New=1",
          "North:A=1|North:B=6|North:C=5|South:A=3|East:C=4"},
-        {&W::SetRecords, {u"SUBTABLE=Nope", u"RECORD=[I].[Product].[C],[V].[Amount].[5]"},
-         "Error: Not found.|Subtable=Nope", "North:A=1|North:B=2|South:A=3|East:C=4"},
+        {&W::SetRecords,
+         {u"SUBTABLE=Nope", u"RECORD=[I].[Product].[C],[V].[Amount].[5]"},
+         "Error: Not found.|Subtable=Nope",
+         "North:A=1|North:B=2|South:A=3|East:C=4"},
         {&W::SetTreeRecords,
          {u"SUBTABLE=S2", u"VALUE=[Amount].[9]"},
          "OK|Records=1",
          "North:A=9|North:B=2|South:A=3|East:C=4"},
-        {&W::SetTreeRecords, {u"SUBTABLE=S2", u"ITEM=[Product].[B]"}, "Error: Dimension already exists.|Dimension=Product",
+        {&W::SetTreeRecords,
+         {u"SUBTABLE=S2", u"ITEM=[Product].[B]"},
+         "Error: Dimension already exists.|Dimension=Product",
          "North:A=1|North:B=2|South:A=3|East:C=4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(StrToUtf8(StrJoin(c.Input, u" ", false, false, false)));
         Ok(&W::DeleteRecords, {});
         Ok(&W::SetRecords, {u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Amount].[1]",
-                           u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
-                           u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
-                           u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
+                            u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
+                            u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
+                            u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
         EXPECT_EQ(Run(c.Write, c.Input), c.Answer);
         EXPECT_EQ(Stored(), c.Stored);
     }
@@ -368,9 +396,9 @@ TEST_F(RecordSubtable, LookupSubtableNarrowsTheLookupTable) {
         SCOPED_TRACE(StrToUtf8(StrJoin(c.Input, u" ", false, false, false)));
         Ok(&W::DeleteRecords, {});
         Ok(&W::SetRecords, {u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Amount].[1]",
-                           u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
-                           u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
-                           u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
+                            u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
+                            u"RECORD=[I].[Region].[South],[I].[Product].[A],[V].[Amount].[3]",
+                            u"RECORD=[I].[Region].[East],[I].[Product].[C],[V].[Amount].[4]"});
         Request = Db.Command(c.Input);
         TRecordLookup lookup(Sales, Plan);
         test::RunBound(lookup, &TRecordLookup::LookupRecords, *Request);

@@ -85,8 +85,8 @@ public:
     // The request's lines in their order: its filters and the table's subtable it names into
     // selection, its columns (with valuesOnly the value columns alone) and sort keys here; false at
     // the first failing line, its error written.
-    bool Apply(const TTable& table, const TRecordRequest& request, TRecordSelection& selection,
-               TDataCommand& command, bool valuesOnly = false);
+    bool Apply(const TTable& table, const TRecordRequest& request, TRecordSelection& selection, TDataCommand& command,
+               bool valuesOnly = false);
     // The date groups of the selects (TSelectPlanner::CreateDateGroups), once the filter is closed
     // and before it is loaded.
     bool CreateDateGroups(THttpCommandStrings& output);

@@ -83,6 +83,10 @@ public:
     // conversion; a dimension the storage lacks narrows nothing. LoadAndOptimize does it when no
     // one did before; a record creation must before it fills the empty levels.
     void ApplySubtable();
+    // Whether the subtable not yet applied admits the item on its dimension's level: every filter
+    // of the subtable that reaches that level holds it (a date or time item converted to the
+    // filter's dimension). True without a subtable.
+    bool SubtableAdmits(TItem& item) const;
 
     // ---- Loading, right before the walk ----
     // Narrows the filters by the subtable and the caller's item permissions (an empty intersection

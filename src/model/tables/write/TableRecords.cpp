@@ -708,6 +708,12 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
         }
         for (size_t level = 0; level < narrowed.size(); ++level)
             if (oldChanges[level] != 1) narrowed[level].reset();
+        // The old item replaces the request's own filters of its level, not the subtable: one the
+        // subtable leaves out takes no record.
+        std::vector<bool> outside(static_cast<size_t>(levelsCount), false);
+        for (const TChange& change : changes)
+            if (change.Old && narrowed[static_cast<size_t>(change.Index)])
+                outside[static_cast<size_t>(change.Index)] = !selection.ItemsFilter().SubtableAdmits(*change.Old);
         for (const TChange& change : changes) {
             if (change.Old && !change.Old->Dimension()->Items().CheckPermission(command, *change.Old)) return;
             if (!change.New->Dimension()->Items().CheckPermission(command, *change.New)) return;
@@ -716,7 +722,7 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
         selection.Load(false);
         const auto admits = [&](int32_t level, int32_t item) {
             const std::optional<int32_t>& only = narrowed[static_cast<size_t>(level)];
-            return only ? item == *only : selection.Admits(level, item);
+            return only ? item == *only && !outside[static_cast<size_t>(level)] : selection.Admits(level, item);
         };
         const auto test = [&](const int32_t* items, uint32_t record) { return selection.CheckFields(items, record); };
         const TStorageSumArray noSums;
