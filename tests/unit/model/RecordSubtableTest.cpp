@@ -8,8 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "api/commands/Dimension/Formula/FormulaCommands.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/ItemList.h"
+#include "model/formulas/FormulaList.h"
 #include "model/subtables/Subtable.h"
 #include "model/subtables/SubtableList.h"
 #include "model/tables/Table.h"
@@ -29,8 +31,8 @@ using Q = TTableQueries;
 using W = TTableRecords;
 
 // Sales keyed by Region (North, South, East, West; the tree Geo with the sum NorthSouth over North
-// and South) and Product (A, B, C) with the Double Amount: North:A=1, North:B=2, South:A=3,
-// East:C=4. Plan has the same keys and the Double Budget; Daily is keyed by Day. The subtables of
+// and South, the formula Plan of the rows North and South) and Product (A, B, C) with the Double Amount: North:A=1,
+// North:B=2, South:A=3, East:C=4. Plan has the same keys and the Double Budget; Daily is keyed by Day. The subtables of
 // Sales: S1 the region North, S2 North and A (one item per dimension), Pair the sum NorthSouth and
 // the product A; of Daily: March the month 2024-03.
 class RecordSubtable : public test::TreeTest {
@@ -49,6 +51,14 @@ protected:
         CreateTree({u"Tree=Geo"});
         CreateSum(u"Geo", u"<Top>", u"NorthSouth");
         CreateItems(u"Geo", u"NorthSouth", u"North,South");
+        for (const char16_t* item : {u"", u"North", u"South"}) {
+            auto command = Command({u"Formula=Plan", u"Item=" + TString(item)});
+            if (*item)
+                Db.Run(&CreateFormulaItemDeclaration, *command);
+            else
+                Region.Formulas().CreateFormula(*command);
+            EXPECT_EQ(test::Answer(*command).find("Error"), std::string::npos) << test::Answer(*command);
+        }
 
         Ok(&W::SetRecords, {u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Amount].[1]",
                             u"RECORD=[I].[Product].[B],[V].[Amount].[2]",
@@ -180,6 +190,11 @@ TEST_F(RecordSubtable, ASubtableAnswersAsItsFilterLines) {
          &Sales},
         {&Q::ConsolidateTree,
          {u"TREE=[Region].[Geo]", u"SUM=Amount"},
+         u"S2",
+         {u"FILTER=[Region].[North],[Product].[A]"},
+         &Sales},
+        {&Q::ConsolidateFormula,
+         {u"FORMULA=[Region].[Plan]", u"SUM=Amount"},
          u"S2",
          {u"FILTER=[Region].[North],[Product].[A]"},
          &Sales},
