@@ -44,9 +44,9 @@ bool TConsolidationPlanner::AddValue(TDataCommand& command, const TRecordParamet
     return Add(command, parameter);
 }
 
-bool TConsolidationPlanner::Apply(const TRecordRequest& request, TRecordSelection& selection, TDataCommand& command,
-                                  bool valuesOnly) {
-    return request.Apply(&selection, {0, request.Switches.NullFactor, true}, command.Output(),
+bool TConsolidationPlanner::Apply(const TTable& table, const TRecordRequest& request, TRecordSelection& selection,
+                                  TDataCommand& command, bool valuesOnly) {
+    return request.Apply(&table, &selection, {0, request.Switches.NullFactor, true}, command.Output(),
                          [&](const TRecordParameter& parameter) {
                              return valuesOnly ? AddValue(command, parameter) : Add(command, parameter);
                          });

@@ -23,6 +23,7 @@ class TQueryVisual;
 class TRecordSelection;
 class TStorageFieldsFilter;
 class TStorageItemsFilter;
+class TTable;
 
 // What a consolidation reads besides its columns and filters: the request's switches, and the
 // server's threads per query (DataServiceMaxThreadsPerQuery) with the size below which one thread
@@ -81,10 +82,10 @@ public:
     // Only the value columns: fields, grouped fields and calculated fields, for the consolidations
     // along a tree or formula, whose one dimension is the tree's or formula's.
     bool AddValue(TDataCommand& command, const TRecordParameter& parameter);
-    // The request's lines in their order: its filters into selection, its columns (with valuesOnly
-    // the value columns alone) and sort keys here; false at the first failing line, its error
-    // written.
-    bool Apply(const TRecordRequest& request, TRecordSelection& selection, TDataCommand& command,
+    // The request's lines in their order: its filters and the table's subtable it names into
+    // selection, its columns (with valuesOnly the value columns alone) and sort keys here; false at
+    // the first failing line, its error written.
+    bool Apply(const TTable& table, const TRecordRequest& request, TRecordSelection& selection, TDataCommand& command,
                bool valuesOnly = false);
     // The date groups of the selects (TSelectPlanner::CreateDateGroups), once the filter is closed
     // and before it is loaded.

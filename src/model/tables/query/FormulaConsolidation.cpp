@@ -69,7 +69,7 @@ bool TFormulaConsolidation::Parse() {
     const TRecordSwitches& options = FRequest.Switches;
     // Each value column is planned when the walk reaches it, so the first failing line of any kind
     // answers.
-    if (!FPlanner.Apply(FRequest, FSelection, FCommand, true)) return false;
+    if (!FPlanner.Apply(FTable, FRequest, FSelection, FCommand, true)) return false;
     FFormat = options.Format;
     FInvisibles = options.Invisibles;
     FSumsOnly = options.SumsOnly;

@@ -342,15 +342,32 @@ void TItemsFilterPlanner::Narrow(TFilter& filter, const std::vector<int32_t>& it
     filter.Restricted = true;
 }
 
-void TItemsFilterPlanner::LoadAndOptimize(bool create, TConversionPlan& conversions, TStorageItemsFilter& plan) {
-    if (FSubtable) {
-        for (size_t index = 0; index < FSubtable->FilterCount(); ++index) {
-            const std::vector<int32_t>& items = FSubtable->FilterItems(index);
-            const int32_t level = FindFilterList(FSubtable->FilterDimension(index));
-            if (items.empty() || level < 0) continue;
-            Narrow(FindOrCreateFilter(level, FSubtable->FilterDimension(index)), items);
-        }
+void TItemsFilterPlanner::ApplySubtable() {
+    if (!FSubtable) return;
+    for (size_t index = 0; index < FSubtable->FilterCount(); ++index) {
+        const std::vector<int32_t>& items = FSubtable->FilterItems(index);
+        const int32_t level = FindFilterList(FSubtable->FilterDimension(index));
+        if (items.empty() || level < 0) continue;
+        Narrow(FindOrCreateFilter(level, FSubtable->FilterDimension(index)), items);
     }
+    FSubtable = nullptr;
+}
+
+bool TItemsFilterPlanner::SubtableAdmits(TItem& item) const {
+    if (!FSubtable) return true;
+    const int32_t level = FindFilterList(*item.Dimension());
+    for (size_t index = 0; index < FSubtable->FilterCount(); ++index) {
+        const TDimension& dimension = FSubtable->FilterDimension(index);
+        const std::vector<int32_t>& items = FSubtable->FilterItems(index);
+        if (items.empty() || level < 0 || FindFilterList(dimension) != level) continue;
+        const int32_t number = &dimension == item.Dimension() ? item.Number() : ConvertItemNumber(item, dimension);
+        if (!std::binary_search(items.begin(), items.end(), number)) return false;
+    }
+    return true;
+}
+
+void TItemsFilterPlanner::LoadAndOptimize(bool create, TConversionPlan& conversions, TStorageItemsFilter& plan) {
+    ApplySubtable();
     for (int32_t index = 0; index < Count(); ++index) {
         const TDimension& dimension = *FLevels[static_cast<size_t>(index)].Dimension;
         const TPermittedItemsPtr permitted = dimension.Items().PermittedItems(FCommand);

@@ -78,6 +78,15 @@ public:
     void Consolidate(int32_t dateOffset, TDateCalc dateCalc);
     // The subtable the command names, or nullptr.
     void SetSubtable(const TItemsFilterSubtable* subtable) { FSubtable = subtable; }
+    // Narrows the filters by the subtable now, once no parameter adds items any more, and forgets
+    // it. A filter of a date (time) dimension narrows the table's date (time) level through its
+    // conversion; a dimension the storage lacks narrows nothing. LoadAndOptimize does it when no
+    // one did before; a record creation must before it fills the empty levels.
+    void ApplySubtable();
+    // Whether the subtable not yet applied admits the item on its dimension's level: every filter
+    // of the subtable that reaches that level holds it (a date or time item converted to the
+    // filter's dimension). True without a subtable.
+    bool SubtableAdmits(TItem& item) const;
 
     // ---- Loading, right before the walk ----
     // Narrows the filters by the subtable and the caller's item permissions (an empty intersection

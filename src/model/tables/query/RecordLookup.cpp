@@ -14,6 +14,7 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/subtables/Subtable.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/RecordSelection.h"
@@ -285,13 +286,18 @@ bool Bind(const TRecordRequest& request, TDataCommand& command, const TLookupSid
                 return lookup.Apply({TRecordOption::roFilterRange, text}, shifted);
             case TRecordOption::roLookupFilterTree:
                 return lookup.Apply({TRecordOption::roFilterTree, text}, shifted);
-            case TRecordOption::roLookupSubtable:
-                return TRecordRequest::FindSubtable(command.Output(), text);
+            // A subtable of the table filled, whose filters narrow the lookup table's records.
+            case TRecordOption::roLookupSubtable: {
+                const TSubtable* subtable = nullptr;
+                if (!TRecordRequest::FindSubtable(command.Output(), &sides.Table, text, subtable)) return false;
+                lookup.ApplySubtable(subtable);
+                return true;
+            }
             default:
                 return true;
         }
     };
-    return request.Apply(&sides.Selection, own, command.Output(), apply);
+    return request.Apply(&sides.Table, &sides.Selection, own, command.Output(), apply);
 }
 
 // An admitted record to fill: its items and where it is.

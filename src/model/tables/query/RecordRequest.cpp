@@ -7,6 +7,10 @@
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
 #include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/ItemList.h"
+#include "model/subtables/SubtableList.h"
+#include "model/tables/Table.h"
 #include "model/tables/query/RecordSelection.h"
 #include "security/User.h"
 
@@ -198,11 +202,24 @@ bool TRecordRequest::CheckDateOffset(THttpCommandStrings& output) const {
     return ParseDateOffset(output, *FBadDateOffset, offset);
 }
 
-bool TRecordRequest::FindSubtable(THttpCommandStrings& output, TStringView name) {
+bool TRecordRequest::FindSubtable(THttpCommandStrings& output, const TTable* table, TStringView name,
+                                  const TSubtable*& subtable) {
+    subtable = nullptr;
     if (StrTrimView(name).empty()) return true;
+    if (table) subtable = table->Subtables().FindSubtable(name);
+    if (subtable) return true;
     output.Error(u"Not found.");
     output.Value(u"Subtable", name);
     return false;
+}
+
+void TRecordRequest::SubtableItems(const TSubtable& subtable, TItemArray& items) {
+    items.clear();
+    for (size_t index = 0; index < subtable.FilterCount(); ++index) {
+        const TItemList& list = subtable.FilterDimension(index).Items();
+        for (const int32_t number : subtable.FilterItems(index))
+            if (TItem* item = list.FindItem(number)) items.push_back(item);
+    }
 }
 
 bool TRecordRequest::FindTablecalculation(THttpCommandStrings& output, TStringView name) {
@@ -212,8 +229,9 @@ bool TRecordRequest::FindTablecalculation(THttpCommandStrings& output, TStringVi
     return false;
 }
 
-bool TRecordRequest::Apply(TRecordSelection* selection, const TRecordItemFlags& flags, THttpCommandStrings& output,
-                           const std::function<bool(const TRecordParameter&)>& own) const {
+bool TRecordRequest::Apply(const TTable* table, TRecordSelection* selection, const TRecordItemFlags& flags,
+                           THttpCommandStrings& output, const std::function<bool(const TRecordParameter&)>& own,
+                           const std::function<bool(const TSubtable&)>& place) const {
     for (const TRecordParameter& parameter : Parameters) {
         bool done = true;
         switch (parameter.Option) {
@@ -225,9 +243,16 @@ bool TRecordRequest::Apply(TRecordSelection* selection, const TRecordItemFlags& 
             case O::roFilterTreeFactor:
                 done = selection ? selection->Apply(parameter, flags) : own(parameter);
                 break;
-            case O::roSubtable:
-                done = FindSubtable(output, parameter.Text);
+            case O::roSubtable: {
+                const TSubtable* subtable = nullptr;
+                done = FindSubtable(output, table, parameter.Text, subtable);
+                if (!done) break;
+                if (selection)
+                    selection->ApplySubtable(subtable);
+                else if (subtable && place)
+                    done = place(*subtable);
                 break;
+            }
             case O::roTablecalculation:
                 done = FindTablecalculation(output, parameter.Text);
                 break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/TypeString.h"
+#include "model/dimensions/Item.h"
 #include "storage/TypeStorage.h"
 
 namespace molvex {
@@ -13,6 +14,8 @@ namespace molvex {
 class TDataCommand;
 class THttpCommandStrings;
 class TRecordSelection;
+class TSubtable;
+class TTable;
 class TUser;
 
 // The record parameters that a record command applies in the order of its lines: the order decides
@@ -166,15 +169,31 @@ public:
 
     // Walks the parameters in line order and stops at the first that fails, its error written.
     // The filters (FILTER, FILTERATTRIBUTE, FILTERFIELD, FILTERRANGE, FILTERTREE, FILTERTREEFACTOR)
-    // go to the selection with the flags, SUBTABLE and TABLECALCULATION are checked here; every
-    // other parameter, and the filters when there is no selection, goes to own.
+    // go to the selection with the flags; SUBTABLE names a subtable of the table, which narrows
+    // the selection (a later line replaces an earlier one) or, without a selection, goes to place
+    // (an operation that names one record fills its slots with the subtable's items);
+    // TABLECALCULATION is checked here; every other parameter, and the filters when there is no
+    // selection, goes to own.
+    bool Apply(const TTable* table, TRecordSelection* selection, const TRecordItemFlags& flags,
+               THttpCommandStrings& output, const std::function<bool(const TRecordParameter&)>& own,
+               const std::function<bool(const TSubtable&)>& place = {}) const;
+    // The same without a table: it has no subtables, and every SUBTABLE name is "Not found.".
     bool Apply(TRecordSelection* selection, const TRecordItemFlags& flags, THttpCommandStrings& output,
-               const std::function<bool(const TRecordParameter&)>& own) const;
+               const std::function<bool(const TRecordParameter&)>& own) const {
+        return Apply(nullptr, selection, flags, output, own);
+    }
 
-    // The tables hold no subtables and no table calculations yet: a name is "Not found." with
-    // Subtable (Tablecalculation); an empty one names none.
-    static bool FindSubtable(THttpCommandStrings& output, TStringView name);
+    // The subtable of the table that a SUBTABLE (LOOKUPSUBTABLE) value names, trimmed and without
+    // regard to case: "Not found." with Subtable=<name> when the table has none of that name (or
+    // there is no table). An empty value names none: true with nullptr.
+    static bool FindSubtable(THttpCommandStrings& output, const TTable* table, TStringView name,
+                             const TSubtable*& subtable);
+    // The tables hold no table calculations yet: a name is "Not found." with Tablecalculation; an
+    // empty one names none.
     static bool FindTablecalculation(THttpCommandStrings& output, TStringView name);
+    // The items of the subtable's filters, filter after filter (ascending by dimension number), each
+    // filter's ascending by number: the order in which an operation naming one record places them.
+    static void SubtableItems(const TSubtable& subtable, TItemArray& items);
 
 private:
     std::optional<TString> FBadDateOffset;

@@ -37,6 +37,9 @@ public:
 
     // Applies one filter parameter (any other passes); false with the error written.
     bool Apply(const TRecordParameter& parameter, const TRecordItemFlags& flags);
+    // SUBTABLE: the subtable's filters narrow the items filter as it is loaded, whatever filter lines
+    // come before or after; nullptr drops an earlier one.
+    void ApplySubtable(const TItemsFilterSubtable* subtable) { FItemsFilter.SetSubtable(subtable); }
     // After the walk: the factor levels (when FILTERTREEFACTOR is accepted) and the attribute check.
     void Close(bool treeFactor);
     // The engine's plan for a reading walk (create false) or a record creation.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "command/DataCommand.h"
@@ -60,6 +61,16 @@ public:
             return FailValue(command.Output(), u"Dimension already exists.", u"Dimension", dimension.Name());
         slot = &item;
         return true;
+    }
+    // SUBTABLE: every item of the subtable's filters placed as an item named by the request.
+    std::function<bool(const TSubtable&)> PlaceSubtable(TDataCommand& command) {
+        return [this, &command](const TSubtable& subtable) {
+            TItemArray items;
+            TRecordRequest::SubtableItems(subtable, items);
+            for (TItem* item : items)
+                if (!Place(command, *item)) return false;
+            return true;
+        };
     }
     // "Dimension is missing." for the first empty level, then "No permission." for an item the
     // caller may not read, then the date items moved by the offset.
@@ -140,7 +151,7 @@ void TTableQueries::Consolidate(const TRecordRequest& request, TDataCommand& com
     TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
                                   &selection.ItemsFilter());
     planner.AllowCalculated();
-    if (!planner.Apply(request, selection, command)) return;
+    if (!planner.Apply(FTable, request, selection, command)) return;
     TTotalsPlanner totals(planner, dimensions);
     if (withTotals && !totals.Parse(command.Output(), request.Switches)) return;
     selection.Close(true);
@@ -175,7 +186,7 @@ void TTableQueries::ShowTableItems(const TRecordRequest& request, TDataCommand& 
         TRecordSelection selection(FTable.Storage(), dimensions, command);
         TConsolidationPlanner planner(selection.Levels(), dimensions, TConsolidationOptions::Of(request.Switches),
                                       &selection.ItemsFilter());
-        if (!planner.Apply(request, selection, command)) return;
+        if (!planner.Apply(FTable, request, selection, command)) return;
         selection.Close(false);
         TStorageItemsFilter plan(FTable.Storage().DimensionsCount());
         selection.ItemsFilter().LoadAndOptimize(false, planner.Conversions(), plan);
@@ -193,7 +204,7 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
         TStorageSelect selects;
         TSelectPlanner columns(selection.Levels(), dimensions, selection.Conversions(), selects);
         columns.AllowCalculated();
-        if (!request.Apply(&selection, QueryFlags(options), command.Output(),
+        if (!request.Apply(&FTable, &selection, QueryFlags(options), command.Output(),
                            [&](const TRecordParameter& parameter) { return columns.Add(command, parameter, options); }))
             return;
         selection.Close(false);
@@ -276,7 +287,8 @@ void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand
             for (size_t index = 0; done && index < items.size(); ++index) done = slots.Place(command, *items[index]);
             return done;
         };
-        if (!request.Apply(nullptr, {}, command.Output(), own) || !request.CheckDateOffset(command.Output()) ||
+        if (!request.Apply(&FTable, nullptr, {}, command.Output(), own, slots.PlaceSubtable(command)) ||
+            !request.CheckDateOffset(command.Output()) ||
             !slots.Complete(command, request.Switches.DateOffset, FTable.Database().OffsetMonth()))
             return;
         if (selects.Count() == 0) columns.CreateAll(true);
@@ -356,7 +368,7 @@ void TTableQueries::ShowDimensionRecords(const TRecordRequest& request, TDataCom
             }
             return true;
         };
-        if (!request.Apply(nullptr, {}, command.Output(), fix)) return;
+        if (!request.Apply(&FTable, nullptr, {}, command.Output(), fix)) return;
         for (int32_t level = 0; level < storage.DimensionsCount(); ++level) {
             if (level == shownLevel || fixed[static_cast<size_t>(level)]) continue;
             FailValue(command.Output(), u"Dimension is missing.", u"Dimension", levels.Dimension(level)->Name());
@@ -427,7 +439,8 @@ void TTableQueries::RecordExists(const TRecordRequest& request, TDataCommand& co
             for (size_t index = 0; done && index < items.size(); ++index) done = slots.Place(command, *items[index]);
             return done;
         };
-        if (!request.Apply(nullptr, {}, command.Output(), place) || !request.CheckDateOffset(command.Output()) ||
+        if (!request.Apply(&FTable, nullptr, {}, command.Output(), place, slots.PlaceSubtable(command)) ||
+            !request.CheckDateOffset(command.Output()) ||
             !slots.Complete(command, request.Switches.DateOffset, FTable.Database().OffsetMonth()))
             return;
         const TRecordRef record = storage.GetRecord(slots.Key());
@@ -443,7 +456,7 @@ void TTableQueries::ShowTableFilled(const TRecordRequest& request, TDataCommand&
     command.Guarded(u"D47B9E20-8C1A-4F53-B6D9-0E2A5F7C3B81", [&] {
         TTableStorage& storage = FTable.Storage();
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
-        if (!request.Apply(&selection, QueryFlags(request.Switches), command.Output(),
+        if (!request.Apply(&FTable, &selection, QueryFlags(request.Switches), command.Output(),
                            [](const TRecordParameter&) { return true; }))
             return;
         selection.Close(false);

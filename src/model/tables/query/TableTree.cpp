@@ -30,7 +30,8 @@ void TTableTree::ShowTableTree(const TRecordRequest& request, TDataCommand& comm
     const TRecordSwitches& options = request.Switches;
     TRecordSelection selection(storage, dimensions, command);
     // Date filters take no offset here; tree filters keep their items of factor 0.
-    if (!request.Apply(&selection, {0, true, true}, command.Output(), [](const TRecordParameter&) { return true; }))
+    if (!request.Apply(&FTable, &selection, {0, true, true}, command.Output(),
+                       [](const TRecordParameter&) { return true; }))
         return;
 
     TTreeAxis axis(command.Output(), request.User, selection.Levels(), dimensions);

@@ -66,7 +66,7 @@ bool TTreeConsolidation::Parse(bool item) {
     const TRecordSwitches& options = FRequest.Switches;
     // Each value column is planned when the walk reaches it, so the first failing line of any kind
     // answers.
-    if (!FPlanner.Apply(FRequest, FSelection, FCommand, true)) return false;
+    if (!FPlanner.Apply(FTable, FRequest, FSelection, FCommand, true)) return false;
     FFormatY = options.Format;
     FInvisibles = options.Invisibles;
     FItemFactor = options.ItemFactor;

@@ -19,6 +19,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/subtables/Subtable.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableChangeVisual.h"
 #include "model/tables/TableStorage.h"
@@ -66,12 +67,13 @@ bool ApplyValues(TDataCommand& command, const TRecordParameter& parameter, TReco
     }
 }
 
-// The request's lines into the selection, the operation's own lines (its values, copies) through
-// own; the selection closes once every line is read. False at the first error.
+// The request's lines into the selection (the filters and the table's subtable SUBTABLE names), the
+// operation's own lines (its values, copies) through own; the selection closes once every line is
+// read. False at the first error.
 template <typename TOwn>
-bool ReadSelection(const TRecordRequest& request, const TRecordItemFlags& flags, TRecordSelection& selection,
-                   THttpCommandStrings& output, TOwn&& own) {
-    if (!request.Apply(&selection, flags, output, own)) return false;
+bool ReadSelection(const TTable& table, const TRecordRequest& request, const TRecordItemFlags& flags,
+                   TRecordSelection& selection, THttpCommandStrings& output, TOwn&& own) {
+    if (!request.Apply(&table, &selection, flags, output, own)) return false;
     selection.Close(false);
     return true;
 }
@@ -451,7 +453,17 @@ void TTableRecords::SetRecord(const TRecordRequest& request, TDataCommand& comma
                 if (!slots.Place(command, *item)) return false;
             return true;
         };
-        if (!request.Apply(nullptr, {}, command.Output(), own) || !request.CheckDateOffset(command.Output())) return;
+        // SUBTABLE: its items are placed as ITEM places them.
+        const auto place = [&](const TSubtable& subtable) {
+            TItemArray items;
+            TRecordRequest::SubtableItems(subtable, items);
+            for (TItem* item : items)
+                if (!slots.Place(command, *item)) return false;
+            return true;
+        };
+        if (!request.Apply(&FTable, nullptr, {}, command.Output(), own, place) ||
+            !request.CheckDateOffset(command.Output()))
+            return;
         const int32_t dateOffset = options.DateOffset;
         if (const int32_t missing = slots.Compose(); missing >= 0) {
             FailValue(command.Output(), u"Dimension is missing.", u"Dimension", levels.Dimension(missing)->Name());
@@ -496,7 +508,18 @@ void TTableRecords::SetRecords(const TRecordRequest& request, TDataCommand& comm
         TTableStorage& storage = FTable.Storage();
         TDimensionList& dimensions = FTable.Database().Dimensions();
         const TLevelDimensions levels(storage, dimensions);
-        if (!request.Apply(nullptr, {}, command.Output(), [](const TRecordParameter&) { return true; })) return;
+        // SUBTABLE, its first line: the items of its filters replace their slots' items in every
+        // record, after the record's own.
+        std::vector<TRecordBlock::TFoundItem> fixed;
+        for (const TRecordParameter& parameter : request.Parameters) {
+            if (parameter.Option != O::roSubtable) continue;
+            const TSubtable* subtable = nullptr;
+            if (!TRecordRequest::FindSubtable(command.Output(), &FTable, parameter.Text, subtable)) return;
+            TItemArray items;
+            if (subtable) TRecordRequest::SubtableItems(*subtable, items);
+            for (TItem* item : items) fixed.push_back({item, levels.FindDimension(*item->Dimension()), item->Number()});
+            break;
+        }
         TRecordSlots slots(levels);
         TRecordValues values(storage, false);
         TRecordCache cache(storage.DimensionsCount());
@@ -513,6 +536,8 @@ void TTableRecords::SetRecords(const TRecordRequest& request, TDataCommand& comm
         // The line's record, once its items and values are placed.
         const auto write = [&](std::span<const TStorageDouble> doubles, std::span<const TStorageString> strings,
                                int32_t record) {
+            for (const TRecordBlock::TFoundItem& item : fixed)
+                if (!slots.Replace(command, *item.Item, item.Level)) return lineFailed(record);
             if (slots.Missing() >= 0) return FailRecord(command, u"Dimension is missing.", record);
             if (!slots.CheckPermissions(command)) return lineFailed(record);
             // A Double a link feeds is the link's to write.
@@ -615,7 +640,7 @@ void TTableRecords::CreateRecords(const TRecordRequest& request, TDataCommand& c
         TTableStorage& storage = FTable.Storage();
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
         TRecordValues values(storage, true);
-        if (!ReadSelection(request, kChangeFlags, selection, command.Output(),
+        if (!ReadSelection(FTable, request, kChangeFlags, selection, command.Output(),
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
         TTableChangeVisual visual(storage);
@@ -657,7 +682,7 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
             }
             return true;
         };
-        if (!request.Apply(&selection, kChangeFlags, command.Output(), own) ||
+        if (!request.Apply(&FTable, &selection, kChangeFlags, command.Output(), own) ||
             !request.CheckDateOffset(command.Output()))
             return;
         const int32_t dateOffset = options.DateOffset;
@@ -683,6 +708,12 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
         }
         for (size_t level = 0; level < narrowed.size(); ++level)
             if (oldChanges[level] != 1) narrowed[level].reset();
+        // The old item replaces the request's own filters of its level, not the subtable: one the
+        // subtable leaves out takes no record.
+        std::vector<bool> outside(static_cast<size_t>(levelsCount), false);
+        for (const TChange& change : changes)
+            if (change.Old && narrowed[static_cast<size_t>(change.Index)])
+                outside[static_cast<size_t>(change.Index)] = !selection.ItemsFilter().SubtableAdmits(*change.Old);
         for (const TChange& change : changes) {
             if (change.Old && !change.Old->Dimension()->Items().CheckPermission(command, *change.Old)) return;
             if (!change.New->Dimension()->Items().CheckPermission(command, *change.New)) return;
@@ -691,7 +722,7 @@ void TTableRecords::ChangeRecords(const TRecordRequest& request, TDataCommand& c
         selection.Load(false);
         const auto admits = [&](int32_t level, int32_t item) {
             const std::optional<int32_t>& only = narrowed[static_cast<size_t>(level)];
-            return only ? item == *only : selection.Admits(level, item);
+            return only ? item == *only && !outside[static_cast<size_t>(level)] : selection.Admits(level, item);
         };
         const auto test = [&](const int32_t* items, uint32_t record) { return selection.CheckFields(items, record); };
         const TStorageSumArray noSums;
@@ -765,7 +796,7 @@ void TTableRecords::DeleteRecords(const TRecordRequest& request, TDataCommand& c
     command.Guarded(u"C6F2A8D4-9E1B-4B37-8A5C-1F0D3E7B2A96", [&] {
         TRecordSelection selection(FTable.Storage(), FTable.Database().Dimensions(), command);
         // The filters, the field filter and SUBTABLE: Delete Records has no lines of its own.
-        if (!ReadSelection(request, kChangeFlags, selection, command.Output(),
+        if (!ReadSelection(FTable, request, kChangeFlags, selection, command.Output(),
                            [](const TRecordParameter&) { return true; }))
             return;
         AnswerRecords(command, TTableStorageChanges(FTable.Storage()).DeleteRecords(selection));
@@ -775,7 +806,7 @@ void TTableRecords::DeleteRecords(const TRecordRequest& request, TDataCommand& c
 void TTableRecords::RefreshRecords(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"A4E7C1B9-2D6F-4853-9B0E-7C3F5A1D8E62", [&] {
         TRecordSelection selection(FTable.Storage(), FTable.Database().Dimensions(), command);
-        if (!ReadSelection(request, kChangeFlags, selection, command.Output(),
+        if (!ReadSelection(FTable, request, kChangeFlags, selection, command.Output(),
                            [](const TRecordParameter&) { return true; }))
             return;
         TWriteStop stop(FTable.Database());
@@ -818,12 +849,15 @@ bool CheckFedDoubles(TDataCommand& command, const TTableStorage& storage, const 
         command.Output(), {values.Doubles(), values.Distributions(), values.Factors(), values.Targets()});
 }
 
-// The first level whose filters select no item; -1 when every level's do.
+// The first level whose filters select no item; -1 when every level's do. A level the subtable
+// narrowed counts as selected even when nothing is left of it: it was named, and its records are
+// simply none.
 int32_t UnfilteredLevel(const TItemsFilterPlanner& filter) {
     for (int32_t level = 0; level < filter.Count(); ++level) {
         const TItemsFilterPlanner::TFilterArray& filters = filter.Filters(level);
-        if (std::none_of(filters.begin(), filters.end(),
-                         [](const TItemsFilterPlanner::TFilter& entry) { return !entry.Items.empty(); }))
+        if (std::none_of(filters.begin(), filters.end(), [](const TItemsFilterPlanner::TFilter& entry) {
+                return !entry.Items.empty() || entry.Restricted;
+            }))
             return level;
     }
     return -1;
@@ -883,6 +917,15 @@ public:
                 return false;
             }
         }
+        return true;
+    }
+
+    // SUBTABLE: every item of the subtable's filters placed as an ITEM item.
+    bool Place(TDataCommand& command, const TSubtable& subtable) {
+        TItemArray items;
+        TRecordRequest::SubtableItems(subtable, items);
+        for (TItem* item : items)
+            if (!PlaceItem(command, *item)) return false;
         return true;
     }
 
@@ -948,12 +991,14 @@ void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& c
         TRecordSelection selection(storage, FTable.Database().Dimensions(), command);
         TRecordValues values(storage, true);
         // The filters name the records before the shift: each date item they add moves by the offset.
-        if (!ReadSelection(request, {options.DateOffset, true, false}, selection, command.Output(),
+        if (!ReadSelection(FTable, request, {options.DateOffset, true, false}, selection, command.Output(),
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
         TTableChangeVisual visual(storage);
         if (!ParseChangeVisual(command, visual)) return;
         if (options.NeedAllDimensions) {
+            // A level the subtable names has its filter.
+            selection.ItemsFilter().ApplySubtable();
             const int32_t level = UnfilteredLevel(selection.ItemsFilter());
             if (level >= 0) {
                 FailValue(command.Output(), u"Dimension is missing.", u"Dimension",
@@ -977,7 +1022,7 @@ void TTableRecords::UpdateRecords(const TRecordRequest& request, TDataCommand& c
             return parameter.Option == O::roCopy ? AddCopies(command, storage, parameter.Text, values, copies)
                                                  : ApplyValues(command, parameter, values);
         };
-        if (!ReadSelection(request, kChangeFlags, selection, command.Output(), own)) return;
+        if (!ReadSelection(FTable, request, kChangeFlags, selection, command.Output(), own)) return;
         TTableChangeVisual visual(storage);
         if (!ParseChangeVisual(command, visual)) return;
         // Every Double the request writes, the copies' too, in the order the refusal names them.
@@ -1008,7 +1053,8 @@ void TTableRecords::SetTreeRecords(const TRecordRequest& request, TDataCommand& 
             return parameter.Option == O::roItem ? slots.Place(command, dimensions, parameter.Text)
                                                  : ApplyValues(command, parameter, values);
         };
-        if (!request.Apply(nullptr, {}, command.Output(), own)) return;
+        const auto place = [&](const TSubtable& subtable) { return slots.Place(command, subtable); };
+        if (!request.Apply(&FTable, nullptr, {}, command.Output(), own, place)) return;
         if (!slots.Compose(command)) return;
         if (!CheckFedDoubles(command, storage, values)) return;
         WriteSpread(command, FTable, selection, values, nullptr, options.Add, options.Create);

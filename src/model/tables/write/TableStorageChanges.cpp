@@ -129,6 +129,9 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
     records = 0;
     newRecords = 0;
     TItemsFilterPlanner& filter = selection.ItemsFilter();
+    // The subtable's items count as given: a level it names is not filled with every item, and a
+    // date level it narrows through another date dimension takes the days that filter admits.
+    filter.ApplySubtable();
     filter.FillEmpty();
     filter.ReplaceDateTimeItems();
     if (!filter.Valid()) return true;
