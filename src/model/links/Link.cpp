@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/FileReader.h"
@@ -18,6 +19,10 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/tables/Table.h"
 #include "model/tables/query/ConversionPlan.h"
+#include "storage/ConsolidationStorage.h"
+#include "storage/StorageItemsFilter.h"
+#include "storage/StorageSelect.h"
+#include "storage/TypeConsolidation.h"
 #include "storage/TypeItemConversion.h"
 
 namespace molvex {
@@ -291,6 +296,96 @@ void TLink::SourceValue(std::span<const int32_t> items, const TStorageValue& cha
     } catch (const std::exception& error) {
         LogDropped("SourceValue", error);
     }
+}
+
+bool TLink::FillConsolidated() {
+    if (!FSource || !FDestination) return true;
+    if (Stale()) Compile();
+    if (FDest.empty() || FDoubles.empty()) return false;
+    for (const TDestLevel& map : FDest)
+        if (map.Up) return false;
+
+    TStorageSelect selects;
+    std::vector<int32_t> dimensionSelects;
+    for (const TDestLevel& map : FDest) {
+        TSelect select;
+        select.Kind = TSelectKind::skDimension;
+        select.StorageIndex = map.Source;
+        select.Dimension = FDestination->Dimension(map.Destination).Number;
+        select.Conversion = map.Down;
+        dimensionSelects.push_back(selects.AddSelect(std::move(select)).Index);
+    }
+    // One sum per source Double the pairs read, and the number of source records behind each row.
+    std::vector<std::pair<int32_t, int32_t>> sums;
+    for (const TLinkField& pair : FDoubles) {
+        if (pair.Source < 0 || pair.Source >= FSource->DoublesCount()) continue;
+        if (std::any_of(sums.begin(), sums.end(), [&](const auto& sum) { return sum.first == pair.Source; })) continue;
+        TSelect select;
+        select.Kind = TSelectKind::skDouble;
+        select.StorageIndex = pair.Source;
+        select.ValueCalc = TValueCalc::vcSum;
+        sums.emplace_back(pair.Source, selects.AddSelect(std::move(select)).Index);
+    }
+    if (sums.empty()) return false;
+    TSelect counter;
+    counter.Kind = TSelectKind::skDouble;
+    counter.StorageIndex = sums.front().first;
+    counter.ValueCalc = TValueCalc::vcCount;
+    const int32_t countSelect = selects.AddSelect(std::move(counter)).Index;
+
+    TStorageItemsFilter filter(FSource->DimensionsCount());
+    for (const TFixedLevel& fixed : FFixed) {
+        // A fixed item that did not load lets nothing through.
+        if (fixed.Item < 0) return true;
+        filter.SetItems(fixed.Level, {fixed.Item}, false);
+    }
+    TConsolidationPlan plan;
+    plan.Storage = FSource;
+    plan.ItemsFilter = FFixed.empty() ? nullptr : &filter;
+    plan.Selects = &selects;
+    plan.Parallel = true;
+    plan.Threads = CommandHost().ServerFacts().DataServiceMaxThreadsPerQuery;
+    plan.Stop = &FSource->Database().CommandLock().StopRequestedFlag();
+    for (const TDestLevel& map : FDest) {
+        const TDimension* dimension = LevelDimension(*FDestination, map.Destination);
+        if (dimension)
+            plan.DimensionSizes.push_back(
+                {dimension->Number(), static_cast<int32_t>(dimension->Items().Count()), dimension->LastItemNumber()});
+    }
+    TConsolidationStorage result;
+    // A database stopping ends the fill; what was not pushed stays out, as in an interrupted walk.
+    if (!result.ConsolidateRecords(plan)) return true;
+
+    TStorageValue change;
+    change.Doubles.assign(static_cast<size_t>(FSource->DoublesCount()), 0.0);
+    for (uint32_t record = 0; record < static_cast<uint32_t>(result.Count()); ++record) {
+        const int32_t* items = result.Items(record);
+        bool valid = true;
+        if (FDerivation) std::fill(FDestItems.begin(), FDestItems.end(), -1);
+        else std::fill(FDestMatch.begin(), FDestMatch.end(), TLinkLevelMatch{});
+        for (size_t index = 0; index < FDest.size(); ++index) {
+            const int32_t item = items[selects[dimensionSelects[index]].NewStorageIndex];
+            // A source item that does not convert drops its records, as a push does.
+            if (item < 0) {
+                valid = false;
+                break;
+            }
+            const auto destination = static_cast<size_t>(FDest[index].Destination);
+            if (FDerivation) FDestItems[destination] = item;
+            else FDestMatch[destination].Item = item;
+        }
+        if (!valid) continue;
+        for (const auto& [source, select] : sums)
+            change.Doubles[static_cast<size_t>(source)] = result.DoubleValue(record, selects[select].NewStorageIndex);
+        if (FDerivation) {
+            if (std::find(FDestItems.begin(), FDestItems.end(), -1) != FDestItems.end()) continue;
+            const auto count = static_cast<int32_t>(result.DoubleValue(record, selects[countSelect].NewStorageIndex));
+            FDestination->SetSourceValue(*this, FDestItems, change, count);
+        } else {
+            FDestination->UpdateSourceValue(*this, FDestMatch, change);
+        }
+    }
+    return true;
 }
 
 void TLink::DestinationValue(TTableStorage& destination, std::span<const int32_t> items, TRecordRef record) {

@@ -64,6 +64,12 @@ public:
     void DestinationValue(TTableStorage& destination, std::span<const int32_t> items, TRecordRef record) override;
     void SourceValue(std::span<const int32_t> items, const TStorageValue& change, int32_t mark) override;
     void ClearDestination() override;
+    // The first fill of the destination as one consolidation of the source onto the destination's
+    // levels, each result record pushed once with its sums (and, for a derivation, the number of
+    // source records it stands for): the records, values and counts of pushing every source record.
+    // False when a coarser source level feeds a finer destination level, which a consolidation
+    // cannot express; the caller then pushes the records one by one.
+    bool FillConsolidated();
 
     // ---- What the storages read while they apply a push --------------------------------------
     // The destination Doubles of the pairs with the source values of the change, to add.

@@ -75,6 +75,31 @@ bool TSubtableFilterList::AddItem(THttpCommandStrings& output, TItem& item) {
     return AddItem(output, std::vector<TItem*>{&item});
 }
 
+void TSubtableFilterList::Build(const std::vector<TItem*>& items) {
+    FList.clear();
+    const TDimension* last = nullptr;
+    TSubtableFilter* filter = nullptr;
+    for (const TItem* item : items) {
+        const TDimension* dimension = item->Dimension();
+        if (dimension != last) {
+            last = dimension;
+            const auto at = std::find_if(FList.begin(), FList.end(),
+                                         [&](const TSubtableFilter& entry) { return entry.Dimension == dimension; });
+            if (at != FList.end()) filter = &*at;
+            else if (Accepts(*dimension)) filter = &FList.emplace_back(TSubtableFilter{dimension, {}});
+            else filter = nullptr;
+        }
+        if (filter) filter->Items.push_back(item->Number());
+    }
+    for (TSubtableFilter& entry : FList) {
+        std::sort(entry.Items.begin(), entry.Items.end());
+        entry.Items.erase(std::unique(entry.Items.begin(), entry.Items.end()), entry.Items.end());
+    }
+    std::sort(FList.begin(), FList.end(), [](const TSubtableFilter& left, const TSubtableFilter& right) {
+        return left.Dimension->Number() < right.Dimension->Number();
+    });
+}
+
 void TSubtableFilterList::DeleteDimension(const TDimension& dimension) {
     size_t index = 0;
     if (FindFilter(dimension, index)) FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
@@ -139,19 +164,24 @@ void TSubtable::Clear() {
 }
 
 // Factors play no part in a subtable: a sum of factor 0 and the items below it are in.
+// A sum's items come in tree order, not by number: they are collected and each filter sorted once.
+// An item the table cannot take keeps out no other item.
 void TSubtable::FiltersFromSource() {
-    FFilters.Clear();
     TItemArray items;
     for (const TSourceDimensionTreeSum& entry : FSourceSums) {
         if (!entry.Dimension) continue;
         const TTree* tree = entry.Dimension->Trees().Find(entry.Tree);
         const TTreeSum* sum = tree ? tree->FindSum(entry.Sum) : nullptr;
-        if (!sum) continue;
-        sum->GetItems(true, true, items);
-        FFilters.AddItem(items);
+        if (sum) sum->GetItems(false, true, items);
     }
-    // One by one: an item the table cannot take must not keep out the items after it.
-    for (TItem* item : FSourceItems) FFilters.AddItem(std::vector<TItem*>{item});
+    items.insert(items.end(), FSourceItems.begin(), FSourceItems.end());
+    FFilters.Build(items);
+}
+
+void TSubtable::SetSortedSourceItems(std::vector<TItem*> items) {
+    std::sort(items.begin(), items.end(), SourceItemLess);
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    FSourceItems = std::move(items);
 }
 
 void TSubtable::ChangeTree(const TTree& tree) {

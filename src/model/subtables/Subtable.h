@@ -49,6 +49,9 @@ public:
     bool AddItem(THttpCommandStrings& output, TItem& item);
     void DeleteDimension(const TDimension& dimension);
     void DeleteItems(const std::vector<TItem*>& items);
+    // Every item the table takes, each list sorted once: a rebuild of many items costs no insert in
+    // the middle of a list. Items of a dimension the table does not hold are left out.
+    void Build(const std::vector<TItem*>& items);
     const TSubtableFilter* FindFilter(const TDimension& dimension) const;
     // Binary search on the dimension number: true with the filter's index, or false with the
     // index a filter for it would take.
@@ -90,6 +93,8 @@ public:
     std::vector<TSourceDimensionTreeSum>& SourceSums() { return FSourceSums; }
     // Keeps the order given (callers sort where they must).
     void SetSourceItems(std::vector<TItem*> items) { FSourceItems = std::move(items); }
+    // Sorted by (dimension number, item number), each once.
+    void SetSortedSourceItems(std::vector<TItem*> items);
     // Inserted at its sorted place; false when it was there already.
     bool AddSourceItem(TItem& item);
 

@@ -36,11 +36,7 @@ TSubtableImport::TSubtableImport(TSubtable& subtable, TSubtableImportOptions opt
     FHasTime = storage.FindTimeDimension() >= 0;
 }
 
-// Texts go back in the reverse order they were saved, although each object is saved once.
-TSubtableImport::~TSubtableImport() {
-    if (FCommitted) return;
-    for (auto at = FSaved.rbegin(); at != FSaved.rend(); ++at) at->first->ShareTexts(at->second);
-}
+TSubtableImport::~TSubtableImport() = default;
 
 template <typename F>
 bool TSubtableImport::ImportRows(TDataCommand& command, F&& readLine) {
@@ -48,6 +44,7 @@ bool TSubtableImport::ImportRows(TDataCommand& command, F&& readLine) {
     FRecords = 0;
     FErrors = 0;
     FBuild = std::make_unique<TSubtable>(FSubtable.Table());
+    FItems.clear();
     const TString contains = HtmlDecode(FOptions.Contains);
     const TString skip = HtmlDecode(FOptions.Skip);
     return ImportTextRows(
@@ -84,8 +81,8 @@ bool TSubtableImport::ImportList(TDataCommand& command, const TStringList& lines
 
 // With IgnoreErrors the answer is "OK" before the error of the last refused row, which stays.
 void TSubtableImport::Finish(TDataCommand& command) {
+    FBuild->SetSortedSourceItems(std::move(FItems));
     FSubtable.Assign(*FBuild);
-    FCommitted = true;
     FBuild.reset();
     command.Statistic().Value(u"Records", FRecords);
     command.Statistic().Value(u"Errors", FErrors);
@@ -132,12 +129,6 @@ bool TSubtableImport::ReadCaptions(THttpCommandStrings& output, std::array<bool,
     return true;
 }
 
-void TSubtableImport::SaveTexts(TIdentifier& object) {
-    const bool saved =
-        std::any_of(FSaved.begin(), FSaved.end(), [&](const auto& entry) { return entry.first == &object; });
-    if (!saved) FSaved.emplace_back(&object, object.Texts());
-}
-
 // Items are never made here: a subtable selects from what the dimensions hold. The edits of a row
 // are all checked before the first of them is made.
 bool TSubtableImport::TakeItem(TDataCommand& command, TStringView line, TStringView reference) {
@@ -159,12 +150,11 @@ bool TSubtableImport::TakeItem(TDataCommand& command, TStringView line, TStringV
             FailedTextLine(output, FLineCount, line);
             return false;
         }
-        SaveTexts(*item);
         for (size_t c = 0; c < given.size(); ++c)
             if (given[c]) item->SetCaption(c, captions[c]);
         if (FOptions.Attribute >= 0) item->ReplaceAttributes(attributes);
     }
-    FBuild->AddSourceItem(*item);
+    FItems.push_back(item);
     return true;
 }
 
@@ -183,7 +173,6 @@ bool TSubtableImport::TakeSum(TDataCommand& command, TStringView reference) {
         std::array<bool, 10> given{};
         TCaptionArray captions;
         if (!ReadCaptions(output, given, captions)) return false;
-        SaveTexts(*sum);
         for (size_t c = 0; c < given.size(); ++c)
             if (given[c]) sum->SetCaption(c, captions[c]);
     }

@@ -94,8 +94,6 @@ private:
     bool CheckDimension(THttpCommandStrings& output, const TDimension& dimension) const;
     // The captions of the columns given: unbracketed, cleaned with Adjust, refused with Caption=.
     bool ReadCaptions(THttpCommandStrings& output, std::array<bool, 10>& given, TCaptionArray& captions) const;
-    // The texts of an object before its first change by this import.
-    void SaveTexts(TIdentifier& object);
     void Finish(TDataCommand& command);
 
     TSubtable& FSubtable;
@@ -106,8 +104,8 @@ private:
     TStringList FFields;
     // The source the rows build, outside the table's list until it takes the subtable's place.
     std::unique_ptr<TSubtable> FBuild;
-    std::vector<std::pair<TIdentifier*, TIdentifierTextsRef>> FSaved;
-    bool FCommitted = false;
+    // Its source items in line order, sorted once when the rows went through.
+    std::vector<TItem*> FItems;
     int64_t FLineCount = 0;
     int64_t FRecords = 0;
     int64_t FErrors = 0;

@@ -395,6 +395,7 @@ void TTableStorage::UpdateDestinationValue(TLink& link, const TLinkLevelMatchArr
 
 void TTableStorage::InitLink(TLink& link) {
     if (Count() == 0) return;
+    if (link.FillConsolidated()) return;
     TStorageValue value;
     Walk([](int32_t, int32_t) { return true; },
          [&](const int32_t* items, uint32_t position) {

@@ -308,6 +308,63 @@ TEST_F(LinkTest, DaysFeedTheirMonthAndAMonthReachesEveryDayOfIt) {
     EXPECT_EQ(Dump(days), "2024-01-05:North=10|2024-01-06:North=10|2024-01-09:North=10|2024-02-01:North=0");
 }
 
+// A link made over a filled source gives what the same link made first and then fed record by
+// record gives: the records, the sums, and for a derivation the count of sources behind each record.
+TEST_F(LinkTest, AFillOverRecordsEqualsPushingThemOneByOne) {
+    TTable& daily = Table(u"Daily");
+    TTable& pushed = Create(Db, {u"TABLE=Pushed", u"DIMENSION=Month,Region", u"DOUBLE=Amount"});
+    TTable& filled = Create(Db, {u"TABLE=Filled", u"DIMENSION=Month,Region", u"DOUBLE=Amount"});
+    TTable& pushedNorth = Create(Db, {u"TABLE=PushedNorth", u"DIMENSION=Month", u"DOUBLE=Amount,Other"});
+    TTable& filledNorth = Create(Db, {u"TABLE=FilledNorth", u"DIMENSION=Month", u"DOUBLE=Amount,Other"});
+    // The plain links add into records that exist, some of them months nothing feeds.
+    for (const char16_t* month : {u"2024-01", u"2024-02", u"2024-03", u"2024-07", u"2025-01"}) {
+        Write(pushedNorth, {Month(month)}, {{1, 1}});
+        Write(filledNorth, {Month(month)}, {{1, 1}});
+    }
+    const auto link = [&](const char16_t* name, const char16_t* destination, bool derivation) {
+        TStringList input{TString(u"LINK=") + name, u"SOURCE=Daily", TString(u"DESTINATION=") + destination,
+                          u"FIELD=[Amount].[Amount]"};
+        input.push_back(derivation ? u"DERIVATION=TRUE" : u"FIXED=[Region].[North]");
+        return Link(std::move(input));
+    };
+    ASSERT_TRUE(link(u"P1", u"Pushed", true).starts_with("OK"));
+    ASSERT_TRUE(link(u"P2", u"PushedNorth", false).starts_with("OK"));
+    // Quarters add exactly, so the two orders of addition give the same sums.
+    uint32_t seed = 7;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000u; };
+    const auto day = [&](uint32_t month, uint32_t date) {
+        return Day((u"2024-0" + IntToStr(month) + (date < 10 ? u"-0" : u"-") + IntToStr(date)).c_str());
+    };
+    for (int i = 0; i < 600; ++i) {
+        const int32_t item = day(1 + next() % 4, 1 + next() % 28);
+        Write(daily, {item, next() % 2 ? N() : S()}, {{0, static_cast<double>(next()) / 4}}, true);
+    }
+    ASSERT_TRUE(link(u"F1", u"Filled", true).starts_with("OK"));
+    ASSERT_TRUE(link(u"F2", u"FilledNorth", false).starts_with("OK"));
+    EXPECT_EQ(Dump(filled), Dump(pushed));
+    EXPECT_EQ(Dump(filledNorth), Dump(pushedNorth));
+    EXPECT_EQ(filled.Storage().Count(), 4 * 2);
+
+    // The counts: each month's records go with its last source day, in both.
+    TDimension& days = *Db.Dimensions().DayDimension();
+    TItemArray january;
+    for (uint32_t date = 1; date <= 28; ++date) january.push_back(static_cast<TItem*>(days.Items().FindIdentifier(day(1, date))));
+    daily.Storage().DeleteItems(days, january);
+    EXPECT_EQ(Dump(filled), Dump(pushed));
+    EXPECT_EQ(Dump(filledNorth), Dump(pushedNorth));
+    EXPECT_EQ(Dump(filled).find("2024-01"), std::string::npos) << Dump(filled);
+
+    // A coarser source feeding a finer destination is pushed record by record.
+    TTable& months = Create(Db, {u"TABLE=Months", u"DIMENSION=Month,Region", u"DOUBLE=Amount"});
+    TTable& byDay = Create(Db, {u"TABLE=Days", u"DIMENSION=Day,Region", u"DOUBLE=Amount"});
+    Write(months, {Month(u"2024-01"), N()}, {{0, 10}});
+    Write(byDay, {Day(u"2024-01-05"), N()}, {{0, 1}});
+    Write(byDay, {Day(u"2024-02-01"), N()}, {{0, 1}});
+    ASSERT_TRUE(
+        Link({u"LINK=ToDay", u"SOURCE=Months", u"DESTINATION=Days", u"FIELD=[Amount].[Amount]"}).starts_with("OK"));
+    EXPECT_EQ(Dump(byDay), "2024-01-05:North=10|2024-02-01:North=0");
+}
+
 TEST_F(LinkTest, WritersAreToldWhichDoubleALinkFeeds) {
     ASSERT_TRUE(Link({u"LINK=L1", u"SOURCE=Sales", u"DESTINATION=ByRegion", u"FIELD=[Amount].[Extra]",
                       u"SUM=Product"})
