@@ -696,6 +696,10 @@ int main(int argc, char** argv) {
                       << (sides[parallel][side].Parallel ? "true" : "false") << '\n';
         std::ofstream figures(options.Out / "figures.csv");
         figures << "name,value\nrecords," << world.Storage().Count() << "\nthreads," << options.Threads
+                << "\nparts," << lineorder.Parts() << "\nset_ms," << setBest * 1e3 << "\nset_per_second," << setRate
+                << "\nedit_ms," << editBest * 1e3 << "\nedit_items," << s1Items + s3Items << "\nbare_edit_ms,"
+                << bareBest * 1e3 << "\nrebuild_s1_items," << s1Items << "\nrebuild_s1_ms," << rebuildBest[0] * 1e3
+                << "\nrebuild_s3_items," << s3Items << "\nrebuild_s3_ms," << rebuildBest[1] * 1e3
                 << "\nfailed," << (failed ? "true" : "false") << '\n';
         std::printf("\n  data for DuckDB written to %s in %.1f s\n", options.Out.c_str(), Seconds(start));
     }
