@@ -578,7 +578,7 @@ int main(int argc, char** argv) {
         allParts.push_back(kFirstNumber - 1 + key);
     }
     double setBest = std::numeric_limits<double>::infinity();
-    for (int32_t run = 0; run < std::max(3, options.Runs / 2); ++run) {
+    for (int32_t run = 0; run < std::max(3, options.Runs); ++run) {
         double seconds = 0;
         // Into a new subtable, then over the one that exists: both replace the source.
         answer = world.Run(u"Set Subtable Items", setAll, &seconds);
