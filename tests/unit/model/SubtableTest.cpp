@@ -517,6 +517,15 @@ TEST_F(SubtableTest, TheDumpWritesItemsThenResolvedSums) {
                                        "SUM\t[Region].[Geo].[Other]\t" + empty + "\r\n");
         fs::remove_all(dir);
     }
+    // The database's text export writes the dump beside the tables' copies.
+    const fs::path exported = test::MakeTempDir("SubtableExport");
+    auto command = Db.Command({u"DIRECTORY=" + Utf8ToStr(exported.string()), u"BRACKETS=FALSE"});
+    ASSERT_TRUE(Db.Database->SaveText(*command)) << Lines(command->Output());
+    const std::string text = ReadBytes(exported / "Subtables" /
+                                       (std::to_string(sales.Number()) + "#Sales_" +
+                                        std::to_string(subtable.Number()) + "#My_set.txt"));
+    EXPECT_NE(text.find(header + "ITEM\t[Region].[West]\tWesten"), std::string::npos) << text;
+    fs::remove_all(exported);
 }
 
 TEST_F(SubtableTest, TheOutlineListsSubtablesUnderTheirTable) {
