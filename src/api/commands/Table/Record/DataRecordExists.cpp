@@ -21,7 +21,7 @@ const TCommandDeclaration& RecordExistsDeclaration() {
                     RecordSwitchParameter(u"Adjust", u"True", kRecordParameterAdjust),
                     RecordSwitchParameter(u"CreateItems", u"False", kRecordParameterCreateItems),
                     RecordDateOffsetParameter(),
-                    TableStringParameter(u"Item", {PP::ppNeeded}, u"Name of the dimension item ([Item])."),
+                    TableStringParameter(u"Item", {}, u"Name of the dimension item ([Item])."),
                     RecordSubtableParameter(),
                     TableParameter()};
                 return parameters;

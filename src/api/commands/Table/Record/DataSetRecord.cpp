@@ -23,7 +23,7 @@ const TCommandDeclaration& SetRecordDeclaration() {
                     RecordSwitchParameter(u"Adjust", u"True", kRecordParameterAdjust),
                     RecordSwitchParameter(u"CreateItems", u"False", kRecordParameterCreateItems),
                     RecordDateOffsetParameter(),
-                    TableStringParameter(u"Item", {PP::ppNeeded}, u"Dimension and item ([Dimension].[Item])."),
+                    TableStringParameter(u"Item", {}, u"Dimension and item ([Dimension].[Item])."),
                     TableStringParameter(u"Subtable", {PP::ppBrackets, PP::ppUnique}, kRecordParameterSubtable),
                     TableParameter(),
                     RecordValueParameter(u"Value", kRecordParameterValue)};

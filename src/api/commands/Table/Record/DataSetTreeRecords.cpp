@@ -24,7 +24,7 @@ const TCommandDeclaration& SetTreeRecordsDeclaration() {
                     RecordDateOffsetParameter(),
                     RecordValueParameter(u"Distribution", kRecordParameterDistributionFilter),
                     RecordValueParameter(u"Factor", kRecordParameterFactor),
-                    TableStringParameter(u"Item", {PP::ppNeeded, PP::ppUpper},
+                    TableStringParameter(u"Item", {PP::ppUpper},
                                          u"Item of a dimension ([Dimension].[Item]). Every dimension in the table, "
                                          u"which is not the tree dimension, must be filtered with one item."),
                     RecordValueParameter(u"Percent", kRecordParameterPercent),
