@@ -150,7 +150,7 @@ TEST_F(SubtableImportTest, TheDefaultExportReadsBackIntoTheSameSource) {
 
 // A failing row or file leaves the source and the filters as they were; the captions that rows
 // before it edited keep their edits.
-TEST_F(SubtableImportTest, AFailingImportKeepsTheSourceButNotTheCaptionsEditedBeforeIt) {
+TEST_F(SubtableImportTest, AFailingImportLeavesTheSourceAndKeepsEarlierCaptionEdits) {
     fs::create_directories(Files());
     std::ofstream(Files() / "bad.txt", std::ios::binary) << "Item\t[Region].[East]\tEastern\nItem\t[Region].[West]\n";
     const std::string before = Source(*Find(u"S1"));
