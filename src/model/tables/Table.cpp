@@ -14,6 +14,7 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/links/Link.h"
 #include "model/subtables/SubtableList.h"
+#include "model/tablecalculations/TablecalculationList.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableVisual.h"
 #include "model/tables/query/LevelDimensions.h"
@@ -90,10 +91,12 @@ TTable::TTable(TModelDatabase& database) : FDatabase(database) {
     FRolePermissions = std::make_unique<TRolePermissionList>(*this, database);
     FStorage = std::make_unique<TTableStorage>(this, database);
     FSubtables = std::make_unique<TSubtableList>(*this);
+    FTablecalculations = std::make_unique<TTablecalculationList>(*this);
     FUserPermissions = std::make_unique<TUserPermissionList>(*this, database);
 }
 
 TTable::~TTable() {
+    FTablecalculations.reset();
     FSubtables.reset();
     FRolePermissions.reset();
     FUserPermissions.reset();
@@ -101,6 +104,8 @@ TTable::~TTable() {
 }
 
 int32_t TTable::SubtablesCount() const { return static_cast<int32_t>(FSubtables->Count()); }
+
+int32_t TTable::TablecalculationsCount() const { return static_cast<int32_t>(FTablecalculations->Count()); }
 
 // ---- Rights --------------------------------------------------------------------------------
 
@@ -462,7 +467,8 @@ bool TTable::SaveFile(THttpCommandStrings& output) {
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
-    return saved && FStorage->SaveFile(output, Number()) && FSubtables->SaveFile(output);
+    return saved && FStorage->SaveFile(output, Number()) && FSubtables->SaveFile(output) &&
+           FTablecalculations->SaveFile(output);
 }
 
 // Without its own file the table was never saved, and a storage file of its number belongs to
@@ -481,7 +487,8 @@ bool TTable::LoadFile(THttpCommandStrings& output) {
             return !reader.Failed();
         });
     // The subtables after the storage: what they hold is checked against its dimensions.
-    return loaded && FStorage->LoadFile(output, Number()) && FSubtables->LoadFile(output);
+    return loaded && FStorage->LoadFile(output, Number()) && FSubtables->LoadFile(output) &&
+           FTablecalculations->LoadFile(output);
 }
 
 // A failed file does not keep the others from being written.

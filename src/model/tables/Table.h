@@ -18,6 +18,7 @@ class TDataCommand;
 class THttpCommandStrings;
 class TModelDatabase;
 class TSubtableList;
+class TTablecalculationList;
 class TTableStorage;
 class TTextExport;
 
@@ -43,7 +44,8 @@ public:
     TSubtableList& Subtables() const { return *FSubtables; }
     int32_t SubtablesCount() const;
     // Table calculations come with their own list later; a table has none yet.
-    int32_t TablecalculationsCount() const { return 0; }
+    TTablecalculationList& Tablecalculations() const { return *FTablecalculations; }
+    int32_t TablecalculationsCount() const;
 
     // ---- Rights ----------------------------------------------------------------------------------
     // The higher of the role's and the user's right: "Write", "Read" or "None".
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<TTableStorage> FStorage;
     // After the storage: subtables name its dimensions.
     std::unique_ptr<TSubtableList> FSubtables;
+    std::unique_ptr<TTablecalculationList> FTablecalculations;
     std::unique_ptr<TUserPermissionList> FUserPermissions;
 };
 

@@ -10,6 +10,7 @@
 #include "model/formulas/FormulaList.h"
 #include "model/links/LinkList.h"
 #include "model/subtables/SubtableList.h"
+#include "model/tablecalculations/TablecalculationList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
@@ -67,6 +68,8 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         const bool tables = !command.Given(u"Tables") || command.Bool(u"Tables");
         const bool fields = tables && (!command.Given(u"Fields") || command.Bool(u"Fields"));
         const bool subtables = tables && (!command.Given(u"Subtables") || command.Bool(u"Subtables"));
+        const bool tablecalculations =
+            tables && (!command.Given(u"Tablecalculations") || command.Bool(u"Tablecalculations"));
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool links = !command.Given(u"Links") || command.Bool(u"Links");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
@@ -80,7 +83,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         int32_t rows = 0;
         // Tables with their fields and subtables come first, then dimensions with their trees, formulas
         // and distributions, then links; the lists of calculations, commands, command groups, scripts
-        // and texts, and the table calculations under the tables, join with their subsystems.
+        // and texts join with their subsystems.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
@@ -103,6 +106,11 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
                     for (const TIdentifier* subtable :
                          table.Subtables().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
                         WriteTreeRow(command, 3, u"Subtable", subtable->Name(), false, rows);
+                }
+                if (tablecalculations) {
+                    for (const TIdentifier* tablecalculation :
+                         table.Tablecalculations().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                        WriteTreeRow(command, 3, u"Tablecalculation", tablecalculation->Name(), false, rows);
                 }
             }
         }

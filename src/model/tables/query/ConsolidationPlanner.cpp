@@ -46,6 +46,7 @@ bool TConsolidationPlanner::AddValue(TDataCommand& command, const TRecordParamet
 
 bool TConsolidationPlanner::Apply(const TTable& table, const TRecordRequest& request, TRecordSelection& selection,
                                   TDataCommand& command, bool valuesOnly) {
+    FTable = &table;
     return request.Apply(&table, &selection, {0, request.Switches.NullFactor, true}, command.Output(),
                          [&](const TRecordParameter& parameter) {
                              return valuesOnly ? AddValue(command, parameter) : Add(command, parameter);
@@ -138,7 +139,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     }
     TConsolidationWriter writer(FDimensions, FSelects, FOptions.Switches.AddName, FOptions.Switches.NameWhenEmpty);
     TQueryVisual visual(FSelects, writer);
-    if (!ParseVisual(command, visual)) return false;
+    if (!ParseVisual(command, visual, FTable)) return false;
     LoadFilterDates(visual);
     if (!result.ConsolidateRecords(Plan(itemsFilter, fieldsFilter))) return Stopped(command.Output());
     if (result.Parallel()) command.Statistic().Value(u"Parallel", u"True");
@@ -151,9 +152,9 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     return true;
 }
 
-bool TConsolidationPlanner::ParseVisual(TDataCommand& command, TQueryVisual& visual) {
+bool TConsolidationPlanner::ParseVisual(TDataCommand& command, TQueryVisual& visual, const TTable* table) {
     visual.SetCommand(command);
-    return visual.Parse(command.Input().Lines(), command.Output());
+    return visual.Parse(TRecordRequest::VisualLines(command, table), command.Output());
 }
 
 void TConsolidationPlanner::LoadFilterDates(TQueryVisual& visual) const {

@@ -99,9 +99,11 @@ public:
     TConsolidationPlan Plan(const TStorageItemsFilter* itemsFilter, const TStorageFieldsFilter* fieldsFilter);
     // The answer of a consolidation that a stop of the database ended: "Database stopped."; false.
     static bool Stopped(THttpCommandStrings& output);
-    // The request's visual lines (VISUALGROUP, VISUALITEM ...) into visual; false with the error of
-    // the first bad line.
-    static bool ParseVisual(TDataCommand& command, TQueryVisual& visual);
+    // The request's visual lines (VISUALGROUP, VISUALITEM ...) into visual, followed by the lines of
+    // the table calculation the request names in table; false with the error of the first bad line.
+    static bool ParseVisual(TDataCommand& command, TQueryVisual& visual, const TTable* table);
+    // The table that Apply read the request for, whose table calculation the visual takes.
+    const TTable* Table() const { return FTable; }
     // The dates the request's filter named, which the visual's date filter function asks about.
     void LoadFilterDates(TQueryVisual& visual) const;
 
@@ -126,6 +128,7 @@ private:
     TConsolidationOptions FOptions;
     TItemsFilterPlanner* FFilter = nullptr;
     bool FCalculated = false;
+    const TTable* FTable = nullptr;
 };
 
 }  // namespace molvex

@@ -100,7 +100,7 @@ bool TFormulaConsolidation::ParseVisual() {
     FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
                                                      options.AddName, options.NameWhenEmpty);
     FVisual = std::make_unique<TQueryVisual>(FPlanner.Selects(), *FWriter, TVisualSource::vsFormulaSelect);
-    if (!TConsolidationPlanner::ParseVisual(FCommand, *FVisual)) return false;
+    if (!TConsolidationPlanner::ParseVisual(FCommand, *FVisual, &FTable)) return false;
     FPlanner.LoadFilterDates(*FVisual);
     return true;
 }

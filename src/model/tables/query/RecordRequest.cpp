@@ -10,6 +10,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
 #include "model/subtables/SubtableList.h"
+#include "model/tablecalculations/TablecalculationList.h"
 #include "model/tables/Table.h"
 #include "model/tables/query/RecordSelection.h"
 #include "security/User.h"
@@ -222,11 +223,28 @@ void TRecordRequest::SubtableItems(const TSubtable& subtable, TItemArray& items)
     }
 }
 
-bool TRecordRequest::FindTablecalculation(THttpCommandStrings& output, TStringView name) {
+bool TRecordRequest::FindTablecalculation(THttpCommandStrings& output, const TTable* table, TStringView name,
+                                          const TTablecalculation*& tablecalculation) {
+    tablecalculation = nullptr;
     if (StrTrimView(name).empty()) return true;
+    if (table) tablecalculation = table->Tablecalculations().FindTablecalculation(name);
+    if (tablecalculation) return true;
     output.Error(u"Not found.");
     output.Value(u"Tablecalculation", name);
     return false;
+}
+
+TStringList TRecordRequest::VisualLines(const TDataCommand& command, const TTable* table) {
+    TStringList lines = command.Input().Lines();
+    // A command that declares its parameters without this one (Consolidate Tree Item) names none.
+    if (!table || (command.Parameters().Count() > 0 && !command.Declares(u"Tablecalculation"))) return lines;
+    const TStringList names = command.Texts(u"Tablecalculation");
+    if (names.empty()) return lines;
+    if (const TTablecalculation* tablecalculation = table->Tablecalculations().FindTablecalculation(names.back())) {
+        const TStringList stored = tablecalculation->VisualLines();
+        lines.insert(lines.end(), stored.begin(), stored.end());
+    }
+    return lines;
 }
 
 bool TRecordRequest::Apply(const TTable* table, TRecordSelection* selection, const TRecordItemFlags& flags,
@@ -253,9 +271,11 @@ bool TRecordRequest::Apply(const TTable* table, TRecordSelection* selection, con
                     done = place(*subtable);
                 break;
             }
-            case O::roTablecalculation:
-                done = FindTablecalculation(output, parameter.Text);
+            case O::roTablecalculation: {
+                const TTablecalculation* tablecalculation = nullptr;
+                done = FindTablecalculation(output, table, parameter.Text, tablecalculation);
                 break;
+            }
             default:
                 done = own(parameter);
                 break;

@@ -16,6 +16,7 @@ class THttpCommandStrings;
 class TRecordSelection;
 class TSubtable;
 class TTable;
+class TTablecalculation;
 class TUser;
 
 // The record parameters that a record command applies in the order of its lines: the order decides
@@ -188,9 +189,15 @@ public:
     // there is no table). An empty value names none: true with nullptr.
     static bool FindSubtable(THttpCommandStrings& output, const TTable* table, TStringView name,
                              const TSubtable*& subtable);
-    // The tables hold no table calculations yet: a name is "Not found." with Tablecalculation; an
-    // empty one names none.
-    static bool FindTablecalculation(THttpCommandStrings& output, TStringView name);
+    // The table calculation of the table that a TABLECALCULATION value names, trimmed and without
+    // regard to case: "Not found." with Tablecalculation=<name> when there is none (or no table).
+    // An empty value names none: true with nullptr.
+    static bool FindTablecalculation(THttpCommandStrings& output, const TTable* table, TStringView name,
+                                     const TTablecalculation*& tablecalculation);
+    // The lines a request's visual is parsed from: the command's lines, then the stored lines of
+    // the table calculation that its last TABLECALCULATION line names, each as a VISUAL line. A
+    // name the table does not hold adds nothing: Apply has refused it before any visual is parsed.
+    static TStringList VisualLines(const TDataCommand& command, const TTable* table);
     // The items of the subtable's filters, filter after filter (ascending by dimension number), each
     // filter's ascending by number: the order in which an operation naming one record places them.
     static void SubtableItems(const TSubtable& subtable, TItemArray& items);

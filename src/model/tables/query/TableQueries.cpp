@@ -218,7 +218,7 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
 
         const TConsolidationWriter writer(dimensions, selects, options.AddName, options.NameWhenEmpty);
         TQueryVisual visual(selects, writer);
-        if (!TConsolidationPlanner::ParseVisual(command, visual)) return;
+        if (!TConsolidationPlanner::ParseVisual(command, visual, &FTable)) return;
         TQueryRowColumns columnValues(selects);
         TConsolidationWriter::WriteFields(command, selects);
         command.InitRecords();
@@ -302,7 +302,7 @@ void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand
         const TConsolidationWriter writer(dimensions, selects, request.Switches.AddName,
                                           request.Switches.NameWhenEmpty);
         TQueryVisual visual(selects, writer);
-        if (!TConsolidationPlanner::ParseVisual(command, visual)) return;
+        if (!TConsolidationPlanner::ParseVisual(command, visual, &FTable)) return;
         TConsolidationWriter::WriteFields(command, selects, {}, true);
         command.InitRecords();
         const std::vector<int32_t> key = slots.Key();

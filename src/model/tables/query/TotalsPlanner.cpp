@@ -97,7 +97,7 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
     const TRecordSwitches& options = FPlanner.Options().Switches;
     TConsolidationWriter writer(FDimensions, selects, options.AddName, options.NameWhenEmpty);
     TQueryVisual visual(selects, writer, TVisualSource::vsTotalSelect);
-    if (!TConsolidationPlanner::ParseVisual(command, visual)) return false;
+    if (!TConsolidationPlanner::ParseVisual(command, visual, FPlanner.Table())) return false;
     FPlanner.LoadFilterDates(visual);
     if (!result.ConsolidateRecords(FPlanner.Plan(itemsFilter, fieldsFilter)))
         return TConsolidationPlanner::Stopped(command.Output());

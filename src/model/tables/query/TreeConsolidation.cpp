@@ -110,7 +110,7 @@ bool TTreeConsolidation::ParseVisual() {
     FWriter = std::make_unique<TConsolidationWriter>(FTable.Database().Dimensions(), FPlanner.Selects(),
                                                      options.AddName, options.NameWhenEmpty);
     FVisual = std::make_unique<TQueryVisual>(FPlanner.Selects(), *FWriter, TVisualSource::vsTreeSelect);
-    if (!TConsolidationPlanner::ParseVisual(FCommand, *FVisual)) return false;
+    if (!TConsolidationPlanner::ParseVisual(FCommand, *FVisual, &FTable)) return false;
     FPlanner.LoadFilterDates(*FVisual);
     return true;
 }

@@ -78,10 +78,11 @@ bool ReadSelection(const TTable& table, const TRecordRequest& request, const TRe
     return true;
 }
 
-// The calculated fields of a write of many records, from the command's Visual... lines; false with
-// the parser's error, before anything is written.
-bool ParseChangeVisual(TDataCommand& command, TTableChangeVisual& visual) {
-    return visual.Parse(command.Input().Lines(), command, command.Output());
+// The calculated fields of a write of many records, from the command's Visual... lines and then
+// those of the table calculation it names; false with the parser's error, before anything is
+// written.
+bool ParseChangeVisual(const TTable& table, TDataCommand& command, TTableChangeVisual& visual) {
+    return visual.Parse(TRecordRequest::VisualLines(command, &table), command, command.Output());
 }
 
 // The end of a write of many records: their count as Records, then "OK".
@@ -644,7 +645,7 @@ void TTableRecords::CreateRecords(const TRecordRequest& request, TDataCommand& c
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
         TTableChangeVisual visual(storage);
-        if (!ParseChangeVisual(command, visual)) return;
+        if (!ParseChangeVisual(FTable, command, visual)) return;
         // The distribution and target only weigh the written values: they do not write a field.
         if (!storage.CheckDestinationLinks(command.Output(), {values.Doubles(), values.Factors()})) return;
         const TCreateRecordsOptions create{options.Add, options.Check,
@@ -995,7 +996,7 @@ void TTableRecords::SpreadRecords(const TRecordRequest& request, TDataCommand& c
                            [&](const TRecordParameter& parameter) { return ApplyValues(command, parameter, values); }))
             return;
         TTableChangeVisual visual(storage);
-        if (!ParseChangeVisual(command, visual)) return;
+        if (!ParseChangeVisual(FTable, command, visual)) return;
         if (options.NeedAllDimensions) {
             // A level the subtable names has its filter.
             selection.ItemsFilter().ApplySubtable();
@@ -1024,7 +1025,7 @@ void TTableRecords::UpdateRecords(const TRecordRequest& request, TDataCommand& c
         };
         if (!ReadSelection(FTable, request, kChangeFlags, selection, command.Output(), own)) return;
         TTableChangeVisual visual(storage);
-        if (!ParseChangeVisual(command, visual)) return;
+        if (!ParseChangeVisual(FTable, command, visual)) return;
         // Every Double the request writes, the copies' too, in the order the refusal names them.
         TStorageDoubleArray copied;
         for (const TFieldCopy& copy : copies)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "api/commands/Table/TableCommands.h"
+#include "api/commands/Table/TableOperation.h"
+#include "database/Database.h"
+#include "model/tablecalculations/TablecalculationList.h"
+#include "model/tables/Table.h"
+
+namespace molvex {
+
+inline constexpr char16_t kTablecalculationGroup[] = u"Table/Tablecalculation";
+inline constexpr char16_t kTablecalculationParameterTablecalculation[] =
+    u"Name of the tablecalculation ([Tablecalculation]).";
+inline constexpr char16_t kTablecalculationParameterField[] =
+    u"Name of the tablecalculation field ([Field]). A tablecalculation is a visual script which is added to queries "
+    u"(e.g. consolidations) by the server. The groups/fields to be calculated by the visual script must be defined. "
+    u"These fields must also be present in the query.";
+
+// Tablecalculation as a command names an existing one (found in any case), a new one (kept as
+// written), or several (every line a comma list).
+inline TParameterDeclaration TablecalculationParameter() {
+    return TableNameParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
+}
+
+inline TParameterDeclaration TablecalculationNewParameter() {
+    using PP = THttpCommandParameterProperty;
+    return TableStringParameter(u"Tablecalculation", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
+                                kTablecalculationParameterTablecalculation);
+}
+
+inline TParameterDeclaration TablecalculationListParameter() {
+    using PP = THttpCommandParameterProperty;
+    return TableStringParameter(u"Tablecalculation", {PP::ppNeeded, PP::ppUpper},
+                                kTablecalculationParameterTablecalculation);
+}
+
+// Repeatable: every line a comma list of field names.
+inline TParameterDeclaration TablecalculationFieldParameter() {
+    return TableStringParameter(u"Field", {}, kTablecalculationParameterField);
+}
+
+// The record: name, captions and the field list as one text. Fields is a text whatever its
+// description says: it was declared so from the start.
+inline std::vector<TFieldDeclaration> TablecalculationFields() {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields = {{u"Tablecalculation", FK::fkString, {}, u"Name of the tablecalculation."}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Fields", FK::fkString, {}, u"Number of custom fields of the tablecalculation."});
+    return fields;
+}
+
+// The run of a command on the table calculations of the table it names, with the access the
+// command needs on the table. The operation guards itself.
+template <TTableAccess Access, auto Operation>
+void OnTablecalculations(TDatabase& database, TDataCommand& command) {
+    if (TTable* table = CommandTable(database.Tables(), command, Access))
+        std::invoke(Operation, table->Tablecalculations(), command);
+}
+
+}  // namespace molvex
