@@ -137,6 +137,29 @@ TEST_F(TablecalculationTest, MissingAndDamagedFiles) {
     EXPECT_NE(output.find("Name=Broken"), std::string::npos) << output;
 }
 
+// A stored line splits at its first "=": what follows keeps any further "=", and a line without one
+// is all name. Such lines come only from a file.
+TEST_F(TablecalculationTest, ShowVisualSplitsEachStoredLineAtItsFirstEquals) {
+    TTablecalculation& odd = Add(u"Odd");
+    Save();
+    test::WriteObjectFile(ObjectFile(odd), [](TFileWriter& writer) {
+        writer.WriteString(u"Visual");
+        writer.WriteInteger(3);
+        writer.WriteString(u"GROUP=Margin");
+        writer.WriteString(u"ITEMINPUT=a=b");
+        writer.WriteString(u"BARE");
+        writer.WriteString(u"End");
+    });
+    bool loaded = false;
+    std::string output;
+    auto copy = Load(loaded, output);
+    ASSERT_TRUE(loaded) << output;
+    auto command =
+        copy->Command({u"TABLECALCULATION=Odd"}, {{u"Name", TFieldKind::fkString}, {u"Value", TFieldKind::fkString}});
+    List(*copy).FindTablecalculation(u"Odd")->ShowTablecalculationVisual(*command);
+    EXPECT_EQ(test::Records(*command), R"([["GROUP","Margin"],["ITEMINPUT","a=b"],["BARE",""]])");
+}
+
 // The stored lines follow the command's own lines as VISUAL lines; the last TABLECALCULATION line
 // names the one; a name the table lacks, or no table, adds nothing.
 TEST_F(TablecalculationTest, ARequestsVisualLinesTakeTheNamedScriptLast) {
