@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/commands/Table/TableRuns.h"
+#include "command/CommandHost.h"
 #include "foundation/FileWriter.h"
 #include "foundation/UtilString.h"
 #include "model/calculations/CalculationList.h"
@@ -16,6 +17,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "security/RoleList.h"
+#include "support/FakeHost.h"
 #include "support/ModelDatabase.h"
 
 namespace molvex {
@@ -41,6 +43,11 @@ public:
     }
     std::vector<TStringList> Calls;
     TStringList Failing;
+};
+
+class TParallelHost : public TCommandHost {
+public:
+    bool Parallel() const override { return true; }
 };
 
 std::string Joined(const TStringList& lines) {
@@ -385,6 +392,48 @@ TEST_F(CalculationTest, CalculationsComeBackFromTheirFiles) {
     EXPECT_EQ(load(output), nullptr);
     EXPECT_TRUE(output.starts_with("Error: Reading file.")) << output;
     EXPECT_NE(output.find("1001_1000.tdat"), std::string::npos) << output;
+}
+
+// Serially the first damaged calculation ends the load; in parallel every calculation is read, and
+// the reports of the damaged ones follow in list order, each whole.
+TEST_F(CalculationTest, DamagedStepFilesReportInListOrderSerialAndParallel) {
+    for (const char16_t* name : {u"C1", u"C2", u"C3"}) {
+        ASSERT_TRUE(Create({TString(u"CALCULATION=") + name}).starts_with("OK"));
+        ASSERT_TRUE(Step({TString(u"CALCULATION=") + name, u"STEP=S", u"TABLE=Sales"}).starts_with("OK"));
+    }
+    {
+        auto command = Db.Command({});
+        ASSERT_TRUE(Db.Database->SaveFile(*command)) << Lines(command->Output());
+    }
+    for (const char* file : {"1000_1000.tdat", "1002_1000.tdat"})
+        test::WriteObjectFile(Db.Dir / "Steps" / file, [](TFileWriter& writer) {
+            writer.WriteString(u"Filter");
+            writer.WriteInteger(1);
+            for (const char16_t* value : {u"Item", u"Region", u"North\nFILTER=[Region].[South", u"", u""})
+                writer.WriteString(value);
+            writer.WriteString(u"End");
+        });
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "serial");
+        test::THostScope host(parallel ? std::make_shared<TParallelHost>() : nullptr);
+        test::TModelDatabase copy("CalculationDamaged");
+        copy.Database->SetDirectory(Utf8ToStr(Db.Dir.string()));
+        auto command = copy.Command({});
+        EXPECT_FALSE(copy.Database->LoadFile(*command));
+        std::vector<std::string> files;
+        std::vector<std::string> errors;
+        for (const TString& line : command->Output().Lines()) {
+            const std::string text = StrToUtf8(line);
+            if (text.starts_with("File=")) files.push_back(text.substr(text.rfind('/') + 1));
+            if (text.starts_with("Error: ")) errors.push_back(text);
+        }
+        const std::vector<std::string> expected = parallel
+                                                      ? std::vector<std::string>{"1000_1000.tdat", "1002_1000.tdat"}
+                                                      : std::vector<std::string>{"1000_1000.tdat"};
+        EXPECT_EQ(files, expected) << Lines(command->Output());
+        EXPECT_EQ(errors.size(), files.size()) << Lines(command->Output());
+        EXPECT_TRUE(Lines(command->Output()).starts_with("Error: Reading file.")) << Lines(command->Output());
+    }
 }
 
 }  // namespace
