@@ -17,6 +17,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "security/RoleList.h"
+#include "security/UserList.h"
 #include "support/FakeHost.h"
 #include "support/ModelDatabase.h"
 
@@ -291,14 +292,16 @@ TEST_F(CalculationTest, RunPermissionsFollowRolesAndUsers) {
     EXPECT_EQ(Run({u"CALCULATION=C1"}, &bob), "OK");
     const TCalculation& calculation = List().At(0);
     EXPECT_EQ(calculation.PermissionString(&bob), u"Run");
-    // The cascades of the role and user lists.
-    TRole& copy = Db.AddRole(u"Copy");
-    List().CopyRole(role, copy);
-    EXPECT_EQ(calculation.RolePermissions().PermissionRunName(&copy), u"Run");
-    List().DeleteRole(TRoleArray{&role});
-    EXPECT_EQ(Run({u"CALCULATION=C1"}, &bob), "Error: No run permission.|Calculation=C1");
-    List().DeleteUser(TUserArray{&ann});
-    EXPECT_EQ(Run({u"CALCULATION=C1"}, &ann), "Error: No run permission.|Calculation=C1");
+    // The role and user lists reach the calculations through the database's permission holders.
+    THttpCommandStrings output;
+    TRole* copy = Db.Database->Roles().CopyRole(output, u"Planner", u"Copy");
+    ASSERT_NE(copy, nullptr) << Lines(output);
+    EXPECT_EQ(calculation.RolePermissions().PermissionRunName(copy), u"Run");
+    Db.Database->Roles().DeleteRoles(TIdentifierArray{&role});
+    EXPECT_EQ(calculation.RolePermissions().Count(), 1u);
+    ASSERT_EQ(calculation.UserPermissions().Count(), 1u);
+    ASSERT_TRUE(Db.Database->Users().DeleteUsers(output, TIdentifierArray{&ann}, nullptr).has_value()) << Lines(output);
+    EXPECT_EQ(calculation.UserPermissions().Count(), 0u);
     EXPECT_EQ(
         Do([](TCalculationList& l, TDataCommand& c) { l.ShowCalculationRolePermissions(c); }, {u"ROLE=Copy,Other"},
            [] {
