@@ -76,7 +76,9 @@ std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { ret
 
 TString TDatabase::VariableValue(TStringView name) const { return FVariables->FindValue(name); }
 
-std::vector<TPermissionHolders*> TDatabase::PermissionHolders() { return {FDimensions.get(), FTables.get(), FCalculations.get()}; }
+std::vector<TPermissionHolders*> TDatabase::PermissionHolders() {
+    return {FDimensions.get(), FTables.get(), FCalculations.get()};
+}
 
 void TDatabase::SetOffsetMonth(int32_t month) {
     if (month < 1 || month > 12 || month == FOffsetMonth) return;
