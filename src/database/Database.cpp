@@ -18,6 +18,7 @@
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
+#include "model/calculations/CalculationList.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
@@ -50,6 +51,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FTables = std::make_unique<TTableList>(this, *this);
     FDimensionUsers = FTables.get();
     FLinks = std::make_unique<TLinkList>(this, *this, *FTables);
+    FCalculations = std::make_unique<TCalculationList>(this, *this, *FTables);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
     FDimensions->CreateFixed();
@@ -61,6 +63,7 @@ TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
     FDimensionUsers = nullptr;
+    FCalculations.reset();
     // Links point into the tables' storages.
     FLinks.reset();
     FTables.reset();
@@ -73,7 +76,9 @@ std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { ret
 
 TString TDatabase::VariableValue(TStringView name) const { return FVariables->FindValue(name); }
 
-std::vector<TPermissionHolders*> TDatabase::PermissionHolders() { return {FDimensions.get(), FTables.get()}; }
+std::vector<TPermissionHolders*> TDatabase::PermissionHolders() {
+    return {FDimensions.get(), FTables.get(), FCalculations.get()};
+}
 
 void TDatabase::SetOffsetMonth(int32_t month) {
     if (month < 1 || month > 12 || month == FOffsetMonth) return;
@@ -121,9 +126,10 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(static_cast<int32_t>(FDimensions->Count()));
     command.WriteInteger(static_cast<int32_t>(FTables->Count()));
     command.WriteInteger(static_cast<int32_t>(FLinks->Count()));
-    // Calculations, commands, command groups, scripts and texts: their lists join the database
-    // with their subsystems; until then a database holds none of them.
-    for (int i = 0; i < 5; ++i) command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FCalculations->Count()));
+    // Commands, command groups, scripts and texts: their lists join the database with their
+    // subsystems; until then a database holds none of them.
+    for (int i = 0; i < 4; ++i) command.WriteInteger(0);
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
     command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
@@ -177,6 +183,9 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
         // Links after the tables: they name tables, their dimensions and Doubles.
         {[this](TDataCommand& c) { return FLinks->LoadFile(c.Output()); },
          [this](TDataCommand& c) { return FLinks->SaveFile(c.Output()); }},
+        // Calculations after the links: their steps write into the tables.
+        {[this](TDataCommand& c) { return FCalculations->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FCalculations->SaveFile(c.Output()); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },

@@ -13,6 +13,7 @@ namespace molvex {
 
 // The lists are declared only: a command includes the header of each list it uses, so a change
 // to one list rebuilds the files that use it, not every file that reaches a database.
+class TCalculationList;
 class TDataCommand;
 class THttpCommandStrings;
 class TDimensionList;
@@ -65,6 +66,7 @@ public:
     TDimensionList& Dimensions() override { return *FDimensions; }
     TTableList& Tables() { return *FTables; }
     TLinkList& Links() { return *FLinks; }
+    TCalculationList& Calculations() { return *FCalculations; }
     // The tables (and later their links) as the dimension list needs them.
     TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
 
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<TDimensionList> FDimensions;
     std::unique_ptr<TTableList> FTables;
     std::unique_ptr<TLinkList> FLinks;
+    std::unique_ptr<TCalculationList> FCalculations;
     TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;

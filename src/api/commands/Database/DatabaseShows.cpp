@@ -4,6 +4,7 @@
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
 #include "database/VariableList.h"
+#include "model/calculations/CalculationList.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/formulas/DistributionList.h"
@@ -72,6 +73,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
             tables && (!command.Given(u"Tablecalculations") || command.Bool(u"Tablecalculations"));
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool links = !command.Given(u"Links") || command.Bool(u"Links");
+        const bool calculations = !command.Given(u"Calculations") || command.Bool(u"Calculations");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         // Trees are listed only within the dimensions, subtrees only within their trees.
         const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
@@ -82,8 +84,8 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         command.InitRecords();
         int32_t rows = 0;
         // Tables with their fields and subtables come first, then dimensions with their trees, formulas
-        // and distributions, then links; the lists of calculations, commands, command groups, scripts
-        // and texts join with their subsystems.
+        // and distributions, then links and calculations; the lists of commands, command groups,
+        // scripts and texts join with their subsystems.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
@@ -158,6 +160,12 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
             for (const TIdentifier* link :
                  database.Links().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
                 WriteTreeRow(command, 2, u"Link", link->Name(), false, rows);
+        }
+        if (calculations && database.Calculations().Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderCalculations", u"Calculations", false, rows);
+            for (const TIdentifier* calculation :
+                 database.Calculations().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"Calculation", calculation->Name(), false, rows);
         }
         if (variables && database.Variables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);

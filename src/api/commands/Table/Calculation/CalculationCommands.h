@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/commands/Table/TableCommands.h"
+#include "database/Database.h"
+#include "model/calculations/CalculationList.h"
+
+namespace molvex {
+
+inline constexpr char16_t kCalculationParameterCalculation[] = u"Name of the calculation ([Calculation]).";
+inline constexpr char16_t kCalculationParameterStep[] = u"Name of the step ([Step]). A calculation consists of steps.";
+inline constexpr char16_t kCalculationParameterCreateRecords[] =
+    u"If 'True' the step creates new records. The default value is 'False'.";
+inline constexpr char16_t kCalculationParameterTable[] = u"Name of the table that the step uses ([Table]).";
+
+// CALCULATION as the commands on one existing calculation declare it.
+inline TParameterDeclaration CalculationParameter() {
+    return TableNameParameter(u"Calculation", kCalculationParameterCalculation);
+}
+
+// STEP as the commands on one existing step declare it.
+inline TParameterDeclaration StepParameter() { return TableNameParameter(u"Step", kCalculationParameterStep); }
+
+// The record of one calculation: "Show Calculation" declares it, the others answer with it.
+inline std::vector<TFieldDeclaration> CalculationFields() {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields = {{u"Calculation", FK::fkString, {}, u"Name of the calculation."}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Steps", FK::fkInteger, {}, u"Number of steps of the calculation."});
+    fields.push_back({u"Permission", FK::fkString, {}, u"Calculation permissions of the actual user."});
+    return fields;
+}
+
+// The record of one step: "Show Step" declares it, the others answer with it.
+inline std::vector<TFieldDeclaration> StepFields() {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields = {{u"Step", FK::fkString, {}, u"Name of the step."}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Table", FK::fkString, {}, u"Table of the step."});
+    fields.push_back({u"CreateRecords", FK::fkBoolean, {}, u"If 'True' the step creates new table records."});
+    fields.push_back({u"Sort", FK::fkInteger, {}, u"Sort number of the step."});
+    return fields;
+}
+
+// The ten captions first, then the command's own parameters.
+inline std::vector<TParameterDeclaration> WithCaptionParameters(std::vector<TParameterDeclaration> parameters) {
+    std::vector<TParameterDeclaration> all = CaptionParameters();
+    all.insert(all.end(), parameters.begin(), parameters.end());
+    return all;
+}
+
+// A command that hands itself to one operation of the database's calculation list.
+template <auto Operation>
+void RunCalculationOperation(TDatabase& database, TDataCommand& command) {
+    (database.Calculations().*Operation)(command);
+}
+
+const TCommandDeclaration& ShowCalculationDeclaration();
+const TCommandDeclaration& ShowStepDeclaration();
+
+}  // namespace molvex

@@ -1,0 +1,206 @@
+#include "model/calculations/Calculation.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "command/DataCommand.h"
+#include "command/UtilCommandParse.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/FileReader.h"
+#include "foundation/FileSystem.h"
+#include "foundation/FileWriter.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/Item.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/tables/StepCommandRunner.h"
+#include "model/trees/Tree.h"
+#include "model/trees/TreeSum.h"
+#include "security/User.h"
+#include "security/UtilPermission.h"
+
+namespace molvex {
+
+TCalculation::TCalculation(TModelDatabase& database, TTableList& tables)
+    : FDatabase(database),
+      FTables(tables),
+      FRolePermissions(std::make_unique<TRolePermissionList>(*this, database)),
+      FUserPermissions(std::make_unique<TUserPermissionList>(*this, database)),
+      FSteps(std::make_unique<TStepList>(*this)) {}
+
+TCalculation::~TCalculation() { FSteps->Clear(); }
+
+void TCalculation::Assign(const TCalculation& calculation) {
+    SetCaptions(calculation.Captions());
+    FSteps->Assign(*calculation.FSteps);
+}
+
+bool TCalculation::RunAllowed(const TUser* user) const {
+    if (!user) return false;
+    return FUserPermissions->RunPermission(*user) == TPermission::pmRun ||
+           FRolePermissions->RunPermission(user->Role()) == TPermission::pmRun;
+}
+
+TString TCalculation::PermissionString(const TUser* user) const {
+    return PermissionName(RunAllowed(user) ? TPermission::pmRun : TPermission::pmNone);
+}
+
+bool TCalculation::CheckRun(TDataCommand& command) const {
+    if (RunAllowed(CommandUser(command))) return true;
+    command.Output().Error(u"No run permission.");
+    command.Output().Value(u"Calculation", TStringView(Name()));
+    return false;
+}
+
+void TCalculation::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
+    command.WriteInteger(static_cast<int32_t>(FSteps->Count()));
+    command.WriteString(PermissionString(CommandUser(command)));
+}
+
+void TCalculation::ShowCalculation(TDataCommand& command) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    WriteRecord(command);
+    command.EndRecords(1);
+}
+
+void TCalculation::ShowCalculationDimensions(TDataCommand& command) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    for (const TCalculationDimension& rule : FDimensions) {
+        command.WriteString(rule.Dimension);
+        command.WriteBoolean(rule.Needed);
+        command.WriteBoolean(rule.Unique);
+    }
+    command.EndRecords(static_cast<int32_t>(FDimensions.size()));
+}
+
+void TCalculation::SetCalculationDimensions(TDataCommand& command) {
+    THttpCommandStrings& output = command.Output();
+    TCalculationDimensionArray rules;
+    for (const TString& value : command.Texts(u"Dimension")) {
+        TStringArrayArray entries;
+        ParseSplitList(value, entries);
+        for (const TStringArray& parts : entries) {
+            if (parts.size() > 3) {
+                output.Error(u"Invalid dimension.");
+                return;
+            }
+            TIdentifier* dimension = nullptr;
+            if (!FDatabase.Dimensions().ParseIdentifier(output, TStringView(parts[0]), dimension)) return;
+            bool needed = false, unique = false;
+            if (parts.size() > 1 && !ParseBoolean(output, parts[1], needed)) return;
+            if (parts.size() > 2 && !ParseBoolean(output, parts[2], unique)) return;
+            const bool known = std::any_of(rules.begin(), rules.end(), [&](const TCalculationDimension& rule) {
+                return rule.Dimension == dimension->Name();
+            });
+            if (!known) rules.push_back({dimension->Name(), needed, unique});
+        }
+    }
+    FDimensions = std::move(rules);
+    output.Ok();
+}
+
+void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const {
+    THttpCommandStrings& output = command.Output();
+    TDimensionList& dimensions = FDatabase.Dimensions();
+    TStepFilterList filters;
+    for (const TString& value : command.Texts(u"Filter")) {
+        TStringArrayArray entries;
+        ParseSplitList(value, entries);
+        for (const TStringArray& parts : entries) {
+            if (parts.size() == 2) {
+                TItemArray items;
+                if (!dimensions.ParseItems(output, command.User().get(), parts, false, false, items)) return;
+                if (items.empty()) continue;
+                const TItem& item = *items.front();
+                filters.InsertFilter({u"Item",
+                                      item.Dimension() ? item.Dimension()->Name() : TString(),
+                                      item.Name(),
+                                      {},
+                                      item.Caption(0)});
+            } else if (parts.size() == 3) {
+                TTreeSumArray sums;
+                if (!dimensions.ParseTreeSums(output, parts, sums)) return;
+                if (sums.empty()) continue;
+                const TTreeSum& sum = *sums.front();
+                filters.InsertFilter(
+                    {u"Tree", sum.Tree().Dimension().Name(), sum.Tree().Name(), sum.Name(), sum.Caption(0)});
+            } else {
+                output.Error(u"Invalid item.");
+                return;
+            }
+        }
+    }
+    for (const TCalculationDimension& rule : FDimensions) {
+        int items = 0;
+        bool tree = false;
+        for (const TStepFilter& filter : filters.List()) {
+            if (filter.Parameter1 != rule.Dimension) continue;
+            if (filter.Kind == u"Item") ++items;
+            if (filter.Kind == u"Tree") tree = true;
+        }
+        const auto refuse = [&](TStringView error) {
+            output.Error(error);
+            output.Value(u"Dimension", TStringView(rule.Dimension));
+        };
+        if (rule.Needed && items == 0 && !tree) return refuse(u"Dimension needed.");
+        if (rule.Unique && (tree || items > 1)) return refuse(u"Not unique.");
+    }
+    for (size_t i = 0; i < FSteps->Count(); ++i)
+        if (!FSteps->Step(i).RunStep(command, filters, runner)) return;
+    output.Ok();
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool TCalculation::SaveFile(THttpCommandStrings& output) const {
+    const TString directory = FDatabase.DatabaseDirectory();
+    const bool saved = SaveCaptionedFile(output, ObjectFileName(directory + u"/Calculations", Number(), u"temp"), *this,
+                                         [&](TFileWriter& writer) {
+                                             writer.WriteString(u"Dimensions");
+                                             writer.WriteInteger(static_cast<int32_t>(FDimensions.size()));
+                                             for (const TCalculationDimension& rule : FDimensions) {
+                                                 writer.WriteString(rule.Dimension);
+                                                 writer.WriteBoolean(rule.Needed);
+                                                 writer.WriteBoolean(rule.Unique);
+                                             }
+                                             FRolePermissions->SaveSection(writer);
+                                             FUserPermissions->SaveSection(writer);
+                                         });
+    return saved && FSteps->SaveFile(output, directory);
+}
+
+bool TCalculation::LoadFile(THttpCommandStrings& output) {
+    const TString directory = FDatabase.DatabaseDirectory();
+    const TString path = ObjectFileName(directory + u"/Calculations", Number(), u"tdat");
+    // Without its own file a calculation stays empty and its steps are not looked for.
+    if (!FileSystem().FileExists(path)) return true;
+    const bool loaded =
+        LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
+            if (section == u"Dimensions") {
+                int32_t count = 0;
+                if (!reader.ReadInteger(count) || count < 0) return false;
+                FDimensions.clear();
+                for (int32_t i = 0; i < count; ++i) {
+                    TCalculationDimension rule;
+                    if (!reader.ReadString(rule.Dimension) || !reader.ReadBoolean(rule.Needed) ||
+                        !reader.ReadBoolean(rule.Unique))
+                        return false;
+                    FDimensions.push_back(std::move(rule));
+                }
+            } else if (section == kRolePermissionsSection) {
+                return FRolePermissions->LoadSection(reader, ParseRunPermission);
+            } else if (section == kUserPermissionsSection) {
+                return FUserPermissions->LoadSection(reader, ParseRunPermission);
+            }
+            return !reader.Failed();
+        });
+    return loaded && FSteps->LoadFile(output, directory);
+}
+
+}  // namespace molvex

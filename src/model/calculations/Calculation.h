@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "command/Identifier.h"
+#include "model/calculations/Step.h"
+#include "security/RolePermissionList.h"
+#include "security/UserPermissionList.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TModelDatabase;
+class TStepCommandRunner;
+class TTableList;
+class TUser;
+
+// A rule on the filters of a run, by the dimension's name as it was when the rule was set.
+struct TCalculationDimension {
+    TString Dimension;
+    bool Needed = false;
+    bool Unique = false;
+};
+using TCalculationDimensionArray = std::vector<TCalculationDimension>;
+
+// A named series of steps that write records into the database's tables, with the rules a run's
+// filters must meet and who may run it.
+class TCalculation : public TIdentifier {
+public:
+    TCalculation(TModelDatabase& database, TTableList& tables);
+    ~TCalculation() override;
+
+    TModelDatabase& Database() const { return FDatabase; }
+    TTableList& Tables() const { return FTables; }
+    TStepList& Steps() const { return *FSteps; }
+    TRolePermissionList& RolePermissions() const { return *FRolePermissions; }
+    TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
+    const TCalculationDimensionArray& Dimensions() const { return FDimensions; }
+
+    // The captions and a copy of every step; not the name, the rules or the permissions.
+    void Assign(const TCalculation& calculation);
+    // "Run" or "None" for the user.
+    TString PermissionString(const TUser* user) const;
+    // False with "No run permission." and Calculation=<name>.
+    bool CheckRun(TDataCommand& command) const;
+    void Clear() { FSteps->Clear(); }
+
+    void WriteRecord(TDataCommand& command) const;
+    void ShowCalculation(TDataCommand& command) const;
+    void ShowCalculationDimensions(TDataCommand& command) const;
+    void SetCalculationDimensions(TDataCommand& command);
+    void RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const;
+
+    // Calculations/<number>.temp and then the steps' files.
+    bool SaveFile(THttpCommandStrings& output) const;
+    bool LoadFile(THttpCommandStrings& output);
+
+private:
+    bool RunAllowed(const TUser* user) const;
+
+    TModelDatabase& FDatabase;
+    TTableList& FTables;
+    std::unique_ptr<TRolePermissionList> FRolePermissions;
+    std::unique_ptr<TUserPermissionList> FUserPermissions;
+    TCalculationDimensionArray FDimensions;
+    std::unique_ptr<TStepList> FSteps;
+};
+
+}  // namespace molvex

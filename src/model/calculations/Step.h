@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "command/Identifier.h"
+#include "command/IdentifierList.h"
+#include "foundation/HttpCommandStrings.h"
+
+namespace molvex {
+
+class TCalculation;
+class TDataCommand;
+class TStepCommandRunner;
+
+// "Dimension" hands on the run's filters of that dimension; "Item" and "Tree" are fixed selections.
+struct TStepFilter {
+    TString Kind;
+    TString Parameter1;
+    TString Parameter2;
+    TString Parameter3;
+    // Shown only, never compared.
+    TString Caption;
+};
+using TStepFilterArray = std::vector<TStepFilter>;
+
+// Filters sorted by kind and the three parameters, ignoring case, without repeats. A step keeps
+// its filters in one, and a calculation run gathers the caller's filters in another.
+class TStepFilterList {
+public:
+    size_t Count() const { return FList.size(); }
+    const TStepFilter& operator[](size_t index) const { return FList[index]; }
+    const TStepFilterArray& List() const { return FList; }
+    void Clear() { FList.clear(); }
+    // True and the entry's index when an equal entry is held, else false and the sorted place.
+    bool FindFilter(const TStepFilter& filter, size_t& index) const;
+    // A file's entries as they stand.
+    void AddFilter(TStepFilter filter) { FList.push_back(std::move(filter)); }
+    // At its sorted place; an equal entry already held leaves the list as it is.
+    void InsertFilter(TStepFilter filter);
+
+private:
+    TStepFilterArray FList;
+};
+
+// One step of a calculation: a "Create Records" or "Update Records" command on one table, built
+// from the step's filters and visual lines when the calculation runs. Only texts are kept, so a
+// table or dimension renamed later shows up as the record command's error.
+class TStep : public TIdentifier {
+public:
+    explicit TStep(TCalculation& calculation) : FCalculation(&calculation) { SetSort(-1); }
+
+    TCalculation& Calculation() const { return *FCalculation; }
+    const TString& Table() const { return FTable; }
+    void SetTable(TString table) { FTable = std::move(table); }
+    bool CreateRecords() const { return FCreateRecords; }
+    void SetCreateRecords(bool create) { FCreateRecords = create; }
+    const TStepFilterList& Filters() const { return FFilters; }
+    const TStringList& VisualText() const { return FVisualText; }
+    void SetVisualText(TStringList text) { FVisualText = std::move(text); }
+
+    // Table, create flag, filters and visual lines; not the name, captions or sort position.
+    void Assign(const TStep& step);
+    void SetStepFilters(TDataCommand& command);
+    void ShowStepFilters(TDataCommand& command) const;
+    void SetStepVisual(TDataCommand& command);
+    void ShowStepVisual(TDataCommand& command) const;
+    void ShowStep(TDataCommand& command) const;
+    void WriteRecord(TDataCommand& command) const;
+    // The record command's lines for a run with these filters.
+    TStringList CommandLines(const TStepFilterList& runFilters) const;
+    // Runs the record command; on failure its answer lines and Step=<name> follow in the caller's
+    // output, and false.
+    bool RunStep(TDataCommand& command, const TStepFilterList& runFilters, TStepCommandRunner& runner) const;
+
+    // Steps/<calculation>_<step>.temp; a missing .tdat loads as an empty step.
+    bool SaveFile(THttpCommandStrings& output, TStringView directory) const;
+    bool LoadFile(THttpCommandStrings& output, TStringView directory);
+
+private:
+    TCalculation* FCalculation;
+    TString FTable;
+    bool FCreateRecords = false;
+    TStepFilterList FFilters;
+    TStringList FVisualText;
+};
+
+// The steps of one calculation, kept in number order, which is the order a run takes. The sort
+// positions order "Show Steps" only. Its key word is "Step".
+class TStepList : public TTypedIdentifierList<TStep> {
+public:
+    explicit TStepList(TCalculation& calculation);
+
+    TStep& Step(size_t index) const { return At(index); }
+    // The steps by ascending sort position.
+    std::vector<TStep*> LoadSort() const;
+    // Sort positions 1 to n in the order of LoadSort.
+    void UpdateSort();
+    // A copy of every step of the source, in its order (numbers from 1000, sort positions kept).
+    void Assign(const TStepList& source);
+
+    void ShowSteps(TDataCommand& command) const;
+    void ShowStep(TDataCommand& command) const;
+    TStep* CreateStep(TDataCommand& command);
+    void CopyStep(TDataCommand& command);
+    void EditStep(TDataCommand& command);
+    void DeleteStep(TDataCommand& command);
+    void MoveStep(TDataCommand& command);
+    void SetStepFilters(TDataCommand& command);
+    void ShowStepFilters(TDataCommand& command) const;
+    void SetStepVisual(TDataCommand& command);
+    void ShowStepVisual(TDataCommand& command) const;
+
+    // Steps/<calculation>.temp and every step's file, in list order.
+    bool SaveFile(THttpCommandStrings& output, TStringView directory) const;
+    bool LoadFile(THttpCommandStrings& output, TStringView directory);
+
+private:
+    TStep* FindStep(TDataCommand& command) const;
+
+    TCalculation& FCalculation;
+};
+
+}  // namespace molvex
