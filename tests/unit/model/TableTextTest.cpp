@@ -1,0 +1,178 @@
+// The text files of a table: what "Export Table" writes, byte for byte, and what "Import Table"
+// reads back from such files and from files written by hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "api/commands/CommandDeclarations.h"
+#include "api/commands/Table/TableRuns.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableList.h"
+#include "model/tables/TableStorage.h"
+#include "model/tables/TableTextFormat.h"
+#include "support/ModelDatabase.h"
+#include "support/StorageRecords.h"
+#include "unit/model/TreeTestSupport.h"
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Answer;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Sales keyed by Region (North, South, East, West) and Month, with the Doubles Amount and Price
+// and the String Note; Daily keyed by Day with Amount.
+class TableText : public ::testing::Test {
+protected:
+    TableText() {
+        fs::create_directories(Files());
+        Create({u"Table=Sales", u"Dimension=Region,Month", u"Double=Amount,Price", u"String=Note"});
+        Create({u"Table=Daily", u"Dimension=Day", u"Double=Amount"});
+        Sales = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Sales"));
+        Daily = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Daily"));
+    }
+
+    void Create(TStringList input) {
+        auto command = Db.Command(std::move(input));
+        RunCreateTable(*Db.Database, *command);
+        EXPECT_EQ(Answer(*command).substr(0, 2), "OK") << Answer(*command);
+    }
+    fs::path Files() const { return Db.Dir / "Files"; }
+    void WriteFile(const char* name, const std::string& bytes) {
+        std::ofstream out(Files() / name, std::ios::binary);
+        out << bytes;
+    }
+    void Set(TTable& table, std::vector<int32_t> items, TStorageDoubleArray doubles, TStorageStringArray strings = {}) {
+        bool isNew = false;
+        table.Storage().SetTableRecord(items, doubles, strings, false, isNew);
+    }
+    int32_t RegionItem(const char16_t* name) { return Region.Items().FindItem(name)->Number(); }
+    // North and South in March 2024, the South record with a Price in scientific notation and an
+    // empty Note.
+    void FillSales() {
+        Set(*Sales, {RegionItem(u"North"), 202403}, {{0, 100}, {1, 2.5}}, {{0, u"a\tb\nc"}});
+        Set(*Sales, {RegionItem(u"South"), 202403}, {{0, -3.25}, {1, 1.5e20}});
+    }
+    std::string Export(TStringList input) {
+        auto command = Db.Command(std::move(input));
+        Db.Run(&ExportTableDeclaration, *command);
+        return Answer(*command);
+    }
+    std::string Records(TTable& table) { return test::StorageRecords(table.Storage(), Db.Dimensions()); }
+
+    test::TModelDatabase Db{"TableText"};
+    TDimension& Region = Db.AddDimension(u"Region", u"North,South,East,West");
+    TTable* Sales = nullptr;
+    TTable* Daily = nullptr;
+};
+
+TEST_F(TableText, ExportWritesBomHeaderBracketedItemsAndEscapedTexts) {
+    FillSales();
+    EXPECT_EQ(Export({u"Table=Sales", u"File=sales.txt"}), "OK|Records=2");
+    EXPECT_EQ(ReadBytes(Files() / "sales.txt"),
+              "\xEF\xBB\xBF"
+              "Region\tMonth\tAmount\tPrice\tNote\r\n"
+              "[North]\t[2024-03]\t100\t2.5\ta&#9;b&#10;c\r\n"
+              "[South]\t[2024-03]\t-3.25\t1.5E20\t\r\n");
+}
+
+// The options change the layout; records are counted from 1 after the filters and Nulls. Values
+// come upper-cased where the command layer upper-cases them.
+TEST_F(TableText, ExportOptionsShapeTheLines) {
+    FillSales();
+    Set(*Sales, {RegionItem(u"East"), 202403}, {}, {{0, u"x\r\ny\rz"}});
+    Set(*Sales, {RegionItem(u"West"), 202404}, {{0, 7}});
+    struct TCase {
+        TStringList Input;
+        std::string Answer;
+        std::string File;
+    };
+    const TCase cases[] = {
+        {{u"Field=Note,Amount", u"Header=False", u"Brackets=False", u"FieldSeparator=SEMICOLON"},
+         "OK|Records=4",
+         "North;2024-03;a&#9;b&#10;c;100\r\nSouth;2024-03;;-3.25\r\nEast;2024-03;x&#10;y&#13;z;0\r\n"
+         "West;2024-04;;7\r\n"},
+        // Nulls=False judges only the exported fields: East's Note does not keep it.
+        {{u"Field=Amount", u"Nulls=False", u"Header=False", u"StartRecord=2", u"MaxRecords=2"},
+         "OK|Records=2",
+         "[South]\t[2024-03]\t-3.25\r\n[West]\t[2024-04]\t7\r\n"},
+        {{u"Field=Price", u"Filter=[Region].[South]", u"Quoted=True", u"DecimalSeparator=COMMA"},
+         "OK|Records=1",
+         "\"Region\"\t\"Month\"\t\"Price\"\r\n\"[South]\"\t\"[2024-03]\"\t1,5E20\r\n"},
+        {{u"Header=False", u"FilterField=[Amount].[GR].[50]", u"Field=Amount"},
+         "OK|Records=1",
+         "[North]\t[2024-03]\t100\r\n"},
+        {{u"Field=Amount,Nope"}, "Error: Field not found.|Field=Nope", ""},
+        {{u"Field=Amount", u"Field=amount"}, "Error: Field already exists.|Field=amount", ""},
+        {{u"FieldSeparator=PIPE"}, "Error: Invalid separator.|FieldSeparator=PIPE", ""},
+        {{u"File=../out.txt"}, "", ""},
+    };
+    for (const TCase& c : cases) {
+        fs::remove(Files() / "out.txt");
+        TStringList input{u"Table=Sales"};
+        bool file = false;
+        for (const TString& line : c.Input) {
+            input.push_back(line);
+            file = file || line.starts_with(u"File=");
+        }
+        if (!file) input.push_back(u"File=out.txt");
+        const std::string answer = Export(input);
+        if (file) {
+            EXPECT_TRUE(answer.starts_with("Error:")) << answer;
+            EXPECT_FALSE(fs::exists(Db.Dir / "out.txt"));
+            continue;
+        }
+        EXPECT_EQ(answer, c.Answer) << StrToUtf8(c.Input[0]);
+        if (c.File.empty()) {
+            EXPECT_FALSE(fs::exists(Files() / "out.txt")) << answer;
+            continue;
+        }
+        std::string bytes = ReadBytes(Files() / "out.txt");
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes = bytes.substr(3);
+        EXPECT_EQ(bytes, c.File) << StrToUtf8(c.Input[0]);
+    }
+}
+
+TEST_F(TableText, ExportWritesDayItemsInTheDayFormat) {
+    Set(*Daily, {20241231}, {{0, 5}});
+    EXPECT_EQ(Export({u"Table=Daily", u"File=daily.txt", u"DayFormat=DD.MM.YYYY", u"Header=False"}), "OK|Records=1");
+    EXPECT_EQ(ReadBytes(Files() / "daily.txt"), "\xEF\xBB\xBF[31.12.2024]\t5\r\n");
+}
+
+TEST(TableTextFormat, NumbersAndDates) {
+    const std::pair<double, const char*> numbers[] = {
+        {0, "0"},         {-0.0, "0"},         {100, "100"},
+        {2.5, "2.5"},     {1.5e20, "1.5E20"},  {5e-5, "5E-5"},
+        {0.0001, "0.0001"}, {123456789012345, "123456789012345"}, {1234567890123456, "1.23456789012346E15"},
+        {0.1 + 0.2, "0.3"}, {-3.25, "-3.25"}};
+    for (const auto& [value, text] : numbers) EXPECT_EQ(StrToUtf8(TableTextNumber(value, u'.')), text) << value;
+    EXPECT_EQ(StrToUtf8(TableTextNumber(2.5, u',')), "2,5");
+
+    TString item;
+    EXPECT_TRUE(TableTextReadDate(u"31.12.2024", u"DD.MM.YYYY", item));
+    EXPECT_EQ(item, u"2024-12-31");
+    EXPECT_TRUE(TableTextReadDate(u"2/29/2024", u"MM/DD/YYYY", item));
+    EXPECT_EQ(item, u"2024-02-29");
+    for (const char16_t* bad : {u"29.02.2023", u"31.12", u"", u"31-12-2024", u"31.12.2024x"})
+        EXPECT_FALSE(TableTextReadDate(bad, u"DD.MM.YYYY", item)) << StrToUtf8(bad);
+    EXPECT_EQ(TableTextDate(u"2024-12-31", u"MM/DD/YYYY"), u"12/31/2024");
+    EXPECT_TRUE(TableTextReadTime(u"7.05.09", u"HH.NN.SS", item));
+    EXPECT_EQ(item, u"07:05:09");
+    EXPECT_FALSE(TableTextReadTime(u"24:00:00", u"HH:MM:SS", item));
+    EXPECT_EQ(TableTextTime(u"07:05:09", u"HH-MM-SS"), u"07-05-09");
+}
+
+}  // namespace
+}  // namespace molvex
