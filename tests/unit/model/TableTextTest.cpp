@@ -70,6 +70,11 @@ protected:
         Db.Run(&ExportTableDeclaration, *command);
         return Answer(*command);
     }
+    std::string Import(TStringList input) {
+        auto command = Db.Command(std::move(input));
+        Db.Run(&ImportTableDeclaration, *command);
+        return Answer(*command);
+    }
     std::string Records(TTable& table) { return test::StorageRecords(table.Storage(), Db.Dimensions()); }
 
     test::TModelDatabase Db{"TableText"};
@@ -149,6 +154,146 @@ TEST_F(TableText, ExportWritesDayItemsInTheDayFormat) {
     Set(*Daily, {20241231}, {{0, 5}});
     EXPECT_EQ(Export({u"Table=Daily", u"File=daily.txt", u"DayFormat=DD.MM.YYYY", u"Header=False"}), "OK|Records=1");
     EXPECT_EQ(ReadBytes(Files() / "daily.txt"), "\xEF\xBB\xBF[31.12.2024]\t5\r\n");
+}
+
+// An exported file imports back into the same records after the table was cleared.
+TEST_F(TableText, ImportReadsTheExportBack) {
+    FillSales();
+    const std::string before = Records(*Sales);
+    ASSERT_EQ(Export({u"Table=Sales", u"File=sales.txt"}), "OK|Records=2");
+    Sales->Storage().Clear();
+    const std::string answer =
+        Import({u"Table=Sales", u"File=sales.txt", u"Headers=1", u"Dimension=[Region].[Column1],[Month].[Column2]",
+                u"Field=[Amount].[Column3],[Price].[Column4]", u"Field=[Note].[Column5]"});
+    EXPECT_TRUE(answer.starts_with("OK|sales.txt: New=2|sales.txt: Records=2|sales.txt: Errors=0|sales.txt: DoubleSum="))
+        << answer;
+    EXPECT_EQ(Records(*Sales), before);
+    EXPECT_NE(before.find("a\tb\nc"), std::string::npos) << before;
+}
+
+// One file per case, imported into an empty Sales with Region and Month from columns 1 and 2 and
+// Amount from column 3; the answer (statistic lines without DoubleSum) and the records after.
+TEST_F(TableText, ImportLines) {
+    WriteFile("north.txt", "North\n");
+    struct TCase {
+        std::string File;
+        TStringList Input;
+        std::string Answer;
+        std::string Records;
+    } cases[] = {
+        // Line 2 is blank and still counts towards MaxRecords; line 4 is not read.
+        {"head\n\nNorth\t2024-03\t1\nSouth\t2024-03\t2\n",
+         {u"Headers=1", u"MaxRecords=2"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "North:2024-03=1/0/"},
+        {"North\t2024-03\t2.5\nSouth\t2024-03\t3.5\nEast\t2024-03\t5-\nWest\t2024-03\t\n",
+         {u"Round=0"},
+         "OK|f.txt: New=4|f.txt: Records=4|f.txt: Errors=0",
+         "North:2024-03=2/0/|South:2024-03=4/0/|East:2024-03=-5/0/|West:2024-03=0/0/"},
+        {"North\t2024-03\t1,000\n",
+         {},
+         "Error: Invalid number.|File=f.txt|Number=1,000|Line=1||North->2024-03->1,000",
+         ""},
+        {"North\t2024-03\t1,000\n",
+         {u"ThousandSeparator=COMMA"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "North:2024-03=1000/0/"},
+        {"Nord\t2024-03\t1\nSouth\t2024-03\t2\nSud\t2024-03\t3\n[Ost]\t2024-03\t4\n",
+         {u"IgnoreErrors=TRUE"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=3",
+         "South:2024-03=2/0/"},
+        {"Nord\t2024-03\t1\n",
+         {},
+         "Error: Item not found.|File=f.txt|Dimension=Region|Item=Nord|Line=1||Nord->2024-03->1",
+         ""},
+        // Contains items match ignoring case and blanks; a bracketed text names its item.
+        {"NORTH\t2024-03\t1\n North \t2024-03\t2\nSouth\t2024-03\t3\n[north]\t2024-03\t4\n",
+         {u"ContainsItem=[Region].[north]", u"Add=TRUE"},
+         "OK|f.txt: New=1|f.txt: Records=3|f.txt: Errors=0",
+         "North:2024-03=7/0/"},
+        {"North\t2024-03\t1\nSouth\t2024-03\t2\n",
+         {u"SkipItemFile=[Region].[north.txt]", u"ReplaceItem=[Region].[South].[East]"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "East:2024-03=2/0/"},
+        {"North\t2024-03\t1\n", {u"ContainsItemFile=[Region].[nope.txt]"}, "Error: Replace file not found.|File=nope.txt", ""},
+        {"North\t2024-03\t1\n", {u"ContainsItem=[Region].[a].[b]"}, "Error: Invalid contains.", ""},
+        {"North\t2024-03\t1\n", {u"SkipItem=[Product].[a]"}, "Error: Invalid dimension.|Dimension=Product", ""},
+        {"Skip me\t2024-03\t1\nNorth\t2024-03\t1\n",
+         {u"Skip=ME"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "North:2024-03=1/0/"},
+        {"North\t2024-03\t1\n",
+         {u"Dimension=[Region].[Column2]"},
+         "Error: Dimension double.|File=f.txt|Dimension=Region",
+         ""},
+        {"North\t2024-03\t1\n", {u"Field=[Nope].[Column4]"}, "Error: Field not in table.|File=f.txt|Field=Nope", ""},
+        {"North\t2024-03\t1\n", {u"Field=[Price].[Column9x]"}, "Error: Invalid column.|Column=Column9x", ""},
+        {"North\t2024-03\t1\n", {u"Round=9"}, "Error: Invalid round.|Round=9", ""},
+        // A serial dimension column pads to nine digits; CreateItems makes the items.
+        {"a\t2024-03\t1\nb\t2024-03\t2\n",
+         {u"Table=Serials", u"CreateItems=TRUE"},
+         "OK|f.txt: New=2|f.txt: Records=2|f.txt: Errors=0",
+         ""},
+    };
+    Db.AddDimension(u"Product");
+    Create({u"Table=Serials", u"Dimension=Product,Month", u"Double=Amount"});
+    for (const TCase& c : cases) {
+        Sales->Storage().Clear();
+        WriteFile("f.txt", c.File);
+        TStringList input{u"File=f.txt"};
+        bool serials = false;
+        for (const TString& line : c.Input) serials = serials || line == u"Table=Serials";
+        if (serials)
+            input.insert(input.end(), {u"Table=Serials", u"Dimension=[Product].[SerialNumber],[Month].[Column2]",
+                                       u"Field=[Amount].[Column3]"});
+        else
+            input.insert(input.end(), {u"Table=Sales", u"Dimension=[Region].[Column1]", u"Dimension=[Month].[Column2]",
+                                       u"Field=[Amount].[Column3]"});
+        for (const TString& line : c.Input)
+            if (line != u"Table=Serials") input.push_back(line);
+        std::string answer = Import(input);
+        const size_t sum = answer.find("|f.txt: DoubleSum=");
+        if (sum != std::string::npos) answer = answer.substr(0, sum);
+        EXPECT_EQ(answer, c.Answer) << c.File;
+        if (!serials) EXPECT_EQ(Records(*Sales), c.Records) << c.File;
+    }
+    TTable* serials = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Serials"));
+    EXPECT_EQ(Records(*serials), "000000001:2024-03=1|000000002:2024-03=2");
+}
+
+TEST_F(TableText, ImportReadsDaysInTheDayFormatAndChecksTheFile) {
+    WriteFile("daily.txt", "31.12.2024\t5\n");
+    const TStringList columns{u"Table=Daily", u"Dimension=[Day].[Column1]", u"Field=[Amount].[Column2]"};
+    TStringList input = columns;
+    input.insert(input.end(), {u"File=daily.txt", u"DayFormat=DD.MM.YYYY"});
+    EXPECT_TRUE(Import(input).starts_with("OK|daily.txt: New=1")) << Import(input);
+    EXPECT_EQ(Records(*Daily), "2024-12-31=5");
+    WriteFile("bad.txt", "2024-12-31\t5\n");
+    input = columns;
+    input.insert(input.end(), {u"File=bad.txt", u"DayFormat=DD.MM.YYYY"});
+    EXPECT_EQ(Import(input), "Error: Invalid date.|File=bad.txt|Date=2024-12-31|Line=1");
+
+    input = columns;
+    input.push_back(u"File=../daily.txt");
+    EXPECT_TRUE(Import(input).starts_with("Error: ")) << Import(input);
+    input = columns;
+    input.push_back(u"File=none*.txt");
+    EXPECT_EQ(Import(input), "Error: File not found.|File=none*.txt");
+    input = {u"Table=Daily", u"Field=[Amount].[Column2]", u"File=daily.txt"};
+    EXPECT_EQ(Import(input), "Error: Dimension is missing.|File=daily.txt|Dimension=Day");
+}
+
+// Every file a wildcard matches is imported with its own statistic lines; CLEAR acts once.
+TEST_F(TableText, ImportTakesEveryMatchingFileAndClearsOnce) {
+    Set(*Sales, {RegionItem(u"West"), 202404}, {{0, 9}});
+    WriteFile("part1.txt", "North\t2024-03\t1\n");
+    WriteFile("part2.txt", "South\t2024-03\t2\n");
+    const std::string answer = Import({u"Table=Sales", u"File=part?.txt", u"Clear=TRUE",
+                                       u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"});
+    EXPECT_TRUE(answer.starts_with("OK|part1.txt: New=1|part1.txt: Records=1|part1.txt: Errors=0|part1.txt: DoubleSum="))
+        << answer;
+    EXPECT_NE(answer.find("|part2.txt: New=1|part2.txt: Records=1|"), std::string::npos) << answer;
+    EXPECT_EQ(Records(*Sales), "North:2024-03=1/0/|South:2024-03=2/0/");
 }
 
 TEST(TableTextFormat, NumbersAndDates) {
