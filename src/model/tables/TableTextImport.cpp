@@ -319,6 +319,7 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
     FRecords = 0;
     FErrors = 0;
     FRecordCache.Clear();
+    for (TLevel& level : FLevels) level.LastItem = -1;
     FSetItems.assign(FLevels.size(), 0);
     FSetDoubles.clear();
     for (const TColumn& column : FDoubles) FSetDoubles.push_back({column.Index, 0});
@@ -395,7 +396,8 @@ bool TTableTextImport::LineFailed(THttpCommandStrings& output, TStringView line)
 }
 
 bool TTableTextImport::ImportLine(TDataCommand& command, TStringView line) {
-    if (StrTrimView(StrRemoveControl(line)).empty()) return true;
+    // Blanks and control characters alone make no line.
+    if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; })) return true;
     if (!FContains.empty() || !FSkip.empty()) {
         const TString upper = StrUpper(line);
         if (!FContains.empty() && upper.find(FContains) == TString::npos) return true;
@@ -457,7 +459,15 @@ bool TTableTextImport::ReadItem(TDataCommand& command, TStringView line, size_t 
     } else if (column == kColumnFixed) {
         FText = level.Source.Fixed;
     } else {
-        FText = ParseTrimBracket(FFields[static_cast<size_t>(column)]);
+        // Lines mostly repeat the text of the line before in a column: its item stands.
+        const TStringView field = FFields[static_cast<size_t>(column)];
+        if (level.LastItem >= 0 && field == level.LastText) {
+            FSetItems[index] = level.LastItem;
+            return true;
+        }
+        level.LastItem = -1;
+        level.LastText.assign(field);
+        FText = ParseTrimBracket(field);
         if (!level.Contains->CheckContains(FText) || level.Skip->CheckSkip(FText)) {
             dropped = true;
             return true;
@@ -514,11 +524,13 @@ bool TTableTextImport::ReadItem(TDataCommand& command, TStringView line, size_t 
     }
     if (FDateOffset != 0 && level.MainDate) item = OffsetItem(*item, FDateOffset, FTable.Database().OffsetMonth());
     FSetItems[index] = item->Number();
+    if (column < kColumnSerial) level.LastItem = item->Number();
     return true;
 }
 
 bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value) {
-    TString number(StrTrimView(text));
+    TString& number = FNumber;
+    number.assign(StrTrimView(text));
     if (FThousandSeparator != 0) std::erase(number, FThousandSeparator);
     if (number.empty()) number = u"0";
     if (number.size() > 1 && number.back() == u'-') {

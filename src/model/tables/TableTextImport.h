@@ -57,6 +57,9 @@ private:
         // Checked once, at the first item the import creates in the dimension.
         std::optional<bool> MayCreate;
         bool Created = false;
+        // The column text of the last line read and its item, -1 when none stands.
+        TString LastText;
+        int32_t LastItem = -1;
     };
 
     bool ReadParameters(TDataCommand& command);
@@ -112,6 +115,7 @@ private:
     std::vector<TStringView> FFields;
     TStringList FBuffers;
     TString FText;
+    TString FNumber;
     const class TUser* FUser = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "api/commands/Table/TableRuns.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
+#include "security/User.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
@@ -294,6 +295,39 @@ TEST_F(TableText, ImportTakesEveryMatchingFileAndClearsOnce) {
         << answer;
     EXPECT_NE(answer.find("|part2.txt: New=1|part2.txt: Records=1|"), std::string::npos) << answer;
     EXPECT_EQ(Records(*Sales), "North:2024-03=1/0/|South:2024-03=2/0/");
+}
+
+// A user restricted to North fails a South line as Set Record would, and creates no item in a
+// dimension the user may not write.
+TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
+    TUser& ann = Db.AddUser(u"Ann");
+    auto restrict = Db.Command({u"Dimension=Region", u"User=Ann", u"Item=North"});
+    Region.Items().SetItemUserPermission(*restrict, {&ann});
+    ASSERT_EQ(Answer(*restrict), "OK");
+    auto read = Db.Command({u"Dimension=Region,Month", u"User=Ann", u"Permission=READ"});
+    Db.Dimensions().SetDimensionUserPermission(*read);
+    ASSERT_TRUE(Answer(*read).starts_with("OK")) << Answer(*read);
+    auto write = Db.Command({u"Table=Sales", u"User=Ann", u"Permission=WRITE"});
+    RunSetTableUserPermission(*Db.Database, *write);
+    ASSERT_TRUE(Answer(*write).starts_with("OK")) << Answer(*write);
+    const TStringList columns{u"Table=Sales", u"File=f.txt", u"Dimension=[Region].[Column1],[Month].[Column2]",
+                              u"Field=[Amount].[Column3]"};
+    const auto import = [&](const std::string& file, TStringList extra) {
+        WriteFile("f.txt", file);
+        TStringList input = columns;
+        input.insert(input.end(), extra.begin(), extra.end());
+        auto command = Db.Command(std::move(input), {}, &ann);
+        Db.Run(&ImportTableDeclaration, *command);
+        std::string answer = Answer(*command);
+        return answer.substr(0, answer.find("|f.txt: DoubleSum="));
+    };
+    EXPECT_EQ(import("North\t2024-03\t1\nNorth\t2024-03\t2\nSouth\t2024-03\t3\n", {}),
+              "Error: No permission.|Item=South|File=f.txt|Line=3||South->2024-03->3");
+    EXPECT_EQ(Records(*Sales), "North:2024-03=2/0/");
+    EXPECT_EQ(import("Nord\t2024-03\t1\n", {u"CreateItems=TRUE"}),
+              "Error: No write permission to create item.|File=f.txt|Dimension=Region|Item=Nord|Line=1||"
+              "Nord->2024-03->1");
+    EXPECT_EQ(Region.Items().FindItem(u"Nord"), nullptr);
 }
 
 TEST(TableTextFormat, NumbersAndDates) {
