@@ -371,11 +371,6 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
         }
         output.Clear();
     }
-    for (TLevel& level : FLevels)
-        if (level.Created) {
-            level.Dimension->Items().CheckLoading();
-            level.Created = false;
-        }
     if (!succeeded) return false;
     if (reader.Failed()) {
         output.Error(u"Reading file.");

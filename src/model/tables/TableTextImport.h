@@ -56,7 +56,6 @@ private:
         bool MainDate = false;
         // Checked once, at the first item the import creates in the dimension.
         std::optional<bool> MayCreate;
-        bool Created = false;
         // The column text of the last line read and its item, -1 when none stands.
         TString LastText;
         int32_t LastItem = -1;
