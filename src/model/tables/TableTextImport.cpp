@@ -1,0 +1,555 @@
+#include "model/tables/TableTextImport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/Dimension.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/Item.h"
+#include "model/dimensions/ItemList.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilFixedDimension.h"
+#include "model/dimensions/UtilModelText.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableStorage.h"
+#include "model/tables/TableTextFormat.h"
+#include "model/tables/query/RecordRequest.h"
+#include "security/User.h"
+#include "security/UtilFileArea.h"
+
+namespace molvex {
+
+namespace {
+
+// The parameters walked in the order of the request's lines.
+enum TParameter : size_t {
+    kFile,
+    kAdd,
+    kAdjust,
+    kClear,
+    kCoding,
+    kContains,
+    kContainsItem,
+    kContainsItemFile,
+    kCreateItems,
+    kDateOffset,
+    kDayFormat,
+    kDateFormat,
+    kDecimalSeparator,
+    kDimension,
+    kEmptyItem,
+    kFieldSeparator,
+    kField,
+    kHeaders,
+    kIgnoreErrors,
+    kMaxRecords,
+    kQuoted,
+    kReplaceItem,
+    kReplace,
+    kReplaceItemFile,
+    kReplaceFile,
+    kRound,
+    kSecondFormat,
+    kTimeFormat,
+    kSkip,
+    kSkipItem,
+    kSkipItemFile,
+    kThousandSeparator
+};
+
+constexpr TStringView kParameterNames[] = {
+    u"File",        u"Add",          u"Adjust",           u"Clear",          u"Coding",
+    u"Contains",    u"ContainsItem", u"ContainsItemFile", u"CreateItems",    u"DateOffset",
+    u"DayFormat",   u"DateFormat",   u"DecimalSeparator", u"Dimension",      u"EmptyItem",
+    u"FieldSeparator", u"Field",     u"Headers",          u"IgnoreErrors",   u"MaxRecords",
+    u"Quoted",      u"ReplaceItem",  u"Replace",          u"ReplaceItemFile", u"ReplaceFile",
+    u"Round",       u"SecondFormat", u"TimeFormat",       u"Skip",           u"SkipItem",
+    u"SkipItemFile", u"ThousandSeparator"};
+
+bool IsTrue(TStringView value) { return StrSame(StrTrimView(value), u"TRUE"); }
+
+// HEADERS and MAXRECORDS: a text that is no integer counts as 0.
+int64_t Count(TStringView value) {
+    int64_t number = 0;
+    const std::string text = StrToUtf8(StrTrimView(value));
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+}
+
+bool IsMainDate(TDimensionKind kind) {
+    switch (kind) {
+        case TDimensionKind::dkDay:
+        case TDimensionKind::dkWeek:
+        case TDimensionKind::dkMonth:
+        case TDimensionKind::dkQuarter:
+        case TDimensionKind::dkHalfYear:
+        case TDimensionKind::dkYear:
+        case TDimensionKind::dkOffsetYear:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+TTableTextImport::TTableTextImport(TTable& table) : FTable(table) {
+    const TTableStorage& storage = table.Storage();
+    const TDimensionList& dimensions = table.Database().Dimensions();
+    FLevels.resize(static_cast<size_t>(storage.DimensionsCount()));
+    for (size_t level = 0; level < FLevels.size(); ++level) {
+        TLevel& entry = FLevels[level];
+        entry.Dimension = static_cast<TDimension*>(
+            dimensions.FindIdentifier(storage.Dimension(static_cast<int32_t>(level)).Number));
+        entry.Contains = std::make_unique<TContainsList>(TContainsList::TKind::ckContains);
+        entry.Skip = std::make_unique<TContainsList>(TContainsList::TKind::ckSkip);
+        if (!entry.Dimension) continue;
+        entry.Day = entry.Dimension->Kind() == TDimensionKind::dkDay;
+        entry.Second = entry.Dimension->Kind() == TDimensionKind::dkSecond;
+        entry.MainDate = IsMainDate(entry.Dimension->Kind());
+    }
+}
+
+TTableTextImport::~TTableTextImport() = default;
+
+int32_t TTableTextImport::FindLevel(TStringView name) const {
+    const TString trimmed = ParseTrimBracket(name);
+    for (size_t level = 0; level < FLevels.size(); ++level)
+        if (FLevels[level].Dimension && StrSame(FLevels[level].Dimension->Name(), StrTrimView(trimmed)))
+            return static_cast<int32_t>(level);
+    return -1;
+}
+
+bool TTableTextImport::AddDimension(THttpCommandStrings& output, TStringView value) {
+    TStringArrayArray entries;
+    ParseSplitList(value, entries);
+    const auto fail = [&](TStringView error, TStringView dimension) {
+        output.Error(error);
+        output.Value(u"File", FFile);
+        output.Value(u"Dimension", dimension);
+        return false;
+    };
+    for (TStringArray& entry : entries) {
+        if (entry.size() == 2) entry.emplace_back();
+        if (entry.size() != 3) return fail(u"Invalid dimension.", value);
+        const TDimension* dimension = FTable.Database().Dimensions().FindName(StrTrim(entry[0]));
+        if (!dimension) return fail(u"Dimension not found.", entry[0]);
+        const auto level = std::find_if(FLevels.begin(), FLevels.end(),
+                                        [&](const TLevel& candidate) { return candidate.Dimension == dimension; });
+        if (level == FLevels.end()) return fail(u"Dimension not in table.", dimension->Name());
+        int32_t column = -1;
+        if (!ParseColumn(output, entry[1], false, true, true, true, column)) return false;
+        if (level->Source.Column >= 0) return fail(u"Dimension double.", dimension->Name());
+        level->Source = {column, entry[2], 0};
+    }
+    return true;
+}
+
+bool TTableTextImport::AddField(THttpCommandStrings& output, TStringView value) {
+    TStringArrayArray entries;
+    ParseSplitList(value, entries);
+    const TTableStorage& storage = FTable.Storage();
+    const auto fail = [&](TStringView error, TStringView field) {
+        output.Error(error);
+        output.Value(u"File", FFile);
+        output.Value(u"Field", field);
+        return false;
+    };
+    for (TStringArray& entry : entries) {
+        if (entry.size() == 2) entry.emplace_back();
+        if (entry.size() != 3) return fail(u"Invalid field.", value);
+        TStorageFieldKind kind{};
+        int32_t index = -1;
+        if (!storage.FindField(StrTrim(entry[0]), kind, index) || kind == TStorageFieldKind::fkDimension)
+            return fail(u"Field not in table.", entry[0]);
+        int32_t column = -1;
+        if (!ParseColumn(output, entry[1], false, true, true, true, column)) return false;
+        std::vector<TColumn>& list = kind == TStorageFieldKind::fkDouble ? FDoubles : FStrings;
+        if (std::any_of(list.begin(), list.end(), [&](const TColumn& c) { return c.Index == index; }))
+            return fail(u"Field already exists.", entry[0]);
+        list.push_back({column, entry[2], index});
+    }
+    return true;
+}
+
+// The files of the lists lie in the database's file area, as every import's file does.
+bool TTableTextImport::AddItemList(TDataCommand& command, TStringView value, bool contains, bool file) {
+    THttpCommandStrings& output = command.Output();
+    TStringArrayArray entries;
+    ParseSplitList(value, entries);
+    for (const TStringArray& entry : entries) {
+        const bool sized = file ? entry.size() == 2 || entry.size() == 3 : entry.size() == 2;
+        if (!sized) {
+            output.Error(file ? (contains ? u"Invalid contains file." : u"Invalid skip file.")
+                              : (contains ? u"Invalid contains." : u"Invalid skip."));
+            return false;
+        }
+        const int32_t level = FindLevel(entry[0]);
+        if (level < 0) {
+            output.Error(u"Invalid dimension.");
+            output.Value(u"Dimension", entry[0]);
+            return false;
+        }
+        TContainsList& list = contains ? *FLevels[static_cast<size_t>(level)].Contains
+                                       : *FLevels[static_cast<size_t>(level)].Skip;
+        if (!file) {
+            list.Add(entry[1]);
+            continue;
+        }
+        TString path;
+        if (!DatabaseFilePath(output, command.Database().get(), entry[1], path)) return false;
+        if (!list.LoadFile(output, path, entry[1], entry.size() == 3 ? TStringView(entry[2]) : TStringView()))
+            return false;
+    }
+    return true;
+}
+
+bool TTableTextImport::AddReplace(TDataCommand& command, TStringView value, bool file) {
+    THttpCommandStrings& output = command.Output();
+    TStringArrayArray entries;
+    ParseSplitList(value, entries);
+    for (const TStringArray& entry : entries) {
+        const bool sized = file ? entry.size() >= 2 && entry.size() <= 4 : entry.size() == 3;
+        if (!sized) {
+            output.Error(file ? u"Invalid replace file." : u"Invalid replace.");
+            return false;
+        }
+        const int32_t level = FindLevel(entry[0]);
+        if (level < 0) {
+            output.Error(u"Invalid dimension.");
+            output.Value(u"Dimension", entry[0]);
+            return false;
+        }
+        TReplace& replace = FLevels[static_cast<size_t>(level)].Replace;
+        if (!file) {
+            replace.Add(entry[1], entry[2]);
+            continue;
+        }
+        TString path;
+        if (!DatabaseFilePath(output, command.Database().get(), entry[1], path)) return false;
+        if (!replace.LoadFile(output, path, entry.size() >= 3 ? TStringView(entry[2]) : TStringView(),
+                              entry.size() == 4 ? TStringView(entry[3]) : TStringView()))
+            return false;
+    }
+    return true;
+}
+
+bool TTableTextImport::ReadParameters(TDataCommand& command) {
+    THttpCommandStrings& output = command.Output();
+    FFile = command.Text(u"File");
+    for (const TDataCommand::TParameterLine& line : command.ParameterLines(kParameterNames)) {
+        const TStringView value = line.Value;
+        bool read = true;
+        switch (static_cast<TParameter>(line.Name)) {
+            case kFile: break;
+            case kAdd: FAdd = IsTrue(value); break;
+            // Any value but FALSE turns it on.
+            case kAdjust: FAdjust = !StrSame(StrTrimView(value), u"FALSE"); break;
+            case kClear: FClear = IsTrue(value); break;
+            case kCoding: read = ParseCoding(output, value, FCoding); break;
+            case kContains: FContains = StrUpper(HtmlDecode(value)); break;
+            case kContainsItem: read = AddItemList(command, value, true, false); break;
+            case kContainsItemFile: read = AddItemList(command, value, true, true); break;
+            case kCreateItems: FCreateItems = IsTrue(value); break;
+            case kDateOffset: read = ParseDateOffset(output, value, FDateOffset); break;
+            case kDayFormat:
+            case kDateFormat: FDayFormat = StrUpper(StrTrimView(value)); break;
+            case kDecimalSeparator: read = ParseDecimalSeparator(output, value, FDecimalSeparator); break;
+            case kDimension: read = AddDimension(output, value); break;
+            case kEmptyItem: FEmptyItem = TString(value); break;
+            case kFieldSeparator: read = ParseFieldSeparator(output, value, FFieldSeparator); break;
+            case kField: read = AddField(output, value); break;
+            case kHeaders: FHeaders = static_cast<int32_t>(std::clamp<int64_t>(Count(value), 0, INT32_MAX)); break;
+            case kIgnoreErrors: FIgnoreErrors = IsTrue(value); break;
+            case kMaxRecords: FMaxRecords = Count(value); break;
+            case kQuoted: FQuoted = IsTrue(value); break;
+            case kReplaceItem:
+            case kReplace: read = AddReplace(command, value, false); break;
+            case kReplaceItemFile:
+            case kReplaceFile: read = AddReplace(command, value, true); break;
+            case kRound: read = ParseRound(output, value, FRound); break;
+            case kSecondFormat:
+            case kTimeFormat: FSecondFormat = StrUpper(StrTrimView(value)); break;
+            case kSkip: FSkip = StrUpper(HtmlDecode(value)); break;
+            case kSkipItem: read = AddItemList(command, value, false, false); break;
+            case kSkipItemFile: read = AddItemList(command, value, false, true); break;
+            case kThousandSeparator: read = ParseThousandSeparator(output, value, FThousandSeparator); break;
+        }
+        if (!read) return false;
+    }
+    return true;
+}
+
+void TTableTextImport::ImportTable(const TRecordRequest& request, TDataCommand& command) {
+    command.Guarded(u"9D4B2E70-61A3-4C8F-B5D9-E07A3C1F8B26", [&] {
+        FUser = request.User;
+        if (!ReadParameters(command)) return;
+        THttpCommandStrings& output = command.Output();
+        if (StrTrimView(FFile).empty()) {
+            output.Error(u"File is empty.");
+            return;
+        }
+        TStringList paths;
+        TStringList names;
+        if (!DatabaseFileMatches(output, command.Database().get(), FFile, paths, names)) return;
+        for (size_t f = 0; f < paths.size(); ++f)
+            if (!ImportFile(command, paths[f], names[f], f == 0)) return;
+        output.Clear();
+        output.Ok();
+    });
+}
+
+bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, const TString& name, bool first) {
+    THttpCommandStrings& output = command.Output();
+    TTableStorage& storage = FTable.Storage();
+    FPath = name;
+    FLineCount = 0;
+    FDoubleSum = 0;
+    FNewRecords = 0;
+    FRecords = 0;
+    FErrors = 0;
+    FRecordCache.Clear();
+    for (TLevel& level : FLevels) level.LastItem = -1;
+    FSetItems.assign(FLevels.size(), 0);
+    FSetDoubles.clear();
+    for (const TColumn& column : FDoubles) FSetDoubles.push_back({column.Index, 0});
+    FSetStrings.clear();
+    for (const TColumn& column : FStrings) FSetStrings.push_back({column.Index, TString()});
+    int32_t maxColumn = -1;
+    for (const TLevel& level : FLevels)
+        if (level.Source.Column < kColumnSerial) maxColumn = std::max(maxColumn, level.Source.Column);
+    for (const std::vector<TColumn>* list : {&FDoubles, &FStrings})
+        for (const TColumn& column : *list)
+            if (column.Column < kColumnSerial) maxColumn = std::max(maxColumn, column.Column);
+    FColumns = static_cast<size_t>(maxColumn + 1);
+
+    if (!FileSystem().FileExists(path)) {
+        output.Error(u"File not found.");
+        output.Value(u"File", name);
+        return false;
+    }
+    for (const TLevel& level : FLevels)
+        if (level.Source.Column < 0) {
+            output.Error(u"Dimension is missing.");
+            output.Value(u"File", name);
+            output.Value(u"Dimension", level.Dimension ? TStringView(level.Dimension->Name()) : TStringView());
+            return false;
+        }
+    if (!storage.CheckDestinationLinks(output, FSetDoubles)) return false;
+    if (FClear && first) storage.Clear();
+
+    TTextReader reader;
+    errno = 0;
+    if (!reader.Open(path, FCoding)) {
+        const int error = errno != 0 ? errno : EIO;
+        output.Error(u"Reading file.");
+        output.Value(u"File", name);
+        output.Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
+        return false;
+    }
+    TString line;
+    bool succeeded = true;
+    while (reader.ReadLine(line)) {
+        ++FLineCount;
+        if (FLineCount <= FHeaders) continue;
+        if (FMaxRecords > 0 && FLineCount > FHeaders + FMaxRecords) break;
+        if (ImportLine(command, line)) continue;
+        ++FErrors;
+        if (!FIgnoreErrors) {
+            succeeded = false;
+            break;
+        }
+        output.Clear();
+    }
+    if (!succeeded) return false;
+    if (reader.Failed()) {
+        output.Error(u"Reading file.");
+        output.Value(u"File", name);
+        return false;
+    }
+    command.Statistic().Value(name + u": New", FNewRecords);
+    command.Statistic().Value(name + u": Records", FRecords);
+    command.Statistic().Value(name + u": Errors", FErrors);
+    command.Statistic().Value(name + u": DoubleSum", FDoubleSum);
+    return true;
+}
+
+bool TTableTextImport::LineFailed(THttpCommandStrings& output, TStringView line) {
+    output.Value(u"File", FPath);
+    FailedTextLine(output, FLineCount, line);
+    return false;
+}
+
+bool TTableTextImport::ImportLine(TDataCommand& command, TStringView line) {
+    // Blanks and control characters alone make no line.
+    if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; })) return true;
+    if (!FContains.empty() || !FSkip.empty()) {
+        const TString upper = StrUpper(line);
+        if (!FContains.empty() && upper.find(FContains) == TString::npos) return true;
+        if (!FSkip.empty() && upper.find(FSkip) != TString::npos) return true;
+    }
+    SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, FFields, FBuffers);
+    for (size_t level = 0; level < FLevels.size(); ++level) {
+        bool dropped = false;
+        if (!ReadItem(command, line, level, dropped)) return false;
+        if (dropped) return true;
+    }
+    for (size_t d = 0; d < FDoubles.size(); ++d) {
+        const TColumn& column = FDoubles[d];
+        TStringView text;
+        TString made;
+        if (column.Column == kColumnSerial) {
+            made = IntToStr(FRecords + 1);
+            text = made;
+        } else if (column.Column == kColumnUid) {
+            made = NewNumericId();
+            text = made;
+        } else if (column.Column == kColumnFixed) {
+            text = column.Fixed;
+        } else {
+            text = FFields[static_cast<size_t>(column.Column)];
+        }
+        double value = 0;
+        if (!ReadNumber(command, line, text, value)) return false;
+        FSetDoubles[d].Value = value;
+        FDoubleSum += value;
+    }
+    for (size_t s = 0; s < FStrings.size(); ++s) {
+        const TColumn& column = FStrings[s];
+        if (column.Column == kColumnSerial)
+            FSetStrings[s].Value = IntToStrPadded(FRecords + 1, 9);
+        else if (column.Column == kColumnUid)
+            FSetStrings[s].Value = NewGuidId();
+        else if (column.Column == kColumnFixed)
+            FSetStrings[s].Value = HtmlDecode(column.Fixed);
+        else
+            FSetStrings[s].Value = HtmlDecode(FFields[static_cast<size_t>(column.Column)]);
+    }
+    bool isNew = false;
+    FTable.Storage().SetTableRecordCache(FSetItems, FSetDoubles, FSetStrings, FRecordCache, FAdd, isNew);
+    ++FRecords;
+    if (isNew) ++FNewRecords;
+    return true;
+}
+
+bool TTableTextImport::ReadItem(TDataCommand& command, TStringView line, size_t index, bool& dropped) {
+    THttpCommandStrings& output = command.Output();
+    TLevel& level = FLevels[index];
+    TDimension& dimension = *level.Dimension;
+    const int32_t column = level.Source.Column;
+    if (column == kColumnSerial) {
+        FText = IntToStrPadded(FRecords + 1, 9);
+    } else if (column == kColumnUid) {
+        FText = NewGuidText();
+    } else if (column == kColumnFixed) {
+        FText = level.Source.Fixed;
+    } else {
+        // Lines mostly repeat the text of the line before in a column: its item stands.
+        const TStringView field = FFields[static_cast<size_t>(column)];
+        if (level.LastItem >= 0 && field == level.LastText) {
+            FSetItems[index] = level.LastItem;
+            return true;
+        }
+        level.LastItem = -1;
+        level.LastText.assign(field);
+        FText = ParseTrimBracket(field);
+        if (!level.Contains->CheckContains(FText) || level.Skip->CheckSkip(FText)) {
+            dropped = true;
+            return true;
+        }
+        if (level.Replace.Count() > 0) FText = level.Replace.Replace(FText);
+    }
+    if (FAdjust) FText = CheckCleanName(FText);
+    if (level.Day && !FDayFormat.empty()) {
+        TString item;
+        if (!TableTextReadDate(StrTrimView(FText), FDayFormat, item)) {
+            output.Error(u"Invalid date.");
+            output.Value(u"File", FPath);
+            output.Value(u"Date", FText);
+            output.Value(u"Line", FLineCount);
+            return false;
+        }
+        FText = std::move(item);
+    } else if (level.Second && !FSecondFormat.empty()) {
+        TString item;
+        if (!TableTextReadTime(StrTrimView(FText), FSecondFormat, item)) {
+            output.Error(u"Invalid time.");
+            output.Value(u"File", FPath);
+            output.Value(u"Time", FText);
+            output.Value(u"Line", FLineCount);
+            return false;
+        }
+        FText = std::move(item);
+    }
+    if (FText.empty()) FText = FEmptyItem;
+    if (CheckNameErrorEx(output, u"Item", FText, true, true)) return LineFailed(output, line);
+    TItem* item = static_cast<TItem*>(dimension.Items().FindNameHashIdentifier(FText));
+    if (!item) {
+        const auto refuse = [&](TStringView error) {
+            output.Error(error);
+            output.Value(u"File", FPath);
+            output.Value(u"Dimension", TStringView(dimension.Name()));
+            output.Value(u"Item", FText);
+            FailedTextLine(output, FLineCount, line);
+            return false;
+        };
+        if (!FCreateItems) return refuse(u"Item not found.");
+        if (dimension.IsFixed()) return refuse(u"Dimension is fixed. Can not create item.");
+        if (!level.MayCreate) {
+            THttpCommandStrings ignored;
+            level.MayCreate = dimension.CheckWrite(ignored, command.User().get());
+        }
+        if (!*level.MayCreate) return refuse(u"No write permission to create item.");
+        if (!CheckMaxItems(output, dimension)) return false;
+        item = &dimension.Items().NewItem(StrTrim(FText));
+    } else if (!dimension.Items().CheckPermission(FUser, *item)) {
+        output.Error(u"No permission.");
+        output.Value(u"Item", TStringView(item->Name()));
+        return LineFailed(output, line);
+    }
+    if (FDateOffset != 0 && level.MainDate) item = OffsetItem(*item, FDateOffset, FTable.Database().OffsetMonth());
+    FSetItems[index] = item->Number();
+    if (column < kColumnSerial) level.LastItem = item->Number();
+    return true;
+}
+
+bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value) {
+    TString& number = FNumber;
+    number.assign(StrTrimView(text));
+    if (FThousandSeparator != 0) std::erase(number, FThousandSeparator);
+    if (number.empty()) number = u"0";
+    if (number.size() > 1 && number.back() == u'-') {
+        number.pop_back();
+        number.insert(number.begin(), u'-');
+    }
+    bool read = true;
+    if (FDecimalSeparator != u'.') {
+        read = number.find(u'.') == TString::npos;
+        std::replace(number.begin(), number.end(), FDecimalSeparator, u'.');
+    }
+    if (!read || !StrTryNumber(number, value) || !std::isfinite(value)) {
+        THttpCommandStrings& output = command.Output();
+        output.Error(u"Invalid number.");
+        output.Value(u"File", FPath);
+        output.Value(u"Number", number);
+        FailedTextLine(output, FLineCount, line);
+        return false;
+    }
+    if (FRound >= 0) {
+        const double scale = std::pow(10.0, FRound);
+        value = std::nearbyint(value * scale) / scale;
+    }
+    return true;
+}
+
+}  // namespace molvex

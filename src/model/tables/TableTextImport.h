@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "command/Replace.h"
+#include "foundation/TypeEncoding.h"
+#include "foundation/TypeString.h"
+#include "model/tables/ContainsList.h"
+#include "storage/RecordCache.h"
+#include "storage/TypeStorage.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TDimension;
+class TItem;
+class TRecordRequest;
+class TTable;
+class TTextReader;
+class THttpCommandStrings;
+
+// "Import Table": reads delimited text files of the database's file area into a table's records,
+// one record a line. Per dimension of the table a column (or a serial number, a new id or a fixed
+// text) gives the item, per chosen field the value; contains and skip lists and replacements act
+// on the dimensions' column texts. Options and lists are read once in the order of the request's
+// lines and hold for every file; the counters are each file's own. Lives for one command under the
+// database's write lock; nothing written is rolled back when a later line or file fails.
+class TTableTextImport {
+public:
+    explicit TTableTextImport(TTable& table);
+    ~TTableTextImport();
+
+    // The command's operation. The table's access (the write right, no derivation feeding it) is
+    // the caller's to check before.
+    void ImportTable(const TRecordRequest& request, TDataCommand& command);
+
+private:
+    // Where a dimension's item or a field's value comes from: a column (0-based) or one of the
+    // column codes of the words; -1 unassigned.
+    struct TColumn {
+        int32_t Column = -1;
+        TString Fixed;
+        int32_t Index = 0;
+    };
+    struct TLevel {
+        TDimension* Dimension = nullptr;
+        TColumn Source;
+        std::unique_ptr<TContainsList> Contains;
+        std::unique_ptr<TContainsList> Skip;
+        TReplace Replace;
+        bool Day = false;
+        bool Second = false;
+        bool MainDate = false;
+        // Checked once, at the first item the import creates in the dimension.
+        std::optional<bool> MayCreate;
+        // The column text of the last line read and its item, -1 when none stands.
+        TString LastText;
+        int32_t LastItem = -1;
+    };
+
+    bool ReadParameters(TDataCommand& command);
+    bool AddDimension(THttpCommandStrings& output, TStringView value);
+    bool AddField(THttpCommandStrings& output, TStringView value);
+    bool AddItemList(TDataCommand& command, TStringView value, bool contains, bool file);
+    bool AddReplace(TDataCommand& command, TStringView value, bool file);
+    int32_t FindLevel(TStringView name) const;
+    bool ImportFile(TDataCommand& command, const TString& path, const TString& name, bool first);
+    bool ImportLine(TDataCommand& command, TStringView line);
+    bool ReadItem(TDataCommand& command, TStringView line, size_t level, bool& dropped);
+    bool ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value);
+    bool LineFailed(THttpCommandStrings& output, TStringView line);
+
+    TTable& FTable;
+    TString FFile;
+    TString FFileName;
+    bool FAdd = false;
+    bool FAdjust = false;
+    bool FClear = false;
+    std::optional<TTextEncoding> FCoding;
+    TString FContains;
+    bool FCreateItems = false;
+    int32_t FDateOffset = 0;
+    TString FDayFormat;
+    char16_t FDecimalSeparator = u'.';
+    TString FEmptyItem;
+    char16_t FFieldSeparator = u'\t';
+    int32_t FHeaders = 0;
+    bool FIgnoreErrors = false;
+    int64_t FMaxRecords = 0;
+    bool FQuoted = false;
+    int32_t FRound = -1;
+    TString FSecondFormat;
+    TString FSkip;
+    char16_t FThousandSeparator = 0;
+    std::vector<TLevel> FLevels;
+    std::vector<TColumn> FDoubles;
+    std::vector<TColumn> FStrings;
+    size_t FColumns = 0;
+
+    // The file being read and its counters.
+    TString FPath;
+    int64_t FLineCount = 0;
+    double FDoubleSum = 0;
+    int64_t FNewRecords = 0;
+    int64_t FRecords = 0;
+    int64_t FErrors = 0;
+    TRecordCache FRecordCache;
+    std::vector<int32_t> FSetItems;
+    TStorageDoubleArray FSetDoubles;
+    TStorageStringArray FSetStrings;
+    std::vector<TStringView> FFields;
+    TStringList FBuffers;
+    TString FText;
+    TString FNumber;
+    const class TUser* FUser = nullptr;
+};
+
+}  // namespace molvex

@@ -1,0 +1,369 @@
+// The text files of a table: what "Export Table" writes, byte for byte, and what "Import Table"
+// reads back from such files and from files written by hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "api/commands/CommandDeclarations.h"
+#include "api/commands/Table/TableRuns.h"
+#include "model/dimensions/DimensionList.h"
+#include "model/dimensions/ItemList.h"
+#include "security/User.h"
+#include "model/tables/Table.h"
+#include "model/tables/TableList.h"
+#include "model/tables/TableStorage.h"
+#include "model/tables/TableTextFormat.h"
+#include "support/ModelDatabase.h"
+#include "support/StorageRecords.h"
+#include "unit/model/TreeTestSupport.h"
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Answer;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Sales keyed by Region (North, South, East, West) and Month, with the Doubles Amount and Price
+// and the String Note; Daily keyed by Day with Amount.
+class TableText : public ::testing::Test {
+protected:
+    TableText() {
+        fs::create_directories(Files());
+        Create({u"Table=Sales", u"Dimension=Region,Month", u"Double=Amount,Price", u"String=Note"});
+        Create({u"Table=Daily", u"Dimension=Day", u"Double=Amount"});
+        Sales = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Sales"));
+        Daily = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Daily"));
+    }
+
+    void Create(TStringList input) {
+        auto command = Db.Command(std::move(input));
+        RunCreateTable(*Db.Database, *command);
+        EXPECT_EQ(Answer(*command).substr(0, 2), "OK") << Answer(*command);
+    }
+    fs::path Files() const { return Db.Dir / "Files"; }
+    void WriteFile(const char* name, const std::string& bytes) {
+        std::ofstream out(Files() / name, std::ios::binary);
+        out << bytes;
+    }
+    void Set(TTable& table, std::vector<int32_t> items, TStorageDoubleArray doubles, TStorageStringArray strings = {}) {
+        bool isNew = false;
+        table.Storage().SetTableRecord(items, doubles, strings, false, isNew);
+    }
+    int32_t RegionItem(const char16_t* name) { return Region.Items().FindItem(name)->Number(); }
+    // North and South in March 2024, the South record with a Price in scientific notation and an
+    // empty Note.
+    void FillSales() {
+        Set(*Sales, {RegionItem(u"North"), 202403}, {{0, 100}, {1, 2.5}}, {{0, u"a\tb\nc"}});
+        Set(*Sales, {RegionItem(u"South"), 202403}, {{0, -3.25}, {1, 1.5e20}});
+    }
+    std::string Export(TStringList input) {
+        auto command = Db.Command(std::move(input));
+        Db.Run(&ExportTableDeclaration, *command);
+        return Answer(*command);
+    }
+    std::string Import(TStringList input) {
+        auto command = Db.Command(std::move(input));
+        Db.Run(&ImportTableDeclaration, *command);
+        return Answer(*command);
+    }
+    std::string Records(TTable& table) { return test::StorageRecords(table.Storage(), Db.Dimensions()); }
+
+    test::TModelDatabase Db{"TableText"};
+    TDimension& Region = Db.AddDimension(u"Region", u"North,South,East,West");
+    TTable* Sales = nullptr;
+    TTable* Daily = nullptr;
+};
+
+TEST_F(TableText, ExportWritesBomHeaderBracketedItemsAndEscapedTexts) {
+    FillSales();
+    EXPECT_EQ(Export({u"Table=Sales", u"File=sales.txt"}), "OK|Records=2");
+    EXPECT_EQ(ReadBytes(Files() / "sales.txt"),
+              "\xEF\xBB\xBF"
+              "Region\tMonth\tAmount\tPrice\tNote\r\n"
+              "[North]\t[2024-03]\t100\t2.5\ta&#9;b&#10;c\r\n"
+              "[South]\t[2024-03]\t-3.25\t1.5E20\t\r\n");
+}
+
+// The options change the layout; records are counted from 1 after the filters and Nulls. Values
+// come upper-cased where the command layer upper-cases them.
+TEST_F(TableText, ExportOptionsShapeTheLines) {
+    FillSales();
+    Set(*Sales, {RegionItem(u"East"), 202403}, {}, {{0, u"x\r\ny\rz"}});
+    Set(*Sales, {RegionItem(u"West"), 202404}, {{0, 7}});
+    struct TCase {
+        TStringList Input;
+        std::string Answer;
+        std::string File;
+    };
+    const TCase cases[] = {
+        {{u"Field=Note,Amount", u"Header=False", u"Brackets=False", u"FieldSeparator=SEMICOLON"},
+         "OK|Records=4",
+         "North;2024-03;a&#9;b&#10;c;100\r\nSouth;2024-03;;-3.25\r\nEast;2024-03;x&#10;y&#13;z;0\r\n"
+         "West;2024-04;;7\r\n"},
+        // Nulls=False judges only the exported fields: East's Note does not keep it.
+        {{u"Field=Amount", u"Nulls=False", u"Header=False", u"StartRecord=2", u"MaxRecords=2"},
+         "OK|Records=2",
+         "[South]\t[2024-03]\t-3.25\r\n[West]\t[2024-04]\t7\r\n"},
+        {{u"Field=Amount", u"Header=False", u"StartRecord=3", u"MaxRecords=2"},
+         "OK|Records=2",
+         "[East]\t[2024-03]\t0\r\n[West]\t[2024-04]\t7\r\n"},
+        {{u"Field=Price", u"Filter=[Region].[South]", u"Quoted=True", u"DecimalSeparator=COMMA"},
+         "OK|Records=1",
+         "\"Region\"\t\"Month\"\t\"Price\"\r\n\"[South]\"\t\"[2024-03]\"\t1,5E20\r\n"},
+        {{u"Header=False", u"FilterField=[Amount].[GR].[50]", u"Field=Amount"},
+         "OK|Records=1",
+         "[North]\t[2024-03]\t100\r\n"},
+        {{u"Field=Amount,Nope"}, "Error: Field not found.|Field=Nope", ""},
+        {{u"Field=Amount", u"Field=amount"}, "Error: Field already exists.|Field=amount", ""},
+        {{u"FieldSeparator=PIPE"}, "Error: Invalid separator.|FieldSeparator=PIPE", ""},
+        {{u"File=../out.txt"}, "", ""},
+    };
+    for (const TCase& c : cases) {
+        fs::remove(Files() / "out.txt");
+        TStringList input{u"Table=Sales"};
+        bool file = false;
+        for (const TString& line : c.Input) {
+            input.push_back(line);
+            file = file || line.starts_with(u"File=");
+        }
+        if (!file) input.push_back(u"File=out.txt");
+        const std::string answer = Export(input);
+        if (file) {
+            EXPECT_TRUE(answer.starts_with("Error:")) << answer;
+            EXPECT_FALSE(fs::exists(Db.Dir / "out.txt"));
+            continue;
+        }
+        EXPECT_EQ(answer, c.Answer) << StrToUtf8(c.Input[0]);
+        if (c.File.empty()) {
+            EXPECT_FALSE(fs::exists(Files() / "out.txt")) << answer;
+            continue;
+        }
+        std::string bytes = ReadBytes(Files() / "out.txt");
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes = bytes.substr(3);
+        EXPECT_EQ(bytes, c.File) << StrToUtf8(c.Input[0]);
+    }
+}
+
+TEST_F(TableText, ExportWritesDayItemsInTheDayFormat) {
+    Set(*Daily, {20241231}, {{0, 5}});
+    EXPECT_EQ(Export({u"Table=Daily", u"File=daily.txt", u"DayFormat=DD.MM.YYYY", u"Header=False"}), "OK|Records=1");
+    EXPECT_EQ(ReadBytes(Files() / "daily.txt"), "\xEF\xBB\xBF[31.12.2024]\t5\r\n");
+}
+
+// An exported file imports back into the same records after the table was cleared.
+TEST_F(TableText, ImportReadsTheExportBack) {
+    FillSales();
+    const std::string before = Records(*Sales);
+    ASSERT_EQ(Export({u"Table=Sales", u"File=sales.txt"}), "OK|Records=2");
+    Sales->Storage().Clear();
+    const std::string answer =
+        Import({u"Table=Sales", u"File=sales.txt", u"Headers=1", u"Dimension=[Region].[Column1],[Month].[Column2]",
+                u"Field=[Amount].[Column3],[Price].[Column4]", u"Field=[Note].[Column5]"});
+    EXPECT_TRUE(answer.starts_with("OK|sales.txt: New=2|sales.txt: Records=2|sales.txt: Errors=0|sales.txt: DoubleSum="))
+        << answer;
+    EXPECT_EQ(Records(*Sales), before);
+    EXPECT_NE(before.find("a\tb\nc"), std::string::npos) << before;
+}
+
+// One file per case, imported into an empty Sales with Region and Month from columns 1 and 2 and
+// Amount from column 3; the answer (statistic lines without DoubleSum) and the records after.
+TEST_F(TableText, ImportLines) {
+    WriteFile("north.txt", "North\n");
+    struct TCase {
+        std::string File;
+        TStringList Input;
+        std::string Answer;
+        std::string Records;
+    } cases[] = {
+        // Line 2 is blank and still counts towards MaxRecords; line 4 is not read.
+        {"head\n\nNorth\t2024-03\t1\nSouth\t2024-03\t2\n",
+         {u"Headers=1", u"MaxRecords=2"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "North:2024-03=1/0/"},
+        {"North\t2024-03\t2.5\nSouth\t2024-03\t3.5\nEast\t2024-03\t5-\nWest\t2024-03\t\n",
+         {u"Round=0"},
+         "OK|f.txt: New=4|f.txt: Records=4|f.txt: Errors=0",
+         "North:2024-03=2/0/|South:2024-03=4/0/|East:2024-03=-5/0/|West:2024-03=0/0/"},
+        {"North\t2024-03\t1,000\n",
+         {},
+         "Error: Invalid number.|File=f.txt|Number=1,000|Line=1||North->2024-03->1,000",
+         ""},
+        {"North\t2024-03\t1,000\n",
+         {u"ThousandSeparator=COMMA"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "North:2024-03=1000/0/"},
+        {"Nord\t2024-03\t1\nSouth\t2024-03\t2\nSud\t2024-03\t3\n[Ost]\t2024-03\t4\n",
+         {u"IgnoreErrors=TRUE"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=3",
+         "South:2024-03=2/0/"},
+        {"Nord\t2024-03\t1\n",
+         {},
+         "Error: Item not found.|File=f.txt|Dimension=Region|Item=Nord|Line=1||Nord->2024-03->1",
+         ""},
+        // Contains items match ignoring case and blanks; a bracketed text names its item.
+        {"NORTH\t2024-03\t1\n North \t2024-03\t2\nSouth\t2024-03\t3\n[north]\t2024-03\t4\n",
+         {u"ContainsItem=[Region].[north]", u"Add=TRUE"},
+         "OK|f.txt: New=1|f.txt: Records=3|f.txt: Errors=0",
+         "North:2024-03=7/0/"},
+        {"North\t2024-03\t1\nSouth\t2024-03\t2\n",
+         {u"SkipItemFile=[Region].[north.txt]", u"ReplaceItem=[Region].[South].[East]"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "East:2024-03=2/0/"},
+        {"North\t2024-03\t1\n", {u"ContainsItemFile=[Region].[nope.txt]"}, "Error: Replace file not found.|File=nope.txt", ""},
+        {"North\t2024-03\t1\n", {u"ContainsItem=[Region].[a].[b]"}, "Error: Invalid contains.", ""},
+        {"North\t2024-03\t1\n", {u"SkipItem=[Product].[a]"}, "Error: Invalid dimension.|Dimension=Product", ""},
+        {"Skip me\t2024-03\t1\nNorth\t2024-03\t1\n",
+         {u"Skip=ME"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "North:2024-03=1/0/"},
+        {"North\t2024-03\t1\n",
+         {u"Dimension=[Region].[Column2]"},
+         "Error: Dimension double.|File=f.txt|Dimension=Region",
+         ""},
+        {"North\t2024-03\t1\n", {u"Field=[Nope].[Column4]"}, "Error: Field not in table.|File=f.txt|Field=Nope", ""},
+        {"North\t2024-03\t1\n", {u"Field=[Price].[Column9x]"}, "Error: Invalid column.|Column=Column9x", ""},
+        {"North\t2024-03\t1\n", {u"Round=9"}, "Error: Invalid round.|Round=9", ""},
+        // Quoted fields keep their separators; a missing item text takes EmptyItem.
+        {"\"No,rth\",2024-03,\"1\"\n",
+         {u"FieldSeparator=COMMA", u"Quoted=TRUE"},
+         "Error: Item not found.|File=f.txt|Dimension=Region|Item=No,rth|Line=1||\"No,rth\",2024-03,\"1\"",
+         ""},
+        {",2024-03,2\n", {u"FieldSeparator=COMMA", u"EmptyItem=West"},
+         "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
+         "West:2024-03=2/0/"},
+        {",2024-03,2\n", {u"FieldSeparator=COMMA"}, "Error: Empty Item.|File=f.txt|Line=1||,2024-03,2", ""},
+        // A serial dimension column pads to nine digits; CreateItems makes the items.
+        {"a\t2024-03\t1\nb\t2024-03\t2\n",
+         {u"Table=Serials", u"CreateItems=TRUE"},
+         "OK|f.txt: New=2|f.txt: Records=2|f.txt: Errors=0",
+         ""},
+    };
+    Db.AddDimension(u"Product");
+    Create({u"Table=Serials", u"Dimension=Product,Month", u"Double=Amount"});
+    for (const TCase& c : cases) {
+        Sales->Storage().Clear();
+        WriteFile("f.txt", c.File);
+        TStringList input{u"File=f.txt"};
+        bool serials = false;
+        for (const TString& line : c.Input) serials = serials || line == u"Table=Serials";
+        if (serials)
+            input.insert(input.end(), {u"Table=Serials", u"Dimension=[Product].[SerialNumber],[Month].[Column2]",
+                                       u"Field=[Amount].[Column3]"});
+        else
+            input.insert(input.end(), {u"Table=Sales", u"Dimension=[Region].[Column1]", u"Dimension=[Month].[Column2]",
+                                       u"Field=[Amount].[Column3]"});
+        for (const TString& line : c.Input)
+            if (line != u"Table=Serials") input.push_back(line);
+        std::string answer = Import(input);
+        const size_t sum = answer.find("|f.txt: DoubleSum=");
+        if (sum != std::string::npos) answer = answer.substr(0, sum);
+        EXPECT_EQ(answer, c.Answer) << c.File;
+        if (!serials) EXPECT_EQ(Records(*Sales), c.Records) << c.File;
+    }
+    TTable* serials = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Serials"));
+    EXPECT_EQ(Records(*serials), "000000001:2024-03=1|000000002:2024-03=2");
+}
+
+TEST_F(TableText, ImportReadsDaysInTheDayFormatAndChecksTheFile) {
+    WriteFile("daily.txt", "31.12.2024\t5\n");
+    const TStringList columns{u"Table=Daily", u"Dimension=[Day].[Column1]", u"Field=[Amount].[Column2]"};
+    TStringList input = columns;
+    input.insert(input.end(), {u"File=daily.txt", u"DayFormat=DD.MM.YYYY"});
+    EXPECT_TRUE(Import(input).starts_with("OK|daily.txt: New=1")) << Import(input);
+    EXPECT_EQ(Records(*Daily), "2024-12-31=5");
+    WriteFile("bad.txt", "2024-12-31\t5\n");
+    input = columns;
+    input.insert(input.end(), {u"File=bad.txt", u"DayFormat=DD.MM.YYYY"});
+    EXPECT_EQ(Import(input), "Error: Invalid date.|File=bad.txt|Date=2024-12-31|Line=1");
+
+    input = columns;
+    input.push_back(u"File=../daily.txt");
+    EXPECT_TRUE(Import(input).starts_with("Error: ")) << Import(input);
+    input = columns;
+    input.push_back(u"File=none*.txt");
+    EXPECT_EQ(Import(input), "Error: File not found.|File=none*.txt");
+    input = {u"Table=Daily", u"Field=[Amount].[Column2]", u"File=daily.txt"};
+    EXPECT_EQ(Import(input), "Error: Dimension is missing.|File=daily.txt|Dimension=Day");
+}
+
+// Every file a wildcard matches is imported with its own statistic lines; CLEAR acts once.
+TEST_F(TableText, ImportTakesEveryMatchingFileAndClearsOnce) {
+    Set(*Sales, {RegionItem(u"West"), 202404}, {{0, 9}});
+    WriteFile("part1.txt", "North\t2024-03\t1\n");
+    WriteFile("part2.txt", "South\t2024-03\t2\n");
+    const std::string answer = Import({u"Table=Sales", u"File=part?.txt", u"Clear=TRUE",
+                                       u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"});
+    EXPECT_TRUE(answer.starts_with("OK|part1.txt: New=1|part1.txt: Records=1|part1.txt: Errors=0|part1.txt: DoubleSum="))
+        << answer;
+    EXPECT_NE(answer.find("|part2.txt: New=1|part2.txt: Records=1|"), std::string::npos) << answer;
+    EXPECT_EQ(Records(*Sales), "North:2024-03=1/0/|South:2024-03=2/0/");
+}
+
+// A user restricted to North fails a South line as Set Record would, and creates no item in a
+// dimension the user may not write.
+TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
+    TUser& ann = Db.AddUser(u"Ann");
+    auto restrict = Db.Command({u"Dimension=Region", u"User=Ann", u"Item=North"});
+    Region.Items().SetItemUserPermission(*restrict, {&ann});
+    ASSERT_EQ(Answer(*restrict), "OK");
+    auto read = Db.Command({u"Dimension=Region,Month", u"User=Ann", u"Permission=READ"});
+    Db.Dimensions().SetDimensionUserPermission(*read);
+    ASSERT_TRUE(Answer(*read).starts_with("OK")) << Answer(*read);
+    auto write = Db.Command({u"Table=Sales", u"User=Ann", u"Permission=WRITE"});
+    RunSetTableUserPermission(*Db.Database, *write);
+    ASSERT_TRUE(Answer(*write).starts_with("OK")) << Answer(*write);
+    const TStringList columns{u"Table=Sales", u"File=f.txt", u"Dimension=[Region].[Column1],[Month].[Column2]",
+                              u"Field=[Amount].[Column3]"};
+    const auto import = [&](const std::string& file, TStringList extra) {
+        WriteFile("f.txt", file);
+        TStringList input = columns;
+        input.insert(input.end(), extra.begin(), extra.end());
+        auto command = Db.Command(std::move(input), {}, &ann);
+        Db.Run(&ImportTableDeclaration, *command);
+        std::string answer = Answer(*command);
+        return answer.substr(0, answer.find("|f.txt: DoubleSum="));
+    };
+    EXPECT_EQ(import("North\t2024-03\t1\nNorth\t2024-03\t2\nSouth\t2024-03\t3\n", {}),
+              "Error: No permission.|Item=South|File=f.txt|Line=3||South->2024-03->3");
+    EXPECT_EQ(Records(*Sales), "North:2024-03=2/0/");
+    EXPECT_EQ(import("Nord\t2024-03\t1\n", {u"CreateItems=TRUE"}),
+              "Error: No write permission to create item.|File=f.txt|Dimension=Region|Item=Nord|Line=1||"
+              "Nord->2024-03->1");
+    EXPECT_EQ(Region.Items().FindItem(u"Nord"), nullptr);
+}
+
+TEST(TableTextFormat, NumbersAndDates) {
+    const std::pair<double, const char*> numbers[] = {
+        {0, "0"},         {-0.0, "0"},         {100, "100"},
+        {2.5, "2.5"},     {1.5e20, "1.5E20"},  {5e-5, "5E-5"},
+        {0.0001, "0.0001"}, {123456789012345, "123456789012345"}, {1234567890123456, "1.23456789012346E15"},
+        {0.1 + 0.2, "0.3"}, {-3.25, "-3.25"}};
+    for (const auto& [value, text] : numbers) EXPECT_EQ(StrToUtf8(TableTextNumber(value, u'.')), text) << value;
+    EXPECT_EQ(StrToUtf8(TableTextNumber(2.5, u',')), "2,5");
+
+    TString item;
+    EXPECT_TRUE(TableTextReadDate(u"31.12.2024", u"DD.MM.YYYY", item));
+    EXPECT_EQ(item, u"2024-12-31");
+    EXPECT_TRUE(TableTextReadDate(u"2/29/2024", u"MM/DD/YYYY", item));
+    EXPECT_EQ(item, u"2024-02-29");
+    for (const char16_t* bad : {u"29.02.2023", u"31.12", u"", u"31-12-2024", u"31.12.2024x"})
+        EXPECT_FALSE(TableTextReadDate(bad, u"DD.MM.YYYY", item)) << StrToUtf8(bad);
+    EXPECT_EQ(TableTextDate(u"2024-12-31", u"MM/DD/YYYY"), u"12/31/2024");
+    EXPECT_TRUE(TableTextReadTime(u"7.05.09", u"HH.NN.SS", item));
+    EXPECT_EQ(item, u"07:05:09");
+    EXPECT_FALSE(TableTextReadTime(u"24:00:00", u"HH:MM:SS", item));
+    EXPECT_EQ(TableTextTime(u"07:05:09", u"HH-MM-SS"), u"07-05-09");
+}
+
+}  // namespace
+}  // namespace molvex
