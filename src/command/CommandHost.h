@@ -106,6 +106,8 @@ public:
     // Lists load and save their object files on the shared thread pool.
     virtual bool Parallel() const { return false; }
     virtual TServerFacts ServerFacts() const { return {}; }
+    // The one fact every name check reads: cheap, where ServerFacts gathers every setting.
+    virtual int32_t MaxNameLength() const { return ServerFacts().DataServiceMaxNameLength; }
     // The session list's lock: shared for lookups.
     virtual TLock& SessionLock() { return FSessionLock; }
     // The session of a Uid; the caller holds the session lock for reading.

@@ -19,7 +19,7 @@ constexpr size_t kShownNameLength = 100;
 
 }  // namespace
 
-int32_t MaxNameLength() { return CommandHost().ServerFacts().DataServiceMaxNameLength; }
+int32_t MaxNameLength() { return CommandHost().MaxNameLength(); }
 
 bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringView name, bool required,
                       bool checkReserved, int32_t maxLength) {

@@ -322,6 +322,8 @@ int32_t THttpServer::CountDatabaseConnections(const TCommandDatabase* database) 
     return ConnectionList().CountDatabase(database);
 }
 
+int32_t THttpServer::MaxNameLength() const { return FSettings->DataServiceMaxNameLength(); }
+
 TServerFacts THttpServer::ServerFacts() const {
     const TServerSettings& settings = *FSettings;
     TServerFacts facts;

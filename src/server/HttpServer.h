@@ -64,6 +64,7 @@ public:
     bool DynamicClientIp() const override { return FSettings->DynamicClientIp(); }
     bool Parallel() const override { return FSettings->Parallel(); }
     TServerFacts ServerFacts() const override;
+    int32_t MaxNameLength() const override;
     TLock& SessionLock() override;
     std::shared_ptr<TCommandSession> FindHashConnection(const TString& uid) override;
     bool FindConnectionInfo(const TString& uid, TString& databaseName, TString& userName, bool& individualLog) override;
