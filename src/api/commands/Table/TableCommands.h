@@ -97,4 +97,57 @@ inline std::vector<TParameterDeclaration> TableMemberParameters(const char16_t* 
     return {TableStringParameter(name, {THttpCommandParameterProperty::ppNeeded}, description), TableParameter()};
 }
 
+// The lines of a visual script as the commands that set one declare them, in name order. The
+// commands word GroupText's description apart.
+inline std::vector<TParameterDeclaration> VisualScriptParameters(const char16_t* groupText) {
+    using K = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    return {
+        {u"Group",
+         K::pkString,
+         {PP::ppBrackets, PP::ppVisual},
+         nullptr,
+         nullptr,
+         u"Starts a new group (name of the calculated field) in the visual script."},
+        {u"GroupInfos",
+         K::pkString,
+         {PP::ppVisual},
+         nullptr,
+         nullptr,
+         u"User defined informational text about the group."},
+        {u"GroupText", K::pkString, {PP::ppVisual}, nullptr, nullptr, groupText},
+        {u"Item",
+         K::pkString,
+         {PP::ppBrackets, PP::ppVisual},
+         nullptr,
+         nullptr,
+         u"Starts a new item (name of the function) in the group."},
+        {u"ItemColor", K::pkString, {PP::ppVisual}, u"Default", nullptr, u"Color of the item in the editor."},
+        {u"ItemId",
+         K::pkString,
+         {PP::ppVisual},
+         nullptr,
+         nullptr,
+         u"Unique ID of the item. It is used by other items to reference the item as input."},
+        {u"ItemInput",
+         K::pkString,
+         {PP::ppVisual},
+         nullptr,
+         nullptr,
+         u"Values from other items (referenced via 'ItemId') needed for the calculations."},
+        {u"ItemX",
+         K::pkInteger,
+         {PP::ppVisual},
+         u"0",
+         nullptr,
+         u"Horizontal position (pixels) of the item in the editor. The default value is '0'."},
+        {u"ItemY",
+         K::pkInteger,
+         {PP::ppVisual},
+         u"0",
+         nullptr,
+         u"Vertical position (pixels) of the item in the editor. The default value is '0'."},
+    };
+}
+
 }  // namespace molvex

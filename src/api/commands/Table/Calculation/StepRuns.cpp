@@ -157,57 +157,14 @@ const TCommandDeclaration& SetStepVisualDeclaration() {
     static const TCommandDeclaration declaration = [] {
         TCommandDeclaration d = StepDeclaration(
             u"Set Step Visual", u"01109099-7347-4C18-93E4-35731B3B930E", true, u"Sets the visual script of a step.",
-            {CalculationParameter(),
-             {u"Group",
-              K::pkString,
-              {PP::ppBrackets, PP::ppVisual},
-              nullptr,
-              nullptr,
-              u"Starts a new group (name of the calculated field) in the visual script."},
-             {u"GroupInfos",
-              K::pkString,
-              {PP::ppVisual},
-              nullptr,
-              nullptr,
-              u"User defined informational text about the group."},
-             {u"GroupText",
-              K::pkString,
-              {PP::ppVisual},
-              nullptr,
-              nullptr,
-              u"User defined informational text about the group."},
-             {u"Item",
-              K::pkString,
-              {PP::ppBrackets, PP::ppVisual},
-              nullptr,
-              nullptr,
-              u"Starts a new item (name of the function) in the group."},
-             {u"ItemColor", K::pkString, {PP::ppVisual}, u"Default", nullptr, u"Color of the item in the editor."},
-             {u"ItemId",
-              K::pkString,
-              {PP::ppVisual},
-              nullptr,
-              nullptr,
-              u"Unique ID of the item. It is used by other items to reference the item as input."},
-             {u"ItemInput",
-              K::pkString,
-              {PP::ppVisual},
-              nullptr,
-              nullptr,
-              u"Values from other items (referenced via 'ItemId') needed for the calculations."},
-             {u"ItemX",
-              K::pkInteger,
-              {PP::ppVisual},
-              u"0",
-              nullptr,
-              u"Horizontal position (pixels) of the item in the editor. The default value is '0'."},
-             {u"ItemY",
-              K::pkInteger,
-              {PP::ppVisual},
-              u"0",
-              nullptr,
-              u"Vertical position (pixels) of the item in the editor. The default value is '0'."},
-             StepParameter()},
+            [] {
+                std::vector<TParameterDeclaration> parameters{CalculationParameter()};
+                for (TParameterDeclaration& parameter :
+                     VisualScriptParameters(u"User defined informational text about the group."))
+                    parameters.push_back(std::move(parameter));
+                parameters.push_back(StepParameter());
+                return parameters;
+            }(),
             RunCalculationOperation<&SL::SetStepVisual>);
         d.Properties = {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpVisualDatabaseParameters};
         return d;

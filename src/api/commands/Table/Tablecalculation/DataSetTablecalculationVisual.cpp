@@ -5,61 +5,11 @@ namespace molvex {
 namespace {
 
 std::vector<TParameterDeclaration> TablecalculationVisualParameters() {
-    using K = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    return {
-        {u"Group",
-         K::pkString,
-         {PP::ppBrackets, PP::ppVisual},
-         nullptr,
-         nullptr,
-         u"Starts a new group (name of the calculated field) in the visual script."},
-        {u"GroupInfos",
-         K::pkString,
-         {PP::ppVisual},
-         nullptr,
-         nullptr,
-         u"User defined informational text about the group."},
-        {u"GroupText",
-         K::pkString,
-         {PP::ppVisual},
-         nullptr,
-         nullptr,
-         u"Visual items in text format (expression tree). E.g. Multiplication(Field(\"Amount\"),Field(\"Price\"))."},
-        {u"Item",
-         K::pkString,
-         {PP::ppBrackets, PP::ppVisual},
-         nullptr,
-         nullptr,
-         u"Starts a new item (name of the function) in the group."},
-        {u"ItemColor", K::pkString, {PP::ppVisual}, u"Default", nullptr, u"Color of the item in the editor."},
-        {u"ItemId",
-         K::pkString,
-         {PP::ppVisual},
-         nullptr,
-         nullptr,
-         u"Unique ID of the item. It is used by other items to reference the item as input."},
-        {u"ItemInput",
-         K::pkString,
-         {PP::ppVisual},
-         nullptr,
-         nullptr,
-         u"Values from other items (referenced via 'ItemId') needed for the calculations."},
-        {u"ItemX",
-         K::pkInteger,
-         {PP::ppVisual},
-         u"0",
-         nullptr,
-         u"Horizontal position (pixels) of the item in the editor. The default value is '0'."},
-        {u"ItemY",
-         K::pkInteger,
-         {PP::ppVisual},
-         u"0",
-         nullptr,
-         u"Vertical position (pixels) of the item in the editor. The default value is '0'."},
-        TableParameter(),
-        TablecalculationParameter(),
-    };
+    std::vector<TParameterDeclaration> parameters = VisualScriptParameters(
+        u"Visual items in text format (expression tree). E.g. Multiplication(Field(\"Amount\"),Field(\"Price\")).");
+    parameters.push_back(TableParameter());
+    parameters.push_back(TablecalculationParameter());
+    return parameters;
 }
 
 TCommandDeclaration SetTablecalculationVisualMade() {
