@@ -1,5 +1,9 @@
 #include "foundation/HttpServerContext.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -32,6 +36,18 @@ std::string PercentDecode(std::string_view text) {
 }
 
 }  // namespace
+
+bool THttpServerContext::SendFileResponse(std::string_view contentType, int fd, uint64_t offset, uint64_t length) {
+    std::string body(length, '\0');
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, body.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return SendResponse(contentType, body);
+}
 
 TStringList THttpServerContext::PathSegments() const {
     const std::string path = RequestPath();

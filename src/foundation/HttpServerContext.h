@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,6 +68,10 @@ public:
     // Sets the content type and length and, unless the method is HEAD, the body. False when the
     // response could not be sent.
     virtual bool SendResponse(std::string_view contentType, std::string_view body) = 0;
+    // As SendResponse with `length` bytes of the open file `fd` from `offset` as the body. The
+    // caller keeps the file open until it returns; the file need not fit into memory, since it goes
+    // out in blocks (or by sendfile). This base reads it whole, for contexts that only collect.
+    virtual bool SendFileResponse(std::string_view contentType, int fd, uint64_t offset, uint64_t length);
 };
 
 // The client addresses that count as this machine.

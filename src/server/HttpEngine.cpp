@@ -5,8 +5,10 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -261,6 +263,32 @@ public:
         });
         return result.get();
     }
+    // The head, then `length` bytes of the file from `offset`: by sendfile on a plain connection,
+    // in blocks through TLS, never the whole file in memory. A file that ends early breaks the
+    // connection, since its length has gone out in the head.
+    bool WriteFile(std::string_view head, int file, uint64_t offset, uint64_t length) {
+        if (!FTlsStream) {
+            if (!WriteDirect(head, {})) return false;
+            return SendFileDirect(file, offset, length);
+        }
+        if (!Write(head, {})) return false;
+        std::string block;
+        while (length > 0) {
+            block.resize(static_cast<size_t>(std::min<uint64_t>(length, kWriteStep)));
+            size_t done = 0;
+            while (done < block.size()) {
+                const ssize_t got = ::pread(file, block.data() + done, block.size() - done,
+                                            static_cast<off_t>(offset + done));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) return Broken();
+                done += static_cast<size_t>(got);
+            }
+            if (!Write({}, block)) return false;
+            offset += block.size();
+            length -= block.size();
+        }
+        return true;
+    }
     // Keeps the answer for the strand to send after the delay; the worker goes back to the pool.
     void Hold(std::string_view head, std::string_view body, std::chrono::milliseconds delay) {
         FHeldHead.assign(head);
@@ -314,6 +342,29 @@ private:
                 parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
                 parts[first].iov_len -= done;
             }
+        }
+        return true;
+    }
+
+    bool SendFileDirect(int file, uint64_t offset, uint64_t length) {
+        const int fd = Tcp().socket().native_handle();
+        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
+        const int waitMs = idle.count() > 0 ? static_cast<int>(std::chrono::milliseconds(idle).count()) : -1;
+        off_t position = static_cast<off_t>(offset);
+        while (length > 0) {
+            const size_t step = static_cast<size_t>(std::min<uint64_t>(length, uint64_t{1} << 30));
+            const ssize_t sent = ::sendfile(fd, file, &position, step);
+            if (sent < 0) {
+                if (errno == EINTR) continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) return Broken();
+                pollfd target{fd, POLLOUT, 0};
+                const int ready = ::poll(&target, 1, waitMs);
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready <= 0) return Broken();
+                continue;
+            }
+            if (sent == 0) return Broken();
+            length -= static_cast<uint64_t>(sent);
         }
         return true;
     }
@@ -608,8 +659,12 @@ private:
 
     void WriteStep() {
         const size_t step = std::min(FWriteBody.size(), kWriteStep);
-        const std::array<asio::const_buffer, 2> buffers = {asio::buffer(FWriteHead.data(), FWriteHead.size()),
-                                                           asio::buffer(FWriteBody.data(), step)};
+        // A TLS stream writes from the first buffer only and takes an empty one for done: a body
+        // without a head goes first. The operation copies the array, so it lives as long.
+        const asio::const_buffer head = asio::buffer(FWriteHead.data(), FWriteHead.size());
+        const asio::const_buffer body = asio::buffer(FWriteBody.data(), step);
+        const std::array<asio::const_buffer, 2> buffers =
+            FWriteHead.empty() ? std::array{body, head} : std::array{head, body};
         FWriteHead = {};
         FWriteBody.remove_prefix(step);
         Arm(Tcp(), FRun.Options.IdleTimeout);
@@ -796,6 +851,38 @@ public:
 
     bool SendResponse(std::string_view contentType, std::string_view body) override {
         if (FSent) return false;
+        bool sendBody = false;
+        const std::string head = ResponseHeadFor(contentType, body.size(), sendBody);
+        if (FDelay.count() > 0) {
+            // It goes out later on the strand, and nobody waits for the outcome: a client that
+            // leaves meanwhile only misses an answer it no longer reads.
+            FConnection.Hold(head, sendBody ? body : std::string_view(), FDelay);
+            FSendOk = true;
+        } else {
+            FSendOk = FConnection.Write(head, sendBody ? body : std::string_view());
+        }
+        return FSendOk;
+    }
+    bool SendFileResponse(std::string_view contentType, int fd, uint64_t offset, uint64_t length) override {
+        if (FSent) return false;
+        bool sendBody = false;
+        const std::string head = ResponseHeadFor(contentType, length, sendBody);
+        FSendOk = FConnection.WriteFile(head, fd, offset, sendBody ? length : 0);
+        return FSendOk;
+    }
+    void DelayResponse(std::chrono::milliseconds delay) override {
+        if (!FSent && delay.count() > 0) FDelay += delay;
+    }
+
+    bool Sent() const { return FSent; }
+    // Whether the connection may carry another request.
+    bool KeepAlive() const { return FSent && FSendOk && FKeepAlive; }
+    void CloseAfter() { FCloseAfter = true; }
+
+private:
+    // The response's head for a body of that length; marks the response sent. sendBody tells
+    // whether the body follows (not for HEAD or a status without one).
+    std::string ResponseHeadFor(std::string_view contentType, uint64_t length, bool& sendBody) {
         FSent = true;
         const int status = FStatus >= 100 && FStatus <= 999 ? FStatus : 500;
         // An unread body stands between this answer and any next request.
@@ -817,34 +904,16 @@ public:
         if (!hasServer && !serverName.empty()) fields.emplace(fields.begin(), "Server", HeaderText(serverName));
         if (!contentType.empty()) fields.emplace_back("Content-Type", HeaderText(contentType));
         const bool hasBody = StatusHasBody(status);
-        if (hasBody) fields.emplace_back("Content-Length", std::to_string(body.size()));
+        if (hasBody) fields.emplace_back("Content-Length", std::to_string(length));
         if (close)
             fields.emplace_back("Connection", "close");
         else if (FRequest.version() < 11)
             fields.emplace_back("Connection", "keep-alive");
         FKeepAlive = !close;
-        const std::string head = ResponseHead(status, fields);
-        const bool sendBody = hasBody && FRequest.method() != http::verb::head;
-        if (FDelay.count() > 0) {
-            // It goes out later on the strand, and nobody waits for the outcome: a client that
-            // leaves meanwhile only misses an answer it no longer reads.
-            FConnection.Hold(head, sendBody ? body : std::string_view(), FDelay);
-            FSendOk = true;
-        } else {
-            FSendOk = FConnection.Write(head, sendBody ? body : std::string_view());
-        }
-        return FSendOk;
-    }
-    void DelayResponse(std::chrono::milliseconds delay) override {
-        if (!FSent && delay.count() > 0) FDelay += delay;
+        sendBody = hasBody && FRequest.method() != http::verb::head;
+        return ResponseHead(status, fields);
     }
 
-    bool Sent() const { return FSent; }
-    // Whether the connection may carry another request.
-    bool KeepAlive() const { return FSent && FSendOk && FKeepAlive; }
-    void CloseAfter() { FCloseAfter = true; }
-
-private:
     // An absolute-form target ("http://host:port/path") names the host itself.
     void SplitTarget() {
         const std::string target = View(FRequest.target());

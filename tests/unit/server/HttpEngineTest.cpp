@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/core_names.h>
@@ -211,6 +212,27 @@ std::string Post(std::string_view path, std::string_view body, std::string_view 
     return "POST " + std::string(path) +
            " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
            std::string(extra) + "\r\n" + std::string(body);
+}
+
+// A file of `size` bytes whose every byte tells its position, for an answer that must carry a
+// range of it unchanged.
+std::string FileBytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// Answers the part of the file that the path names as "/<offset>/<length>".
+TRequestHandler FileHandler(const std::string& fileName) {
+    return [fileName](THttpServerContext& context) {
+        const std::string path = context.RequestPath();
+        const size_t slash = path.find('/', 1);
+        const uint64_t offset = std::stoull(path.substr(1, slash - 1));
+        const uint64_t length = std::stoull(path.substr(slash + 1));
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        context.SendFileResponse("application/octet-stream", fd, offset, length);
+        ::close(fd);
+    };
 }
 
 // ---- The engine under test ---------------------------------------------------------------------
@@ -451,6 +473,32 @@ TEST_F(HttpEngineTest, HeadAnswersTheLengthWithoutTheBody) {
     ASSERT_TRUE(client.Request(Get("/x"), response));
     EXPECT_EQ(response.Status, 200);
     EXPECT_EQ(response.Body, "hello");
+}
+
+TEST_F(HttpEngineTest, AFileGoesOutWholeOrInPartOverKeepAlive) {
+    const std::filesystem::path dir = test::MakeTempDir("engine-file");
+    const std::string fileName = (dir / "data.bin").string();
+    const std::string bytes = FileBytes(3 * 1024 * 1024 + 17);
+    {
+        std::FILE* file = std::fopen(fileName.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    Start(Options(), FileHandler(fileName));
+    TClient client(Port);
+    TResponse response;
+    ASSERT_TRUE(client.Request(Get("/0/" + std::to_string(bytes.size())), response));
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_EQ(response.Header("Content-Type"), "application/octet-stream");
+    EXPECT_TRUE(response.Body == bytes);
+    ASSERT_TRUE(client.Request(Get("/1048570/100"), response));
+    EXPECT_TRUE(response.Body == bytes.substr(1048570, 100));
+    ASSERT_TRUE(client.Request("HEAD /5/10 HTTP/1.1\r\nHost: localhost\r\n\r\n", response, true));
+    EXPECT_EQ(response.Header("Content-Length"), "10");
+    ASSERT_TRUE(client.Request(Get("/0/0"), response));
+    EXPECT_EQ(response.Header("Content-Length"), "0");
+    EXPECT_TRUE(response.Body.empty());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HttpEngineTest, EngineAnswersOversizedAndMalformedRequestsItself) {
@@ -1035,6 +1083,26 @@ TEST_F(HttpEngineTlsTest, ServesTls12AndRefusesOlderVersions) {
         TResponse response;
         EXPECT_FALSE(client.Request(Get("/plain"), response));
     }
+}
+
+TEST_F(HttpEngineTlsTest, AFileGoesOutInBlocksThroughTls) {
+    const std::string fileName = (Dir / "data.bin").string();
+    const std::string bytes = FileBytes(2 * 1024 * 1024 + 5);
+    {
+        std::FILE* file = std::fopen(fileName.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    Start(TlsOptions(), FileHandler(fileName));
+    auto context = ClientContext(TLS1_2_VERSION);
+    TClient client(Port, context.get());
+    ASSERT_TRUE(client.Connected());
+    TResponse response;
+    ASSERT_TRUE(client.Request(Get("/3/" + std::to_string(bytes.size() - 3)), response));
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_TRUE(response.Body == bytes.substr(3));
+    // A file shorter than promised cannot complete its answer: the connection ends.
+    EXPECT_FALSE(client.Request(Get("/0/" + std::to_string(bytes.size() + 10)), response));
 }
 
 TEST_F(HttpEngineTlsTest, TlsFilesAreCheckedWithTheirOwnErrors) {
