@@ -2,6 +2,7 @@
 // reads back from such files and from files written by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -360,7 +361,9 @@ TEST_F(TableText, ImportUidColumnsMakeANewIdEachLine) {
     for (auto it = std::sregex_iterator(records.begin(), records.end(), record); it != std::sregex_iterator(); ++it) {
         items.push_back(it->str().substr(0, 38));
         notes.push_back((*it)[2]);
-        EXPECT_GE(std::stod((*it)[1]), 1e30) << records;
+        // At most 32 decimal digits, and leading zeros are digits too.
+        const double number = std::stod((*it)[1]);
+        EXPECT_TRUE(number > 0 && number < 1e32 && number == std::floor(number)) << records;
     }
     ASSERT_EQ(items.size(), 2u) << records;
     EXPECT_NE(items[0], items[1]);
