@@ -233,7 +233,10 @@ TEST_F(TableText, ImportLines) {
          {u"ReplaceItemFile=[Region].[replace.txt].[Semicolon].[Utf8]"},
          "OK|f.txt: New=2|f.txt: Records=2|f.txt: Errors=0",
          "South:2024-03=2/0/|West:2024-03=1/0/"},
-        {"North\t2024-03\t1\n", {u"ReplaceItemFile=[Region].[nope.txt]"}, "Error: Replace file not found.|File=nope.txt", ""},
+        {"North\t2024-03\t1\n",
+         {u"ReplaceItemFile=[Region].[nope.txt]"},
+         "Error: Replace file not found.|File=nope.txt",
+         ""},
         {"North\t2024-03\t1\n", {u"ReplaceItemFile=[Region]"}, "Error: Invalid replace file.", ""},
         {"North\t2024-03\t1\n", {u"ContainsItem=[Region].[a].[b]"}, "Error: Invalid contains.", ""},
         {"North\t2024-03\t1\n", {u"SkipItem=[Product].[a]"}, "Error: Invalid dimension.|Dimension=Product", ""},
@@ -325,13 +328,16 @@ TEST_F(TableText, ImportReadsSecondsInTheSecondFormat) {
         const std::string answer = Import(input);
         return answer.substr(0, answer.find("|" + StrToUtf8(file) + ": DoubleSum="));
     };
-    EXPECT_EQ(import(u"clock.txt", u"SecondFormat=HH.NN.SS"), "OK|clock.txt: New=2|clock.txt: Records=2|clock.txt: Errors=0");
+    EXPECT_EQ(import(u"clock.txt", u"SecondFormat=HH.NN.SS"),
+              "OK|clock.txt: New=2|clock.txt: Records=2|clock.txt: Errors=0");
     EXPECT_EQ(import(u"plain.txt", nullptr), "OK|plain.txt: New=1|plain.txt: Records=1|plain.txt: Errors=0");
     EXPECT_EQ(Records(clock), "00:00:01=7|07:05:09=5|23:59:59=6");
     clock.Storage().Clear();
-    EXPECT_EQ(import(u"clock.txt", u"TimeFormat=hh.nn.ss"), "OK|clock.txt: New=2|clock.txt: Records=2|clock.txt: Errors=0");
+    EXPECT_EQ(import(u"clock.txt", u"TimeFormat=hh.nn.ss"),
+              "OK|clock.txt: New=2|clock.txt: Records=2|clock.txt: Errors=0");
     EXPECT_EQ(Records(clock), "07:05:09=5|23:59:59=6");
-    EXPECT_EQ(import(u"plain.txt", u"SecondFormat=HH.NN.SS"), "Error: Invalid time.|File=plain.txt|Time=00:00:01|Line=1");
+    EXPECT_EQ(import(u"plain.txt", u"SecondFormat=HH.NN.SS"),
+              "Error: Invalid time.|File=plain.txt|Time=00:00:01|Line=1");
 }
 
 // A Uid column makes a new id for every line: a braced GUID as a dimension's item (created only
