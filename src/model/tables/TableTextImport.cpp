@@ -237,6 +237,13 @@ bool TTableTextImport::AddReplace(TDataCommand& command, TStringView value, bool
         }
         TString path;
         if (!DatabaseFilePath(output, command.Database().get(), entry[1], path)) return false;
+        // A missing file is named as the client gave it, as for contains and skip files, and not by
+        // its place on the server.
+        if (!FileSystem().FileExists(path)) {
+            output.Error(u"Replace file not found.");
+            output.Value(u"File", entry[1]);
+            return false;
+        }
         if (!replace.LoadFile(output, path, entry.size() >= 3 ? TStringView(entry[2]) : TStringView(),
                               entry.size() == 4 ? TStringView(entry[3]) : TStringView()))
             return false;

@@ -2,8 +2,10 @@
 // reads back from such files and from files written by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -179,6 +181,7 @@ TEST_F(TableText, ImportReadsTheExportBack) {
 // Amount from column 3; the answer (statistic lines without DoubleSum) and the records after.
 TEST_F(TableText, ImportLines) {
     WriteFile("north.txt", "North\n");
+    WriteFile("replace.txt", "South=East\nno separator\nNorth;West\n");
     struct TCase {
         std::string File;
         TStringList Input;
@@ -220,6 +223,21 @@ TEST_F(TableText, ImportLines) {
          "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
          "East:2024-03=2/0/"},
         {"North\t2024-03\t1\n", {u"ContainsItemFile=[Region].[nope.txt]"}, "Error: Replace file not found.|File=nope.txt", ""},
+        // A replace file maps Old=New by default; lines without the separator are passed over, and
+        // a named separator reads the same file differently.
+        {"North\t2024-03\t1\nSouth\t2024-03\t2\n",
+         {u"ReplaceItemFile=[Region].[replace.txt]"},
+         "OK|f.txt: New=2|f.txt: Records=2|f.txt: Errors=0",
+         "North:2024-03=1/0/|East:2024-03=2/0/"},
+        {"North\t2024-03\t1\nSouth\t2024-03\t2\n",
+         {u"ReplaceItemFile=[Region].[replace.txt].[Semicolon].[Utf8]"},
+         "OK|f.txt: New=2|f.txt: Records=2|f.txt: Errors=0",
+         "South:2024-03=2/0/|West:2024-03=1/0/"},
+        {"North\t2024-03\t1\n",
+         {u"ReplaceItemFile=[Region].[nope.txt]"},
+         "Error: Replace file not found.|File=nope.txt",
+         ""},
+        {"North\t2024-03\t1\n", {u"ReplaceItemFile=[Region]"}, "Error: Invalid replace file.", ""},
         {"North\t2024-03\t1\n", {u"ContainsItem=[Region].[a].[b]"}, "Error: Invalid contains.", ""},
         {"North\t2024-03\t1\n", {u"SkipItem=[Product].[a]"}, "Error: Invalid dimension.|Dimension=Product", ""},
         {"Skip me\t2024-03\t1\nNorth\t2024-03\t1\n",
@@ -294,6 +312,69 @@ TEST_F(TableText, ImportReadsDaysInTheDayFormatAndChecksTheFile) {
     EXPECT_EQ(Import(input), "Error: File not found.|File=none*.txt");
     input = {u"Table=Daily", u"Field=[Amount].[Column2]", u"File=daily.txt"};
     EXPECT_EQ(Import(input), "Error: Dimension is missing.|File=daily.txt|Dimension=Day");
+}
+
+// Second items are read in SecondFormat (TimeFormat is its older name); without it the text is
+// the item's own name.
+TEST_F(TableText, ImportReadsSecondsInTheSecondFormat) {
+    Create({u"Table=Clock", u"Dimension=Second", u"Double=Amount"});
+    TTable& clock = *static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Clock"));
+    WriteFile("clock.txt", "7.05.09\t5\n23.59.59\t6\n");
+    WriteFile("plain.txt", "00:00:01\t7\n");
+    const auto import = [&](const char16_t* file, const char16_t* format) {
+        TStringList input{u"Table=Clock", u"Dimension=[Second].[Column1]", u"Field=[Amount].[Column2]",
+                          TString(u"File=") + file};
+        if (format) input.push_back(format);
+        const std::string answer = Import(input);
+        return answer.substr(0, answer.find("|" + StrToUtf8(file) + ": DoubleSum="));
+    };
+    EXPECT_EQ(import(u"clock.txt", u"SecondFormat=HH.NN.SS"),
+              "OK|clock.txt: New=2|clock.txt: Records=2|clock.txt: Errors=0");
+    EXPECT_EQ(import(u"plain.txt", nullptr), "OK|plain.txt: New=1|plain.txt: Records=1|plain.txt: Errors=0");
+    EXPECT_EQ(Records(clock), "00:00:01=7|07:05:09=5|23:59:59=6");
+    clock.Storage().Clear();
+    EXPECT_EQ(import(u"clock.txt", u"TimeFormat=hh.nn.ss"),
+              "OK|clock.txt: New=2|clock.txt: Records=2|clock.txt: Errors=0");
+    EXPECT_EQ(Records(clock), "07:05:09=5|23:59:59=6");
+    EXPECT_EQ(import(u"plain.txt", u"SecondFormat=HH.NN.SS"),
+              "Error: Invalid time.|File=plain.txt|Time=00:00:01|Line=1");
+}
+
+// A Uid column makes a new id for every line: a braced GUID as a dimension's item (created only
+// with CreateItems), 32 hexadecimal digits in a String field, and those digits with A to F turned
+// into 0 to 5 as a number.
+TEST_F(TableText, ImportUidColumnsMakeANewIdEachLine) {
+    TDimension& ticket = Db.AddDimension(u"Ticket");
+    Create({u"Table=Tickets", u"Dimension=Ticket", u"Double=Amount", u"String=Note"});
+    TTable& tickets = *static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Tickets"));
+    WriteFile("tickets.txt", "a\nb\n");
+    const TStringList columns{u"Table=Tickets", u"File=tickets.txt", u"Dimension=[Ticket].[Uid]",
+                              u"Field=[Amount].[Uid],[Note].[Uid]"};
+    const std::string refused = Import(columns);
+    EXPECT_TRUE(refused.starts_with("Error: Item not found.|File=tickets.txt|Dimension=Ticket|Item={")) << refused;
+    EXPECT_TRUE(refused.ends_with("}|Line=1||a")) << refused;
+    EXPECT_EQ(Records(tickets), "");
+
+    TStringList input = columns;
+    input.push_back(u"CreateItems=TRUE");
+    const std::string answer = Import(input);
+    EXPECT_TRUE(answer.starts_with("OK|tickets.txt: New=2|tickets.txt: Records=2|tickets.txt: Errors=0")) << answer;
+    const std::string records = Records(tickets);
+    static const std::regex record(
+        R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}=([0-9.E+]+)/([0-9A-F]{32}))");
+    std::vector<std::string> items;
+    std::vector<std::string> notes;
+    for (auto it = std::sregex_iterator(records.begin(), records.end(), record); it != std::sregex_iterator(); ++it) {
+        items.push_back(it->str().substr(0, 38));
+        notes.push_back((*it)[2]);
+        // At most 32 decimal digits, and leading zeros are digits too.
+        const double number = std::stod((*it)[1]);
+        EXPECT_TRUE(number > 0 && number < 1e32 && number == std::floor(number)) << records;
+    }
+    ASSERT_EQ(items.size(), 2u) << records;
+    EXPECT_NE(items[0], items[1]);
+    EXPECT_NE(notes[0], notes[1]);
+    for (const std::string& name : items) EXPECT_NE(ticket.Items().FindItem(Utf8ToStr(name)), nullptr) << name;
 }
 
 // Every file a wildcard matches is imported with its own statistic lines; CLEAR acts once.
