@@ -40,6 +40,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "SsbHttp.h"
@@ -71,6 +74,9 @@ struct TOptions {
     int32_t Pid = 0;
     std::filesystem::path Out;
     std::filesystem::path Files;
+    // The phase (import, create, export, step, direct) whose last run perf records, and where.
+    std::string Perf;
+    std::string PerfOut = "perf.data";
 };
 
 bool ReadOptions(int argc, char** argv, TOptions& options) {
@@ -89,17 +95,51 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
             options.Out = text;
         } else if (bench::OptionValue(argument, "--files=", text)) {
             options.Files = text;
+        } else if (bench::OptionValue(argument, "--perf=", text)) {
+            options.Perf = text;
+        } else if (bench::OptionValue(argument, "--perf-out=", text)) {
+            options.PerfOut = text;
         } else {
             std::fprintf(stderr,
                          "usage: bench_table_text --out=<directory> --files=<the database's file area> "
                          "[--sf=<scale factor, 0.1>] [--host=<127.0.0.1>] [--port=<8700>] [--database=<TableText>] "
-                         "[--user=<Admin>] [--runs=<3>] [--pid=<server pid>]\n"
+                         "[--user=<Admin>] [--runs=<3>] [--pid=<server pid>] [--perf=import|create|export|step|direct "
+                         "--perf-out=<perf.data>]\n"
                          "The password is read from MOLVEX_ADMIN_PASSWORD.\n");
             return false;
         }
     }
     return options.ScaleFactor > 0 && options.Runs > 0 && !options.Out.empty() && !options.Files.empty();
 }
+
+// "perf record -g" on the server for as long as it lives, when the phase is the one asked for;
+// the run it records is slowed by the sampling.
+class TPerfRecord {
+public:
+    TPerfRecord(const TOptions& options, std::string_view phase, bool last) {
+        if (!last || options.Perf != phase || options.Pid <= 0) return;
+        const std::string pid = std::to_string(options.Pid);
+        const char* arguments[] = {"perf", "record", "-g", "-q", "-p", pid.c_str(), "-o", options.PerfOut.c_str(),
+                                   nullptr};
+        if (posix_spawnp(&FPid, "perf", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
+            std::printf("  perf could not be started\n");
+            FPid = 0;
+            return;
+        }
+        // Until perf has attached to the server's threads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::printf("  perf records this run of %s into %s\n", options.Perf.c_str(), options.PerfOut.c_str());
+    }
+    ~TPerfRecord() {
+        if (FPid <= 0) return;
+        kill(FPid, SIGINT);
+        int status = 0;
+        waitpid(FPid, &status, 0);
+    }
+
+private:
+    pid_t FPid = 0;
+};
 
 double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
 
@@ -304,9 +344,14 @@ int Run(const TOptions& options) {
                                                    "NewSupplier" + suffix, 0) + "\nCreateItems=True"
                                       : ImportBody(name, kFile, "Customer", "Part", "Supplier", 0) + "\nClear=True";
             client.Open();
-            start = TClock::now();
-            const std::string answer = client.Ask("Import Table", std::move(body));
-            const double seconds = Seconds(start);
+            double seconds = 0;
+            std::string answer;
+            {
+                const TPerfRecord perf(options, create ? "create" : "import", run + 1 == options.Runs);
+                start = TClock::now();
+                answer = client.Ask("Import Table", std::move(body));
+                seconds = Seconds(start);
+            }
             (create ? createTimes : existingTimes).push_back(seconds);
             std::printf("  run %d, Import Table %-30s %.2f s, %.0f lines/s\n", run + 1,
                         create ? "with CreateItems (new dims):" : "into existing items:", seconds,
@@ -342,11 +387,14 @@ int Run(const TOptions& options) {
     std::vector<double> exportTimes;
     for (int run = 0; run < options.Runs; ++run) {
         client.Open();
-        start = TClock::now();
-        const std::string answer =
-            client.Ask("Export Table", std::string("Table=") + kFact + "\nFile=" + kExportFile +
-                                           "\nFieldSeparator=Comma\nBrackets=False\nHeader=True");
-        exportTimes.push_back(Seconds(start));
+        std::string answer;
+        {
+            const TPerfRecord perf(options, "export", run + 1 == options.Runs);
+            start = TClock::now();
+            answer = client.Ask("Export Table", std::string("Table=") + kFact + "\nFile=" + kExportFile +
+                                                    "\nFieldSeparator=Comma\nBrackets=False\nHeader=True");
+            exportTimes.push_back(Seconds(start));
+        }
         std::printf("  run %d, Export Table: %.2f s, %.0f records/s\n", run + 1, exportTimes.back(),
                     static_cast<double>(keys) / exportTimes.back());
         if (StatisticValue(answer, "Records") != static_cast<int64_t>(keys))
@@ -387,10 +435,15 @@ int Run(const TOptions& options) {
             client.Ask("Update Records", reset);
             if (Consolidate(client, kFact, "Net", kNetFilter).Sums[0] != 0) fail("Net is not 0 after its reset");
             client.Open();
-            start = TClock::now();
-            const std::string answer =
-                step ? client.Ask("Run Calculation", "Calculation=NetPrice") : client.Ask("Update Records", direct);
-            const double seconds = Seconds(start);
+            double seconds = 0;
+            std::string answer;
+            {
+                const TPerfRecord perf(options, step ? "step" : "direct", run + 1 == options.Runs);
+                start = TClock::now();
+                answer = step ? client.Ask("Run Calculation", "Calculation=NetPrice")
+                              : client.Ask("Update Records", direct);
+                seconds = Seconds(start);
+            }
             (step ? stepTimes : directTimes).push_back(seconds);
             const TSums net = Consolidate(client, kFact, "Net", kNetFilter);
             std::printf("  run %d, %-26s %.3f s, %lld records of 1997\n", run + 1,

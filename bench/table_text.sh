@@ -15,7 +15,10 @@
 #   bench/table_text.sh [scale factor, default 1] [runs, default 3]
 #
 # BUILD=<build directory> (default build/bench-release) takes another optimised build; PG_RUNS
-# (default runs) repeats PostgreSQL's COPY. Exits with 1 when a check fails.
+# (default runs) repeats PostgreSQL's COPY; PERF=import|create|export|step|direct records the server
+# with "perf record -g" during the last run of that phase (the run is slowed by it) into
+# perf-<phase>.data in the current directory and prints the top of its report at the end. Exits
+# with 1 when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sf="${1:-1}"
@@ -67,8 +70,10 @@ done
 
 out="$work/out"
 status=0
+perf=()
+[ -n "${PERF:-}" ] && perf=(--perf="$PERF" --perf-out="$PWD/perf-$PERF.data")
 "$build/bench/bench_table_text" --sf="$sf" --runs="$runs" --port="$server_port" --pid="$server_pid" --out="$out" \
-    --files="$work/server/Data/TableText/Files" || status=$?
+    --files="$work/server/Data/TableText/Files" "${perf[@]}" || status=$?
 [ -f "$out/ours.txt" ] || exit 1
 kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
 server_pid=
@@ -110,4 +115,9 @@ best() { printf '%s\n' "$@" | sort -g | head -1; }
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg" -m fast stop >/dev/null
 
 node bench/duckdb/table_text.mjs "$out" --runs="$runs" || status=$?
+if [ -n "${PERF:-}" ] && [ -f "perf-$PERF.data" ]; then
+    echo
+    echo "perf report of the server during the last run of $PERF (perf-$PERF.data):"
+    perf report -i "perf-$PERF.data" --no-children --stdio 2>/dev/null | head -40
+fi
 exit "$status"
