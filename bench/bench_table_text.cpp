@@ -16,7 +16,7 @@
 // values of a key that comes twice (Add=True), which DuckDB matches with SUM per key.
 //
 // Timed, --runs times each, the two kinds alternating:
-// - "Import Table" into Fact with Clear=True (the first run onto the empty table);
+// - "Import Table" into Fact, emptied by "Clear Table" (untimed) before each run;
 // - "Import Table" with CreateItems=True into a new table over three new, empty dimensions (made
 //   untimed before, deleted after);
 // - "Export Table" of Fact to a comma-separated file with a header, names without brackets;
@@ -74,9 +74,10 @@ struct TOptions {
     int32_t Pid = 0;
     std::filesystem::path Out;
     std::filesystem::path Files;
-    // The phase (import, create, export, step, direct) whose last run perf records, and where.
+    // The phases (import, create, export, step, direct; comma-separated) whose last run perf
+    // records, each into <PerfOut>-<phase>.data.
     std::string Perf;
-    std::string PerfOut = "perf.data";
+    std::string PerfOut = "perf";
 };
 
 bool ReadOptions(int argc, char** argv, TOptions& options) {
@@ -103,8 +104,8 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
             std::fprintf(stderr,
                          "usage: bench_table_text --out=<directory> --files=<the database's file area> "
                          "[--sf=<scale factor, 0.1>] [--host=<127.0.0.1>] [--port=<8700>] [--database=<TableText>] "
-                         "[--user=<Admin>] [--runs=<3>] [--pid=<server pid>] [--perf=import|create|export|step|direct "
-                         "--perf-out=<perf.data>]\n"
+                         "[--user=<Admin>] [--runs=<3>] [--pid=<server pid>] [--perf=<phases: import,create,export,step,"
+                         "direct> --perf-out=<path prefix, perf>]\n"
                          "The password is read from MOLVEX_ADMIN_PASSWORD.\n");
             return false;
         }
@@ -117,10 +118,12 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
 class TPerfRecord {
 public:
     TPerfRecord(const TOptions& options, std::string_view phase, bool last) {
-        if (!last || options.Perf != phase || options.Pid <= 0) return;
+        if (!last || ("," + options.Perf + ",").find("," + std::string(phase) + ",") == std::string::npos ||
+            options.Pid <= 0)
+            return;
         const std::string pid = std::to_string(options.Pid);
-        const char* arguments[] = {"perf", "record", "-g", "-q", "-p", pid.c_str(), "-o", options.PerfOut.c_str(),
-                                   nullptr};
+        const std::string path = options.PerfOut + "-" + std::string(phase) + ".data";
+        const char* arguments[] = {"perf", "record", "-g", "-q", "-p", pid.c_str(), "-o", path.c_str(), nullptr};
         if (posix_spawnp(&FPid, "perf", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
             std::printf("  perf could not be started\n");
             FPid = 0;
@@ -128,7 +131,7 @@ public:
         }
         // Until perf has attached to the server's threads.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        std::printf("  perf records this run of %s into %s\n", options.Perf.c_str(), options.PerfOut.c_str());
+        std::printf("  perf records this run (%s) into %s\n", std::string(phase).c_str(), path.c_str());
     }
     ~TPerfRecord() {
         if (FPid <= 0) return;
@@ -342,7 +345,10 @@ int Run(const TOptions& options) {
             }
             std::string body = create ? ImportBody(name, kFile, "NewCustomer" + suffix, "NewPart" + suffix,
                                                    "NewSupplier" + suffix, 0) + "\nCreateItems=True"
-                                      : ImportBody(name, kFile, "Customer", "Part", "Supplier", 0) + "\nClear=True";
+                                      : ImportBody(name, kFile, "Customer", "Part", "Supplier", 0);
+            // Emptied untimed, as DuckDB's and PostgreSQL's tables are before their COPY.
+            if (!create && run > 0) client.Ask("Clear Table", "Table=" + name);
+            if (!create && TableRecords(client, name) != 0) fail(name + " is not empty before the import");
             client.Open();
             double seconds = 0;
             std::string answer;

@@ -15,10 +15,10 @@
 #   bench/table_text.sh [scale factor, default 1] [runs, default 3]
 #
 # BUILD=<build directory> (default build/bench-release) takes another optimised build; PG_RUNS
-# (default runs) repeats PostgreSQL's COPY; PERF=import|create|export|step|direct records the server
-# with "perf record -g" during the last run of that phase (the run is slowed by it) into
-# perf-<phase>.data in the current directory and prints the top of its report at the end. Exits
-# with 1 when a check fails.
+# (default runs) repeats PostgreSQL's COPY; PERF=<phases> (comma-separated of import, create, export,
+# step, direct) records the server with "perf record -g" during the last run of each phase (that
+# run is slowed by it) into perf-<phase>.data in the current directory and prints the top of each
+# report at the end. Exits with 1 when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sf="${1:-1}"
@@ -71,7 +71,7 @@ done
 out="$work/out"
 status=0
 perf=()
-[ -n "${PERF:-}" ] && perf=(--perf="$PERF" --perf-out="$PWD/perf-$PERF.data")
+[ -n "${PERF:-}" ] && perf=(--perf="$PERF" --perf-out="$PWD/perf")
 "$build/bench/bench_table_text" --sf="$sf" --runs="$runs" --port="$server_port" --pid="$server_pid" --out="$out" \
     --files="$work/server/Data/TableText/Files" "${perf[@]}" || status=$?
 [ -f "$out/ours.txt" ] || exit 1
@@ -115,9 +115,11 @@ best() { printf '%s\n' "$@" | sort -g | head -1; }
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg" -m fast stop >/dev/null
 
 node bench/duckdb/table_text.mjs "$out" --runs="$runs" || status=$?
-if [ -n "${PERF:-}" ] && [ -f "perf-$PERF.data" ]; then
+for phase in ${PERF:+${PERF//,/ }}; do
+    [ -f "perf-$phase.data" ] || continue
     echo
-    echo "perf report of the server during the last run of $PERF (perf-$PERF.data):"
-    perf report -i "perf-$PERF.data" --no-children --stdio 2>/dev/null | head -40
-fi
+    echo "perf report of the server during the last run of $phase (perf-$phase.data):"
+    # Without call graphs: the server is built without frame pointers, so its stacks say little.
+    perf report -i "perf-$phase.data" --no-children --stdio -g none 2>/dev/null | grep -v -e '^#' -e '^$' | head -40
+done
 exit "$status"

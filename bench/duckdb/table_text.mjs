@@ -122,7 +122,7 @@ const goal = (text, value, met) => `${text}: ${Number.isFinite(value) ? (met ? '
 const first = (name) => number(Number(String(ours[`${name}_all`] ?? '').split(' ')[0]), 3);
 const importRate = lines / ours.import_existing_seconds;
 const table = [
-  ['Import Table, items exist (Clear=True)', number(ours.import_existing_seconds, 3), first('import_existing'),
+  ['Import Table, items exist (cleared untimed)', number(ours.import_existing_seconds, 3), first('import_existing'),
     rate(lines, ours.import_existing_seconds) + ' lines/s',
     `${ratio(ours.import_existing_seconds, copyFrom[1])} / ${ratio(ours.import_existing_seconds, copyFrom[threads])} / ` +
     ratio(ours.import_existing_seconds, pg.from_seconds),
