@@ -22,7 +22,8 @@
 // - "Export Table" of Fact to a comma-separated file with a header, names without brackets;
 // - "Run Calculation" of a calculation whose step updates Fact's records of 1997, Net =
 //   Revenue * (100 - Discount) / 100, beside "Update Records" with the same filter and visual
-//   lines; Net is set to 0 over 1997 (untimed) before each run, so every run writes every value.
+//   lines, 3 × --runs times each; Net is set to 0 over 1997 (untimed) before each run, so every run
+//   writes every value.
 //
 // Checked here: each import answers Records equal to the lines, Errors=0, New equal to the distinct
 // keys and DoubleSum equal to the sum of the four values over every line; Fact and every created
@@ -435,7 +436,10 @@ int Run(const TOptions& options) {
     std::vector<double> stepTimes;
     std::vector<double> directTimes;
     double netSums[2] = {0, 0};
-    for (int run = 0; run < options.Runs; ++run) {
+    // A run takes a fraction of a second: three times the runs, so that the best of each side is
+    // less at the mercy of a busy machine.
+    const int stepRuns = 3 * options.Runs;
+    for (int run = 0; run < stepRuns; ++run) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool step = (run + turn) % 2 == 0;
             client.Ask("Update Records", reset);
@@ -444,7 +448,7 @@ int Run(const TOptions& options) {
             double seconds = 0;
             std::string answer;
             {
-                const TPerfRecord perf(options, step ? "step" : "direct", run + 1 == options.Runs);
+                const TPerfRecord perf(options, step ? "step" : "direct", run + 1 == stepRuns);
                 start = TClock::now();
                 answer = step ? client.Ask("Run Calculation", "Calculation=NetPrice")
                               : client.Ask("Update Records", direct);

@@ -58,10 +58,10 @@ const columns = 'customer VARCHAR, part VARCHAR, supplier VARCHAR, day VARCHAR, 
 await connection.run(`CREATE TABLE t (${columns})`);
 
 // Times one statement with 1 thread and with the server's threads, alternating which goes first,
-// with reset run untimed before each run. Answers the best seconds of each.
-async function timeBoth(sql, reset) {
+// with reset run untimed before each run, times runs each. Answers the best seconds of each.
+async function timeBoth(sql, reset, times = runs) {
   const best = {};
-  for (let run = 0; run < runs; ++run) {
+  for (let run = 0; run < times; ++run) {
     for (const count of run % 2 ? [1, threads] : [threads, 1]) {
       await connection.run(`SET threads = ${count}`);
       if (reset) await connection.run(reset);
@@ -102,7 +102,8 @@ check('records after Import Table (distinct keys)', ours.fact_records, Number(ke
 check('exported file imported back: count and sums', ours.round_trip, 'equal', ours.round_trip === 'equal');
 
 const update = 'UPDATE g SET net = revenue * (100 - discount) / 100 WHERE year = 1997';
-const step = await timeBoth(update, 'UPDATE g SET net = NULL WHERE year = 1997');
+// Three times the runs, as the server's step and update are run.
+const step = await timeBoth(update, 'UPDATE g SET net = NULL WHERE year = 1997', 3 * runs);
 const [[netCount, netSum]] = await rows('SELECT count(*), sum(net) FROM g WHERE year = 1997');
 check('records of 1997 updated (Update Records answer)', ours.update_answered, Number(netCount));
 check('records of 1997 (count after the step)', ours.net_records, Number(netCount));
@@ -156,7 +157,8 @@ const table = [
 
 console.log(`\nTable text files, SSB lineorder at scale factor ${ours.scale_factor}: ${lines} lines ` +
   `(${number(ours.file_bytes / 1e6)} MB), ${records} distinct keys, ${ours.net_records} records in 1997; ` +
-  `the server's best of ${ours.runs} runs, DuckDB best of ${runs}, PostgreSQL best of ${pg.runs ?? '-'}\n`);
+  `the server's best of ${ours.runs} runs, DuckDB best of ${runs}, PostgreSQL best of ${pg.runs ?? '-'}; the step, ` +
+  `the update and DuckDB's UPDATE best of ${3 * ours.runs}\n`);
 printTable(['measure', 'best s', 'first s', 'rate', 'ratio to DuckDB 1T / DuckDB ' + threads + 'T / PG', 'goals'], table);
 console.log(`server resident memory (VmRSS): ${number(ours.resident_before / 1e6)} MB before the imports, ` +
   `${number(ours.resident_after / 1e6)} MB after the import into existing items (Fact filled)`);
