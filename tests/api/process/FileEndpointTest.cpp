@@ -23,15 +23,18 @@ protected:
     }
 
     // A request to /file/ with the session and, for PUT, the body; the whole answer as received.
-    std::string Raw(const std::string& method, const std::string& target, const std::string& body = "") {
+    // announced: a body of that length is announced and none sent, for answers from the header alone.
+    std::string Raw(const std::string& method, const std::string& target, const std::string& body = "",
+                    size_t announced = 0) {
         const int client = test::Connect(Port);
         if (client < 0) return "";
         timeval timeout{30, 0};
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
         std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                              "Authorization: Uid " + Uid + "\r\n";
-        if (method == "PUT") request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-        request += "\r\n" + body;
+                              (Uid.empty() ? "" : "Authorization: Uid " + Uid + "\r\n");
+        if (method == "PUT")
+            request += "Content-Length: " + std::to_string(announced ? announced : body.size()) + "\r\n";
+        request += "\r\n" + (announced ? std::string() : body);
         std::string answer;
         if (::send(client, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
             char buffer[65536];
@@ -74,6 +77,19 @@ TEST_F(FileEndpoint, ModuleGuards) {
     EXPECT_NE(post.find("Allow: GET, HEAD, PUT\r\n"), std::string::npos) << post;
     const std::string deep = Raw("GET", "/file/a/b?File=a");
     EXPECT_EQ(deep.substr(0, deep.find("\r\n")), "HTTP/1.1 404 Not Found");
+
+    // An upload that names no live session is refused without its body being read, and one that
+    // names none at all may carry no more than an anonymous request.
+    const size_t large = 2 << 20;
+    const std::string live = Uid;
+    Uid = std::string(64, 'A');
+    const std::string stranger = Raw("PUT", "/file/?File=a", "", large);
+    Uid = "";
+    const std::string anonymous = Raw("PUT", "/file/?File=a", "", large);
+    Uid = live;
+    EXPECT_TRUE(stranger.ends_with("\r\n\r\nError: Not connected.")) << stranger.substr(0, 300);
+    EXPECT_EQ(anonymous.substr(0, anonymous.find("\r\n")), "HTTP/1.1 413 Payload Too Large") << anonymous;
+    EXPECT_FALSE(fs::exists(Files / "a"));
 }
 
 // The client asks for a file far larger than the socket buffers and then reads nothing: its answer
