@@ -8,6 +8,7 @@
 #include "server/HttpApiModule.h"
 #include "server/HttpCookieMiddleware.h"
 #include "server/HttpDefaultModule.h"
+#include "server/HttpFileModule.h"
 #include "server/HttpRpcModule.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
@@ -28,6 +29,7 @@ void THttpDispatcher::AddDataModules(const TServerSettings& settings) {
     if (!settings.WebService() || settings.WebServicePort() != settings.DataServicePort())
         AddModule(std::make_unique<THttpDefaultModule>(u"/", settings));
     AddModule(std::make_unique<THttpApiModule>(u"/api/", settings));
+    AddModule(std::make_unique<THttpFileModule>(u"/file/", settings));
     AddModule(std::make_unique<THttpRpcModule>(u"/rpc/", settings));
 }
 

@@ -1,5 +1,7 @@
 #include "server/UtilHttp.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -79,6 +81,16 @@ bool CheckRequestContent(THttpServerContext& context) {
 bool SendTextResponse(THttpServerContext& context, std::string_view contentType, TStringView text) {
     try {
         return context.SendResponse(contentType, StrToUtf8(text));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SendStreamResponse(THttpServerContext& context, std::string_view contentType, int fd) {
+    try {
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) return false;
+        return context.SendFileResponse(contentType, fd, 0, static_cast<uint64_t>(info.st_size));
     } catch (...) {
         return false;
     }

@@ -38,6 +38,10 @@ bool CheckRequestContent(THttpServerContext& context);
 // headers for HEAD). False when the response could not be sent; nothing escapes from it, since
 // the middlewares and answer writers that call it have no one above them to catch.
 bool SendTextResponse(THttpServerContext& context, std::string_view contentType, TStringView text);
+// Sends the open file from its start, with its content type and the file's size as the length
+// (only the headers for HEAD). The file goes out in blocks, never whole in memory; the caller keeps
+// it open until this returns. False when it could not be sent; nothing escapes from it.
+bool SendStreamResponse(THttpServerContext& context, std::string_view contentType, int fd);
 
 // ---- Modules -------------------------------------------------------------------------------
 // The CORS methods texts of the data-port modules.
