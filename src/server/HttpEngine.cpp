@@ -811,8 +811,12 @@ public:
         const std::string scheme = !FForwardedScheme.empty() ? FForwardedScheme
                                    : FConnection.IsTls()     ? "https"
                                                              : "http";
-        if (!FForwardedHost.empty())
-            return scheme + "://" + StrToUtf8(FForwardedHost) + ":" + std::to_string(UriPort()) + FPath;
+        if (!FForwardedHost.empty()) {
+            const size_t query = target.find('?');
+            const std::string rest =
+                query == std::string::npos ? std::string() : target.substr(query, target.find('#', query) - query);
+            return scheme + "://" + StrToUtf8(FForwardedHost) + ":" + std::to_string(UriPort()) + FPath + rest;
+        }
         if (FAbsoluteTarget) return target;
         const std::string host = View(FRequest[http::field::host]);
         return scheme + "://" + (IsBlank(host) ? EndpointText(FConnection.Local()) : std::string(TrimView(host))) +

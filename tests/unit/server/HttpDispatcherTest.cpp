@@ -124,7 +124,7 @@ TEST_F(HttpDispatcherTest, WebPortRequestsTakeTheWebBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kWebPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 3u);
+    ASSERT_EQ(dispatcher.ModuleCount(), 4u);
     // Not an API call on the web port; no file is served from there yet.
     const TRefusalCase cases[] = {
         {u"POST", "/api/Test", "Do=1", kWebPort, 405, "GET, HEAD"},
@@ -141,7 +141,7 @@ TEST_F(HttpDispatcherTest, SharedPortLeavesRootToTheWebAndTakesTheDataBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kDataPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 2u);
+    ASSERT_EQ(dispatcher.ModuleCount(), 3u);
     for (size_t i = 0; i < dispatcher.ModuleCount(); ++i) EXPECT_NE(dispatcher.Modules(i).BaseUri(), u"/");
 
     // No module takes "/": 404 for a client that is allowed, 403 for one that is not.
@@ -166,10 +166,10 @@ TEST_F(HttpDispatcherTest, ModulesFollowTheServices) {
     THttpDispatcher dispatcher;
     FSettings.SetDataService(true);
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 3u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 4u);
     dispatcher.ClearModules();
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 3u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 4u);
 }
 
 TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {

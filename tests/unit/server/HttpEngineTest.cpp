@@ -272,7 +272,7 @@ TEST_F(HttpEngineTest, HandlerSeesTheRequestAndItsResponseGoesOut) {
     struct TSeen {
         TString Method, Client, Peer, ForwardedClient, ForwardedPeer, Host;
         int Port = 0;
-        std::string Path, Url, Body, FirstHeader;
+        std::string Path, Url, ForwardedUrl, Body, FirstHeader;
         std::vector<std::pair<std::string, std::string>> Headers;
         TStringList Segments;
         bool Sent = false, SentTwice = true;
@@ -298,6 +298,8 @@ TEST_F(HttpEngineTest, HandlerSeesTheRequestAndItsResponseGoesOut) {
         context.SetClientAddress(u"10.9.8.7");
         seen.ForwardedClient = context.ClientAddress();
         seen.ForwardedPeer = context.PeerAddress();
+        context.SetForwardedOrigin("https", u"example.org");
+        seen.ForwardedUrl = context.RequestUrl();
         seen.Sent = context.SendResponse("text/plain; charset=utf-8", "created");
         seen.SentTwice = context.SendResponse("text/plain", "again");
         finished.set_value();
@@ -326,6 +328,9 @@ TEST_F(HttpEngineTest, HandlerSeesTheRequestAndItsResponseGoesOut) {
     EXPECT_EQ(seen.Peer, u"127.0.0.1");
     EXPECT_EQ(seen.ForwardedClient, u"10.9.8.7");
     EXPECT_EQ(seen.ForwardedPeer, u"127.0.0.1");
+    // The origin a proxy reports replaces scheme and host; the query stays, since it carries the
+    // parameters of the file endpoint.
+    EXPECT_EQ(seen.ForwardedUrl, "https://example.org:1234/api/Show%20Items?x=1");
     EXPECT_TRUE(seen.Sent);
     // One response per request.
     EXPECT_FALSE(seen.SentTwice);
