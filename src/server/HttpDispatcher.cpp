@@ -9,6 +9,7 @@
 #include "server/HttpCookieMiddleware.h"
 #include "server/HttpDefaultModule.h"
 #include "server/HttpRpcModule.h"
+#include "server/HttpWellKnownModule.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 
@@ -29,6 +30,7 @@ void THttpDispatcher::AddDataModules(const TServerSettings& settings) {
         AddModule(std::make_unique<THttpDefaultModule>(u"/", settings));
     AddModule(std::make_unique<THttpApiModule>(u"/api/", settings));
     AddModule(std::make_unique<THttpRpcModule>(u"/rpc/", settings));
+    AddModule(std::make_unique<THttpWellKnownModule>(u"/.well-known/", settings));
 }
 
 void THttpDispatcher::AddModule(std::unique_ptr<THttpModule> module) {
