@@ -10,6 +10,7 @@
 #include "server/HttpDefaultModule.h"
 #include "server/HttpFileModule.h"
 #include "server/HttpRpcModule.h"
+#include "server/HttpWellKnownModule.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 
@@ -31,6 +32,7 @@ void THttpDispatcher::AddDataModules(const TServerSettings& settings) {
     AddModule(std::make_unique<THttpApiModule>(u"/api/", settings));
     AddModule(std::make_unique<THttpFileModule>(u"/file/", settings));
     AddModule(std::make_unique<THttpRpcModule>(u"/rpc/", settings));
+    AddModule(std::make_unique<THttpWellKnownModule>(u"/.well-known/", settings));
 }
 
 void THttpDispatcher::AddModule(std::unique_ptr<THttpModule> module) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "api/description/UtilSpecification.h"
 #include "command/DataCommand.h"
 #include "database/DatabaseList.h"
 #include "foundation/Clock.h"
@@ -193,6 +194,9 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
     DatabaseList().Lock().Reset();
     ConnectionList().Lock().Reset();
     FStopping = false;
+    // The API documents are built once per process, before the first listen: serving them then
+    // costs a copy, never a build.
+    BuildSpecifications();
 
     // The body of a request is read only once its header has been judged: a request that no session
     // vouches for takes a small body at most, and one that names a session that does not exist is

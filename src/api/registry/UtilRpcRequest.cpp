@@ -1,13 +1,17 @@
 #include "api/registry/UtilRpcRequest.h"
 
+#include <chrono>
 #include <utility>
 
+#include "api/description/UtilSpecification.h"
 #include "api/registry/CommandRegistry.h"
 #include "api/registry/DataInvalidJson.h"
 #include "api/registry/JsonParameterLines.h"
 #include "api/registry/JsonTokenReader.h"
 #include "api/registry/RequestBodyLines.h"
 #include "api/registry/UtilRequestLines.h"
+#include "foundation/Log.h"
+#include "foundation/UtilSecret.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -107,8 +111,36 @@ std::unique_ptr<TDataCommand> CreateRpcCommand(THttpServerContext* context, std:
     return command;
 }
 
+// The OpenRPC discovery method, by any spelling that reduces to RPCDISCOVER.
+bool IsRpcDiscover(TStringView method) { return StrUpperAlnum(method) == u"RPCDISCOVER"; }
+
+// Discovery needs no session and no rights: the document goes out whoever asks, and the request
+// is logged as a read with its secrets masked.
+void AnswerRpcDiscover(THttpServerContext* context, std::string_view body, THttpCommandStrings& input,
+                       const TString& sessionId) {
+    if (!context) return;
+    AddSessionLine(input, sessionId);
+    const std::string text = ServeOpenRpc(*context);
+    // Held back without holding the thread: a client fetching the document in a loop is slowed.
+    context->DelayResponse(std::chrono::milliseconds(10));
+    context->SetStatusCode(200);
+    context->SendResponse("application/json; charset=utf-8", text);
+    if (!Log().Active()) return;
+    CommandMaskSecrets(input);
+    const THttpCommandStrings textLines = RequestTextHead(body);
+    Log().AddData(context, THttpCommandEndpoint::ceRpc, THttpCommandKind::ckRead, u"", u"", false, &textLines, &input,
+                  nullptr, nullptr);
+}
+
 // A plain-text body: its first line names the command, the others are NAME=value lines.
 void LoadRpcText(THttpServerContext* context, const TString& sessionId, std::string_view body, size_t maxLines) {
+    const TString firstLine = Utf8ToStr(Utf8Head(TRequestBodyLines::FirstLine(body), kMaxRequestNameBytes));
+    if (IsRpcDiscover(firstLine)) {
+        THttpCommandStrings input;
+        input.Add(firstLine);
+        AnswerRpcDiscover(context, body, input, sessionId);
+        return;
+    }
     // A plain-text request has no id: answered as null.
     std::unique_ptr<TDataCommand> command =
         CreateRpcCommand(context, body, Utf8ToStr(Utf8Head(TRequestBodyLines::FirstLine(body), kMaxRequestNameBytes)),
@@ -139,6 +171,15 @@ void LoadRpcRequest(THttpServerContext* context, const TString& sessionId, bool 
         TString error;
         if (!members.Read(json, error) && !members.Stopped()) {
             AnswerRpcInvalidJson(context, body, members, error);
+            return;
+        }
+        if (IsRpcDiscover(members.Method)) {
+            THttpCommandStrings input;
+            input.Add(members.Method);
+            TRpcJsonReader params(&input, maxLines);
+            // The parameters are only logged: as many as the limit takes are enough.
+            params.Read(json, error);
+            AnswerRpcDiscover(context, body, input, sessionId);
             return;
         }
         // When the count stopped the reading, the method may not have been read: the refusal goes

@@ -238,6 +238,13 @@ TEST_F(HttpCookieMiddlewareTest, DataModulesRunItFirst) {
     for (size_t i = 0; i < dispatcher.ModuleCount(); ++i) {
         const THttpModule& module = dispatcher.Modules(i);
         SCOPED_TRACE("module " + StrToUtf8(module.BaseUri()));
+        // The well-known documents need no session, so that module has no cookie middleware.
+        if (module.BaseUri() == u"/.well-known/") {
+            ASSERT_EQ(module.MiddlewareCount(), 2u);
+            EXPECT_NE(dynamic_cast<const THttpCorsMiddleware*>(&module.Middlewares(0)), nullptr);
+            EXPECT_NE(dynamic_cast<const THttpForwardMiddleware*>(&module.Middlewares(1)), nullptr);
+            continue;
+        }
         ASSERT_EQ(module.MiddlewareCount(), 3u);
         EXPECT_NE(dynamic_cast<const THttpCookieMiddleware*>(&module.Middlewares(0)), nullptr);
         EXPECT_NE(dynamic_cast<const THttpCorsMiddleware*>(&module.Middlewares(1)), nullptr);

@@ -124,7 +124,7 @@ TEST_F(HttpDispatcherTest, WebPortRequestsTakeTheWebBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kWebPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 4u);
+    ASSERT_EQ(dispatcher.ModuleCount(), 5u);
     // Not an API call on the web port; no file is served from there yet.
     const TRefusalCase cases[] = {
         {u"POST", "/api/Test", "Do=1", kWebPort, 405, "GET, HEAD"},
@@ -141,7 +141,7 @@ TEST_F(HttpDispatcherTest, SharedPortLeavesRootToTheWebAndTakesTheDataBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kDataPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 3u);
+    ASSERT_EQ(dispatcher.ModuleCount(), 4u);
     for (size_t i = 0; i < dispatcher.ModuleCount(); ++i) EXPECT_NE(dispatcher.Modules(i).BaseUri(), u"/");
 
     // No module takes "/": 404 for a client that is allowed, 403 for one that is not.
@@ -166,10 +166,10 @@ TEST_F(HttpDispatcherTest, ModulesFollowTheServices) {
     THttpDispatcher dispatcher;
     FSettings.SetDataService(true);
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 4u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 5u);
     dispatcher.ClearModules();
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 4u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 5u);
 }
 
 TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
@@ -177,8 +177,10 @@ TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
     FSettings.ClearCors();
     const THttpDispatcher withoutOrigins(FSettings);
     for (size_t i = 0; i < withOrigins.ModuleCount(); ++i) {
-        EXPECT_EQ(withOrigins.Modules(i).MiddlewareCount(), 3u) << "cookie, CORS, then forward";
-        EXPECT_EQ(withoutOrigins.Modules(i).MiddlewareCount(), 2u) << "cookie, then forward";
+        // The well-known module alone has no cookie middleware.
+        const size_t cookie = withOrigins.Modules(i).BaseUri() == u"/.well-known/" ? 0 : 1;
+        EXPECT_EQ(withOrigins.Modules(i).MiddlewareCount(), cookie + 2) << "cookie, CORS, then forward";
+        EXPECT_EQ(withoutOrigins.Modules(i).MiddlewareCount(), cookie + 1) << "cookie, then forward";
     }
 }
 

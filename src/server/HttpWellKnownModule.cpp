@@ -1,0 +1,63 @@
+#include "server/HttpWellKnownModule.h"
+
+#include <chrono>
+#include <utility>
+
+#include "api/description/UtilSpecification.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/Log.h"
+#include "foundation/UtilString.h"
+#include "server/ServerSettings.h"
+#include "server/UtilHttp.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr int kWellKnownOk = 200;
+constexpr int kWellKnownNotFound = 404;
+constexpr std::chrono::milliseconds kServeDelay{10};
+constexpr char16_t kWellKnownMethods[] = u"GET, HEAD, OPTIONS";
+
+}  // namespace
+
+THttpWellKnownModule::THttpWellKnownModule(TString baseUri, const TServerSettings& settings)
+    : THttpModule(std::move(baseUri), settings) {
+    AddModuleMiddlewares(*this, settings, false, true, kWellKnownMethods, kCorsWebPortMethods, true);
+}
+
+void THttpWellKnownModule::ProcessDataRequest(THttpServerContext& context) const {
+    if (!CheckRequestMethods(context, {THttpMethod::Get, THttpMethod::Head}) || !CheckRequestSegments(context, 2))
+        return;
+    LoadWellKnownRequest(context);
+}
+
+void LoadWellKnownRequest(THttpServerContext& context) {
+    // Nothing is left to answer a failure here: the response stays as far as it got.
+    try {
+        const TStringList segments = context.PathSegments();
+        const TString name = segments.size() > 1 ? segments[1] : TString();
+        if (!StrSame(name, u"OpenApi.Json")) {
+            context.SetStatusCode(kWellKnownNotFound);
+            context.SendEmpty();
+            return;
+        }
+        const std::string text = ServeOpenApi(context);
+        // Held back without holding the thread: a client fetching the document in a loop is slowed.
+        context.DelayResponse(kServeDelay);
+        context.SetStatusCode(kWellKnownOk);
+        context.SendResponse("application/json; charset=utf-8", text);
+        LogWellKnownRequest(context, name);
+    } catch (...) {
+    }
+}
+
+void LogWellKnownRequest(THttpServerContext& context, const TString& documentName) {
+    if (!Log().Active()) return;
+    THttpCommandStrings input;
+    input.Add(documentName);
+    Log().AddData(&context, THttpCommandEndpoint::ceWellKnown, THttpCommandKind::ckRead, u"", u"", false, nullptr,
+                  &input, nullptr, nullptr);
+}
+
+}  // namespace molvex
