@@ -230,6 +230,19 @@ bool ReadFileRecord(THttpCommandStrings& output, TCommandDatabase* database, TSt
 
 TString FileAreaKey(TStringView name) { return StrJoin(SplitName(name), u"/", false, false, false); }
 
+TString FileAreaRealKey(const TCommandDatabase* database, TStringView name) {
+    const TString key = FileAreaKey(name);
+    const TString root = FilesRoot(database);
+    if (root.empty()) return key;
+    std::error_code error;
+    const fs::path base = fs::canonical(OsPath(root), error);
+    if (error) return key;
+    const fs::path real = fs::weakly_canonical(OsPath(root + u"/" + key), error);
+    if (error || !IsInside(base, real)) return key;
+    const fs::path relative = real.lexically_relative(base);
+    return relative == "." ? TString() : Utf8ToStr(relative.generic_string());
+}
+
 bool FileAreaReplace(TStringView path, std::string_view bytes, TString& error) {
     static std::atomic<uint64_t> counter{0};
     const TString target = FileToSlash(path);

@@ -75,6 +75,10 @@ namespace molvex {
 // A name of the area as the file permissions key it: its components joined by "/", "." and
 // empty ones dropped. Empty for every name of the area's root itself ("", ".", "\", "./").
 TString FileAreaKey(TStringView name);
+// The key of what the name leads to, the links inside the area followed: a file reached through
+// a link to its directory has the key of its own place, which its permission is kept under. The
+// name's own key when it leads nowhere inside the area.
+TString FileAreaRealKey(const TCommandDatabase* database, TStringView name);
 
 // Replaces the file at path (or creates it) by bytes without ever leaving it half written: the
 // bytes go to a hidden temporary file beside it, which is synced and then renamed over it. On

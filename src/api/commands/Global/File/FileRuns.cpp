@@ -51,9 +51,14 @@ TFilePermissionList* Permissions(TDataCommand& command) {
     return security ? &security->FilePermissions() : nullptr;
 }
 
-bool MayUse(TDataCommand& command, TStringView key) {
+// The entry of the name as given and that of the file it leads to: a link to a directory inside
+// the area must not open a restricted file under a second name.
+bool MayUse(TDataCommand& command, TStringView name) {
     const TFilePermissionList* permissions = Permissions(command);
-    return permissions == nullptr || permissions->HasPermission(command.User().get(), key);
+    if (permissions == nullptr) return true;
+    const TCommandUser* user = command.User().get();
+    return permissions->HasPermission(user, FileAreaKey(name)) &&
+           permissions->HasPermission(user, FileAreaRealKey(command.Database().get(), name));
 }
 
 fs::file_status OwnStatus(const TString& path) {
@@ -313,7 +318,7 @@ void RunGetFile(TDataCommand& command) {
         if (!NamedPath(command, name, u"File", u"File is empty.", path)) return;
         if (!fs::is_regular_file(Status(path)))
             return void(FailValue(command.Output(), u"File not found.", u"File", name));
-        if (!MayUse(command, FileAreaKey(name)))
+        if (!MayUse(command, name))
             return void(FailValue(command.Output(), u"No file permission.", u"File", name));
         const auto notLoaded = [&](const TString& error) {
             command.Output().Error(u"File not loaded.");
@@ -433,7 +438,7 @@ void RunSetFile(TDataCommand& command) {
             return command.Output().Error(u"File already exists.");
         // Before anything is made: a refused user leaves no directory behind.
         const TString key = FileAreaKey(file);
-        if (!MayUse(command, key)) return void(FailValue(command.Output(), u"No file permission.", u"File", file));
+        if (!MayUse(command, file)) return void(FailValue(command.Output(), u"No file permission.", u"File", file));
 
         const TStringList lines = command.Texts(u"Text");
         std::string bytes;
