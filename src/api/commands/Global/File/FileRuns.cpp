@@ -107,11 +107,12 @@ void ShowFileRecord(TDataCommand& command, const TString& name) {
     command.EndRecords(1);
 }
 
-// The parts of a list line (comma-separated, each part freed of one pair of brackets); a line
-// that names only the root gives one empty part, which the caller refuses as such.
+// The parts of a list line (comma-separated, each part freed of one pair of brackets). A line of
+// nothing but points and brackets ("." or "..") does not split; it stands as one part, for the
+// caller to refuse as the root or as a way up.
 TStringArray ListedNames(TStringView value) {
     TStringArray parts;
-    if (!ParseSplitComma(value, parts)) parts.assign(1, TString());
+    if (!ParseSplitComma(value, parts)) parts.assign(1, ParseTrimBracket(StrTrim(value)));
     return parts;
 }
 
