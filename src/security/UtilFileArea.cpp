@@ -1,11 +1,20 @@
 #include "security/UtilFileArea.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "command/CommandHost.h"
 #include "command/UtilCommandParse.h"
+#include "foundation/FileSystem.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
@@ -207,7 +216,7 @@ bool ReadFileRecord(THttpCommandStrings& output, TCommandDatabase* database, TSt
             if (!error) record.Size = static_cast<int64_t>(bytes);
         }
         auto* security = dynamic_cast<TSecurityDatabase*>(database);
-        record.Permissions = security ? security->FilePermissions().PermissionCount(fileName) : 0;
+        record.Permissions = security ? security->FilePermissions().PermissionCount(FileAreaKey(fileName)) : 0;
         record.Kind = directory ? u"Directory" : u"File";
         record.Name = Utf8ToStr(osPath.filename().string());
         record.File = TString(fileName);
@@ -217,6 +226,138 @@ bool ReadFileRecord(THttpCommandStrings& output, TCommandDatabase* database, TSt
         output.Error(Utf8ToStr(e.what()));
         return false;
     }
+}
+
+TString FileAreaKey(TStringView name) { return StrJoin(SplitName(name), u"/", false, false, false); }
+
+TString FileAreaRealKey(const TCommandDatabase* database, TStringView name) {
+    const TString key = FileAreaKey(name);
+    const TString root = FilesRoot(database);
+    if (root.empty()) return key;
+    std::error_code error;
+    const fs::path base = fs::canonical(OsPath(root), error);
+    if (error) return key;
+    const fs::path real = fs::weakly_canonical(OsPath(root + u"/" + key), error);
+    if (error || !IsInside(base, real)) return key;
+    const fs::path relative = real.lexically_relative(base);
+    return relative == "." ? TString() : Utf8ToStr(relative.generic_string());
+}
+
+bool FileAreaReplace(TStringView path, std::string_view bytes, TString& error) {
+    static std::atomic<uint64_t> counter{0};
+    const TString target = FileToSlash(path);
+    const size_t slash = target.rfind(u'/');
+    const TString directory = slash == TString::npos ? TString(u".") : target.substr(0, slash);
+    const TString name = slash == TString::npos ? target : target.substr(slash + 1);
+    // Hidden, so no listing shows it while it is written; unique, so two writers never share it.
+    const TString temporary = directory + u"/." + name + u"." + IntToStr(static_cast<int64_t>(::getpid())) + u"." +
+                              IntToStr(static_cast<int64_t>(++counter)) + u".tmp";
+    TFileSystem& files = FileSystem();
+    std::unique_ptr<TWritableFile> file = files.NewWritableFile(temporary, error);
+    if (!file) {
+        error = FileErrorReason(error);
+        return false;
+    }
+    TString ignored;
+    if (!file->Append(bytes, error) || !file->Sync(error)) {
+        file->Close(ignored);
+        files.DeleteFile(temporary, ignored);
+        return false;
+    }
+    if (!file->Close(error) || !files.RenameFile(temporary, target, error)) {
+        files.DeleteFile(temporary, ignored);
+        return false;
+    }
+    // The new content is in place from here on; a directory that cannot be synced only leaves the
+    // rename's durability to the system, and the old content is gone either way.
+    files.SyncDirectory(directory, ignored);
+    return true;
+}
+
+bool FileAreaRenameNew(TStringView from, TStringView to, TString& error) {
+    const std::string source = StrToUtf8(FileToSlash(from));
+    const std::string dest = StrToUtf8(FileToSlash(to));
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int code = errno;
+    if (code == EINVAL || code == ENOSYS) {
+        // A file system without the flag: the write lock of the database keeps the area still
+        // between the test and the rename.
+        std::error_code exists;
+        if (fs::symlink_status(dest, exists).type() != fs::file_type::not_found && !exists)
+            code = EEXIST;
+        else if (::rename(source.c_str(), dest.c_str()) == 0)
+            return true;
+        else
+            code = errno;
+    }
+    error = Utf8ToStr(std::generic_category().message(code));
+    return false;
+}
+
+namespace {
+
+struct TAreaWalk {
+    fs::path Base;
+    bool SubDirectories;
+    const std::function<bool(const TFileAreaEntry&)>& Take;
+    std::set<fs::path> Entered;
+
+    // false: the walk ends.
+    bool Walk(const fs::path& directory, int32_t level, const TString& path, const TString& key,
+              const TString& parent) {
+        std::error_code error;
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+            std::string name = it->path().filename().string();
+            if (!name.empty() && name[0] != '.') names.push_back(std::move(name));
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& osName : names) {
+            const fs::path full = directory / osName;
+            fs::path real = full;
+            const fs::file_status own = fs::symlink_status(full, error);
+            if (error) continue;
+            if (fs::is_symlink(own)) {
+                real = fs::canonical(full, error);
+                if (error || !IsInside(Base, real)) continue;
+            }
+            const fs::file_status status = fs::status(real, error);
+            if (error || (!fs::is_directory(status) && !fs::is_regular_file(status))) continue;
+            TFileAreaEntry entry;
+            entry.Level = level;
+            entry.Directory = fs::is_directory(status);
+            entry.Name = Utf8ToStr(osName);
+            entry.File = path.empty() ? entry.Name : path + u"\\" + entry.Name;
+            entry.Key = key.empty() ? entry.Name : key + u"/" + entry.Name;
+            entry.Parent = parent;
+            if (!entry.Directory) {
+                const uintmax_t size = fs::file_size(real, error);
+                entry.Size = error ? 0 : static_cast<int64_t>(size);
+            }
+            if (!Take(entry)) return false;
+            if (!entry.Directory || !SubDirectories) continue;
+            const fs::path canonical = fs::canonical(real, error);
+            if (error || !Entered.insert(canonical).second) continue;
+            if (!Walk(full, level + 1, entry.File, entry.Key, entry.Name)) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void WalkFileArea(const TCommandDatabase* database, TStringView directory, bool subDirectories,
+                  const std::function<bool(const TFileAreaEntry&)>& take) {
+    const TString root = FilesRoot(database);
+    if (root.empty()) return;
+    std::error_code error;
+    const fs::path base = fs::canonical(OsPath(root), error);
+    if (error) return;
+    const TString key = FileAreaKey(directory);
+    const fs::path start = fs::canonical(OsPath(GetFilesPath(database, key)), error);
+    if (error || !IsInside(base, start) || !fs::is_directory(start, error)) return;
+    TAreaWalk walk{base, subDirectories, take, {start}};
+    walk.Walk(start, 1, TString(), key, TString());
 }
 
 }  // namespace molvex

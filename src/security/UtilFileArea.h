@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "foundation/TypeString.h"
 
@@ -65,5 +67,50 @@ struct TFileRecord {
 // The record of a file or directory of the area; hidden entries (a name starting with ".") are
 // not found. Failures as FileAreaPath gives them, "File is empty." for an empty name.
 bool ReadFileRecord(THttpCommandStrings& output, TCommandDatabase* database, TStringView fileName, TFileRecord& record);
+
+}  // namespace molvex
+
+namespace molvex {
+
+// A name of the area as the file permissions key it: its components joined by "/", "." and
+// empty ones dropped. Empty for every name of the area's root itself ("", ".", "\", "./").
+TString FileAreaKey(TStringView name);
+// The key of what the name leads to, the links inside the area followed: a file reached through
+// a link to its directory has the key of its own place, which its permission is kept under. The
+// name's own key when it leads nowhere inside the area.
+TString FileAreaRealKey(const TCommandDatabase* database, TStringView name);
+
+// Replaces the file at path (or creates it) by bytes without ever leaving it half written: the
+// bytes go to a hidden temporary file beside it, which is synced and then renamed over it. On
+// failure the old file is untouched, the temporary file is gone and error names the reason. The
+// directory must exist.
+bool FileAreaReplace(TStringView path, std::string_view bytes, TString& error);
+
+// Renames from to to, failing (with the system's message) when to exists already, whatever its
+// kind: a rename never replaces an entry of the area.
+bool FileAreaRenameNew(TStringView from, TStringView to, TString& error);
+
+// One entry that WalkFileArea finds: its level (1 for the entries of the listed directory), its
+// name, its path relative to the listed directory ("\" separators), the name of the directory
+// that holds it (empty at level 1), its size in bytes (0 for a directory) and its key relative to
+// the area.
+struct TFileAreaEntry {
+    int32_t Level = 1;
+    bool Directory = false;
+    TString Name;
+    TString File;
+    TString Parent;
+    int64_t Size = 0;
+    TString Key;
+};
+
+// Lists the directory of the area that the (checked) relative name names, each directory's
+// entries in the byte order of their names, a directory's own entries right after it when
+// subDirectories is set. Hidden entries (a name starting with "."), links that lead out of the
+// area or nowhere, and what is neither a plain file nor a directory are left out. A link to a
+// directory inside the area is listed, but each directory is entered once: a link cycle ends.
+// A name that names no directory lists nothing. take answers false to end the walk.
+void WalkFileArea(const TCommandDatabase* database, TStringView directory, bool subDirectories,
+                  const std::function<bool(const TFileAreaEntry&)>& take);
 
 }  // namespace molvex
