@@ -9,6 +9,7 @@
 #include "server/HttpCookieMiddleware.h"
 #include "server/HttpDefaultModule.h"
 #include "server/HttpRpcModule.h"
+#include "server/HttpWebModule.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 
@@ -24,11 +25,14 @@ THttpDispatcher::THttpDispatcher(const TServerSettings& settings) { AddDataModul
 
 void THttpDispatcher::AddDataModules(const TServerSettings& settings) {
     FSettings = &settings;
+    // The web port's "/" comes after the data port's, which answers the web port's requests too.
+    if (!settings.DataService() && settings.WebService()) AddModule(std::make_unique<THttpWebModule>(u"/", settings));
     if (!settings.DataService()) return;
     if (!settings.WebService() || settings.WebServicePort() != settings.DataServicePort())
         AddModule(std::make_unique<THttpDefaultModule>(u"/", settings));
     AddModule(std::make_unique<THttpApiModule>(u"/api/", settings));
     AddModule(std::make_unique<THttpRpcModule>(u"/rpc/", settings));
+    if (settings.WebService()) AddModule(std::make_unique<THttpWebModule>(u"/", settings));
 }
 
 void THttpDispatcher::AddModule(std::unique_ptr<THttpModule> module) {
