@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "database/DatabaseList.h"
 #include "foundation/UtilString.h"
 #include "server/HttpDispatcher.h"
 #include "server/ServerSettings.h"
@@ -58,6 +59,11 @@ void ExpectLoaderAnswer(const THttpDispatcher& dispatcher, test::TFakeContext co
 
 class HttpDispatcherTest : public ::testing::Test {
 protected:
+    // The web branch looks for web directories in the database list: a list of the test's own, not
+    // the process's, which a test of the server's stop before may have stopped.
+    void SetUp() override { SetDatabaseList(std::make_shared<TDatabaseList>()); }
+    void TearDown() override { SetDatabaseList(nullptr); }
+
     TServerSettings FSettings;
 };
 
@@ -124,8 +130,8 @@ TEST_F(HttpDispatcherTest, WebPortRequestsTakeTheWebBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kWebPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 3u);
-    // Not an API call on the web port; no file is served from there yet.
+    ASSERT_EQ(dispatcher.ModuleCount(), 4u);
+    // Not an API call on the web port; with no web directory set, no file is found.
     const TRefusalCase cases[] = {
         {u"POST", "/api/Test", "Do=1", kWebPort, 405, "GET, HEAD"},
         {u"PUT", "/rpc/", "{}", kWebPort, 405, "GET, HEAD"},
@@ -141,11 +147,10 @@ TEST_F(HttpDispatcherTest, SharedPortLeavesRootToTheWebAndTakesTheDataBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kDataPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 2u);
-    for (size_t i = 0; i < dispatcher.ModuleCount(); ++i) EXPECT_NE(dispatcher.Modules(i).BaseUri(), u"/");
-
-    // No module takes "/": 404 for a client that is allowed, 403 for one that is not.
-    ExpectRefusal(dispatcher, {u"POST", "/", R"({"method": "Test"})", kDataPort, 404, ""});
+    ASSERT_EQ(dispatcher.ModuleCount(), 3u);
+    // The web module alone takes "/": no JSON-RPC there, 403 for a client that is not allowed.
+    for (size_t i = 0; i + 1 < dispatcher.ModuleCount(); ++i) EXPECT_NE(dispatcher.Modules(i).BaseUri(), u"/");
+    ExpectRefusal(dispatcher, {u"POST", "/", R"({"method": "Test"})", kDataPort, 405, "GET, HEAD"});
     ExpectRefusal(dispatcher, {u"GET", "/index.html", "", kDataPort, 404, ""});
     // The data port is tested first: a GET on the API is refused as an API call.
     ExpectRefusal(dispatcher, {u"GET", "/api/Test", "", kDataPort, 405, "POST"});
@@ -159,17 +164,17 @@ TEST_F(HttpDispatcherTest, ModulesFollowTheServices) {
     FSettings.SetDataService(false);
     FSettings.SetWebService(true);
     const THttpDispatcher none(FSettings);
-    EXPECT_EQ(none.ModuleCount(), 0u);
+    EXPECT_EQ(none.ModuleCount(), 1u);  // the web module alone
     ExpectRefusal(none, {u"POST", "/api/Test", "Do=1", kDataPort, 404, ""});
 
     // A start clears and registers again.
     THttpDispatcher dispatcher;
     FSettings.SetDataService(true);
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 3u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 4u);
     dispatcher.ClearModules();
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 3u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 4u);
 }
 
 TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
