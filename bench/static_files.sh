@@ -96,8 +96,7 @@ for round in $(seq 1 "$rounds"); do
     fi
 done
 
-# The 1 GiB file: seconds of the best of the rounds, and the server's RSS sampled meanwhile.
-rss_max=0
+# The 1 GiB file: seconds of the best of the rounds.
 sample_rss() {
     while kill -0 "$1" 2>/dev/null; do
         awk '/^VmRSS/ {print $2}' "/proc/$server_pid/status"
@@ -114,15 +113,16 @@ for round in $(seq 1 "$rounds"); do
         if [ "$side" = n ]; then
             gn=$(awk -v a="$gn" -v b="$(fetch "$ngx/f1g.bin")" 'BEGIN { print (b < a ? b : a) }')
         else
-            fetch "$web/f1g.bin" > "$work/t" & fetch_pid=$!
-            sample_rss "$fetch_pid" > "$work/rss"
-            wait "$fetch_pid"
-            gs=$(awk -v a="$gs" -v b="$(cat "$work/t")" 'BEGIN { print (b < a ? b : a) }')
-            rss_max=$(sort -n "$work/rss" | tail -1 | awk -v m="$rss_max" '{ print ($1 > m ? $1 : m) }')
+            gs=$(awk -v a="$gs" -v b="$(fetch "$web/f1g.bin")" 'BEGIN { print (b < a ? b : a) }')
         fi
     done
 done
-web_sum=$(curl -s "$web/f1g.bin" | sha256sum | cut -d' ' -f1)
+# The RSS is sampled during the untimed transfer of the checksum, so the sampling costs no side time.
+curl -s "$web/f1g.bin" | sha256sum | cut -d' ' -f1 > "$work/web_sum" & sum_pid=$!
+sample_rss "$sum_pid" > "$work/rss"
+wait "$sum_pid"
+web_sum=$(cat "$work/web_sum")
+rss_max=$(sort -n "$work/rss" | tail -1)
 ngx_sum=$(curl -s "$ngx/f1g.bin" | sha256sum | cut -d' ' -f1)
 
 printf '%-44s %14s %14s %8s\n' "load" "server" "nginx" "ratio"
@@ -136,5 +136,5 @@ echo "1 GiB over /file/: not measured: the file endpoint is not registered on th
 echo "1 GiB checksums: file $big_sum"
 echo "                 web port ${web_sum} $([ "$web_sum" = "$big_sum" ] && echo same || echo DIFFERENT)"
 echo "                 nginx    ${ngx_sum} $([ "$ngx_sum" = "$big_sum" ] && echo same || echo DIFFERENT)"
-echo "server RSS: ${rss_before} KiB before the 1 GiB transfers, at most ${rss_max} KiB during them"
+echo "server RSS: ${rss_before} KiB before the 1 GiB transfers, at most ${rss_max} KiB during one"
 [ "$web_sum" = "$big_sum" ] && [ "$ngx_sum" = "$big_sum" ]
