@@ -22,6 +22,9 @@ public:
     virtual TString ClientAddress() const = 0;
     virtual TString UriHost() const = 0;
     virtual int UriPort() const = 0;
+    // The port the connection came in on, whatever the Host header names: it picks the data or
+    // the web branch.
+    virtual int LocalPort() const { return UriPort(); }
     // The upper-case method name: "GET", "HEAD", "POST", ...
     virtual TString Method() const = 0;
     // For the log: every request header as received (UTF-8), the absolute request URI and the

@@ -10,6 +10,7 @@
 #include "server/HttpDefaultModule.h"
 #include "server/HttpFileModule.h"
 #include "server/HttpRpcModule.h"
+#include "server/HttpWebModule.h"
 #include "server/HttpWellKnownModule.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
@@ -26,6 +27,8 @@ THttpDispatcher::THttpDispatcher(const TServerSettings& settings) { AddDataModul
 
 void THttpDispatcher::AddDataModules(const TServerSettings& settings) {
     FSettings = &settings;
+    // The web port's "/" comes after the data port's, which answers the web port's requests too.
+    if (!settings.DataService() && settings.WebService()) AddModule(std::make_unique<THttpWebModule>(u"/", settings));
     if (!settings.DataService()) return;
     if (!settings.WebService() || settings.WebServicePort() != settings.DataServicePort())
         AddModule(std::make_unique<THttpDefaultModule>(u"/", settings));
@@ -33,6 +36,7 @@ void THttpDispatcher::AddDataModules(const TServerSettings& settings) {
     AddModule(std::make_unique<THttpFileModule>(u"/file/", settings));
     AddModule(std::make_unique<THttpRpcModule>(u"/rpc/", settings));
     AddModule(std::make_unique<THttpWellKnownModule>(u"/.well-known/", settings));
+    if (settings.WebService()) AddModule(std::make_unique<THttpWebModule>(u"/", settings));
 }
 
 void THttpDispatcher::AddModule(std::unique_ptr<THttpModule> module) {

@@ -776,6 +776,7 @@ public:
         SplitAuthority(host, port);
         return Utf8ToStr(host);
     }
+    int LocalPort() const override { return FConnection.Local().port(); }
     int UriPort() const override {
         std::string host;
         int port = 0;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "server/HttpWebModule.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 
@@ -40,7 +41,8 @@ void THttpModule::RunChain(THttpServerContext& context, size_t index) const {
 
 void THttpModule::ProcessRequest(THttpServerContext& context) const {
     if (!CheckClientIp(context, FSettings)) return;
-    const int port = context.UriPort();
+    // The port the connection came in on: a Host header naming the other port changes nothing.
+    const int port = context.LocalPort();
     if (FSettings.CheckDataServicePort(port)) {
         ProcessDataRequest(context);
     } else if (FSettings.CheckWebServicePort(port)) {
@@ -51,11 +53,6 @@ void THttpModule::ProcessRequest(THttpServerContext& context) const {
     }
 }
 
-void THttpModule::ProcessWebRequest(THttpServerContext& context) const {
-    if (!CheckRequestMethods(context, {THttpMethod::Get, THttpMethod::Head})) return;
-    // Static files come with the web module; until it is there, every file counts as missing.
-    context.SetStatusCode(kStatusNotFound);
-    context.SendEmpty();
-}
+void THttpModule::ProcessWebRequest(THttpServerContext& context) const { ServeWebRequest(context, FSettings); }
 
 }  // namespace molvex

@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "database/DatabaseList.h"
 #include "foundation/UtilString.h"
 #include "server/HttpDispatcher.h"
+#include "server/HttpWebModule.h"
 #include "server/ServerSettings.h"
 #include "server/UtilHttp.h"
 #include "support/FakeContext.h"
@@ -58,6 +60,11 @@ void ExpectLoaderAnswer(const THttpDispatcher& dispatcher, test::TFakeContext co
 
 class HttpDispatcherTest : public ::testing::Test {
 protected:
+    // The web branch looks for web directories in the database list: a list of the test's own, not
+    // the process's, which a test of the server's stop before may have stopped.
+    void SetUp() override { SetDatabaseList(std::make_shared<TDatabaseList>()); }
+    void TearDown() override { SetDatabaseList(nullptr); }
+
     TServerSettings FSettings;
 };
 
@@ -124,8 +131,8 @@ TEST_F(HttpDispatcherTest, WebPortRequestsTakeTheWebBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kWebPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 5u);
-    // Not an API call on the web port; no file is served from there yet.
+    ASSERT_EQ(dispatcher.ModuleCount(), 6u);
+    // Not an API call on the web port; with no web directory set, no file is found.
     const TRefusalCase cases[] = {
         {u"POST", "/api/Test", "Do=1", kWebPort, 405, "GET, HEAD"},
         {u"PUT", "/rpc/", "{}", kWebPort, 405, "GET, HEAD"},
@@ -141,11 +148,10 @@ TEST_F(HttpDispatcherTest, SharedPortLeavesRootToTheWebAndTakesTheDataBranch) {
     FSettings.SetWebService(true);
     FSettings.SetWebServicePort(kDataPort);
     const THttpDispatcher dispatcher(FSettings);
-    ASSERT_EQ(dispatcher.ModuleCount(), 4u);
-    for (size_t i = 0; i < dispatcher.ModuleCount(); ++i) EXPECT_NE(dispatcher.Modules(i).BaseUri(), u"/");
-
-    // No module takes "/": 404 for a client that is allowed, 403 for one that is not.
-    ExpectRefusal(dispatcher, {u"POST", "/", R"({"method": "Test"})", kDataPort, 404, ""});
+    ASSERT_EQ(dispatcher.ModuleCount(), 5u);
+    // The web module alone takes "/": no JSON-RPC there, 403 for a client that is not allowed.
+    for (size_t i = 0; i + 1 < dispatcher.ModuleCount(); ++i) EXPECT_NE(dispatcher.Modules(i).BaseUri(), u"/");
+    ExpectRefusal(dispatcher, {u"POST", "/", R"({"method": "Test"})", kDataPort, 405, "GET, HEAD"});
     ExpectRefusal(dispatcher, {u"GET", "/index.html", "", kDataPort, 404, ""});
     // The data port is tested first: a GET on the API is refused as an API call.
     ExpectRefusal(dispatcher, {u"GET", "/api/Test", "", kDataPort, 405, "POST"});
@@ -159,17 +165,17 @@ TEST_F(HttpDispatcherTest, ModulesFollowTheServices) {
     FSettings.SetDataService(false);
     FSettings.SetWebService(true);
     const THttpDispatcher none(FSettings);
-    EXPECT_EQ(none.ModuleCount(), 0u);
+    EXPECT_EQ(none.ModuleCount(), 1u);  // the web module alone
     ExpectRefusal(none, {u"POST", "/api/Test", "Do=1", kDataPort, 404, ""});
 
     // A start clears and registers again.
     THttpDispatcher dispatcher;
     FSettings.SetDataService(true);
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 5u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 6u);
     dispatcher.ClearModules();
     dispatcher.AddDataModules(FSettings);
-    EXPECT_EQ(dispatcher.ModuleCount(), 5u);
+    EXPECT_EQ(dispatcher.ModuleCount(), 6u);
 }
 
 TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
@@ -177,8 +183,10 @@ TEST_F(HttpDispatcherTest, CorsMiddlewareOnlyWithOriginsAtCreation) {
     FSettings.ClearCors();
     const THttpDispatcher withoutOrigins(FSettings);
     for (size_t i = 0; i < withOrigins.ModuleCount(); ++i) {
-        // The well-known module alone has no cookie middleware.
-        const size_t cookie = withOrigins.Modules(i).BaseUri() == u"/.well-known/" ? 0 : 1;
+        // The well-known and web modules serve no session, so they have no cookie middleware.
+        const THttpModule& module = withOrigins.Modules(i);
+        const size_t cookie =
+            module.BaseUri() == u"/.well-known/" || dynamic_cast<const THttpWebModule*>(&module) ? 0 : 1;
         EXPECT_EQ(withOrigins.Modules(i).MiddlewareCount(), cookie + 2) << "cookie, CORS, then forward";
         EXPECT_EQ(withoutOrigins.Modules(i).MiddlewareCount(), cookie + 1) << "cookie, then forward";
     }
