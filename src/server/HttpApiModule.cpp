@@ -14,7 +14,7 @@ THttpApiModule::THttpApiModule(TString baseUri, const TServerSettings& settings)
 }
 
 bool THttpApiModule::NeedsSession(const THttpServerContext& header) const {
-    if (header.Method() != u"POST" || !Settings().CheckDataServicePort(header.UriPort())) return false;
+    if (header.Method() != u"POST" || !Settings().CheckDataServicePort(header.LocalPort())) return false;
     const TStringList segments = header.PathSegments();
     return segments.size() == 2 && RequestCommandNeedsSession(segments[1]);
 }

@@ -42,7 +42,7 @@ bool THttpCorsMiddleware::AcceptOrigin(THttpServerContext& context) const {
 }
 
 void THttpCorsMiddleware::ProcessRequest(THttpServerContext& context, const THttpMiddlewareNext& next) {
-    const int port = context.UriPort();
+    const int port = context.LocalPort();
     const TString* methods = nullptr;
     if (FSettings.CheckDataServicePort(port)) {
         methods = &FDataMethods;

@@ -20,7 +20,7 @@ THttpFileModule::THttpFileModule(TString baseUri, const TServerSettings& setting
 }
 
 bool THttpFileModule::NeedsSession(const THttpServerContext& header) const {
-    return header.Method() == u"PUT" && Settings().CheckDataServicePort(header.UriPort()) &&
+    return header.Method() == u"PUT" && Settings().CheckDataServicePort(header.LocalPort()) &&
            header.PathSegments().size() == 1;
 }
 

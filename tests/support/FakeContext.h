@@ -23,6 +23,7 @@ public:
     TString Address = u"10.1.2.3";
     TString Host = u"localhost";
     int Port = 8700;
+    int Local = 0;
     TString HttpMethod = u"POST";
     int Status = 0;
     std::string ContentType;  // of the response
@@ -112,6 +113,8 @@ public:
     }
     TString UriHost() const override { return Host; }
     int UriPort() const override { return Port; }
+    // The port connected to; 0: the one the URI names.
+    int LocalPort() const override { return Local != 0 ? Local : Port; }
     TString Method() const override { return HttpMethod; }
     void DelayResponse(std::chrono::milliseconds delay) override { Delay += delay; }
     void SetStatusCode(int status) override { Status = status; }

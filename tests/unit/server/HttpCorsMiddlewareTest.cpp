@@ -122,6 +122,12 @@ TEST_F(HttpCorsMiddlewareTest, MethodsTextFollowsThePort) {
     dispatcher.HandleRequest(web);
     ExpectPreflightAnswer(web, "GET, HEAD, OPTIONS");
 
+    // The port connected to decides, not the one a Host header names.
+    test::TFakeContext named = Preflight("https://any.example", kWebPort);
+    named.Local = kDataPort;
+    dispatcher.HandleRequest(named);
+    ExpectPreflightAnswer(named, "POST, OPTIONS");
+
     // Any other port: neither a CORS answer nor the module.
     test::TFakeContext other = Preflight("https://any.example", 9999);
     dispatcher.HandleRequest(other);
