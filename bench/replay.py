@@ -19,9 +19,12 @@ class Client:
         self.uid = ""
 
     def ask(self, command, body="", expect_ok=True):
-        text = ("Uid=" + self.uid + "\n" if self.uid else "") + body
-        self.connection.request("POST", "/api/" + command.replace(" ", "%20"), body=text.encode("utf-8"),
-                                headers={"Content-Type": "text/plain"})
+        # The session goes in the header: a body without one is held to the small anonymous limit.
+        headers = {"Content-Type": "text/plain"}
+        if self.uid:
+            headers["Authorization"] = "Uid " + self.uid
+        self.connection.request("POST", "/api/" + command.replace(" ", "%20"), body=body.encode("utf-8"),
+                                headers=headers)
         response = self.connection.getresponse()
         answer = response.read().decode("utf-8")
         if expect_ok and response.status != 200:
