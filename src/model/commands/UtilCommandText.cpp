@@ -63,8 +63,9 @@ void CommandSplitText(TStringView raw, TListCommandArray& calls) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of(u"\r\n", start);
-        const size_t next = end == TStringView::npos ? text.size()
-                            : end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+        const size_t next = end == TStringView::npos
+                                ? text.size()
+                                : end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
         if (end == TStringView::npos) end = text.size();
         const TStringView line = text.substr(start, end - start);
         start = next;

@@ -52,8 +52,7 @@ TEST_F(StoredCommandProcess, AGroupReplaysItsCommandsCallsInTheCallersSession) {
     const TResponse ran = run("Run%20Command%20Group", "CommandGroup=Nightly\nReplace=[<Year>].[2024]");
     ASSERT_EQ(ran.StatusLine, ok) << ran.Body;
     const TResponse records = run("Show%20Records", "Table=Sales");
-    EXPECT_NE(records.Body.find(R"([["North","2024",1.5],["South","2024",2]])"), std::string::npos)
-        << records.Body;
+    EXPECT_NE(records.Body.find(R"([["North","2024",1.5],["South","2024",2]])"), std::string::npos) << records.Body;
 
     // Each replayed call is logged as a request of its own, beside the run that made it.
     StopServer();

@@ -106,8 +106,7 @@ TEST_F(StoredCommandTest, ReplayAddsTheSessionAndStopsAtTheFirstFailure) {
     const std::string uid = StrToUtf8(Db.Command({})->Uid());
     EXPECT_EQ(Run(stored, {}, false), "ran  / A|X=1|Uid=" + uid + " ; B|Uid=Other ; C|Uid=" + uid);
     Runner.Failing = {u"B"};
-    EXPECT_EQ(Run(stored, {}, false),
-              "failed Error: Refused.|Line=B|Number=2 / A|X=1|Uid=" + uid + " ; B|Uid=Other");
+    EXPECT_EQ(Run(stored, {}, false), "failed Error: Refused.|Line=B|Number=2 / A|X=1|Uid=" + uid + " ; B|Uid=Other");
     EXPECT_EQ(Run(stored, {}, false, u"Group"),
               "failed Error: Refused.|Line=B|Command=Load|Number=2 / A|X=1|Uid=" + uid + " ; B|Uid=Other");
     EXPECT_TRUE(Run(stored, {}, true).starts_with("ran  / "));

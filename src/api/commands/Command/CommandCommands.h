@@ -16,8 +16,7 @@ inline constexpr char16_t kCommandParameterIgnoreErrors[] =
 // What the commands of the two groups declare alike: a session on the database; the lock and kind
 // read or write; the administrator right where asked; no fields where asked.
 inline TCommandDeclaration StoredCommandDeclaration(const char16_t* name, const char16_t* group, const char16_t* id,
-                                                    bool write, bool admin, bool noFields,
-                                                    const char16_t* description,
+                                                    bool write, bool admin, bool noFields, const char16_t* description,
                                                     std::vector<TParameterDeclaration> parameters,
                                                     void (*run)(TDatabase&, TDataCommand&)) {
     using N = THttpCommandNeeded;
@@ -45,12 +44,8 @@ inline TParameterDeclaration StoredNameParameter(const char16_t* name, const cha
 }
 
 inline TParameterDeclaration IgnoreErrorsParameter() {
-    return {u"IgnoreErrors",
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            u"False",
-            nullptr,
-            kCommandParameterIgnoreErrors};
+    return {u"IgnoreErrors", THttpCommandParameterKind::pkBoolean, {THttpCommandParameterProperty::ppUnique}, u"False",
+            nullptr,         kCommandParameterIgnoreErrors};
 }
 
 // The ten captions first, then the command's own parameters.

@@ -25,9 +25,7 @@ void RunGroup(TDatabase& database, TDataCommand& command) {
     database.CommandGroups().RunCommandGroup(command, runner);
 }
 
-TParameterDeclaration GroupParameter() {
-    return StoredNameParameter(u"CommandGroup", kCommandParameterCommandGroup);
-}
+TParameterDeclaration GroupParameter() { return StoredNameParameter(u"CommandGroup", kCommandParameterCommandGroup); }
 
 TParameterDeclaration CommandsParameter(const char16_t* description) {
     return StoredStringParameter(u"Command", {PP::ppNeeded}, description);
@@ -63,11 +61,11 @@ const TCommandDeclaration& ShowCommandGroupCommandsDeclaration() {
 }
 
 const TCommandDeclaration& AddCommandGroupCommandDeclaration() {
-    static const TCommandDeclaration declaration = StoredCommandDeclaration(
-        u"Add Command Group Command", kGroup, u"175172F0-CCB3-42BA-8FD7-EF884084DBDF", true, true, true,
-        u"Adds a command to a command group.",
-        {CommandsParameter(u"Name of the command to be added ([Command])."), GroupParameter()},
-        RunOperation<&L::AddCommandGroupCommand>);
+    static const TCommandDeclaration declaration =
+        StoredCommandDeclaration(u"Add Command Group Command", kGroup, u"175172F0-CCB3-42BA-8FD7-EF884084DBDF", true,
+                                 true, true, u"Adds a command to a command group.",
+                                 {CommandsParameter(u"Name of the command to be added ([Command])."), GroupParameter()},
+                                 RunOperation<&L::AddCommandGroupCommand>);
     return declaration;
 }
 
@@ -84,8 +82,8 @@ const TCommandDeclaration& CopyCommandGroupDeclaration() {
         TCommandDeclaration d = StoredCommandDeclaration(
             u"Copy Command Group", kGroup, u"37DE1FFB-40ED-4D5C-9BF2-E24D094793ED", true, true, false,
             u"Copies a command group.",
-            {GroupParameter(),
-             StoredStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, u"Name of the copy ([Copy]).")},
+            {GroupParameter(), StoredStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
+                                                     u"Name of the copy ([Copy]).")},
             RunOperation<&L::CopyCommandGroup>);
         d.FieldsOf = &ShowCommandGroupDeclaration();
         return d;
@@ -120,8 +118,7 @@ const TCommandDeclaration& DeleteCommandGroupCommandDeclaration() {
     static const TCommandDeclaration declaration = StoredCommandDeclaration(
         u"Delete Command Group Command", kGroup, u"6C04BF02-28F2-41D1-87CA-883C7B81E516", true, true, true,
         u"Removes one or multiple commands from the command group. The command is not deleted.",
-        {CommandsParameter(kCommandParameterCommand), GroupParameter()},
-        RunOperation<&L::DeleteCommandGroupCommand>);
+        {CommandsParameter(kCommandParameterCommand), GroupParameter()}, RunOperation<&L::DeleteCommandGroupCommand>);
     return declaration;
 }
 
@@ -140,12 +137,12 @@ const TCommandDeclaration& EditCommandGroupDeclaration() {
 }
 
 const TCommandDeclaration& MoveCommandGroupCommandDeclaration() {
-    static const TCommandDeclaration declaration = StoredCommandDeclaration(
-        u"Move Command Group Command", kGroup, u"47CAD8B4-FF8C-4DD7-998A-3D25A6EC8384", true, true, true,
-        u"Moves a command of a command group up or down.",
-        {StoredNameParameter(u"Command", kCommandParameterCommand), GroupParameter(),
-         StoredNameParameter(u"Direction", u"Move direction: [Up] or [Down].")},
-        RunOperation<&L::MoveCommandGroupCommand>);
+    static const TCommandDeclaration declaration =
+        StoredCommandDeclaration(u"Move Command Group Command", kGroup, u"47CAD8B4-FF8C-4DD7-998A-3D25A6EC8384", true,
+                                 true, true, u"Moves a command of a command group up or down.",
+                                 {StoredNameParameter(u"Command", kCommandParameterCommand), GroupParameter(),
+                                  StoredNameParameter(u"Direction", u"Move direction: [Up] or [Down].")},
+                                 RunOperation<&L::MoveCommandGroupCommand>);
     return declaration;
 }
 

@@ -46,8 +46,8 @@ const TCommandDeclaration& CopyCommandDeclaration() {
     static const TCommandDeclaration declaration = [] {
         TCommandDeclaration d = StoredCommandDeclaration(
             u"Copy Command", kGroup, u"665F2219-EA11-4795-A301-BDDE6FDC8E5F", true, true, false, u"Copies a command.",
-            {CommandParameter(),
-             StoredStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, u"Name of the copy ([Copy]).")},
+            {CommandParameter(), StoredStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
+                                                       u"Name of the copy ([Copy]).")},
             RunOperation<&L::CopyCommand>);
         d.FieldsOf = &ShowCommandDeclaration();
         return d;
@@ -129,11 +129,19 @@ const TCommandDeclaration& ShowCommandCommandGroupsDeclaration() {
         TCommandDeclaration d = StoredCommandDeclaration(
             u"Show Command Command Groups", kGroup, u"9ADA983F-07FA-4F6A-9895-37129FD681BF", false, false, false,
             u"Shows the command groups of a command.",
-            {{u"Brackets", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr,
+            {{u"Brackets",
+              PK::pkBoolean,
+              {PP::ppUnique},
+              u"False",
+              nullptr,
               u"If 'True' the command groups are shown with brackets, e.g. [LoadCosts], [LoadTurnOver]. The default "
               u"value is 'False'"},
              StoredStringParameter(u"Command", {PP::ppUpper}, kCommandParameterCommand),
-             {u"Nulls", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr,
+             {u"Nulls",
+              PK::pkBoolean,
+              {PP::ppUnique},
+              u"False",
+              nullptr,
               u"If 'True' commands are hidden that are not found in a command group specified in the "
               u"'CommandGroups' parameter. The default value is 'False'."},
              StoredStringParameter(u"CommandGroup", {PP::ppUpper}, kCommandParameterCommandGroup)},
