@@ -19,6 +19,8 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "model/calculations/CalculationList.h"
+#include "model/commands/CommandGroupList.h"
+#include "model/commands/CommandList.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
@@ -52,6 +54,9 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FDimensionUsers = FTables.get();
     FLinks = std::make_unique<TLinkList>(this, *this, *FTables);
     FCalculations = std::make_unique<TCalculationList>(this, *this, *FTables);
+    FCommands = std::make_unique<TCommandList>(this, *this);
+    FCommandGroups = std::make_unique<TCommandGroupList>(this, *this, *FCommands);
+    FCommands->SetCommandGroups(FCommandGroups.get());
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
     FDimensions->CreateFixed();
@@ -63,6 +68,9 @@ TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
     FDimensionUsers = nullptr;
+    // Groups refer to commands.
+    FCommandGroups.reset();
+    FCommands.reset();
     FCalculations.reset();
     // Links point into the tables' storages.
     FLinks.reset();
@@ -127,9 +135,11 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(static_cast<int32_t>(FTables->Count()));
     command.WriteInteger(static_cast<int32_t>(FLinks->Count()));
     command.WriteInteger(static_cast<int32_t>(FCalculations->Count()));
-    // Commands, command groups, scripts and texts: their lists join the database with their
-    // subsystems; until then a database holds none of them.
-    for (int i = 0; i < 4; ++i) command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FCommands->Count()));
+    command.WriteInteger(static_cast<int32_t>(FCommandGroups->Count()));
+    // Scripts and texts: their lists join the database with their subsystems; until then a
+    // database holds none of them.
+    for (int i = 0; i < 2; ++i) command.WriteInteger(0);
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
     command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
@@ -186,6 +196,11 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
         // Calculations after the links: their steps write into the tables.
         {[this](TDataCommand& c) { return FCalculations->LoadFile(c.Output()); },
          [this](TDataCommand& c) { return FCalculations->SaveFile(c.Output()); }},
+        // Command groups after the commands: a group names its commands by number.
+        {[this](TDataCommand& c) { return FCommands->LoadFile(c); },
+         [this](TDataCommand& c) { return FCommands->SaveFile(c); }},
+        {[this](TDataCommand& c) { return FCommandGroups->LoadFile(c); },
+         [this](TDataCommand& c) { return FCommandGroups->SaveFile(c); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },

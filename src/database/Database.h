@@ -14,6 +14,8 @@ namespace molvex {
 // The lists are declared only: a command includes the header of each list it uses, so a change
 // to one list rebuilds the files that use it, not every file that reaches a database.
 class TCalculationList;
+class TCommandGroupList;
+class TCommandList;
 class TDataCommand;
 class THttpCommandStrings;
 class TDimensionList;
@@ -67,6 +69,8 @@ public:
     TTableList& Tables() { return *FTables; }
     TLinkList& Links() { return *FLinks; }
     TCalculationList& Calculations() { return *FCalculations; }
+    TCommandList& Commands() { return *FCommands; }
+    TCommandGroupList& CommandGroups() { return *FCommandGroups; }
     // The tables (and later their links) as the dimension list needs them.
     TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
 
@@ -124,6 +128,8 @@ private:
     std::unique_ptr<TTableList> FTables;
     std::unique_ptr<TLinkList> FLinks;
     std::unique_ptr<TCalculationList> FCalculations;
+    std::unique_ptr<TCommandList> FCommands;
+    std::unique_ptr<TCommandGroupList> FCommandGroups;
     TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;

@@ -5,6 +5,8 @@
 #include "command/UtilCommandParse.h"
 #include "database/VariableList.h"
 #include "model/calculations/CalculationList.h"
+#include "model/commands/CommandGroupList.h"
+#include "model/commands/CommandList.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/formulas/DistributionList.h"
@@ -74,6 +76,8 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool links = !command.Given(u"Links") || command.Bool(u"Links");
         const bool calculations = !command.Given(u"Calculations") || command.Bool(u"Calculations");
+        const bool commands = !command.Given(u"Commands") || command.Bool(u"Commands");
+        const bool commandGroups = !command.Given(u"CommandGroups") || command.Bool(u"CommandGroups");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         // Trees are listed only within the dimensions, subtrees only within their trees.
         const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
@@ -84,7 +88,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         command.InitRecords();
         int32_t rows = 0;
         // Tables with their fields and subtables come first, then dimensions with their trees, formulas
-        // and distributions, then links and calculations; the lists of commands, command groups,
+        // and distributions, then links, calculations, commands and command groups; the lists of
         // scripts and texts join with their subsystems.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
@@ -166,6 +170,18 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
             for (const TIdentifier* calculation :
                  database.Calculations().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
                 WriteTreeRow(command, 2, u"Calculation", calculation->Name(), false, rows);
+        }
+        if (commands && database.Commands().Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderCommands", u"Commands", false, rows);
+            for (const TIdentifier* stored :
+                 database.Commands().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"Command", stored->Name(), false, rows);
+        }
+        if (commandGroups && database.CommandGroups().Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderCommandGroups", u"CommandGroups", false, rows);
+            for (const TIdentifier* group :
+                 database.CommandGroups().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"CommandGroup", group->Name(), false, rows);
         }
         if (variables && database.Variables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);

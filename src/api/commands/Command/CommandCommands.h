@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+inline constexpr char16_t kCommandParameterCommand[] = u"Name of the command ([Command]).";
+inline constexpr char16_t kCommandParameterCommandGroup[] = u"Name of the command group ([CommandGroup]).";
+inline constexpr char16_t kCommandParameterIgnoreErrors[] =
+    u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "
+    u"default value is 'False'.";
+
+// What the commands of the two groups declare alike: a session on the database; the lock and kind
+// read or write; the administrator right where asked; no fields where asked.
+inline TCommandDeclaration StoredCommandDeclaration(const char16_t* name, const char16_t* group, const char16_t* id,
+                                                    bool write, bool admin, bool noFields, const char16_t* description,
+                                                    std::vector<TParameterDeclaration> parameters,
+                                                    void (*run)(TDatabase&, TDataCommand&)) {
+    using N = THttpCommandNeeded;
+    TCommandDeclaration declaration{.Name = name, .Group = group, .Id = id};
+    declaration.Lock = write ? TDatabaseLock::dlWrite : TDatabaseLock::dlRead;
+    declaration.Kind = write ? THttpCommandKind::ckWrite : THttpCommandKind::ckRead;
+    declaration.Needed = admin ? THttpCommandNeededSet{N::cnAdmin, N::cnDatabase, N::cnUid}
+                               : THttpCommandNeededSet{N::cnDatabase, N::cnUid};
+    if (noFields) declaration.Properties = {THttpCommandProperty::cpNoFields};
+    declaration.Description = description;
+    declaration.Parameters = std::move(parameters);
+    declaration.RunDatabase = run;
+    return declaration;
+}
+
+inline TParameterDeclaration StoredStringParameter(const char16_t* name, THttpCommandParameterPropertySet properties,
+                                                   const char16_t* description) {
+    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
+}
+
+// A parameter that names one existing object.
+inline TParameterDeclaration StoredNameParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return StoredStringParameter(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper}, description);
+}
+
+inline TParameterDeclaration IgnoreErrorsParameter() {
+    return {u"IgnoreErrors", THttpCommandParameterKind::pkBoolean, {THttpCommandParameterProperty::ppUnique}, u"False",
+            nullptr,         kCommandParameterIgnoreErrors};
+}
+
+// The ten captions first, then the command's own parameters.
+inline std::vector<TParameterDeclaration> CaptionsAnd(std::vector<TParameterDeclaration> parameters) {
+    std::vector<TParameterDeclaration> all = CaptionParameters();
+    all.insert(all.end(), parameters.begin(), parameters.end());
+    return all;
+}
+
+const TCommandDeclaration& ShowCommandDeclaration();
+const TCommandDeclaration& ShowCommandGroupDeclaration();
+const TCommandDeclaration& ShowCommandGroupCommandsDeclaration();
+
+}  // namespace molvex

@@ -1,0 +1,145 @@
+#include "model/commands/Command.h"
+
+#include "command/DataCommand.h"
+#include "command/Replace.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/UtilString.h"
+#include "model/commands/StoredCommandRunner.h"
+#include "model/commands/UtilCommandText.h"
+#include "model/dimensions/ModelDatabase.h"
+
+namespace molvex {
+
+namespace {
+
+// Whether a line of a call names the session: the caller's Uid is added only to calls without one.
+bool IsUidLine(TStringView line) {
+    size_t i = 0;
+    while (i < line.size() && line[i] <= u' ') ++i;
+    if (i >= line.size() || (line[i] != u'U' && line[i] != u'u')) return false;
+    return StrKeyName(line.substr(i)) == u"UID";
+}
+
+}  // namespace
+
+TString TCommand::JoinedText() const {
+    size_t size = 0;
+    for (const TString& line : FText) size += line.size() + 2;
+    TString text;
+    text.reserve(size);
+    for (const TString& line : FText) text.append(line).append(u"\r\n");
+    return text;
+}
+
+void TCommand::SetJoinedText(TStringView text) {
+    FText.clear();
+    StrSplitLines(text, FText);
+}
+
+void TCommand::Assign(const TCommand& command) {
+    SetJoinedText(command.JoinedText());
+    SetCaptions(command.Captions());
+}
+
+bool TCommand::Run(TDataCommand& command, const TReplace& replace, bool ignoreErrors, TStringView groupName,
+                   TStoredCommandRunner& runner) const {
+    // A call may rename this command while it runs; the answer names it as it was called.
+    const TString name = Name();
+    TString text = JoinedText();
+    for (int32_t i = 0; i < replace.Count(); ++i) {
+        const TReplaceItem item = replace.GetItem(i);
+        text = StrReplaceAllText(text, item.Old, item.New);
+    }
+    TListCommandArray calls;
+    CommandSplitText(text, calls);
+    text.clear();
+    if (calls.empty()) {
+        command.Output().Error(u"No commands.");
+        return false;
+    }
+    TStringList lines;
+    THttpCommandStrings output;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        CommandCallLines(calls[i].Text, lines);
+        bool hasUid = false;
+        for (const TString& line : lines) hasUid = hasUid || IsUidLine(line);
+        if (!hasUid) lines.push_back(u"Uid=" + command.Uid());
+        output.Clear();
+        if (runner.RunStoredCall(command, lines, output) || ignoreErrors) continue;
+        command.Output() = std::move(output);
+        if (!groupName.empty()) command.Output().Value(u"Command", name);
+        if (calls.size() > 1) command.Output().Value(u"Number", static_cast<int32_t>(i + 1));
+        return false;
+    }
+    return true;
+}
+
+void TCommand::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
+    command.WriteInteger(static_cast<int32_t>(FText.size()));
+}
+
+void TCommand::ShowCommand(TDataCommand& command) const {
+    command.Guarded(u"4EAD46BC-B5E1-4E94-B064-00492869BAA9", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteRecord(command);
+        command.EndRecords(1);
+    });
+}
+
+void TCommand::GetCommand(TDataCommand& command) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    for (const TString& line : FText) command.WriteString(line);
+    command.EndRecords(static_cast<int32_t>(FText.size()));
+}
+
+void TCommand::SetCommand(TDataCommand& command) {
+    const TStringList values = command.Texts(u"Text");
+    TString text = StrJoin(values, u"\r\n", false, false, false);
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] <= u' ') --end;
+    text.resize(end);
+    SetJoinedText(text);
+    command.Output().Ok();
+}
+
+void TCommand::RunCommand(TDataCommand& command, TStoredCommandRunner& runner) const {
+    TReplace replace;
+    bool ignoreErrors = false;
+    if (!ParseRunOptions(command, replace, ignoreErrors)) return;
+    if (Run(command, replace, ignoreErrors, TStringView(), runner)) command.Output().Ok();
+}
+
+bool ParseRunOptions(TDataCommand& command, TReplace& replace, bool& ignoreErrors) {
+    ignoreErrors = command.Bool(u"IgnoreErrors");
+    for (const TString& value : command.Texts(u"Replace"))
+        if (!replace.Parse(command.Output(), value)) return false;
+    return true;
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool TCommand::SaveFile(THttpCommandStrings& output) const {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Commands", Number(), u"temp");
+    return SaveCaptionedFile(output, path, *this, [&](TFileWriter& writer) {
+        writer.WriteString(u"Text");
+        writer.WriteString(JoinedText());
+    });
+}
+
+bool TCommand::LoadFile(THttpCommandStrings& output) {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Commands", Number(), u"tdat");
+    return LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
+        if (section == u"Text") {
+            TString text;
+            if (!reader.ReadString(text)) return false;
+            SetJoinedText(text);
+        }
+        return !reader.Failed();
+    });
+}
+
+}  // namespace molvex

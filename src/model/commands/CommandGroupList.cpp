@@ -1,0 +1,146 @@
+#include "model/commands/CommandGroupList.h"
+
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "command/UtilCommandParallel.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/UtilString.h"
+#include "model/commands/CommandList.h"
+#include "model/dimensions/ModelDatabase.h"
+
+namespace molvex {
+
+TCommandGroupList::TCommandGroupList(TIdentifier* parent, TModelDatabase& database, const TCommandList& commands)
+    : TTypedIdentifierList<TCommandGroup>(parent, u"CommandGroup", 1024), FDatabase(database), FCommands(commands) {}
+
+TCommandGroup* TCommandGroupList::FindGroup(TDataCommand& command) const {
+    TIdentifier* identifier = nullptr;
+    if (!ParseIdentifier(command, false, identifier)) return nullptr;
+    return &Of(*identifier);
+}
+
+template <typename F>
+void TCommandGroupList::OnGroup(TDataCommand& command, TStringView guard, F&& body) const {
+    command.Guarded(guard, [&] {
+        if (TCommandGroup* group = FindGroup(command)) body(*group);
+    });
+}
+
+void TCommandGroupList::DeleteCommands(const TCommandArray& commands) {
+    for (size_t i = 0; i < Count(); ++i) CommandGroup(i).DeleteCommands(commands);
+}
+
+void TCommandGroupList::CreateCommandGroup(TDataCommand& command) {
+    command.Guarded(u"7BF8763D-AAD2-4334-A889-50EEBCFCFC80", [&] {
+        TString name;
+        TCaptionArray captions;
+        if (!ParseCreate(command, name, captions)) return;
+        auto created = std::make_unique<TCommandGroup>(FDatabase, FCommands);
+        created->SetName(name);
+        created->SetCaptions(captions);
+        Insert(std::move(created)).ShowCommandGroup(command);
+    });
+}
+
+void TCommandGroupList::CopyCommandGroup(TDataCommand& command) {
+    command.Guarded(u"DBAE9509-C9CF-4E1C-B8D3-86B21C409413", [&] {
+        TIdentifier* identifier = nullptr;
+        const TString copy = StrTrim(command.Text(u"Copy"));
+        if (!ParseCopy(command.Output(), TStringView(StrTrim(KeyValue(command))), copy, identifier)) return;
+        auto created = std::make_unique<TCommandGroup>(FDatabase, FCommands);
+        created->SetName(copy);
+        created->Assign(Of(*identifier));
+        Insert(std::move(created)).ShowCommandGroup(command);
+    });
+}
+
+void TCommandGroupList::EditCommandGroup(TDataCommand& command) {
+    command.Guarded(u"021BA10B-D1DA-452C-A8F1-A46A390FD941", [&] {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier = nullptr;
+        if (!ParseEdit(command, name, captions, identifier)) return;
+        TCommandGroup& edited = Of(*identifier);
+        edited.SetName(name);
+        edited.SetCaptions(captions);
+        edited.ShowCommandGroup(command);
+    });
+}
+
+void TCommandGroupList::DeleteCommandGroup(TDataCommand& command) {
+    command.Guarded(u"6FC58E4A-378D-49B9-A057-D69B28BA8FD4", [&] {
+        TIdentifierArray groups;
+        if (!ParseIdentifiers(command, false, groups)) return;
+        // A replay in this request may be running one of them: they stay allocated until the list goes.
+        const int32_t deleted = RetireIdentifiers(groups);
+        command.Statistic().Value(u"Records", deleted);
+        command.Output().Ok();
+    });
+}
+
+void TCommandGroupList::ShowCommandGroup(TDataCommand& command) const {
+    OnGroup(command, u"1DE7CD89-5A83-4B63-B6D2-BA3668B34CBC",
+            [&](TCommandGroup& group) { group.ShowCommandGroup(command); });
+}
+
+void TCommandGroupList::ShowCommandGroups(TDataCommand& command) const {
+    ShowObjects(command, u"F3888869-E29B-4560-9228-3312694D0BAF",
+                [&](TIdentifier& identifier) { Of(identifier).WriteRecord(command); });
+}
+
+void TCommandGroupList::AddCommandGroupCommand(TDataCommand& command) {
+    OnGroup(command, u"5E40BCE3-2C2A-4882-A5DF-5C7D363E3F86",
+            [&](TCommandGroup& group) { group.AddCommandGroupCommand(command); });
+}
+
+void TCommandGroupList::ClearCommandGroupCommands(TDataCommand& command) {
+    OnGroup(command, u"F93606E8-07A0-4374-B1F0-26477ED27578",
+            [&](TCommandGroup& group) { group.ClearCommandGroupCommands(command); });
+}
+
+void TCommandGroupList::DeleteCommandGroupCommand(TDataCommand& command) {
+    OnGroup(command, u"3229E31C-5E33-4F17-9136-FB447D77A5AF",
+            [&](TCommandGroup& group) { group.DeleteCommandGroupCommand(command); });
+}
+
+void TCommandGroupList::MoveCommandGroupCommand(TDataCommand& command) {
+    OnGroup(command, u"D99EB9A3-2FF2-48E7-94E7-C9BF5DAC348B",
+            [&](TCommandGroup& group) { group.MoveCommandGroupCommand(command); });
+}
+
+void TCommandGroupList::SetCommandGroupCommands(TDataCommand& command) {
+    OnGroup(command, u"D7DCF449-31AA-4E28-B2A1-7AEF99F4C541",
+            [&](TCommandGroup& group) { group.SetCommandGroupCommands(command); });
+}
+
+void TCommandGroupList::ShowCommandGroupCommands(TDataCommand& command) const {
+    OnGroup(command, u"C8BC664A-C7DC-4663-97C7-856B765786B3",
+            [&](TCommandGroup& group) { group.ShowCommandGroupCommands(command); });
+}
+
+void TCommandGroupList::RunCommandGroup(TDataCommand& command, TStoredCommandRunner& runner) const {
+    OnGroup(command, u"C013349E-958B-4AB3-BE5E-74FA3EC45075",
+            [&](TCommandGroup& group) { group.RunCommandGroup(command, runner); });
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool TCommandGroupList::LoadFile(TDataCommand& command) {
+    const TString folder = FDatabase.DatabaseDirectory() + u"/CommandGroups";
+    if (!LoadListFile(command.Output(), ListFileName(folder, u"tdat"), u"CommandGroups",
+                      [&] { return std::make_unique<TCommandGroup>(FDatabase, FCommands); }))
+        return false;
+    return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, TDataCommand& report) {
+        return CommandGroup(index).LoadFile(report.Output());
+    });
+}
+
+bool TCommandGroupList::SaveFile(TDataCommand& command) const {
+    const TString folder = FDatabase.DatabaseDirectory() + u"/CommandGroups";
+    if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"CommandGroups")) return false;
+    return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, TDataCommand& report) {
+        return CommandGroup(index).SaveFile(report.Output());
+    });
+}
+
+}  // namespace molvex

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "command/IdentifierList.h"
+#include "model/commands/CommandGroup.h"
+
+namespace molvex {
+
+class TCommandList;
+class TDataCommand;
+class TModelDatabase;
+class TStoredCommandRunner;
+
+// The command groups of one database, in number order, names unique ignoring case. Its key word
+// is "CommandGroup". Its files are read after the command list's, as a group refers to commands
+// by number.
+class TCommandGroupList : public TTypedIdentifierList<TCommandGroup> {
+public:
+    TCommandGroupList(TIdentifier* parent, TModelDatabase& database, const TCommandList& commands);
+
+    TCommandGroup& CommandGroup(size_t index) const { return At(index); }
+    // Takes the commands out of every group before they are deleted.
+    void DeleteCommands(const TCommandArray& commands);
+
+    void CreateCommandGroup(TDataCommand& command);
+    void CopyCommandGroup(TDataCommand& command);
+    void EditCommandGroup(TDataCommand& command);
+    void DeleteCommandGroup(TDataCommand& command);
+    void ShowCommandGroup(TDataCommand& command) const;
+    void ShowCommandGroups(TDataCommand& command) const;
+    void AddCommandGroupCommand(TDataCommand& command);
+    void ClearCommandGroupCommands(TDataCommand& command);
+    void DeleteCommandGroupCommand(TDataCommand& command);
+    void MoveCommandGroupCommand(TDataCommand& command);
+    void SetCommandGroupCommands(TDataCommand& command);
+    void ShowCommandGroupCommands(TDataCommand& command) const;
+    void RunCommandGroup(TDataCommand& command, TStoredCommandRunner& runner) const;
+
+    // CommandGroups/List.tdat, then each group's file, in parallel when the server says so.
+    bool LoadFile(TDataCommand& command);
+    bool SaveFile(TDataCommand& command) const;
+
+private:
+    // The group COMMANDGROUP names, or nullptr with "Not found." and CommandGroup=<value>.
+    TCommandGroup* FindGroup(TDataCommand& command) const;
+    template <typename F>
+    void OnGroup(TDataCommand& command, TStringView guard, F&& body) const;
+
+    TModelDatabase& FDatabase;
+    const TCommandList& FCommands;
+};
+
+}  // namespace molvex

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/TypeString.h"
+
+namespace molvex {
+
+class TDataCommand;
+
+// Runs one call of a stored command inside the request that replays it. The model cuts the text
+// into calls; the API layer owns how a command is called, so the call goes through this interface
+// and the model never reaches the command registry.
+class TStoredCommandRunner {
+public:
+    virtual ~TStoredCommandRunner() = default;
+    // lines: the command's name, then its NAME=value lines as stored, then the Uid line. The
+    // caller holds its database's write lock. True when the answer begins with "OK"; output
+    // receives the answer's lines either way.
+    virtual bool RunStoredCall(TDataCommand& caller, const TStringList& lines, THttpCommandStrings& output) = 0;
+};
+
+}  // namespace molvex
