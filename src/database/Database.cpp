@@ -26,6 +26,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/texts/TextList.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -52,6 +53,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FDimensionUsers = FTables.get();
     FLinks = std::make_unique<TLinkList>(this, *this, *FTables);
     FCalculations = std::make_unique<TCalculationList>(this, *this, *FTables);
+    FTexts = std::make_unique<TTextList>(this, *this);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
     FDimensions->CreateFixed();
@@ -62,6 +64,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
 TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
+    FTexts.reset();
     FDimensionUsers = nullptr;
     FCalculations.reset();
     // Links point into the tables' storages.
@@ -77,7 +80,7 @@ std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { ret
 TString TDatabase::VariableValue(TStringView name) const { return FVariables->FindValue(name); }
 
 std::vector<TPermissionHolders*> TDatabase::PermissionHolders() {
-    return {FDimensions.get(), FTables.get(), FCalculations.get()};
+    return {FDimensions.get(), FTables.get(), FCalculations.get(), FTexts.get()};
 }
 
 void TDatabase::SetOffsetMonth(int32_t month) {
@@ -127,9 +130,10 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(static_cast<int32_t>(FTables->Count()));
     command.WriteInteger(static_cast<int32_t>(FLinks->Count()));
     command.WriteInteger(static_cast<int32_t>(FCalculations->Count()));
-    // Commands, command groups, scripts and texts: their lists join the database with their
-    // subsystems; until then a database holds none of them.
-    for (int i = 0; i < 4; ++i) command.WriteInteger(0);
+    // Commands, command groups and scripts: their lists join the database with their subsystems;
+    // until then a database holds none of them.
+    for (int i = 0; i < 3; ++i) command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FTexts->Count()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
     command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
@@ -186,6 +190,8 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
         // Calculations after the links: their steps write into the tables.
         {[this](TDataCommand& c) { return FCalculations->LoadFile(c.Output()); },
          [this](TDataCommand& c) { return FCalculations->SaveFile(c.Output()); }},
+        {[this](TDataCommand& c) { return FTexts->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FTexts->SaveFile(c.Output()); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },

@@ -21,6 +21,7 @@ class TDimensionUsers;
 class TFilePermissionList;
 class TRoleList;
 class TTableList;
+class TTextList;
 class TLinkList;
 class TUserList;
 class TVariableList;
@@ -67,6 +68,7 @@ public:
     TTableList& Tables() { return *FTables; }
     TLinkList& Links() { return *FLinks; }
     TCalculationList& Calculations() { return *FCalculations; }
+    TTextList& Texts() { return *FTexts; }
     // The tables (and later their links) as the dimension list needs them.
     TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
 
@@ -124,6 +126,7 @@ private:
     std::unique_ptr<TTableList> FTables;
     std::unique_ptr<TLinkList> FLinks;
     std::unique_ptr<TCalculationList> FCalculations;
+    std::unique_ptr<TTextList> FTexts;
     TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;

@@ -15,6 +15,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/texts/TextList.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -74,6 +75,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
         const bool links = !command.Given(u"Links") || command.Bool(u"Links");
         const bool calculations = !command.Given(u"Calculations") || command.Bool(u"Calculations");
+        const bool texts = !command.Given(u"Texts") || command.Bool(u"Texts");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         // Trees are listed only within the dimensions, subtrees only within their trees.
         const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
@@ -84,8 +86,8 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         command.InitRecords();
         int32_t rows = 0;
         // Tables with their fields and subtables come first, then dimensions with their trees, formulas
-        // and distributions, then links and calculations; the lists of commands, command groups,
-        // scripts and texts join with their subsystems.
+        // and distributions, then links, calculations and texts; the lists of commands, command
+        // groups and scripts join with their subsystems.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
@@ -166,6 +168,12 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
             for (const TIdentifier* calculation :
                  database.Calculations().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
                 WriteTreeRow(command, 2, u"Calculation", calculation->Name(), false, rows);
+        }
+        if (texts && database.Texts().Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderTexts", u"Texts", false, rows);
+            for (const TIdentifier* text :
+                 database.Texts().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"Text", text->Name(), false, rows);
         }
         if (variables && database.Variables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);
