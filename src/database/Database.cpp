@@ -28,6 +28,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/texts/TextList.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -57,6 +58,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FCommands = std::make_unique<TCommandList>(this, *this);
     FCommandGroups = std::make_unique<TCommandGroupList>(this, *this, *FCommands);
     FCommands->SetCommandGroups(FCommandGroups.get());
+    FTexts = std::make_unique<TTextList>(this, *this);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
     FDimensions->CreateFixed();
@@ -67,6 +69,7 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
 TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
+    FTexts.reset();
     FDimensionUsers = nullptr;
     // Groups refer to commands.
     FCommandGroups.reset();
@@ -85,7 +88,7 @@ std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { ret
 TString TDatabase::VariableValue(TStringView name) const { return FVariables->FindValue(name); }
 
 std::vector<TPermissionHolders*> TDatabase::PermissionHolders() {
-    return {FDimensions.get(), FTables.get(), FCalculations.get()};
+    return {FDimensions.get(), FTables.get(), FCalculations.get(), FTexts.get()};
 }
 
 void TDatabase::SetOffsetMonth(int32_t month) {
@@ -137,9 +140,9 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(static_cast<int32_t>(FCalculations->Count()));
     command.WriteInteger(static_cast<int32_t>(FCommands->Count()));
     command.WriteInteger(static_cast<int32_t>(FCommandGroups->Count()));
-    // Scripts and texts: their lists join the database with their subsystems; until then a
-    // database holds none of them.
-    for (int i = 0; i < 2; ++i) command.WriteInteger(0);
+    // Scripts: their list joins the database with its subsystem; until then a database holds none.
+    command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FTexts->Count()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
     command.WriteInteger(static_cast<int32_t>(FRoles->Count()));
@@ -201,6 +204,8 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
          [this](TDataCommand& c) { return FCommands->SaveFile(c); }},
         {[this](TDataCommand& c) { return FCommandGroups->LoadFile(c); },
          [this](TDataCommand& c) { return FCommandGroups->SaveFile(c); }},
+        {[this](TDataCommand& c) { return FTexts->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FTexts->SaveFile(c.Output()); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
          [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
         {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },

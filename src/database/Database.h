@@ -23,6 +23,7 @@ class TDimensionUsers;
 class TFilePermissionList;
 class TRoleList;
 class TTableList;
+class TTextList;
 class TLinkList;
 class TUserList;
 class TVariableList;
@@ -71,6 +72,7 @@ public:
     TCalculationList& Calculations() { return *FCalculations; }
     TCommandList& Commands() { return *FCommands; }
     TCommandGroupList& CommandGroups() { return *FCommandGroups; }
+    TTextList& Texts() { return *FTexts; }
     // The tables (and later their links) as the dimension list needs them.
     TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
 
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<TCalculationList> FCalculations;
     std::unique_ptr<TCommandList> FCommands;
     std::unique_ptr<TCommandGroupList> FCommandGroups;
+    std::unique_ptr<TTextList> FTexts;
     TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;
     std::unique_ptr<TFilePermissionList> FFilePermissions;

@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 
 #include "foundation/Clock.h"
 #include "foundation/LogSettings.h"
 #include "foundation/ProcessObject.h"
+#include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilLog.h"
 #include "foundation/UtilString.h"
@@ -164,6 +167,88 @@ void TLog::AddWeb(const TStringList& textLines, const std::vector<std::string>& 
     if (!Active()) return;
     const bool toFile = LogSettings().LogKinds().Contains(THttpCommandKind::ckWeb);
     Write(toFile ? u"Web_" : u"", textLines, jsonLines);
+}
+
+// ---- Deleting dated files ---------------------------------------------------------------------
+
+namespace {
+
+bool StartsNoCase(TStringView text, TStringView prefix) {
+    return text.size() >= prefix.size() && StrUpper(text.substr(0, prefix.size())) == StrUpper(prefix);
+}
+
+// Digits only: a sign or a blank makes no part of a file date.
+bool ReadDigits(TStringView text, int& value) {
+    if (text.empty()) return false;
+    value = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+
+// The date parts at 0-based positions: four digits of the year, "_", two of the month, "_", two
+// of the day.
+bool ReadFileDate(TStringView name, size_t at, double& date) {
+    if (at + 10 > name.size() || name[at + 4] != u'_' || name[at + 7] != u'_') return false;
+    int year = 0, month = 0, day = 0;
+    return ReadDigits(name.substr(at, 4), year) && ReadDigits(name.substr(at + 5, 2), month) &&
+           ReadDigits(name.substr(at + 8, 2), day) && TryEncodeDate(year, month, day, date);
+}
+
+}  // namespace
+
+bool LogFileNameDate(TLogFileKind kind, TStringView name, double& date, TString* database) {
+    const size_t length = name.size();
+    if (length < 4 || StrUpper(name.substr(length - 4)) != u".LOG") return false;
+    const auto underscores = static_cast<size_t>(std::count(name.begin(), name.end(), u'_'));
+    switch (kind) {
+        case TLogFileKind::lfSystem:
+            if (!(StartsNoCase(name, u"System_") || StartsNoCase(name, u"Data_")) || underscores != 3 || length < 19)
+                return false;
+            return ReadFileDate(name, length - 14, date);
+        case TLogFileKind::lfWeb:
+            if (!StartsNoCase(name, u"Web_") || underscores != 3 || length < 18) return false;
+            return ReadFileDate(name, 4, date);
+        case TLogFileKind::lfDatabase: {
+            if (!StartsNoCase(name, u"Data_") || underscores != 4 || length < 21) return false;
+            TStringView part = name.substr(5, length - 20);
+            if (const size_t at = part.find(u'@'); at != TStringView::npos) part = part.substr(0, at);
+            const TString trimmed = StrTrim(part);
+            if (trimmed.empty() || !ReadFileDate(name, length - 14, date)) return false;
+            if (database) *database = trimmed;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TLog::DeleteFiles(const std::function<bool(TStringView name)>& take, int32_t& count) {
+    namespace fs = std::filesystem;
+    count = 0;
+    const TString directory = FileToSlash(LogSettings().LogDirectory());
+    if (StrTrim(directory).empty()) return false;
+    const fs::path root(StrToUtf8(directory));
+    std::error_code error;
+    if (!fs::is_directory(root, error)) return false;
+    if (!FLock.BeginWrite()) return false;
+    try {
+        for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+            const fs::path& path = it->path();
+            const std::string file = path.filename().string();
+            std::error_code ignored;
+            if (file.starts_with('.') || !fs::is_regular_file(it->symlink_status(ignored))) continue;
+            if (!take(Utf8ToStr(file))) continue;
+            ++count;
+            fs::remove(path, ignored);
+        }
+    } catch (...) {
+        FLock.EndWrite();
+        throw;
+    }
+    FLock.EndWrite();
+    return true;
 }
 
 TLog& Log() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,13 @@ public:
     void AddWeb(THttpServerContext* context, const THttpCommandStrings* output);
     void AddWeb(const TStringList& textLines, const std::vector<std::string>& jsonLines);
 
+    // Deletes the ordinary files of the log directory (no directories, links or hidden files)
+    // whose names take accepts, holding the lock for writing while it walks and deletes, so no
+    // entry is appended to a file as it goes; the lock is free again on return. count is the number
+    // of files whose deletion was tried: a file that stays (read-only, locked) is counted too.
+    // False, with nothing deleted, when the log directory is blank or does not exist.
+    bool DeleteFiles(const std::function<bool(TStringView name)>& take, int32_t& count);
+
 private:
     // Whether an entry of this kind would go anywhere, so that none is built for nothing.
     bool Wanted(THttpCommandKind kind) const;
@@ -56,6 +65,23 @@ private:
     std::atomic<bool> FConsoleActive{false};
     TLock FLock;
 };
+
+// The dated log files as the delete commands choose them.
+enum class TLogFileKind {
+    // System_YYYY_MM_DD.log and Data_YYYY_MM_DD.log (commands without a database).
+    lfSystem,
+    // Data_<database>[@<user>]_YYYY_MM_DD.log.
+    lfDatabase,
+    // Web_YYYY_MM_DD.log.
+    lfWeb
+};
+
+// The day (midnight) a log file name of that kind carries. False for a name of another kind or
+// form (the wrong number of "_", too short, not ending in ".log") and for a day that does not
+// exist (month 13, February 30). For lfDatabase, database is the trimmed database part, the text
+// before the first "@" of the part between "Data_" and the date, which must not be empty; a
+// database or user name holding "_" makes a name no delete takes.
+bool LogFileNameDate(TLogFileKind kind, TStringView name, double& date, TString* database = nullptr);
 
 // The process's log; one without console output unless start-up set another. Safe to call from
 // any thread.

@@ -17,6 +17,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/texts/TextList.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
@@ -78,6 +79,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         const bool calculations = !command.Given(u"Calculations") || command.Bool(u"Calculations");
         const bool commands = !command.Given(u"Commands") || command.Bool(u"Commands");
         const bool commandGroups = !command.Given(u"CommandGroups") || command.Bool(u"CommandGroups");
+        const bool texts = !command.Given(u"Texts") || command.Bool(u"Texts");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         // Trees are listed only within the dimensions, subtrees only within their trees.
         const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
@@ -88,8 +90,8 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         command.InitRecords();
         int32_t rows = 0;
         // Tables with their fields and subtables come first, then dimensions with their trees, formulas
-        // and distributions, then links, calculations, commands and command groups; the lists of
-        // scripts and texts join with their subsystems.
+        // and distributions, then links, calculations, commands, command groups and texts; the list of
+        // scripts joins with its subsystem.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
@@ -182,6 +184,12 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
             for (const TIdentifier* group :
                  database.CommandGroups().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
                 WriteTreeRow(command, 2, u"CommandGroup", group->Name(), false, rows);
+        }
+        if (texts && database.Texts().Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderTexts", u"Texts", false, rows);
+            for (const TIdentifier* text :
+                 database.Texts().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"Text", text->Name(), false, rows);
         }
         if (variables && database.Variables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);

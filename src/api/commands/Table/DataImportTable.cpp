@@ -1,4 +1,5 @@
 #include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Table/TableCommands.h"
 #include "api/commands/Table/TableOperation.h"
 #include "model/tables/TableTextImport.h"
 

@@ -1,4 +1,5 @@
 #include "api/commands/Table/Link/LinkCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/links/LinkList.h"
 

@@ -1,0 +1,220 @@
+// Save and load of a database's texts: 10,000 texts of 20 lines each (with captions and one role
+// and one user entry), saved as a database save writes them (the list file, then one object file
+// per text, synced to disk) and loaded as a database load reads them into a database of its own.
+// Both modes of the server's "Parallel" setting. Goal: at least 20,000 texts per second each way
+// with Parallel on; the counter goal_ratio gives the speed as a share of it.
+//
+// Checked: the load answers true with every text back under its number and name, the lines and
+// captions are the ones saved (a checksum over all of them), and the permissions are back. A
+// wrong answer is reported with SkipWithError, and the program then exits with 1.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "BenchReporter.h"
+#include "command/CommandHost.h"
+#include "database/Database.h"
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
+#include "model/texts/Text.h"
+#include "model/texts/TextList.h"
+#include "security/Role.h"
+#include "security/RoleList.h"
+#include "security/User.h"
+#include "security/UserList.h"
+
+namespace molvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTexts = 10000;
+constexpr int kLines = 20;
+constexpr double kGoalTextsPerSecond = 20000;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class TBenchHost : public TCommandHost {
+public:
+    explicit TBenchHost(bool parallel) : FParallel(parallel) {}
+    bool Parallel() const override { return FParallel; }
+
+private:
+    bool FParallel;
+};
+
+// The checksum of every text's number, name, captions and lines, the same for the saved and the
+// loaded list when nothing was lost.
+uint64_t Checksum(const TTextList& texts) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < texts.Count(); ++i) {
+        const TText& text = texts.Text(i);
+        uint64_t h = static_cast<uint64_t>(text.Number()) * 1000003u ^ StrUpperTrimHash(text.Name());
+        for (size_t c = 0; c < 10; ++c) h = h * 31 + std::hash<TString>{}(text.Caption(c));
+        for (const TString& line : text.Lines()) h = h * 131 + std::hash<TString>{}(line);
+        sum += h * (i + 1);
+    }
+    return sum;
+}
+
+// A database in a directory of its own with the role Planner, the user Ann and the texts.
+class TTextWorld {
+public:
+    TTextWorld() {
+        std::string pattern = (fs::temp_directory_path() / "bench_texts-XXXXXX").string();
+        Dir = ::mkdtemp(pattern.data());
+        // What a database's creation makes; the object files go into them.
+        for (const char* folder : {"Roles", "Users", "Texts"}) fs::create_directory(Dir / folder);
+        Saved = MakeDatabase();
+        auto role = std::make_unique<TRole>();
+        role->SetName(u"Planner");
+        TRole& planner = static_cast<TRole&>(Saved->Roles().InsertIdentifier(std::move(role)));
+        auto user = std::make_unique<TUser>();
+        user->SetName(u"Ann");
+        user->SetRole(&planner);
+        TUser& ann = static_cast<TUser&>(Saved->Users().InsertIdentifier(std::move(user)));
+        TTextList& texts = Saved->Texts();
+        for (int t = 0; t < kTexts; ++t) {
+            auto text = std::make_unique<TText>(*Saved);
+            const TString number = IntToStr(t);
+            text->SetName(u"Text " + number);
+            text->SetCaption(0, u"Caption of text " + number);
+            TStringList lines;
+            for (int l = 0; l < kLines; ++l)
+                lines.push_back(u"Line " + IntToStr(l) + u" of text " + number + u": some words to fill it up.");
+            text->SetLines(std::move(lines));
+            TText& inserted = texts.Insert(std::move(text));
+            inserted.RolePermissions().SetPermission({&planner}, TPermission::pmWrite);
+            inserted.UserPermissions().SetPermission({&ann}, TPermission::pmRead);
+        }
+        Expected = Checksum(texts);
+        // The roles and users the text files name, as a database load reads them first.
+        THttpCommandStrings output;
+        if (!Saved->Roles().SaveFile(output) || !Saved->Users().SaveFile(output)) Error = Lines(output);
+        Commit();
+    }
+    ~TTextWorld() {
+        Saved.reset();
+        std::error_code ignored;
+        fs::remove_all(Dir, ignored);
+    }
+
+    std::unique_ptr<TDatabase> MakeDatabase() const {
+        auto database = std::make_unique<TDatabase>(0.0, 1);
+        database->SetName(u"Bench");
+        database->SetDirectory(Utf8ToStr(Dir.string()));
+        return database;
+    }
+
+    // What a database save's commit does: the .temp files replace the .tdat files.
+    void Commit() const {
+        for (const auto& entry : fs::recursive_directory_iterator(Dir)) {
+            const fs::path& path = entry.path();
+            if (path.extension() != ".temp") continue;
+            fs::path target = path;
+            fs::rename(path, target.replace_extension(".tdat"));
+        }
+    }
+
+    static std::string Lines(const THttpCommandStrings& output) {
+        std::string text;
+        for (const TString& line : output.Lines()) text += StrToUtf8(line) + "\n";
+        return text;
+    }
+
+    fs::path Dir;
+    std::unique_ptr<TDatabase> Saved;
+    uint64_t Expected = 0;
+    std::string Error;
+};
+
+TTextWorld& World() {
+    static TTextWorld world;
+    return world;
+}
+
+void BM_SaveTexts(benchmark::State& state) {
+    TTextWorld& world = World();
+    if (!world.Error.empty()) return state.SkipWithError(world.Error.c_str());
+    SetCommandHost(std::make_shared<TBenchHost>(state.range(0) != 0));
+    double seconds = 0;
+    for (auto _ : state) {
+        THttpCommandStrings output;
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = world.Saved->Texts().SaveFile(output);
+        const double took = Seconds(start);
+        seconds += took;
+        state.SetIterationTime(took);
+        if (!saved) {
+            SetCommandHost(nullptr);
+            return state.SkipWithError(TTextWorld::Lines(output).c_str());
+        }
+    }
+    world.Commit();
+    SetCommandHost(nullptr);
+    const double perSecond = kTexts * static_cast<double>(state.iterations()) / seconds;
+    state.counters["texts_per_second"] = perSecond;
+    state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
+}
+BENCHMARK(BM_SaveTexts)->ArgName("parallel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LoadTexts(benchmark::State& state) {
+    TTextWorld& world = World();
+    if (!world.Error.empty()) return state.SkipWithError(world.Error.c_str());
+    SetCommandHost(std::make_shared<TBenchHost>(state.range(0) != 0));
+    std::unique_ptr<TDatabase> loaded = world.MakeDatabase();
+    THttpCommandStrings output;
+    if (!loaded->Roles().LoadFile(output) || !loaded->Users().LoadFile(output)) {
+        SetCommandHost(nullptr);
+        return state.SkipWithError(TTextWorld::Lines(output).c_str());
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = loaded->Texts().LoadFile(output);
+        const double took = Seconds(start);
+        seconds += took;
+        state.SetIterationTime(took);
+        if (!ok) break;
+    }
+    SetCommandHost(nullptr);
+    const TTextList& texts = loaded->Texts();
+    if (!output.Empty() || texts.Count() != static_cast<size_t>(kTexts) || Checksum(texts) != world.Expected)
+        return state.SkipWithError(
+            ("the loaded texts differ from the saved ones\n" + TTextWorld::Lines(output)).c_str());
+    const TUser* ann = loaded->Users().FindUser(u"Ann");
+    const TText& last = texts.Text(texts.Count() - 1);
+    if (ann == nullptr || last.UserPermissions().ReadWritePermission(*ann) != TPermission::pmRead ||
+        last.RolePermissions().ReadWritePermission(ann->Role()) != TPermission::pmWrite)
+        return state.SkipWithError("the permissions did not come back");
+    const double perSecond = kTexts * static_cast<double>(state.iterations()) / seconds;
+    state.counters["texts_per_second"] = perSecond;
+    state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
+}
+BENCHMARK(BM_LoadTexts)->ArgName("parallel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// After what the console reporter prints: the figures against the goal.
+class TTextsReporter : public TFigureReporter {
+    void PrintFigures() override {
+        std::printf("\n%d texts of %d lines saved and loaded (goal %.0f texts/s each way with Parallel on):\n", kTexts,
+                    kLines, kGoalTextsPerSecond);
+        for (const Run& run : Runs())
+            if (run.run_type == Run::RT_Iteration)
+                std::printf("  %-28s %9.0f texts/s (%.2f of the goal)\n",
+                            (run.run_name.function_name + "/" + run.run_name.args).c_str(),
+                            Figure(run, "texts_per_second"), Figure(run, "goal_ratio"));
+    }
+};
+
+}  // namespace
+}  // namespace molvex
+
+int main(int argc, char** argv) { return molvex::RunBenchmarks<molvex::TTextsReporter>(argc, argv); }

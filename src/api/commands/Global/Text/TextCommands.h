@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "api/commands/CaptionDeclarations.h"
+#include "api/commands/CommandDeclarations.h"
+#include "database/Database.h"
+#include "model/texts/TextList.h"
+
+namespace molvex {
+
+inline constexpr char16_t kTextParameterText[] = u"Name of the text ([Text]).";
+
+// TEXT with the given properties, for the commands that name a new text, one existing text or
+// a comma list of them.
+inline TParameterDeclaration TextParameter(THttpCommandParameterPropertySet properties) {
+    return {u"Text", THttpCommandParameterKind::pkString, properties, nullptr, nullptr, kTextParameterText};
+}
+
+// The one existing text a command works on.
+inline TParameterDeclaration ExistingTextParameter() {
+    using PP = THttpCommandParameterProperty;
+    return TextParameter({PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper});
+}
+
+// The record of one text: "Show Text" declares it, the others answer with it.
+inline std::vector<TFieldDeclaration> TextFields() {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields = {{u"Text", FK::fkString, {}, u"Name of the text."}};
+    AddCaptionFields(fields);
+    fields.push_back({u"Lines", FK::fkInteger, {}, u"Number of lines of the text."});
+    fields.push_back({u"Permission", FK::fkString, {}, u"Text permissions of the actual user."});
+    return fields;
+}
+
+// A command that hands itself to one operation of the database's text list.
+template <auto Operation>
+void RunTextOperation(TDatabase& database, TDataCommand& command) {
+    (database.Texts().*Operation)(command);
+}
+
+}  // namespace molvex

@@ -1,0 +1,147 @@
+#include "model/texts/Text.h"
+
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/FileReader.h"
+#include "foundation/FileWriter.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "security/User.h"
+#include "security/UtilPermission.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr char16_t kTextSection[] = u"Text";
+
+// The entries of a permission section. A number that names no role or user any more, and a
+// permission that is neither Read nor Write, are read past and dropped: the list never holds an
+// entry without its object or with None.
+template <typename TAdd>
+bool LoadPermissions(TFileReader& reader, TAdd add) {
+    int32_t count = 0;
+    if (!reader.ReadInteger(count) || count < 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t number = 0;
+        TString name;
+        if (!reader.ReadInteger(number) || !reader.ReadString(name)) return false;
+        const TPermission permission = ParseReadWritePermission(name);
+        if (permission == TPermission::pmRead || permission == TPermission::pmWrite) add(number, permission);
+    }
+    return true;
+}
+
+}  // namespace
+
+TText::TText(TModelDatabase& database)
+    : FDatabase(database),
+      FRolePermissions(std::make_unique<TRolePermissionList>(*this, database)),
+      FUserPermissions(std::make_unique<TUserPermissionList>(*this, database)) {}
+
+void TText::Assign(const TText& text) {
+    SetCaptions(text.Captions());
+    FLines = text.FLines;
+}
+
+TPermission TText::Permission(const TUser* user) const {
+    if (user == nullptr) return TPermission::pmNone;
+    return MaxReadWritePermission(FRolePermissions->ReadWritePermission(user->Role()),
+                                  FUserPermissions->ReadWritePermission(*user));
+}
+
+TString TText::PermissionString(const TUser* user) const { return PermissionName(Permission(user)); }
+
+bool TText::CheckRead(TDataCommand& command) const {
+    const TPermission permission = Permission(CommandUser(command));
+    if (permission == TPermission::pmRead || permission == TPermission::pmWrite) return true;
+    command.Output().Error(u"No read permission.");
+    command.Output().Value(u"Text", TStringView(Name()));
+    return false;
+}
+
+bool TText::CheckWrite(TDataCommand& command) const {
+    if (Permission(CommandUser(command)) == TPermission::pmWrite) return true;
+    command.Output().Error(u"No write permission.");
+    command.Output().Value(u"Text", TStringView(Name()));
+    return false;
+}
+
+void TText::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
+    command.WriteInteger(static_cast<int32_t>(FLines.size()));
+    command.WriteString(PermissionString(CommandUser(command)));
+}
+
+void TText::ShowText(TDataCommand& command) const {
+    command.Guarded(u"B355E160-88F6-40E1-9710-9A77A25A290D", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteRecord(command);
+        command.EndRecords(1);
+    });
+}
+
+void TText::GetText(TDataCommand& command) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    for (const TString& line : FLines) command.WriteString(line);
+    command.EndRecords(static_cast<int32_t>(FLines.size()));
+}
+
+void TText::SetText(TDataCommand& command) {
+    TString text;
+    for (const TString& line : command.Texts(u"Line")) {
+        text += line;
+        text += u"\r\n";
+    }
+    // Trailing blanks, line breaks and other control characters go, as a text editor's save would.
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] <= u' ') --end;
+    text.resize(end);
+    TStringList lines;
+    if (!text.empty()) StrSplitLines(text, lines);
+    FLines = std::move(lines);
+    command.Output().Ok();
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool TText::SaveFile(THttpCommandStrings& output) const {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Texts", Number(), u"temp");
+    return SaveCaptionedFile(output, path, *this, [&](TFileWriter& writer) {
+        TString text;
+        for (const TString& line : FLines) {
+            text += line;
+            text += u"\r\n";
+        }
+        writer.WriteString(kTextSection);
+        writer.WriteString(text);
+        FRolePermissions->SaveSection(writer);
+        FUserPermissions->SaveSection(writer);
+    });
+}
+
+// A text listed without its own file keeps no lines, empty captions and no permissions.
+bool TText::LoadFile(THttpCommandStrings& output) {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Texts", Number(), u"tdat");
+    return LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
+        if (section == kTextSection) {
+            TString text;
+            if (!reader.ReadString(text)) return false;
+            TStringList lines;
+            StrSplitLines(text, lines);
+            FLines = std::move(lines);
+        } else if (section == kRolePermissionsSection) {
+            return LoadPermissions(
+                reader, [&](int32_t number, TPermission permission) { FRolePermissions->AddRole(number, permission); });
+        } else if (section == kUserPermissionsSection) {
+            return LoadPermissions(
+                reader, [&](int32_t number, TPermission permission) { FUserPermissions->AddUser(number, permission); });
+        }
+        return !reader.Failed();
+    });
+}
+
+}  // namespace molvex

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include "command/Identifier.h"
+#include "security/RolePermissionList.h"
+#include "security/UserPermissionList.h"
+
+namespace molvex {
+
+class TDataCommand;
+class THttpCommandStrings;
+class TModelDatabase;
+class TUser;
+
+// A named multi-line text of a database, which users read and write as far as their role's or
+// their own entry (the higher of the two) allows; system administrators always may.
+class TText : public TIdentifier {
+public:
+    explicit TText(TModelDatabase& database);
+
+    TModelDatabase& Database() const { return FDatabase; }
+    TRolePermissionList& RolePermissions() const { return *FRolePermissions; }
+    TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
+    const TStringList& Lines() const { return FLines; }
+    void SetLines(TStringList lines) { FLines = std::move(lines); }
+
+    // The lines and the captions; not the name, the number or the permissions.
+    void Assign(const TText& text);
+    // pmWrite, pmRead or pmNone: the higher of the role's and the user's own entry.
+    TPermission Permission(const TUser* user) const;
+    // "Write", "Read" or "None" for the user.
+    TString PermissionString(const TUser* user) const;
+    // False with "No read permission." / "No write permission." and Text=<name>.
+    bool CheckRead(TDataCommand& command) const;
+    bool CheckWrite(TDataCommand& command) const;
+
+    void WriteRecord(TDataCommand& command) const;
+    void ShowText(TDataCommand& command) const;
+    void GetText(TDataCommand& command) const;
+    // The LINE values in input order, cut of trailing blanks and line breaks, become the lines.
+    void SetText(TDataCommand& command);
+
+    // Texts/<number>.temp, and Texts/<number>.tdat when it exists.
+    bool SaveFile(THttpCommandStrings& output) const;
+    bool LoadFile(THttpCommandStrings& output);
+
+private:
+    TModelDatabase& FDatabase;
+    std::unique_ptr<TRolePermissionList> FRolePermissions;
+    std::unique_ptr<TUserPermissionList> FUserPermissions;
+    TStringList FLines;
+};
+
+}  // namespace molvex
