@@ -2,7 +2,11 @@
 // reads back from such files and from files written by hand.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -444,6 +448,50 @@ TEST(TableTextFormat, NumbersAndDates) {
     EXPECT_EQ(item, u"07:05:09");
     EXPECT_FALSE(TableTextReadTime(u"24:00:00", u"HH:MM:SS", item));
     EXPECT_EQ(TableTextTime(u"07:05:09", u"HH-MM-SS"), u"07-05-09");
+}
+
+// The number text as printf's %.15G gives it, exponent unpadded and without "+": the fast
+// formatter must write exactly these bytes.
+std::string PrintfNumber(double value) {
+    if (value == 0) return "0";
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    std::string text = buffer;
+    const size_t e = text.find('E');
+    if (e == std::string::npos) return text;
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, exponent[0] == '+' || exponent[0] == '-' ? 1 : 0);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return text.substr(0, e) + "E" + (negative ? "-" : "") + exponent;
+}
+
+TEST(TableTextFormat, NumbersMatchPrintfGeneralFormat) {
+    std::vector<double> values = {0.5, -0.5, 1e15, -1e15, 1e15 - 1, 1e15 + 2, 999999999999999.5, 1e16, 1e21,
+                                  1e22, 1e23, 0.0001, 0.00009999999999999999, 9.999999999999995e14,
+                                  std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(), 9007199254740993.0, 0.1, 1.0 / 3};
+    for (int e = -30; e <= 30; ++e) values.push_back(std::pow(10.0, e));
+    std::mt19937_64 random(20240613);
+    std::uniform_int_distribution<int64_t> integers(-2000000000000000, 2000000000000000);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> exponents(-320, 308);
+    for (int i = 0; i < 400000; ++i) {
+        values.push_back(static_cast<double>(integers(random)));
+        values.push_back(static_cast<double>(integers(random) % 100000000) / 100);
+        values.push_back(static_cast<double>(integers(random) % 2000000) + 0.5);
+        values.push_back(unit(random) * std::pow(10.0, exponents(random)));
+        values.push_back(std::bit_cast<double>(random()));
+    }
+    size_t failures = 0;
+    for (const double value : values) {
+        if (!std::isfinite(value)) continue;
+        const std::string expected = PrintfNumber(value);
+        const std::string actual = StrToUtf8(TableTextNumber(value, u'.'));
+        if (actual != expected && ++failures <= 10) ADD_FAILURE() << std::hexfloat << value << ": " << actual << " != " << expected;
+    }
+    EXPECT_EQ(failures, 0u);
 }
 
 }  // namespace
