@@ -394,6 +394,53 @@ TEST_F(TableText, ImportTakesEveryMatchingFileAndClearsOnce) {
     EXPECT_EQ(Records(*Sales), "North:2024-03=1/0/|South:2024-03=2/0/");
 }
 
+// A file long enough to be read in blocks and settled on the pool, with an unknown item (line
+// 5000), a bad number (9001), a blank line (15000) and a bracketed unknown item (17000), its 12
+// keys (Region and Month cycle together) added up: every
+// answer and record must be those of the line-by-line import, which a Contains text (every line
+// holds "2024") forces.
+TEST_F(TableText, ImportOfALargeFileAnswersAsLineByLine) {
+    const char* regions[] = {"North", "South", "East", "West"};
+    std::string file = "Region\tMonth\tAmount\n";
+    for (int line = 1; line <= 20000; ++line) {
+        const std::string month = "2024-" + std::string(line % 12 < 9 ? "0" : "") + std::to_string(line % 12 + 1);
+        const std::string region = line == 5000 ? "Nord" : line == 17000 ? "[Ost]" : regions[line % 4];
+        const std::string amount = line == 9001 ? "x1" : std::to_string(line);
+        file += line == 15000 ? " \n" : region + "\t" + month + "\t" + amount + "\n";
+    }
+    WriteFile("large.txt", file);
+    const auto import = [&](TStringList options, bool lineByLine) {
+        Sales->Storage().Clear();
+        TStringList input = {u"Table=Sales", u"File=large.txt", u"Headers=1", u"Add=TRUE",
+                             u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"};
+        input.insert(input.end(), options.begin(), options.end());
+        if (lineByLine) input.push_back(u"Contains=2024");
+        const std::string answer = Import(std::move(input));
+        return answer + "#" + Records(*Sales);
+    };
+    const struct {
+        TStringList Options;
+        std::string Answer;
+    } cases[] = {
+        {{u"IgnoreErrors=TRUE"}, "OK|large.txt: New=12|large.txt: Records=19996|large.txt: Errors=3|"
+                                 "large.txt: DoubleSum=199963999#"},
+        // Line numbers count the header.
+        {{}, "Error: Item not found.|File=large.txt|Dimension=Region|Item=Nord|Line=5001||Nord->2024-09->5000#"},
+        {{u"IgnoreErrors=TRUE", u"MaxRecords=12000"},
+         "OK|large.txt: New=12|large.txt: Records=11998|large.txt: Errors=2|large.txt: DoubleSum="},
+        {{u"MaxRecords=4999"}, "OK|large.txt: New=12|large.txt: Records=4999|large.txt: Errors=0|"},
+        // A created item is found by the lines after it.
+        {{u"CreateItems=TRUE", u"IgnoreErrors=TRUE"}, "OK|large.txt: New=14|large.txt: Records=19998|"
+                                                       "large.txt: Errors=1|"},
+    };
+    for (const auto& c : cases) {
+        const std::string blocks = import(c.Options, false);
+        EXPECT_TRUE(blocks.starts_with(c.Answer)) << blocks.substr(0, 300);
+        EXPECT_EQ(blocks, import(c.Options, true));
+    }
+    EXPECT_EQ(Region.Items().FindItem(u"Nord")->Name(), u"Nord");
+}
+
 // A user restricted to North fails a South line as Set Record would, and creates no item in a
 // dimension the user may not write.
 TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
