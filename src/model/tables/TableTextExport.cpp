@@ -6,6 +6,7 @@
 #include "command/DataCommand.h"
 #include "command/UtilImportExport.h"
 #include "foundation/TextWriter.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
@@ -97,9 +98,10 @@ void TTableTextExport::ExportTable(const TRecordRequest& request, TDataCommand& 
 
 namespace {
 
-// The names of a dimension's items by number, for the records' keys: an array over the numbers
-// from the first item to the last, as long as they run without large gaps, otherwise the list's
-// search.
+// The names of a dimension's items by number, for the records' keys: an index over the numbers
+// from the first item to the last (a date dimension's numbers run sparsely over the calendar),
+// and the list's search only where that span is too wide to index. Read-only once built, so the
+// workers of an export share it.
 class TItemNames {
 public:
     explicit TItemNames(const TDimension* dimension) : FDimension(dimension) {
@@ -108,67 +110,31 @@ public:
         if (list.empty()) return;
         FFirst = list.front()->Number();
         const int64_t span = int64_t(list.back()->Number()) - FFirst + 1;
-        if (span > int64_t(list.size()) * 4 + 4096) return;
-        FByNumber.assign(static_cast<size_t>(span), nullptr);
-        for (const auto& item : list) FByNumber[static_cast<size_t>(item->Number() - FFirst)] = item.get();
+        if (span > std::max(int64_t(list.size()) * 4, kMaxSpan)) return;
+        FPositions.assign(static_cast<size_t>(span), 0);
+        for (size_t i = 0; i < list.size(); ++i)
+            FPositions[static_cast<size_t>(list[i]->Number() - FFirst)] = static_cast<uint32_t>(i + 1);
     }
 
     const TIdentifier* Find(int32_t number) const {
         if (!FDimension) return nullptr;
-        if (FByNumber.empty()) return FDimension->Items().FindIdentifier(number);
+        if (FPositions.empty()) return FDimension->Items().FindIdentifier(number);
         const int64_t offset = int64_t(number) - FFirst;
-        return offset >= 0 && offset < int64_t(FByNumber.size()) ? FByNumber[static_cast<size_t>(offset)] : nullptr;
+        if (offset < 0 || offset >= int64_t(FPositions.size())) return nullptr;
+        const uint32_t position = FPositions[static_cast<size_t>(offset)];
+        return position > 0 ? FDimension->Items().List()[position - 1].get() : nullptr;
     }
 
 private:
+    static constexpr int64_t kMaxSpan = int64_t{1} << 23;
     const TDimension* FDimension;
     int32_t FFirst = 0;
-    std::vector<const TIdentifier*> FByNumber;
+    std::vector<uint32_t> FPositions;
 };
 
-// The lines go into one text that is handed to the file in large blocks; the file's writer adds
-// the last line break of a block, the ones between lines are the block's own.
-class TBlockWriter {
-public:
-    bool Open(TDataCommand& command, TStringView file, TTextEncoding coding) {
-        TString path;
-        if (!DatabaseFilePath(command.Output(), command.Database().get(), file, path)) return false;
-        FBlock.reserve(kBlockSize + 4096);
-        if (FWriter.Open(path, coding, true)) return true;
-        ExportError(command.Output(), FWriter.Error());
-        return false;
-    }
-    // The line being built: the caller appends to it, then ends it.
-    TString& Line() { return FBlock; }
-    void BeginLine() {
-        if (FLines > 0) FBlock += u"\r\n";
-    }
-    void EndLine() {
-        ++FLines;
-        if (FBlock.size() >= kBlockSize) Flush();
-    }
-    bool Good() const { return FWritten; }
-    bool Finish() {
-        Flush();
-        return FWriter.Close() && FWritten;
-    }
-    const TString& Error() const { return FWriter.Error(); }
-
-private:
-    static constexpr size_t kBlockSize = 1 << 18;
-
-    void Flush() {
-        if (FLines == 0) return;
-        if (FWritten) FWritten = FWriter.WriteLine(FBlock);
-        FBlock.clear();
-        FLines = 0;
-    }
-
-    TTextWriter FWriter;
-    TString FBlock;
-    size_t FLines = 0;
-    bool FWritten = true;
-};
+// Records gathered in key order, then written in parts formatted on the shared pool.
+constexpr size_t kBlockRecords = 65536;
+constexpr size_t kPartRecords = 2048;
 
 }  // namespace
 
@@ -180,26 +146,25 @@ void TTableTextExport::ExportFile(TDataCommand& command, const TTableExportOptio
         for (int32_t f = 0; f < storage.DoublesCount(); ++f) fields.emplace_back(TStorageFieldKind::fkDouble, f);
         for (int32_t f = 0; f < storage.StringsCount(); ++f) fields.emplace_back(TStorageFieldKind::fkString, f);
     }
-    TBlockWriter writer;
-    if (!writer.Open(command, options.File, options.Coding)) return;
+    TString path;
+    if (!DatabaseFilePath(command.Output(), command.Database().get(), options.File, path)) return;
+    TTextWriter writer;
+    if (!writer.Open(path, options.Coding, true)) return ExportError(command.Output(), writer.Error());
     const char16_t separator = options.FieldSeparator;
     const bool quoted = options.Quoted;
 
-    // Per level the dimension and how its names are written; the last item's text is kept, as
-    // neighbouring records mostly share their leading items.
+    // Per level the dimension and how its names are written.
     struct TLevel {
         const TDimension* Dimension = nullptr;
         bool Day = false;
         bool Second = false;
-        int32_t Item = std::numeric_limits<int32_t>::min();
-        TString Text;
-        TStringView View;
     };
     const TDimensionList& dimensions = FTable.Database().Dimensions();
-    std::vector<TLevel> levels(static_cast<size_t>(storage.DimensionsCount()));
+    const size_t levelCount = static_cast<size_t>(storage.DimensionsCount());
+    std::vector<TLevel> levels(levelCount);
     std::vector<TItemNames> names;
-    names.reserve(levels.size());
-    for (size_t level = 0; level < levels.size(); ++level) {
+    names.reserve(levelCount);
+    for (size_t level = 0; level < levelCount; ++level) {
         TLevel& entry = levels[level];
         entry.Dimension = static_cast<const TDimension*>(
             dimensions.FindIdentifier(storage.Dimension(static_cast<int32_t>(level)).Number));
@@ -208,9 +173,9 @@ void TTableTextExport::ExportFile(TDataCommand& command, const TTableExportOptio
             entry.Dimension && entry.Dimension->Kind() == TDimensionKind::dkSecond && !options.SecondFormat.empty();
         names.emplace_back(entry.Dimension);
     }
+    bool written = true;
     if (options.Header) {
-        writer.BeginLine();
-        TString& line = writer.Line();
+        TString line;
         bool first = true;
         const auto name = [&](TStringView text) {
             if (!first) line += separator;
@@ -221,57 +186,93 @@ void TTableTextExport::ExportFile(TDataCommand& command, const TTableExportOptio
         for (const auto& [kind, index] : fields)
             name(kind == TStorageFieldKind::fkDouble ? storage.Doubles()[static_cast<size_t>(index)].Name
                                                      : storage.Strings()[static_cast<size_t>(index)].Name);
-        writer.EndLine();
+        written = writer.WriteLine(line);
     }
 
+    // A part's lines, each but the last followed by a line break (the writer adds that one). Its
+    // own last-item texts: neighbouring records mostly share their leading items.
+    std::vector<int32_t> blockItems;
+    std::vector<uint32_t> blockRecords;
+    blockItems.reserve(kBlockRecords * levelCount);
+    blockRecords.reserve(kBlockRecords);
+    std::vector<TString> parts((kBlockRecords + kPartRecords - 1) / kPartRecords);
+    const auto format = [&](size_t part) {
+        TString& text = parts[part];
+        text.clear();
+        std::vector<int32_t> lastItem(levelCount, std::numeric_limits<int32_t>::min());
+        std::vector<TString> ownText(levelCount);
+        std::vector<TStringView> levelText(levelCount);
+        const size_t end = std::min(blockRecords.size(), (part + 1) * kPartRecords);
+        for (size_t r = part * kPartRecords; r < end; ++r) {
+            if (r > part * kPartRecords) text += u"\r\n";
+            const int32_t* items = blockItems.data() + r * levelCount;
+            for (size_t level = 0; level < levelCount; ++level) {
+                if (lastItem[level] != items[level]) {
+                    lastItem[level] = items[level];
+                    const TLevel& entry = levels[level];
+                    const TIdentifier* item = names[level].Find(items[level]);
+                    if (item && !entry.Day && !entry.Second) {
+                        levelText[level] = item->Name();
+                    } else {
+                        TString& own = ownText[level];
+                        own = item ? item->Name() : IntToStr(items[level]);
+                        if (entry.Day) own = TableTextDate(own, options.DayFormat);
+                        if (entry.Second) own = TableTextTime(own, options.SecondFormat);
+                        levelText[level] = own;
+                    }
+                }
+                if (level > 0) text += separator;
+                AppendTextField(text, levelText[level], options.Brackets, quoted);
+            }
+            const uint32_t record = blockRecords[r];
+            for (const auto& [kind, index] : fields) {
+                text += separator;
+                if (kind == TStorageFieldKind::fkDouble)
+                    AppendTableTextNumber(text, storage.DoubleValue(record, index), options.DecimalSeparator);
+                else
+                    AppendTextField(text, TableTextString(storage.StringValue(record, index)), false, quoted);
+            }
+        }
+    };
+    const auto flush = [&] {
+        if (blockRecords.empty()) return;
+        const size_t count = (blockRecords.size() + kPartRecords - 1) / kPartRecords;
+        ForEachPartInOrder(count, format, [&](size_t part) {
+            written = writer.WriteLine(parts[part]);
+            return written;
+        });
+        blockItems.clear();
+        blockRecords.clear();
+    };
+
     int64_t counted = 0;
-    int64_t written = 0;
-    bool done = false;
+    int64_t taken = 0;
+    bool done = !written;
     storage.Order();
-    storage.Walk([&](int32_t level, int32_t item) { return !done && (!selection || selection->Admits(level, item)); },
-                 [&](const int32_t* items, uint32_t record) {
-                     if (done || (selection && !selection->CheckFields(items, record))) return;
-                     if (!options.Nulls) {
-                         const bool empty = std::all_of(fields.begin(), fields.end(), [&](const auto& field) {
-                             return field.first == TStorageFieldKind::fkDouble
-                                        ? storage.DoubleValue(record, field.second) == 0
-                                        : storage.StringValue(record, field.second).empty();
-                         });
-                         if (empty) return;
-                     }
-                     if (++counted < options.StartRecord) return;
-                     writer.BeginLine();
-                     TString& line = writer.Line();
-                     for (size_t level = 0; level < levels.size(); ++level) {
-                         TLevel& entry = levels[level];
-                         if (entry.Item != items[level]) {
-                             entry.Item = items[level];
-                             const TIdentifier* item = names[level].Find(items[level]);
-                             if (item && !entry.Day && !entry.Second) {
-                                 entry.View = item->Name();
-                             } else {
-                                 entry.Text = item ? item->Name() : IntToStr(items[level]);
-                                 if (entry.Day) entry.Text = TableTextDate(entry.Text, options.DayFormat);
-                                 if (entry.Second) entry.Text = TableTextTime(entry.Text, options.SecondFormat);
-                                 entry.View = entry.Text;
-                             }
-                         }
-                         if (level > 0) line += separator;
-                         AppendTextField(line, entry.View, options.Brackets, quoted);
-                     }
-                     for (const auto& [kind, index] : fields) {
-                         line += separator;
-                         if (kind == TStorageFieldKind::fkDouble)
-                             AppendTableTextNumber(line, storage.DoubleValue(record, index), options.DecimalSeparator);
-                         else
-                             AppendTextField(line, TableTextString(storage.StringValue(record, index)), false, quoted);
-                     }
-                     writer.EndLine();
-                     ++written;
-                     if (!writer.Good() || (options.MaxRecords > 0 && written >= options.MaxRecords)) done = true;
-                 });
-    if (!writer.Finish()) return ExportError(command.Output(), writer.Error());
-    command.Statistic().Value(u"Records", written);
+    storage.Walk(
+        [&](int32_t level, int32_t item) { return !done && (!selection || selection->Admits(level, item)); },
+        [&](const int32_t* items, uint32_t record) {
+            if (done || (selection && !selection->CheckFields(items, record))) return;
+            if (!options.Nulls) {
+                const bool empty = std::all_of(fields.begin(), fields.end(), [&](const auto& field) {
+                    return field.first == TStorageFieldKind::fkDouble ? storage.DoubleValue(record, field.second) == 0
+                                                                      : storage.StringValue(record, field.second).empty();
+                });
+                if (empty) return;
+            }
+            if (++counted < options.StartRecord) return;
+            blockItems.insert(blockItems.end(), items, items + levelCount);
+            blockRecords.push_back(record);
+            ++taken;
+            if (options.MaxRecords > 0 && taken >= options.MaxRecords) done = true;
+            if (blockRecords.size() == kBlockRecords) {
+                flush();
+                if (!written) done = true;
+            }
+        });
+    if (written) flush();
+    if (!writer.Close() || !written) return ExportError(command.Output(), writer.Error());
+    command.Statistic().Value(u"Records", taken);
     command.Output().Ok();
 }
 
