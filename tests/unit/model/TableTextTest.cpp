@@ -166,6 +166,28 @@ TEST_F(TableText, ExportWritesDayItemsInTheDayFormat) {
     EXPECT_EQ(ReadBytes(Files() / "daily.txt"), "\xEF\xBB\xBF[31.12.2024]\t5\r\n");
 }
 
+// More records than one block of the export holds: every line in key order, StartRecord and
+// MaxRecords counted across the blocks.
+TEST_F(TableText, ExportOfManyRecordsKeepsTheirOrder) {
+    TString names;
+    for (int32_t i = 0; i < 70000; ++i) names += (i > 0 ? u"," : u"") + Utf8ToStr("C" + std::to_string(100000 + i));
+    TDimension& code = Db.AddDimension(u"Code", names);
+    Create({u"Table=Codes", u"Dimension=Code", u"Double=Amount"});
+    TTable& codes = *static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Codes"));
+    const auto& items = code.Items().List();
+    ASSERT_EQ(items.size(), 70000u);
+    for (int32_t i = 0; i < 70000; ++i) Set(codes, {items[static_cast<size_t>(i)]->Number()}, {{0, i + 0.5}});
+    EXPECT_EQ(Export({u"Table=Codes", u"File=many.txt", u"StartRecord=3", u"MaxRecords=68000", u"Brackets=False"}),
+              "OK|Records=68000");
+    std::string expected = "\xEF\xBB\xBF" "Code\tAmount\r\n";
+    for (int32_t i = 2; i < 68002; ++i)
+        expected += "C" + std::to_string(100000 + i) + "\t" + std::to_string(i) + ".5\r\n";
+    const std::string bytes = ReadBytes(Files() / "many.txt");
+    const size_t differs = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first - bytes.begin();
+    EXPECT_EQ(differs, expected.size()) << bytes.substr(differs > 40 ? differs - 40 : 0, 100);
+    EXPECT_EQ(bytes.size(), expected.size());
+}
+
 // An exported file imports back into the same records after the table was cleared.
 TEST_F(TableText, ImportReadsTheExportBack) {
     FillSales();
