@@ -1,8 +1,9 @@
 #include "model/tables/TableTextFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 
 #include "foundation/UtilString.h"
 
@@ -109,20 +110,25 @@ void AppendTableTextNumber(TString& line, double value, char16_t decimalSeparato
         line += u'0';
         return;
     }
+    // Exports write millions of these: no printf. Whole numbers below 1E15 print as their digits;
+    // the rest goes through to_chars, whose general format with a precision is printf's %G text.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    // %G keeps a "+" and leading zeros in the exponent, and the trailing zeros of the mantissa
-    // are already gone; the exponent loses its padding here.
-    char* exponent = std::strchr(buffer, 'E');
-    size_t end = exponent ? static_cast<size_t>(exponent - buffer) : std::strlen(buffer);
-    for (size_t i = 0; i < end; ++i) line += buffer[i] == '.' ? decimalSeparator : static_cast<char16_t>(buffer[i]);
-    if (!exponent) return;
+    char* end;
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
+    } else {
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    }
+    const char* exponent = std::find(buffer, end, 'e');
+    for (const char* c = buffer; c < exponent; ++c) line += *c == '.' ? decimalSeparator : static_cast<char16_t>(*c);
+    if (exponent == end) return;
+    // The exponent goes without "+" and without leading zeros.
     line += u'E';
     const char* digits = exponent + 1;
     if (*digits == '-') line += u'-';
     if (*digits == '+' || *digits == '-') ++digits;
-    while (*digits == '0' && digits[1] != '\0') ++digits;
-    for (; *digits; ++digits) line += static_cast<char16_t>(*digits);
+    while (*digits == '0' && digits + 1 < end) ++digits;
+    for (; digits < end; ++digits) line += static_cast<char16_t>(*digits);
 }
 
 TString TableTextNumber(double value, char16_t decimalSeparator) {

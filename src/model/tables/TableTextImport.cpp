@@ -11,12 +11,14 @@
 #include "command/UtilCommandParse.h"
 #include "command/UtilImportExport.h"
 #include "foundation/TextReader.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/ItemPermission.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
 #include "model/dimensions/UtilModelText.h"
@@ -366,17 +368,21 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
     }
     TString line;
     bool succeeded = true;
-    while (reader.ReadLine(line)) {
-        ++FLineCount;
-        if (FLineCount <= FHeaders) continue;
-        if (FMaxRecords > 0 && FLineCount > FHeaders + FMaxRecords) break;
-        if (ImportLine(command, line)) continue;
-        ++FErrors;
-        if (!FIgnoreErrors) {
-            succeeded = false;
-            break;
+    if (CanSettleApart()) {
+        succeeded = ImportBlocks(command, reader);
+    } else {
+        while (reader.ReadLine(line)) {
+            ++FLineCount;
+            if (FLineCount <= FHeaders) continue;
+            if (FMaxRecords > 0 && FLineCount > FHeaders + FMaxRecords) break;
+            if (ImportLine(command, line)) continue;
+            ++FErrors;
+            if (!FIgnoreErrors) {
+                succeeded = false;
+                break;
+            }
+            output.Clear();
         }
-        output.Clear();
     }
     if (!succeeded) return false;
     if (reader.Failed()) {
@@ -530,8 +536,7 @@ bool TTableTextImport::ReadItem(TDataCommand& command, TStringView line, size_t 
     return true;
 }
 
-bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value) {
-    TString& number = FNumber;
+bool TTableTextImport::ParseNumber(TStringView text, TString& number, double& value) const {
     number.assign(StrTrimView(text));
     if (FThousandSeparator != 0) std::erase(number, FThousandSeparator);
     if (number.empty()) number = u"0";
@@ -544,14 +549,7 @@ bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStri
         read = number.find(u'.') == TString::npos;
         std::replace(number.begin(), number.end(), FDecimalSeparator, u'.');
     }
-    if (!read || !StrTryNumber(number, value) || !std::isfinite(value)) {
-        THttpCommandStrings& output = command.Output();
-        output.Error(u"Invalid number.");
-        output.Value(u"File", FPath);
-        output.Value(u"Number", number);
-        FailedTextLine(output, FLineCount, line);
-        return false;
-    }
+    if (!read || !StrTryNumber(number, value) || !std::isfinite(value)) return false;
     if (FRound >= 0) {
         const double scale = std::pow(10.0, FRound);
         value = std::nearbyint(value * scale) / scale;
@@ -559,4 +557,224 @@ bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStri
     return true;
 }
 
+bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value) {
+    if (ParseNumber(text, FNumber, value)) return true;
+    THttpCommandStrings& output = command.Output();
+    output.Error(u"Invalid number.");
+    output.Value(u"File", FPath);
+    output.Value(u"Number", FNumber);
+    FailedTextLine(output, FLineCount, line);
+    return false;
+}
+
+// ---- Blocks of lines settled on the shared pool ----
+
+namespace {
+
+// Below this many lines a block is read line by line: the pool would cost more than it saves.
+constexpr size_t kParallelLines = 4096;
+constexpr size_t kBlockLines = 65536;
+constexpr size_t kPartLines = 2048;
+
+}  // namespace
+
+struct TTableTextImport::TBlock {
+    std::vector<TString> Lines = std::vector<TString>(kBlockLines);
+    size_t Count = 0;
+    // Per line whether it was settled apart, and then its items, Doubles and Strings.
+    std::vector<uint8_t> Settled;
+    std::vector<int32_t> Items;
+    std::vector<double> Doubles;
+    std::vector<TString> Strings;
+};
+
+// What the workers read besides the block, looked up once on the calling thread.
+struct TTableTextImport::TSettleContext {
+    int32_t MaxNameLength = 0;
+    struct TPermission {
+        bool All = true;
+        const TItemUserPermission* User = nullptr;
+        const TItemRolePermission* Role = nullptr;
+    };
+    std::vector<TPermission> Permissions;
+};
+
+// Only lines whose record depends on nothing but their own text and the items standing when the
+// block is read: no serial numbers or ids, no contains or skip lists or texts, no replacements,
+// no date formats or offsets.
+bool TTableTextImport::CanSettleApart() const {
+    if (!FContains.empty() || !FSkip.empty() || FAdjust) return false;
+    for (const TLevel& level : FLevels) {
+        if (!level.Dimension || level.Source.Column < 0 ||
+            (level.Source.Column >= kColumnSerial && level.Source.Column != kColumnFixed))
+            return false;
+        if (level.Contains->Count() > 0 || level.Skip->Count() > 0 || level.Replace.Count() > 0) return false;
+        if ((level.Day && !FDayFormat.empty()) || (level.Second && !FSecondFormat.empty())) return false;
+        if (FDateOffset != 0 && level.MainDate) return false;
+    }
+    for (const std::vector<TColumn>* list : {&FDoubles, &FStrings})
+        for (const TColumn& column : *list)
+            if (column.Column >= kColumnSerial && column.Column != kColumnFixed) return false;
+    return true;
+}
+
+void TTableTextImport::SettleLines(const TSettleContext& context, TBlock& block, size_t begin, size_t end) const {
+    const size_t levels = FLevels.size();
+    std::vector<TStringView> fields;
+    TStringList buffers;
+    TString text;
+    TString number;
+    THttpCommandStrings scratch;
+    // As ImportLine's: a column mostly repeats the text of the line before.
+    std::vector<TString> lastText(levels);
+    std::vector<int32_t> lastItem(levels, -1);
+    const auto settle = [&](size_t index) {
+        const TString& line = block.Lines[index];
+        if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; })) return false;
+        SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, fields, buffers);
+        int32_t* items = block.Items.data() + index * levels;
+        for (size_t l = 0; l < levels; ++l) {
+            const TLevel& level = FLevels[l];
+            const bool fixed = level.Source.Column == kColumnFixed;
+            const TStringView field = fixed ? TStringView() : fields[static_cast<size_t>(level.Source.Column)];
+            if (!fixed && lastItem[l] >= 0 && field == lastText[l]) {
+                items[l] = lastItem[l];
+                continue;
+            }
+            text = fixed ? level.Source.Fixed : ParseTrimBracket(field);
+            if (text.empty()) text = FEmptyItem;
+            if (CheckNameErrorEx(scratch, u"Item", text, true, true, context.MaxNameLength)) {
+                scratch.Clear();
+                return false;
+            }
+            const TItem* item = static_cast<const TItem*>(level.Dimension->Items().FindNameHashIdentifier(text));
+            if (!item) return false;
+            const TSettleContext::TPermission& permission = context.Permissions[l];
+            if (!permission.All && !TItemList::CheckPermission(FUser, permission.User, permission.Role, item))
+                return false;
+            items[l] = item->Number();
+            if (!fixed) {
+                lastText[l].assign(field);
+                lastItem[l] = item->Number();
+            }
+        }
+        double* doubles = block.Doubles.data() + index * FDoubles.size();
+        for (size_t d = 0; d < FDoubles.size(); ++d) {
+            const TColumn& column = FDoubles[d];
+            const TStringView source =
+                column.Column == kColumnFixed ? TStringView(column.Fixed) : fields[static_cast<size_t>(column.Column)];
+            if (!ParseNumber(source, number, doubles[d])) return false;
+        }
+        TString* strings = block.Strings.data() + index * FStrings.size();
+        for (size_t s = 0; s < FStrings.size(); ++s) {
+            const TColumn& column = FStrings[s];
+            strings[s] = HtmlDecode(column.Column == kColumnFixed ? TStringView(column.Fixed)
+                                                                  : fields[static_cast<size_t>(column.Column)]);
+        }
+        return true;
+    };
+    for (size_t index = begin; index < end; ++index) block.Settled[index] = settle(index) ? 1 : 0;
+}
+
+bool TTableTextImport::ApplyLines(TDataCommand& command, TBlock& block, size_t begin, size_t end, bool& stop) {
+    THttpCommandStrings& output = command.Output();
+    TTableStorage& storage = FTable.Storage();
+    const size_t levels = FLevels.size();
+    for (size_t index = begin; index < end; ++index) {
+        ++FLineCount;
+        if (FLineCount <= FHeaders) continue;
+        if (FMaxRecords > 0 && FLineCount > FHeaders + FMaxRecords) {
+            stop = true;
+            return true;
+        }
+        if (!block.Settled[index]) {
+            if (ImportLine(command, block.Lines[index])) continue;
+            ++FErrors;
+            if (!FIgnoreErrors) return false;
+            output.Clear();
+            continue;
+        }
+        std::copy_n(block.Items.data() + index * levels, levels, FSetItems.begin());
+        const double* doubles = block.Doubles.data() + index * FDoubles.size();
+        for (size_t d = 0; d < FDoubles.size(); ++d) {
+            FSetDoubles[d].Value = doubles[d];
+            FDoubleSum += doubles[d];
+        }
+        TString* strings = block.Strings.data() + index * FStrings.size();
+        for (size_t s = 0; s < FStrings.size(); ++s) FSetStrings[s].Value = std::move(strings[s]);
+        bool isNew = false;
+        storage.SetTableRecordCache(FSetItems, FSetDoubles, FSetStrings, FRecordCache, FAdd, isNew);
+        ++FRecords;
+        if (isNew) ++FNewRecords;
+    }
+    return true;
+}
+
+bool TTableTextImport::ImportBlocks(TDataCommand& command, TTextReader& reader) {
+    TSettleContext context;
+    context.MaxNameLength = MaxNameLength();
+    for (const TLevel& level : FLevels) {
+        TSettleContext::TPermission& permission = context.Permissions.emplace_back();
+        permission.All = !FUser || FUser->IsSysAdmin();
+        if (permission.All) continue;
+        level.Dimension->Items().FindPermission(FUser, permission.User, permission.Role);
+        permission.All = !permission.User && !permission.Role;
+    }
+    // The line-by-line import reads one line past MaxRecords, and no further.
+    const int64_t readable = FMaxRecords > 0 ? FHeaders + FMaxRecords + 1 : INT64_MAX;
+    int64_t read = 0;
+    const auto fill = [&](TBlock& block, size_t lines) {
+        const size_t until = std::min(kBlockLines, block.Count + lines);
+        while (block.Count < until && read < readable && reader.ReadLine(block.Lines[block.Count])) {
+            ++block.Count;
+            ++read;
+        }
+    };
+    const auto prepare = [&](TBlock& block) {
+        block.Settled.assign(block.Count, 0);
+        block.Items.resize(block.Count * FLevels.size());
+        block.Doubles.resize(block.Count * FDoubles.size());
+        block.Strings.resize(block.Count * FStrings.size());
+    };
+    const auto parts = [](const TBlock& block) { return (block.Count + kPartLines - 1) / kPartLines; };
+    const auto settlePart = [&](TBlock& block, size_t part) {
+        SettleLines(context, block, part * kPartLines, std::min(block.Count, (part + 1) * kPartLines));
+    };
+    TBlock blocks[2];
+    TBlock* current = &blocks[0];
+    TBlock* next = &blocks[1];
+    fill(*current, kBlockLines);
+    while (current->Count > 0) {
+        prepare(*current);
+        next->Count = 0;
+        bool stop = false;
+        bool applied = true;
+        if (current->Count < kParallelLines) {
+            applied = ApplyLines(command, *current, 0, current->Count, stop);
+        } else if (FCreateItems) {
+            // New items change the lists the workers read: the block is settled first, then written.
+            ForEachPart(parts(*current), [&](size_t part) { settlePart(*current, part); });
+            applied = ApplyLines(command, *current, 0, current->Count, stop);
+        } else {
+            // The lists stay as they are: parts are settled on the pool while the ones before are
+            // written, and the next block is read meanwhile.
+            applied = ForEachPartInOrder(
+                parts(*current), [&](size_t part) { settlePart(*current, part); },
+                [&](size_t part) {
+                    const size_t begin = part * kPartLines;
+                    if (!ApplyLines(command, *current, begin, std::min(current->Count, begin + kPartLines), stop))
+                        return false;
+                    if (stop) return false;
+                    fill(*next, kPartLines * 2);
+                    return true;
+                });
+            applied = applied || stop;
+        }
+        if (!applied) return false;
+        if (stop) break;
+        fill(*next, kBlockLines);
+        std::swap(current, next);
+    }
+    return true;
+}
 }  // namespace molvex

@@ -71,7 +71,20 @@ private:
     bool ImportLine(TDataCommand& command, TStringView line);
     bool ReadItem(TDataCommand& command, TStringView line, size_t level, bool& dropped);
     bool ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value);
+    // The number of a field as the import reads it, into number (the text read, for the error).
+    bool ParseNumber(TStringView text, TString& number, double& value) const;
     bool LineFailed(THttpCommandStrings& output, TStringView line);
+
+    // Large files: blocks of lines are read, their items looked up and their numbers read on the
+    // shared pool, and the records written in line order. A line settled apart is written as it
+    // is; every other line (an item not found, a bad number, a refusal) goes to ImportLine at its
+    // turn, so answers and errors stay those of the line-by-line import.
+    struct TBlock;
+    struct TSettleContext;
+    bool CanSettleApart() const;
+    bool ImportBlocks(TDataCommand& command, TTextReader& reader);
+    void SettleLines(const TSettleContext& context, TBlock& block, size_t begin, size_t end) const;
+    bool ApplyLines(TDataCommand& command, TBlock& block, size_t begin, size_t end, bool& stop);
 
     TTable& FTable;
     TString FFile;

@@ -2,7 +2,11 @@
 // reads back from such files and from files written by hand.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -160,6 +164,28 @@ TEST_F(TableText, ExportWritesDayItemsInTheDayFormat) {
     Set(*Daily, {20241231}, {{0, 5}});
     EXPECT_EQ(Export({u"Table=Daily", u"File=daily.txt", u"DayFormat=DD.MM.YYYY", u"Header=False"}), "OK|Records=1");
     EXPECT_EQ(ReadBytes(Files() / "daily.txt"), "\xEF\xBB\xBF[31.12.2024]\t5\r\n");
+}
+
+// More records than one block of the export holds: every line in key order, StartRecord and
+// MaxRecords counted across the blocks.
+TEST_F(TableText, ExportOfManyRecordsKeepsTheirOrder) {
+    TString names;
+    for (int32_t i = 0; i < 70000; ++i) names += (i > 0 ? u"," : u"") + Utf8ToStr("C" + std::to_string(100000 + i));
+    TDimension& code = Db.AddDimension(u"Code", names);
+    Create({u"Table=Codes", u"Dimension=Code", u"Double=Amount"});
+    TTable& codes = *static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Codes"));
+    const auto& items = code.Items().List();
+    ASSERT_EQ(items.size(), 70000u);
+    for (int32_t i = 0; i < 70000; ++i) Set(codes, {items[static_cast<size_t>(i)]->Number()}, {{0, i + 0.5}});
+    EXPECT_EQ(Export({u"Table=Codes", u"File=many.txt", u"StartRecord=3", u"MaxRecords=68000", u"Brackets=False"}),
+              "OK|Records=68000");
+    std::string expected = "\xEF\xBB\xBF" "Code\tAmount\r\n";
+    for (int32_t i = 2; i < 68002; ++i)
+        expected += "C" + std::to_string(100000 + i) + "\t" + std::to_string(i) + ".5\r\n";
+    const std::string bytes = ReadBytes(Files() / "many.txt");
+    const size_t differs = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first - bytes.begin();
+    EXPECT_EQ(differs, expected.size()) << bytes.substr(differs > 40 ? differs - 40 : 0, 100);
+    EXPECT_EQ(bytes.size(), expected.size());
 }
 
 // An exported file imports back into the same records after the table was cleared.
@@ -390,6 +416,53 @@ TEST_F(TableText, ImportTakesEveryMatchingFileAndClearsOnce) {
     EXPECT_EQ(Records(*Sales), "North:2024-03=1/0/|South:2024-03=2/0/");
 }
 
+// A file long enough to be read in blocks and settled on the pool, with an unknown item (line
+// 5000), a bad number (9001), a blank line (15000) and a bracketed unknown item (17000), its 12
+// keys (Region and Month cycle together) added up: every
+// answer and record must be those of the line-by-line import, which a Contains text (every line
+// holds "2024") forces.
+TEST_F(TableText, ImportOfALargeFileAnswersAsLineByLine) {
+    const char* regions[] = {"North", "South", "East", "West"};
+    std::string file = "Region\tMonth\tAmount\n";
+    for (int line = 1; line <= 20000; ++line) {
+        const std::string month = "2024-" + std::string(line % 12 < 9 ? "0" : "") + std::to_string(line % 12 + 1);
+        const std::string region = line == 5000 ? "Nord" : line == 17000 ? "[Ost]" : regions[line % 4];
+        const std::string amount = line == 9001 ? "x1" : std::to_string(line);
+        file += line == 15000 ? " \n" : region + "\t" + month + "\t" + amount + "\n";
+    }
+    WriteFile("large.txt", file);
+    const auto import = [&](TStringList options, bool lineByLine) {
+        Sales->Storage().Clear();
+        TStringList input = {u"Table=Sales", u"File=large.txt", u"Headers=1", u"Add=TRUE",
+                             u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"};
+        input.insert(input.end(), options.begin(), options.end());
+        if (lineByLine) input.push_back(u"Contains=2024");
+        const std::string answer = Import(std::move(input));
+        return answer + "#" + Records(*Sales);
+    };
+    const struct {
+        TStringList Options;
+        std::string Answer;
+    } cases[] = {
+        {{u"IgnoreErrors=TRUE"}, "OK|large.txt: New=12|large.txt: Records=19996|large.txt: Errors=3|"
+                                 "large.txt: DoubleSum=199963999#"},
+        // Line numbers count the header.
+        {{}, "Error: Item not found.|File=large.txt|Dimension=Region|Item=Nord|Line=5001||Nord->2024-09->5000#"},
+        {{u"IgnoreErrors=TRUE", u"MaxRecords=12000"},
+         "OK|large.txt: New=12|large.txt: Records=11998|large.txt: Errors=2|large.txt: DoubleSum="},
+        {{u"MaxRecords=4999"}, "OK|large.txt: New=12|large.txt: Records=4999|large.txt: Errors=0|"},
+        // A created item is found by the lines after it.
+        {{u"CreateItems=TRUE", u"IgnoreErrors=TRUE"}, "OK|large.txt: New=14|large.txt: Records=19998|"
+                                                       "large.txt: Errors=1|"},
+    };
+    for (const auto& c : cases) {
+        const std::string blocks = import(c.Options, false);
+        EXPECT_TRUE(blocks.starts_with(c.Answer)) << blocks.substr(0, 300);
+        EXPECT_EQ(blocks, import(c.Options, true));
+    }
+    EXPECT_EQ(Region.Items().FindItem(u"Nord")->Name(), u"Nord");
+}
+
 // A user restricted to North fails a South line as Set Record would, and creates no item in a
 // dimension the user may not write.
 TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
@@ -444,6 +517,50 @@ TEST(TableTextFormat, NumbersAndDates) {
     EXPECT_EQ(item, u"07:05:09");
     EXPECT_FALSE(TableTextReadTime(u"24:00:00", u"HH:MM:SS", item));
     EXPECT_EQ(TableTextTime(u"07:05:09", u"HH-MM-SS"), u"07-05-09");
+}
+
+// The number text as printf's %.15G gives it, exponent unpadded and without "+": the fast
+// formatter must write exactly these bytes.
+std::string PrintfNumber(double value) {
+    if (value == 0) return "0";
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    std::string text = buffer;
+    const size_t e = text.find('E');
+    if (e == std::string::npos) return text;
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, exponent[0] == '+' || exponent[0] == '-' ? 1 : 0);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return text.substr(0, e) + "E" + (negative ? "-" : "") + exponent;
+}
+
+TEST(TableTextFormat, NumbersMatchPrintfGeneralFormat) {
+    std::vector<double> values = {0.5, -0.5, 1e15, -1e15, 1e15 - 1, 1e15 + 2, 999999999999999.5, 1e16, 1e21,
+                                  1e22, 1e23, 0.0001, 0.00009999999999999999, 9.999999999999995e14,
+                                  std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(), 9007199254740993.0, 0.1, 1.0 / 3};
+    for (int e = -30; e <= 30; ++e) values.push_back(std::pow(10.0, e));
+    std::mt19937_64 random(20240613);
+    std::uniform_int_distribution<int64_t> integers(-2000000000000000, 2000000000000000);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> exponents(-320, 308);
+    for (int i = 0; i < 400000; ++i) {
+        values.push_back(static_cast<double>(integers(random)));
+        values.push_back(static_cast<double>(integers(random) % 100000000) / 100);
+        values.push_back(static_cast<double>(integers(random) % 2000000) + 0.5);
+        values.push_back(unit(random) * std::pow(10.0, exponents(random)));
+        values.push_back(std::bit_cast<double>(random()));
+    }
+    size_t failures = 0;
+    for (const double value : values) {
+        if (!std::isfinite(value)) continue;
+        const std::string expected = PrintfNumber(value);
+        const std::string actual = StrToUtf8(TableTextNumber(value, u'.'));
+        if (actual != expected && ++failures <= 10) ADD_FAILURE() << std::hexfloat << value << ": " << actual << " != " << expected;
+    }
+    EXPECT_EQ(failures, 0u);
 }
 
 }  // namespace
