@@ -23,7 +23,8 @@ public:
     THttpDispatcher& operator=(const THttpDispatcher&) = delete;
 
     // Registers the data port's modules: "/" for JSON-RPC unless the web service shares the
-    // data port (its files then take "/"), "/api/" and "/rpc/"; none when the data service is off.
+    // data port (its files then take "/"), "/api/", "/file/", "/rpc/" and "/.well-known/", none
+    // when the data service is off; then, with the web service on, the web port's "/".
     // The settings also decide which clients may learn that a path has no module.
     void AddDataModules(const TServerSettings& settings);
     void AddModule(std::unique_ptr<THttpModule> module);
