@@ -1,6 +1,7 @@
 #include "server/HttpWellKnownModule.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "api/description/UtilSpecification.h"
@@ -43,8 +44,10 @@ void LoadWellKnownRequest(THttpServerContext& context) {
             return;
         }
         const std::string text = ServeOpenApi(context);
-        // Held back without holding the thread: a client fetching the document in a loop is slowed.
-        context.DelayResponse(kServeDelay);
+        // A client fetching the document in a loop is slowed. The wait holds the request thread: a
+        // held answer would go out through the few I/O threads, which carry a document of this size
+        // at a fraction of the rate the request threads write it.
+        std::this_thread::sleep_for(kServeDelay);
         context.SetStatusCode(kWellKnownOk);
         context.SendResponse("application/json; charset=utf-8", text);
         LogWellKnownRequest(context, name);
