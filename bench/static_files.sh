@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Static files from the web port against nginx (sendfile on) serving the same directory, on
 # loopback: wrk with 64 connections for a 4 KiB and a 1 MiB file, the 4 KiB file again under a
-# database's web directory with Basic credentials, and a 1 GiB file by curl (checksums compared
-# with the file's). Each load alternates the two sides over several rounds and keeps each side's
-# best. Prints rates, ratios and the server's largest RSS seen during the 1 GiB transfers.
+# database's web directory with Basic credentials, and a 1 GiB file by curl from the web port, from
+# the database's file area over /file/ on the data port (with a session) and from nginx (checksums
+# compared with the file's). Each load alternates the sides over several rounds and keeps each
+# side's best. Prints rates, ratios and the server's largest RSS seen during the 1 GiB transfers.
 # Uses the Release build in build/bench-release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +53,13 @@ server_pid=$!
 web="http://127.0.0.1:$web_port"
 for _ in $(seq 1 200); do curl -s -o /dev/null "$web/f4k.bin" && break; sleep 0.1; done
 auth="Authorization: Basic $(printf 'Admin:bench-admin' | base64)"
+# The same 1 GiB file in the database's file area, for /file/ on the data port with a session.
+mkdir -p "$work/server/Data/Demo/Files"
+ln "$www/f1g.bin" "$work/server/Data/Demo/Files/f1g.bin"
+uid=$(curl -s -X POST -H 'Content-Type: text/plain' --data-binary $'Database=Demo\r\nUser=Admin\r\nPassword=bench-admin' \
+    "http://127.0.0.1:$data_port/api/Connect" | python3 -c 'import json, sys; print(json.load(sys.stdin)["result"]["records"][0][1])')
+file_url="http://127.0.0.1:$data_port/file/?File=f1g.bin"
+file_auth="Authorization: Uid $uid"
 [ "$(curl -s -o /dev/null -w '%{http_code}' "$web/sales/f4k.bin")" = 401 ] || { echo "protected file not protected"; exit 1; }
 
 cat > "$work/nginx.conf" <<CONF
@@ -103,17 +111,19 @@ sample_rss() {
         sleep 0.05
     done
 }
-fetch() {  # url: seconds
-    curl -s -o /dev/null -w '%{time_total}\n' "$1"
+fetch() {  # url, extra curl args: seconds
+    curl -s -o /dev/null -w '%{time_total}\n' "$@"
 }
 rss_before=$(awk '/^VmRSS/ {print $2}' "/proc/$server_pid/status")
-gn=999 gs=999
+gn=999 gs=999 gf=999
 for round in $(seq 1 "$rounds"); do
-    for side in $([ $((round % 2)) = 1 ] && echo "n s" || echo "s n"); do
+    for side in $([ $((round % 2)) = 1 ] && echo "n s f" || echo "f s n"); do
         if [ "$side" = n ]; then
             gn=$(awk -v a="$gn" -v b="$(fetch "$ngx/f1g.bin")" 'BEGIN { print (b < a ? b : a) }')
-        else
+        elif [ "$side" = s ]; then
             gs=$(awk -v a="$gs" -v b="$(fetch "$web/f1g.bin")" 'BEGIN { print (b < a ? b : a) }')
+        else
+            gf=$(awk -v a="$gf" -v b="$(fetch -H "$file_auth" "$file_url")" 'BEGIN { print (b < a ? b : a) }')
         fi
     done
 done
@@ -124,6 +134,7 @@ wait "$sum_pid"
 web_sum=$(cat "$work/web_sum")
 rss_max=$(sort -n "$work/rss" | tail -1)
 ngx_sum=$(curl -s "$ngx/f1g.bin" | sha256sum | cut -d' ' -f1)
+file_sum=$(curl -s -H "$file_auth" "$file_url" | sha256sum | cut -d' ' -f1)
 
 printf '%-44s %14s %14s %8s\n' "load" "server" "nginx" "ratio"
 row() { awk -v l="$1" -v s="$2" -v n="$3" -v u="$4" 'BEGIN { printf "%-44s %14.1f %14.1f %8.2f  %s\n", l, s, n, s / n, u }'; }
@@ -132,9 +143,10 @@ row "1 MiB file, 64 connections" "$s1" "$n1" "requests/s (x 1 MiB)"
 awk -v s="$s1" -v n="$n1" 'BEGIN { printf "%-44s %14.1f %14.1f %8s  MiB/s\n", "1 MiB file, throughput", s, n, "" }'
 row "4 KiB file, protected (Basic) vs unprotected" "$p4" "$s4" "requests/s (ratio to the server's unprotected)"
 awk -v s="$gs" -v n="$gn" 'BEGIN { printf "%-44s %14.1f %14.1f %8.2f  MiB/s by curl\n", "1 GiB file", 1024 / s, 1024 / n, n / s }'
-echo "1 GiB over /file/: not measured: the file endpoint is not registered on this branch"
+awk -v s="$gf" -v n="$gn" 'BEGIN { printf "%-44s %14.1f %14.1f %8.2f  MiB/s by curl\n", "1 GiB file over /file/ (data port)", 1024 / s, 1024 / n, n / s }'
 echo "1 GiB checksums: file $big_sum"
 echo "                 web port ${web_sum} $([ "$web_sum" = "$big_sum" ] && echo same || echo DIFFERENT)"
 echo "                 nginx    ${ngx_sum} $([ "$ngx_sum" = "$big_sum" ] && echo same || echo DIFFERENT)"
+echo "                 /file/   ${file_sum} $([ "$file_sum" = "$big_sum" ] && echo same || echo DIFFERENT)"
 echo "server RSS: ${rss_before} KiB before the 1 GiB transfers, at most ${rss_max} KiB during one"
-[ "$web_sum" = "$big_sum" ] && [ "$ngx_sum" = "$big_sum" ]
+[ "$web_sum" = "$big_sum" ] && [ "$ngx_sum" = "$big_sum" ] && [ "$file_sum" = "$big_sum" ]
