@@ -173,12 +173,12 @@ TByteRange ParseByteRange(std::string_view header, uint64_t size, uint64_t& offs
     const size_t equals = header.find('=');
     if (equals == std::string_view::npos || !SameAscii(Trimmed(header.substr(0, equals)), "bytes"))
         return TByteRange::brWhole;
-    const std::string_view spec = Trimmed(header.substr(equals + 1));
-    if (spec.find(',') != std::string_view::npos) return TByteRange::brWhole;
-    const size_t dash = spec.find('-');
+    const std::string_view range = Trimmed(header.substr(equals + 1));
+    if (range.find(',') != std::string_view::npos) return TByteRange::brWhole;
+    const size_t dash = range.find('-');
     if (dash == std::string_view::npos) return TByteRange::brWhole;
-    const std::string_view first = Trimmed(spec.substr(0, dash));
-    const std::string_view last = Trimmed(spec.substr(dash + 1));
+    const std::string_view first = Trimmed(range.substr(0, dash));
+    const std::string_view last = Trimmed(range.substr(dash + 1));
     uint64_t from = 0;
     uint64_t to = 0;
     bool fromOverflow = false;
