@@ -313,8 +313,6 @@ private:
     // the peer has the idle time.
     bool WriteDirect(std::string_view head, std::string_view body) {
         const int fd = Tcp().socket().native_handle();
-        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
-        const int waitMs = idle.count() > 0 ? static_cast<int>(std::chrono::milliseconds(idle).count()) : -1;
         std::array<iovec, 2> parts = {iovec{const_cast<char*>(head.data()), head.size()},
                                       iovec{const_cast<char*>(body.data()), body.size()}};
         size_t first = 0;
@@ -330,10 +328,7 @@ private:
             if (sent < 0) {
                 if (errno == EINTR) continue;
                 if (errno != EAGAIN && errno != EWOULDBLOCK) return Broken();
-                pollfd target{fd, POLLOUT, 0};
-                const int ready = ::poll(&target, 1, waitMs);
-                if (ready < 0 && errno == EINTR) continue;
-                if (ready <= 0) return Broken();
+                if (!WaitWritable(fd)) return Broken();
                 continue;
             }
             size_t done = static_cast<size_t>(sent);
@@ -348,8 +343,6 @@ private:
 
     bool SendFileDirect(int file, uint64_t offset, uint64_t length) {
         const int fd = Tcp().socket().native_handle();
-        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
-        const int waitMs = idle.count() > 0 ? static_cast<int>(std::chrono::milliseconds(idle).count()) : -1;
         off_t position = static_cast<off_t>(offset);
         while (length > 0) {
             const size_t step = static_cast<size_t>(std::min<uint64_t>(length, uint64_t{1} << 30));
@@ -357,16 +350,25 @@ private:
             if (sent < 0) {
                 if (errno == EINTR) continue;
                 if (errno != EAGAIN && errno != EWOULDBLOCK) return Broken();
-                pollfd target{fd, POLLOUT, 0};
-                const int ready = ::poll(&target, 1, waitMs);
-                if (ready < 0 && errno == EINTR) continue;
-                if (ready <= 0) return Broken();
+                if (!WaitWritable(fd)) return Broken();
                 continue;
             }
             if (sent == 0) return Broken();
             length -= static_cast<uint64_t>(sent);
         }
         return true;
+    }
+
+    // Waits up to the idle time for room to write; false when it does not come or the peer fails.
+    bool WaitWritable(int fd) const {
+        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
+        const int waitMs = idle.count() > 0 ? static_cast<int>(std::chrono::milliseconds(idle).count()) : -1;
+        for (;;) {
+            pollfd target{fd, POLLOUT, 0};
+            const int ready = ::poll(&target, 1, waitMs);
+            if (ready < 0 && errno == EINTR) continue;
+            return ready > 0;
+        }
     }
 
     bool Broken() {
