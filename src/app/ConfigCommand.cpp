@@ -61,21 +61,31 @@ int64_t Int64Or(const TString& value, int64_t def) {
 
 TSettingRow Boolean(const char16_t* section, const char16_t* key, std::vector<TStringView> oldKeys,
                     bool (S::*get)() const, void (S::*set)(bool)) {
-    return {section, key, std::move(oldKeys), TValueKind::vkBoolean,
+    return {section,
+            key,
+            std::move(oldKeys),
+            TValueKind::vkBoolean,
             [get](const S& s) { return TStringList{StrBool((s.*get)())}; },
             [set](S& s, const TString& value) { (s.*set)(StrToBoolean(value)); }};
 }
 
 TSettingRow Number(const char16_t* section, const char16_t* key, std::vector<TStringView> oldKeys,
                    int32_t (S::*get)() const, void (S::*set)(int32_t), std::function<int32_t()> def) {
-    return {section, key, std::move(oldKeys), TValueKind::vkNumber,
+    return {section,
+            key,
+            std::move(oldKeys),
+            TValueKind::vkNumber,
             [get](const S& s) { return TStringList{IntToStr((s.*get)())}; },
             [set, def](S& s, const TString& value) { (s.*set)(IntegerOr(value, def())); }};
 }
 
-TSettingRow Number64(const char16_t* section, const char16_t* key, int64_t (S::*get)() const,
-                     void (S::*set)(int64_t), int64_t def) {
-    return {section, key, {}, TValueKind::vkNumber, [get](const S& s) { return TStringList{IntToStr((s.*get)())}; },
+TSettingRow Number64(const char16_t* section, const char16_t* key, int64_t (S::*get)() const, void (S::*set)(int64_t),
+                     int64_t def) {
+    return {section,
+            key,
+            {},
+            TValueKind::vkNumber,
+            [get](const S& s) { return TStringList{IntToStr((s.*get)())}; },
             [set, def](S& s, const TString& value) { (s.*set)(Int64Or(value, def)); }};
 }
 
@@ -85,13 +95,19 @@ std::function<int32_t()> Fixed(int32_t value) {
 
 TSettingRow Text(const char16_t* section, const char16_t* key, std::vector<TStringView> oldKeys,
                  const TString& (S::*get)() const, void (S::*set)(TString)) {
-    return {section, key, std::move(oldKeys), TValueKind::vkText,
+    return {section,
+            key,
+            std::move(oldKeys),
+            TValueKind::vkText,
             [get](const S& s) { return TStringList{(s.*get)()}; },
             [set](S& s, const TString& value) { (s.*set)(value); }};
 }
 
 TSettingRow LogKind(const char16_t* key, std::vector<TStringView> oldKeys, THttpCommandKind kind) {
-    return {u"Log", key, std::move(oldKeys), TValueKind::vkBoolean,
+    return {u"Log",
+            key,
+            std::move(oldKeys),
+            TValueKind::vkBoolean,
             [kind](const S& s) { return TStringList{StrBool(s.Log().Contains(kind))}; },
             [kind](S& s, const TString& value) {
                 THttpCommandKindSet kinds = s.Log();
@@ -104,7 +120,10 @@ TSettingRow LogKind(const char16_t* key, std::vector<TStringView> oldKeys, THttp
 }
 
 TSettingRow Hash(const char16_t* key, const char16_t* oldKey, bool sysTech) {
-    return {u"Passwords", key, {oldKey}, TValueKind::vkHash,
+    return {u"Passwords",
+            key,
+            {oldKey},
+            TValueKind::vkHash,
             [sysTech](const S& s) {
                 return TStringList{s.HasInitialPassword(sysTech) ? TString(u"<initial password>") : TString(kNotShown)};
             },
@@ -123,7 +142,11 @@ const std::vector<TSettingRow>& Rows() {
         const char16_t* section = u"Databases";
         std::vector<TSettingRow> r;
         r.push_back(Boolean(section, u"Parallel", {}, &S::Parallel, &S::SetParallel));
-        r.push_back({section, u"DatabaseDirectory", {}, TValueKind::vkList, [](const S& s) { return s.Directories(); },
+        r.push_back({section,
+                     u"DatabaseDirectory",
+                     {},
+                     TValueKind::vkList,
+                     [](const S& s) { return s.Directories(); },
                      [](S& s, const TString& value) { s.AddDirectory(value); }});
         section = u"Passwords";
         r.push_back(Hash(u"SysPasswordHash", u"SysPassword", false));
@@ -135,9 +158,9 @@ const std::vector<TSettingRow>& Rows() {
         r.push_back(Boolean(section, u"DataService", {u"DataServer"}, &S::DataService, &S::SetDataService));
         r.push_back(Number(section, u"DataServicePort", {u"DataServerPort"}, &S::DataServicePort,
                            &S::SetDataServicePort, Fixed(8700)));
-        r.push_back(Number(section, u"DataServiceMaxThreadsPerQuery", {u"DataServiceMaxThreads", u"DataServerMaxThreads"},
-                           &S::DataServiceMaxThreadsPerQuery, &S::SetDataServiceMaxThreadsPerQuery,
-                           [] { return GetProcessorCount(); }));
+        r.push_back(Number(section, u"DataServiceMaxThreadsPerQuery",
+                           {u"DataServiceMaxThreads", u"DataServerMaxThreads"}, &S::DataServiceMaxThreadsPerQuery,
+                           &S::SetDataServiceMaxThreadsPerQuery, [] { return GetProcessorCount(); }));
         r.push_back(Number64(section, u"DataServiceMaxCreateRecords", &S::DataServiceMaxCreateRecords,
                              &S::SetDataServiceMaxCreateRecords, 10000000));
         r.push_back(Number64(section, u"DataServiceMaxAnswerBytes", &S::DataServiceMaxAnswerBytes,
@@ -152,11 +175,17 @@ const std::vector<TSettingRow>& Rows() {
         r.push_back(Text(section, u"WebServiceDirectory", {u"WebServerDirectory"}, &S::WebServiceDirectory,
                          &S::SetWebServiceDirectory));
         section = u"Server";
-        r.push_back({section, u"ServerType", {}, TValueKind::vkChoice,
+        r.push_back({section,
+                     u"ServerType",
+                     {},
+                     TValueKind::vkChoice,
                      [](const S& s) { return TStringList{ServerTypeToText(s.ServerType())}; },
                      [](S& s, const TString& value) { s.SetServerType(TextToServerType(value)); }});
         r.push_back(Number(section, u"AutoDisconnect", {}, &S::AutoDisconnect, &S::SetAutoDisconnect, Fixed(240)));
-        r.push_back({u"Server, BuiltIn Server IPs", u"BuiltInIp", {u"IndyIp"}, TValueKind::vkList,
+        r.push_back({u"Server, BuiltIn Server IPs",
+                     u"BuiltInIp",
+                     {u"IndyIp"},
+                     TValueKind::vkList,
                      [](const S& s) { return s.IndyIps(); },
                      [](S& s, const TString& value) {
                          // Only the machine's own addresses can be chosen; others are dropped.
@@ -171,8 +200,8 @@ const std::vector<TSettingRow>& Rows() {
                            &S::SetMaxRequestMegabytes, Fixed(256)));
         r.push_back(Number(section, u"BuiltInMaxRequestLines", {}, &S::MaxRequestLines, &S::SetMaxRequestLines,
                            Fixed(1000000)));
-        r.push_back(Number(section, u"BuiltInRequestSeconds", {}, &S::RequestSeconds, &S::SetRequestSeconds,
-                           Fixed(60)));
+        r.push_back(
+            Number(section, u"BuiltInRequestSeconds", {}, &S::RequestSeconds, &S::SetRequestSeconds, Fixed(60)));
         r.push_back(Number(section, u"BuiltInMaxConnectionsPerIp", {}, &S::MaxConnectionsPerIp,
                            &S::SetMaxConnectionsPerIp, Fixed(2000)));
         section = u"Server, BuiltIn TLS";
@@ -182,12 +211,13 @@ const std::vector<TSettingRow>& Rows() {
                          &S::IndyTlsCertificateFile, &S::SetIndyTlsCertificateFile));
         r.push_back(Text(section, u"BuiltInTlsKeyFile", {u"BuiltInTlsPrivateKey", u"IndyTlsKeyFile"},
                          &S::IndyTlsKeyFile, &S::SetIndyTlsKeyFile));
-        r.push_back({section, u"BuiltInTlsKeyPassword", {u"BuiltInTlsPassword", u"IndyTlsPassword"},
-                     TValueKind::vkKeyPassword,
-                     [](const S& s) {
-                         return TStringList{s.IndyTlsKeyPassword().empty() ? TString() : TString(kNotShown)};
-                     },
-                     nullptr});
+        r.push_back(
+            {section,
+             u"BuiltInTlsKeyPassword",
+             {u"BuiltInTlsPassword", u"IndyTlsPassword"},
+             TValueKind::vkKeyPassword,
+             [](const S& s) { return TStringList{s.IndyTlsKeyPassword().empty() ? TString() : TString(kNotShown)}; },
+             nullptr});
         r.push_back(Text(section, u"BuiltInTlsRootCertificateFile",
                          {u"BuiltInTlsRootCertFile", u"BuiltInTlsRootCertificate", u"IndyTlsRootCertFile"},
                          &S::IndyTlsRootCertificateFile, &S::SetIndyTlsRootCertificateFile));
@@ -195,9 +225,17 @@ const std::vector<TSettingRow>& Rows() {
                          &S::IndyTlsDhParametersFile, &S::SetIndyTlsDhParametersFile));
         r.push_back(Boolean(u"Server, HTTP.sys (Windows)", u"HttpSysTls", {}, &S::HttpSysTls, &S::SetHttpSysTls));
         r.push_back(Boolean(u"Security, Proxy", u"Proxy", {}, &S::Proxy, &S::SetProxy));
-        r.push_back({u"Security, Proxy", u"ProxyIp", {}, TValueKind::vkList, [](const S& s) { return s.ProxyIps(); },
+        r.push_back({u"Security, Proxy",
+                     u"ProxyIp",
+                     {},
+                     TValueKind::vkList,
+                     [](const S& s) { return s.ProxyIps(); },
                      [](S& s, const TString& value) { s.AddProxyIp(value); }});
-        r.push_back({u"Security, CORS", u"Cors", {}, TValueKind::vkList, [](const S& s) { return s.Cors(); },
+        r.push_back({u"Security, CORS",
+                     u"Cors",
+                     {},
+                     TValueKind::vkList,
+                     [](const S& s) { return s.Cors(); },
                      [](S& s, const TString& value) { s.AddCors(value); }});
         section = u"Security, CSRF";
         r.push_back(Text(section, u"CsrfServerHeader", {}, &S::CsrfServerHeader, &S::SetCsrfServerHeader));
@@ -205,10 +243,16 @@ const std::vector<TSettingRow>& Rows() {
         section = u"Security, Client";
         r.push_back(Boolean(section, u"DynamicUserAgent", {}, &S::DynamicUserAgent, &S::SetDynamicUserAgent));
         r.push_back(Boolean(section, u"DynamicClientIp", {}, &S::DynamicClientIp, &S::SetDynamicClientIp));
-        r.push_back({section, u"AllowedClientIp", {}, TValueKind::vkList,
+        r.push_back({section,
+                     u"AllowedClientIp",
+                     {},
+                     TValueKind::vkList,
                      [](const S& s) { return RangeTexts(s.ClientIps()); },
                      [](S& s, const TString& value) { s.ClientIps().AddRange(value); }});
-        r.push_back({u"Log", u"LogDirectory", {}, TValueKind::vkText,
+        r.push_back({u"Log",
+                     u"LogDirectory",
+                     {},
+                     TValueKind::vkText,
                      [](const S& s) { return TStringList{s.LogDirectory()}; },
                      [](S& s, const TString& value) { s.SetLogDirectory(value); }});
         r.push_back(LogKind(u"LogSystem", {}, THttpCommandKind::ckSystem));
@@ -218,7 +262,11 @@ const std::vector<TSettingRow>& Rows() {
         r.push_back(LogKind(u"LogError", {}, THttpCommandKind::ckError));
         r.push_back(LogKind(u"LogWeb", {u"LogRequest"}, THttpCommandKind::ckWeb));
         section = u"Startup (Windows)";
-        r.push_back({section, u"Priority", {}, TValueKind::vkChoice, [](const S& s) { return TStringList{s.Priority()}; },
+        r.push_back({section,
+                     u"Priority",
+                     {},
+                     TValueKind::vkChoice,
+                     [](const S& s) { return TStringList{s.Priority()}; },
                      [](S& s, const TString& value) { s.SetPriority(NormalizePriorityName(value)); }});
         r.push_back(Text(section, u"ServiceName", {}, &S::ServiceName, &S::SetServiceName));
         return r;
@@ -297,8 +345,9 @@ bool TConfigEditor::Set(TStringView key, TStringView value, TString& error) {
             return false;
         case TValueKind::vkKeyPassword:
             if (text.empty()) return true;
-            error = u"The key password is read from standard input (SET=BuiltInTlsKeyPassword without a value), "
-                    u"never taken from the command line.";
+            error =
+                u"The key password is read from standard input (SET=BuiltInTlsKeyPassword without a value), "
+                u"never taken from the command line.";
             return false;
         case TValueKind::vkText:
             row->Apply(FSettings, text);
@@ -448,7 +497,8 @@ bool TConfigEditor::LoadClientIps(const TString& file, TString& error) {
 bool TConfigEditor::SaveClientIps(const TString& file, TString& error) const {
     error.clear();
     std::string bytes;
-    for (size_t i = 0; i < FSettings.ClientIps().Count(); ++i) bytes += StrToUtf8(FSettings.ClientIps().Strings(i)) + "\n";
+    for (size_t i = 0; i < FSettings.ClientIps().Count(); ++i)
+        bytes += StrToUtf8(FSettings.ClientIps().Strings(i)) + "\n";
     std::ofstream out(StrToUtf8(file), std::ios::binary | std::ios::trunc);
     if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
@@ -504,11 +554,11 @@ int RunConfig(const TCommandLine& commandLine, const TString& controlFile) {
     if (!commandLine.SaveClientIpsFile.empty()) {
         if (!editor.SaveClientIps(commandLine.SaveClientIpsFile, error)) return fail(error);
         ConfigLine(stdout, name + IntToStr(static_cast<int64_t>(settings.ClientIps().Count())) +
-                              u" allowed client IPs written to " + commandLine.SaveClientIpsFile);
+                               u" allowed client IPs written to " + commandLine.SaveClientIpsFile);
     }
     if (!changes && commandLine.ConfigSaveAs.empty() && commandLine.SaveClientIpsFile.empty()) {
         ConfigLine(stdout, name + (controlFile.empty() ? TString(u"no control file, default settings")
-                                                      : u"control file " + controlFile));
+                                                       : u"control file " + controlFile));
         for (const TString& line : editor.Lines()) ConfigLine(stdout, line);
     }
     return 0;

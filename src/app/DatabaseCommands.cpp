@@ -182,7 +182,10 @@ public:
                 FDatabase = database;
                 return true;
             }
-            if (!answer.Output.empty() && answer.Output[0] == u"Error: Database not found.") continue;
+            if (!answer.Output.empty() && answer.Output[0] == u"Error: Database not found.") {
+                FNotFound = AnswerText(answer.Output);
+                continue;
+            }
             error = AnswerText(answer.Output);
             return false;
         }
@@ -197,16 +200,18 @@ public:
     // After a command that closed the session.
     void Closed() { FUid.clear(); }
     const TString& Database() const { return FDatabase; }
+    // The server's answer to the last database that was not found.
+    const TString& NotFound() const { return FNotFound; }
 
 private:
     const TApiClient& FClient;
     std::string FUid;
     TString FDatabase;
+    TString FNotFound;
 };
 
 // Reads the control file anew, changes its directories and writes it; the lines to print go to shown.
-bool UpdateDirectories(const TString& controlFile, const TString& directory, bool add, TString& shown,
-                       TString& error) {
+bool UpdateDirectories(const TString& controlFile, const TString& directory, bool add, TString& shown, TString& error) {
     TServerSettings settings;
     if (!settings.LoadControlFile(controlFile, error)) {
         if (error.empty()) error = u"File '" + controlFile + u"' not found.";
@@ -229,8 +234,8 @@ bool UpdateDirectories(const TString& controlFile, const TString& directory, boo
             if (!same(entry)) settings.AddDirectory(entry);
     }
     if (!settings.SaveControlFile(controlFile, error)) return false;
-    shown = u"database directory " + directory + (add ? u" added to" : u" removed from") + u" control file " +
-            controlFile;
+    shown =
+        u"database directory " + directory + (add ? u" added to" : u" removed from") + u" control file " + controlFile;
     return true;
 }
 
@@ -340,7 +345,8 @@ int RunDatabaseCommand(const TCommandLine& commandLine, const TString& controlFi
     };
     const TDatabaseTask task = commandLine.DatabaseTask;
     const TString value = StrTrim(commandLine.DatabaseTaskValue);
-    const bool update = commandLine.UpdateDirectories && (task == TDatabaseTask::dtLoad || task == TDatabaseTask::dtUnload);
+    const bool update =
+        commandLine.UpdateDirectories && (task == TDatabaseTask::dtLoad || task == TDatabaseTask::dtUnload);
     if (task != TDatabaseTask::dtList && value.empty()) return fail(u"No database or directory given.");
     if (task == TDatabaseTask::dtUnload && !commandLine.UnloadSaveGiven)
         return fail(u"UNLOADDATABASE needs SAVE=TRUE or SAVE=FALSE.");
@@ -368,7 +374,7 @@ int RunDatabaseCommand(const TCommandLine& commandLine, const TString& controlFi
     bool notFound = false;
     if (!session.Open(databases, SysTechPassword(), error, notFound)) {
         if (!notFound) return fail(error);
-        return fail(onDatabase ? u"Error: Database not found.; Database=" + value
+        return fail(onDatabase ? session.NotFound()
                                : TString(u"No database of the control file is loaded; name a loaded one for the "
                                          u"session of SysTech with DATABASE=."));
     }
@@ -435,7 +441,8 @@ bool RunCreateDatabaseOnServer(const TCommandLine& commandLine, const TString& c
     const bool generated = given == nullptr || *given == 0;
     // Long enough that guessing it is hopeless, short enough to type.
     password = generated ? NewLongToken().substr(0, 24) : Utf8ToStr(given);
-    if (commandLine.UpdateDirectories && controlFile.empty()) return fail(u"UPDATE needs a control file (CONTROLFILE=).");
+    if (commandLine.UpdateDirectories && controlFile.empty())
+        return fail(u"UPDATE needs a control file (CONTROLFILE=).");
 
     TStringList databases;
     if (!commandLine.SessionDatabase.empty())

@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
             // A running server creates it itself; without one it is created here.
             if (!molvex::RunCreateDatabaseOnServer(startUp.CommandLine(), startUp.ControlFile(), exitCode))
                 exitCode = startUp.RunCreateDatabase();
-        }
-        else if (startUp.CommandLine().SetPassword)
+        } else if (startUp.CommandLine().SetPassword)
             exitCode = startUp.RunSetPassword();
         else
             exitCode = startUp.Run();

@@ -71,22 +71,32 @@ TEST_F(ConfigCommandTest, FileLinesAndSetFollowTheReadingRules) {
     };
     const int32_t processors = GetProcessorCount();
     const TCase cases[] = {
-        {"data port out of range", {u"DataServicePort=70000"},
+        {"data port out of range",
+         {u"DataServicePort=70000"},
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServicePort(), 8700); }},
-        {"no threads per query", {u"DataServiceMaxThreadsPerQuery=0"},
+        {"no threads per query",
+         {u"DataServiceMaxThreadsPerQuery=0"},
          [&](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxThreadsPerQuery(), processors); }},
-        {"negative thread pool", {u"BuiltInThreadPool=-5"},
+        {"negative thread pool",
+         {u"BuiltInThreadPool=-5"},
          [](const TServerSettings& s) { EXPECT_EQ(s.IndyThreadPool(), 0); }},
-        {"connection limit above its range, older name", {u"IndyMaxConnections=2000000"},
+        {"connection limit above its range, older name",
+         {u"IndyMaxConnections=2000000"},
          [](const TServerSettings& s) { EXPECT_EQ(s.IndyMaxConnections(), 1000000); }},
-        {"priority in lower case", {u"Priority=high"}, [](const TServerSettings& s) { EXPECT_EQ(s.Priority(), u"High"); }},
+        {"priority in lower case",
+         {u"Priority=high"},
+         [](const TServerSettings& s) { EXPECT_EQ(s.Priority(), u"High"); }},
         {"unknown priority", {u"Priority=Idle"}, [](const TServerSettings& s) { EXPECT_EQ(s.Priority(), u"Normal"); }},
         {"server type of the older name",
          {u"ServerType=HttpSys", u"ServerType=Indy"},
          [](const TServerSettings& s) { EXPECT_EQ(s.ServerType(), TServerType::stIndy); }},
-        {"database keys match by prefix", {u"DatabaseDirectory2=/x", u"directory7=/y", u"DATABASEDIRECTORY=/X"},
-         [](const TServerSettings& s) { EXPECT_EQ(s.Directories(), (TStringList{u"/x", u"/y"})); }},
-        {"an empty value changes nothing", {u"LogSystem=True", u"LogSystem=", u"LogError=  ", u"Parallel="},
+        {"database keys match by prefix",
+         {u"DatabaseDirectory2=/x", u"directory7=/y", u"DATABASEDIRECTORY=/X"},
+         [](const TServerSettings& s) {
+             EXPECT_EQ(s.Directories(), (TStringList{u"/x", u"/y"}));
+         }},
+        {"an empty value changes nothing",
+         {u"LogSystem=True", u"LogSystem=", u"LogError=  ", u"Parallel="},
          [](const TServerSettings& s) {
              EXPECT_EQ(s.Log(), THttpCommandKindSet{THttpCommandKind::ckSystem});
              EXPECT_TRUE(s.Parallel());
@@ -100,9 +110,11 @@ TEST_F(ConfigCommandTest, FileLinesAndSetFollowTheReadingRules) {
              EXPECT_EQ(s.Log(), THttpCommandKindSet{THttpCommandKind::ckWeb});
              EXPECT_EQ(s.WebServicePort(), 80);
          }},
-        {"an address of another computer is dropped", {u"BuiltInIp=203.0.113.77", u"BuiltInIp=::1"},
+        {"an address of another computer is dropped",
+         {u"BuiltInIp=203.0.113.77", u"BuiltInIp=::1"},
          [](const TServerSettings& s) { EXPECT_EQ(s.IndyIps(), TStringList{u"::1"}); }},
-        {"client ranges are kept normalised", {u"AllowedClientIp=10.0.0.9-10.0.0.1", u"AllowedClientIp=bogus"},
+        {"client ranges are kept normalised",
+         {u"AllowedClientIp=10.0.0.9-10.0.0.1", u"AllowedClientIp=bogus"},
          [](const TServerSettings& s) { EXPECT_EQ(ClientIpTexts(s), TStringList{u"10.0.0.1 - 10.0.0.9"}); }},
     };
     for (const TCase& c : cases) {
@@ -209,7 +221,8 @@ TEST_F(ConfigCommandTest, ListsTakeEntriesWithTheChecksOfTheirDialogs) {
         {K::ekAdd, u"BuiltInIp", u"203.0.113.77", u"Server IP '203.0.113.77' is not an address of this computer."},
         {K::ekAdd, u"IndyIp", u"127.0.0.1", u""},
         {K::ekAdd, u"Parallel", u"True",
-         u"'Parallel' is no list; ADD and REMOVE take DatabaseDirectory, BuiltInIp, ProxyIp, Cors and AllowedClientIp."},
+         u"'Parallel' is no list; ADD and REMOVE take DatabaseDirectory, BuiltInIp, ProxyIp, Cors and "
+         u"AllowedClientIp."},
         {K::ekSet, u"NoSuchKey", u"1", u"Unknown setting 'NoSuchKey'."},
         {K::ekSet, u"SysTechPasswordHash", u"abc",
          u"The password hashes are not set here; set the password with SETPASSWORD=SysTech."},
@@ -249,7 +262,13 @@ TEST_F(ConfigCommandTest, AClientAddressFileStopsAtItsFirstInvalidLine) {
     // Saved and loaded back; a file in UTF-16 says so by its byte order mark.
     ASSERT_TRUE(editor.SaveClientIps(Path("saved.txt"), error)) << StrToUtf8(error);
     EXPECT_EQ(Read("saved.txt"), "10.0.0.1\n10.0.0.5 - 10.0.0.7\n");
-    const std::string utf16("\xFF\xFE" "f\0e\0""8\0""0\0:\0:\0""1\0\r\0\n\0", 18);
+    const std::string utf16(
+        "\xFF\xFE"
+        "f\0e\0"
+        "8\0"
+        "0\0:\0:\0"
+        "1\0\r\0\n\0",
+        18);
     ASSERT_TRUE(editor.LoadClientIps(Write(utf16, "utf16.txt"), error)) << StrToUtf8(error);
     EXPECT_EQ(ClientIpTexts(settings), TStringList{u"FE80::1"});
 }
@@ -270,8 +289,8 @@ TEST_F(ConfigCommandTest, TheCommandWritesOnlyWhenEveryChangeSucceeded) {
     // The key password comes from standard input, and reaches the file only scrambled.
     std::istringstream input("pem-pass\n");
     std::streambuf* const saved = std::cin.rdbuf(input.rdbuf());
-    const int exitCode = Run({u"CONFIG", u"SET=BuiltInTlsKeyPassword", u"CLIENTIPS=" + Write("10.0.0.4\n", "c.txt")},
-                             control);
+    const int exitCode =
+        Run({u"CONFIG", u"SET=BuiltInTlsKeyPassword", u"CLIENTIPS=" + Write("10.0.0.4\n", "c.txt")}, control);
     std::cin.rdbuf(saved);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(Read("Control.txt").find("pem-pass"), std::string::npos);
