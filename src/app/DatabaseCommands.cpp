@@ -41,6 +41,9 @@ constexpr char16_t kClientPrefix[] = u"MolvexServer: ";
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 // A load or save of a large database takes its time; the bound only ends a server that hangs.
 constexpr auto kRequestTimeout = std::chrono::minutes(30);
+// A session belongs to a database, so the commands on the database list need one loaded.
+constexpr char16_t kNoSession[] =
+    u"No database of the control file is loaded; name a loaded one for the session of SysTech with DATABASE=.";
 // Far above any listing of databases or any error output.
 constexpr uint64_t kMaxAnswerBytes = 64 * 1024 * 1024;
 
@@ -159,7 +162,7 @@ TString LastName(const TString& directory) {
 // closed it (an unload closes the sessions on its database).
 class TSysTechSession {
 public:
-    TSysTechSession(const TApiClient& client) : FClient(client) {}
+    explicit TSysTechSession(const TApiClient& client) : FClient(client) {}
     ~TSysTechSession() {
         if (FUid.empty()) return;
         TApiAnswer ignored;
@@ -179,7 +182,6 @@ public:
                 return false;
             if (answer.Succeeded()) {
                 FUid = StrToUtf8(FirstValue(answer, u"Uid"));
-                FDatabase = database;
                 return true;
             }
             if (!answer.Output.empty() && answer.Output[0] == u"Error: Database not found.") {
@@ -199,14 +201,12 @@ public:
     }
     // After a command that closed the session.
     void Closed() { FUid.clear(); }
-    const TString& Database() const { return FDatabase; }
     // The server's answer to the last database that was not found.
     const TString& NotFound() const { return FNotFound; }
 
 private:
     const TApiClient& FClient;
     std::string FUid;
-    TString FDatabase;
     TString FNotFound;
 };
 
@@ -370,13 +370,12 @@ int RunDatabaseCommand(const TCommandLine& commandLine, const TString& controlFi
     else
         for (const TString& directory : settings.Directories()) databases.push_back(LastName(directory));
 
+    if (databases.empty()) return fail(kNoSession);
     TSysTechSession session(client);
     bool notFound = false;
     if (!session.Open(databases, SysTechPassword(), error, notFound)) {
         if (!notFound) return fail(error);
-        return fail(onDatabase ? session.NotFound()
-                               : TString(u"No database of the control file is loaded; name a loaded one for the "
-                                         u"session of SysTech with DATABASE=."));
+        return fail(onDatabase ? session.NotFound() : TString(kNoSession));
     }
 
     TApiAnswer answer;
@@ -449,12 +448,11 @@ bool RunCreateDatabaseOnServer(const TCommandLine& commandLine, const TString& c
         databases.push_back(commandLine.SessionDatabase);
     else
         for (const TString& entry : settings.Directories()) databases.push_back(LastName(entry));
+    if (databases.empty()) return fail(kNoSession);
     TSysTechSession session(client);
     bool notFound = false;
     if (!session.Open(databases, SysTechPassword(), error, notFound))
-        return fail(notFound ? TString(u"No database of the control file is loaded; name a loaded one for the session "
-                                       u"of SysTech with DATABASE=.")
-                             : error);
+        return fail(notFound ? TString(kNoSession) : error);
     TApiAnswer answer;
     if (!session.Run(u"Create Database",
                      {u"Database=" + databaseName, u"Directory=" + directory, u"CreateDirectory=True",

@@ -274,29 +274,33 @@ TEST_F(ConfigCommandTest, AClientAddressFileStopsAtItsFirstInvalidLine) {
 }
 
 TEST_F(ConfigCommandTest, TheCommandWritesOnlyWhenEveryChangeSucceeded) {
-    const TString control = Write("DataServicePort=9000\r\nCors=*\r\n");
+    const TString control = Write("DataServicePort=9000\r\nCors=*\r\nBuiltInThreadPool=-5\r\n");
     const std::string before = Read("Control.txt");
     EXPECT_EQ(Run({u"ADD=ProxyIp=10.0.0.1", u"ADD=AllowedClientIp=nope"}, control), 1);
     EXPECT_EQ(Read("Control.txt"), before);
 
-    EXPECT_EQ(Run({u"SET=DataServicePort = 9100", u"REMOVE=Cors=*", u"SAVEAS=" + Path("Other.txt")}, control), 0);
+    EXPECT_EQ(Run({u"REMOVE=Cors=*", u"SAVEAS=" + Path("Other.txt")}, control), 0);
     EXPECT_EQ(Read("Control.txt"), before);
+    // Corrected as the file is read, not only where the engine clamps it.
+    EXPECT_NE(Read("Other.txt").find("\r\nBuiltInThreadPool=0\r\n"), std::string::npos);
     TServerSettings other;
     Load(other, Path("Other.txt"));
-    EXPECT_EQ(other.DataServicePort(), 9100);
+    EXPECT_EQ(other.DataServicePort(), 9000);
     EXPECT_TRUE(other.Cors().empty());
 
     // The key password comes from standard input, and reaches the file only scrambled.
     std::istringstream input("pem-pass\n");
     std::streambuf* const saved = std::cin.rdbuf(input.rdbuf());
-    const int exitCode =
-        Run({u"CONFIG", u"SET=BuiltInTlsKeyPassword", u"CLIENTIPS=" + Write("10.0.0.4\n", "c.txt")}, control);
+    const int exitCode = Run({u"CONFIG", u"SET=BuiltInTlsKeyPassword", u"CLIENTIPS=" + Write("10.0.0.4\n", "c.txt"),
+                              u"SET=DataServicePort = 9100"},
+                             control);
     std::cin.rdbuf(saved);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(Read("Control.txt").find("pem-pass"), std::string::npos);
     TServerSettings changed;
     Load(changed, control);
     EXPECT_EQ(changed.IndyTlsKeyPassword(), u"pem-pass");
+    EXPECT_EQ(changed.DataServicePort(), 9100);
     EXPECT_EQ(ClientIpTexts(changed), TStringList{u"10.0.0.4"});
 
     EXPECT_EQ(Run({u"SET=Cors=x"}, Path("missing.txt")), 1);
