@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/UtilString.h"
 
@@ -56,6 +57,37 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
             commandLine.SetPassword = true;
             commandLine.SetPasswordUser = value;
         }
+        if (name == u"CONFIG") commandLine.Config = true;
+        if (name == u"SET" || name == u"ADD" || name == u"REMOVE") {
+            // The value is itself "<Key>=<value>"; a value of its own may hold further "=".
+            const size_t split = value.find(u'=');
+            TConfigEdit edit;
+            edit.Kind = name == u"SET"   ? TConfigEditKind::ekSet
+                        : name == u"ADD" ? TConfigEditKind::ekAdd
+                                         : TConfigEditKind::ekRemove;
+            edit.Key = StrTrim(TStringView(value).substr(0, split));
+            if (split != TString::npos) edit.Value = StrTrim(TStringView(value).substr(split + 1));
+            commandLine.ConfigEdits.push_back(std::move(edit));
+            commandLine.Config = true;
+        }
+        if (name == u"SAVEAS") commandLine.ConfigSaveAs = value, commandLine.Config = true;
+        if (name == u"CLIENTIPS") commandLine.ClientIpsFile = value, commandLine.Config = true;
+        if (name == u"SAVECLIENTIPS") commandLine.SaveClientIpsFile = value, commandLine.Config = true;
+        const auto databaseTask = [&](TDatabaseTask task) {
+            commandLine.DatabaseTask = task;
+            commandLine.DatabaseTaskValue = value;
+        };
+        if (name == u"DATABASES") databaseTask(TDatabaseTask::dtList);
+        if (name == u"LOADDATABASE") databaseTask(TDatabaseTask::dtLoad);
+        if (name == u"SAVEDATABASE") databaseTask(TDatabaseTask::dtSave);
+        if (name == u"RELOADDATABASE") databaseTask(TDatabaseTask::dtReload);
+        if (name == u"UNLOADDATABASE") databaseTask(TDatabaseTask::dtUnload);
+        if (name == u"SAVE") {
+            // Only a Boolean word counts: a misspelt answer must not decide whether changes are lost.
+            commandLine.UnloadSaveGiven = StrTryBoolean(value, commandLine.UnloadSave);
+        }
+        if (name == u"UPDATE") commandLine.UpdateDirectories = value.empty() || StrToBoolean(value);
+        if (name == u"DATABASE") commandLine.SessionDatabase = value;
         // "?", "H", "HELP", "DAEMON", "STARTDAEMON", "STARTUNATTENDED" and "NOCOLOR" are accepted
         // as well and change nothing, like every other name.
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/TypeString.h"
 
@@ -9,6 +10,19 @@ namespace molvex {
 // How the process runs the server. There is no configuration window on this platform: without a
 // mode option the server runs in the foreground of a terminal.
 enum class TStartMode { smForeground, smProcess, smService };
+
+// One change of CONFIG to the control file, in the order given: SET=<Key>=<value>, ADD=<Key>=<value>
+// or REMOVE=<Key>=<value>.
+enum class TConfigEditKind { ekSet, ekAdd, ekRemove };
+struct TConfigEdit {
+    TConfigEditKind Kind = TConfigEditKind::ekSet;
+    TString Key;
+    TString Value;
+    bool operator==(const TConfigEdit&) const = default;
+};
+
+// A command on the running server's databases, sent to its data port.
+enum class TDatabaseTask { dtNone, dtList, dtLoad, dtSave, dtReload, dtUnload };
 
 // What the program's arguments ask for.
 struct TCommandLine {
@@ -30,8 +44,32 @@ struct TCommandLine {
     bool SetPassword = false;
     TString SetPasswordUser;
 
+    // CONFIG: shows the control file's settings, or changes them (ConfigEdits, ClientIpsFile) and
+    // writes the file, or the file ConfigSaveAs; SAVECLIENTIPS writes the allowed client addresses
+    // to a file of their own. Each of the options after CONFIG implies it.
+    bool Config = false;
+    std::vector<TConfigEdit> ConfigEdits;
+    TString ConfigSaveAs;
+    TString ClientIpsFile;
+    TString SaveClientIpsFile;
+    // DATABASES, LOADDATABASE=<directory>, SAVEDATABASE=<name>, RELOADDATABASE=<name>,
+    // UNLOADDATABASE=<name>: the last of them wins. SAVE=<Boolean> of an unload, which must be
+    // given, since an unload without saving loses every change since the last save.
+    TDatabaseTask DatabaseTask = TDatabaseTask::dtNone;
+    TString DatabaseTaskValue;
+    bool UnloadSaveGiven = false;
+    bool UnloadSave = false;
+    // UPDATE: the control file's database directories follow a load, create or unload.
+    bool UpdateDirectories = false;
+    // DATABASE=<name>: the database SysTech's session is opened on, where the command does not
+    // name one.
+    TString SessionDatabase;
+
     // Whether the program does one task and exits instead of running the server.
-    bool RunsTask() const { return !InitDirectory.empty() || !CreateDatabaseDirectory.empty() || SetPassword; }
+    bool RunsTask() const {
+        return !InitDirectory.empty() || !CreateDatabaseDirectory.empty() || SetPassword || Config ||
+               DatabaseTask != TDatabaseTask::dtNone;
+    }
 };
 
 // Reads the arguments (the program's path not among them) into the command line; CONTROLFILE=

@@ -131,6 +131,9 @@ void TStartUp::InitializeGlobals(const TStringList& arguments, const TString& pr
     SetSecuritySettings(FServer->SharedSettings());
     SetHttpServer(FServer);
     SetCommandHost(FServer);
+    // CONFIG and the database commands only read and write the control file or ask a running
+    // server: building the model's shared objects would only slow every one of them.
+    if (FCommandLine.Config || FCommandLine.DatabaseTask != TDatabaseTask::dtNone) return;
     CreateDefaultObjects();
     // Every database holds the calendar dimensions; their shared part is built once, here, from
     // the host's settings rather than by the first database created.

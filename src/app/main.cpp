@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/ConfigCommand.h"
+#include "app/DatabaseCommands.h"
 #include "app/StartUp.h"
 #include "foundation/UtilString.h"
 
@@ -28,9 +30,15 @@ int main(int argc, char** argv) {
         startUp.InitializeGlobals(arguments);
         if (!startUp.CommandLine().InitDirectory.empty())
             exitCode = startUp.RunInit();
-        else if (!startUp.CommandLine().CreateDatabaseDirectory.empty())
-            exitCode = startUp.RunCreateDatabase();
-        else if (startUp.CommandLine().SetPassword)
+        else if (startUp.CommandLine().Config)
+            exitCode = molvex::RunConfig(startUp.CommandLine(), startUp.ControlFile());
+        else if (startUp.CommandLine().DatabaseTask != molvex::TDatabaseTask::dtNone)
+            exitCode = molvex::RunDatabaseCommand(startUp.CommandLine(), startUp.ControlFile());
+        else if (!startUp.CommandLine().CreateDatabaseDirectory.empty()) {
+            // A running server creates it itself; without one it is created here.
+            if (!molvex::RunCreateDatabaseOnServer(startUp.CommandLine(), startUp.ControlFile(), exitCode))
+                exitCode = startUp.RunCreateDatabase();
+        } else if (startUp.CommandLine().SetPassword)
             exitCode = startUp.RunSetPassword();
         else
             exitCode = startUp.Run();
