@@ -256,6 +256,10 @@ bool TServiceControl::BuildUnit(const TServiceInstall& install, std::string& uni
             return false;
         }
     }
+    if (!FEnvironment.ProgramFile.starts_with(u"/")) {
+        error = u"Program file '" + FEnvironment.ProgramFile + u"' not found.";
+        return false;
+    }
     const TString startType = StrTrim(install.StartType);
     if (!startType.empty() && !StrSame(startType, u"Autostart") && !StrSame(startType, u"Manual") &&
         !StrSame(startType, u"Disabled")) {
