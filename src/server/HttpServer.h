@@ -90,8 +90,8 @@ private:
     bool RunStop(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic);
     // The engine's options from the settings; false with the error added to the output.
     bool BuildEngineOptions(TEngineOptions& options, THttpCommandStrings& input, THttpCommandStrings& output) const;
-    // Loads every configured database directory; the failures go to the output as lines.
-    // Every configured directory, also after a failure; false when one did not load.
+    // Loads every configured database directory, also after a failure; the failures go to the
+    // output as lines. False when one did not load.
     bool LoadDatabases(THttpCommandStrings& output);
 
     std::shared_ptr<TServerSettings> FSettings;
