@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/ServerVersion.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -88,10 +89,41 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
         }
         if (name == u"UPDATE") commandLine.UpdateDirectories = value.empty() || StrToBoolean(value);
         if (name == u"DATABASE") commandLine.SessionDatabase = value;
-        // "?", "H", "HELP", "DAEMON", "STARTDAEMON", "STARTUNATTENDED" and "NOCOLOR" are accepted
-        // as well and change nothing, like every other name.
+        if (name == u"?" || name == u"H" || name == u"HELP") commandLine.Help = true;
+        if (name == u"VERSION") commandLine.Version = true;
+        if (name == u"INSTALL" || name == u"UNINSTALL" || name == u"SERVICESTATUS" || name == u"SERVICESTART" ||
+            name == u"SERVICESTOP") {
+            commandLine.ServiceAction = name;
+            commandLine.ServiceActionName = value;
+        }
+        if (name == u"DISPLAYNAME") commandLine.DisplayName = value;
+        if (name == u"ACCOUNT") commandLine.Account = value;
+        if (name == u"STARTTYPE") commandLine.StartType = value;
+        if (name == u"CHECKTLS") commandLine.CheckTls = true;
+        // "DAEMON", "STARTDAEMON", "STARTUNATTENDED" and "NOCOLOR" are accepted as well and change
+        // nothing, like every other name.
     }
     commandLine.WaitSeconds = std::clamp(commandLine.WaitSeconds, 0, kMaxWaitSeconds);
 }
+
+TString CommandLineUsage() {
+    return u"Usage:\n"
+           u"  MolvexServer [CONTROLFILE=<file>] [PROCESS | SERVICE[=<name>]] [WAIT=<seconds>] [START]\n"
+           u"  MolvexServer [CONTROLFILE=<file>] INIT=<directory> | CREATEDATABASE=<directory>\n"
+           u"  MolvexServer CONTROLFILE=<file> SETPASSWORD=Sys | SETPASSWORD=SysTech\n"
+           u"  MolvexServer [CONTROLFILE=<file>] CONFIG | SET=<Key>=<value> | ADD=<Key>=<value> | REMOVE=<Key>=<value>\n"
+           u"               [CLIENTIPS=<file>] [SAVECLIENTIPS=<file>] [SAVEAS=<file>]\n"
+           u"  MolvexServer [CONTROLFILE=<file>] DATABASES | LOADDATABASE=<directory> | SAVEDATABASE=<name>\n"
+           u"               | RELOADDATABASE=<name> | UNLOADDATABASE=<name> SAVE=TRUE|FALSE [UPDATE] [DATABASE=<name>]\n"
+           u"  MolvexServer [CONTROLFILE=<file>] INSTALL[=<name>] [DISPLAYNAME=<text>] [ACCOUNT=<user>]\n"
+           u"               [STARTTYPE=Autostart|Manual|Disabled] [WAIT=<seconds>]\n"
+           u"  MolvexServer [CONTROLFILE=<file>] UNINSTALL[=<name>] | SERVICESTATUS[=<name>]\n"
+           u"               | SERVICESTART[=<name>] | SERVICESTOP[=<name>]\n"
+           u"  MolvexServer [CONTROLFILE=<file>] CHECKTLS\n"
+           u"  MolvexServer VERSION | HELP\n"
+           u"Options are not case-sensitive and may start with \"/\", \"--\" or \"-\".";
+}
+
+TString CommandLineVersion() { return TString(u"MolvexServer Version ") + kServerVersion; }
 
 }  // namespace molvex

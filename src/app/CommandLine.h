@@ -43,6 +43,19 @@ struct TCommandLine {
     // machine could read it.
     bool SetPassword = false;
     TString SetPasswordUser;
+    // "?", "H" or "HELP": print the usage; VERSION: print the name and version.
+    bool Help = false;
+    bool Version = false;
+    // The service manager's side: "INSTALL", "UNINSTALL", "SERVICESTATUS", "SERVICESTART" or
+    // "SERVICESTOP" (empty for none), with the service's name as given (empty: the control file's).
+    TString ServiceAction;
+    TString ServiceActionName;
+    // What INSTALL writes into the unit: DISPLAYNAME=, ACCOUNT= and STARTTYPE=, empty when not given.
+    TString DisplayName;
+    TString Account;
+    TString StartType;
+    // CHECKTLS: check the built-in server's TLS files as a start would, and load them.
+    bool CheckTls = false;
 
     // CONFIG: shows the control file's settings, or changes them (ConfigEdits, ClientIpsFile) and
     // writes the file, or the file ConfigSaveAs; SAVECLIENTIPS writes the allowed client addresses
@@ -67,8 +80,8 @@ struct TCommandLine {
 
     // Whether the program does one task and exits instead of running the server.
     bool RunsTask() const {
-        return !InitDirectory.empty() || !CreateDatabaseDirectory.empty() || SetPassword || Config ||
-               DatabaseTask != TDatabaseTask::dtNone;
+        return !InitDirectory.empty() || !CreateDatabaseDirectory.empty() || SetPassword || Help || Version ||
+               !ServiceAction.empty() || CheckTls || Config || DatabaseTask != TDatabaseTask::dtNone;
     }
 };
 
@@ -77,5 +90,10 @@ struct TCommandLine {
 // "/", then "--", then "-", and is split at its first "=" into an upper-cased option name and a
 // value that keeps its case. Unknown options are ignored; a later option overrides an earlier one.
 void ParseCommandLine(const TStringList& arguments, TString& controlFile, TCommandLine& commandLine);
+
+// What "?", "H" and "HELP" print: the program's forms of call, one a line.
+TString CommandLineUsage();
+// What VERSION prints.
+TString CommandLineVersion();
 
 }  // namespace molvex

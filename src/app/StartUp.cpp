@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "api/registry/CommandRegistry.h"
+#include "app/ServiceNotify.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/HttpCommandParameter.h"
@@ -187,32 +189,60 @@ int TStartUp::Run() {
         Log().AddSystem(&input, &output, nullptr);
     }
 
+    // Under a service manager (SERVICE) the manager hears of each step; PROCESS behaves the same
+    // without one. A start that answers false ends both, also when only a database did not load:
+    // the manager then sees a failed start instead of a service that lacks a database.
+    const bool service = FCommandLine.StartMode != TStartMode::smForeground;
+    const bool notify = FCommandLine.StartMode == TStartMode::smService;
+    const auto status = [&](const TString& line) { return TServiceNotify::Status(StrToUtf8(line)); };
     THttpCommandStrings input, output, statistic;
     TStringList textList;
     std::vector<std::string> jsonList;
-    const bool started = FServer->StartServer(input, output, statistic, textList, jsonList);
-    // A start that failed only in loading databases leaves the server running with the others.
-    if (!FServer->IsRunning()) {
-        PrintLine(stderr, name + u": START SERVER: " + OutputText(output));
+    const auto stop = [&] {
+        input.Clear();
+        output.Clear();
+        statistic.Clear();
+        std::optional<TStatusTimer> timer;
+        if (notify) timer.emplace();
+        return FServer->StopServer(input, output, statistic, textList, jsonList);
+    };
+
+    bool started = false;
+    {
+        std::optional<TStatusTimer> timer;
+        if (notify) timer.emplace();
+        started = FServer->StartServer(input, output, statistic, textList, jsonList);
+    }
+    const TString startLine = name + u": START SERVER: " + OutputText(output);
+    // In the foreground a start that failed only in loading databases serves the others.
+    if (!FServer->IsRunning() || (service && !started)) {
+        PrintLine(stderr, startLine);
+        if (notify) TServiceNotify::Send(status(startLine));
+        if (!FServer->IsRunning()) return 1;
+        const bool stopped = stop();
+        PrintLine(stopped ? stdout : stderr, name + u": STOP SERVER: " + OutputText(output));
         return 1;
     }
-    if (!Log().ConsoleActive()) PrintLine(started ? stdout : stderr, name + u": START SERVER: " + OutputText(output));
+    if (!Log().ConsoleActive()) PrintLine(started ? stdout : stderr, startLine);
+    if (notify) TServiceNotify::Send("READY=1\n" + status(startLine));
 
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    int received = 0;
-    while (sigwait(&signals, &received) != 0) {
+    for (;;) {
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {
+        }
+        if (notify) TServiceNotify::Send("STOPPING=1");
+        const bool stopped = stop();
+        const TString stopLine = name + u": STOP SERVER: " + OutputText(output);
+        if (!Log().ConsoleActive() || !stopped) PrintLine(stopped ? stdout : stderr, stopLine);
+        if (notify) TServiceNotify::Send(status(stopLine));
+        if (stopped) return 0;
+        // A stop that failed leaves the server serving, as a service whose stop failed keeps
+        // running; the next signal tries again.
     }
-
-    input.Clear();
-    output.Clear();
-    statistic.Clear();
-    const bool stopped = FServer->StopServer(input, output, statistic, textList, jsonList);
-    if (!Log().ConsoleActive() || !stopped)
-        PrintLine(stopped ? stdout : stderr, name + u": STOP SERVER: " + OutputText(output));
-    return stopped ? 0 : 1;
 }
 
 int TStartUp::RunInit() {

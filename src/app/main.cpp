@@ -5,8 +5,11 @@
 
 #include "app/ConfigCommand.h"
 #include "app/DatabaseCommands.h"
+#include "app/CheckTls.h"
+#include "app/ServiceControl.h"
 #include "app/StartUp.h"
 #include "foundation/UtilString.h"
+#include "server/HttpServer.h"
 
 int main(int argc, char** argv) {
     // Before any thread exists, so every thread inherits the mask and the stop signals reach only
@@ -28,7 +31,17 @@ int main(int argc, char** argv) {
         // A command declared twice or outside the command list stops the program here, not at a
         // request.
         startUp.InitializeGlobals(arguments);
-        if (!startUp.CommandLine().InitDirectory.empty())
+        const molvex::TCommandLine& commandLine = startUp.CommandLine();
+        if (commandLine.Help || commandLine.Version) {
+            const std::string text =
+                molvex::StrToUtf8(commandLine.Help ? molvex::CommandLineUsage() : molvex::CommandLineVersion()) + "\n";
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            exitCode = 0;
+        } else if (!commandLine.ServiceAction.empty())
+            exitCode = molvex::RunServiceAction(commandLine, startUp.ControlFile(), startUp.Server().Settings());
+        else if (commandLine.CheckTls)
+            exitCode = molvex::RunCheckTls(startUp.Server().Settings());
+        else if (!startUp.CommandLine().InitDirectory.empty())
             exitCode = startUp.RunInit();
         else if (startUp.CommandLine().Config)
             exitCode = molvex::RunConfig(startUp.CommandLine(), startUp.ControlFile());

@@ -56,8 +56,9 @@ int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The files of the built-in server's TLS; the first missing one ends the start with its error.
-bool CheckTlsFiles(const TServerSettings& settings, TEngineTls& tls, TString& error) {
+}  // namespace
+
+bool THttpServer::CheckTlsFiles(const TServerSettings& settings, TEngineTls& tls, TString& error) {
     const TString certificate = StrTrim(settings.IndyTlsCertificateFile());
     const TString key = StrTrim(settings.IndyTlsKeyFile());
     const TString root = StrTrim(settings.IndyTlsRootCertificateFile());
@@ -85,8 +86,6 @@ bool CheckTlsFiles(const TServerSettings& settings, TEngineTls& tls, TString& er
     }
     return false;
 }
-
-}  // namespace
 
 THttpServer::THttpServer(const TString& controlFile) : THttpServer(std::make_shared<TServerSettings>(controlFile)) {}
 
@@ -213,7 +212,8 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
         return false;
     }
     FSettings->SetStarted(Clock().Now());
-    LoadDatabases(output);
+    // A database that does not load fails the start, yet the server keeps serving the others.
+    if (!LoadDatabases(output)) return false;
 
     statistic.Value(u"Server Milliseconds", MillisecondsSince(start));
     output.AddOk();
@@ -294,14 +294,17 @@ bool THttpServer::RunStop(THttpCommandStrings& input, THttpCommandStrings& outpu
     return true;
 }
 
-void THttpServer::LoadDatabases(THttpCommandStrings& output) {
+bool THttpServer::LoadDatabases(THttpCommandStrings& output) {
+    bool loaded = true;
     for (const TString& directory : FSettings->Directories()) {
         TInternalDataCommand command(u"Load Database", u"Database");
         if (DatabaseList().LoadDatabase({directory, std::nullopt}, command)) continue;
         TString text;
         for (const TString& line : command.Output().Lines()) text += (text.empty() ? u"" : u" ") + line;
         output.Add(text);
+        loaded = false;
     }
+    return loaded;
 }
 
 bool THttpServer::ServerStopped() const { return FStopping || DatabaseList().Lock().Stopped(); }

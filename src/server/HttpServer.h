@@ -53,6 +53,9 @@ public:
     bool StopServer(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic,
                     TStringList& textList, std::vector<std::string>& jsonList);
     bool IsRunning() const;
+    // The built-in server's TLS files as a start checks them: the first that is not set or missing
+    // gives its error; else the engine's TLS settings.
+    static bool CheckTlsFiles(const TServerSettings& settings, TEngineTls& tls, TString& error);
     // The ports the engine listens on, in binding order; a configured port 0 shows the port the
     // system chose.
     std::vector<uint16_t> BoundPorts() const;
@@ -87,8 +90,9 @@ private:
     bool RunStop(THttpCommandStrings& input, THttpCommandStrings& output, THttpCommandStrings& statistic);
     // The engine's options from the settings; false with the error added to the output.
     bool BuildEngineOptions(TEngineOptions& options, THttpCommandStrings& input, THttpCommandStrings& output) const;
-    // Loads every configured database directory; the failures go to the output as lines.
-    void LoadDatabases(THttpCommandStrings& output);
+    // Loads every configured database directory, also after a failure; the failures go to the
+    // output as lines. False when one did not load.
+    bool LoadDatabases(THttpCommandStrings& output);
 
     std::shared_ptr<TServerSettings> FSettings;
     // The modules are registered anew at each start and read by request threads while it runs.

@@ -127,5 +127,46 @@ TEST(CommandLine, TasksThatExitInsteadOfRunningTheServer) {
     }
 }
 
+TEST(CommandLine, ServiceActionsAndInformationAreTasks) {
+    const struct {
+        std::vector<const char16_t*> Arguments;
+        const char16_t* Action;
+        const char16_t* Name;
+        bool Help, Version, CheckTls;
+    } cases[] = {
+        {{u"/install=Alpha"}, u"INSTALL", u"Alpha", false, false, false},
+        {{u"SERVICESTATUS"}, u"SERVICESTATUS", u"", false, false, false},
+        {{u"UNINSTALL=A", u"--ServiceStop = B "}, u"SERVICESTOP", u"B", false, false, false},
+        {{u"SERVICESTART=Beta", u"SERVICE=Gamma"}, u"SERVICESTART", u"Beta", false, false, false},
+        {{u"/?"}, u"", u"", true, false, false},
+        {{u"-h"}, u"", u"", true, false, false},
+        {{u"help"}, u"", u"", true, false, false},
+        {{u"--version"}, u"", u"", false, true, false},
+        {{u"CHECKTLS"}, u"", u"", false, false, true},
+    };
+    for (const auto& c : cases) {
+        TStringList arguments(c.Arguments.begin(), c.Arguments.end());
+        SCOPED_TRACE(StrToUtf8(arguments[0]));
+        TString controlFile;
+        TCommandLine commandLine;
+        ParseCommandLine(arguments, controlFile, commandLine);
+        EXPECT_EQ(commandLine.ServiceAction, c.Action);
+        EXPECT_EQ(commandLine.ServiceActionName, c.Name);
+        EXPECT_EQ(commandLine.Help, c.Help);
+        EXPECT_EQ(commandLine.Version, c.Version);
+        EXPECT_EQ(commandLine.CheckTls, c.CheckTls);
+        EXPECT_TRUE(commandLine.RunsTask());
+    }
+
+    // The install's values keep their case and everything after the option's first "=".
+    TString controlFile;
+    TCommandLine commandLine;
+    ParseCommandLine({u"INSTALL", u"DISPLAYNAME=Molvex = Alpha", u"account=Svc", u"StartType=Manual"}, controlFile,
+                     commandLine);
+    EXPECT_EQ(commandLine.DisplayName, u"Molvex = Alpha");
+    EXPECT_EQ(commandLine.Account, u"Svc");
+    EXPECT_EQ(commandLine.StartType, u"Manual");
+}
+
 }  // namespace
 }  // namespace molvex
