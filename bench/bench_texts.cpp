@@ -1,8 +1,10 @@
 // Save and load of a database's texts: 10,000 texts of 20 lines each (with captions and one role
 // and one user entry), saved as a database save writes them (the list file, then one object file
-// per text, synced to disk) and loaded as a database load reads them into a database of its own.
-// Both modes of the server's "Parallel" setting. Goal: at least 20,000 texts per second each way
-// with Parallel on; the counter goal_ratio gives the speed as a share of it.
+// per text, all of them synced to disk together before the commit) and loaded as a database load
+// reads them into a database of its own. Both modes of the server's "Parallel" setting. Goal: at
+// least 20,000 texts per second each way with Parallel on; the counter goal_ratio gives the speed as
+// a share of it. The save is also measured with every file synced on its own as it is closed (as a
+// save outside a database save still writes them): together:0 against together:1.
 //
 // Checked: the load answers true with every text back under its number and name, the lines and
 // captions are the ones saved (a checksum over all of them), and the permissions are back. A
@@ -19,6 +21,7 @@
 
 #include "BenchReporter.h"
 #include "command/CommandHost.h"
+#include "command/UtilObjectFile.h"
 #include "database/Database.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
@@ -145,11 +148,22 @@ void BM_SaveTexts(benchmark::State& state) {
     TTextWorld& world = World();
     if (!world.Error.empty()) return state.SkipWithError(world.Error.c_str());
     SetCommandHost(std::make_shared<TBenchHost>(state.range(0) != 0));
+    const bool together = state.range(1) != 0;
+    const TString directory = Utf8ToStr(world.Dir.string());
     double seconds = 0;
     for (auto _ : state) {
         THttpCommandStrings output;
         const auto start = std::chrono::steady_clock::now();
-        const bool saved = world.Saved->Texts().SaveFile(output);
+        if (together) StartObjectFileRecording(directory);
+        bool saved = world.Saved->Texts().SaveFile(output);
+        if (together) {
+            saved = saved && SyncRecordedObjectFiles(output, directory);
+            const size_t files = StopObjectFileRecording(directory).size();
+            if (saved && files != static_cast<size_t>(kTexts) + 1) {
+                SetCommandHost(nullptr);
+                return state.SkipWithError("the save did not record every file it wrote");
+            }
+        }
         const double took = Seconds(start);
         seconds += took;
         state.SetIterationTime(took);
@@ -157,14 +171,22 @@ void BM_SaveTexts(benchmark::State& state) {
             SetCommandHost(nullptr);
             return state.SkipWithError(TTextWorld::Lines(output).c_str());
         }
+        // As the commit would, so the next save writes new files as a database save does.
+        world.Commit();
     }
-    world.Commit();
     SetCommandHost(nullptr);
     const double perSecond = kTexts * static_cast<double>(state.iterations()) / seconds;
     state.counters["texts_per_second"] = perSecond;
     state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
 }
-BENCHMARK(BM_SaveTexts)->ArgName("parallel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTexts)
+    ->ArgNames({"parallel", "together"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LoadTexts(benchmark::State& state) {
     TTextWorld& world = World();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "command/DataCommand.h"
 #include "command/Identifier.h"
@@ -17,13 +18,21 @@ namespace molvex {
 namespace {
 
 constexpr std::u16string_view kEndSection = u"End";
+// What TFileWriter reports for a failed sync.
+constexpr std::u16string_view kWriteError = u"Stream write error";
 
 // The running recordings by directory. The lists write their files deep inside their own code and
 // in parallel, and every one of them goes through SaveObjectFile: so the save's record lives here,
 // found by the file's path, rather than in every list's save.
+struct TRecordedFile {
+    TString Entry;
+    TString Path;
+    bool HasObject = false;
+    TObjectFileObject Object;
+};
 struct TRecordings {
     std::mutex Lock;
-    std::map<std::filesystem::path, TStringList> Files;
+    std::map<std::filesystem::path, std::vector<TRecordedFile>> Files;
 };
 
 TRecordings& Recordings() {
@@ -37,13 +46,25 @@ std::filesystem::path NormalPath(TStringView path) {
     return normal;
 }
 
-void Record(const TString& file) {
+// The directory whose recording takes the file: its folder's parent.
+std::filesystem::path RecordingOf(const TString& file) { return NormalPath(file).parent_path().parent_path(); }
+
+bool Recorded(const TString& file) {
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    return recordings.Files.count(RecordingOf(file)) != 0;
+}
+
+void Record(const TString& file, const TObjectFileObject* object) {
     const std::filesystem::path path = NormalPath(file);
     const std::filesystem::path folder = path.parent_path();
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
     const auto it = recordings.Files.find(folder.parent_path());
-    if (it != recordings.Files.end()) it->second.push_back(Utf8ToStr((folder.filename() / path.filename()).string()));
+    if (it == recordings.Files.end()) return;
+    TRecordedFile recorded{Utf8ToStr((folder.filename() / path.filename()).string()), file, object != nullptr, {}};
+    if (object != nullptr) recorded.Object = *object;
+    it->second.push_back(std::move(recorded));
 }
 
 bool Report(THttpCommandStrings& output, TStringView text, const TString& path, const TObjectFileObject* object,
@@ -82,8 +103,10 @@ bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObject
     writer.WriteInteger(kObjectFileVersion);
     if (writeSections) writeSections(writer);
     writer.WriteString(kEndSection);
-    if (!writer.Close()) return Report(output, u"Writing file.", file, object, writer.Error());
-    Record(file);
+    // A save's files are synced all together before its commit, far faster than one by one.
+    const bool recorded = Recorded(file);
+    if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
+    if (recorded) Record(file, object);
     return true;
 }
 
@@ -93,12 +116,34 @@ void StartObjectFileRecording(TStringView directory) {
     recordings.Files[NormalPath(directory)].clear();
 }
 
+bool SyncRecordedObjectFiles(THttpCommandStrings& output, TStringView directory) {
+    std::vector<TRecordedFile> files;
+    {
+        TRecordings& recordings = Recordings();
+        std::lock_guard lock(recordings.Lock);
+        if (const auto it = recordings.Files.find(NormalPath(directory)); it != recordings.Files.end())
+            files = it->second;
+    }
+    if (files.empty()) return true;
+    TStringList paths;
+    paths.reserve(files.size());
+    for (const TRecordedFile& file : files) paths.push_back(file.Path);
+    TString failed, error;
+    if (FileSystem().SyncFiles(paths, failed, error)) return true;
+    const TRecordedFile* culprit = &files.front();
+    for (const TRecordedFile& file : files)
+        if (file.Path == failed) culprit = &file;
+    // As a sync at the file's close would have failed.
+    return Report(output, u"Writing file.", culprit->Path, culprit->HasObject ? &culprit->Object : nullptr,
+                  kWriteError);
+}
+
 TStringList StopObjectFileRecording(TStringView directory) {
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
     TStringList files;
     if (const auto it = recordings.Files.find(NormalPath(directory)); it != recordings.Files.end()) {
-        files = std::move(it->second);
+        for (TRecordedFile& file : it->second) files.push_back(std::move(file.Entry));
         recordings.Files.erase(it);
     }
     return files;

@@ -34,7 +34,7 @@ using TObjectFileSectionWriter = std::function<void(TFileWriter& writer)>;
 using TObjectFileSectionReader = std::function<bool(TFileReader& reader, int32_t version, const TString& section)>;
 
 // Replaces the file by the version, the sections and "End", and answers true only once all of it
-// is synced to disk. An old file that cannot be deleted is "File not deleted." with File=; any
+// is synced to disk (for a file a recording takes, once SyncRecordedObjectFiles answered true). An old file that cannot be deleted is "File not deleted." with File=; any
 // later failure is "Writing file." with File=, for an object Number= and Name=, and Message=.
 bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections);
@@ -43,7 +43,11 @@ bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObject
 // While a recording of a directory runs, SaveObjectFile adds every file it wrote whole directly
 // into a subdirectory of it, from whichever thread a list writes on. Stop ends the recording and
 // gives the files as <subdirectory>/<name>, in the order they were written.
+// A file the recording takes is closed without a sync: SyncRecordedObjectFiles makes all of them
+// durable together, and a save calls it before it commits. When that fails, the error is the one a
+// sync at the file's close would have given ("Writing file." for that file).
 void StartObjectFileRecording(TStringView directory);
+bool SyncRecordedObjectFiles(THttpCommandStrings& output, TStringView directory);
 TStringList StopObjectFileRecording(TStringView directory);
 
 // Reads the version and then section after section up to "End". A file that does not exist

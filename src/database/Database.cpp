@@ -272,7 +272,9 @@ bool TDatabase::SaveFile(TDataCommand& command) {
         }
         // The commit takes the files the lists wrote, whatever else the folders hold by then.
         StartObjectFileRecording(directory);
-        const bool listsSaved = SaveLists(command);
+        // The lists' files are written unsynced and made durable here, all together, before the
+        // commit marker can name them.
+        const bool listsSaved = SaveLists(command) && SyncRecordedObjectFiles(command.Output(), directory);
         TStringList written = StopObjectFileRecording(directory);
         if (!listsSaved) {
             NotSaved(command.Output());

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -188,6 +190,45 @@ public:
         if (!synced) error = ErrorText(errno);
         ::close(fd);
         return synced;
+    }
+
+    // One syncfs(2) per file system the files' folders are on writes back every dirty page and
+    // commits the journal once, where an fdatasync per file waits for a journal commit each time.
+    // syncfs reports the writeback errors of its file system since Linux 5.8; only then is each
+    // file synced on its own, to name the one that failed.
+    bool SyncFiles(const TStringList& paths, TString& failed, TString& error) override {
+        if (paths.empty()) return true;
+        std::set<std::string> folders;
+        for (const TString& path : paths) folders.insert(std::filesystem::path(OsPath(path)).parent_path().string());
+        std::set<dev_t> devices;
+        int syncError = 0;
+        for (const std::string& folder : folders) {
+            const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat status;
+            if (fd < 0 || ::fstat(fd, &status) != 0) {
+                syncError = errno;
+                if (fd >= 0) ::close(fd);
+                break;
+            }
+            if (devices.insert(status.st_dev).second && ::syncfs(fd) != 0) syncError = errno;
+            ::close(fd);
+            if (syncError != 0) break;
+        }
+        if (syncError == 0) return true;
+        for (const TString& path : paths) {
+            const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+            const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
+            const int reason = errno;
+            if (fd >= 0) ::close(fd);
+            if (!synced) {
+                failed = FileToSlash(path);
+                error = ErrorText(reason);
+                return false;
+            }
+        }
+        failed = FileToSlash(paths.front());
+        error = ErrorText(syncError);
+        return false;
     }
 };
 

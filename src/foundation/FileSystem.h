@@ -47,6 +47,11 @@ public:
     // Atomically replaces to when it exists. Durable only once the directory is synced.
     virtual bool RenameFile(TStringView from, TStringView to, TString& error) = 0;
     virtual bool SyncDirectory(TStringView directory, TString& error) = 0;
+    // Makes files that were written and closed without Sync durable, as a Sync of each before its
+    // Close would have: all of them, or false with the path of one that failed in failed (the
+    // first of paths when the failure names none) and the reason in error. Many small files are
+    // made durable far faster together than one by one.
+    virtual bool SyncFiles(const TStringList& paths, TString& failed, TString& error) = 0;
 };
 
 // The <reason> of an error of NewWritableFile or NewReadableFile, the system's message alone; any

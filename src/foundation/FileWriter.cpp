@@ -158,10 +158,10 @@ bool TFileWriter::Flush() {
     return true;
 }
 
-bool TFileWriter::Close() {
+bool TFileWriter::Close(bool sync) {
     if (FClosed) return !FFailed;
     TString error;
-    if (Flush() && !FFile.Sync(error)) Fail(TString(kWriteError));
+    if (Flush() && sync && !FFile.Sync(error)) Fail(TString(kWriteError));
     FClosed = true;
     if (!FFile.Close(error)) Fail(TString(kWriteError));
     return !FFailed;

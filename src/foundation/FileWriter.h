@@ -58,8 +58,9 @@ public:
 
     bool Flush();
     // Flushes, syncs and closes the file: true only when every value written so far is on disk.
-    // The file is closed also after a failure.
-    bool Close();
+    // The file is closed also after a failure. Without sync the values are only handed to the
+    // operating system: for files that are made durable together later (TFileSystem::SyncFiles).
+    bool Close(bool sync = true);
 
     // Stops the writer with a message of the caller's (the first failure wins).
     void Fail(TString message);

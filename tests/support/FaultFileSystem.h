@@ -45,6 +45,8 @@ public:
     // Creating a file whose path holds this text fails (empty: none), so one file of many fails.
     void SetFailCreateOf(TString part) { Set(FFailCreateOf, std::move(part)); }
     void SetFailSync(bool fail) { Set(FFailSync, fail); }
+    // Syncing a file whose path holds this text fails (empty: none), by Sync or by SyncFiles.
+    void SetFailSyncOf(TString part) { Set(FFailSyncOf, std::move(part)); }
     // The descriptor is released all the same, as close(2) does on Linux.
     void SetFailClose(bool fail) { Set(FFailClose, fail); }
     void SetFailOpen(bool fail) { Set(FFailOpen, fail); }
@@ -161,6 +163,26 @@ public:
         return true;
     }
 
+    // Each file counts as one sync; its bytes as they are now become durable.
+    bool SyncFiles(const TStringList& paths, TString& failed, TString& error) override {
+        for (const TString& path : paths) {
+            if (!FailsSync(Key(path))) continue;
+            failed = FileToSlash(path);
+            error = ErrorText(EIO);
+            return false;
+        }
+        if (!Get(FSimulatedSync) && !Base().SyncFiles(paths, failed, error)) return false;
+        std::lock_guard lock(FMutex);
+        for (const TString& path : paths) {
+            ++FSyncCount;
+            const std::string key = Key(path);
+            std::error_code sizeError;
+            const uintmax_t size = std::filesystem::file_size(key, sizeError);
+            if (auto it = FFiles.find(key); it != FFiles.end() && !sizeError) it->second = TFileState{true, size};
+        }
+        return true;
+    }
+
 private:
     struct TFileState {
         bool Synced = false;
@@ -201,7 +223,7 @@ private:
         }
 
         bool Sync(TString& error) override {
-            if (FOwner.Get(FOwner.FFailSync)) {
+            if (FOwner.FailsSync(FKey)) {
                 error = ErrorText(EIO);
                 return false;
             }
@@ -256,6 +278,10 @@ private:
     }
     static std::string Directory(const std::string& key) { return std::filesystem::path(key).parent_path().string(); }
 
+    bool FailsSync(const std::string& key) const {
+        std::lock_guard lock(FMutex);
+        return FFailSync || (!FFailSyncOf.empty() && key.find(StrToUtf8(FFailSyncOf)) != std::string::npos);
+    }
     template <typename T>
     void Set(T& field, T value) {
         std::lock_guard lock(FMutex);
@@ -285,6 +311,7 @@ private:
     bool FFailCreate = false;
     TString FFailCreateOf;
     bool FFailSync = false;
+    TString FFailSyncOf;
     bool FFailClose = false;
     bool FFailOpen = false;
     bool FFailRead = false;

@@ -271,6 +271,52 @@ TEST_F(ObjectFileTest, NoFailedWriteIsReportedAsSuccess) {
     }
 }
 
+// A save's files are closed unsynced and made durable together; a failure of that sync is the
+// error a sync at the file's close gives, and makes none of them durable.
+TEST_F(ObjectFileTest, ARecordingSyncsItsFilesTogetherWithTheErrorOfASyncAtClose) {
+    auto fault = std::make_shared<test::TFaultFileSystem>();
+    test::TFileSystemScope scope(fault);
+    fs::create_directory(FDir / "Texts");
+    const TString object = Folder() + u"/Texts/1002.temp";
+    const TString list = Folder() + u"/Texts/List.temp";
+    // Not in a subdirectory of the recorded directory: synced on its own, as always.
+    const TString outside = File("Elsewhere.temp");
+    const auto saveAll = [&] {
+        const int syncs = fault->SyncCount();
+        StartObjectFileRecording(Folder());
+        ASSERT_TRUE(Save(object, FSample, &FObject));
+        ASSERT_TRUE(Save(list, FSample));
+        ASSERT_TRUE(Save(outside, FSample));
+        EXPECT_EQ(fault->SyncCount(), syncs + 1);
+    };
+
+    saveAll();
+    fault->SetFailSyncOf(u"1002.temp");
+    EXPECT_FALSE(SyncRecordedObjectFiles(FCommand.Output(), Folder()));
+    EXPECT_THAT(FCommand.Output().Lines(), ElementsAre(u"Error: Writing file.", u"File=" + object, u"Number=1002",
+                                                       u"Name=Revenue", u"Message=Stream write error"));
+    EXPECT_THAT(StopObjectFileRecording(Folder()), ElementsAre(u"Texts/1002.temp", u"Texts/List.temp"));
+    fault->SimulateCrash();
+    EXPECT_FALSE(fs::exists(StrToUtf8(object)));
+    EXPECT_FALSE(fs::exists(StrToUtf8(list)));
+    EXPECT_TRUE(fs::exists(StrToUtf8(outside)));
+
+    fault->SetFailSyncOf(u"");
+    const std::string expected = [&] {
+        saveAll();
+        return Content(object);
+    }();
+    TFileCommand command;
+    const int syncs = fault->SyncCount();
+    EXPECT_TRUE(SyncRecordedObjectFiles(command.Output(), Folder()));
+    EXPECT_THAT(command.Output().Lines(), IsEmpty());
+    EXPECT_EQ(fault->SyncCount(), syncs + 2);
+    StopObjectFileRecording(Folder());
+    fault->SimulateCrash();
+    EXPECT_EQ(Content(object), expected);
+    EXPECT_EQ(Content(list), expected);
+}
+
 TEST_F(ObjectFileTest, ASectionWriterCanStopTheSaveWithItsOwnMessage) {
     const TString path = ListFileName(Folder(), u"temp");
     EXPECT_FALSE(SaveObjectFile(FCommand.Output(), path, nullptr, [](TFileWriter& w) { w.Fail(u"Invalid formula."); }));

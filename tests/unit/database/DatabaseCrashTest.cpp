@@ -172,6 +172,9 @@ public:
     bool SyncDirectory(TStringView directory, TString& error) override {
         return Call({TStep::stSyncDirectory}, [&] { return FBase->SyncDirectory(directory, error); });
     }
+    bool SyncFiles(const TStringList& paths, TString& failed, TString& error) override {
+        return Call({TStep::stWrite}, [&] { return FBase->SyncFiles(paths, failed, error); });
+    }
 
 private:
     class TWritable : public TWritableFile {

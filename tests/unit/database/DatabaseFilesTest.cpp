@@ -15,6 +15,7 @@
 #include <string>
 
 #include "database/DatabaseList.h"
+#include "database/UtilDatabaseFile.h"
 #include "database/VariableList.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilString.h"
@@ -103,6 +104,9 @@ public:
         return FBase.RenameFile(from, to, error);
     }
     bool SyncDirectory(TStringView directory, TString& error) override { return FBase.SyncDirectory(directory, error); }
+    bool SyncFiles(const TStringList& paths, TString& failed, TString& error) override {
+        return FBase.SyncFiles(paths, failed, error);
+    }
 
 private:
     TFileSystem& FBase;
@@ -352,6 +356,35 @@ TEST_F(DatabaseFilesTest, ACommitWhoseFileVanishedFailsAndTheOldFilesLoad) {
     EXPECT_EQ(LoadedValues(directory), "A=1;B=2;");
 
     EXPECT_EQ(Save(), "OK");
+    EXPECT_EQ(LoadedValues(directory), "A=10;B=20;");
+}
+
+// The lists' files are synced together before the commit: one that cannot be synced fails the
+// save with the error of its file, no marker is written, and a power loss then leaves exactly
+// the old files.
+TEST_F(DatabaseFilesTest, AnObjectFileThatCannotBeSyncedFailsTheSaveAndTheOldFilesLoad) {
+    TVariableList& variables = Demo->Variables();
+    variables.StoreVariable(u"A", {}, u"1");
+    variables.StoreVariable(u"B", {}, u"2");
+    ASSERT_EQ(Save(), "OK");
+    const fs::path directory = Root / "Demo";
+    const auto saved = Snapshot(directory);
+
+    variables.StoreVariable(u"A", {}, u"10");
+    variables.StoreVariable(u"B", {}, u"20");
+    const std::string number = std::to_string(variables.FindVariable(u"B")->Number());
+    const fs::path victim = directory / "Variables" / (number + ".temp");
+    Files->SetFailSyncOf(Utf8ToStr(victim.string()));
+    EXPECT_EQ(Save(), "Error: Writing file.|File=" + victim.string() + "|Number=" + number +
+                          "|Name=B|Message=Stream write error");
+    EXPECT_FALSE(fs::exists(directory / StrToUtf8(kSaveCommitFile)));
+    Files->SimulateCrash();
+    EXPECT_EQ(Changes(saved, Snapshot(directory)), "");
+    EXPECT_EQ(LoadedValues(directory), "A=1;B=2;");
+
+    Files->SetFailSyncOf(u"");
+    EXPECT_EQ(Save(), "OK");
+    Files->SimulateCrash();
     EXPECT_EQ(LoadedValues(directory), "A=10;B=20;");
 }
 
