@@ -128,10 +128,13 @@ public:
             return nullptr;
         }
         // Truncated only once the lock is held, so a file another writer still has open is left alone.
-        // A device (a test's /dev/full) takes no truncation.
+        // A device (a test's /dev/full) takes no truncation, and neither does an empty file: ext4 takes
+        // a truncation to zero for a file being replaced and writes it out at close, which costs a save
+        // of many small new files a write-back each.
         struct stat status;
         const bool failed = (created && ::fchmod(fd, kPrivateFileMode) != 0) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-                            ::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0);
+                            ::fstat(fd, &status) != 0 ||
+                            (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0);
         if (failed) {
             error = FailureText(kCreateFailure, path, errno);
             ::close(fd);
