@@ -116,6 +116,25 @@ const TCase kPrograms[] = {
      "var a: array of Integer;\nbegin\n  if (Length(a) > 0) and (a[0] = 1) then Out('no') else Out('safe');\n  Out(6 and 3); Out(6 or 3); Out(not True); Out(5 in [1, 4..6]);\nend.",
      "Dim a()\nIf UBound(a) >= 0 And a(0) = 1 Then Out \"no\" Else Out \"safe\"\nOut 6 And 3\nOut 6 Or 3\nOut Not True\nOut 5 = 5 Xor False",
      nullptr},
+    {"comments, case and line forms",
+     "{ a comment\n  over lines } BEGIN\n  oUT(1); // to the end\n  (* another *) out(2);\n  IF TRUE THEN Out(3) ELSE Out(4)\nEND.",
+     "REM a comment\nOUT 1 ' to the end\nout _\n  2\nIf True Then Out 3 Else Out 4\nrem the end",
+     "1|2|3"},
+    {"ElseIf chains and Basic loop forms",
+     "var i: Integer;\nbegin\n  for i := 1 to 4 do\n    if i = 1 then Out('one') else if i = 2 then Out('two') else Out('more');\n"
+     "  i := 0;\n  while True do begin i := i + 1; if i > 3 then break; end;\n  Out(i);\nend.",
+     "For i = 1 To 4\n  If i = 1 Then\n    Out \"one\"\n  ElseIf i = 2 Then\n    Out \"two\"\n  Else\n    Out \"more\"\n  End If\nNext\n"
+     "i = 0\nDo Until i > 100\n  i = i + 1\n  If i > 3 Then Exit Do\nLoop\nOut i",
+     "one|two|more|more|4"},
+    {"errors raised in routines unwind to the caller's handler",
+     "procedure Deep(n: Integer);\nbegin\n  if n = 0 then Fail('bottom') else Deep(n - 1);\nend;\n"
+     "var g: Integer;\nprocedure SetG(var x: Integer);\nbegin\n  x := 7;\nend;\n"
+     "procedure Outer;\nbegin\n  SetG(g);\nend;\n"
+     "var k: Integer;\nbegin\n  for k := 1 to 3 do\n    try Deep(50); except Out(ExceptionMessage + Str(k)); end;\n  Outer; Out(g);\nend.",
+     "Sub Deep(n)\n  If n = 0 Then Fail \"bottom\" Else Deep n - 1\nEnd Sub\n"
+     "Dim g\nSub SetG(x)\n  x = 7\nEnd Sub\nSub Outer()\n  SetG g\nEnd Sub\n"
+     "For k = 1 To 3\n  Try\n    Deep 50\n  Catch\n    Out ExceptionMessage & k\n  End Try\nNext\nOuter\nOut g",
+     "bottom1|bottom2|bottom3|7"},
 };
 
 TEST(ScriptEngineTest, ProgramsAnswerAlikeInBothLanguages) {
@@ -130,6 +149,9 @@ TEST(ScriptEngineTest, ProgramsAnswerAlikeInBothLanguages) {
         {},
         {},
         {"safe|2|7|False|True", "safe|2|7|False|True"},
+        {},
+        {},
+        {},
     };
     size_t i = 0;
     for (const TCase& c : kPrograms) {
@@ -137,6 +159,8 @@ TEST(ScriptEngineTest, ProgramsAnswerAlikeInBothLanguages) {
         TRun run;
         const std::string pascal = run(TScriptSyntax::ssPascal, c.Pascal);
         const std::string basic = run(TScriptSyntax::ssBasic, c.Basic);
+        // Every frame a handler abandoned left the call depth.
+        EXPECT_EQ(run.Budget->Depth(), 0);
         if (c.Expected) {
             EXPECT_EQ(pascal, c.Expected);
             EXPECT_EQ(basic, c.Expected);
