@@ -3,8 +3,12 @@
 // server's library is a layer above the engine), as natives are called by any script.
 //
 //   bench_script pascal|basic A|B
+//   bench_script pascal|basic C
 //
-// Prints "<answer> <milliseconds>"; the time covers compile and run.
+// A and B print "<answer> <milliseconds>"; the time covers compile and run. C sets up, compiles
+// and runs a 100-line script that does nothing 20,000 times, each with a new engine as a run has,
+// and prints the microseconds of the first (compiled) and of the average later one (the program
+// from the cache).
 
 #include <chrono>
 #include <cmath>
@@ -89,7 +93,58 @@ std::shared_ptr<TScriptLibrary> BenchLibrary() {
 
 }  // namespace
 
+// 100 lines: a declaration, 98 tests that never hold, the end.
+TStringList IdleScript(bool pascal) {
+    TStringList lines;
+    lines.push_back(pascal ? u"var a: Integer; begin" : u"Dim a As Integer");
+    for (int i = 0; i < 98; ++i)
+        lines.push_back(pascal ? u"  if a > " + IntToStr(1000 + i) + u" then a := a - 1;"
+                               : u"If a > " + IntToStr(1000 + i) + u" Then a = a - 1");
+    lines.push_back(pascal ? u"end." : u"a = 0");
+    return lines;
+}
+
+int Idle(bool pascal) {
+    const TStringList lines = IdleScript(pascal);
+    auto library = BenchLibrary();
+    double first = 0, later = 0;
+    constexpr int kRuns = 20000;
+    for (int i = 0; i <= kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto budget = std::make_shared<TScriptBudget>(start + std::chrono::hours(1), size_t{1} << 30);
+        TScriptEngine engine(library, budget, nullptr);
+        TScriptError error;
+        if (!engine.Compile(pascal ? TScriptSyntax::ssPascal : TScriptSyntax::ssBasic, lines, error) ||
+            !engine.Execute(error)) {
+            std::fprintf(stderr, "error: %s at %d:%d\n", StrToUtf8(error.Message).c_str(), error.Row, error.Column);
+            return 1;
+        }
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        (i == 0 ? first : later) += us;
+    }
+    // Compiles that miss the cache: each text differs in its last line.
+    double uncached = 0;
+    constexpr int kCompiles = 200;
+    for (int i = 0; i < kCompiles; ++i) {
+        TStringList changed = lines;
+        changed[1] += pascal ? u" a := " + IntToStr(i) + u";" : u" : a = " + IntToStr(i);
+        const auto start = std::chrono::steady_clock::now();
+        auto budget = std::make_shared<TScriptBudget>(start + std::chrono::hours(1), size_t{1} << 30);
+        TScriptEngine engine(library, budget, nullptr);
+        TScriptError error;
+        if (!engine.Compile(pascal ? TScriptSyntax::ssPascal : TScriptSyntax::ssBasic, changed, error) ||
+            !engine.Execute(error)) {
+            std::fprintf(stderr, "error: %s at %d:%d\n", StrToUtf8(error.Message).c_str(), error.Row, error.Column);
+            return 1;
+        }
+        uncached += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::printf("ok %.2f %.1f %.1f\n", later / kRuns, first, uncached / kCompiles);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[2], "C") == 0) return Idle(std::strcmp(argv[1], "pascal") == 0);
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_script pascal|basic A|B\n");
         return 2;

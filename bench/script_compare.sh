@@ -3,6 +3,7 @@
 # two loops of each in turn and every side once per round, best of the rounds:
 #   (A) s := s + i * 0.5 for i from 1 to 10,000,000
 #   (B) 1,000,000 times n := n + Length(Copy(S, 2, 3)) + Trunc(i / 3)
+# and (C), the engine alone: set-up, compile and run of a 100-line script doing nothing.
 # Pascal and Basic run in bench_script (compile and run counted); the answers of all four must agree.
 # Prints times, the ratios to Lua and Python, and the peak resident memory of each process.
 #
@@ -75,5 +76,12 @@ for case in ("A", "B"):
             name, case, best[key], peak[key] / 1024, best[key] / best[("Lua 5.4", case)],
             best[key] / best[("Python 3", case)], answers[case][name]))
 print("goals: A <= 3 x Lua and below Python; B <= 2 x Lua")
+
+# (C) set-up, compile and run of a 100-line script that does nothing, a new engine each time.
+for language in ("pascal", "basic"):
+    p = subprocess.run(["taskset", "-c", core, bench, language, "C"], capture_output=True, text=True, check=True)
+    _, later, first, uncached = p.stdout.split()
+    print("C %-6s  cached program %6s us   compiled anew %8s us   first in the process %8s us   goal <= 50 us" % (
+        language, later, uncached, first))
 sys.exit(0 if ok else 1)
 PY

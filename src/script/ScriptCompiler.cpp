@@ -58,10 +58,10 @@ TScriptValue TypeDefault(const TString& type) {
 class TCompiler {
 public:
     TCompiler(const TUnit& unit, const TScriptLibrary& library) : FUnit(unit), FLibrary(library) {
-        for (size_t i = 0; i < library.Constants().size(); ++i) FLibConstants[StrUpper(library.Constants()[i].Name)] = i;
-        for (size_t i = 0; i < library.Functions().size(); ++i) FLibFunctions[StrUpper(library.Functions()[i].Name)] = i;
-        for (size_t i = 0; i < library.RunConstants().size(); ++i) FRunConstants[StrUpper(library.RunConstants()[i])] = i;
-        for (size_t i = 0; i < library.RunObjects().size(); ++i) FRunObjects[StrUpper(library.RunObjects()[i].Name)] = i;
+        for (size_t i = 0; i < library.Constants().size(); ++i) FLibConstants[UpperName(library.Constants()[i].Name)] = i;
+        for (size_t i = 0; i < library.Functions().size(); ++i) FLibFunctions[UpperName(library.Functions()[i].Name)] = i;
+        for (size_t i = 0; i < library.RunConstants().size(); ++i) FRunConstants[UpperName(library.RunConstants()[i])] = i;
+        for (size_t i = 0; i < library.RunObjects().size(); ++i) FRunObjects[UpperName(library.RunObjects()[i].Name)] = i;
         FProgram = std::make_shared<TScriptProgram>();
         FProgram->Syntax = unit.Syntax;
         for (const auto& m : library.Functions()) FProgram->Natives.push_back(&m);

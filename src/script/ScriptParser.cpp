@@ -18,8 +18,7 @@ enum class TTok : uint8_t { tkEnd, tkIdent, tkNumber, tkString, tkSymbol, tkLine
 struct TToken {
     TTok Kind = TTok::tkEnd;
     TPos Pos;
-    TString Text;   // identifiers upper-cased in Upper; symbols as written
-    TString Upper;
+    TString Text;  // a symbol as written, an identifier upper-cased
     TScriptValue Value;
 };
 
@@ -37,12 +36,25 @@ bool IsIdentStart(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c 
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
 
+// Names are nearly always ASCII: upper-cased here without the full case mapping.
+}  // namespace
+
+TString UpperName(TStringView name) {
+    TString upper(name);
+    for (char16_t& c : upper) {
+        if (c >= 128) return StrUpper(name);
+        if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 32);
+    }
+    return upper;
+}
+
+namespace {
+
 class TLexer {
 public:
     TLexer(const TStringList& lines, bool basic) : FLines(lines), FBasic(basic) {}
 
-    std::vector<TToken> Run() {
-        std::vector<TToken> tokens;
+    void Run(std::vector<TToken>& tokens) {
         for (FRow = 0; FRow < static_cast<int32_t>(FLines.size()); ++FRow) {
             const TString& line = FLines[FRow];
             size_t i = 0;
@@ -96,9 +108,8 @@ public:
                     TToken t;
                     t.Kind = TTok::tkIdent;
                     t.Pos = pos;
-                    t.Text = line.substr(i, j - i);
-                    t.Upper = StrUpper(t.Text);
-                    if (FBasic && t.Upper == u"REM") break;
+                    t.Text = UpperName(TStringView(line).substr(i, j - i));
+                    if (FBasic && t.Text == u"REM") break;
                     tokens.push_back(std::move(t));
                     i = j;
                     continue;
@@ -158,7 +169,6 @@ public:
                    FLines.empty() ? 1 : static_cast<int32_t>(FLines.back().size()) + 1};
         if (!FLines.empty()) end.Pos.Row = static_cast<int32_t>(FLines.size());
         tokens.push_back(std::move(end));
-        return tokens;
     }
 
 private:
@@ -312,7 +322,7 @@ private:
 // What both parsers share: the token cursor and the nesting bound.
 class TParserBase {
 public:
-    explicit TParserBase(std::vector<TToken> tokens) : FTokens(std::move(tokens)) {}
+    explicit TParserBase(const std::vector<TToken>& tokens) : FTokens(tokens) {}
 
 protected:
     const TToken& Peek(size_t ahead = 0) const {
@@ -326,7 +336,7 @@ protected:
     }
     bool IsWord(const char16_t* word, size_t ahead = 0) const {
         const TToken& t = Peek(ahead);
-        return t.Kind == TTok::tkIdent && t.Upper == word;
+        return t.Kind == TTok::tkIdent && t.Text == word;
     }
     bool IsSym(const char16_t* sym, size_t ahead = 0) const {
         const TToken& t = Peek(ahead);
@@ -403,7 +413,7 @@ protected:
         return e.Kind == TExprKind::ekName || e.Kind == TExprKind::ekApply || e.Kind == TExprKind::ekMember;
     }
 
-    std::vector<TToken> FTokens;
+    const std::vector<TToken>& FTokens;
     size_t FIndex = 0;
     int FDepth = 0;
 };
@@ -487,8 +497,8 @@ private:
             return {};
         }
         const TToken& t = ExpectIdent();
-        TString name = t.Upper;
-        while (AcceptSym(u".")) name += u"." + ExpectIdent().Upper;
+        TString name = t.Text;
+        while (AcceptSym(u".")) name += u"." + ExpectIdent().Text;
         if (AcceptSym(u"[")) {  // string[20]
             Expression();
             ExpectSym(u"]");
@@ -498,13 +508,13 @@ private:
 
     void Vars(std::vector<TVarDecl>& out, bool constants) {
         // A section ends where a statement starts (bare statements may follow it).
-        while (Peek().Kind == TTok::tkIdent && !IsKeyword(Peek().Upper) &&
+        while (Peek().Kind == TTok::tkIdent && !IsKeyword(Peek().Text) &&
                (IsSym(u",", 1) || IsSym(u":", 1) || (constants && IsSym(u"=", 1)))) {
             std::vector<TVarDecl> group;
             do {
                 const TToken& t = ExpectIdent();
                 TVarDecl d;
-                d.Name = t.Upper;
+                d.Name = t.Text;
                 d.Pos = t.Pos;
                 d.IsConst = constants;
                 group.push_back(std::move(d));
@@ -553,10 +563,10 @@ private:
     }
 
     std::unique_ptr<TRoutine> Routine() {
-        const bool isFunction = Next().Upper == u"FUNCTION";
+        const bool isFunction = Next().Text == u"FUNCTION";
         auto r = std::make_unique<TRoutine>();
         const TToken& name = ExpectIdent();
-        r->Name = name.Upper;
+        r->Name = name.Text;
         r->Pos = name.Pos;
         r->IsFunction = isFunction;
         if (AcceptSym(u"(")) {
@@ -568,7 +578,7 @@ private:
                     const size_t first = r->Params.size();
                     do {
                         const TToken& p = ExpectIdent();
-                        r->Params.push_back({p.Upper, p.Pos, byRef});
+                        r->Params.push_back({p.Text, p.Pos, byRef});
                     } while (AcceptSym(u","));
                     if (AcceptSym(u":")) {
                         TVarDecl ignored;
@@ -637,7 +647,7 @@ private:
         TNest nest(*this, t.Pos);
         const TPos pos = t.Pos;
         if (t.Kind == TTok::tkIdent) {
-            const TString& w = t.Upper;
+            const TString& w = t.Text;
             if (w == u"BEGIN") {
                 Next();
                 auto s = MakeStmt(TStmtKind::skBlock, pos);
@@ -676,7 +686,7 @@ private:
                 auto s = MakeStmt(TStmtKind::skFor, pos);
                 const TToken& v = ExpectIdent();
                 s->Target = MakeExpr(TExprKind::ekName, v.Pos);
-                s->Target->Name = v.Upper;
+                s->Target->Name = v.Text;
                 ExpectSym(u":=");
                 s->Expr = Expression();
                 if (AcceptWord(u"DOWNTO")) s->Down = true;
@@ -855,8 +865,8 @@ private:
             Deepen(*e);
             return e;
         }
-        if (t.Kind == TTok::tkIdent && !IsKeyword(t.Upper) && t.Upper != u"THEN" && t.Upper != u"DO" &&
-            t.Upper != u"OF" && t.Upper != u"TO" && t.Upper != u"DOWNTO" && t.Upper != u"UNTIL")
+        if (t.Kind == TTok::tkIdent && !IsKeyword(t.Text) && t.Text != u"THEN" && t.Text != u"DO" &&
+            t.Text != u"OF" && t.Text != u"TO" && t.Text != u"DOWNTO" && t.Text != u"UNTIL")
             return Designator();
         if (t.Kind == TTok::tkEnd) Fail(u"Unexpected end of script.", pos);
         SyntaxError(pos);
@@ -866,7 +876,7 @@ private:
         const TToken& t = Peek();
         if (t.Kind != TTok::tkIdent) SyntaxError(t.Pos);
         auto e = MakeExpr(TExprKind::ekName, t.Pos);
-        e->Name = Next().Upper;
+        e->Name = Next().Text;
         return Postfix(std::move(e));
     }
 
@@ -903,7 +913,7 @@ private:
                 Next();
                 const TToken& name = Next();
                 auto member = MakeExpr(TExprKind::ekMember, name.Pos);
-                member->Name = name.Upper;
+                member->Name = name.Text;
                 member->Target = std::move(e);
                 Deepen(*member);
                 e = std::move(member);
@@ -984,7 +994,7 @@ private:
             do {
                 const TToken& t = ExpectIdent();
                 TVarDecl d;
-                d.Name = t.Upper;
+                d.Name = t.Text;
                 d.Pos = t.Pos;
                 d.IsConst = true;
                 SkipType();
@@ -998,7 +1008,7 @@ private:
         do {
             const TToken& t = ExpectIdent();
             TVarDecl d;
-            d.Name = t.Upper;
+            d.Name = t.Text;
             d.Pos = t.Pos;
             if (AcceptSym(u"(")) {
                 d.IsArray = true;
@@ -1014,8 +1024,8 @@ private:
             }
             if (AcceptWord(u"AS")) {
                 AcceptWord(u"NEW");
-                d.TypeName = ExpectIdent().Upper;
-                while (AcceptSym(u".")) d.TypeName += u"." + ExpectIdent().Upper;
+                d.TypeName = ExpectIdent().Text;
+                while (AcceptSym(u".")) d.TypeName += u"." + ExpectIdent().Text;
             }
             if (AcceptSym(u"=")) {
                 auto s = MakeStmt(TStmtKind::skVarInit, t.Pos);
@@ -1029,10 +1039,10 @@ private:
     }
 
     std::unique_ptr<TRoutine> Routine() {
-        const bool isFunction = Next().Upper == u"FUNCTION";
+        const bool isFunction = Next().Text == u"FUNCTION";
         auto r = std::make_unique<TRoutine>();
         const TToken& name = ExpectIdent();
-        r->Name = name.Upper;
+        r->Name = name.Text;
         r->Pos = name.Pos;
         r->IsFunction = isFunction;
         FRoutineLocals = &r->Locals;
@@ -1046,7 +1056,7 @@ private:
                     const TToken& p = ExpectIdent();
                     if (AcceptSym(u"(")) ExpectSym(u")");
                     SkipType();
-                    r->Params.push_back({p.Upper, p.Pos, byRef});
+                    r->Params.push_back({p.Text, p.Pos, byRef});
                 } while (AcceptSym(u","));
                 ExpectSym(u")");
             }
@@ -1106,7 +1116,7 @@ private:
         TNest nest(*this, t.Pos);
         const TPos pos = t.Pos;
         if (t.Kind != TTok::tkIdent) SyntaxError(pos);
-        const TString w = t.Upper;
+        const TString w = t.Text;
         if (w == u"IF") return If();
         if (w == u"FOR") {
             Next();
@@ -1114,7 +1124,7 @@ private:
             auto s = MakeStmt(TStmtKind::skFor, pos);
             const TToken& v = ExpectIdent();
             s->Target = MakeExpr(TExprKind::ekName, v.Pos);
-            s->Target->Name = v.Upper;
+            s->Target->Name = v.Text;
             ExpectSym(u"=");
             s->Expr = Expression();
             ExpectWord(u"TO");
@@ -1216,7 +1226,7 @@ private:
             s->Preserve = AcceptWord(u"PRESERVE");
             const TToken& v = ExpectIdent();
             s->Target = MakeExpr(TExprKind::ekName, v.Pos);
-            s->Target->Name = v.Upper;
+            s->Target->Name = v.Text;
             ExpectSym(u"(");
             s->Expr = Expression();
             ExpectSym(u")");
@@ -1486,7 +1496,7 @@ private:
             ExpectSym(u")");
             return e;
         }
-        if (t.Kind == TTok::tkIdent && !IsReserved(t.Upper)) return Designator();
+        if (t.Kind == TTok::tkIdent && !IsReserved(t.Text)) return Designator();
         if (t.Kind == TTok::tkEnd || t.Kind == TTok::tkLine) Fail(u"Expression expected.", pos);
         SyntaxError(pos);
     }
@@ -1503,7 +1513,7 @@ private:
         const TToken& t = Peek();
         if (t.Kind != TTok::tkIdent) SyntaxError(t.Pos);
         auto e = MakeExpr(TExprKind::ekName, t.Pos);
-        e->Name = Next().Upper;
+        e->Name = Next().Text;
         for (;;) {
             const TPos pos = Peek().Pos;
             if (IsSym(u"(")) {
@@ -1532,7 +1542,7 @@ private:
                 Next();
                 const TToken& name = Next();
                 auto member = MakeExpr(TExprKind::ekMember, name.Pos);
-                member->Name = name.Upper;
+                member->Name = name.Text;
                 member->Target = std::move(e);
                 Deepen(*member);
                 e = std::move(member);
@@ -1548,14 +1558,29 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TUnit> ParsePascal(const TStringList& lines) {
-    TPascalParser parser(TLexer(lines, false).Run());
+namespace {
+
+// The tokens of a text, in a buffer each thread keeps between compiles: a fresh one would take
+// fresh pages from the system for every compile, which costs more than the lexing.
+template <class TParser>
+std::unique_ptr<TUnit> Parse(const TStringList& lines, bool basic) {
+    thread_local std::vector<TToken> tokens;
+    struct TRelease {
+        ~TRelease() {
+            tokens.clear();
+            if (tokens.capacity() > 16384) tokens.shrink_to_fit();
+        }
+    } release;
+    tokens.clear();
+    TLexer(lines, basic).Run(tokens);
+    TParser parser(tokens);
     return parser.Run();
 }
 
-std::unique_ptr<TUnit> ParseBasic(const TStringList& lines) {
-    TBasicParser parser(TLexer(lines, true).Run());
-    return parser.Run();
-}
+}  // namespace
+
+std::unique_ptr<TUnit> ParsePascal(const TStringList& lines) { return Parse<TPascalParser>(lines, false); }
+
+std::unique_ptr<TUnit> ParseBasic(const TStringList& lines) { return Parse<TBasicParser>(lines, true); }
 
 }  // namespace molvex::script

@@ -145,6 +145,9 @@ struct TUnit {
     bool ImplicitVariables = false;
 };
 
+// A name upper-cased as the parsers and the compiler compare names (ASCII fast, others in full).
+TString UpperName(TStringView name);
+
 std::unique_ptr<TUnit> ParsePascal(const TStringList& lines);
 std::unique_ptr<TUnit> ParseBasic(const TStringList& lines);
 
