@@ -57,7 +57,8 @@ TScriptValue TypeDefault(const TString& type) {
 
 class TCompiler {
 public:
-    TCompiler(const TUnit& unit, const TScriptLibrary& library) : FUnit(unit), FLibrary(library) {
+    TCompiler(const TUnit& unit, const TScriptLibrary& library, const TStringList& lines)
+        : FUnit(unit), FLibrary(library), FLines(lines) {
         for (size_t i = 0; i < library.Constants().size(); ++i) FLibConstants[UpperName(library.Constants()[i].Name)] = i;
         for (size_t i = 0; i < library.Functions().size(); ++i) FLibFunctions[UpperName(library.Functions()[i].Name)] = i;
         for (size_t i = 0; i < library.RunConstants().size(); ++i) FRunConstants[UpperName(library.RunConstants()[i])] = i;
@@ -72,7 +73,7 @@ public:
         FProgram->Funcs.resize(FUnit.Routines.size() + 1);
         for (size_t i = 0; i < FUnit.Routines.size(); ++i) {
             const TRoutine& r = *FUnit.Routines[i];
-            if (FRoutines.count(r.Name)) CompileFail(u"Identifier redeclared: " + r.Name, r.Pos);
+            if (FRoutines.count(r.Name)) CompileFail(u"Identifier redeclared: " + Spelled(r.Name, r.Pos), r.Pos);
             FRoutines[r.Name] = static_cast<int32_t>(i + 1);
         }
         // The globals: declared, then (Basic) the names the main block assigns.
@@ -90,7 +91,7 @@ private:
     // ---- names
 
     void DeclareGlobal(const TString& name, TPos pos, bool isConst, bool isArray) {
-        if (FGlobals.count(name) || FRoutines.count(name)) CompileFail(u"Identifier redeclared: " + name, pos);
+        if (FGlobals.count(name) || FRoutines.count(name)) CompileFail(u"Identifier redeclared: " + Spelled(name, pos), pos);
         TVarInfo v;
         v.Kind = TVarKind::vkGlobal;
         v.Index = static_cast<int32_t>(FGlobalOrder.size());
@@ -150,6 +151,15 @@ private:
             return v;
         }
         return std::nullopt;
+    }
+
+    // A name as the script spells it at its place (names are kept upper-cased).
+    TString Spelled(const TString& name, TPos pos) const {
+        if (pos.Row < 1 || static_cast<size_t>(pos.Row) > FLines.size() || pos.Column < 1) return name;
+        const TString& line = FLines[static_cast<size_t>(pos.Row - 1)];
+        if (static_cast<size_t>(pos.Column - 1) + name.size() > line.size()) return name;
+        TString written = line.substr(static_cast<size_t>(pos.Column - 1), name.size());
+        return UpperName(written) == name ? written : name;
     }
 
     // ---- code
@@ -224,7 +234,7 @@ private:
         f.NumParams = static_cast<int32_t>(r.Params.size());
         int32_t next = 0;
         for (const TParam& p : r.Params) {
-            if (FLocals.count(p.Name)) CompileFail(u"Identifier redeclared: " + p.Name, p.Pos);
+            if (FLocals.count(p.Name)) CompileFail(u"Identifier redeclared: " + Spelled(p.Name, p.Pos), p.Pos);
             FLocals[p.Name] = {TVarKind::vkRegister, next++, false, false};
             f.ByRef.push_back(p.ByRef);
         }
@@ -233,7 +243,7 @@ private:
             FResultVar = {TVarKind::vkRegister, f.ResultReg, false, false};
         }
         for (const TVarDecl& d : r.Locals) {
-            if (FLocals.count(d.Name)) CompileFail(u"Identifier redeclared: " + d.Name, d.Pos);
+            if (FLocals.count(d.Name)) CompileFail(u"Identifier redeclared: " + Spelled(d.Name, d.Pos), d.Pos);
             FLocals[d.Name] = {TVarKind::vkRegister, next++, d.IsConst, d.IsArray};
         }
         if (FUnit.ImplicitVariables) CollectAssigned(r.Body, [&](const TString& name, TPos) {
@@ -366,7 +376,7 @@ private:
                 break;
             case TStmtKind::skDim: {
                 const std::optional<TVarInfo> v = FindVar(s.Target->Name);
-                if (!v) CompileFail(u"Unknown identifier: " + s.Target->Name, s.Target->Pos);
+                if (!v) CompileFail(u"Unknown identifier: " + Spelled(s.Target->Name, s.Target->Pos), s.Target->Pos);
                 const int32_t hi = Alloc();
                 ExprTo(*s.Expr, hi);
                 FPos = s.Pos;
@@ -409,11 +419,11 @@ private:
             const std::optional<TVarInfo> found = FindVar(target.Name);
             FAssigning = false;
             if (!found) {
-                if (IsKnownName(target.Name)) CompileFail(u"Cannot assign to " + target.Name + u".", target.Pos);
-                CompileFail(u"Unknown identifier: " + target.Name, target.Pos);
+                if (IsKnownName(target.Name)) CompileFail(u"Cannot assign to " + Spelled(target.Name, target.Pos) + u".", target.Pos);
+                CompileFail(u"Unknown identifier: " + Spelled(target.Name, target.Pos), target.Pos);
             }
             const TVarInfo v = *found;
-            if (v.IsConst) CompileFail(u"Cannot assign to a constant: " + target.Name, target.Pos);
+            if (v.IsConst) CompileFail(u"Cannot assign to a constant: " + Spelled(target.Name, target.Pos), target.Pos);
             if (v.Kind == TVarKind::vkRegister) {
                 ExprTo(value, v.Index);
             } else {
@@ -481,9 +491,9 @@ private:
         FAssigning = true;
         const std::optional<TVarInfo> found = FindVar(s.Target->Name);
         FAssigning = false;
-        if (!found) CompileFail(u"Unknown identifier: " + s.Target->Name, s.Target->Pos);
+        if (!found) CompileFail(u"Unknown identifier: " + Spelled(s.Target->Name, s.Target->Pos), s.Target->Pos);
         const TVarInfo v = *found;
-        if (v.IsConst) CompileFail(u"Cannot assign to a constant: " + s.Target->Name, s.Target->Pos);
+        if (v.IsConst) CompileFail(u"Cannot assign to a constant: " + Spelled(s.Target->Name, s.Target->Pos), s.Target->Pos);
         const int32_t counter = v.Kind == TVarKind::vkRegister ? v.Index : Alloc();
         // The bounds and the step are taken once, before the first round.
         const int32_t limit = Alloc();
@@ -791,7 +801,7 @@ private:
                 Emit(TOpCode::INDEX, dst, FHandlers.back(), K(Constant(TScriptValue(int32_t{0}))));
             }
         } else {
-            CompileFail(u"Unknown identifier: " + e.Name, e.Pos);
+            CompileFail(u"Unknown identifier: " + Spelled(e.Name, e.Pos), e.Pos);
         }
     }
 
@@ -843,7 +853,7 @@ private:
         const TPos pos = e.Pos;
         if (auto r = FRoutines.find(name); r != FRoutines.end()) {
             const TRoutine& routine = *FUnit.Routines[static_cast<size_t>(r->second - 1)];
-            CheckArgs(name, args.size(), static_cast<int32_t>(routine.Params.size()),
+            CheckArgs(Spelled(name, pos), args.size(), static_cast<int32_t>(routine.Params.size()),
                       static_cast<int32_t>(routine.Params.size()), pos);
             const int32_t base = CallBase(dst);
             std::vector<int32_t> regs;
@@ -892,10 +902,10 @@ private:
     }
 
     TVarInfo ArrayVariable(const std::vector<TExprPtr>& args, const TString& name, TPos pos) {
-        if (args.empty() || args[0]->Kind != TExprKind::ekName) CompileFail(u"Variable required: " + name, pos);
+        if (args.empty() || args[0]->Kind != TExprKind::ekName) CompileFail(u"Variable required: " + Spelled(name, pos), pos);
         const std::optional<TVarInfo> v = FindVar(args[0]->Name);
-        if (!v) CompileFail(u"Unknown identifier: " + args[0]->Name, args[0]->Pos);
-        if (v->IsConst) CompileFail(u"Cannot assign to a constant: " + args[0]->Name, args[0]->Pos);
+        if (!v) CompileFail(u"Unknown identifier: " + Spelled(args[0]->Name, args[0]->Pos), args[0]->Pos);
+        if (v->IsConst) CompileFail(u"Cannot assign to a constant: " + Spelled(args[0]->Name, args[0]->Pos), args[0]->Pos);
         return *v;
     }
 
@@ -932,7 +942,7 @@ private:
         if (e.Target->Kind != TExprKind::ekName || FindVar(e.Target->Name)) return;
         auto ro = FRunObjects.find(e.Target->Name);
         if (ro == FRunObjects.end()) {
-            if (!IsKnownName(e.Target->Name)) CompileFail(u"Unknown identifier: " + e.Target->Name, e.Target->Pos);
+            if (!IsKnownName(e.Target->Name)) CompileFail(u"Unknown identifier: " + Spelled(e.Target->Name, e.Target->Pos), e.Target->Pos);
             return;
         }
         const TScriptClass* c = FLibrary.RunObjects()[ro->second].Class;
@@ -946,11 +956,12 @@ private:
             CheckArgs(m->Name, e.Args.size(), m->MaxArgs - m->OptionalArgs, m->MaxArgs, e.Pos);
             return;
         }
-        CompileFail(u"Unknown member: " + e.Target->Name + u"." + e.Name, e.Pos);
+        CompileFail(u"Unknown member: " + Spelled(e.Target->Name, e.Target->Pos) + u"." + Spelled(e.Name, e.Pos), e.Pos);
     }
 
     const TUnit& FUnit;
     const TScriptLibrary& FLibrary;
+    const TStringList& FLines;
     std::shared_ptr<TScriptProgram> FProgram;
     std::unordered_map<TString, size_t> FLibConstants, FLibFunctions, FRunConstants, FRunObjects;
     std::unordered_map<TString, int32_t> FRoutines;
@@ -970,8 +981,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const TScriptProgram> CompileUnit(const TUnit& unit, const TScriptLibrary& library) {
-    return TCompiler(unit, library).Run();
+std::shared_ptr<const TScriptProgram> CompileUnit(const TUnit& unit, const TScriptLibrary& library,
+                                                  const TStringList& lines) {
+    return TCompiler(unit, library, lines).Run();
 }
 
 }  // namespace molvex::script

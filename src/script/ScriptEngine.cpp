@@ -453,7 +453,7 @@ bool TScriptEngine::Compile(TScriptSyntax syntax, const TStringList& lines, TScr
     if (!program) {
         try {
             std::unique_ptr<TUnit> unit = syntax == TScriptSyntax::ssPascal ? ParsePascal(lines) : ParseBasic(lines);
-            program = CompileUnit(*unit, *FLibrary);
+            program = CompileUnit(*unit, *FLibrary, lines);
         } catch (const TCompileError& e) {
             error = {e.Message, e.Row, e.Column};
             return false;

@@ -89,8 +89,9 @@ namespace molvex {
 class TScriptProgram : public script::TScriptProgramData {};
 
 namespace script {
-// Compiles the tree against the library; throws TCompileError.
-std::shared_ptr<const TScriptProgram> CompileUnit(const TUnit& unit, const TScriptLibrary& library);
+// Compiles the tree against the library; throws TCompileError. The lines spell names in messages.
+std::shared_ptr<const TScriptProgram> CompileUnit(const TUnit& unit, const TScriptLibrary& library,
+                                                  const TStringList& lines);
 }  // namespace script
 
 }  // namespace molvex
