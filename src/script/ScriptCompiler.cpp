@@ -162,6 +162,13 @@ private:
         return UpperName(written) == name ? written : name;
     }
 
+    // The error register of an except block whose handler names the error so (on E: ... do).
+    int32_t HandlerVar(const TString& name) const {
+        for (auto it = FHandlerVars.rbegin(); it != FHandlerVars.rend(); ++it)
+            if (!it->Name.empty() && it->Name == name) return it->ErrorReg;
+        return -1;
+    }
+
     // ---- code
 
     size_t Emit(TOpCode op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
@@ -584,7 +591,9 @@ private:
             const size_t j = Emit(TOpCode::JMP, 0);
             PatchA(handler, Here());
             FHandlers.push_back(err);
+            FHandlerVars.push_back({s.ExceptVar, err});
             Block(s.Else);
+            FHandlerVars.pop_back();
             FHandlers.pop_back();
             PatchA(j, Here());
         } else {
@@ -648,6 +657,19 @@ private:
                 ApplyTo(e, dst);
                 break;
             case TExprKind::ekMember: {
+                if (e.Target->Kind == TExprKind::ekName && HandlerVar(e.Target->Name) >= 0 && !e.HasArgs) {
+                    // E.Message and E.ClassName of a handled error.
+                    const int32_t err = HandlerVar(e.Target->Name);
+                    if (e.Name == u"MESSAGE") {
+                        Emit(TOpCode::INDEX, dst, err, K(Constant(TScriptValue(int32_t{0}))));
+                    } else if (e.Name == u"CLASSNAME") {
+                        Emit(TOpCode::LOADK, dst, Constant(TScriptValue(u"Exception")));
+                    } else {
+                        CompileFail(u"Unknown member: " + Spelled(e.Target->Name, e.Target->Pos) + u"." +
+                                        Spelled(e.Name, e.Pos), e.Pos);
+                    }
+                    break;
+                }
                 CheckMember(e, false);
                 const int32_t base = CallBase(dst);
                 ExprTo(*e.Target, base);
@@ -770,6 +792,10 @@ private:
 
     void NameTo(const TExpr& e, int32_t dst, bool statement) {
         const TString& name = e.Name;
+        if (const int32_t err = HandlerVar(name); err >= 0 && !statement) {
+            Emit(TOpCode::INDEX, dst, err, K(Constant(TScriptValue(int32_t{0}))));
+            return;
+        }
         if (const std::optional<TVarInfo> v = FindVar(name)) {
             if (statement) CompileFail(u"Statement expected.", e.Pos);
             if (v->Kind == TVarKind::vkRegister) {
@@ -977,6 +1003,11 @@ private:
     std::vector<TLoopContext> FLoops;
     std::vector<TTryContext> FTries;
     std::vector<int32_t> FHandlers;  // the error registers of the except blocks being compiled
+    struct THandlerVar {
+        TString Name;  // empty when the handler names none
+        int32_t ErrorReg;
+    };
+    std::vector<THandlerVar> FHandlerVars;
 };
 
 }  // namespace

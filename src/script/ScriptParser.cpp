@@ -703,8 +703,30 @@ private:
                 Statements(s->Body, {u"EXCEPT", u"FINALLY"});
                 if (AcceptWord(u"EXCEPT")) {
                     s->HasExcept = true;
-                    if (IsWord(u"ON")) Fail(u"'on' handlers are not supported; use except alone.", Peek().Pos);
-                    Statements(s->Else, {u"END"});
+                    if (IsWord(u"ON")) {
+                        // Scripts raise no classes of their own, so the first handler takes every
+                        // error; the later ones and an else are parsed and never reached.
+                        bool first = true;
+                        while (AcceptWord(u"ON")) {
+                            TString var = ExpectIdent().Text;
+                            if (AcceptSym(u":")) ExpectIdent();
+                            else var.clear();
+                            ExpectWord(u"DO");
+                            TBlock body = SingleOrBlock();
+                            if (first) {
+                                s->ExceptVar = var;
+                                s->Else = std::move(body);
+                                first = false;
+                            }
+                            if (!AcceptSym(u";")) break;
+                        }
+                        if (AcceptWord(u"ELSE")) {
+                            TBlock ignored;
+                            Statements(ignored, {u"END"});
+                        }
+                    } else {
+                        Statements(s->Else, {u"END"});
+                    }
                 } else {
                     ExpectWord(u"FINALLY");
                     s->HasFinally = true;

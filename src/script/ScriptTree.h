@@ -101,7 +101,8 @@ struct TStmt {
     bool HasExcept = false;
     bool HasFinally = false;
     bool Preserve = false;
-    uint8_t LoopTag = 0;  // break/continue: 0 the innermost loop, 1 a For, 2 a Do or While
+    uint8_t LoopTag = 0;
+    TString ExceptVar;  // Pascal's on E: Exception do: the name the handler reads the error by  // break/continue: 0 the innermost loop, 1 a For, 2 a Do or While
     TExprPtr Post;
     TBlock Body;
     TBlock Else;  // if's else, case's else, try's except

@@ -96,12 +96,12 @@ const TCase kPrograms[] = {
      "begin\n  try\n    try\n      Fail('inner');\n    finally\n      Out('finally');\n    end;\n  except\n    Out('caught ' + ExceptionMessage);\n  end;\n"
      "  try raise Exception.Create('mine'); except Out(ExceptionMessage); end;\n"
      "  try try Boom; except raise; end; except Out('again ' + ExceptionMessage); end;\n"
-     "  try Out(1 div 0); except Out('div'); end;\nend.",
+     "  try Out(1 div 0); except on E: Exception do Out(E.ClassName + ': ' + E.Message); end;\nend.",
      "Try\n  Try\n    Fail \"inner\"\n  Finally\n    Out \"finally\"\n  End Try\nCatch\n  Out \"caught \" & ExceptionMessage\nEnd Try\n"
      "Try\n  Throw \"mine\"\nCatch\n  Out ExceptionMessage\nEnd Try\n"
      "Try\n  Try\n    Boom\n  Catch\n    Throw\n  End Try\nCatch\n  Out \"again \" & ExceptionMessage\nEnd Try\n"
      "Try\n  Out 1 \\ 0\nCatch\n  Out \"div\"\nEnd Try",
-     "finally|caught inner|mine|again native failure|div"},
+     nullptr},
     {"break out of a try runs its finally",
      "var i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n      if i = 2 then break;\n      Out(i);\n    finally\n      Out('f' + Str(i));\n    end;\n  Out('end');\nend.",
      "For i = 1 To 3\n  Try\n    If i = 2 Then Exit For\n    Out i\n  Finally\n    Out \"f\" & i\n  End Try\nNext\nOut \"end\"",
@@ -145,7 +145,8 @@ TEST(ScriptEngineTest, ProgramsAnswerAlikeInBothLanguages) {
         {},
         {},
         {"14|1|3|3|xy", "14|0|3|3|xy"},
-        {},
+        {"finally|caught inner|mine|again native failure|Exception: Division by zero.",
+         "finally|caught inner|mine|again native failure|div"},
         {},
         {},
         {"safe|2|7|False|True", "safe|2|7|False|True"},
