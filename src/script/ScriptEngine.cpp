@@ -255,7 +255,8 @@ TScriptValue Arith(TOp op, const TScriptValue& a, const TScriptValue& b) {
             r = x * y;
             break;
         case TOp::opDiv:
-            if (y == 0) RunError(x == 0 || std::isnan(x) ? u"Invalid floating point operation." : u"Division by zero.");
+            // Floating-point exceptions are masked: a division by zero gives an infinity (0 / 0 not a
+            // number) and the script goes on; only the integer divisions stop it.
             r = x / y;
             break;
         case TOp::opPow:
@@ -264,7 +265,6 @@ TScriptValue Arith(TOp op, const TScriptValue& a, const TScriptValue& b) {
         default:
             RunError(u"Invalid variant operation.");
     }
-    if (!std::isfinite(r) && std::isfinite(x) && std::isfinite(y)) RunError(u"Floating point overflow.");
     // A date-time moved by days stays a date-time; the difference of two is a number of days.
     const bool dateA = ka == VK::svDateTime, dateB = kb == VK::svDateTime;
     if ((op == TOp::opAdd && (dateA != dateB)) || (op == TOp::opSub && dateA && !dateB))
