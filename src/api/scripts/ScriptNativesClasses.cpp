@@ -72,7 +72,9 @@ void CommandFieldName(TScriptCall& call) {
     call.Return(TScriptValue(index >= 0 && index < table.FieldCount() ? table.Fields()[index].Name : TString()));
 }
 
-void CommandFieldSum(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().FieldSum(call.ArgString(0)))); }
+void CommandFieldSum(TScriptCall& call) {
+    call.Return(TScriptValue(CommandOf(call).Table().FieldSum(call.ArgString(0))));
+}
 
 void CommandFieldType(TScriptCall& call) {
     const TInternalCommandTable& table = CommandOf(call).Table();
@@ -139,7 +141,9 @@ void StringsSetValueFromIndex(TScriptCall& call) {
     StringsOf(call).SetValueFromIndex(call.Index(0).ToInteger(), call.ArgString(0));
 }
 
-void StringsGetValues(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Values(call.Index(0).ToString()))); }
+void StringsGetValues(TScriptCall& call) {
+    call.Return(TScriptValue(StringsOf(call).Values(call.Index(0).ToString())));
+}
 void StringsSetValues(TScriptCall& call) { StringsOf(call).SetValues(call.Index(0).ToString(), call.ArgString(0)); }
 
 void StringsAdd(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Add(call.ArgString(0)))); }
@@ -185,7 +189,8 @@ void StringsFromQuotedString(TScriptCall& call) {
 }
 
 void StringsFromRegEx(TScriptCall& call) {
-    call.Return(TScriptValue(StringsOf(call).FromRegEx(call.ArgString(0), call.ArgString(1), OptionalText(call, 2, u""))));
+    call.Return(
+        TScriptValue(StringsOf(call).FromRegEx(call.ArgString(0), call.ArgString(1), OptionalText(call, 2, u""))));
 }
 
 void StringsFromString(TScriptCall& call) {
@@ -194,7 +199,9 @@ void StringsFromString(TScriptCall& call) {
 }
 
 void StringsIndexOf(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).IndexOf(call.ArgString(0)))); }
-void StringsIndexOfName(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).IndexOfName(call.ArgString(0)))); }
+void StringsIndexOfName(TScriptCall& call) {
+    call.Return(TScriptValue(StringsOf(call).IndexOfName(call.ArgString(0))));
+}
 void StringsInsert(TScriptCall& call) { StringsOf(call).Insert(call.ArgInteger(0), call.ArgString(1)); }
 void StringsKeyNames(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).KeyNames(call.ArgInteger(0)))); }
 

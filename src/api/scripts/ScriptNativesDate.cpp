@@ -42,8 +42,8 @@ void DateDayOfWeek(TScriptCall& call) {
 void DateDaysBetween(TScriptCall& call) { call.Return(TScriptValue(Low32(Between(call, 86400000.0)))); }
 
 void DateDaySpan(TScriptCall& call) {
-    call.Return(TScriptValue(std::fabs(FromMilliseconds(ToMilliseconds(call.ArgDateTime(0)) -
-                                                        ToMilliseconds(call.ArgDateTime(1))))));
+    call.Return(TScriptValue(
+        std::fabs(FromMilliseconds(ToMilliseconds(call.ArgDateTime(0)) - ToMilliseconds(call.ArgDateTime(1))))));
 }
 
 void DateDecodeDate(TScriptCall& call) {

@@ -271,8 +271,9 @@ public:
                     if (count == 3) out += FSettings.ShortDayNames[FWeekDay];
                     if (count == 4) out += FSettings.LongDayNames[FWeekDay];
                     if (count == 5) Format(ShortDate(), out, depth + 1);
-                    if (count >= 6) Format(FSettings.LongDateFormat.empty() ? ShortDate() : FSettings.LongDateFormat, out,
-                                           depth + 1);
+                    if (count >= 6)
+                        Format(FSettings.LongDateFormat.empty() ? ShortDate() : FSettings.LongDateFormat, out,
+                               depth + 1);
                     break;
                 case u'M':
                     if (afterHour && count <= 2) {
@@ -315,8 +316,10 @@ public:
                     out.append(format.substr(i, count));
                     break;
             }
-            if (upper == u'H') afterHour = true;
-            else if (upper != u' ' && upper != u':' && upper != u'M') afterHour = false;
+            if (upper == u'H')
+                afterHour = true;
+            else if (upper != u' ' && upper != u':' && upper != u'M')
+                afterHour = false;
             i += count;
         }
     }

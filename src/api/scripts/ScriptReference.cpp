@@ -20,8 +20,8 @@ struct TRowText {
 void AddGroup(std::vector<TScriptReferenceRow>& rows, const char16_t* group, std::initializer_list<TRowText> texts) {
     for (const TRowText& text : texts) {
         const bool property = TStringView(text.Kind) == u"Property";
-        rows.push_back({text.Name, text.Kind, text.Syntax, property ? u"Get/Set" : u"", text.ResultType,
-                        text.Description, group});
+        rows.push_back(
+            {text.Name, text.Kind, text.Syntax, property ? u"Get/Set" : u"", text.ResultType, text.Description, group});
     }
 }
 
@@ -32,147 +32,148 @@ constexpr const char16_t* C = u"Constant";
 
 std::vector<TScriptReferenceRow> BuildRows() {
     std::vector<TScriptReferenceRow> rows;
-    AddGroup(rows, u"Chars",
-             {
-                 {u"Chr", F, u"Chr(Byte)", u"String", u"Returns the character of the code 'Byte'."},
-                 {u"CompareStr", F, u"CompareStr(String1, String2, <IgnoreCase>)", u"Integer",
-                  u"Compares two strings. The return value is less than '0' if 'String1' < 'String2', '0' if "
-                  u"'String1' = 'String2', or greater than '0' if 'String1' > 'String2'. 'IgnoreCase' is an optional "
-                  u"paramater. If it is true, the strings are compared without case-sensitivity. The default value "
-                  u"is false."},
-                 {u"CompareText", F, u"CompareText(String1, String2)", u"Integer",
-                  u"Compares two strings without case-sensitivity. The return value is less than '0' if 'String1' < "
-                  u"'String2', '0' if both are equal, or greater than '0' if 'String1' > 'String2'."},
-                 {u"Concat", F, u"Concat(String1, String2)", u"String", u"Joins two strings."},
-                 {u"Copy", F, u"Copy(String ,Index, Count)", u"String",
-                  u"Returns 'Count' characters of 'String', beginning at 'Index'. The first character has the index "
-                  u"'1'."},
-                 {u"Delete", F, u"Delete(String, Index, Count)", u"String",
-                  u"Returns 'String' without the 'Count' characters beginning at 'Index'. If 'Index' is outside the "
-                  u"string, it is returned unchanged."},
-                 {u"ExtractItem", F, u"ExtractItem(String)", u"String",
-                  u"Returns the part after the first '='. If there is no '=', the whole string is returned."},
-                 {u"ExtractName", F, u"ExtractName(String)", u"String",
-                  u"Returns the part before the first '='. If there is no '=', the whole string is returned."},
-                 {u"ExtractValue", F, u"ExtractValue(String)", u"String",
-                  u"Returns the part after the first '='. If there is no '=', an empty string is returned."},
-                 {u"FindAttribute", F, u"FindAttribute(String, Name)", u"String",
-                  u"Returns the value of the attribute 'Name' in an attribute string like '[Color].[Red],[Size].[XL]'. "
-                  u"If the attribute is not found, an empty string is returned."},
-                 {u"Insert", F, u"Insert(Source, Destination, Index)", u"String",
-                  u"Inserts 'Source' into 'Destination' before the position 'Index' and returns the result."},
-                 {u"Length", F, u"Length(String or Array)", u"Integer",
-                  u"Returns the number of characters of a string or the number of elements of an array."},
-                 {u"LowerCase", F, u"LowerCase(String)", u"String", u"Converts a string to lower case."},
-                 {u"Pos", F, u"Pos(Substring, String)", u"Integer",
-                  u"Returns the position of 'Substring' in 'String' with case-sensitivity. If it is not found, '0' "
-                  u"is returned."},
-                 {u"StrIn", F, u"StrIn(String, Check1, <Check2>...)", u"Boolean",
-                  u"Check if a string is equal to one ore more check strings."},
-                 {u"StrReplace", F, u"StrReplace(String, Old, New)", u"String",
-                  u"Replaces every occurrence of 'Old' in 'String' by 'New', without case-sensitivity."},
-                 {u"Trim", F, u"Trim(String)", u"String", u"Removes blanks and control characters at both ends."},
-                 {u"TrimLeft", F, u"TrimLeft(String)", u"String",
-                  u"Removes blanks and control characters at the beginning."},
-                 {u"TrimRight", F, u"TrimRight(String)", u"String", u"Removes blanks and control characters at the end."},
-                 {u"UpperCase", F, u"UpperCase(String)", u"String", u"Converts a string to upper case."},
-             });
-    AddGroup(rows, u"Class: Command",
-             {
-                 {u".Add", P, u".Add(String)", u"", u"Adds a line to the input of the command."},
-                 {u".Clear", P, u".Clear", u"", u"Clears the input, the output, the statistic and the result."},
-                 {u".FieldCount", F, u".FieldCount", u"Integer", u"Returns the number of result fields."},
-                 {u".FieldIndex", F, u".FieldIndex(FieldName)", u"Integer",
-                  u"Returns the index of a result field. If the field name is invalid, '-1' is returned."},
-                 {u".FieldName", F, u".FieldName(FieldIndex)", u"String",
-                  u"Returns the name of a result field. If the index is out of range, an empty string is returned."},
-                 {u".FieldSum", F, u".FieldSum(FieldIndex)", u"String",
-                  u"Returns the sum of a number field over all records. For other fields, '0' is returned."},
-                 {u".FieldType", F, u".FieldType(Index)", u"String",
-                  u"Returns the type of a result field: 'None', 'Boolean', 'Double', 'Int64', 'Integer' or 'String'."},
-                 {u".FieldValue", F, u".FieldValue(RecordIndex, FieldName)", u"Variant",
-                  u"Returns the a value of the specified record index and field name. If the record index is out of "
-                  u"range or the field name is invalid, null is returned. The index is '0' based. To process many "
-                  u"records, it is more efficient to use '.Value'."},
-                 {u".Input", R, u".Input", u"String", u"Gets or sets the input lines of the command as one text."},
-                 {u".Output", F, u".Output", u"String", u"Returns the output lines of the command as one text."},
-                 {u".RecordCount", F, u".RecordCount", u"Integer", u"Returns the number of result records."},
-                 {u".Run", F, u".Run(<Input>)", u"Boolean",
-                  u"Runs the command. Optionally the can can be specified in the 'Input' parameter. If the command "
-                  u"runs successful, 'True' is returned."},
-                 {u".Statistic", F, u".Statistic", u"String", u"Returns the statistic lines of the command as one text."},
-                 {u".Value", F, u".Value(RecordIndex, FieldIndex)", u"Variant",
-                  u"Returns the value of the specified record and field index. If an index is out of range, null is "
-                  u"returned. Both indexes are '0' based."},
-             });
-    AddGroup(rows, u"Class: Strings",
-             {
-                 {u".Add", F, u".Add(String)", u"Integer", u"Adds a string and returns its index."},
-                 {u".AddDirectory", P, u".AddDirectory(Directory, <Filter>, <Clear>, <FullPath>)", u"",
-                  u"Adds the files from a directory. There are three optionals parameters. 'Filter' checks the file "
-                  u"extension, the default value is '*.*' on a Windows Server and '*' on Linux. 'Clear' deletes all "
-                  u"strings before load, the default value is 'True'. 'FullPath' adds the path to every file, the "
-                  u"default value is 'True'."},
-                 {u".AddFromFile", P, u".AddFromFile(File, <Coding>)", u"",
-                  u"Adds the lines of a text file. 'Coding' is optional; by default the byte order mark of the file "
-                  u"decides."},
-                 {u".Clear", P, u".Clear", u"", u"Deletes all strings."},
-                 {u".Count", F, u".Count", u"Integer", u"Returns the number of strings."},
-                 {u".Delete", P, u".Delete(Index)", u"", u"Deletes the string at 'Index'. The index is '0' based."},
-                 {u".FromAttributeString", P, u".FromAttributeString(String)", u"",
-                  u"Replaces the strings by the entries of an attribute string like '[Color].[Red],[Size].[XL]', as "
-                  u"'Name=Value' lines."},
-                 {u".FromQuotedString", P, u".FromQuotedString(String, <Separator>, <Trim>, <Adjust>, <DeleteEmpty>)",
-                  u"",
-                  u"Splits 'String' into strings, separators inside double quotes do not count. The default "
-                  u"'Separator' is a tab. 'Trim' trims every part, 'Adjust' removes control characters and "
-                  u"'DeleteEmpty' skips empty parts; their default value is 'False'."},
-                 {u".FromRegEx", F, u".FromRegEx(String, RegEx, <Options>)", u"Boolean",
-                  u"Perl compatible regular expressions. 'String' is converted with 'RegEx' into groups. The possible "
-                  u"options are 'Anchored', 'CaseLess', 'Extended' 'MultiLine', 'NoAutoCapture', 'SingleLine' and "
-                  u"'UnGreedy'. If no options set, 'MultiLine,SingleLine,Extended' is used. If RegEx execution was "
-                  u"succesfull, 'True' is returned."},
-                 {u".FromString", P, u".FromString(String, <Separator>, <Trim>, <Adjust>, <DeleteEmpty>)", u"",
-                  u"Splits 'String' into strings. The default 'Separator' is a tab. 'Trim' trims every part, 'Adjust' "
-                  u"removes control characters and 'DeleteEmpty' skips empty parts; their default value is 'False'."},
-                 {u".IndexOf", F, u".IndexOf(String)", u"Integer",
-                  u"Returns the index of a string without case-sensitivity. If it is not found, '-1' is returned."},
-                 {u".IndexOfName", F, u".IndexOfName(Name)", u"Integer",
-                  u"Returns the index of the first 'Name=Value' string with the name. If it is not found, '-1' is "
-                  u"returned."},
-                 {u".Insert", P, u".Insert(Index, String)", u"",
-                  u"Inserts a string before 'Index'. It is not allowed on a sorted list."},
-                 {u".KeyNames", F, u".KeyNames(Index)", u"String",
-                  u"Returns the name part of the string at 'Index', or the whole string if it has no '='."},
-                 {u".Line", R, u".Line[Index]", u"String",
-                  u"Gets or sets the string at 'Index'. The index is '0' based."},
-                 {u".LineBreak", R, u".LineBreak", u"String",
-                  u"Gets or sets the line break of 'Text' and 'SaveToFile'. The default value is carriage return and "
-                  u"line feed."},
-                 {u".LoadFromFile", P, u".LoadFromFile(File, <Coding>)", u"",
-                  u"Replaces the strings by the lines of a text file. 'Coding' is optional; by default the byte order "
-                  u"mark of the file decides."},
-                 {u".Names", F, u".Names(Index)", u"String",
-                  u"Returns the name part of the string at 'Index'. If it has no '=', an empty string is returned."},
-                 {u".SaveToFile", P, u".SaveToFile(File, <Coding>)", u"",
-                  u"Saves the strings to a text file. 'Coding' is optional, the default value is 'Utf8'."},
-                 {u".Sort", P, u".Sort", u"", u"Sorts the strings without case-sensitivity."},
-                 {u".Sorted", R, u".Sorted", u"Boolean",
-                  u"Gets or sets if the list is sorted. A sorted list ignores strings it already holds."},
-                 {u".Text", R, u".Text", u"String", u"Gets or sets all strings as one text."},
-                 {u".ToString", F, u".ToString(<Separator>, <Trim> ,<Adjust>, <DeleteEmpty>)", u"String",
-                  u"Joins the strings into one text. The default 'Separator' is a tab. 'Trim', 'Adjust' and "
-                  u"'DeleteEmpty' work as in 'FromString'."},
-                 {u".TrailingLineBreak", R, u".TrailingLineBreak", u"Boolean",
-                  u"Gets or sets if 'Text' ends with a line break. The default value is 'True'."},
-                 {u".Value", F, u".Value(Name)", u"String",
-                  u"Returns the value of the first 'Name=Value' string with the name. If it is not found, an empty "
-                  u"string is returned."},
-                 {u".Values", R, u".Values[Name]", u"String",
-                  u"Gets or sets the value of a 'Name=Value' string. Setting an empty value deletes the string."},
-                 {u".ValueFromIndex", R, u".ValueFromIndex[Index]", u"String",
-                  u"Gets or sets the value part of the string at 'Index'."},
-             });
+    AddGroup(
+        rows, u"Chars",
+        {
+            {u"Chr", F, u"Chr(Byte)", u"String", u"Returns the character of the code 'Byte'."},
+            {u"CompareStr", F, u"CompareStr(String1, String2, <IgnoreCase>)", u"Integer",
+             u"Compares two strings. The return value is less than '0' if 'String1' < 'String2', '0' if "
+             u"'String1' = 'String2', or greater than '0' if 'String1' > 'String2'. 'IgnoreCase' is an optional "
+             u"paramater. If it is true, the strings are compared without case-sensitivity. The default value "
+             u"is false."},
+            {u"CompareText", F, u"CompareText(String1, String2)", u"Integer",
+             u"Compares two strings without case-sensitivity. The return value is less than '0' if 'String1' < "
+             u"'String2', '0' if both are equal, or greater than '0' if 'String1' > 'String2'."},
+            {u"Concat", F, u"Concat(String1, String2)", u"String", u"Joins two strings."},
+            {u"Copy", F, u"Copy(String ,Index, Count)", u"String",
+             u"Returns 'Count' characters of 'String', beginning at 'Index'. The first character has the index "
+             u"'1'."},
+            {u"Delete", F, u"Delete(String, Index, Count)", u"String",
+             u"Returns 'String' without the 'Count' characters beginning at 'Index'. If 'Index' is outside the "
+             u"string, it is returned unchanged."},
+            {u"ExtractItem", F, u"ExtractItem(String)", u"String",
+             u"Returns the part after the first '='. If there is no '=', the whole string is returned."},
+            {u"ExtractName", F, u"ExtractName(String)", u"String",
+             u"Returns the part before the first '='. If there is no '=', the whole string is returned."},
+            {u"ExtractValue", F, u"ExtractValue(String)", u"String",
+             u"Returns the part after the first '='. If there is no '=', an empty string is returned."},
+            {u"FindAttribute", F, u"FindAttribute(String, Name)", u"String",
+             u"Returns the value of the attribute 'Name' in an attribute string like '[Color].[Red],[Size].[XL]'. "
+             u"If the attribute is not found, an empty string is returned."},
+            {u"Insert", F, u"Insert(Source, Destination, Index)", u"String",
+             u"Inserts 'Source' into 'Destination' before the position 'Index' and returns the result."},
+            {u"Length", F, u"Length(String or Array)", u"Integer",
+             u"Returns the number of characters of a string or the number of elements of an array."},
+            {u"LowerCase", F, u"LowerCase(String)", u"String", u"Converts a string to lower case."},
+            {u"Pos", F, u"Pos(Substring, String)", u"Integer",
+             u"Returns the position of 'Substring' in 'String' with case-sensitivity. If it is not found, '0' "
+             u"is returned."},
+            {u"StrIn", F, u"StrIn(String, Check1, <Check2>...)", u"Boolean",
+             u"Check if a string is equal to one ore more check strings."},
+            {u"StrReplace", F, u"StrReplace(String, Old, New)", u"String",
+             u"Replaces every occurrence of 'Old' in 'String' by 'New', without case-sensitivity."},
+            {u"Trim", F, u"Trim(String)", u"String", u"Removes blanks and control characters at both ends."},
+            {u"TrimLeft", F, u"TrimLeft(String)", u"String",
+             u"Removes blanks and control characters at the beginning."},
+            {u"TrimRight", F, u"TrimRight(String)", u"String", u"Removes blanks and control characters at the end."},
+            {u"UpperCase", F, u"UpperCase(String)", u"String", u"Converts a string to upper case."},
+        });
+    AddGroup(
+        rows, u"Class: Command",
+        {
+            {u".Add", P, u".Add(String)", u"", u"Adds a line to the input of the command."},
+            {u".Clear", P, u".Clear", u"", u"Clears the input, the output, the statistic and the result."},
+            {u".FieldCount", F, u".FieldCount", u"Integer", u"Returns the number of result fields."},
+            {u".FieldIndex", F, u".FieldIndex(FieldName)", u"Integer",
+             u"Returns the index of a result field. If the field name is invalid, '-1' is returned."},
+            {u".FieldName", F, u".FieldName(FieldIndex)", u"String",
+             u"Returns the name of a result field. If the index is out of range, an empty string is returned."},
+            {u".FieldSum", F, u".FieldSum(FieldIndex)", u"String",
+             u"Returns the sum of a number field over all records. For other fields, '0' is returned."},
+            {u".FieldType", F, u".FieldType(Index)", u"String",
+             u"Returns the type of a result field: 'None', 'Boolean', 'Double', 'Int64', 'Integer' or 'String'."},
+            {u".FieldValue", F, u".FieldValue(RecordIndex, FieldName)", u"Variant",
+             u"Returns the a value of the specified record index and field name. If the record index is out of "
+             u"range or the field name is invalid, null is returned. The index is '0' based. To process many "
+             u"records, it is more efficient to use '.Value'."},
+            {u".Input", R, u".Input", u"String", u"Gets or sets the input lines of the command as one text."},
+            {u".Output", F, u".Output", u"String", u"Returns the output lines of the command as one text."},
+            {u".RecordCount", F, u".RecordCount", u"Integer", u"Returns the number of result records."},
+            {u".Run", F, u".Run(<Input>)", u"Boolean",
+             u"Runs the command. Optionally the can can be specified in the 'Input' parameter. If the command "
+             u"runs successful, 'True' is returned."},
+            {u".Statistic", F, u".Statistic", u"String", u"Returns the statistic lines of the command as one text."},
+            {u".Value", F, u".Value(RecordIndex, FieldIndex)", u"Variant",
+             u"Returns the value of the specified record and field index. If an index is out of range, null is "
+             u"returned. Both indexes are '0' based."},
+        });
+    AddGroup(
+        rows, u"Class: Strings",
+        {
+            {u".Add", F, u".Add(String)", u"Integer", u"Adds a string and returns its index."},
+            {u".AddDirectory", P, u".AddDirectory(Directory, <Filter>, <Clear>, <FullPath>)", u"",
+             u"Adds the files from a directory. There are three optionals parameters. 'Filter' checks the file "
+             u"extension, the default value is '*.*' on a Windows Server and '*' on Linux. 'Clear' deletes all "
+             u"strings before load, the default value is 'True'. 'FullPath' adds the path to every file, the "
+             u"default value is 'True'."},
+            {u".AddFromFile", P, u".AddFromFile(File, <Coding>)", u"",
+             u"Adds the lines of a text file. 'Coding' is optional; by default the byte order mark of the file "
+             u"decides."},
+            {u".Clear", P, u".Clear", u"", u"Deletes all strings."},
+            {u".Count", F, u".Count", u"Integer", u"Returns the number of strings."},
+            {u".Delete", P, u".Delete(Index)", u"", u"Deletes the string at 'Index'. The index is '0' based."},
+            {u".FromAttributeString", P, u".FromAttributeString(String)", u"",
+             u"Replaces the strings by the entries of an attribute string like '[Color].[Red],[Size].[XL]', as "
+             u"'Name=Value' lines."},
+            {u".FromQuotedString", P, u".FromQuotedString(String, <Separator>, <Trim>, <Adjust>, <DeleteEmpty>)", u"",
+             u"Splits 'String' into strings, separators inside double quotes do not count. The default "
+             u"'Separator' is a tab. 'Trim' trims every part, 'Adjust' removes control characters and "
+             u"'DeleteEmpty' skips empty parts; their default value is 'False'."},
+            {u".FromRegEx", F, u".FromRegEx(String, RegEx, <Options>)", u"Boolean",
+             u"Perl compatible regular expressions. 'String' is converted with 'RegEx' into groups. The possible "
+             u"options are 'Anchored', 'CaseLess', 'Extended' 'MultiLine', 'NoAutoCapture', 'SingleLine' and "
+             u"'UnGreedy'. If no options set, 'MultiLine,SingleLine,Extended' is used. If RegEx execution was "
+             u"succesfull, 'True' is returned."},
+            {u".FromString", P, u".FromString(String, <Separator>, <Trim>, <Adjust>, <DeleteEmpty>)", u"",
+             u"Splits 'String' into strings. The default 'Separator' is a tab. 'Trim' trims every part, 'Adjust' "
+             u"removes control characters and 'DeleteEmpty' skips empty parts; their default value is 'False'."},
+            {u".IndexOf", F, u".IndexOf(String)", u"Integer",
+             u"Returns the index of a string without case-sensitivity. If it is not found, '-1' is returned."},
+            {u".IndexOfName", F, u".IndexOfName(Name)", u"Integer",
+             u"Returns the index of the first 'Name=Value' string with the name. If it is not found, '-1' is "
+             u"returned."},
+            {u".Insert", P, u".Insert(Index, String)", u"",
+             u"Inserts a string before 'Index'. It is not allowed on a sorted list."},
+            {u".KeyNames", F, u".KeyNames(Index)", u"String",
+             u"Returns the name part of the string at 'Index', or the whole string if it has no '='."},
+            {u".Line", R, u".Line[Index]", u"String", u"Gets or sets the string at 'Index'. The index is '0' based."},
+            {u".LineBreak", R, u".LineBreak", u"String",
+             u"Gets or sets the line break of 'Text' and 'SaveToFile'. The default value is carriage return and "
+             u"line feed."},
+            {u".LoadFromFile", P, u".LoadFromFile(File, <Coding>)", u"",
+             u"Replaces the strings by the lines of a text file. 'Coding' is optional; by default the byte order "
+             u"mark of the file decides."},
+            {u".Names", F, u".Names(Index)", u"String",
+             u"Returns the name part of the string at 'Index'. If it has no '=', an empty string is returned."},
+            {u".SaveToFile", P, u".SaveToFile(File, <Coding>)", u"",
+             u"Saves the strings to a text file. 'Coding' is optional, the default value is 'Utf8'."},
+            {u".Sort", P, u".Sort", u"", u"Sorts the strings without case-sensitivity."},
+            {u".Sorted", R, u".Sorted", u"Boolean",
+             u"Gets or sets if the list is sorted. A sorted list ignores strings it already holds."},
+            {u".Text", R, u".Text", u"String", u"Gets or sets all strings as one text."},
+            {u".ToString", F, u".ToString(<Separator>, <Trim> ,<Adjust>, <DeleteEmpty>)", u"String",
+             u"Joins the strings into one text. The default 'Separator' is a tab. 'Trim', 'Adjust' and "
+             u"'DeleteEmpty' work as in 'FromString'."},
+            {u".TrailingLineBreak", R, u".TrailingLineBreak", u"Boolean",
+             u"Gets or sets if 'Text' ends with a line break. The default value is 'True'."},
+            {u".Value", F, u".Value(Name)", u"String",
+             u"Returns the value of the first 'Name=Value' string with the name. If it is not found, an empty "
+             u"string is returned."},
+            {u".Values", R, u".Values[Name]", u"String",
+             u"Gets or sets the value of a 'Name=Value' string. Setting an empty value deletes the string."},
+            {u".ValueFromIndex", R, u".ValueFromIndex[Index]", u"String",
+             u"Gets or sets the value part of the string at 'Index'."},
+        });
     AddGroup(rows, u"Constants and Variables",
              {
                  {u"DoubleQuote", C, u"DoubleQuote", u"String", u"Double quote character (#34)."},
@@ -217,56 +218,57 @@ std::vector<TScriptReferenceRow> BuildRows() {
                   u"Returns the value of a database variable. If the variable is not found, an empty string is "
                   u"returned."},
              });
-    AddGroup(rows, u"Date and Time",
-             {
-                 {u"Date", F, u"Date", u"Date", u"Returns the current date."},
-                 {u"DayOfWeek", F, u"DayOfWeek(DateTime)", u"Integer",
-                  u"Returns the day of the week, '1' for Monday to '7' for Sunday."},
-                 {u"DaysBetween", F, u"DaysBetween(Start, End)", u"Integer",
-                  u"Returns the number of whole days between two dates."},
-                 {u"DaySpan", F, u"DaySpan(DateTime,DateTime)", u"Float",
-                  u"Returns the number of days between two dates, with fractions."},
-                 {u"DecodeDate", P, u"DecodeDate(DateTime, Year, Month, Day)", u"",
-                  u"Splits a date into 'Year', 'Month' and 'Day'."},
-                 {u"DecodeDateTime", F, u"DecodeDateTime(DateTime, Year, Month, Day, Hour, Minute, Second, Millisecond)",
-                  u"", u"Splits a date and time into its parts."},
-                 {u"DecodeTime", F, u"DecodeTime(DateTime, Hour, Minute, Second, Millisecond)", u"",
-                  u"Splits a time into 'Hour', 'Minute', 'Second' and 'Millisecond'."},
-                 {u"EncodeDate", F, u"EncodeDate(Year, Month, Day)", u"Date",
-                  u"Returns the date of 'Year', 'Month' and 'Day'. Invalid values raise an error."},
-                 {u"EncodeDateTime", F, u"EncodeDate(Year, Month, Day, Hour, Minute, Second, Millisecond)", u"Date",
-                  u"Returns the date and time of its parts. Invalid values raise an error."},
-                 {u"EncodeTime", F, u"EncodeTime(Hour, Minute, Second, Millisecond)", u"DateTime",
-                  u"Returns the time of its parts. Invalid values raise an error."},
-                 {u"EndOfMonth", F, u"EndOfMonth(Year, Month)", u"DateTime", u"Returns the last day of a month."},
-                 {u"HoursBetween", F, u"HoursBetween(Start, End)", u"Integer",
-                  u"Returns the number of whole hours between two date and time values."},
-                 {u"IncDay", F, u"IncDay(DateTime, Days)", u"DateTime", u"Adds a number of days."},
-                 {u"IncHour", F, u"IncHour(DateTime, Hours)", u"DateTime", u"Adds a number of hours."},
-                 {u"IncMillisecond", F, u"IncMillisecond(DateTime, Milliseconds)", u"DateTime",
-                  u"Adds a number of milliseconds."},
-                 {u"IncMinute", F, u"IncMinute(DateTime, Minutes)", u"DateTime", u"Adds a number of minutes."},
-                 {u"IncMonth", F, u"IncMonth(DateTime, Months)", u"DateTime",
-                  u"Adds a number of months. A day beyond the end of the month becomes its last day."},
-                 {u"IncSecond", F, u"IncSecond(DateTime, Seconds)", u"DateTime", u"Adds a number of seconds."},
-                 {u"IncWeek", F, u"IncWeek(DateTime, Weeks)", u"DateTime", u"Adds a number of weeks."},
-                 {u"IncYear", F, u"IncYear(DateTime, Years)", u"DateTime", u"Adds a number of years."},
-                 {u"IsLeapYear", F, u"IsLeapYear(Year)", u"Boolean", u"Returns 'True' for a leap year."},
-                 {u"MillisecondsBetween", F, u"MillisecondsBetween(Start, End)", u"Integer",
-                  u"Returns the number of milliseconds between two date and time values."},
-                 {u"MinutesBetween", F, u"MinutesBetween(Start, End)", u"Integer",
-                  u"Returns the number of whole minutes between two date and time values."},
-                 {u"MonthsBetween", F, u"MonthsBetween(Start, End)", u"Integer",
-                  u"Returns the number of whole months between two dates, a month being 30.4375 days."},
-                 {u"Now", F, u"Now", u"DateTime", u"Returns the current date and time."},
-                 {u"SecondsBetween", F, u"SecondsBetween(Start, End)", u"Int64",
-                  u"Returns the number of whole seconds between two date and time values."},
-                 {u"Time", F, u"Time", u"DateTime", u"Desc"},
-                 {u"WeeksBetween", F, u"WeeksBetween(Start, End)", u"Integer",
-                  u"Returns the number of whole weeks between two dates."},
-                 {u"YearsBetween", F, u"YearsBetween(Start, End)", u"Integer",
-                  u"Returns the number of whole years between two dates, a year being 365.25 days."},
-             });
+    AddGroup(
+        rows, u"Date and Time",
+        {
+            {u"Date", F, u"Date", u"Date", u"Returns the current date."},
+            {u"DayOfWeek", F, u"DayOfWeek(DateTime)", u"Integer",
+             u"Returns the day of the week, '1' for Monday to '7' for Sunday."},
+            {u"DaysBetween", F, u"DaysBetween(Start, End)", u"Integer",
+             u"Returns the number of whole days between two dates."},
+            {u"DaySpan", F, u"DaySpan(DateTime,DateTime)", u"Float",
+             u"Returns the number of days between two dates, with fractions."},
+            {u"DecodeDate", P, u"DecodeDate(DateTime, Year, Month, Day)", u"",
+             u"Splits a date into 'Year', 'Month' and 'Day'."},
+            {u"DecodeDateTime", F, u"DecodeDateTime(DateTime, Year, Month, Day, Hour, Minute, Second, Millisecond)",
+             u"", u"Splits a date and time into its parts."},
+            {u"DecodeTime", F, u"DecodeTime(DateTime, Hour, Minute, Second, Millisecond)", u"",
+             u"Splits a time into 'Hour', 'Minute', 'Second' and 'Millisecond'."},
+            {u"EncodeDate", F, u"EncodeDate(Year, Month, Day)", u"Date",
+             u"Returns the date of 'Year', 'Month' and 'Day'. Invalid values raise an error."},
+            {u"EncodeDateTime", F, u"EncodeDate(Year, Month, Day, Hour, Minute, Second, Millisecond)", u"Date",
+             u"Returns the date and time of its parts. Invalid values raise an error."},
+            {u"EncodeTime", F, u"EncodeTime(Hour, Minute, Second, Millisecond)", u"DateTime",
+             u"Returns the time of its parts. Invalid values raise an error."},
+            {u"EndOfMonth", F, u"EndOfMonth(Year, Month)", u"DateTime", u"Returns the last day of a month."},
+            {u"HoursBetween", F, u"HoursBetween(Start, End)", u"Integer",
+             u"Returns the number of whole hours between two date and time values."},
+            {u"IncDay", F, u"IncDay(DateTime, Days)", u"DateTime", u"Adds a number of days."},
+            {u"IncHour", F, u"IncHour(DateTime, Hours)", u"DateTime", u"Adds a number of hours."},
+            {u"IncMillisecond", F, u"IncMillisecond(DateTime, Milliseconds)", u"DateTime",
+             u"Adds a number of milliseconds."},
+            {u"IncMinute", F, u"IncMinute(DateTime, Minutes)", u"DateTime", u"Adds a number of minutes."},
+            {u"IncMonth", F, u"IncMonth(DateTime, Months)", u"DateTime",
+             u"Adds a number of months. A day beyond the end of the month becomes its last day."},
+            {u"IncSecond", F, u"IncSecond(DateTime, Seconds)", u"DateTime", u"Adds a number of seconds."},
+            {u"IncWeek", F, u"IncWeek(DateTime, Weeks)", u"DateTime", u"Adds a number of weeks."},
+            {u"IncYear", F, u"IncYear(DateTime, Years)", u"DateTime", u"Adds a number of years."},
+            {u"IsLeapYear", F, u"IsLeapYear(Year)", u"Boolean", u"Returns 'True' for a leap year."},
+            {u"MillisecondsBetween", F, u"MillisecondsBetween(Start, End)", u"Integer",
+             u"Returns the number of milliseconds between two date and time values."},
+            {u"MinutesBetween", F, u"MinutesBetween(Start, End)", u"Integer",
+             u"Returns the number of whole minutes between two date and time values."},
+            {u"MonthsBetween", F, u"MonthsBetween(Start, End)", u"Integer",
+             u"Returns the number of whole months between two dates, a month being 30.4375 days."},
+            {u"Now", F, u"Now", u"DateTime", u"Returns the current date and time."},
+            {u"SecondsBetween", F, u"SecondsBetween(Start, End)", u"Int64",
+             u"Returns the number of whole seconds between two date and time values."},
+            {u"Time", F, u"Time", u"DateTime", u"Desc"},
+            {u"WeeksBetween", F, u"WeeksBetween(Start, End)", u"Integer",
+             u"Returns the number of whole weeks between two dates."},
+            {u"YearsBetween", F, u"YearsBetween(Start, End)", u"Integer",
+             u"Returns the number of whole years between two dates, a year being 365.25 days."},
+        });
     for (int i = 1; i <= 20; ++i) {
         static const TString kNames[20] = {u"Command1",  u"Command2",  u"Command3",  u"Command4",  u"Command5",
                                            u"Command6",  u"Command7",  u"Command8",  u"Command9",  u"Command10",
@@ -349,20 +351,20 @@ std::vector<TScriptReferenceRow> BuildRows() {
                  {u"Sqrt", F, u"Sqrt(Number)", u"Float", u"Returns the square root."},
                  {u"Trunc", F, u"Trunc(Number)", u"Integer", u"Returns the whole part as an integer."},
              });
-    AddGroup(rows, u"System",
-             {
-                 {u"GUid", F, u"GUid", u"String", u"Returns a new GUID."},
-                 {u"RaiseError", P, u"RaiseError(String)", u"", u"Stops the script with the error message 'String'."},
-                 {u"Shell", P, u"Shell(Command, <Parameter>, <Directory>)", u"",
-                  u"Executes a shell command and returns at once. 'Parameter' and 'Directory' are optional."},
-                 {u"ShellWait", F, u"ShellWait(Command, <Parameter>, <Directory>)", u"Boolean/String",
-                  u"Executes a shell command. 'Command' contains the command. 'Parameter' is optional and contains "
-                  u"parameters, which are added to the command. 'Directory' is also optional and contains the "
-                  u"directory, where the command is executed. On Windows, 'True' or 'False' is returned. On Linux, "
-                  u"the console output is returned. 'ShellWait' waits, until the shell command is finished."},
-                 {u"SystemPlatform", F, u"SystemPlatform", u"String",
-                  u"Returns the system platform, 'Windows' or 'Linux'."},
-             });
+    AddGroup(
+        rows, u"System",
+        {
+            {u"GUid", F, u"GUid", u"String", u"Returns a new GUID."},
+            {u"RaiseError", P, u"RaiseError(String)", u"", u"Stops the script with the error message 'String'."},
+            {u"Shell", P, u"Shell(Command, <Parameter>, <Directory>)", u"",
+             u"Executes a shell command and returns at once. 'Parameter' and 'Directory' are optional."},
+            {u"ShellWait", F, u"ShellWait(Command, <Parameter>, <Directory>)", u"Boolean/String",
+             u"Executes a shell command. 'Command' contains the command. 'Parameter' is optional and contains "
+             u"parameters, which are added to the command. 'Directory' is also optional and contains the "
+             u"directory, where the command is executed. On Windows, 'True' or 'False' is returned. On Linux, "
+             u"the console output is returned. 'ShellWait' waits, until the shell command is finished."},
+            {u"SystemPlatform", F, u"SystemPlatform", u"String", u"Returns the system platform, 'Windows' or 'Linux'."},
+        });
     return rows;
 }
 
@@ -396,11 +398,16 @@ TTextEncoding EncodingByName(TStringView name) {
     static const struct {
         const char16_t* Name;
         TTextEncoding Encoding;
-    } kNames[] = {{u"Ansi", TTextEncoding::teAnsi},      {u"Ascii", TTextEncoding::teAscii},
-                  {u"BigEndianUnicode", TTextEncoding::teUtf16BE}, {u"Unicode", TTextEncoding::teUtf16LE},
-                  {u"Utf16", TTextEncoding::teUtf16LE},  {u"Utf-16", TTextEncoding::teUtf16LE},
-                  {u"Utf7", TTextEncoding::teUtf7},      {u"Utf-7", TTextEncoding::teUtf7},
-                  {u"Utf8", TTextEncoding::teUtf8},      {u"Utf-8", TTextEncoding::teUtf8}};
+    } kNames[] = {{u"Ansi", TTextEncoding::teAnsi},
+                  {u"Ascii", TTextEncoding::teAscii},
+                  {u"BigEndianUnicode", TTextEncoding::teUtf16BE},
+                  {u"Unicode", TTextEncoding::teUtf16LE},
+                  {u"Utf16", TTextEncoding::teUtf16LE},
+                  {u"Utf-16", TTextEncoding::teUtf16LE},
+                  {u"Utf7", TTextEncoding::teUtf7},
+                  {u"Utf-7", TTextEncoding::teUtf7},
+                  {u"Utf8", TTextEncoding::teUtf8},
+                  {u"Utf-8", TTextEncoding::teUtf8}};
     for (const auto& entry : kNames)
         if (StrSame(name, entry.Name)) return entry.Encoding;
     return TTextEncoding::teUtf8;

@@ -103,7 +103,9 @@ bool TScriptStrings::Find(TStringView line, size_t& index) const {
     return false;
 }
 
-TString TScriptStrings::Line(int32_t index) const { return ValidIndex(index, FLines.size()) ? FLines[index] : TString(); }
+TString TScriptStrings::Line(int32_t index) const {
+    return ValidIndex(index, FLines.size()) ? FLines[index] : TString();
+}
 
 void TScriptStrings::SetLine(int32_t index, TString value) {
     if (FSorted || !ValidIndex(index, FLines.size())) return;

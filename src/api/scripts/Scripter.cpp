@@ -160,9 +160,8 @@ TScripter::~TScripter() {
     FEngine.reset();
 }
 
-void TScripter::Init(TDataCommand& command, TString script, double started, TScriptLanguage language,
-                     TString customId, const TScriptInput* input, TStringList doubleOutputs,
-                     TStringList stringOutputs) {
+void TScripter::Init(TDataCommand& command, TString script, double started, TScriptLanguage language, TString customId,
+                     const TScriptInput* input, TStringList doubleOutputs, TStringList stringOutputs) {
     FScript = std::move(script);
     FSyntax = language == TScriptLanguage::laBasic ? TScriptSyntax::ssBasic : TScriptSyntax::ssPascal;
     FLanguage = language == TScriptLanguage::laBasic ? u"Basic" : u"Pascal";

@@ -37,8 +37,8 @@ std::shared_ptr<const TScriptLibrary> BuildLibrary() {
     const TScriptClass& commandClass = DefineCommandClass(*library);
     const TScriptClass& stringsClass = DefineStringsClass(*library);
 
-    for (const char16_t* name :
-         {u"ClientUserAgent", u"ClientUserAgentHash", u"ClientIp", u"ClientIpHash", u"ServerHost", u"ServerPort", u"User"})
+    for (const char16_t* name : {u"ClientUserAgent", u"ClientUserAgentHash", u"ClientIp", u"ClientIpHash",
+                                 u"ServerHost", u"ServerPort", u"User"})
         library->DeclareRunConstant(name);
     for (int i = 1; i <= TScripter::kObjects; ++i) library->DeclareRunObject(u"Command" + IntToStr(i), commandClass);
     for (int i = 1; i <= TScripter::kObjects; ++i) library->DeclareRunObject(u"Strings" + IntToStr(i), stringsClass);
