@@ -29,7 +29,4 @@ TScripter& ScripterOf(TScriptCall& call);
 // database) gives false. allowRoot lets the area itself through, for listing it.
 bool ScriptFilePath(TScripter& scripter, TStringView name, TString& path, bool allowRoot = false);
 
-// The 15 significant digits of the fixed format ("." as decimal point).
-TString ScriptFloatToStr(double value);
-
 }  // namespace molvex

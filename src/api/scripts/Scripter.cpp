@@ -116,10 +116,8 @@ bool TScriptOutput::SetOutput(TStringView field, int32_t record, const TScriptVa
         values[index] = TScriptValue(value.ToDoubleOrZero());
         return true;
     }
-    TString text = value.ToStringOrEmpty();
-    const size_t bytes = text.size() * sizeof(char16_t), old = values[index].PayloadBytes();
-    if (bytes > old) Charge(bytes - old);
-    values[index] = TScriptValue(std::move(text));
+    // The text's own bytes are the engine's to count, as for every value a run makes.
+    values[index] = TScriptValue(value.ToStringOrEmpty());
     return true;
 }
 

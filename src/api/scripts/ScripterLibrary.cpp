@@ -1,9 +1,5 @@
 #include "api/scripts/ScripterLibrary.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "api/scripts/ScriptNatives.h"
 #include "api/scripts/Scripter.h"
 #include "command/DataCommand.h"
@@ -73,14 +69,6 @@ bool ScriptFilePath(TScripter& scripter, TStringView name, TString& path, bool a
         }
     }
     return true;
-}
-
-TString ScriptFloatToStr(double value) {
-    if (!std::isfinite(value)) return FloatToStr(value);
-    // Rounded to 15 significant digits first, the fixed format's writer needs no more.
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    return FloatToStr(std::strtod(buffer, nullptr));
 }
 
 }  // namespace molvex
