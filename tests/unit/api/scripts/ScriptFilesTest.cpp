@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "unit/api/scripts/ScriptFixture.h"
@@ -172,6 +175,33 @@ TEST(ScriptPrograms, OnlyListedProgramsStart) {
     EXPECT_EQ(f.Call(u"ShellWait", {V(u"/bin/sleep"), V(u"30")}).ToString(), u"");
     halt.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// The children of this process running the program of that name.
+int Children(const std::string& program) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state;
+        long parent = 0;
+        if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name == "(" + program + ")") ++count;
+    }
+    return count;
+}
+
+TEST(ScriptPrograms, ProgramsEndWithTheRun) {
+    TScriptFixture f({u"/bin/sleep"});
+    f.Scripter->SetSource({u"begin", u"  Shell('/bin/sleep', '30');", u"  Shell('/bin/sleep', '31');", u"end."});
+    ASSERT_TRUE(f.Scripter->RunScript(f.Caller));
+    EXPECT_EQ(Children("sleep"), 0);
+
+    // A run that ends some other way takes its programs along as well.
+    f.NewRun();
+    f.Call(u"Shell", {V(u"/bin/sleep"), V(u"30")});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Children("sleep"), 1);
+    f.Scripter.reset();
+    EXPECT_EQ(Children("sleep"), 0);
 }
 
 }  // namespace
