@@ -473,6 +473,10 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataServiceMaxAnswerBytes", IntToStr(FDataServiceMaxAnswerBytes));
     add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
     add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
+    // What one script run may take, and the programs scripts may start.
+    add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
+    add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));
+    for (const TString& program : FScriptPrograms) add(u"ScriptProgram", program);
     add(u"WebService", StrBool(FWebService));
     add(u"WebServicePort", IntToStr(FWebServicePort));
     add(u"WebServiceDirectory", FWebServiceDirectory);
@@ -517,10 +521,6 @@ TStringList TServerSettings::ControlLines() const {
     addLog(u"LogWrite", THttpCommandKind::ckWrite);
     addLog(u"LogError", THttpCommandKind::ckError);
     addLog(u"LogWeb", THttpCommandKind::ckWeb);
-    lines.push_back(u"# Scripts");
-    add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
-    add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));
-    for (const TString& program : FScriptPrograms) add(u"ScriptProgram", program);
     lines.push_back(u"# Startup (Windows)");
     add(u"Priority", FPriority);
     add(u"ServiceName", FServiceName);
