@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "api/scripts/ScripterRunner.h"
+#include "unit/api/scripts/ScriptFixture.h"
+
+namespace molvex {
+namespace {
+
+using test::TScriptFixture;
+
+TStringList Lines(const std::string& text) {
+    TStringList lines;
+    StrSplitLines(Utf8ToStr(text), lines);
+    return lines;
+}
+
+// Runs the text and answers the text field Name of the first record, or "error: " and the
+// message of the script's error.
+std::string RunCase(TScriptFixture& f, TScriptLanguage language, const std::string& text) {
+    f.NewRun(language);
+    f.Caller.Output().Clear();
+    f.Scripter->SetSource(Lines(text));
+    if (!f.Scripter->RunScript(f.Caller)) return "error: " + StrToUtf8(f.Scripter->Error());
+    return StrToUtf8(f.Scripter->Output().GetOutput(u"Name", 0).ToStringOrEmpty());
+}
+
+TEST(ScriptRun, TheLibraryAnswersAlikeInPascalAndBasic) {
+    TScriptFixture f;
+    const struct {
+        const char* What;
+        const char* Pascal;
+        const char* Basic;
+        const char* Expected;
+    } cases[] = {
+        {"Round halves to even", "AddOutput; SetOutput('Name', Round(2.5));",
+         "AddOutput\nSetOutput \"Name\", Round(2.5)", "2"},
+        {"RoundTo to hundreds", "AddOutput; SetOutput('Name', RoundTo(1234, -2));",
+         "AddOutput\nSetOutput \"Name\", RoundTo(1234, -2)", "1200"},
+        {"StrToInt of a text with a letter", "AddOutput; SetOutput('Name', StrToInt('12a'));",
+         "AddOutput\nSetOutput \"Name\", StrToInt(\"12a\")", "error: '12a' is not a valid integer value"},
+        {"FromString", "AddOutput; Strings1.FromString('a;;b;', ';'); SetOutput('Name', Strings1.ToString('|'));",
+         "AddOutput\nStrings1.FromString \"a;;b;\", \";\"\nSetOutput \"Name\", Strings1.ToString(\"|\")", "a||b"},
+        {"FromQuotedString",
+         "AddOutput; Strings1.FromQuotedString('\"x;y\";\"say \"\"hi\"\"\"', ';'); SetOutput('Name', "
+         "Strings1.ToString('|'));",
+         "AddOutput\nStrings1.FromQuotedString \"\"\"x;y\"\";\"\"say \"\"\"\"hi\"\"\"\"\"\"\", \";\"\n"
+         "SetOutput \"Name\", Strings1.ToString(\"|\")",
+         "x;y|say \"hi\""},
+        {"FromRegEx ignoring case",
+         "AddOutput; if Strings1.FromRegEx('Order 42', 'order (\\d+)', 'CaseLess') then SetOutput('Name', "
+         "Strings1.Line[1]);",
+         "AddOutput\nIf Strings1.FromRegEx(\"Order 42\", \"order (\\d+)\", \"CaseLess\") Then SetOutput \"Name\", "
+         "Strings1.Line(1)",
+         "42"},
+        {"Values",
+         "AddOutput; Strings1.Values['a'] := '1'; Strings1.Values['b'] := '2'; Strings1.Values['a'] := '';\n"
+         "SetOutput('Name', Strings1.Text + Strings1.Values['b'] + Strings1.Values['none']);",
+         "AddOutput\nStrings1.Values(\"a\") = \"1\"\nStrings1.Values(\"b\") = \"2\"\nStrings1.Values(\"a\") = \"\"\n"
+         "SetOutput \"Name\", Strings1.Text & Strings1.Values(\"b\") & Strings1.Values(\"none\")",
+         "b=2\r\n2"},
+        {"Insert into a sorted list", "Strings1.Sorted := True; Strings1.Insert(0, 'x');",
+         "Strings1.Sorted = True\nStrings1.Insert 0, \"x\"", "error: Operation not allowed on sorted list"},
+        {"Run and Add of Command1",
+         "AddOutput; Command1.Add('Test'); Command1.Add('Do=2');\n"
+         "if Command1.Run then SetOutput('Name', Command1.Value(0, 0) + Command1.FieldName(0));",
+         "AddOutput\nCommand1.Add \"Test\"\nCommand1.Add \"Do=2\"\n"
+         "If Command1.Run Then SetOutput \"Name\", Command1.Value(0, 0) & Command1.FieldName(0)",
+         "Do2Test"},
+        {"Run with the input as its argument, then a failing Add",
+         "AddOutput; Command1.Run('Test' + #13#10 + 'Do=3'); r := Command1.FieldValue(0, 'Test');\n"
+         "Command1.Add('Bad=1'); if Command1.Run then r := r + '/ran' else r := r + '/failed';\n"
+         "SetOutput('Name', r + '/' + IntToStr(Command1.FieldCount) + Command1.Output);",
+         "AddOutput\nCommand1.Run \"Test\" & Chr(13) & Chr(10) & \"Do=3\"\nr = Command1.FieldValue(0, \"Test\")\n"
+         "Command1.Add \"Bad=1\"\nIf Command1.Run Then r = r & \"/ran\" Else r = r & \"/failed\"\n"
+         "SetOutput \"Name\", r & \"/\" & IntToStr(Command1.FieldCount) & Command1.Output",
+         "Do3/failed/0Error: Wrong parameter.\r\nParameter=BAD=1\r\n"},
+        {"GetInput is exact",
+         "AddOutput; SetOutput('Name', VarToStr(GetInput('Price')) + VarToStr(GetInput('price')));",
+         "AddOutput\nSetOutput \"Name\", VarToStr(GetInput(\"Price\")) & VarToStr(GetInput(\"price\"))", "12.5"},
+        {"the run's constants", "AddOutput; SetOutput('Name', User + ServerHost + IntToStr(ServerPort));",
+         "AddOutput\nSetOutput \"Name\", User & ServerHost & IntToStr(ServerPort)", "Annlocalhost8700"},
+    };
+    f.Input[u"Price"] = 12.5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(RunCase(f, TScriptLanguage::laPascal, "var r: string;\nbegin\n" + std::string(c.Pascal) + "\nend."),
+                  c.Expected);
+        EXPECT_EQ(RunCase(f, TScriptLanguage::laBasic, "Dim r\n" + std::string(c.Basic)), c.Expected);
+    }
+}
+
+TEST(ScriptRun, ErrorsAnswerTheScriptErrorBlock) {
+    TScriptFixture f;
+    f.Scripter->SetSource({u"begin", u"  AddOutput;", u"  x := ;", u"end."});
+    EXPECT_FALSE(f.Scripter->CompileScript(f.Caller));
+    const TStringList& output = f.Caller.Output().Lines();
+    ASSERT_EQ(output.size(), 6u);
+    EXPECT_EQ(output[0], u"Error: Script error.");
+    EXPECT_EQ(output[1], u"");
+    EXPECT_FALSE(output[2].empty());
+    EXPECT_EQ(output[3], u"");
+    EXPECT_EQ(output[4], u"Row: 3");
+    EXPECT_TRUE(output[5].starts_with(u"Column: ")) << StrToUtf8(output[5]);
+
+    // A run-time error names the row of the call.
+    f.NewRun(TScriptLanguage::laBasic);
+    f.Caller.Output().Clear();
+    f.Scripter->SetSource({u"Dim a", u"a = 1", u"RaiseError \"Stop here.\""});
+    EXPECT_FALSE(f.Scripter->RunScript(f.Caller));
+    EXPECT_EQ(f.Caller.Output().Lines()[2], u"Stop here.");
+    EXPECT_EQ(f.Caller.Output().Lines()[4], u"Row: 3");
+
+    // An empty text compiles; a fresh run has no error lines yet.
+    f.NewRun();
+    EXPECT_TRUE(f.Scripter->CompileScript(f.Caller));
+    EXPECT_EQ(f.Scripter->ErrorRow(), u"");
+}
+
+TEST(ScriptRun, LimitsEndTheRun) {
+    const struct {
+        const char* What;
+        int Seconds;
+        int Megabytes;
+        const char* Text;
+        TString Message;
+    } cases[] = {
+        {"an endless loop", 1, 64, "begin while True do ; end.", u"Time limit exceeded."},
+        {"an endless loop in try", 1, 64, "begin try while True do ; except end; end.", u"Time limit exceeded."},
+        {"a sleep past the deadline", 1, 64, "begin Sleep(600000); end.", u"Time limit exceeded."},
+        {"a doubling string", 60, 4, "var s: string; begin s := 'x'; while True do s := s + s; end.",
+         u"Memory limit exceeded."},
+        {"a growing list", 60, 4,
+         "var s: string; begin s := 'x'; while Length(s) < 10000 do s := s + s; while True do Strings1.Add(s); end.",
+         u"Memory limit exceeded."},
+        {"endless recursion", 60, 64, "procedure P; begin P; end; begin P; end.", u"Stack overflow."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TScriptFixture f;
+        f.Host->Facts.ScriptMaxSeconds = c.Seconds;
+        f.Host->Facts.ScriptMaxMegabytes = c.Megabytes;
+        f.NewRun();
+        f.Scripter->SetSource(Lines(c.Text));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(f.Scripter->RunScript(f.Caller));
+        EXPECT_EQ(f.Scripter->Error(), c.Message);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+}
+
+TEST(ScriptRun, RunnerRegistersAnswersAndHalts) {
+    TScriptFixture f;
+    TScriptRunSource source;
+    source.Script = u"Calc";
+    source.Language = TScriptLanguage::laPascal;
+    source.Text = {u"begin", u"  AddOutput; AddOutput;", u"  SetOutput('Total', GetInput('a') + GetInput('b'), 0);",
+                   u"  Sleep(600000);", u"end."};
+    source.DoubleOutputs = {u"Total"};
+    TScriptInput input{{u"a", 2.0}, {u"b", 3.0}};
+    std::vector<std::string> calls;
+    std::thread halt;
+    TScripterRunner::RunScripter(f.Caller, source, u"job1", input, [&](TScriptRun& run, bool registered) {
+        calls.push_back((registered ? "insert " : "delete ") + StrToUtf8(run.Script() + u"/" + run.CustomId()));
+        if (registered) {
+            halt = std::thread([&run] {
+                while (!run.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                run.Halt();
+            });
+        }
+    });
+    halt.join();
+    EXPECT_EQ(calls, (std::vector<std::string>{"insert Calc/job1", "delete Calc/job1"}));
+    EXPECT_EQ(f.Caller.Output().Lines(), TStringList{u"OK"});
+    EXPECT_EQ(f.Caller.Statistic().ValueByName(u"Records"), u"2");
+    const std::string answer = f.Caller.JsonAnswer();
+    EXPECT_NE(answer.find("[5]"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("[0]"), std::string::npos) << answer;
+
+    // Check Script compiles without registering or running.
+    TScripterRunner runner;
+    f.Caller.Output().Clear();
+    EXPECT_TRUE(runner.CompileScript(f.Caller, TScriptLanguage::laBasic, {u"Sleep 600000"}));
+    EXPECT_FALSE(runner.CompileScript(f.Caller, TScriptLanguage::laBasic, {u"If Then"}));
+    EXPECT_EQ(f.Caller.Output().Lines()[0], u"Error: Script error.");
+}
+
+}  // namespace
+}  // namespace molvex
