@@ -507,9 +507,13 @@ private:
     }
 
     void Vars(std::vector<TVarDecl>& out, bool constants) {
-        // A section ends where a statement starts (bare statements may follow it).
+        // A section ends where a statement starts (bare statements may follow it). An untyped name
+        // alone ("var s;") declares only as the section's first entry: later, "name;" is a call.
+        bool first = true;
         while (Peek().Kind == TTok::tkIdent && !IsKeyword(Peek().Text) &&
-               (IsSym(u",", 1) || IsSym(u":", 1) || (constants && IsSym(u"=", 1)))) {
+               (IsSym(u",", 1) || IsSym(u":", 1) || (constants && IsSym(u"=", 1)) ||
+                (first && !constants && IsSym(u";", 1)))) {
+            first = false;
             std::vector<TVarDecl> group;
             do {
                 const TToken& t = ExpectIdent();

@@ -214,6 +214,7 @@ TEST(ScriptEngineTest, RunTimeErrorsCarryRowAndColumnAndStopTheRun) {
          "1|error: Could not convert variant of type (String) into type (Double) @2:9"},
         {TScriptSyntax::ssPascal, "var a: array[0..1] of Integer;\nbegin\n  a[2] := 1;\nend.", "error: Index out of range: 2 @3:3"},
         {TScriptSyntax::ssPascal, "Fail('own message');", "error: own message @1:1"},
+        {TScriptSyntax::ssPascal, "var s;\nbegin\n  s := 'a';\n  Out(s);\nend.", "a"},
         {TScriptSyntax::ssPascal, "List1.Item[5] := 'x';", "error: List index out of bounds @1:7"},
         {TScriptSyntax::ssBasic, "x = 1\nOut x / 0\nOut -x / 0\nOut 1E308 * 10\nOut x \\ 0",
          "INF|-INF|INF|error: Division by zero. @5:7"},
