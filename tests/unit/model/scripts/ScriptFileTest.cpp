@@ -263,7 +263,9 @@ TEST(ScriptLanguage, NamesAndTheLanguageParameter) {
         TScriptLanguage language = TScriptLanguage::laBasic;
         EXPECT_EQ(ParseScriptLanguage(output, c.Value, language), c.Ok) << StrToUtf8(c.Value);
         EXPECT_EQ(language, c.Language) << StrToUtf8(c.Value);
-        if (!c.Ok) EXPECT_EQ(Lines(output), "Error: Invalid language.|Language=" + StrToUtf8(c.Value));
+        if (!c.Ok) {
+            EXPECT_EQ(Lines(output), "Error: Invalid language.|Language=" + StrToUtf8(c.Value));
+        }
     }
 }
 
