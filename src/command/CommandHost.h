@@ -91,6 +91,11 @@ struct TServerFacts {
     // The kinds of entries written to the log files.
     THttpCommandKindSet Log;
     bool RunningInContainer = false;
+    // The limits of one script run (and of the runs it starts): wall-clock seconds and megabytes.
+    int32_t ScriptMaxSeconds = 3600;
+    int32_t ScriptMaxMegabytes = 1024;
+    // The programs a script may start, by absolute path; none unless the control file lists them.
+    TStringList ScriptPrograms;
 };
 
 // The process-wide services a command relies on: the server's stop state and settings, the

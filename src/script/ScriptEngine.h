@@ -44,12 +44,31 @@ public:
     // passes the limit, and the bytes are not counted then.
     bool Charge(size_t bytes);
     void Release(size_t bytes);
+    // The call depth of the run and of the runs inside it, on the run's thread; false when a call
+    // would pass MaxDepth (and it is not counted then).
+    bool EnterCall() { return ++FDepth <= FMaxDepth || (--FDepth, false); }
+    void LeaveCall() { --FDepth; }
+    int32_t Depth() const { return FDepth; }
 
 private:
     std::chrono::steady_clock::time_point FDeadline;
     size_t FMaxBytes;
     int32_t FMaxDepth;
     std::atomic<size_t> FUsedBytes{0};
+    int32_t FDepth = 0;
+};
+
+// While one lives, the string and array payloads made on this thread are charged to the budget
+// (and released to it when freed): a run's values, and those its natives make. Scopes nest.
+class TScriptMemoryScope {
+public:
+    explicit TScriptMemoryScope(const std::shared_ptr<TScriptBudget>* budget);
+    ~TScriptMemoryScope();
+    TScriptMemoryScope(const TScriptMemoryScope&) = delete;
+    TScriptMemoryScope& operator=(const TScriptMemoryScope&) = delete;
+
+private:
+    const std::shared_ptr<TScriptBudget>* FPrevious;
 };
 
 class TScriptEngine;
@@ -198,6 +217,8 @@ public:
     // with the error for a run-time error the script did not catch, or a limit (Stop() says which).
     bool Execute(TScriptError& error);
     TScriptStop Stop() const { return FStop.load(); }
+    // The compiled program; runs of the same text (and library) share one from a bounded cache.
+    std::shared_ptr<const TScriptProgram> Program() const;
 
     // From any thread: the run stops before its next statement; a native that is running finishes
     // first, and a Wait in progress returns at once.
@@ -205,7 +226,8 @@ public:
     bool Halted() const { return FStop.load() == TScriptStop::stHalt; }
     bool Running() const { return FRunning.load(); }
     // Blocks the run up to that many milliseconds; returns early at a halt or at the deadline.
-    // Negative waits return at once. False when it returned early.
+    // Negative waits return at once. False when a halt ended it; at the run's deadline it throws
+    // TScriptLimit (the time limit), which a native calling it lets pass.
     bool Wait(int64_t milliseconds);
 
 private:

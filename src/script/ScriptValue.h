@@ -63,6 +63,8 @@ public:
     static TScriptValue Null();
     static TScriptValue DateTime(double value);
     static TScriptValue Array(TScriptValueArray items);
+    // An array whose first element has the index low (a static array[low..high] of Pascal).
+    static TScriptValue Array(TScriptValueArray items, int32_t low);
     static TScriptValue Object(TScriptObject* object);
 
     TScriptValueKind Kind() const { return FKind; }
@@ -82,7 +84,36 @@ public:
     const TString& RawString() const;
     const TScriptValueArray& RawArray() const;
     TScriptValueArray& MutableArray();  // unshares first
+    // The index of the first element (0 unless declared otherwise).
+    int32_t ArrayLow() const;
+    // Grows or shrinks an array (unshared first), new elements Empty, charging the run's memory.
+    void SetArrayLength(size_t length);
     TScriptObject* RawObject() const { return FData.Object; }
+
+    // In-place stores for the virtual machine's number paths: no temporary, no payload.
+    void SetInteger(int32_t value) {
+        if (HasPayload()) Release();
+        FKind = TScriptValueKind::svInteger;
+        FData.Int64 = 0;
+        FData.Integer = value;
+    }
+    void SetInt64(int64_t value) {
+        if (HasPayload()) Release();
+        FKind = TScriptValueKind::svInt64;
+        FData.Int64 = value;
+    }
+    void SetDouble(double value) {
+        if (HasPayload()) Release();
+        FKind = TScriptValueKind::svDouble;
+        FData.Double = value;
+    }
+    void SetBoolean(bool value) {
+        if (HasPayload()) Release();
+        FKind = TScriptValueKind::svBoolean;
+        FData.Int64 = 0;
+        FData.Boolean = value;
+    }
+    bool HasPayload() const { return FKind == TScriptValueKind::svString || FKind == TScriptValueKind::svArray; }
 
     // Conversions as the run time makes them; each throws EScriptError when the value does not
     // convert (Null to a number or a string among them, a text that is no number).
@@ -132,5 +163,7 @@ private:
 
 // The text of a kind as the run time names it in conversion errors: "Null", "String", "Double", ...
 TString ScriptValueKindName(TScriptValueKind kind);
+// A number as ToString writes it: general format, 15 significant digits, "." ("1.5E20", "0.0001").
+TString ScriptFloatToStr(double value);
 
 }  // namespace molvex

@@ -347,6 +347,9 @@ TServerFacts THttpServer::ServerFacts() const {
     facts.CsrfClientHeader = settings.CsrfClientHeader();
     facts.Log = settings.Log();
     facts.RunningInContainer = FRunningInContainer;
+    facts.ScriptMaxSeconds = settings.ScriptMaxSeconds();
+    facts.ScriptMaxMegabytes = settings.ScriptMaxMegabytes();
+    facts.ScriptPrograms = settings.ScriptPrograms();
     return facts;
 }
 

@@ -45,6 +45,8 @@ constexpr int32_t kLoadedIndyMaxConnections = 1000;
 constexpr int32_t kDefaultIndyThreadPool = 100;
 // Generous for imports sent in the body, yet a bound on what one request can make the server hold.
 constexpr int32_t kDefaultMaxRequestMegabytes = 256;
+constexpr int32_t kDefaultScriptMaxSeconds = 3600;
+constexpr int32_t kDefaultScriptMaxMegabytes = 1024;
 // A line costs the server far more than its bytes, so their number is bounded on its own.
 constexpr int32_t kDefaultMaxRequestLines = 1000000;
 // As long as the idle time: a client that trickles its request is cut off like an idle one.
@@ -268,6 +270,20 @@ bool TServerSettings::HasInitialPassword(bool sysTech) const {
                     Sha512BuiltInPasswordHash(sysTech, kInitialBuiltInPassword));
 }
 
+void TServerSettings::SetScriptMaxSeconds(int32_t seconds) { FScriptMaxSeconds = std::clamp(seconds, 1, 31536000); }
+
+void TServerSettings::SetScriptMaxMegabytes(int32_t megabytes) {
+    FScriptMaxMegabytes = std::clamp(megabytes, 1, 1048576);
+}
+
+bool TServerSettings::AddScriptProgram(TStringView program) {
+    if (!program.starts_with(u'/') || std::find(FScriptPrograms.begin(), FScriptPrograms.end(), program) !=
+                                          FScriptPrograms.end())
+        return false;
+    FScriptPrograms.emplace_back(program);
+    return true;
+}
+
 bool TServerSettings::AddProxyIp(TStringView ip) { return AddSorted(FProxyIps, ip); }
 
 bool TServerSettings::AddCors(TStringView origin) { return AddSorted(FCors, origin); }
@@ -315,6 +331,9 @@ void TServerSettings::Reset() {
     FClientIps.Clear();
     FLogDirectory.clear();
     FLog = {};
+    FScriptMaxSeconds = kDefaultScriptMaxSeconds;
+    FScriptMaxMegabytes = kDefaultScriptMaxMegabytes;
+    FScriptPrograms.clear();
     FPriority = u"Normal";
     FServiceName = u"MolvexServer";
     FStarted = 0;
@@ -393,6 +412,9 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"LogWrite"})) logKind(THttpCommandKind::ckWrite);
     if (is({u"LogError"})) logKind(THttpCommandKind::ckError);
     if (is({u"LogWeb", u"LogRequest"})) logKind(THttpCommandKind::ckWeb);
+    if (is({u"ScriptMaxSeconds"})) SetScriptMaxSeconds(IntegerOr(value, kDefaultScriptMaxSeconds));
+    if (is({u"ScriptMaxMegabytes"})) SetScriptMaxMegabytes(IntegerOr(value, kDefaultScriptMaxMegabytes));
+    if (is({u"ScriptProgram"})) AddScriptProgram(value);
     if (is({u"Priority"})) FPriority = NormalizePriorityName(value);
     if (is({u"ServiceName"})) FServiceName = value;
 }
@@ -495,6 +517,10 @@ TStringList TServerSettings::ControlLines() const {
     addLog(u"LogWrite", THttpCommandKind::ckWrite);
     addLog(u"LogError", THttpCommandKind::ckError);
     addLog(u"LogWeb", THttpCommandKind::ckWeb);
+    lines.push_back(u"# Scripts");
+    add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
+    add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));
+    for (const TString& program : FScriptPrograms) add(u"ScriptProgram", program);
     lines.push_back(u"# Startup (Windows)");
     add(u"Priority", FPriority);
     add(u"ServiceName", FServiceName);

@@ -178,6 +178,18 @@ public:
     THttpCommandKindSet LogKinds() const override { return FLog; }
     TString CsrfHeaderName() const override { return FCsrfClientHeader; }
 
+    // The limits of one script run: wall-clock seconds (clamped to 1..31536000) and megabytes of
+    // its values and tables (clamped to 1..1048576).
+    int32_t ScriptMaxSeconds() const { return FScriptMaxSeconds; }
+    void SetScriptMaxSeconds(int32_t seconds);
+    int32_t ScriptMaxMegabytes() const { return FScriptMaxMegabytes; }
+    void SetScriptMaxMegabytes(int32_t megabytes);
+    // The programs scripts may start, each by its absolute path, in the order of the control file;
+    // a path that is not absolute, or one listed already, is not taken (false).
+    const TStringList& ScriptPrograms() const { return FScriptPrograms; }
+    bool AddScriptProgram(TStringView program);
+    void ClearScriptPrograms() { FScriptPrograms.clear(); }
+
     // The process priority while the server runs: "High", "Above Normal", "Normal", "Below Normal"
     // or "Low".
     const TString& Priority() const { return FPriority; }
@@ -212,6 +224,9 @@ private:
     TStringList FSystemIps;
     bool FParallel = true;
     TStringList FDirectories;
+    int32_t FScriptMaxSeconds = 3600;
+    int32_t FScriptMaxMegabytes = 1024;
+    TStringList FScriptPrograms;
     TString FSysPasswordHash;
     TString FSysTechPasswordHash;
     int32_t FPasswordIterations = 210000;

@@ -1,0 +1,287 @@
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <variant>
+
+#include "api/registry/InternalCommand.h"
+#include "api/scripts/ScriptNatives.h"
+#include "api/scripts/ScriptReference.h"
+#include "api/scripts/ScriptStrings.h"
+#include "api/scripts/Scripter.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+
+// The two classes of the objects every run provides: TInternalCommand (Command1 to Command20)
+// and TStrings (Strings1 to Strings20). Indexes count from 0.
+
+namespace molvex {
+
+namespace {
+
+// ---- TInternalCommand ---------------------------------------------------------------------
+
+TInternalCommand& CommandOf(TScriptCall& call) { return *static_cast<TInternalCommand*>(call.Self()); }
+
+// The lines as one text, each followed by a carriage return and a line feed.
+TString LinesText(const THttpCommandStrings& lines) {
+    TString text;
+    for (const TString& line : lines.Lines()) text += line + u"\r\n";
+    return text;
+}
+
+TScriptValue FromInternal(const TInternalValue& value) {
+    return std::visit(
+        [](const auto& item) -> TScriptValue {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return TScriptValue();
+            else if constexpr (std::is_same_v<T, TInternalNull>)
+                return TScriptValue::Null();
+            else
+                return TScriptValue(item);
+        },
+        value);
+}
+
+void SetInputText(TInternalCommand& command, TStringView text) {
+    TStringList lines;
+    StrSplitLines(text, lines);
+    command.Input().Assign(lines);
+}
+
+void CommandGetInput(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Input()))); }
+void CommandSetInput(TScriptCall& call) { SetInputText(CommandOf(call), call.ArgString(0)); }
+
+void CommandAdd(TScriptCall& call) {
+    THttpCommandStrings& input = CommandOf(call).Input();
+    input.Add(call.ArgString(0));
+    call.Return(TScriptValue(static_cast<int32_t>(input.Count() - 1)));
+}
+
+void CommandClear(TScriptCall& call) { CommandOf(call).Clear(); }
+
+void CommandFieldCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().FieldCount())); }
+
+void CommandFieldIndex(TScriptCall& call) {
+    call.Return(TScriptValue(CommandOf(call).Table().FindFieldIndex(call.ArgString(0))));
+}
+
+void CommandFieldName(TScriptCall& call) {
+    const TInternalCommandTable& table = CommandOf(call).Table();
+    const int32_t index = call.ArgInteger(0);
+    call.Return(TScriptValue(index >= 0 && index < table.FieldCount() ? table.Fields()[index].Name : TString()));
+}
+
+void CommandFieldSum(TScriptCall& call) {
+    call.Return(TScriptValue(CommandOf(call).Table().FieldSum(call.ArgString(0))));
+}
+
+void CommandFieldType(TScriptCall& call) {
+    const TInternalCommandTable& table = CommandOf(call).Table();
+    const int32_t index = call.ArgInteger(0);
+    call.Return(TScriptValue(index >= 0 && index < table.FieldCount() ? FieldTypeName(table.Fields()[index].FieldType)
+                                                                      : TString()));
+}
+
+void CommandFieldValue(TScriptCall& call) {
+    const TInternalCommandTable& table = CommandOf(call).Table();
+    const int32_t field = table.FindFieldIndex(call.ArgString(1));
+    call.Return(field < 0 ? TScriptValue::Null() : FromInternal(table.GetValue(call.ArgInteger(0), field)));
+}
+
+void CommandOutput(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Output()))); }
+
+void CommandRecordCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().RecordCount())); }
+
+void CommandRun(TScriptCall& call) {
+    TInternalCommand& command = CommandOf(call);
+    if (call.ArgCount() == 1) SetInputText(command, call.ArgString(0));
+    call.Return(TScriptValue(command.Run()));
+}
+
+void CommandStatistic(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Statistic()))); }
+
+void CommandValue(TScriptCall& call) {
+    call.Return(FromInternal(CommandOf(call).Table().GetValue(call.ArgInteger(0), call.ArgInteger(1))));
+}
+
+// ---- TStrings -----------------------------------------------------------------------------
+
+TScriptStrings& StringsOf(TScriptCall& call) { return *static_cast<TScriptStrings*>(call.Self()); }
+
+std::optional<TTextEncoding> CodingArgument(TScriptCall& call, int32_t index) {
+    if (call.ArgCount() <= index) return std::nullopt;
+    return EncodingByName(call.ArgString(index));
+}
+
+TString OptionalText(TScriptCall& call, int32_t index, const TString& fallback) {
+    return call.ArgCount() > index ? call.ArgString(index) : fallback;
+}
+
+bool OptionalFlag(TScriptCall& call, int32_t index, bool fallback) {
+    return call.ArgCount() > index ? call.ArgBoolean(index) : fallback;
+}
+
+void StringsGetLine(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Line(call.Index(0).ToInteger()))); }
+void StringsSetLine(TScriptCall& call) { StringsOf(call).SetLine(call.Index(0).ToInteger(), call.ArgString(0)); }
+void StringsGetLineBreak(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).LineBreak())); }
+void StringsSetLineBreak(TScriptCall& call) { StringsOf(call).SetLineBreak(call.ArgString(0)); }
+void StringsGetSorted(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Sorted())); }
+void StringsSetSorted(TScriptCall& call) { StringsOf(call).SetSorted(call.ArgBoolean(0)); }
+void StringsGetText(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Text())); }
+void StringsSetText(TScriptCall& call) { StringsOf(call).SetText(call.ArgString(0)); }
+void StringsGetTrailing(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).TrailingLineBreak())); }
+void StringsSetTrailing(TScriptCall& call) { StringsOf(call).SetTrailingLineBreak(call.ArgBoolean(0)); }
+
+void StringsGetValueFromIndex(TScriptCall& call) {
+    call.Return(TScriptValue(StringsOf(call).ValueFromIndex(call.Index(0).ToInteger())));
+}
+
+void StringsSetValueFromIndex(TScriptCall& call) {
+    StringsOf(call).SetValueFromIndex(call.Index(0).ToInteger(), call.ArgString(0));
+}
+
+void StringsGetValues(TScriptCall& call) {
+    call.Return(TScriptValue(StringsOf(call).Values(call.Index(0).ToString())));
+}
+void StringsSetValues(TScriptCall& call) { StringsOf(call).SetValues(call.Index(0).ToString(), call.ArgString(0)); }
+
+void StringsAdd(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Add(call.ArgString(0)))); }
+
+// The names of the files of a directory of the file area that match the filter; names that lead
+// out of the area or to files closed to the user are left out.
+void StringsAddDirectory(TScriptCall& call) {
+    TScriptStrings& strings = StringsOf(call);
+    TScripter& scripter = ScripterOf(call);
+    const TString directory = call.ArgString(0);
+    const TString filter = OptionalText(call, 1, u"*");
+    if (OptionalFlag(call, 2, true)) strings.Clear();
+    const bool fullPath = OptionalFlag(call, 3, true);
+    TString path;
+    if (!ScriptFilePath(scripter, directory, path, true)) return;
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::path(StrToUtf8(path)), error)) return;
+    TString prefix = FileToSlash(directory);
+    if (!prefix.empty() && !prefix.ends_with(u'/')) prefix += u'/';
+    TStringList names;
+    FileList(names, path, filter, true, false);
+    for (const TString& name : names) {
+        TString ignored;
+        if (!ScriptFilePath(scripter, prefix + name, ignored)) continue;
+        strings.Add(fullPath ? prefix + name : name);
+    }
+}
+
+void StringsAddFromFile(TScriptCall& call) {
+    TString path;
+    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
+        StringsOf(call).AddFromFile(path, CodingArgument(call, 1));
+}
+
+void StringsClear(TScriptCall& call) { StringsOf(call).Clear(); }
+void StringsCount(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Count())); }
+void StringsDelete(TScriptCall& call) { StringsOf(call).Delete(call.ArgInteger(0)); }
+void StringsFromAttributeString(TScriptCall& call) { StringsOf(call).FromAttributeString(call.ArgString(0)); }
+
+void StringsFromQuotedString(TScriptCall& call) {
+    StringsOf(call).FromQuotedString(call.ArgString(0), OptionalText(call, 1, u"\t"), OptionalFlag(call, 2, false),
+                                     OptionalFlag(call, 3, false), OptionalFlag(call, 4, false));
+}
+
+void StringsFromRegEx(TScriptCall& call) {
+    call.Return(
+        TScriptValue(StringsOf(call).FromRegEx(call.ArgString(0), call.ArgString(1), OptionalText(call, 2, u""))));
+}
+
+void StringsFromString(TScriptCall& call) {
+    StringsOf(call).FromString(call.ArgString(0), OptionalText(call, 1, u"\t"), OptionalFlag(call, 2, false),
+                               OptionalFlag(call, 3, false), OptionalFlag(call, 4, false));
+}
+
+void StringsIndexOf(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).IndexOf(call.ArgString(0)))); }
+void StringsIndexOfName(TScriptCall& call) {
+    call.Return(TScriptValue(StringsOf(call).IndexOfName(call.ArgString(0))));
+}
+void StringsInsert(TScriptCall& call) { StringsOf(call).Insert(call.ArgInteger(0), call.ArgString(1)); }
+void StringsKeyNames(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).KeyNames(call.ArgInteger(0)))); }
+
+// A name outside the area, or one closed to the user, reads as a missing file: an empty list.
+void StringsLoadFromFile(TScriptCall& call) {
+    TString path;
+    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
+        StringsOf(call).LoadFromFile(path, CodingArgument(call, 1));
+    else
+        StringsOf(call).Clear();
+}
+
+void StringsNames(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Names(call.ArgInteger(0)))); }
+
+void StringsSaveToFile(TScriptCall& call) {
+    TString path;
+    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
+        StringsOf(call).SaveToFile(path, CodingArgument(call, 1));
+}
+
+void StringsSort(TScriptCall& call) { StringsOf(call).Sort(); }
+
+void StringsToString(TScriptCall& call) {
+    call.Return(TScriptValue(StringsOf(call).ToString(OptionalText(call, 0, u"\t"), OptionalFlag(call, 1, false),
+                                                      OptionalFlag(call, 2, false), OptionalFlag(call, 3, false))));
+}
+
+void StringsValue(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Values(call.ArgString(0)))); }
+
+}  // namespace
+
+const TScriptClass& DefineCommandClass(TScriptLibrary& library) {
+    TScriptClass& command = library.DefineClass(u"TInternalCommand");
+    command.DefineProperty(u"Input", 0, CommandGetInput, CommandSetInput);
+    command.DefineMethod(u"Add", 1, 0, CommandAdd);
+    command.DefineMethod(u"Clear", 0, 0, CommandClear);
+    command.DefineMethod(u"FieldCount", 0, 0, CommandFieldCount);
+    command.DefineMethod(u"FieldIndex", 1, 0, CommandFieldIndex);
+    command.DefineMethod(u"FieldName", 1, 0, CommandFieldName);
+    command.DefineMethod(u"FieldSum", 1, 0, CommandFieldSum);
+    command.DefineMethod(u"FieldType", 1, 0, CommandFieldType);
+    command.DefineMethod(u"FieldValue", 2, 0, CommandFieldValue);
+    command.DefineMethod(u"Output", 0, 0, CommandOutput);
+    command.DefineMethod(u"RecordCount", 0, 0, CommandRecordCount);
+    command.DefineMethod(u"Run", 1, 1, CommandRun);
+    command.DefineMethod(u"Statistic", 0, 0, CommandStatistic);
+    command.DefineMethod(u"Value", 2, 0, CommandValue);
+    return command;
+}
+
+const TScriptClass& DefineStringsClass(TScriptLibrary& library) {
+    TScriptClass& strings = library.DefineClass(u"TStrings");
+    strings.DefineProperty(u"Line", 1, StringsGetLine, StringsSetLine);
+    strings.DefineProperty(u"LineBreak", 0, StringsGetLineBreak, StringsSetLineBreak);
+    strings.DefineProperty(u"Sorted", 0, StringsGetSorted, StringsSetSorted);
+    strings.DefineProperty(u"Text", 0, StringsGetText, StringsSetText);
+    strings.DefineProperty(u"TrailingLineBreak", 0, StringsGetTrailing, StringsSetTrailing);
+    strings.DefineProperty(u"ValueFromIndex", 1, StringsGetValueFromIndex, StringsSetValueFromIndex);
+    strings.DefineProperty(u"Values", 1, StringsGetValues, StringsSetValues);
+    strings.DefineMethod(u"Add", 1, 0, StringsAdd);
+    strings.DefineMethod(u"AddDirectory", 4, 3, StringsAddDirectory);
+    strings.DefineMethod(u"AddFromFile", 2, 1, StringsAddFromFile);
+    strings.DefineMethod(u"Clear", 0, 0, StringsClear);
+    strings.DefineMethod(u"Count", 0, 0, StringsCount);
+    strings.DefineMethod(u"Delete", 1, 0, StringsDelete);
+    strings.DefineMethod(u"FromAttributeString", 1, 0, StringsFromAttributeString);
+    strings.DefineMethod(u"FromQuotedString", 5, 4, StringsFromQuotedString);
+    strings.DefineMethod(u"FromRegEx", 3, 1, StringsFromRegEx);
+    strings.DefineMethod(u"FromString", 5, 4, StringsFromString);
+    strings.DefineMethod(u"IndexOf", 1, 0, StringsIndexOf);
+    strings.DefineMethod(u"IndexOfName", 1, 0, StringsIndexOfName);
+    strings.DefineMethod(u"Insert", 2, 0, StringsInsert);
+    strings.DefineMethod(u"KeyNames", 1, 0, StringsKeyNames);
+    strings.DefineMethod(u"LoadFromFile", 2, 1, StringsLoadFromFile);
+    strings.DefineMethod(u"Names", 1, 0, StringsNames);
+    strings.DefineMethod(u"SaveToFile", 2, 1, StringsSaveToFile);
+    strings.DefineMethod(u"Sort", 0, 0, StringsSort);
+    strings.DefineMethod(u"ToString", 5, 5, StringsToString);
+    strings.DefineMethod(u"Value", 1, 0, StringsValue);
+    return strings;
+}
+
+}  // namespace molvex

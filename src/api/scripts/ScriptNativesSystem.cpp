@@ -1,0 +1,374 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "api/scripts/ScriptNatives.h"
+#include "api/scripts/Scripter.h"
+#include "command/DataCommand.h"
+#include "foundation/UtilFile.h"
+#include "foundation/UtilString.h"
+#include "security/UtilFileArea.h"
+
+// The natives that reach the run: the database's variables, its file area, the input and output
+// tables, and the programs the server lets scripts start.
+
+namespace molvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Database -----------------------------------------------------------------------------
+
+void RunDatabaseVariable(TScriptCall& call) {
+    const TString name = call.ArgString(0);
+    TDataCommand* command = ScripterOf(call).DataCommand();
+    if (command != nullptr && command->Database()) {
+        for (const auto& [variable, value] : command->Database()->VariableValues()) {
+            if (StrSame(variable, name)) {
+                call.Return(TScriptValue(value));
+                return;
+            }
+        }
+    }
+    call.Return(TScriptValue(TString()));
+}
+
+// ---- Files --------------------------------------------------------------------------------
+
+fs::path SystemPath(const TString& path) { return fs::path(StrToUtf8(path)); }
+
+bool IsDirectoryPath(const TString& path) {
+    std::error_code error;
+    return fs::is_directory(fs::status(SystemPath(path), error));
+}
+
+bool PathExists(const TString& path) {
+    std::error_code error;
+    return fs::symlink_status(SystemPath(path), error).type() != fs::file_type::not_found && !error;
+}
+
+// Every file below the directory (a name of the area) that the walk finds must be open to the
+// run's user; the names are collected relative to the directory, directories first.
+bool OpenTree(TScripter& scripter, const TString& directory, std::vector<TFileAreaEntry>& entries) {
+    bool open = true;
+    TDataCommand* command = scripter.DataCommand();
+    WalkFileArea(command->Database().get(), directory, true, [&](const TFileAreaEntry& entry) {
+        TString path;
+        if (!entry.Directory && !ScriptFilePath(scripter, entry.Key, path)) {
+            open = false;
+            return false;
+        }
+        entries.push_back(entry);
+        return true;
+    });
+    return open;
+}
+
+bool CopyDirectory(TScripter& scripter, const TString& sourceName, const TString& destinationName) {
+    TString source, destination;
+    if (!ScriptFilePath(scripter, sourceName, source) || !ScriptFilePath(scripter, destinationName, destination))
+        return false;
+    if (StrSamePath(source, destination)) return true;
+    if (!IsDirectoryPath(source)) return false;
+    if (StrPathWithin(source, destination) || StrPathWithin(destination, source)) return false;
+    std::vector<TFileAreaEntry> entries, replaced;
+    if (!OpenTree(scripter, sourceName, entries)) return false;
+    // The destination goes with everything in it: none of it may be closed to the user.
+    if (PathExists(destination) && (!IsDirectoryPath(destination) || !OpenTree(scripter, destinationName, replaced)))
+        return false;
+    if (!FileDeleteDirectory(destination) || !FileCreateDirectory(destination, false)) return false;
+    for (const TFileAreaEntry& entry : entries) {
+        const TString relative = FileToSlash(entry.File);
+        const TString target = destination + u"/" + relative;
+        const bool copied = entry.Directory ? FileCreateDirectory(target, false)
+                                            : FileCopy(source + u"/" + relative, target, false, false);
+        if (!copied) return false;
+    }
+    return true;
+}
+
+void FileCopyDirectoryNative(TScriptCall& call) {
+    call.Return(TScriptValue(CopyDirectory(ScripterOf(call), call.ArgString(0), call.ArgString(1))));
+}
+
+bool CopyOrMove(TScriptCall& call, bool move) {
+    TScripter& scripter = ScripterOf(call);
+    TString source, destination;
+    const bool overwrite = call.ArgCount() > 2 && call.ArgBoolean(2);
+    if (!ScriptFilePath(scripter, call.ArgString(0), source) ||
+        !ScriptFilePath(scripter, call.ArgString(1), destination))
+        return false;
+    if (IsDirectoryPath(source) || IsDirectoryPath(destination)) return false;
+    return FileCopy(source, destination, overwrite, move);
+}
+
+void FileCopyFileNative(TScriptCall& call) { call.Return(TScriptValue(CopyOrMove(call, false))); }
+
+void FileDeleteFileNative(TScriptCall& call) {
+    TString path;
+    bool deleted = false;
+    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path)) {
+        std::error_code error;
+        const fs::file_type type = fs::symlink_status(SystemPath(path), error).type();
+        // A link is deleted itself; its target stays.
+        if (!error && (type == fs::file_type::regular || type == fs::file_type::symlink))
+            deleted = fs::remove(SystemPath(path), error) && !error;
+    }
+    call.Return(TScriptValue(deleted));
+}
+
+void FileExistsNative(TScriptCall& call) {
+    TString path;
+    bool exists = false;
+    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path)) {
+        std::error_code error;
+        exists = fs::is_regular_file(fs::status(SystemPath(path), error));
+    }
+    call.Return(TScriptValue(exists));
+}
+
+void FileMoveFileNative(TScriptCall& call) { call.Return(TScriptValue(CopyOrMove(call, true))); }
+
+void FileRenameFileNative(TScriptCall& call) {
+    TScripter& scripter = ScripterOf(call);
+    TString from, to, error;
+    const bool renamed = ScriptFilePath(scripter, call.ArgString(0), from) &&
+                         ScriptFilePath(scripter, call.ArgString(1), to) && FileAreaRenameNew(from, to, error);
+    call.Return(TScriptValue(renamed));
+}
+
+// ---- Input and output ---------------------------------------------------------------------
+
+void OutputAddOutput(TScriptCall& call) { call.Return(TScriptValue(ScripterOf(call).Output().AddRecord())); }
+
+void OutputClearOutput(TScriptCall& call) { ScripterOf(call).Output().Clear(); }
+
+void OutputGetInput(TScriptCall& call) {
+    const TScriptInput* input = ScripterOf(call).Input();
+    const TString name = call.ArgString(0);
+    if (input != nullptr) {
+        const auto it = input->find(name);
+        if (it != input->end()) {
+            if (const double* number = std::get_if<double>(&it->second))
+                call.Return(TScriptValue(*number));
+            else
+                call.Return(TScriptValue(std::get<TString>(it->second)));
+            return;
+        }
+    }
+    call.Return(TScriptValue::Null());
+}
+
+void OutputGetOutput(TScriptCall& call) {
+    TScriptOutput& output = ScripterOf(call).Output();
+    const int32_t record = call.ArgCount() > 1 ? call.ArgInteger(1) : output.RecordIndex();
+    call.Return(output.GetOutput(call.ArgString(0), record));
+}
+
+void OutputSetOutput(TScriptCall& call) {
+    TScriptOutput& output = ScripterOf(call).Output();
+    const int32_t record = call.ArgCount() > 2 ? call.ArgInteger(2) : output.RecordIndex();
+    call.Return(TScriptValue(output.SetOutput(call.ArgString(0), record, call.Arg(1))));
+}
+
+// ---- System -------------------------------------------------------------------------------
+
+void SystemGuid(TScriptCall& call) { call.Return(TScriptValue(NewGuidText())); }
+
+void SystemRaiseError(TScriptCall& call) { throw EScriptError(call.ArgString(0)); }
+
+// The words of a parameter text: split at blanks, a stretch in double quotes kept as one word
+// without its quotes. Nothing else is interpreted: no variables, no wildcards, no redirections.
+std::vector<std::string> Words(TStringView text) {
+    std::vector<std::string> words;
+    TString word;
+    bool quoted = false, inWord = false;
+    for (char16_t c : text) {
+        if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && c <= u' ') {
+            if (inWord) words.push_back(StrToUtf8(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(StrToUtf8(word));
+    return words;
+}
+
+class TSpawnSetup {
+public:
+    TSpawnSetup() {
+        posix_spawn_file_actions_init(&Actions);
+        posix_spawnattr_init(&Attributes);
+    }
+    ~TSpawnSetup() {
+        posix_spawn_file_actions_destroy(&Actions);
+        posix_spawnattr_destroy(&Attributes);
+    }
+    TSpawnSetup(const TSpawnSetup&) = delete;
+    TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t Actions;
+    posix_spawnattr_t Attributes;
+};
+
+// Starts a listed program in the file area (or the directory of it the script names), with no
+// shell, a minimal environment and its own process group, which ends with the run. Its standard
+// output goes to outputFd when that is not -1, else nowhere. 0 when nothing started.
+pid_t StartProgram(TScriptCall& call, int outputFd) {
+    TScripter& scripter = ScripterOf(call);
+    const TString program = call.ArgString(0);
+    const TString parameter = call.ArgCount() > 1 ? call.ArgString(1) : TString();
+    const TString directory = call.ArgCount() > 2 ? call.ArgString(2) : TString();
+    const TStringList& programs = scripter.Programs();
+    if (program.empty() || std::find(programs.begin(), programs.end(), program) == programs.end()) return 0;
+    TString workingDirectory;
+    if (!ScriptFilePath(scripter, directory, workingDirectory, true) || !IsDirectoryPath(workingDirectory)) return 0;
+
+    const std::string path = StrToUtf8(program);
+    std::vector<std::string> arguments = Words(parameter);
+    arguments.insert(arguments.begin(), path);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::string home = "HOME=" + StrToUtf8(workingDirectory);
+    std::string pathVariable = "PATH=/usr/bin:/bin";
+    std::string language = "LANG=C.UTF-8";
+    char* environment[] = {pathVariable.data(), language.data(), home.data(), nullptr};
+
+    TSpawnSetup setup;
+    const std::string cwd = StrToUtf8(workingDirectory);
+    posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&setup.Actions, outputFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&setup.Actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.Actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&setup.Actions, cwd.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&setup.Actions, 3);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&setup.Attributes, &signals);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    posix_spawnattr_setsigdefault(&setup.Attributes, &defaults);
+    posix_spawnattr_setpgroup(&setup.Attributes, 0);
+    posix_spawnattr_setflags(&setup.Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), &setup.Actions, &setup.Attributes, argv.data(), environment) != 0) return 0;
+    scripter.AddChild(pid);
+    return pid;
+}
+
+void SystemShell(TScriptCall& call) { StartProgram(call, -1); }
+
+// Waits for the program while it writes, ending it at a halt or the run's deadline: what it wrote
+// to its standard output is the answer.
+void SystemShellWait(TScriptCall& call) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        call.Return(TScriptValue(TString()));
+        return;
+    }
+    const pid_t pid = StartProgram(call, pipeFds[1]);
+    ::close(pipeFds[1]);
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        call.Return(TScriptValue(TString()));
+        return;
+    }
+    TScripter& scripter = ScripterOf(call);
+    TScriptEngine& engine = call.Engine();
+    TScriptBudget& budget = engine.Budget();
+    std::string output;
+    size_t charged = 0;
+    bool stopped = false, overBudget = false;
+    const auto mustStop = [&] { return engine.Halted() || std::chrono::steady_clock::now() >= budget.Deadline(); };
+    for (;;) {
+        if (mustStop()) {
+            stopped = true;
+            break;
+        }
+        pollfd poller{pipeFds[0], POLLIN, 0};
+        const int ready = ::poll(&poller, 1, 10);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char buffer[65536];
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (!budget.Charge(static_cast<size_t>(got) * 3)) {
+            overBudget = true;
+            break;
+        }
+        charged += static_cast<size_t>(got) * 3;
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(pipeFds[0]);
+    if (stopped || overBudget) ::kill(-pid, SIGKILL);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        if (mustStop()) ::kill(-pid, SIGKILL);
+        ::usleep(10000);
+    }
+    scripter.RemoveChild(pid);
+    budget.Release(charged);
+    if (overBudget) throw TScriptLimit{TScriptStop::stMemory};
+    call.Return(TScriptValue(Utf8ToStr(output)));
+}
+
+void SystemSleep(TScriptCall& call) { call.Engine().Wait(call.ArgInt64(0)); }
+
+}  // namespace
+
+void DefineDatabaseNatives(TScriptLibrary& library) {
+    library.DefineFunction(u"DatabaseVariable", 1, 0, RunDatabaseVariable);
+}
+
+void DefineFileNatives(TScriptLibrary& library) {
+    library.DefineFunction(u"CopyDirectory", 2, 0, FileCopyDirectoryNative);
+    library.DefineFunction(u"CopyFile", 3, 1, FileCopyFileNative);
+    library.DefineFunction(u"DeleteFile", 1, 0, FileDeleteFileNative);
+    library.DefineFunction(u"FileExists", 1, 0, FileExistsNative);
+    library.DefineFunction(u"MoveFile", 3, 1, FileMoveFileNative);
+    library.DefineFunction(u"RenameFile", 2, 0, FileRenameFileNative);
+}
+
+void DefineOutputNatives(TScriptLibrary& library) {
+    library.DefineFunction(u"AddOutput", 0, 0, OutputAddOutput);
+    library.DefineFunction(u"ClearOutput", 0, 0, OutputClearOutput);
+    library.DefineFunction(u"GetInput", 1, 0, OutputGetInput);
+    library.DefineFunction(u"GetOutput", 2, 1, OutputGetOutput);
+    library.DefineFunction(u"SetOutput", 3, 1, OutputSetOutput);
+}
+
+void DefineSystemNatives(TScriptLibrary& library) {
+    library.DefineFunction(u"GUid", 0, 0, SystemGuid);
+    library.DefineFunction(u"RaiseError", 1, 0, SystemRaiseError);
+    library.DefineFunction(u"Shell", 3, 2, SystemShell);
+    library.DefineFunction(u"ShellWait", 3, 2, SystemShellWait);
+    library.DefineFunction(u"Sleep", 1, 0, SystemSleep);
+}
+
+}  // namespace molvex
