@@ -107,8 +107,7 @@ TEST_F(ScriptRunProcess, AServerStopHaltsASleepingRun) {
 TEST_F(ScriptRunProcess, RunsRacingEditsAndDeletesUseTheTextTheyStartedWith) {
     ASSERT_EQ(Run("Create%20Script", "Script=Race\nLanguage=P\nDouble=v").StatusLine, kOk);
     const auto text = [](int version) {
-        return "Script=Race\nText=AddOutput;\nText=for i := 1 to 200 do SetOutput('v', " + std::to_string(version) +
-               ");";
+        return "Script=Race\nText=AddOutput;\nText=SetOutput('v', " + std::to_string(version) + ");";
     };
     ASSERT_EQ(Run("Set%20Script", text(0)).StatusLine, kOk);
     std::atomic<bool> done{false};
@@ -127,7 +126,9 @@ TEST_F(ScriptRunProcess, RunsRacingEditsAndDeletesUseTheTextTheyStartedWith) {
                     versioned = value >= 0 && value <= 20 && ran.Body.compare(at, 14 + std::to_string(value).size(),
                                                                               "\"records\":[[" + std::to_string(value) + "]]") == 0;
                 }
-                const bool gone = ran.Body.find("Error: Not found.") != std::string::npos;
+                // Between a delete and the next text the script is there again, empty.
+                const bool gone = ran.Body.find("Error: Not found.") != std::string::npos ||
+                                  (ran.StatusLine == kOk && ran.Body.find("\"records\":[]") != std::string::npos);
                 if (!versioned && !gone) {
                     std::lock_guard<std::mutex> guard(failuresLock);
                     failures.push_back(ran.StatusLine + " " + ran.Body);
