@@ -65,6 +65,17 @@ TEST_F(ScriptRunProcess, ARunAnswersTheOutputTableOfItsInputs) {
         << ran.Body;
 }
 
+// The reference names what a script can use, and nothing of a run's own: no Sleep, no ClientIp,
+// no User.
+TEST_F(ScriptRunProcess, TheReferenceLeavesOutWhatBelongsToARun) {
+    const TResponse shown = Run("Show%20Script%20Commands", "");
+    EXPECT_EQ(shown.StatusLine, kOk);
+    EXPECT_NE(shown.Body.find("\"Records=190\""), std::string::npos) << shown.Body.substr(0, 200);
+    EXPECT_NE(shown.Body.find("[\"Chr\","), std::string::npos);
+    for (const char* name : {"[\"Sleep\",", "[\"ClientIp\",", "[\"User\","})
+        EXPECT_EQ(shown.Body.find(name), std::string::npos) << name;
+}
+
 // A run asleep is listed by its custom id and stopped by its run id in any case: the stop answers
 // at once and the run answers its own caller as if it had finished.
 TEST_F(ScriptRunProcess, ASleepingRunIsListedAndStopped) {
