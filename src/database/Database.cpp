@@ -25,6 +25,8 @@
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
 #include "model/links/LinkList.h"
+#include "model/scripts/RunScripterList.h"
+#include "model/scripts/ScriptList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
@@ -58,6 +60,8 @@ TDatabase::TDatabase(double saved, int32_t offsetMonth) : FOffsetMonth(offsetMon
     FCommands = std::make_unique<TCommandList>(this, *this);
     FCommandGroups = std::make_unique<TCommandGroupList>(this, *this, *FCommands);
     FCommands->SetCommandGroups(FCommandGroups.get());
+    FRunScripters = std::make_unique<TRunScripterList>();
+    FScripts = std::make_unique<TScriptList>(this, *this, *FRunScripters);
     FTexts = std::make_unique<TTextList>(this, *this);
     FVariables = std::make_unique<TVariableList>(this, *this);
     FFilePermissions = std::make_unique<TFilePermissionList>(*this);
@@ -70,6 +74,8 @@ TDatabase::~TDatabase() {
     FFilePermissions.reset();
     FVariables.reset();
     FTexts.reset();
+    FScripts.reset();
+    FRunScripters.reset();
     FDimensionUsers = nullptr;
     // Groups refer to commands.
     FCommandGroups.reset();
@@ -88,7 +94,7 @@ std::vector<std::pair<TString, TString>> TDatabase::VariableValues() const { ret
 TString TDatabase::VariableValue(TStringView name) const { return FVariables->FindValue(name); }
 
 std::vector<TPermissionHolders*> TDatabase::PermissionHolders() {
-    return {FDimensions.get(), FTables.get(), FCalculations.get(), FTexts.get()};
+    return {FDimensions.get(), FTables.get(), FCalculations.get(), FScripts.get(), FTexts.get()};
 }
 
 void TDatabase::SetOffsetMonth(int32_t month) {
@@ -140,8 +146,7 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(static_cast<int32_t>(FCalculations->Count()));
     command.WriteInteger(static_cast<int32_t>(FCommands->Count()));
     command.WriteInteger(static_cast<int32_t>(FCommandGroups->Count()));
-    // Scripts: their list joins the database with its subsystem; until then a database holds none.
-    command.WriteInteger(0);
+    command.WriteInteger(static_cast<int32_t>(FScripts->Count()));
     command.WriteInteger(static_cast<int32_t>(FTexts->Count()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedCount()));
     command.WriteInteger(static_cast<int32_t>(FUsers->UnfixedActiveCount()));
@@ -204,6 +209,8 @@ std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
          [this](TDataCommand& c) { return FCommands->SaveFile(c); }},
         {[this](TDataCommand& c) { return FCommandGroups->LoadFile(c); },
          [this](TDataCommand& c) { return FCommandGroups->SaveFile(c); }},
+        {[this](TDataCommand& c) { return FScripts->LoadFile(c.Output()); },
+         [this](TDataCommand& c) { return FScripts->SaveFile(c.Output()); }},
         {[this](TDataCommand& c) { return FTexts->LoadFile(c.Output()); },
          [this](TDataCommand& c) { return FTexts->SaveFile(c.Output()); }},
         {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },

@@ -22,6 +22,8 @@ class TDimensionList;
 class TDimensionUsers;
 class TFilePermissionList;
 class TRoleList;
+class TRunScripterList;
+class TScriptList;
 class TTableList;
 class TTextList;
 class TLinkList;
@@ -72,6 +74,9 @@ public:
     TCalculationList& Calculations() { return *FCalculations; }
     TCommandList& Commands() { return *FCommands; }
     TCommandGroupList& CommandGroups() { return *FCommandGroups; }
+    TScriptList& Scripts() { return *FScripts; }
+    // The runs of the database's scripts while they execute.
+    TRunScripterList& RunScripters() { return *FRunScripters; }
     TTextList& Texts() { return *FTexts; }
     // The tables (and later their links) as the dimension list needs them.
     TDimensionUsers* DimensionUsers() const override { return FDimensionUsers; }
@@ -132,6 +137,9 @@ private:
     std::unique_ptr<TCalculationList> FCalculations;
     std::unique_ptr<TCommandList> FCommands;
     std::unique_ptr<TCommandGroupList> FCommandGroups;
+    // Before the scripts: the list hands it to every run.
+    std::unique_ptr<TRunScripterList> FRunScripters;
+    std::unique_ptr<TScriptList> FScripts;
     std::unique_ptr<TTextList> FTexts;
     TDimensionUsers* FDimensionUsers = nullptr;
     std::unique_ptr<TVariableList> FVariables;

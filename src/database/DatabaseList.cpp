@@ -15,6 +15,7 @@
 #include "foundation/UtilDate.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
+#include "model/scripts/RunScripterList.h"
 #include "security/UserList.h"
 #include "security/UtilPassword.h"
 
@@ -131,7 +132,13 @@ TDatabaseList::~TDatabaseList() {
 
 void TDatabaseList::Stop() {
     FLock.Stop();
-    for (const std::shared_ptr<TDatabase>& database : Databases()) database->Lock().Stop();
+    // Once its lock refuses every new command, the internal commands of its script runs included,
+    // a database's runs are halted and waited for; a run that outlives the wait keeps its
+    // database through its command, so it touches nothing freed.
+    for (const std::shared_ptr<TDatabase>& database : Databases()) {
+        database->Lock().Stop();
+        database->RunScripters().Stop();
+    }
 }
 
 void TDatabaseList::ClearDatabases() {

@@ -36,7 +36,8 @@ public:
     ~TDatabaseList() override;
 
     TLock& Lock() { return FLock; }
-    // Stops the list's lock and, in list order, every database's command lock.
+    // Stops the list's lock and, in list order, every database's command lock, then halts the
+    // database's script runs and waits up to 600 seconds for them to end.
     void Stop();
 
     // The caller holds the list's lock (either mode).

@@ -17,6 +17,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
+#include "model/scripts/ScriptList.h"
 #include "model/texts/TextList.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
@@ -79,6 +80,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         const bool calculations = !command.Given(u"Calculations") || command.Bool(u"Calculations");
         const bool commands = !command.Given(u"Commands") || command.Bool(u"Commands");
         const bool commandGroups = !command.Given(u"CommandGroups") || command.Bool(u"CommandGroups");
+        const bool scripts = !command.Given(u"Scripts") || command.Bool(u"Scripts");
         const bool texts = !command.Given(u"Texts") || command.Bool(u"Texts");
         const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
         // Trees are listed only within the dimensions, subtrees only within their trees.
@@ -90,8 +92,7 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
         command.InitRecords();
         int32_t rows = 0;
         // Tables with their fields and subtables come first, then dimensions with their trees, formulas
-        // and distributions, then links, calculations, commands, command groups and texts; the list of
-        // scripts joins with its subsystem.
+        // and distributions, then links, calculations, commands, command groups, scripts and texts.
         if (tables && database.Tables().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTables", u"Tables", false, rows);
             for (const TIdentifier* identifier :
@@ -184,6 +185,12 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
             for (const TIdentifier* group :
                  database.CommandGroups().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
                 WriteTreeRow(command, 2, u"CommandGroup", group->Name(), false, rows);
+        }
+        if (scripts && database.Scripts().Count() > 0) {
+            WriteTreeRow(command, 1, u"HeaderScripts", u"Scripts", false, rows);
+            for (const TIdentifier* script :
+                 database.Scripts().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+                WriteTreeRow(command, 2, u"Script", script->Name(), false, rows);
         }
         if (texts && database.Texts().Count() > 0) {
             WriteTreeRow(command, 1, u"HeaderTexts", u"Texts", false, rows);

@@ -1,0 +1,148 @@
+#include "model/scripts/RunScripterList.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "command/DataCommand.h"
+#include "foundation/Find.h"
+#include "foundation/UtilDate.h"
+#include "foundation/UtilString.h"
+
+namespace molvex {
+
+namespace {
+
+TString RunKey(TStringView runId) { return StrUpper(StrTrim(runId)); }
+
+// Run ids are upper-case hexadecimal already; the key makes the order ignore case all the same.
+bool RunBefore(const TScriptRun* run, const TString& key) { return RunKey(run->RunId()) < key; }
+
+// Holds the list's lock for one scope, when the lock lets it.
+class TListLock {
+public:
+    TListLock(TLock& lock, bool write) : FLock(lock), FWrite(write), FTaken(write ? lock.BeginWrite() : lock.BeginRead()) {}
+    ~TListLock() {
+        if (!FTaken) return;
+        if (FWrite)
+            FLock.EndWrite();
+        else
+            FLock.EndRead();
+    }
+    TListLock(const TListLock&) = delete;
+    TListLock& operator=(const TListLock&) = delete;
+    bool Taken() const { return FTaken; }
+
+private:
+    TLock& FLock;
+    bool FWrite;
+    bool FTaken;
+};
+
+}  // namespace
+
+TString ScriptStartedText(double started) {
+    TString text = DateTimeToText(started);
+    // The process's text leaves the time out at midnight; the listing always shows it.
+    if (text.size() == 10) text += u" 00:00:00";
+    return text;
+}
+
+bool ScriptRunCheckFind(const TScriptRun& run, const TFind& find) {
+    if (find.Kind() == TFindKind::fiNone) return true;
+    return find.Check(run.Script()) || find.Check(run.Language()) || find.Check(run.User()) ||
+           find.Check(ScriptStartedText(run.Started())) || find.Check(run.CustomId()) || find.Check(run.RunId());
+}
+
+void TRunScripterList::InsertScripter(TScriptRun& run) {
+    const TString key = RunKey(run.RunId());
+    if (key.empty()) return;
+    TListLock lock(FLock, true);
+    if (!lock.Taken()) return;
+    try {
+        const auto at = std::lower_bound(FList.begin(), FList.end(), key, RunBefore);
+        if (at != FList.end() && RunKey((*at)->RunId()) == key) return;
+        FNameHash.emplace(key, &run);
+        FList.insert(at, &run);
+        FCount.store(FList.size(), std::memory_order_release);
+    } catch (const std::exception&) {
+        // A run that could not be listed still runs; it is only not found by its id.
+        FNameHash.erase(key);
+    }
+}
+
+void TRunScripterList::DeleteScripter(TScriptRun& run) {
+    const TString key = RunKey(run.RunId());
+    if (key.empty()) return;
+    TListLock lock(FLock, true);
+    if (!lock.Taken()) return;
+    const auto at = std::lower_bound(FList.begin(), FList.end(), key, RunBefore);
+    if (at != FList.end() && *at == &run) FList.erase(at);
+    const auto found = FNameHash.find(key);
+    if (found != FNameHash.end() && found->second == &run) FNameHash.erase(found);
+    FCount.store(FList.size(), std::memory_order_release);
+}
+
+void TRunScripterList::Stop(std::chrono::milliseconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (Count() > 0) {
+        {
+            TListLock lock(FLock, true);
+            if (!lock.Taken()) return;
+            // A run that registered but has not begun to execute is not running yet: the next
+            // sweep halts it.
+            for (TScriptRun* run : FList)
+                if (run->Running() && !run->Halted()) run->Halt();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (std::chrono::steady_clock::now() - start > limit) break;
+    }
+    TListLock lock(FLock, true);
+    if (!lock.Taken()) return;
+    FList.clear();
+    FNameHash.clear();
+    FCount.store(0, std::memory_order_release);
+}
+
+void TRunScripterList::StopRunningScript(TDataCommand& command) {
+    TListLock lock(FLock, false);
+    if (!lock.Taken()) return;
+    command.Guarded(u"8248794C-ACAB-48DB-8341-4467F00E9BE4", [&] {
+        const TString value = command.Text(u"RunID");
+        const auto found = FNameHash.find(RunKey(value));
+        if (found == FNameHash.end()) {
+            command.Output().Error(u"Script RunID not found.");
+            command.Output().Value(u"RunID", TStringView(value));
+            return;
+        }
+        found->second->Halt();
+        command.Output().Ok();
+    });
+}
+
+void TRunScripterList::ShowRunningScripts(TDataCommand& command) {
+    TListLock lock(FLock, false);
+    if (!lock.Taken()) return;
+    command.Guarded(u"A1EF99C1-1A52-4FF4-85BF-A9C554FCCCD1", [&] {
+        TFind find;
+        find.SetFind(command.Text(u"Find"));
+        const int32_t maxRecords = command.Given(u"MaxRecords") ? command.Integer(u"MaxRecords") : 500000;
+        command.WriteFieldsPart();
+        command.InitRecords();
+        int32_t records = 0;
+        for (const TScriptRun* run : FList) {
+            if (maxRecords > 0 && records >= maxRecords) break;
+            if (!ScriptRunCheckFind(*run, find)) continue;
+            command.WriteString(run->Script());
+            command.WriteString(run->Language());
+            command.WriteString(run->User());
+            command.WriteString(ScriptStartedText(run->Started()));
+            command.WriteString(run->CustomId());
+            command.WriteString(run->RunId());
+            ++records;
+        }
+        command.EndRecords(records);
+    });
+}
+
+}  // namespace molvex

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/Lock.h"
+#include "foundation/TypeString.h"
+#include "model/scripts/ScriptRunner.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TFind;
+
+// The runs of one database's scripts while they execute: listed, found by run id and halted, and
+// all halted at the server's stop. It refers to the runs and never owns them: a run registers as
+// it starts and unregisters before it is freed, both under the write lock, and whatever touches a
+// run here holds the lock for at least reading, so no run is freed under it.
+class TRunScripterList {
+public:
+    TRunScripterList() = default;
+    TRunScripterList(const TRunScripterList&) = delete;
+    TRunScripterList& operator=(const TRunScripterList&) = delete;
+
+    TLock& Lock() { return FLock; }
+    // Read without the lock: a snapshot for the stop's wait.
+    size_t Count() const { return FCount.load(std::memory_order_acquire); }
+
+    // Nothing for an empty run id, a run id registered already, or a refusing lock.
+    void InsertScripter(TScriptRun& run);
+    void DeleteScripter(TScriptRun& run);
+
+    // The server's stop: halts every running run, sweep after sweep every 10 ms, until none is
+    // registered or the limit has gone by; then forgets the runs, which stay their callers'.
+    void Stop(std::chrono::milliseconds limit = std::chrono::seconds(600));
+
+    // RUNID, trimmed and ignoring case: the run is asked to halt and the answer is "OK" at once;
+    // otherwise "Script RunID not found." with RunID=<value>.
+    void StopRunningScript(TDataCommand& command);
+    // FIND and MAXRECORDS; the runs in run-id order.
+    void ShowRunningScripts(TDataCommand& command);
+
+private:
+    TLock FLock;
+    // Sorted by run id, ignoring case.
+    std::vector<TScriptRun*> FList;
+    // Run id trimmed and upper-cased to run.
+    std::unordered_map<TString, TScriptRun*> FNameHash;
+    std::atomic<size_t> FCount{0};
+};
+
+// The start of a run as Show Running Scripts shows it: "YYYY-MM-DD HH:NN:SS".
+TString ScriptStartedText(double started);
+// FIND over the run's script, language, user, start text, custom id and run id; true without a
+// pattern.
+bool ScriptRunCheckFind(const TScriptRun& run, const TFind& find);
+
+}  // namespace molvex

@@ -1,0 +1,190 @@
+#include "model/scripts/Script.h"
+
+#include "command/DataCommand.h"
+#include "command/UtilObjectFile.h"
+#include "foundation/FileReader.h"
+#include "foundation/FileWriter.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/scripts/UtilScript.h"
+#include "security/User.h"
+#include "security/UtilPermission.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr char16_t kScriptLanguageSection[] = u"Language";
+constexpr char16_t kScriptDoublesSection[] = u"DoubleOutputs";
+constexpr char16_t kScriptStringsSection[] = u"StringOutputs";
+constexpr char16_t kScriptTextSection[] = u"Text";
+// The section older files wrote the users' entries under.
+constexpr char16_t kScriptPermissionsSection[] = u"Permissions";
+
+void WriteScriptNames(TFileWriter& writer, TStringView section, const TStringList& names) {
+    writer.WriteString(section);
+    writer.WriteInteger(static_cast<int32_t>(names.size()));
+    for (const TString& name : names) writer.WriteString(name);
+}
+
+bool ReadScriptNames(TFileReader& reader, TStringList& names) {
+    int32_t count = 0;
+    if (!reader.ReadInteger(count) || count < 0) return false;
+    TStringList read;
+    for (int32_t i = 0; i < count; ++i) {
+        TString name;
+        if (!reader.ReadString(name)) return false;
+        read.push_back(std::move(name));
+    }
+    names = std::move(read);
+    return true;
+}
+
+TString JoinScriptLines(const TStringList& lines) {
+    TString text;
+    for (const TString& line : lines) {
+        text += line;
+        text += u"\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+TStringList ScriptTextLines(const TStringList& values) {
+    TString text = JoinScriptLines(values);
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] <= u' ') --end;
+    text.resize(end);
+    TStringList lines;
+    if (!text.empty()) StrSplitLines(text, lines);
+    return lines;
+}
+
+TScript::TScript(TModelDatabase& database)
+    : FDatabase(database),
+      FRolePermissions(std::make_unique<TRolePermissionList>(*this, database)),
+      FUserPermissions(std::make_unique<TUserPermissionList>(*this, database)) {}
+
+void TScript::Assign(const TScript& script) {
+    SetCaptions(script.Captions());
+    FLanguage = script.FLanguage;
+    FText = script.FText;
+    FDoubleOutputs = script.FDoubleOutputs;
+    FStringOutputs = script.FStringOutputs;
+}
+
+bool TScript::RunAllowed(const TUser* user) const {
+    if (user == nullptr) return false;
+    return HasRunPermission(FRolePermissions->RunPermission(user->Role()), FUserPermissions->RunPermission(*user));
+}
+
+TString TScript::PermissionString(const TUser* user) const {
+    return PermissionName(RunAllowed(user) ? TPermission::pmRun : TPermission::pmNone);
+}
+
+bool TScript::CheckRun(TDataCommand& command) const {
+    if (RunAllowed(CommandUser(command))) return true;
+    command.Output().Error(u"No run permission.");
+    command.Output().Value(u"Script", TStringView(Name()));
+    return false;
+}
+
+TScriptRunSource TScript::RunSource() const {
+    return {.Script = Name(),
+            .Language = FLanguage,
+            .Text = FText,
+            .DoubleOutputs = FDoubleOutputs,
+            .StringOutputs = FStringOutputs};
+}
+
+void TScript::WriteRecord(TDataCommand& command) const {
+    command.WriteString(Name());
+    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
+    command.WriteInteger(static_cast<int32_t>(FText.size()));
+    command.WriteString(ScriptLanguageName(FLanguage));
+    command.WriteString(PermissionString(CommandUser(command)));
+}
+
+void TScript::ShowScript(TDataCommand& command) const {
+    command.Guarded(u"3CA42B1A-AAA9-4F10-A4B8-41E7B7843F85", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        WriteRecord(command);
+        command.EndRecords(1);
+    });
+}
+
+void TScript::ShowScriptFields(TDataCommand& command) const {
+    command.Guarded(u"F68249D0-FAD6-4B7A-8467-EBD3E615377A", [&] {
+        command.WriteFieldsPart();
+        command.InitRecords();
+        for (const TString& name : FDoubleOutputs) {
+            command.WriteString(u"Double");
+            command.WriteString(name);
+        }
+        for (const TString& name : FStringOutputs) {
+            command.WriteString(u"String");
+            command.WriteString(name);
+        }
+        command.EndRecords(static_cast<int32_t>(FDoubleOutputs.size() + FStringOutputs.size()));
+    });
+}
+
+void TScript::GetScript(TDataCommand& command) const {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    for (const TString& line : FText) command.WriteString(line);
+    command.EndRecords(static_cast<int32_t>(FText.size()));
+}
+
+void TScript::SetScript(TDataCommand& command) {
+    FText = ScriptTextLines(command.Texts(u"Text"));
+    command.Output().Ok();
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool TScript::SaveFile(THttpCommandStrings& output) const {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Scripts", Number(), u"temp");
+    return SaveCaptionedFile(output, path, *this, [&](TFileWriter& writer) {
+        writer.WriteString(kScriptLanguageSection);
+        writer.WriteString(ScriptLanguageName(FLanguage));
+        WriteScriptNames(writer, kScriptDoublesSection, FDoubleOutputs);
+        WriteScriptNames(writer, kScriptStringsSection, FStringOutputs);
+        writer.WriteString(kScriptTextSection);
+        writer.WriteString(JoinScriptLines(FText));
+        FRolePermissions->SaveSection(writer);
+        FUserPermissions->SaveSection(writer);
+    });
+}
+
+// A script listed without its own file stays an empty Pascal script without output names,
+// permissions or captions.
+bool TScript::LoadFile(THttpCommandStrings& output) {
+    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Scripts", Number(), u"tdat");
+    return LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
+        if (section == kScriptLanguageSection) {
+            TString name;
+            if (!reader.ReadString(name)) return false;
+            FLanguage = ScriptLanguageFromName(name);
+        } else if (section == kScriptDoublesSection) {
+            return ReadScriptNames(reader, FDoubleOutputs);
+        } else if (section == kScriptStringsSection) {
+            return ReadScriptNames(reader, FStringOutputs);
+        } else if (section == kScriptTextSection) {
+            TString text;
+            if (!reader.ReadString(text)) return false;
+            TStringList lines;
+            StrSplitLines(text, lines);
+            FText = std::move(lines);
+        } else if (section == kRolePermissionsSection) {
+            return FRolePermissions->LoadSection(reader, ParseRunPermission);
+        } else if (section == kUserPermissionsSection || section == kScriptPermissionsSection) {
+            return FUserPermissions->LoadSection(reader, ParseRunPermission);
+        }
+        return !reader.Failed();
+    });
+}
+
+}  // namespace molvex

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+
+#include "command/Identifier.h"
+#include "foundation/HttpCommandStrings.h"
+#include "model/scripts/ScriptRunner.h"
+#include "security/RolePermissionList.h"
+#include "security/UserPermissionList.h"
+
+namespace molvex {
+
+class TDataCommand;
+class TModelDatabase;
+class TUser;
+
+// A stored Pascal or Basic program of a database: its source lines, the names of the number and
+// text fields its runs answer with, and who may run it. The output names are replaced whole,
+// never changed in place, and no two names of one kind are the same ignoring case.
+class TScript : public TIdentifier {
+public:
+    explicit TScript(TModelDatabase& database);
+
+    TModelDatabase& Database() const { return FDatabase; }
+    TRolePermissionList& RolePermissions() const { return *FRolePermissions; }
+    TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
+    TScriptLanguage Language() const { return FLanguage; }
+    void SetLanguage(TScriptLanguage language) { FLanguage = language; }
+    const TStringList& Text() const { return FText; }
+    void SetText(TStringList text) { FText = std::move(text); }
+    const TStringList& DoubleOutputs() const { return FDoubleOutputs; }
+    const TStringList& StringOutputs() const { return FStringOutputs; }
+    void SetDoubleOutputs(TStringList names) { FDoubleOutputs = std::move(names); }
+    void SetStringOutputs(TStringList names) { FStringOutputs = std::move(names); }
+    size_t DoubleOutputsCount() const { return FDoubleOutputs.size(); }
+    size_t StringOutputsCount() const { return FStringOutputs.size(); }
+
+    // The language, the text, both kinds of output names and the captions; not the name, the
+    // number or the permissions.
+    void Assign(const TScript& script);
+    // The higher of the role's and the user's own entry; system administrators always may.
+    bool RunAllowed(const TUser* user) const;
+    // "Run" or "None" for the user.
+    TString PermissionString(const TUser* user) const;
+    // False with "No run permission." and Script=<name>.
+    bool CheckRun(TDataCommand& command) const;
+    // What a run copies as it starts, so that edits and deletes of the script leave it alone.
+    TScriptRunSource RunSource() const;
+
+    void WriteRecord(TDataCommand& command) const;
+    void ShowScript(TDataCommand& command) const;
+    void ShowScriptFields(TDataCommand& command) const;
+    void GetScript(TDataCommand& command) const;
+    // The TEXT values in input order, cut of trailing blanks and line breaks, become the source.
+    void SetScript(TDataCommand& command);
+
+    // Scripts/<number>.temp, and Scripts/<number>.tdat when it exists.
+    bool SaveFile(THttpCommandStrings& output) const;
+    bool LoadFile(THttpCommandStrings& output);
+
+private:
+    TModelDatabase& FDatabase;
+    std::unique_ptr<TRolePermissionList> FRolePermissions;
+    std::unique_ptr<TUserPermissionList> FUserPermissions;
+    TScriptLanguage FLanguage = TScriptLanguage::laPascal;
+    TStringList FText;
+    TStringList FDoubleOutputs;
+    TStringList FStringOutputs;
+};
+
+// The TEXT values joined by line breaks, the trailing blanks and control characters cut off, and
+// split into lines again: no line at all for a text of nothing but blanks.
+TStringList ScriptTextLines(const TStringList& values);
+
+}  // namespace molvex

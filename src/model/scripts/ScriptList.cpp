@@ -1,0 +1,433 @@
+#include "model/scripts/ScriptList.h"
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "command/CommandHost.h"
+#include "command/DataCommand.h"
+#include "command/UtilCheck.h"
+#include "foundation/Lock.h"
+#include "foundation/UtilParallel.h"
+#include "foundation/UtilParse.h"
+#include "foundation/UtilString.h"
+#include "model/dimensions/ModelDatabase.h"
+#include "model/scripts/RunScripterList.h"
+#include "model/scripts/UtilScript.h"
+#include "security/RoleList.h"
+#include "security/User.h"
+#include "security/UserList.h"
+#include "security/UtilPermission.h"
+
+namespace molvex {
+
+TScriptList::TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScripterList& runScripters)
+    : TTypedIdentifierList<TScript>(parent, u"Script", 1024), FDatabase(database), FRunScripters(runScripters) {}
+
+TScript* TScriptList::FindScript(TDataCommand& command) const {
+    TIdentifier* identifier = nullptr;
+    if (!ParseIdentifier(command, false, identifier)) return nullptr;
+    return &Of(*identifier);
+}
+
+// ---- Parameters ----------------------------------------------------------------------------
+
+namespace {
+
+// A name joins its kind's names when it is a valid name that the kind does not hold yet.
+bool AddScriptField(THttpCommandStrings& output, TStringView value, TStringList& names) {
+    TStringArray parts;
+    if (!ParseSplitComma(value, parts)) return true;
+    for (const TString& part : parts) {
+        if (CheckNameError(output, u"Field", part)) return false;
+        if (StrSameAny(part, names)) {
+            output.Error(u"Field already exists.");
+            output.Value(u"Field", TStringView(part));
+            return false;
+        }
+        names.push_back(part);
+    }
+    return true;
+}
+
+bool ReadScriptNumber(THttpCommandStrings& output, TStringView text, const TString& name, double& value) {
+    if (StrTryNumber(StrTrim(text), value)) return true;
+    output.Error(u"Invalid number.");
+    output.Value(u"Number", TStringView(name));
+    return false;
+}
+
+// The names Run Script reads its inputs from: CUSTOMID, the pair lists, then DOUBLEINPUT<i> and
+// STRINGINPUT<i> for i from 1 to 50 in turn.
+struct TScriptInputNames {
+    std::vector<TString> Owned;
+    std::vector<TStringView> Names;
+    TScriptInputNames() {
+        Owned = {u"CustomID", u"DoubleInput", u"StringInput"};
+        for (int i = 1; i <= 50; ++i) {
+            Owned.push_back(u"DoubleInput" + IntToStr(i));
+            Owned.push_back(u"StringInput" + IntToStr(i));
+        }
+        for (const TString& name : Owned) Names.push_back(name);
+    }
+};
+
+}  // namespace
+
+bool ParseScriptFields(TDataCommand& command, TScriptLanguage& language, TStringList& doubles,
+                       TStringList& strings) {
+    static constexpr std::array<TStringView, 3> kNames = {u"Language", u"Double", u"String"};
+    THttpCommandStrings& output = command.Output();
+    TStringList readDoubles;
+    TStringList readStrings;
+    TScriptLanguage read = language;
+    for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames)) {
+        const bool ok = line.Name == 0   ? ParseScriptLanguage(output, line.Value, read)
+                        : line.Name == 1 ? AddScriptField(output, line.Value, readDoubles)
+                                         : AddScriptField(output, line.Value, readStrings);
+        if (!ok) return false;
+    }
+    language = read;
+    doubles = std::move(readDoubles);
+    strings = std::move(readStrings);
+    return true;
+}
+
+bool ParseScriptInput(TDataCommand& command, TString& customId, TScriptInput& input) {
+    static const TScriptInputNames kInputs;
+    THttpCommandStrings& output = command.Output();
+    customId.clear();
+    for (const TDataCommand::TParameterLine& line : command.ParameterLines(kInputs.Names)) {
+        if (line.Name == 0) {
+            customId = TString(line.Value);
+        } else if (line.Name <= 2) {
+            TStringArrayArray pairs;
+            ParseSplitList(line.Value, pairs);
+            for (TStringArray& pair : pairs) {
+                if (pair.size() != 2) {
+                    output.Error(u"Invalid input.");
+                    return false;
+                }
+                if (line.Name == 1) {
+                    double value = 0;
+                    if (!ReadScriptNumber(output, pair[1], pair[0], value)) return false;
+                    input.insert_or_assign(pair[0], value);
+                } else {
+                    input.insert_or_assign(pair[0], std::move(pair[1]));
+                }
+            }
+        } else {
+            const size_t index = (line.Name - 3) / 2 + 1;
+            const TString number = IntToStr(static_cast<int32_t>(index));
+            if ((line.Name - 3) % 2 == 0) {
+                // The command core has checked the number; an empty value reaches the run as 1.
+                const TStringView text = StrTrim(line.Value).empty() ? TStringView(u"1") : line.Value;
+                double value = 0;
+                if (!ReadScriptNumber(output, text, u"DoubleInput" + number, value)) return false;
+                input.insert_or_assign(u"Double" + number, value);
+                input.insert_or_assign(u"DoubleInput" + number, value);
+            } else {
+                input.insert_or_assign(u"String" + number, TString(line.Value));
+                input.insert_or_assign(u"StringInput" + number, TString(line.Value));
+            }
+        }
+    }
+    return true;
+}
+
+// ---- Scripts -------------------------------------------------------------------------------
+
+TScript* TScriptList::CreateScript(TDataCommand& command) {
+    TScript* created = nullptr;
+    command.Guarded(u"24762EEC-C5FE-4E54-99F2-E815170124A4", [&] {
+        TString name;
+        TCaptionArray captions;
+        TScriptLanguage language = TScriptLanguage::laPascal;
+        TStringList doubles;
+        TStringList strings;
+        if (!ParseCreate(command, name, captions) || !ParseScriptFields(command, language, doubles, strings)) return;
+        auto script = std::make_unique<TScript>(FDatabase);
+        script->SetName(name);
+        script->SetCaptions(captions);
+        script->SetLanguage(language);
+        script->SetDoubleOutputs(std::move(doubles));
+        script->SetStringOutputs(std::move(strings));
+        created = &Insert(std::move(script));
+        created->ShowScript(command);
+    });
+    return created;
+}
+
+void TScriptList::CopyScript(TDataCommand& command) {
+    command.Guarded(u"2ECCE539-738D-438E-8A05-41AC333FEE3C", [&] {
+        TIdentifier* identifier = nullptr;
+        const TString copy = StrTrim(command.Text(u"Copy"));
+        if (!ParseCopy(command.Output(), TStringView(StrTrim(KeyValue(command))), copy, identifier)) return;
+        auto script = std::make_unique<TScript>(FDatabase);
+        script->SetName(copy);
+        script->Assign(Of(*identifier));
+        Insert(std::move(script)).ShowScript(command);
+    });
+}
+
+void TScriptList::EditScript(TDataCommand& command) {
+    command.Guarded(u"0F7152B5-91D8-4D5F-A78A-2D724A060790", [&] {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier = nullptr;
+        if (!ParseEdit(command, name, captions, identifier)) return;
+        TScript& script = Of(*identifier);
+        script.SetName(name);
+        script.SetCaptions(captions);
+        script.ShowScript(command);
+    });
+}
+
+void TScriptList::EditScriptFields(TDataCommand& command) {
+    command.Guarded(u"1CFE65E2-D17E-4361-8403-F62F32DB0018", [&] {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier = nullptr;
+        if (!ParseEdit(command, name, captions, identifier)) return;
+        TScript& script = Of(*identifier);
+        TScriptLanguage language = script.Language();
+        TStringList doubles;
+        TStringList strings;
+        if (!ParseScriptFields(command, language, doubles, strings)) return;
+        script.SetName(name);
+        script.SetCaptions(captions);
+        script.SetLanguage(language);
+        script.SetDoubleOutputs(std::move(doubles));
+        script.SetStringOutputs(std::move(strings));
+        script.ShowScript(command);
+    });
+}
+
+void TScriptList::DeleteScript(TDataCommand& command) {
+    command.Guarded(u"EB492F74-4AC4-4152-B318-665B6640F112", [&] {
+        TIdentifierArray scripts;
+        if (!ParseIdentifiers(command, true, scripts)) return;
+        // A run copied what it runs as it started, so nothing of a running script is left to free.
+        const int deleted = DeleteIdentifiers(scripts);
+        command.Statistic().Value(u"Records", static_cast<int32_t>(deleted));
+        command.Output().Ok();
+    });
+}
+
+void TScriptList::ShowScript(TDataCommand& command) const {
+    command.Guarded(u"20A47939-A8E5-40A1-BDDB-ED86408E99F2", [&] {
+        const TScript* script = FindScript(command);
+        if (script && script->CheckRun(command)) script->ShowScript(command);
+    });
+}
+
+void TScriptList::ShowScripts(TDataCommand& command) const {
+    ShowObjects(command, u"14A2CF0D-F3B4-470C-9CF9-F802406F73AD",
+                [&](TIdentifier& script) { Of(script).WriteRecord(command); });
+}
+
+void TScriptList::ShowScriptFields(TDataCommand& command) const {
+    command.Guarded(u"8FD7B122-EBF2-4AF2-A2EE-2A16350DF0CF", [&] {
+        if (const TScript* script = FindScript(command)) script->ShowScriptFields(command);
+    });
+}
+
+void TScriptList::GetScript(TDataCommand& command) const {
+    command.Guarded(u"C1FBD6CC-05C6-4D1C-980D-0854A224EA3D", [&] {
+        if (const TScript* script = FindScript(command)) script->GetScript(command);
+    });
+}
+
+void TScriptList::SetScript(TDataCommand& command) {
+    command.Guarded(u"AF37F82F-8AA1-496C-84FC-06BFD116C243", [&] {
+        if (TScript* script = FindScript(command)) script->SetScript(command);
+    });
+}
+
+void TScriptList::CheckScript(TDataCommand& command, TScriptRunner& runner) const {
+    command.Guarded(u"34A811AF-2867-44E3-9CDA-0E0421470BA2", [&] {
+        const TScript* script = FindScript(command);
+        if (!script || !script->CheckRun(command)) return;
+        if (runner.CompileScript(command, script->Language(), command.Texts(u"Text"))) command.Output().Ok();
+    });
+}
+
+void TScriptList::RunScript(TDataCommand& command, TScriptRunner& runner) const {
+    command.Guarded(u"E97E4BDD-E75D-4689-B739-E8B9001D794E", [&] {
+        TScriptRunSource source;
+        {
+            // Changes to scripts hold the write lock, so the copy never meets half an edit; a
+            // stopped lock (the server or the database stopping) answers nothing, as the core does.
+            TLockScope lock(FDatabase.CommandLock(), false);
+            if (!lock.Locked()) return;
+            const TScript* script = FindScript(command);
+            if (!script || !script->CheckRun(command)) return;
+            source = script->RunSource();
+        }
+        TString customId;
+        TScriptInput input;
+        if (!ParseScriptInput(command, customId, input)) return;
+        runner.RunScript(command, source, customId, input, FRunScripters);
+    });
+}
+
+// ---- Permissions ---------------------------------------------------------------------------
+
+namespace {
+
+bool ParseScriptPermission(THttpCommandStrings& output, TStringView text, TPermission& permission) {
+    if (StrTrim(text).empty()) {
+        output.Error(u"Permission is empty.");
+        return false;
+    }
+    permission = ParseRunPermission(text);
+    if (permission == TPermission::pmInvalid) {
+        output.Error(u"Invalid permission.");
+        output.Value(u"Permission", text);
+        return false;
+    }
+    return true;
+}
+
+// The permission, the scripts, then the roles or users (the built-in ones refused) are all
+// checked before anything is set.
+template <typename TAccount, typename TApply>
+void SetScriptPermission(const TScriptList& list, TDataCommand& command, const TIdentifierList& accounts,
+                         TApply apply) {
+    TPermission permission;
+    TIdentifierArray scripts;
+    TIdentifierArray holders;
+    if (!ParseScriptPermission(command.Output(), command.Text(u"Permission"), permission) ||
+        !list.ParseIdentifiers(command, false, scripts) || !accounts.ParseIdentifiers(command, true, holders))
+        return;
+    std::vector<TAccount*> objects;
+    for (TIdentifier* holder : holders) objects.push_back(static_cast<TAccount*>(holder));
+    for (TIdentifier* script : scripts) apply(TScriptList::Of(*script), objects, permission);
+    command.Statistic().Value(u"Records", static_cast<int32_t>(scripts.size()));
+    command.Output().Ok();
+}
+
+// One record per role or user and script, all scripts of the first (by number) before the next.
+template <typename TAccount, typename TName>
+void ShowScriptPermissions(const TScriptList& list, TDataCommand& command, const TIdentifierList& accounts,
+                           TName name) {
+    TIdentifierArray holders;
+    if (!accounts.ParseIdentifiers(command, false, holders)) return;
+    command.WriteFieldsPart();
+    command.InitRecords();
+    for (const TIdentifier* holder : holders)
+        for (size_t i = 0; i < list.Count(); ++i) {
+            const TScript& script = list.Script(i);
+            command.WriteString(holder->Name());
+            command.WriteString(script.Name());
+            for (size_t c = 0; c < 10; ++c) command.WriteString(script.Caption(c));
+            command.WriteString(ScriptLanguageName(script.Language()));
+            command.WriteString(name(script, static_cast<const TAccount&>(*holder)));
+        }
+    command.EndRecords(static_cast<int32_t>(holders.size() * list.Count()));
+}
+
+}  // namespace
+
+void TScriptList::SetScriptRolePermission(TDataCommand& command) {
+    command.Guarded(u"AB35EE09-09E3-4410-9AFB-918A4279FEEC", [&] {
+        SetScriptPermission<TRole>(*this, command, FDatabase.Roles(),
+                                   [](TScript& script, const std::vector<TRole*>& roles, TPermission permission) {
+                                       script.RolePermissions().SetPermission(roles, permission);
+                                   });
+    });
+}
+
+void TScriptList::SetScriptUserPermission(TDataCommand& command) {
+    command.Guarded(u"B042AF37-E367-4526-9CD2-E918B872941D", [&] {
+        SetScriptPermission<TUser>(*this, command, FDatabase.Users(),
+                                   [](TScript& script, const std::vector<TUser*>& users, TPermission permission) {
+                                       script.UserPermissions().SetPermission(users, permission);
+                                   });
+    });
+}
+
+void TScriptList::ShowScriptRolePermissions(TDataCommand& command) const {
+    command.Guarded(u"86ED9D43-C558-4984-88A8-5B300AEB400E", [&] {
+        ShowScriptPermissions<TRole>(*this, command, FDatabase.Roles(), [](const TScript& script, const TRole& role) {
+            return script.RolePermissions().PermissionRunName(&role);
+        });
+    });
+}
+
+// A user's own entry, not merged with the role's.
+void TScriptList::ShowScriptUserPermissions(TDataCommand& command) const {
+    command.Guarded(u"7C6D7554-18F7-4C73-AC50-0BE53E1911EE", [&] {
+        ShowScriptPermissions<TUser>(*this, command, FDatabase.Users(), [](const TScript& script, const TUser& user) {
+            return script.UserPermissions().PermissionRunName(user);
+        });
+    });
+}
+
+// ---- TPermissionHolders --------------------------------------------------------------------
+
+void TScriptList::CopyUser(TUser& user, TUser& copy) {
+    for (size_t i = 0; i < Count(); ++i) Script(i).UserPermissions().CopyUser(user, copy);
+}
+
+void TScriptList::DeleteUser(const TUserArray& users) {
+    for (size_t i = 0; i < Count(); ++i) Script(i).UserPermissions().DeleteUser(users);
+}
+
+void TScriptList::CopyRole(TRole& role, TRole& copy) {
+    for (size_t i = 0; i < Count(); ++i) Script(i).RolePermissions().CopyRole(role, copy);
+}
+
+void TScriptList::DeleteRole(const TRoleArray& roles) {
+    for (size_t i = 0; i < Count(); ++i) Script(i).RolePermissions().DeleteRole(roles);
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+namespace {
+
+// Each script reports into its own lines; the failing ones reach the output in list order, each
+// block whole, whichever task failed first. The output's first error line stays its error.
+bool EachScript(THttpCommandStrings& output, size_t count,
+                const std::function<bool(size_t, THttpCommandStrings&)>& work) {
+    std::vector<THttpCommandStrings> reports(count);
+    THttpCommandStrings ignored;
+    const bool done = ForEachIndex(ignored, count, CommandHost().Parallel(),
+                                   [&](size_t index, THttpCommandStrings&) { return work(index, reports[index]); });
+    if (done) return true;
+    constexpr std::u16string_view kError = u"Error: ";
+    bool first = true;
+    for (const THttpCommandStrings& report : reports) {
+        for (size_t line = 0; line < report.Count(); ++line) {
+            const TString& text = report[line];
+            if (TStringView(text).starts_with(kError))
+                first ? output.Error(TStringView(text).substr(kError.size()))
+                      : output.AddError(TStringView(text).substr(kError.size()));
+            else
+                output.Add(text);
+            first = false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TScriptList::LoadFile(THttpCommandStrings& output) {
+    const TString folder = FDatabase.DatabaseDirectory() + u"/Scripts";
+    if (!LoadListFile(output, ListFileName(folder, u"tdat"), u"Scripts",
+                      [&] { return std::make_unique<TScript>(FDatabase); }))
+        return false;
+    return EachScript(output, Count(),
+                      [&](size_t index, THttpCommandStrings& report) { return Script(index).LoadFile(report); });
+}
+
+bool TScriptList::SaveFile(THttpCommandStrings& output) {
+    const TString folder = FDatabase.DatabaseDirectory() + u"/Scripts";
+    if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Scripts")) return false;
+    return EachScript(output, Count(),
+                      [&](size_t index, THttpCommandStrings& report) { return Script(index).SaveFile(report); });
+}
+
+}  // namespace molvex

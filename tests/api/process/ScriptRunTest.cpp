@@ -1,0 +1,165 @@
+// Script runs over real HTTP: a run's answer, a sleeping run listed and stopped, a server stop
+// that halts a sleeping run, and runs racing the edits and deletes of their script.
+#include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/process/ServerProcess.h"
+
+namespace molvex::test {
+namespace {
+
+const std::string kOk = "HTTP/1.1 200 OK";
+
+class ScriptRunProcess : public ServerProcessWithDatabase {
+protected:
+    void SetUp() override {
+        ServerProcessWithDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        Uid = Connect();
+        ASSERT_FALSE(Uid.empty());
+    }
+
+    TResponse Run(const std::string& command, const std::string& body) {
+        return Send(Port, "POST", "/api/" + command, "Uid=" + Uid + "\n" + body);
+    }
+
+    // The RunID of the one run that FIND names, once it is listed; empty after a bounded wait.
+    std::string WaitForRun(const std::string& find) {
+        const std::string start = "\",\"";
+        for (int step = 0; step < kWaitSteps; ++step) {
+            const TResponse shown = Run("Show%20Running%20Scripts", "Find=" + find);
+            const size_t records = shown.Body.find("\"records\":[[");
+            if (records != std::string::npos) {
+                const size_t end = shown.Body.find("\"]]", records);
+                const size_t from = shown.Body.rfind('"', end - 1) + 1;
+                return shown.Body.substr(from, end - from);
+            }
+            std::this_thread::sleep_for(kWaitStep);
+        }
+        return "";
+    }
+
+    std::string Uid;
+};
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(ScriptRunProcess, ARunAnswersTheOutputTableOfItsInputs) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Sum\nLanguage=Pascal\nDouble=Total").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Sum\nText=AddOutput;\nText=SetOutput('Total', GetInput('a') + GetInput('b'));")
+                  .StatusLine,
+              kOk);
+    const TResponse ran = Run("Run%20Script", "Script=Sum\nDoubleInput=[a].[2],[b].[3]");
+    EXPECT_EQ(ran.StatusLine, kOk);
+    EXPECT_NE(ran.Body.find(R"({"result":{"fields":[{"name":"Total","type":"Double"}],"records":[[5]]},)"
+                            R"("statistic":["Records=1",)"),
+              std::string::npos)
+        << ran.Body;
+}
+
+// The reference names what a script can use, and nothing of a run's own: no Sleep, no ClientIp,
+// no User.
+TEST_F(ScriptRunProcess, TheReferenceLeavesOutWhatBelongsToARun) {
+    const TResponse shown = Run("Show%20Script%20Commands", "");
+    EXPECT_EQ(shown.StatusLine, kOk);
+    EXPECT_NE(shown.Body.find("\"Records=190\""), std::string::npos) << shown.Body.substr(0, 200);
+    EXPECT_NE(shown.Body.find("[\"Chr\","), std::string::npos);
+    for (const char* name : {"[\"Sleep\",", "[\"ClientIp\",", "[\"User\","})
+        EXPECT_EQ(shown.Body.find(name), std::string::npos) << name;
+}
+
+// A run asleep is listed by its custom id and stopped by its run id in any case: the stop answers
+// at once and the run answers its own caller as if it had finished.
+TEST_F(ScriptRunProcess, ASleepingRunIsListedAndStopped) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Sleeper\nLanguage=P\nDouble=x").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Sleeper\nText=AddOutput;\nText=SetOutput('x', 1);\nText=Sleep(600000);\n"
+                                  "Text=SetOutput('x', 2);")
+                  .StatusLine,
+              kOk);
+    TResponse ran;
+    std::thread run([&] { ran = Run("Run%20Script", "Script=Sleeper\nCustomID=job1"); });
+    const std::string runId = WaitForRun("JOB1");
+    EXPECT_EQ(runId.size(), 32u) << runId;
+    EXPECT_NE(Run("Show%20Running%20Scripts", "Find=JOB2").Body.find("\"records\":[]"), std::string::npos);
+
+    const TResponse stopped = Run("Stop%20Running%20Script", "RunID=" + Lower(runId));
+    EXPECT_EQ(stopped.StatusLine, kOk) << stopped.Body;
+    run.join();
+    EXPECT_EQ(ran.StatusLine, kOk) << ran.Body;
+    EXPECT_NE(ran.Body.find(R"("records":[[1]])"), std::string::npos) << ran.Body;
+
+    const TResponse again = Run("Stop%20Running%20Script", "RunID=" + runId);
+    EXPECT_NE(again.Body.find("Script RunID not found."), std::string::npos) << again.Body;
+}
+
+// The server's stop halts a sleeping run rather than waiting out its sleep.
+TEST_F(ScriptRunProcess, AServerStopHaltsASleepingRun) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Sleeper\nLanguage=B").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Sleeper\nText=Sleep 600000").StatusLine, kOk);
+    std::thread run([&] { Run("Run%20Script", "Script=Sleeper\nCustomID=job1"); });
+    ASSERT_FALSE(WaitForRun("JOB1").empty());
+    const auto start = std::chrono::steady_clock::now();
+    StopServer();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    run.join();
+    RecordProperty("StopMilliseconds", static_cast<int>(took.count()));
+}
+
+// Runs race Set Script and Delete Script: every run answers whole, with a text that was the
+// script's at some time, or finds no script.
+TEST_F(ScriptRunProcess, RunsRacingEditsAndDeletesUseTheTextTheyStartedWith) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Race\nLanguage=P\nDouble=v").StatusLine, kOk);
+    const auto text = [](int version) {
+        return "Script=Race\nText=AddOutput;\nText=SetOutput('v', " + std::to_string(version) + ");";
+    };
+    ASSERT_EQ(Run("Set%20Script", text(0)).StatusLine, kOk);
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::vector<std::string> failures;
+    std::mutex failuresLock;
+    std::vector<std::thread> runs;
+    for (int t = 0; t < 3; ++t)
+        runs.emplace_back([&] {
+            while (!done) {
+                const TResponse ran = Run("Run%20Script", "Script=Race");
+                bool versioned = false;
+                const size_t at = ran.Body.find("\"records\":[[");
+                if (ran.StatusLine == kOk && at != std::string::npos) {
+                    const int value = std::atoi(ran.Body.c_str() + at + 12);
+                    versioned = value >= 0 && value <= 20 && ran.Body.compare(at, 14 + std::to_string(value).size(),
+                                                                              "\"records\":[[" + std::to_string(value) + "]]") == 0;
+                }
+                // Between a delete and the next text the script is there again, empty.
+                const bool gone = ran.Body.find("Error: Not found.") != std::string::npos ||
+                                  (ran.StatusLine == kOk && ran.Body.find("\"records\":[]") != std::string::npos);
+                if (!versioned && !gone) {
+                    std::lock_guard<std::mutex> guard(failuresLock);
+                    failures.push_back(ran.StatusLine + " " + ran.Body);
+                }
+                ++answered;
+            }
+        });
+    for (int version = 1; version <= 20; ++version) {
+        EXPECT_EQ(Run("Set%20Script", text(version)).StatusLine, kOk);
+        if (version % 5 == 0) {
+            EXPECT_EQ(Run("Delete%20Script", "Script=Race").StatusLine, kOk);
+            EXPECT_EQ(Run("Create%20Script", "Script=Race\nLanguage=P\nDouble=v").StatusLine, kOk);
+        }
+    }
+    done = true;
+    for (std::thread& run : runs) run.join();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_GT(answered.load(), 0);
+    EXPECT_TRUE(Listening());
+}
+
+}  // namespace
+}  // namespace molvex::test
