@@ -97,7 +97,36 @@ TDataCommand::TDataCommand(THttpServerContext* context) : THttpCommand(context) 
     F format = F::cfJson;
     for (const auto& [mediaType, f] : kMediaTypes)
         if (StrStarts(accept, mediaType)) format = f;
+    FAcceptFormat = format;
     SetFormat(format);
+}
+
+void TDataCommand::Renew() {
+    RenewRequest();
+    for (size_t p = 0; p < FParameters.Count(); ++p) FParameters[p].SetFound(false);
+    FStream.Clear();
+    SetFormat(FAcceptFormat);
+    FCategory = THttpCommandCategory::ccNormal;
+    FErrorCode = -32000;
+    FRpcVersion.clear();
+    FRpcId = TJsonVariant();
+    FConnectError = false;
+    FDatabaseLockTaken = false;
+    // The lists of lines per parameter keep their memory: the check notes them anew.
+    FParameterLinesNoted = false;
+    FNotedLines = 0;
+    FNamedLines.clear();
+    FMaxAnswerBytes = -1;
+    FAnswerTooLarge = false;
+    FAnswerTooLargeBytes = 0;
+    FFieldBytes = 0;
+    FFieldCount = 0;
+    FFieldIndex = -1;
+    FFieldNames.clear();
+    FFieldKinds.clear();
+    FFieldIsString.clear();
+    FRecordIndex = 0;
+    FRecords.clear();
 }
 
 void TDataCommand::SetFormat(THttpCommandFormat format) {
@@ -201,7 +230,7 @@ void TDataCommand::NoteParameterLines() const {
     if (FParameterLinesNoted && FNotedLines == FInput.Count()) return;
     FParameterLinesNoted = true;
     FNotedLines = FInput.Count();
-    FParameterLines.assign(FParameters.Count(), {});
+    ClearParameterLines();
     FNamedLines.clear();
     for (size_t i = 1; i < FInput.Count(); ++i) {
         TString key = StrKeyName(FInput[i]);
@@ -215,8 +244,8 @@ void TDataCommand::NoteParameterLines() const {
 }
 
 std::span<const uint32_t> TDataCommand::LinesOf(TStringView name, std::vector<uint32_t>& scratch) const {
-    const TString key = StrUpperAlnum(name);
     if (FParameters.Count() == 0) {
+        const TString key = StrUpperAlnum(name);
         NoteParameterLines();
         const auto named = FNamedLines.find(key);
         const auto shortNamed = FNamedLines.find(StrUpperAlnum(ParameterShortName(name)));
@@ -227,7 +256,7 @@ std::span<const uint32_t> TDataCommand::LinesOf(TStringView name, std::vector<ui
                    std::back_inserter(scratch));
         return scratch;
     }
-    const int parameter = FParameters.IndexOfKey(key);
+    const int parameter = FParameters.IndexOfName(name);
     if (parameter < 0) {
         if constexpr (kStopAtUndeclared) StopAtUndeclared(Name(), name);
         return {};
@@ -238,7 +267,7 @@ std::span<const uint32_t> TDataCommand::LinesOf(TStringView name, std::vector<ui
 }
 
 bool TDataCommand::Declares(TStringView name) const {
-    return FParameters.Count() == 0 || FParameters.IndexOfKey(StrUpperAlnum(name)) >= 0;
+    return FParameters.Count() == 0 || FParameters.IndexOfName(name) >= 0;
 }
 
 const TString* TDataCommand::GivenLine(TStringView name) const {
@@ -248,7 +277,7 @@ const TString* TDataCommand::GivenLine(TStringView name) const {
 }
 
 TString TDataCommand::DefaultText(TStringView name) const {
-    const int parameter = FParameters.IndexOfKey(StrUpperAlnum(name));
+    const int parameter = FParameters.IndexOfName(name);
     if (parameter < 0) return TString();
     const char16_t* value = FParameters[static_cast<size_t>(parameter)].Default();
     return value ? TString(value) : TString();
@@ -349,8 +378,13 @@ void TDataCommand::NormaliseNames() {
     }
 }
 
+void TDataCommand::ClearParameterLines() const {
+    FParameterLines.resize(FParameters.Count());
+    for (std::vector<uint32_t>& lines : FParameterLines) lines.clear();
+}
+
 bool TDataCommand::CheckParameterLines() {
-    FParameterLines.assign(FParameters.Count(), {});
+    ClearParameterLines();
     FParameterLinesNoted = true;
     FNotedLines = FInput.Count();
     for (size_t i = 1; i < FInput.Count(); ++i) {
@@ -365,26 +399,32 @@ bool TDataCommand::CheckParameterLines() {
         }
         const int index = MatchParameter(key);
         THttpCommandParameter* parameter = index < 0 ? nullptr : &FParameters[static_cast<size_t>(index)];
-        TString text = line;
-        if (parameter && !StrSame(parameter->Name(), key))
-            text = StrUpperTrim(parameter->Name()) + u"=" + StrValuePart(line);
         if (!parameter) {
             FOutput.Error(u"Wrong parameter.");
             FOutput.Value(u"Parameter", line);
             return false;
         }
+        // A line by the short name is checked under the long one.
+        TString renamed;
+        if (!StrSame(parameter->Name(), key)) renamed = StrUpperTrim(parameter->Name()) + u"=" + StrValuePart(line);
         if (parameter->Properties().Contains(PP::ppUnique) && parameter->Found()) {
             FOutput.Error(u"Not unique.");
             FOutput.Value(u"Parameter", key);
             return false;
         }
-        TString error;
-        if (!parameter->CheckParameter(text, error)) {
+        TString error, checked;
+        bool changed = false;
+        if (!parameter->CheckLine(renamed.empty() ? TStringView(line) : TStringView(renamed), checked, changed,
+                                  error)) {
             FOutput.Error(error);
             FOutput.Value(u"Parameter", line);
             return false;
         }
-        FInput.Set(i, std::move(text));
+        // The line stays where the check left it as it was.
+        if (changed)
+            FInput.Set(i, std::move(checked));
+        else if (!renamed.empty())
+            FInput.Set(i, std::move(renamed));
         parameter->SetFound(true);
         FParameterLines[static_cast<size_t>(index)].push_back(static_cast<uint32_t>(i));
         FErrorCode = -32000;

@@ -95,6 +95,10 @@ public:
 
     // The run: check, lock, run, unlock, then Finish.
     void Execute();
+    // The command as it was constructed on its context, for another Execute with new lines: what
+    // the last run checked, found, wrote and answered is gone. A replay of many calls of one
+    // command makes its object once. The caller assigns the text and input lines.
+    virtual void Renew();
     // The stages of the check that need nothing but the session: the server's state, the session,
     // the database and the rights. The request loaders run them before they read a large body, so
     // a request that the check would refuse is refused before its body costs anything; Check runs
@@ -141,6 +145,8 @@ protected:
     THttpCommandStream FStream;
     THttpCommandCategory FCategory = THttpCommandCategory::ccNormal;
     THttpCommandFormat FFormat = THttpCommandFormat::cfJson;
+    // The format the request's Accept header asks for, which a renewed command answers in again.
+    THttpCommandFormat FAcceptFormat = THttpCommandFormat::cfJson;
     THttpCommandPropertySet FProperties;
     int FErrorCode = -32000;
     TString FRpcVersion;
@@ -171,6 +177,8 @@ private:
     // notes its lines at the first read.
     std::span<const uint32_t> LinesOf(TStringView name, std::vector<uint32_t>& scratch) const;
     void NoteParameterLines() const;
+    // Empty lists of lines, one per declared parameter.
+    void ClearParameterLines() const;
     // The first given value of the parameter, or nullptr.
     const TString* GivenLine(TStringView name) const;
     TString DefaultText(TStringView name) const;

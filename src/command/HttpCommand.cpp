@@ -29,6 +29,15 @@ THttpCommand::THttpCommand(THttpServerContext* context)
     FServerPort = context->UriPort();
 }
 
+void THttpCommand::RenewRequest() {
+    FStart = Clock().Now();
+    FStartTick = std::chrono::steady_clock::now();
+    FUid.clear();
+    SetSession(nullptr);
+    FOutput.Clear();
+    FStatistic.Clear();
+}
+
 void THttpCommand::SetNeeded(THttpCommandNeededSet needed) {
     if (needed == FNeeded) return;
     FNeeded = needed;

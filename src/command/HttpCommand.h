@@ -85,6 +85,10 @@ public:
 protected:
     // Called when the needs change, so a command can declare the Uid parameter.
     virtual void NeededChanged() {}
+    // The request as it was made, for another run of the same command on the same context: the
+    // facts read from the context stay, the start is now, and no session, Uid, output or statistic
+    // is left. The text and input lines are the caller's to assign: their lines' memory is kept.
+    void RenewRequest();
     int64_t ElapsedMilliseconds() const;
 
     THttpServerContext* FContext;

@@ -1,5 +1,7 @@
 #include "command/HttpCommandParameter.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
@@ -59,34 +61,59 @@ bool IsInt64Text(TStringView text) {
     return true;
 }
 
-TString TrimControl(TStringView text) {
-    // Blanks and control characters, as the run time's Trim removes them.
+// Blanks and control characters, as the run time's Trim removes them.
+TStringView TrimControl(TStringView text) {
     size_t b = 0, e = text.size();
     while (b < e && text[b] <= u' ') ++b;
     while (e > b && text[e - 1] <= u' ') --e;
-    return TString(text.substr(b, e - b));
+    return text.substr(b, e - b);
+}
+
+// Whether upper-casing leaves the text as it is: ASCII without a small letter.
+bool IsUpperAscii(TStringView text) {
+    for (char16_t c : text)
+        if (c >= 0x80 || (c >= u'a' && c <= u'z')) return false;
+    return true;
 }
 
 }  // namespace
 
 bool THttpCommandParameter::CheckParameter(TString& text, TString& error) const {
+    TString checked;
+    bool changed = false;
+    if (!CheckLine(text, checked, changed, error)) return false;
+    if (changed) text = std::move(checked);
+    return true;
+}
+
+bool THttpCommandParameter::CheckLine(TStringView line, TString& checked, bool& changed, TString& error) const {
     error.clear();
-    const TString key = StrKeyName(text);
-    // A text taken as given needs no new line when the line is in its form already: a request may
-    // carry a million of them.
-    if ((FKind == PK::pkString || FKind == PK::pkText) && !FProperties.Contains(PP::ppBrackets) &&
-        !FProperties.Contains(PP::ppFile) && !FProperties.Contains(PP::ppTrim) && !FProperties.Contains(PP::ppUpper)) {
-        const size_t eq = text.find(u'=');
-        if (eq != key.size() || TStringView(text).substr(0, eq) != key) text = key + u"=" + StrValuePart(text);
-        return true;
+    changed = false;
+    const size_t eq = line.find(u'=');
+    const TStringView name = eq == TStringView::npos ? line : line.substr(0, eq);
+    const TStringView given = eq == TStringView::npos ? TStringView() : line.substr(eq + 1);
+    const TString key = StrUpperAlnum(name);
+    // The value is treated as a view of the line; a copy is made only where a treatment changes
+    // units, and a new line only where the line is not in its form already: a request may carry a
+    // million of them.
+    TStringView value = given;
+    TString scratch;
+    if (FProperties.Contains(PP::ppBrackets)) {
+        value = StrTrimView(value);
+        if (value.size() >= 2 && value.front() == u'[' && value.back() == u']')
+            value = StrTrimView(value.substr(1, value.size() - 2));
     }
-    TString value = StrValuePart(text);
-    if (FProperties.Contains(PP::ppBrackets)) value = ParseTrimBracket(value);
-    if (FProperties.Contains(PP::ppFile))
-        for (char16_t& c : value)
+    if (FProperties.Contains(PP::ppFile) && value.find(u'/') != TStringView::npos) {
+        scratch.assign(value);
+        for (char16_t& c : scratch)
             if (c == u'/') c = u'\\';
+        value = scratch;
+    }
     if (FProperties.Contains(PP::ppTrim)) value = TrimControl(value);
-    if (FProperties.Contains(PP::ppUpper)) value = StrUpper(value);
+    if (FProperties.Contains(PP::ppUpper) && !IsUpperAscii(value)) {
+        scratch = StrUpper(value);
+        value = scratch;
+    }
     switch (FKind) {
         case PK::pkBoolean: {
             bool b;
@@ -125,14 +152,81 @@ bool THttpCommandParameter::CheckParameter(TString& text, TString& error) const 
         case PK::pkText:
             break;
     }
-    text = key + u"=" + value;
+    if (eq != TStringView::npos && name == key && value == given) return true;
+    checked.clear();
+    checked.reserve(key.size() + 1 + value.size());
+    checked.append(key).append(u"=").append(value);
+    changed = true;
     return true;
 }
+
+namespace {
+
+// The name's StrUpperAlnum, one unit at a time: ASCII letters upper-cased, ASCII letters and
+// digits kept, everything else dropped (0).
+char16_t KeyUnit(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ? c : 0;
+}
+
+// A hash of the units of the name's key: a rotation and an exclusive or per unit, no multiplication
+// in the chain, since a call looks up dozens of names.
+uint64_t KeyHash(TStringView name) {
+    uint64_t hash = 0;
+    for (char16_t c : name)
+        if (const char16_t unit = KeyUnit(c)) hash = ((hash << 7) | (hash >> 57)) ^ unit;
+    return hash;
+}
+
+uint64_t HashBit(uint64_t hash) { return uint64_t{1} << ((hash ^ (hash >> 6) ^ (hash >> 12)) & 63); }
+
+// Whether the key is the name's key.
+bool IsKeyOf(TStringView key, TStringView name) {
+    size_t k = 0;
+    for (char16_t c : name) {
+        const char16_t unit = KeyUnit(c);
+        if (!unit) continue;
+        if (k == key.size() || key[k] != unit) return false;
+        ++k;
+    }
+    return k == key.size();
+}
+
+uint64_t NextListId() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+// The names a thread looked up last, by the list and where the name's units lie: an operation
+// asks for the same few names of the same command call after call, mostly as literals. A slot
+// answers only for the same list and the same units, so a name's memory used again for other
+// units is looked up anew.
+struct TNameSlot {
+    uint64_t List = 0;
+    const char16_t* Data = nullptr;
+    TString Name;
+    int Index = -1;
+};
+constexpr size_t kNameSlots = 256;
+thread_local std::array<TNameSlot, kNameSlots> tNameSlots;
+
+size_t NameSlot(uint64_t list, const char16_t* data) {
+    const uint64_t key = (reinterpret_cast<uintptr_t>(data) >> 1) ^ (list * 0x9E3779B97F4A7C15ULL);
+    return static_cast<size_t>((key ^ (key >> 17) ^ (key >> 31)) & (kNameSlots - 1));
+}
+
+}  // namespace
+
+THttpCommandParameterList::THttpCommandParameterList() : FId(NextListId()) {}
 
 THttpCommandParameter& THttpCommandParameterList::AddParameter(std::unique_ptr<THttpCommandParameter> parameter) {
     if (!FList.emplace(parameter->Name(), parameter.get()).second)
         throw std::logic_error("Parameter declared twice: " + StrToUtf8(parameter->Name()));
+    FKeyHashes.push_back(KeyHash(parameter->Key()));
+    FShortKeyHashes.push_back(KeyHash(parameter->ShortKey()));
+    FHashBits |= HashBit(FKeyHashes.back()) | HashBit(FShortKeyHashes.back());
     FItems.push_back(std::move(parameter));
+    FId = NextListId();
     return *FItems.back();
 }
 
@@ -141,11 +235,26 @@ THttpCommandParameter* THttpCommandParameterList::FindParameter(const TString& n
     return it == FList.end() ? nullptr : it->second;
 }
 
-int THttpCommandParameterList::IndexOfKey(TStringView key) const {
-    for (size_t index = 0; index < FItems.size(); ++index)
-        if (FItems[index]->Key() == key) return static_cast<int>(index);
-    for (size_t index = 0; index < FItems.size(); ++index)
-        if (!FItems[index]->ShortKey().empty() && FItems[index]->ShortKey() == key) return static_cast<int>(index);
+int THttpCommandParameterList::IndexOfName(TStringView name) const {
+    TNameSlot& slot = tNameSlots[NameSlot(FId, name.data())];
+    if (slot.List == FId && slot.Data == name.data() && slot.Name == name) return slot.Index;
+    const int index = FindName(name);
+    slot.List = FId;
+    slot.Data = name.data();
+    slot.Name.assign(name);
+    slot.Index = index;
+    return index;
+}
+
+int THttpCommandParameterList::FindName(TStringView name) const {
+    const uint64_t hash = KeyHash(name);
+    if (!(FHashBits & HashBit(hash))) return -1;
+    for (size_t index = 0; index < FKeyHashes.size(); ++index)
+        if (FKeyHashes[index] == hash && IsKeyOf(FItems[index]->Key(), name)) return static_cast<int>(index);
+    for (size_t index = 0; index < FShortKeyHashes.size(); ++index)
+        if (FShortKeyHashes[index] == hash && !FItems[index]->ShortKey().empty() &&
+            IsKeyOf(FItems[index]->ShortKey(), name))
+            return static_cast<int>(index);
     return -1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // Checks one normalised input line in place: on success the line becomes KEY=value with the
     // value treated as declared; on failure the line stays and error holds the message.
     bool CheckParameter(TString& text, TString& error) const;
+    // The same for a line that stays as it is: changed tells whether checked holds the line to use.
+    bool CheckLine(TStringView line, TString& checked, bool& changed, TString& error) const;
 
 private:
     friend class TDataCommand;
@@ -59,17 +62,31 @@ using THttpCommandParameterArray = std::vector<THttpCommandParameter*>;
 // The declared parameters in declaration order, found by their exact names.
 class THttpCommandParameterList {
 public:
+    THttpCommandParameterList();
     size_t Count() const { return FItems.size(); }
     THttpCommandParameter& operator[](size_t index) const { return *FItems[index]; }
     // A second parameter of the same exact name is a programming error.
     THttpCommandParameter& AddParameter(std::unique_ptr<THttpCommandParameter> parameter);
     THttpCommandParameter* FindParameter(const TString& name) const;
-    // The index of the parameter whose name or short name the key (StrUpperAlnum) is; -1 when none.
-    int IndexOfKey(TStringView key) const;
+    // The index of the parameter whose name or short name has the name's key (StrUpperAlnum); -1
+    // when none. The key is compared as the name is read, never built: operations look their
+    // parameters up by name dozens of times a call.
+    int IndexOfName(TStringView name) const;
 
 private:
+    int FindName(TStringView name) const;
+
+    // Which list this is, for the lookups each thread remembers; a list that grows is another.
+    uint64_t FId;
     std::vector<std::unique_ptr<THttpCommandParameter>> FItems;
     std::map<TString, THttpCommandParameter*> FList;
+    // The hashes of the keys in index order, then those of the short keys: a lookup compares
+    // numbers and reads a key's letters only where the numbers agree.
+    std::vector<uint64_t> FKeyHashes;
+    std::vector<uint64_t> FShortKeyHashes;
+    // One bit per hash of a key or short key: most names looked up are declared by another
+    // command, and most of them end here.
+    uint64_t FHashBits = 0;
 };
 
 // The process-wide table of short parameter names.

@@ -63,14 +63,19 @@ TString GetSystemVersion() {
 }
 
 int32_t GetProcessorCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return count;
-    }
-    const unsigned count = std::thread::hardware_concurrency();
-    return count > 0 ? static_cast<int32_t>(count) : 1;
+    // Asked once: every settings snapshot reads it, and a system call per request adds up over a
+    // replay of many calls. The processors a process may use are fixed when it starts.
+    static const int32_t processors = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
+            const int count = CPU_COUNT(&set);
+            if (count > 0) return static_cast<int32_t>(count);
+        }
+        const unsigned count = std::thread::hardware_concurrency();
+        return count > 0 ? static_cast<int32_t>(count) : int32_t{1};
+    }();
+    return processors;
 }
 
 bool IsContainer() {

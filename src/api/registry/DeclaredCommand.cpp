@@ -17,6 +17,11 @@ TDeclaredCommand::TDeclaredCommand(THttpServerContext* context, const TCommandDe
     LoadFields(*this);
 }
 
+void TDeclaredCommand::Renew() {
+    TDataCommand::Renew();
+    FDatabaseLock = FDeclaration.Lock;
+}
+
 void TDeclaredCommand::LoadParameters() {
     for (const TParameterDeclaration& p : FDeclaration.Parameters)
         AddParameter(p.Name, p.Kind, p.Properties, p.Default, p.Allowed, p.Description, p.VersionInfo);

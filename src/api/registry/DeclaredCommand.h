@@ -16,6 +16,7 @@ public:
     void LoadParameters() override;
     void LoadFields(TDataCommand& command) const override;
     void Run() override;
+    void Renew() override;
 
 private:
     const TCommandDeclaration& FDeclaration;

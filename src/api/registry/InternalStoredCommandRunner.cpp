@@ -1,11 +1,10 @@
 #include "api/registry/InternalStoredCommandRunner.h"
 
-#include <memory>
-
+#include "api/registry/CommandRegistry.h"
 #include "api/registry/InternalCallDepth.h"
+#include "api/registry/UtilRequestLines.h"
 #include "api/registry/UtilRpcRequest.h"
 #include "command/CommandHost.h"
-#include "command/DataCommand.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -26,6 +25,16 @@ std::shared_ptr<TCommandDatabase> SessionDatabase(const TString& uid) {
 
 }  // namespace
 
+TDataCommand* TInternalStoredCommandRunner::CommandOf(THttpServerContext* context, const TString& name) {
+    const auto found = FCommands.find(name);
+    if (found != FCommands.end()) return found->second.get();
+    std::unique_ptr<TDataCommand> command;
+    // Only a declared command is kept: the answers to other names read their lines as they go.
+    if (!IsCommentLine(name) && FindCommandDeclaration(name))
+        command = CreateDataCommand(context, name, THttpCommandEndpoint::ceRpc);
+    return FCommands.emplace(name, std::move(command)).first->second.get();
+}
+
 bool TInternalStoredCommandRunner::RunStoredCall(TDataCommand& caller, const TStringList& lines,
                                                  THttpCommandStrings& output) {
     output.Clear();
@@ -38,26 +47,33 @@ bool TInternalStoredCommandRunner::RunStoredCall(TDataCommand& caller, const TSt
         TInternalCallDepth::WriteError(output);
         return false;
     }
-    THttpCommandStrings input;
-    input.Reserve(lines.size());
-    for (const TString& line : lines) input.Add(line);
+    FInput.Assign(lines);
     // The caller's own session is the common case and needs no lookup.
-    const TString uid = StrTrim(input.ValueByName(u"Uid"));
-    if (uid != StrTrim(caller.Uid())) {
-        const std::shared_ptr<TCommandDatabase> database = SessionDatabase(uid);
+    const int uidLine = FInput.IndexOfName(u"Uid");
+    const TStringView uid = uidLine < 0 ? TStringView() : TStringView(FInput[static_cast<size_t>(uidLine)]);
+    const TStringView uidValue = StrTrimView(uid.substr(uid.empty() ? 0 : uid.find(u'=') + 1));
+    if (uidValue != StrTrimView(caller.Uid())) {
+        const std::shared_ptr<TCommandDatabase> database = SessionDatabase(TString(uidValue));
         if (database && database != caller.Database()) {
             output.Error(u"Other database not allowed.");
             output.Value(u"Database", database->DatabaseName());
             return false;
         }
     }
-    std::unique_ptr<TDataCommand> command;
-    if (!ExecuteRpcCommand(caller.Context(), nullptr, input, TString(), TJsonVariant(TString()),
-                           THttpCommandCategory::ccRunCommandLocked, command) ||
-        !command)
-        return false;
+    TDataCommand* command = CommandOf(caller.Context(), FInput[0]);
+    std::unique_ptr<TDataCommand> made;
+    if (command) {
+        command->Renew();
+    } else {
+        made = CreateDataCommand(caller.Context(), FInput[0], THttpCommandEndpoint::ceRpc);
+        command = made.get();
+    }
+    ExecuteRpcCommandObject(*command, nullptr, FInput, TString(), TJsonVariant(TString()),
+                            THttpCommandCategory::ccRunCommandLocked);
     const bool ok = command->Success();
     output = std::move(command->Output());
+    // A kept command holds no session between calls: what a call disconnected or unloaded goes.
+    command->ClearSession();
     return ok;
 }
 

@@ -124,6 +124,14 @@ void AddSessionLine(THttpCommandStrings& lines, const TString& sessionId) {
 }
 
 void AssignLinesAsText(THttpCommandStrings& target, const THttpCommandStrings& source) {
+    // Lines without breaks are taken as they are, into the memory the target's lines have.
+    bool broken = false;
+    for (const TString& line : source.Lines())
+        for (const char16_t c : line) broken |= c == u'\r' || c == u'\n';
+    if (!broken) {
+        target.Assign(source.Lines());
+        return;
+    }
     TStringList lines;
     lines.reserve(source.Count());
     for (const TString& line : source.Lines()) {

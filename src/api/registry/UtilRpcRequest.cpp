@@ -225,14 +225,20 @@ bool ExecuteRpcCommand(THttpServerContext* context, const THttpCommandStrings* t
     command.reset();
     if (inputLines.Empty()) return false;
     command = CreateDataCommand(context, inputLines[0], THttpCommandEndpoint::ceRpc);
-    command->SetEndpoint(THttpCommandEndpoint::ceRpc);
-    AssignLinesAsText(command->Text(), textLines ? *textLines : inputLines);
-    command->SetRpcVersion(rpcVersion);
-    command->SetRpcId(rpcId);
-    ApplyCommandCategory(*command, category);
-    AssignLinesAsText(command->Input(), inputLines);
-    command->Execute();
+    ExecuteRpcCommandObject(*command, textLines, inputLines, rpcVersion, rpcId, category);
     return true;
+}
+
+void ExecuteRpcCommandObject(TDataCommand& command, const THttpCommandStrings* textLines,
+                             const THttpCommandStrings& inputLines, const TString& rpcVersion,
+                             const TJsonVariant& rpcId, THttpCommandCategory category) {
+    command.SetEndpoint(THttpCommandEndpoint::ceRpc);
+    AssignLinesAsText(command.Text(), textLines ? *textLines : inputLines);
+    command.SetRpcVersion(rpcVersion);
+    command.SetRpcId(rpcId);
+    ApplyCommandCategory(command, category);
+    AssignLinesAsText(command.Input(), inputLines);
+    command.Execute();
 }
 
 }  // namespace molvex

@@ -26,5 +26,9 @@ void LoadRpcRequest(THttpServerContext* context, const TString& sessionId, bool 
 bool ExecuteRpcCommand(THttpServerContext* context, const THttpCommandStrings* textLines,
                        const THttpCommandStrings& inputLines, const TString& rpcVersion, const TJsonVariant& rpcId,
                        THttpCommandCategory category, std::unique_ptr<TDataCommand>& command);
+// The same for a command made already, new or renewed, for the command of input line 0.
+void ExecuteRpcCommandObject(TDataCommand& command, const THttpCommandStrings* textLines,
+                             const THttpCommandStrings& inputLines, const TString& rpcVersion,
+                             const TJsonVariant& rpcId, THttpCommandCategory category);
 
 }  // namespace molvex

@@ -57,13 +57,14 @@ bool TCommand::Run(TDataCommand& command, const TReplace& replace, bool ignoreEr
         command.Output().Error(u"No commands.");
         return false;
     }
+    const TString uidLine = u"Uid=" + command.Uid();
     TStringList lines;
     THttpCommandStrings output;
     for (size_t i = 0; i < calls.size(); ++i) {
         CommandCallLines(calls[i].Text, lines);
         bool hasUid = false;
         for (const TString& line : lines) hasUid = hasUid || IsUidLine(line);
-        if (!hasUid) lines.push_back(u"Uid=" + command.Uid());
+        if (!hasUid) lines.push_back(uidLine);
         output.Clear();
         if (runner.RunStoredCall(command, lines, output) || ignoreErrors) continue;
         command.Output() = std::move(output);

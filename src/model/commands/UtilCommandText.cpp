@@ -47,7 +47,9 @@ void CommandSplitList(const TStringList& lines, TListCommandArray& calls) {
 
 void CommandSplitText(TStringView raw, TListCommandArray& calls) {
     calls.clear();
-    const TString expanded = CommandExpandMarkers(raw);
+    // A text without a marker is cut as it stands, not copied first.
+    TString expanded;
+    if (raw.find(u'<') != TStringView::npos) expanded = CommandExpandMarkers(raw);
 
     TListCommand block;
     bool blockEmpty = true;
@@ -58,7 +60,7 @@ void CommandSplitText(TStringView raw, TListCommandArray& calls) {
         }
         blockEmpty = true;
     };
-    const TStringView text(expanded);
+    const TStringView text = raw.find(u'<') != TStringView::npos ? TStringView(expanded) : raw;
     int32_t row = 0;
     size_t start = 0;
     while (start < text.size()) {
@@ -83,14 +85,21 @@ void CommandSplitText(TStringView raw, TListCommandArray& calls) {
 }
 
 void CommandCallLines(TStringView text, TStringList& lines) {
-    lines.clear();
+    // The lines of the last call hold their memory for the lines of this one.
+    size_t count = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of(u"\r\n", start);
         if (end == TStringView::npos) end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
+        const TStringView line = text.substr(start, end - start);
+        if (count < lines.size())
+            lines[count].assign(line);
+        else
+            lines.emplace_back(line);
+        ++count;
         start = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
     }
+    lines.resize(count);
 }
 
 }  // namespace molvex

@@ -343,6 +343,12 @@ TEST(DataCommand, ReadingAnUndeclaredNameStopsTheTestBuild) {
     EXPECT_TRUE(command.Declares(u"Count"));
     EXPECT_TRUE(command.Declares(u"dim"));
     EXPECT_FALSE(command.Declares(u"Nope"));
+    // A name is its ASCII letters and digits, upper-cased: no more, no less.
+    EXPECT_TRUE(command.Declares(u" di-men sion "));
+    EXPECT_TRUE(command.Declares(u"Dimension\u00e9"));
+    EXPECT_FALSE(command.Declares(u"Dimensionss"));
+    EXPECT_FALSE(command.Declares(u"Dimensio"));
+    EXPECT_FALSE(command.Declares(u""));
     // A command that declares nothing (the system's own) reads any name.
     EXPECT_TRUE(test::TTestDataCommand({u"Internal", u"Nope=1"}).Declares(u"Nope"));
 #if defined(__SANITIZE_ADDRESS__)
@@ -353,6 +359,67 @@ TEST(DataCommand, ReadingAnUndeclaredNameStopsTheTestBuild) {
 #else
     GTEST_SKIP() << "only the test build stops at an undeclared name";
 #endif
+}
+
+// A long name and the short name of another that differ by a letter read their own lines.
+TEST(DataCommand, NamesReadTheirOwnLines) {
+    TTestCommand command(nullptr, [](TTestCommand& t) { t.Output().Ok(); });
+    command.Input().Assign({u"x", u"Dims=many", u"Dim=one", u"Count=2"});
+    command.Execute();
+    ASSERT_EQ(command.Output()[0], u"OK");
+    EXPECT_EQ(command.Text(u"dimension"), u"one");
+    EXPECT_EQ(command.Text(u"DIM"), u"one");
+    EXPECT_EQ(command.Texts(u"dim ensions"), TStringList{u"many"});
+    EXPECT_EQ(command.Integer(u"count"), 2);
+    EXPECT_EQ(command.Text(u"Ratio"), u"");
+}
+
+// One object renewed between runs answers each run as a new object would: nothing that a run
+// checked, found, wrote, answered or was refused stays for the next.
+TEST(DataCommand, RenewedCommandAnswersAsANewOne) {
+    const TTestCommand::TRunner runner = [](TTestCommand& t) {
+        if (!t.Given(u"Dimension")) {
+            t.Output().Ok();
+            return;
+        }
+        t.WriteFieldsPart();
+        t.InitRecords();
+        t.WriteString(t.Text(u"Dimension"));
+        t.WriteInteger(t.Integer(u"Count"));
+        t.WriteRecords(1);
+        t.Statistic().Value(u"Records", int32_t{1});
+        t.Output().Ok();
+    };
+    const TStringList runs[] = {
+        {u"x", u"Dimension=a", u"Count=1", u"Password=secret"},
+        // Dimension may be given once: a run that kept the last one's would refuse it.
+        {u"x", u"dim=b"},
+        // No record: the last run's fields and records must not show.
+        {u"x", u"Ratio=2"},
+        {u"x", u"Count=many"},
+        {u"x", u"Dimension=c", u"Flag=yes"},
+        {u"x", u"Nope=1"},
+        {u"x", u"Dimension=d"},
+    };
+    for (const char* accept : {"application/json", "application/field-formatted+json"}) {
+        TFakeContext context;
+        context.Headers["accept"] = accept;
+        TTestCommand renewed(&context, runner);
+        bool first = true;
+        for (const TStringList& input : runs) {
+            TTestCommand fresh(&context, runner);
+            fresh.Input().Assign(input);
+            fresh.Execute();
+            if (!first) renewed.Renew();
+            first = false;
+            renewed.Input().Assign(input);
+            renewed.Execute();
+            const std::string label = accept + std::string(" ") + StrToUtf8(input.back());
+            EXPECT_EQ(MaskMilliseconds(renewed.JsonAnswer()), MaskMilliseconds(fresh.JsonAnswer())) << label;
+            EXPECT_EQ(renewed.Input().Lines(), fresh.Input().Lines()) << label;
+            EXPECT_EQ(renewed.ErrorCode(), fresh.ErrorCode()) << label;
+        }
+    }
 }
 
 TEST(DataCommand, NeededParametersKeepTheDefaultCode) {
