@@ -169,6 +169,16 @@ const std::vector<TSettingRow>& Rows() {
                              &S::SetDataServiceMaxAnonymousBody, 1048576));
         r.push_back(Number(section, u"DataServiceMaxNameLength", {}, &S::DataServiceMaxNameLength,
                            &S::SetDataServiceMaxNameLength, Fixed(1000)));
+        r.push_back(Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds,
+                           Fixed(3600)));
+        r.push_back(Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes,
+                           Fixed(1024)));
+        r.push_back({section,
+                     u"ScriptProgram",
+                     {},
+                     TValueKind::vkList,
+                     [](const S& s) { return s.ScriptPrograms(); },
+                     [](S& s, const TString& value) { s.AddScriptProgram(value); }});
         r.push_back(Boolean(section, u"WebService", {u"WebServer"}, &S::WebService, &S::SetWebService));
         r.push_back(Number(section, u"WebServicePort", {u"WebServerPort"}, &S::WebServicePort, &S::SetWebServicePort,
                            Fixed(80)));
@@ -296,7 +306,8 @@ bool ListRow(TStringView key, const TSettingRow*& row, TString& error) {
     if (!RowFor(key, row, error)) return false;
     if (row->Kind == TValueKind::vkList) return true;
     error = u"'" + TString(row->Key) +
-            u"' is no list; ADD and REMOVE take DatabaseDirectory, BuiltInIp, ProxyIp, Cors and AllowedClientIp.";
+            u"' is no list; ADD and REMOVE take DatabaseDirectory, ScriptProgram, BuiltInIp, ProxyIp, Cors and "
+              u"AllowedClientIp.";
     return false;
 }
 
@@ -378,6 +389,16 @@ bool TConfigEditor::Add(TStringView key, TStringView value, TString& error) {
                 return false;
             }
         FSettings.AddDirectory(directory);
+    } else if (IsKey(*row, u"ScriptProgram")) {
+        // Scripts start a program by its exact path, never through a search of PATH.
+        if (!text.starts_with(u'/')) {
+            error = u"Script program '" + text + u"' is no absolute path.";
+            return false;
+        }
+        if (!FSettings.AddScriptProgram(text)) {
+            error = u"Script program '" + text + u"' already in list.";
+            return false;
+        }
     } else if (IsKey(*row, u"BuiltInIp")) {
         if (!IsLocalIp(FSettings.SystemIps(), text)) {
             error = u"Server IP '" + text + u"' is not an address of this computer.";
@@ -421,6 +442,11 @@ bool TConfigEditor::Remove(TStringView key, TStringView value, TString& error) {
             return notListed(u"Database directory");
         FSettings.ClearDirectories();
         for (const TString& directory : directories) FSettings.AddDirectory(directory);
+    } else if (IsKey(*row, u"ScriptProgram")) {
+        TStringList programs = FSettings.ScriptPrograms();
+        if (!RemoveEntry(programs, text)) return notListed(u"Script program");
+        FSettings.ClearScriptPrograms();
+        for (const TString& program : programs) FSettings.AddScriptProgram(program);
     } else if (IsKey(*row, u"BuiltInIp")) {
         TStringList ips = FSettings.IndyIps();
         if (!RemoveEntry(ips, text)) return notListed(u"Server IP");

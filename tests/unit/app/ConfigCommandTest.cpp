@@ -221,8 +221,13 @@ TEST_F(ConfigCommandTest, ListsTakeEntriesWithTheChecksOfTheirDialogs) {
         {K::ekAdd, u"BuiltInIp", u"203.0.113.77", u"Server IP '203.0.113.77' is not an address of this computer."},
         {K::ekAdd, u"IndyIp", u"127.0.0.1", u""},
         {K::ekAdd, u"Parallel", u"True",
-         u"'Parallel' is no list; ADD and REMOVE take DatabaseDirectory, BuiltInIp, ProxyIp, Cors and "
-         u"AllowedClientIp."},
+         u"'Parallel' is no list; ADD and REMOVE take DatabaseDirectory, ScriptProgram, BuiltInIp, ProxyIp, Cors "
+         u"and AllowedClientIp."},
+        {K::ekAdd, u"ScriptProgram", u"bin/report", u"Script program 'bin/report' is no absolute path."},
+        {K::ekAdd, u"ScriptProgram", u"/usr/bin/report", u""},
+        {K::ekAdd, u"ScriptProgram", u"/usr/bin/report", u"Script program '/usr/bin/report' already in list."},
+        {K::ekRemove, u"ScriptProgram", u"/usr/bin/other", u"Script program '/usr/bin/other' not in list."},
+        {K::ekSet, u"ScriptMaxSeconds", u"0", u""},
         {K::ekSet, u"NoSuchKey", u"1", u"Unknown setting 'NoSuchKey'."},
         {K::ekSet, u"SysTechPasswordHash", u"abc",
          u"The password hashes are not set here; set the password with SETPASSWORD=SysTech."},
@@ -243,6 +248,8 @@ TEST_F(ConfigCommandTest, ListsTakeEntriesWithTheChecksOfTheirDialogs) {
     EXPECT_TRUE(settings.Cors().empty());
     EXPECT_EQ(settings.ProxyIps(), TStringList{u"10.2.2.2"});
     EXPECT_EQ(settings.IndyIps(), TStringList{u"127.0.0.1"});
+    EXPECT_EQ(settings.ScriptPrograms(), TStringList{u"/usr/bin/report"});
+    EXPECT_EQ(settings.ScriptMaxSeconds(), 1);  // corrected up to the least limit
     EXPECT_TRUE(settings.HasInitialPassword(true));
     EXPECT_TRUE(settings.IndyTlsKeyPassword().empty());
 }
