@@ -312,7 +312,9 @@ TEST_F(TableText, ImportLines) {
         const size_t sum = answer.find("|f.txt: DoubleSum=");
         if (sum != std::string::npos) answer = answer.substr(0, sum);
         EXPECT_EQ(answer, c.Answer) << c.File;
-        if (!serials) EXPECT_EQ(Records(*Sales), c.Records) << c.File;
+        if (!serials) {
+            EXPECT_EQ(Records(*Sales), c.Records) << c.File;
+        }
     }
     TTable* serials = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Serials"));
     EXPECT_EQ(Records(*serials), "000000001:2024-03=1|000000002:2024-03=2");

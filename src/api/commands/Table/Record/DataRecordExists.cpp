@@ -16,7 +16,6 @@ const TCommandDeclaration& RecordExistsDeclaration() {
         .Description = u"Checks if a table has a record.",
         .Parameters =
             [] {
-                using PP = THttpCommandParameterProperty;
                 std::vector<TParameterDeclaration> parameters{
                     RecordSwitchParameter(u"Adjust", u"True", kRecordParameterAdjust),
                     RecordSwitchParameter(u"CreateItems", u"False", kRecordParameterCreateItems),
