@@ -1,9 +1,11 @@
 #include "model/tables/TableTextImport.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <system_error>
 
 #include "command/DataCommand.h"
@@ -11,6 +13,7 @@
 #include "command/UtilCommandParse.h"
 #include "command/UtilImportExport.h"
 #include "foundation/TextReader.h"
+#include "foundation/UtilEncoding.h"
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -25,6 +28,7 @@
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableTextFormat.h"
+#include "model/tables/TableTextParts.h"
 #include "model/tables/query/RecordRequest.h"
 #include "security/User.h"
 #include "security/UtilFileArea.h"
@@ -368,8 +372,16 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
     }
     TString line;
     bool succeeded = true;
-    if (CanSettleApart()) {
-        succeeded = ImportBlocks(command, reader);
+    TTextFileParts parts;
+    if (CanSettleApart() && parts.Open(path, FCoding)) {
+        reader.Close();
+        bool readFailed = false;
+        succeeded = ImportParts(command, parts, readFailed);
+        if (readFailed) {
+            output.Error(u"Reading file.");
+            output.Value(u"File", name);
+            return false;
+        }
     } else {
         while (reader.ReadLine(line)) {
             ++FLineCount;
@@ -567,28 +579,43 @@ bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStri
     return false;
 }
 
-// ---- Blocks of lines settled on the shared pool ----
+// ---- Parts of the file settled on the shared pool ----
 
 namespace {
 
-// Below this many lines a block is read line by line: the pool would cost more than it saves.
-constexpr size_t kParallelLines = 4096;
-constexpr size_t kBlockLines = 65536;
-constexpr size_t kPartLines = 2048;
+// Parts written in one call of the ordered loop, and parts settled beyond them meanwhile so the
+// next call starts on settled parts. With CreateItems the items are looked up between the calls,
+// while nothing is written, so a whole round is read ahead.
+constexpr size_t kRoundParts = 32;
+constexpr size_t kAheadParts = 16;
+// The records of the lines this far ahead are announced to the storage.
+constexpr size_t kPrefetchLines = 8;
+// Lines split ahead of their lookups.
+constexpr size_t kLookAhead = 8;
+
+// What a worker made of a line.
+enum : uint8_t { kLineImport, kLineSettled, kLinePending };
 
 }  // namespace
 
-struct TTableTextImport::TBlock {
-    std::vector<TString> Lines = std::vector<TString>(kBlockLines);
-    size_t Count = 0;
-    // Per line whether it was settled apart, and then its items, Doubles and Strings.
+struct TTableTextImport::TPart {
+    // The part of the file held, once read.
+    size_t Number = SIZE_MAX;
+    bool Failed = false;
+    bool LookedUp = false;
+    std::string Bytes;
+    TString Text;
+    std::vector<TTextLine> Lines;
+    // Per line what the worker made of it; then its items (-1 for an item not found of a pending
+    // line), Doubles and Strings.
     std::vector<uint8_t> Settled;
     std::vector<int32_t> Items;
     std::vector<double> Doubles;
     std::vector<TString> Strings;
+    TEncodingConverterPtr Converter;
 };
 
-// What the workers read besides the block, looked up once on the calling thread.
+// What the workers read besides the part, looked up once on the calling thread.
 struct TTableTextImport::TSettleContext {
     int32_t MaxNameLength = 0;
     struct TPermission {
@@ -600,7 +627,7 @@ struct TTableTextImport::TSettleContext {
 };
 
 // Only lines whose record depends on nothing but their own text and the items standing when the
-// block is read: no serial numbers or ids, no contains or skip lists or texts, no replacements,
+// part is settled: no serial numbers or ids, no contains or skip lists or texts, no replacements,
 // no date formats or offsets.
 bool TTableTextImport::CanSettleApart() const {
     if (!FContains.empty() || !FSkip.empty() || FAdjust) return false;
@@ -618,21 +645,73 @@ bool TTableTextImport::CanSettleApart() const {
     return true;
 }
 
-void TTableTextImport::SettleLines(const TSettleContext& context, TBlock& block, size_t begin, size_t end) const {
+void TTableTextImport::SettleLines(const TSettleContext& context, TPart& part) const {
     const size_t levels = FLevels.size();
-    std::vector<TStringView> fields;
-    TStringList buffers;
+    const size_t count = part.Lines.size();
+    part.Settled.assign(count, kLineImport);
+    part.Items.resize(count * levels);
+    part.Doubles.resize(count * FDoubles.size());
+    part.Strings.resize(count * FStrings.size());
+    // Lines are split kLookAhead ahead of their settling, and the slots of their names in the
+    // lists' tables fetched then, their keys and items half way: the waits for distant memory of
+    // several lines overlap rather than stall each lookup in turn.
+    struct TAheadLine {
+        bool Blank = false;
+        std::vector<TStringView> Fields;
+        TStringList Buffers;
+        std::vector<uint64_t> Hashes;
+        std::vector<uint8_t> Hashed;
+    };
+    std::array<TAheadLine, 2 * kLookAhead> ring;
+    // Per level the table of names its lookups read; none for a column of fixed text or a list
+    // whose names live elsewhere. Lists with CreateItems grow between the rounds only.
+    std::vector<const TNameHashList<TIdentifier>*> tables(levels, nullptr);
+    for (size_t l = 0; l < levels; ++l) {
+        const TNameHashList<TIdentifier>& names = FLevels[l].Dimension->Items().NameHash();
+        if (FLevels[l].Source.Column != kColumnFixed && names.Count() > 0) tables[l] = &names;
+    }
+    const auto lineAt = [&](size_t index) {
+        return TStringView(part.Text).substr(part.Lines[index].Begin, part.Lines[index].Length);
+    };
+    const auto split = [&](size_t index) {
+        TAheadLine& ahead = ring[index % ring.size()];
+        const TStringView line = lineAt(index);
+        ahead.Blank = std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; });
+        if (ahead.Blank) return;
+        SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, ahead.Fields, ahead.Buffers);
+        ahead.Hashes.resize(levels);
+        ahead.Hashed.assign(levels, 0);
+        const TAheadLine* before = index > 0 ? &ring[(index - 1) % ring.size()] : nullptr;
+        for (size_t l = 0; l < levels; ++l) {
+            const TNameHashList<TIdentifier>* names = tables[l];
+            if (!names) continue;
+            const TStringView field = ahead.Fields[static_cast<size_t>(FLevels[l].Source.Column)];
+            // The line before's text is found without a lookup.
+            if (before && !before->Blank && before->Fields[static_cast<size_t>(FLevels[l].Source.Column)] == field)
+                continue;
+            ahead.Hashes[l] = StrUpperTrimHash(field);
+            ahead.Hashed[l] = 1;
+            names->Prefetch(ahead.Hashes[l]);
+        }
+    };
+    const auto touch = [&](size_t index) {
+        const TAheadLine& ahead = ring[index % ring.size()];
+        if (ahead.Blank) return;
+        for (size_t l = 0; l < levels; ++l)
+            if (ahead.Hashed[l]) tables[l]->PrefetchEntry(ahead.Hashes[l]);
+    };
     TString text;
     TString number;
     THttpCommandStrings scratch;
     // As ImportLine's: a column mostly repeats the text of the line before.
     std::vector<TString> lastText(levels);
     std::vector<int32_t> lastItem(levels, -1);
-    const auto settle = [&](size_t index) {
-        const TString& line = block.Lines[index];
-        if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; })) return false;
-        SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, fields, buffers);
-        int32_t* items = block.Items.data() + index * levels;
+    const auto settle = [&](size_t index) -> uint8_t {
+        const TAheadLine& ahead = ring[index % ring.size()];
+        if (ahead.Blank) return kLineImport;
+        const std::vector<TStringView>& fields = ahead.Fields;
+        int32_t* items = part.Items.data() + index * levels;
+        uint8_t result = kLineSettled;
         for (size_t l = 0; l < levels; ++l) {
             const TLevel& level = FLevels[l];
             const bool fixed = level.Source.Column == kColumnFixed;
@@ -645,62 +724,95 @@ void TTableTextImport::SettleLines(const TSettleContext& context, TBlock& block,
             if (text.empty()) text = FEmptyItem;
             if (CheckNameErrorEx(scratch, u"Item", text, true, true, context.MaxNameLength)) {
                 scratch.Clear();
-                return false;
+                return kLineImport;
             }
             const TItem* item = static_cast<const TItem*>(level.Dimension->Items().FindNameHashIdentifier(text));
-            if (!item) return false;
+            if (!item) {
+                // Read again at the line's turn, when a line before may have made it; the other
+                // items and the numbers stand.
+                items[l] = -1;
+                lastItem[l] = -1;
+                result = kLinePending;
+                continue;
+            }
             const TSettleContext::TPermission& permission = context.Permissions[l];
             if (!permission.All && !TItemList::CheckPermission(FUser, permission.User, permission.Role, item))
-                return false;
+                return kLineImport;
             items[l] = item->Number();
             if (!fixed) {
                 lastText[l].assign(field);
                 lastItem[l] = item->Number();
             }
         }
-        double* doubles = block.Doubles.data() + index * FDoubles.size();
+        double* doubles = part.Doubles.data() + index * FDoubles.size();
         for (size_t d = 0; d < FDoubles.size(); ++d) {
             const TColumn& column = FDoubles[d];
             const TStringView source =
                 column.Column == kColumnFixed ? TStringView(column.Fixed) : fields[static_cast<size_t>(column.Column)];
-            if (!ParseNumber(source, number, doubles[d])) return false;
+            if (!ParseNumber(source, number, doubles[d])) return kLineImport;
         }
-        TString* strings = block.Strings.data() + index * FStrings.size();
+        TString* strings = part.Strings.data() + index * FStrings.size();
         for (size_t s = 0; s < FStrings.size(); ++s) {
             const TColumn& column = FStrings[s];
             strings[s] = HtmlDecode(column.Column == kColumnFixed ? TStringView(column.Fixed)
                                                                   : fields[static_cast<size_t>(column.Column)]);
         }
-        return true;
+        return result;
     };
-    for (size_t index = begin; index < end; ++index) block.Settled[index] = settle(index) ? 1 : 0;
+    for (size_t index = 0; index < std::min(count, kLookAhead); ++index) split(index);
+    for (size_t index = 0; index < count; ++index) {
+        if (index + kLookAhead < count) split(index + kLookAhead);
+        if (index + kLookAhead / 2 < count) touch(index + kLookAhead / 2);
+        part.Settled[index] = settle(index);
+    }
 }
 
-bool TTableTextImport::ApplyLines(TDataCommand& command, TBlock& block, size_t begin, size_t end, bool& stop) {
+// The items the worker found stand; the others are read as ImportLine reads them, in level order,
+// so an item made, a refusal and its error are the same.
+bool TTableTextImport::ApplyPending(TDataCommand& command, TStringView line, const int32_t* items) {
+    SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, FFields, FBuffers);
+    for (size_t level = 0; level < FLevels.size(); ++level) {
+        if (items[level] >= 0) {
+            FSetItems[level] = items[level];
+            continue;
+        }
+        bool dropped = false;
+        if (!ReadItem(command, line, level, dropped)) return false;
+    }
+    return true;
+}
+
+bool TTableTextImport::ApplyLines(TDataCommand& command, TPart& part, bool& stop) {
     THttpCommandStrings& output = command.Output();
     TTableStorage& storage = FTable.Storage();
     const size_t levels = FLevels.size();
-    for (size_t index = begin; index < end; ++index) {
+    const size_t count = part.Lines.size();
+    for (size_t index = 0; index < count; ++index) {
         ++FLineCount;
         if (FLineCount <= FHeaders) continue;
         if (FMaxRecords > 0 && FLineCount > FHeaders + FMaxRecords) {
             stop = true;
             return true;
         }
-        if (!block.Settled[index]) {
-            if (ImportLine(command, block.Lines[index])) continue;
+        const TStringView line = TStringView(part.Text).substr(part.Lines[index].Begin, part.Lines[index].Length);
+        const int32_t* items = part.Items.data() + index * levels;
+        const uint8_t settled = part.Settled[index];
+        if (index + kPrefetchLines < count && part.Settled[index + kPrefetchLines] == kLineSettled)
+            storage.Prefetch(std::span<const int32_t>(items + kPrefetchLines * levels, levels));
+        if (settled == kLineImport || (settled == kLinePending && !ApplyPending(command, line, items))) {
+            if (settled == kLineImport && ImportLine(command, line)) continue;
             ++FErrors;
             if (!FIgnoreErrors) return false;
             output.Clear();
             continue;
         }
-        std::copy_n(block.Items.data() + index * levels, levels, FSetItems.begin());
-        const double* doubles = block.Doubles.data() + index * FDoubles.size();
+        if (settled == kLineSettled) std::copy_n(items, levels, FSetItems.begin());
+        const double* doubles = part.Doubles.data() + index * FDoubles.size();
         for (size_t d = 0; d < FDoubles.size(); ++d) {
             FSetDoubles[d].Value = doubles[d];
             FDoubleSum += doubles[d];
         }
-        TString* strings = block.Strings.data() + index * FStrings.size();
+        TString* strings = part.Strings.data() + index * FStrings.size();
         for (size_t s = 0; s < FStrings.size(); ++s) FSetStrings[s].Value = std::move(strings[s]);
         bool isNew = false;
         storage.SetTableRecordCache(FSetItems, FSetDoubles, FSetStrings, FRecordCache, FAdd, isNew);
@@ -710,7 +822,7 @@ bool TTableTextImport::ApplyLines(TDataCommand& command, TBlock& block, size_t b
     return true;
 }
 
-bool TTableTextImport::ImportBlocks(TDataCommand& command, TTextReader& reader) {
+bool TTableTextImport::ImportParts(TDataCommand& command, const TTextFileParts& file, bool& readFailed) {
     TSettleContext context;
     context.MaxNameLength = MaxNameLength();
     for (const TLevel& level : FLevels) {
@@ -720,61 +832,63 @@ bool TTableTextImport::ImportBlocks(TDataCommand& command, TTextReader& reader) 
         level.Dimension->Items().FindPermission(FUser, permission.User, permission.Role);
         permission.All = !permission.User && !permission.Role;
     }
-    // The line-by-line import reads one line past MaxRecords, and no further.
-    const int64_t readable = FMaxRecords > 0 ? FHeaders + FMaxRecords + 1 : INT64_MAX;
-    int64_t read = 0;
-    const auto fill = [&](TBlock& block, size_t lines) {
-        const size_t until = std::min(kBlockLines, block.Count + lines);
-        while (block.Count < until && read < readable && reader.ReadLine(block.Lines[block.Count])) {
-            ++block.Count;
-            ++read;
-        }
+    const size_t count = file.Count();
+    const size_t ahead = FCreateItems ? kRoundParts : kAheadParts;
+    // A part lives in its slot from its reading until its round is written; the parts of a round
+    // and those read ahead of it never share a slot.
+    std::vector<TPart> slots(std::min(count, kRoundParts + ahead));
+    const auto slotOf = [&](size_t part) -> TPart& { return slots[part % slots.size()]; };
+    const auto prepare = [&](size_t number) {
+        TPart& part = slotOf(number);
+        if (part.Number == number) return;
+        part.Number = number;
+        part.LookedUp = false;
+        part.Text.clear();
+        part.Lines.clear();
+        size_t begin = 0, end = 0;
+        part.Failed = !file.Read(number, part.Bytes, begin, end);
+        if (part.Failed) return;
+        if (!part.Converter) part.Converter = NewEncodingConverter(file.Encoding());
+        DecodeAppend(*part.Converter, std::string_view(part.Bytes).substr(begin, end - begin), true, part.Text);
+        SplitTextLines(part.Text, part.Lines);
     };
-    const auto prepare = [&](TBlock& block) {
-        block.Settled.assign(block.Count, 0);
-        block.Items.resize(block.Count * FLevels.size());
-        block.Doubles.resize(block.Count * FDoubles.size());
-        block.Strings.resize(block.Count * FStrings.size());
+    const auto lookUp = [&](size_t number) {
+        prepare(number);
+        TPart& part = slotOf(number);
+        if (part.LookedUp || part.Failed) return;
+        SettleLines(context, part);
+        part.LookedUp = true;
     };
-    const auto parts = [](const TBlock& block) { return (block.Count + kPartLines - 1) / kPartLines; };
-    const auto settlePart = [&](TBlock& block, size_t part) {
-        SettleLines(context, block, part * kPartLines, std::min(block.Count, (part + 1) * kPartLines));
-    };
-    TBlock blocks[2];
-    TBlock* current = &blocks[0];
-    TBlock* next = &blocks[1];
-    fill(*current, kBlockLines);
-    while (current->Count > 0) {
-        prepare(*current);
-        next->Count = 0;
+    for (size_t first = 0; first < count; first += kRoundParts) {
+        const size_t used = std::min(kRoundParts, count - first);
+        const size_t made = std::min(kRoundParts + ahead, count - first);
+        // New items change the lists the workers read: the round's items are looked up while
+        // nothing is written, and the next round is only read and decoded meanwhile.
+        if (FCreateItems) ForEachPart(used, [&](size_t part) { lookUp(first + part); });
         bool stop = false;
-        bool applied = true;
-        if (current->Count < kParallelLines) {
-            applied = ApplyLines(command, *current, 0, current->Count, stop);
-        } else if (FCreateItems) {
-            // New items change the lists the workers read: the block is settled first, then written.
-            ForEachPart(parts(*current), [&](size_t part) { settlePart(*current, part); });
-            applied = ApplyLines(command, *current, 0, current->Count, stop);
-        } else {
-            // The lists stay as they are: parts are settled on the pool while the ones before are
-            // written, and the next block is read meanwhile.
-            applied = ForEachPartInOrder(
-                parts(*current), [&](size_t part) { settlePart(*current, part); },
-                [&](size_t part) {
-                    const size_t begin = part * kPartLines;
-                    if (!ApplyLines(command, *current, begin, std::min(current->Count, begin + kPartLines), stop))
-                        return false;
-                    if (stop) return false;
-                    fill(*next, kPartLines * 2);
-                    return true;
-                });
-            applied = applied || stop;
-        }
-        if (!applied) return false;
+        bool failed = false;
+        ForEachPartInOrder(
+            made,
+            [&](size_t part) {
+                if (FCreateItems)
+                    prepare(first + part);
+                else
+                    lookUp(first + part);
+            },
+            [&](size_t part) {
+                if (part >= used) return true;
+                TPart& slot = slotOf(first + part);
+                if (slot.Failed) {
+                    readFailed = true;
+                    return false;
+                }
+                failed = !ApplyLines(command, slot, stop);
+                return !failed && !stop;
+            });
+        if (readFailed || failed) return false;
         if (stop) break;
-        fill(*next, kBlockLines);
-        std::swap(current, next);
     }
     return true;
 }
+
 }  // namespace molvex

@@ -19,7 +19,7 @@ class TDimension;
 class TItem;
 class TRecordRequest;
 class TTable;
-class TTextReader;
+class TTextFileParts;
 class THttpCommandStrings;
 
 // "Import Table": reads delimited text files of the database's file area into a table's records,
@@ -75,16 +75,19 @@ private:
     bool ParseNumber(TStringView text, TString& number, double& value) const;
     bool LineFailed(THttpCommandStrings& output, TStringView line);
 
-    // Large files: blocks of lines are read, their items looked up and their numbers read on the
-    // shared pool, and the records written in line order. A line settled apart is written as it
-    // is; every other line (an item not found, a bad number, a refusal) goes to ImportLine at its
-    // turn, so answers and errors stay those of the line-by-line import.
-    struct TBlock;
+    // Large files: parts of the file are read, decoded and split into lines, their items looked up
+    // and their numbers read on the shared pool, and the records written in line order on the
+    // calling thread while the next parts are settled. A line settled apart is written as it is;
+    // a line whose only want is an item not found has its other items kept and that item read at
+    // its turn; every other line (a bad number, a refusal) goes to ImportLine at its turn, so
+    // answers and errors stay those of the line-by-line import.
+    struct TPart;
     struct TSettleContext;
     bool CanSettleApart() const;
-    bool ImportBlocks(TDataCommand& command, TTextReader& reader);
-    void SettleLines(const TSettleContext& context, TBlock& block, size_t begin, size_t end) const;
-    bool ApplyLines(TDataCommand& command, TBlock& block, size_t begin, size_t end, bool& stop);
+    bool ImportParts(TDataCommand& command, const TTextFileParts& file, bool& readFailed);
+    void SettleLines(const TSettleContext& context, TPart& part) const;
+    bool ApplyLines(TDataCommand& command, TPart& part, bool& stop);
+    bool ApplyPending(TDataCommand& command, TStringView line, const int32_t* items);
 
     TTable& FTable;
     TString FFile;

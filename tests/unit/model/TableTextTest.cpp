@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,10 @@
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableTextFormat.h"
+#include "model/tables/TableTextParts.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilEncoding.h"
+#include "foundation/UtilString.h"
 #include "support/ModelDatabase.h"
 #include "support/StorageRecords.h"
 #include "unit/model/TreeTestSupport.h"
@@ -496,6 +501,78 @@ TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
               "Error: No write permission to create item.|File=f.txt|Dimension=Region|Item=Nord|Line=1||"
               "Nord->2024-03->1");
     EXPECT_EQ(Region.Items().FindItem(u"Nord"), nullptr);
+}
+
+// The parts of a file hold its lines as TTextReader reads them wherever the cuts fall: inside a
+// CR LF, right after a lone CR, right after a LF, inside a line of several parts; with a BOM or
+// without one, in each coding that is cut.
+TEST(TableTextParts, PartsHoldTheLinesOfTheReader) {
+    const auto text = [](size_t unitsPerPart) {
+        TString text;
+        const auto fillTo = [&](size_t size) {
+            while (text.size() < size) text.push_back(text.size() % 23 == 22 ? u'\n' : u'a' + text.size() % 26);
+        };
+        fillTo(unitsPerPart - 1);
+        text += u"\r\n";
+        fillTo(2 * unitsPerPart - 1);
+        text += u"\rx";
+        fillTo(3 * unitsPerPart - 1);
+        text += u"\n";
+        text += TString(5 * unitsPerPart / 2, u'L');
+        text += u"\r\n\n\r\r";
+        std::mt19937 random(11);
+        const TStringView breaks[] = {u"\n", u"\r\n", u"\r"};
+        for (int line = 0; line < 20000; ++line) {
+            text += line % 7 == 0 ? u"é€ü" : u"item";
+            text += IntToStr(static_cast<int32_t>(random() % 100000));
+            text += breaks[random() % 3];
+        }
+        text += u"last line";
+        return text;
+    };
+    const struct {
+        TTextEncoding Encoding;
+        bool Bom;
+        std::optional<TTextEncoding> Given;
+    } cases[] = {
+        {TTextEncoding::teAnsi, false, std::nullopt},
+        {TTextEncoding::teUtf8, true, std::nullopt},
+        {TTextEncoding::teUtf8, false, TTextEncoding::teUtf8},
+        {TTextEncoding::teUtf16LE, true, std::nullopt},
+        {TTextEncoding::teUtf16BE, true, std::nullopt},
+        {TTextEncoding::teUtf16LE, false, TTextEncoding::teUtf16LE},
+    };
+    const fs::path path = fs::temp_directory_path() / "molvex-table-text-parts.txt";
+    for (const auto& c : cases) {
+        const bool wide = c.Encoding == TTextEncoding::teUtf16LE || c.Encoding == TTextEncoding::teUtf16BE;
+        const std::string bytes = EncodeText(text(TTextFileParts::kBytes / (wide ? 2 : 1)), c.Encoding, c.Bom);
+        std::ofstream(path, std::ios::binary) << bytes;
+        TStringList expected;
+        TTextReader reader;
+        ASSERT_TRUE(reader.Open(TString(path.u16string()), c.Given));
+        for (TString line; reader.ReadLine(line);) expected.push_back(line);
+        TTextFileParts parts;
+        ASSERT_TRUE(parts.Open(TString(path.u16string()), c.Given));
+        EXPECT_EQ(parts.Encoding(), reader.Encoding());
+        EXPECT_GT(parts.Count(), 5u);
+        TStringList lines;
+        std::string part;
+        std::vector<TTextLine> spans;
+        for (size_t p = 0; p < parts.Count(); ++p) {
+            size_t begin = 0, end = 0;
+            ASSERT_TRUE(parts.Read(p, part, begin, end));
+            const TString decoded = DecodeText(std::string_view(part).substr(begin, end - begin), parts.Encoding());
+            SplitTextLines(decoded, spans);
+            for (const TTextLine& span : spans) lines.emplace_back(decoded.substr(span.Begin, span.Length));
+        }
+        EXPECT_EQ(lines.size(), expected.size()) << static_cast<int>(c.Encoding);
+        EXPECT_TRUE(lines == expected) << static_cast<int>(c.Encoding);
+    }
+    fs::remove(path);
+    TTextFileParts utf7;
+    std::ofstream(path, std::ios::binary) << "a\n";
+    EXPECT_FALSE(utf7.Open(TString(path.u16string()), TTextEncoding::teUtf7));
+    fs::remove(path);
 }
 
 TEST(TableTextFormat, NumbersAndDates) {
