@@ -5,11 +5,7 @@
 #include "api/scripts/Scripter.h"
 #include "command/DataCommand.h"
 #include "foundation/Clock.h"
-
-#if __has_include("model/scripts/RunScripterList.h")
 #include "model/scripts/RunScripterList.h"
-#define MOLVEX_RUN_SCRIPTER_LIST 1
-#endif
 
 namespace molvex {
 
@@ -37,18 +33,12 @@ void TScripterRunner::RunScripter(TDataCommand& command, const TScriptRunSource&
 
 void TScripterRunner::RunScript(TDataCommand& command, const TScriptRunSource& source, const TString& customId,
                                 const TScriptInput& input, TRunScripterList& registry) {
-#ifdef MOLVEX_RUN_SCRIPTER_LIST
     RunScripter(command, source, customId, input, [&registry](TScriptRun& run, bool registered) {
         if (registered)
             registry.InsertScripter(run);
         else
             registry.DeleteScripter(run);
     });
-#else
-    // Until the database keeps its registry of running scripts, runs are not listed.
-    (void)registry;
-    RunScripter(command, source, customId, input, [](TScriptRun&, bool) {});
-#endif
 }
 
 }  // namespace molvex

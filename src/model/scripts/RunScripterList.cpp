@@ -18,27 +18,6 @@ TString RunKey(TStringView runId) { return StrUpper(StrTrim(runId)); }
 // Run ids are upper-case hexadecimal already; the key makes the order ignore case all the same.
 bool RunBefore(const TScriptRun* run, const TString& key) { return RunKey(run->RunId()) < key; }
 
-// Holds the list's lock for one scope, when the lock lets it.
-class TListLock {
-public:
-    TListLock(TLock& lock, bool write) : FLock(lock), FWrite(write), FTaken(write ? lock.BeginWrite() : lock.BeginRead()) {}
-    ~TListLock() {
-        if (!FTaken) return;
-        if (FWrite)
-            FLock.EndWrite();
-        else
-            FLock.EndRead();
-    }
-    TListLock(const TListLock&) = delete;
-    TListLock& operator=(const TListLock&) = delete;
-    bool Taken() const { return FTaken; }
-
-private:
-    TLock& FLock;
-    bool FWrite;
-    bool FTaken;
-};
-
 }  // namespace
 
 TString ScriptStartedText(double started) {
@@ -57,8 +36,7 @@ bool ScriptRunCheckFind(const TScriptRun& run, const TFind& find) {
 void TRunScripterList::InsertScripter(TScriptRun& run) {
     const TString key = RunKey(run.RunId());
     if (key.empty()) return;
-    TListLock lock(FLock, true);
-    if (!lock.Taken()) return;
+    std::unique_lock lock(FLock);
     try {
         const auto at = std::lower_bound(FList.begin(), FList.end(), key, RunBefore);
         if (at != FList.end() && RunKey((*at)->RunId()) == key) return;
@@ -74,8 +52,7 @@ void TRunScripterList::InsertScripter(TScriptRun& run) {
 void TRunScripterList::DeleteScripter(TScriptRun& run) {
     const TString key = RunKey(run.RunId());
     if (key.empty()) return;
-    TListLock lock(FLock, true);
-    if (!lock.Taken()) return;
+    std::unique_lock lock(FLock);
     const auto at = std::lower_bound(FList.begin(), FList.end(), key, RunBefore);
     if (at != FList.end() && *at == &run) FList.erase(at);
     const auto found = FNameHash.find(key);
@@ -87,8 +64,7 @@ void TRunScripterList::Stop(std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
     while (Count() > 0) {
         {
-            TListLock lock(FLock, true);
-            if (!lock.Taken()) return;
+            std::unique_lock lock(FLock);
             // A run that registered but has not begun to execute is not running yet: the next
             // sweep halts it.
             for (TScriptRun* run : FList)
@@ -97,16 +73,14 @@ void TRunScripterList::Stop(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (std::chrono::steady_clock::now() - start > limit) break;
     }
-    TListLock lock(FLock, true);
-    if (!lock.Taken()) return;
+    std::unique_lock lock(FLock);
     FList.clear();
     FNameHash.clear();
     FCount.store(0, std::memory_order_release);
 }
 
 void TRunScripterList::StopRunningScript(TDataCommand& command) {
-    TListLock lock(FLock, false);
-    if (!lock.Taken()) return;
+    std::shared_lock lock(FLock);
     command.Guarded(u"8248794C-ACAB-48DB-8341-4467F00E9BE4", [&] {
         const TString value = command.Text(u"RunID");
         const auto found = FNameHash.find(RunKey(value));
@@ -121,8 +95,7 @@ void TRunScripterList::StopRunningScript(TDataCommand& command) {
 }
 
 void TRunScripterList::ShowRunningScripts(TDataCommand& command) {
-    TListLock lock(FLock, false);
-    if (!lock.Taken()) return;
+    std::shared_lock lock(FLock);
     command.Guarded(u"A1EF99C1-1A52-4FF4-85BF-A9C554FCCCD1", [&] {
         TFind find;
         find.SetFind(command.Text(u"Find"));

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/Lock.h"
 #include "foundation/TypeString.h"
 #include "model/scripts/ScriptRunner.h"
 
@@ -16,19 +16,20 @@ class TFind;
 
 // The runs of one database's scripts while they execute: listed, found by run id and halted, and
 // all halted at the server's stop. It refers to the runs and never owns them: a run registers as
-// it starts and unregisters before it is freed, both under the write lock, and whatever touches a
-// run here holds the lock for at least reading, so no run is freed under it.
+// it starts and unregisters before it is freed, both under the exclusive lock, and whatever touches
+// a run here holds the lock at least shared, so no run is freed under it. The lock is a plain
+// reader-writer mutex: every run takes it twice for a moment, and the database lock's bookkeeping
+// made runs of many clients queue for it.
 class TRunScripterList {
 public:
     TRunScripterList() = default;
     TRunScripterList(const TRunScripterList&) = delete;
     TRunScripterList& operator=(const TRunScripterList&) = delete;
 
-    TLock& Lock() { return FLock; }
     // Read without the lock: a snapshot for the stop's wait.
     size_t Count() const { return FCount.load(std::memory_order_acquire); }
 
-    // Nothing for an empty run id, a run id registered already, or a refusing lock.
+    // Nothing for an empty run id or a run id registered already.
     void InsertScripter(TScriptRun& run);
     void DeleteScripter(TScriptRun& run);
 
@@ -43,7 +44,7 @@ public:
     void ShowRunningScripts(TDataCommand& command);
 
 private:
-    TLock FLock;
+    std::shared_mutex FLock;
     // Sorted by run id, ignoring case.
     std::vector<TScriptRun*> FList;
     // Run id trimmed and upper-cased to run.
