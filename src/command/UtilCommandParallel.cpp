@@ -1,6 +1,8 @@
 #include "command/UtilCommandParallel.h"
 
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "command/DataCommand.h"
 #include "foundation/UtilParallel.h"
@@ -20,6 +22,29 @@ bool ForEachIndex(TDataCommand& command, size_t count, bool parallel,
         report = std::move(reporter.Output());
         return false;
     });
+}
+
+bool ForEachIndexReported(THttpCommandStrings& output, size_t count, bool parallel,
+                          const std::function<bool(size_t index, THttpCommandStrings& report)>& work) {
+    std::vector<THttpCommandStrings> reports(count);
+    THttpCommandStrings ignored;
+    const bool done = ForEachIndex(ignored, count, parallel,
+                                   [&](size_t index, THttpCommandStrings&) { return work(index, reports[index]); });
+    if (done) return true;
+    constexpr std::u16string_view kError = u"Error: ";
+    bool first = true;
+    for (const THttpCommandStrings& report : reports) {
+        for (size_t line = 0; line < report.Count(); ++line) {
+            const TString& text = report[line];
+            if (TStringView(text).starts_with(kError))
+                first ? output.Error(TStringView(text).substr(kError.size()))
+                      : output.AddError(TStringView(text).substr(kError.size()));
+            else
+                output.Add(text);
+            first = false;
+        }
+    }
+    return false;
 }
 
 }  // namespace molvex

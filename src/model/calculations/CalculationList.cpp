@@ -4,6 +4,7 @@
 
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
+#include "command/UtilCommandParallel.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
@@ -275,49 +276,22 @@ void TCalculationList::DeleteRole(const TRoleArray& roles) {
 
 // ---- Files ---------------------------------------------------------------------------------
 
-namespace {
-
-// Each calculation reports into its own lines; the failing ones reach the output in list order,
-// each block whole, whichever task failed first.
-bool EachCalculation(THttpCommandStrings& output, size_t count,
-                     const std::function<bool(size_t, THttpCommandStrings&)>& work) {
-    std::vector<THttpCommandStrings> reports(count);
-    THttpCommandStrings ignored;
-    const bool done = ForEachIndex(ignored, count, CommandHost().Parallel(),
-                                   [&](size_t index, THttpCommandStrings&) { return work(index, reports[index]); });
-    if (done) return true;
-    bool first = true;
-    for (const THttpCommandStrings& report : reports) {
-        for (size_t line = 0; line < report.Count(); ++line) {
-            const TString& text = report[line];
-            if (first && line == 0 && TStringView(text).starts_with(u"Error: "))
-                output.Error(TStringView(text).substr(7));
-            else
-                output.Add(text);
-        }
-        if (report.Count() != 0) first = false;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool TCalculationList::LoadFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Calculations";
     if (!LoadListFile(output, ListFileName(folder, u"tdat"), u"Calculations",
                       [&] { return std::make_unique<TCalculation>(FDatabase, FTables); }))
         return false;
-    return EachCalculation(output, Count(), [&](size_t index, THttpCommandStrings& report) {
-        return Calculation(index).LoadFile(report);
-    });
+    return ForEachIndexReported(
+        output, Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return Calculation(index).LoadFile(report); });
 }
 
 bool TCalculationList::SaveFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Calculations";
     if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Calculations")) return false;
-    return EachCalculation(output, Count(), [&](size_t index, THttpCommandStrings& report) {
-        return Calculation(index).SaveFile(report);
-    });
+    return ForEachIndexReported(
+        output, Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return Calculation(index).SaveFile(report); });
 }
 
 }  // namespace molvex

@@ -8,6 +8,7 @@
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
+#include "command/UtilCommandParallel.h"
 #include "foundation/Lock.h"
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
@@ -75,8 +76,7 @@ struct TScriptInputNames {
 
 }  // namespace
 
-bool ParseScriptFields(TDataCommand& command, TScriptLanguage& language, TStringList& doubles,
-                       TStringList& strings) {
+bool ParseScriptFields(TDataCommand& command, TScriptLanguage& language, TStringList& doubles, TStringList& strings) {
     static constexpr std::array<TStringView, 3> kNames = {u"Language", u"Double", u"String"};
     THttpCommandStrings& output = command.Output();
     TStringList readDoubles;
@@ -385,49 +385,22 @@ void TScriptList::DeleteRole(const TRoleArray& roles) {
 
 // ---- Files ---------------------------------------------------------------------------------
 
-namespace {
-
-// Each script reports into its own lines; the failing ones reach the output in list order, each
-// block whole, whichever task failed first. The output's first error line stays its error.
-bool EachScript(THttpCommandStrings& output, size_t count,
-                const std::function<bool(size_t, THttpCommandStrings&)>& work) {
-    std::vector<THttpCommandStrings> reports(count);
-    THttpCommandStrings ignored;
-    const bool done = ForEachIndex(ignored, count, CommandHost().Parallel(),
-                                   [&](size_t index, THttpCommandStrings&) { return work(index, reports[index]); });
-    if (done) return true;
-    constexpr std::u16string_view kError = u"Error: ";
-    bool first = true;
-    for (const THttpCommandStrings& report : reports) {
-        for (size_t line = 0; line < report.Count(); ++line) {
-            const TString& text = report[line];
-            if (TStringView(text).starts_with(kError))
-                first ? output.Error(TStringView(text).substr(kError.size()))
-                      : output.AddError(TStringView(text).substr(kError.size()));
-            else
-                output.Add(text);
-            first = false;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 bool TScriptList::LoadFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Scripts";
     if (!LoadListFile(output, ListFileName(folder, u"tdat"), u"Scripts",
                       [&] { return std::make_unique<TScript>(FDatabase); }))
         return false;
-    return EachScript(output, Count(),
-                      [&](size_t index, THttpCommandStrings& report) { return Script(index).LoadFile(report); });
+    return ForEachIndexReported(
+        output, Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return Script(index).LoadFile(report); });
 }
 
 bool TScriptList::SaveFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Scripts";
     if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Scripts")) return false;
-    return EachScript(output, Count(),
-                      [&](size_t index, THttpCommandStrings& report) { return Script(index).SaveFile(report); });
+    return ForEachIndexReported(
+        output, Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return Script(index).SaveFile(report); });
 }
 
 }  // namespace molvex

@@ -6,6 +6,7 @@
 
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
+#include "command/UtilCommandParallel.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
@@ -199,49 +200,22 @@ void TTextList::DeleteRole(const TRoleArray& roles) {
 
 // ---- Files ---------------------------------------------------------------------------------
 
-namespace {
-
-// Each text reports into its own lines; the failing ones reach the output in list order, each
-// block whole, whichever task failed first. The output's first error line stays its error.
-bool EachText(THttpCommandStrings& output, size_t count,
-              const std::function<bool(size_t, THttpCommandStrings&)>& work) {
-    std::vector<THttpCommandStrings> reports(count);
-    THttpCommandStrings ignored;
-    const bool done = ForEachIndex(ignored, count, CommandHost().Parallel(),
-                                   [&](size_t index, THttpCommandStrings&) { return work(index, reports[index]); });
-    if (done) return true;
-    constexpr std::u16string_view kError = u"Error: ";
-    bool first = true;
-    for (const THttpCommandStrings& report : reports) {
-        for (size_t line = 0; line < report.Count(); ++line) {
-            const TString& text = report[line];
-            if (TStringView(text).starts_with(kError))
-                first ? output.Error(TStringView(text).substr(kError.size()))
-                      : output.AddError(TStringView(text).substr(kError.size()));
-            else
-                output.Add(text);
-            first = false;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 bool TTextList::LoadFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Texts";
     if (!LoadListFile(output, ListFileName(folder, u"tdat"), u"Texts",
                       [&] { return std::make_unique<TText>(FDatabase); }))
         return false;
-    return EachText(output, Count(),
-                    [&](size_t index, THttpCommandStrings& report) { return Text(index).LoadFile(report); });
+    return ForEachIndexReported(
+        output, Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return Text(index).LoadFile(report); });
 }
 
 bool TTextList::SaveFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Texts";
     if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Texts")) return false;
-    return EachText(output, Count(),
-                    [&](size_t index, THttpCommandStrings& report) { return Text(index).SaveFile(report); });
+    return ForEachIndexReported(
+        output, Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return Text(index).SaveFile(report); });
 }
 
 }  // namespace molvex
