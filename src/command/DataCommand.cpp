@@ -116,7 +116,7 @@ void TDataCommand::Renew() {
     FParameterLinesNoted = false;
     FNotedLines = 0;
     FNamedLines.clear();
-    FMaxAnswerBytes = -1;
+    // The answer limit once read stays: the calls of one replay share their run's.
     FAnswerTooLarge = false;
     FAnswerTooLargeBytes = 0;
     FFieldBytes = 0;
@@ -217,6 +217,14 @@ constexpr bool kStopAtUndeclared = false;
 }  // namespace
 
 int TDataCommand::MatchParameter(TStringView key) const {
+    // The checked lines' keys are in their form already (NormaliseNames), and the list finds a key
+    // by its hash; the walk below decides whatever that does not settle. No two declarations of a
+    // command share a name or short name, so the first match is the only one.
+    if (const int found = FParameters.IndexOfName(key); found >= 0) {
+        const THttpCommandParameter& candidate = FParameters[static_cast<size_t>(found)];
+        if (StrSame(candidate.Name(), key) || (!candidate.ShortName().empty() && StrSame(candidate.ShortName(), key)))
+            return found;
+    }
     for (size_t p = 0; p < FParameters.Count(); ++p) {
         const THttpCommandParameter& candidate = FParameters[p];
         if (StrSame(candidate.Name(), key) || (!candidate.ShortName().empty() && StrSame(candidate.ShortName(), key)))
@@ -297,26 +305,51 @@ TStringList TDataCommand::Texts(TStringView name) const {
     return values;
 }
 
-std::vector<TDataCommand::TParameterLine> TDataCommand::ParameterLines(std::span<const TStringView> names) const {
-    // Each name's lines ascend: merged in turn into the lines of the names before, a name without
-    // lines costs nothing, and a million RECORD lines are merged with the few others once.
+std::span<const uint32_t> TDataCommand::LinesAt(size_t parameter) const {
+    NoteParameterLines();
+    if (parameter >= FParameterLines.size()) return {};
+    return FParameterLines[parameter];
+}
+
+namespace {
+
+// The lines of several parameters in the order of the request. Each parameter's lines ascend:
+// merged in turn into the lines of those before, a parameter without lines costs nothing, and a
+// million RECORD lines are merged with the few others once.
+template <typename LinesOf>
+std::vector<TDataCommand::TParameterLine> MergeParameterLines(const THttpCommandStrings& input, size_t count,
+                                                              LinesOf linesOf) {
     std::vector<std::pair<uint32_t, size_t>> lines;
-    for (size_t name = 0; name < names.size(); ++name) {
+    for (size_t name = 0; name < count; ++name) {
         std::vector<uint32_t> scratch;
-        const std::span<const uint32_t> own = LinesOf(names[name], scratch);
+        const std::span<const uint32_t> own = linesOf(name, scratch);
         if (own.empty()) continue;
         const auto before = static_cast<std::ptrdiff_t>(lines.size());
         for (const uint32_t line : own) lines.emplace_back(line, name);
         if (before > 0) std::inplace_merge(lines.begin(), lines.begin() + before, lines.end());
     }
-    std::vector<TParameterLine> ordered;
+    std::vector<TDataCommand::TParameterLine> ordered;
     ordered.reserve(lines.size());
     for (const auto& [line, name] : lines) {
-        const TStringView text = FInput[line];
+        const TStringView text = input[line];
         const size_t eq = text.find(u'=');
         ordered.push_back({name, eq == TStringView::npos ? TStringView() : text.substr(eq + 1)});
     }
     return ordered;
+}
+
+}  // namespace
+
+std::vector<TDataCommand::TParameterLine> TDataCommand::ParameterLines(std::span<const TStringView> names) const {
+    return MergeParameterLines(FInput, names.size(), [&](size_t name, std::vector<uint32_t>& scratch) {
+        return LinesOf(names[name], scratch);
+    });
+}
+
+std::vector<TDataCommand::TParameterLine> TDataCommand::ParameterLinesAt(std::span<const int> parameters) const {
+    return MergeParameterLines(FInput, parameters.size(), [&](size_t name, std::vector<uint32_t>&) {
+        return parameters[name] < 0 ? std::span<const uint32_t>() : LinesAt(static_cast<size_t>(parameters[name]));
+    });
 }
 
 bool TDataCommand::Bool(TStringView name) const {
@@ -368,9 +401,13 @@ void TDataCommand::NormaliseNames() {
         const size_t eq = line.find(u'=');
         const TString key = StrUpperAlnum(eq == TStringView::npos ? line : line.substr(0, eq));
         const TStringView value = eq == TStringView::npos ? TStringView() : line.substr(eq + 1);
-        if (given.size() == key.size() + 1 + value.size() && TStringView(given).starts_with(key) &&
-            given[key.size()] == u'=' && TStringView(given).substr(key.size() + 1) == value)
+        if (given.size() == key.size() + 1 + value.size() && given[key.size()] == u'=' &&
+            TStringView(given).substr(key.size() + 1) == value) {
+            // The key only differs in case where it has the units of its form: upper-cased in place.
+            TString& text = FInput.Line(i);
+            for (size_t unit = 0; unit < key.size(); ++unit) text[unit] = key[unit];
             continue;
+        }
         TString text;
         text.reserve(key.size() + 1 + value.size());
         text.append(key).append(u"=").append(value);
@@ -559,7 +596,8 @@ void TDataCommand::LogInfo(TString& databaseName, TString& userName, bool& indiv
 
 void TDataCommand::LogCommand() {
     TLog& log = Log();
-    if (!log.Active()) return;
+    // Replays and scripts run many calls with their kind unlogged: nothing of the entry is made.
+    if (!log.Wanted(FKind)) return;
     TString databaseName, userName;
     bool individualLog = false;
     LogInfo(databaseName, userName, individualLog);

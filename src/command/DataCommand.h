@@ -83,6 +83,12 @@ public:
         TStringView Value;
     };
     std::vector<TParameterLine> ParameterLines(std::span<const TStringView> names) const;
+    // The same reads by the index of a declared parameter (Parameters().IndexOfName), for readers
+    // that resolve their names once per set of declarations: the indexes of the input lines that
+    // give it, in order, and the lines of several, as ParameterLines (Name is the position in
+    // parameters; a negative index gives no lines).
+    std::span<const uint32_t> LinesAt(size_t parameter) const;
+    std::vector<TParameterLine> ParameterLinesAt(std::span<const int> parameters) const;
 
     // Declarations (constructor only).
     THttpCommandParameter& AddParameter(const TString& name, THttpCommandParameterKind kind,

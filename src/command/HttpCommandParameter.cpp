@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -86,6 +87,15 @@ bool THttpCommandParameter::CheckParameter(TString& text, TString& error) const 
     return true;
 }
 
+namespace {
+
+// Equal units, compared as bytes: every line of every call is compared twice.
+bool SameUnits(TStringView a, TStringView b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
+}  // namespace
+
 bool THttpCommandParameter::CheckLine(TStringView line, TString& checked, bool& changed, TString& error) const {
     error.clear();
     changed = false;
@@ -152,7 +162,7 @@ bool THttpCommandParameter::CheckLine(TStringView line, TString& checked, bool& 
         case PK::pkText:
             break;
     }
-    if (eq != TStringView::npos && name == key && value == given) return true;
+    if (eq != TStringView::npos && SameUnits(name, key) && SameUnits(value, given)) return true;
     checked.clear();
     checked.reserve(key.size() + 1 + value.size());
     checked.append(key).append(u"=").append(value);

@@ -72,6 +72,9 @@ public:
     // when none. The key is compared as the name is read, never built: operations look their
     // parameters up by name dozens of times a call.
     int IndexOfName(TStringView name) const;
+    // Which declarations these are: a list that grows is another. Readers that resolve their names
+    // once keep what they resolved under this.
+    uint64_t Id() const { return FId; }
 
 private:
     int FindName(TStringView name) const;

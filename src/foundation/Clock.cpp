@@ -24,8 +24,16 @@ public:
         const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
         const auto msec = std::chrono::duration_cast<std::chrono::milliseconds>(now - seconds).count();
         const std::time_t time = std::chrono::system_clock::to_time_t(seconds);
-        std::tm local{};
-        if (localtime_r(&time, &local) == nullptr) return NowUtc();
+        // Every request asks for the time; the local fields of one second are made once a thread.
+        thread_local std::time_t lastTime = -1;
+        thread_local std::tm lastLocal{};
+        if (time != lastTime) {
+            std::tm local{};
+            if (localtime_r(&time, &local) == nullptr) return NowUtc();
+            lastLocal = local;
+            lastTime = time;
+        }
+        const std::tm& local = lastLocal;
         // A leap second (tm_sec 60) has no place in a date-time.
         return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                               std::min(local.tm_sec, 59), static_cast<int>(msec));

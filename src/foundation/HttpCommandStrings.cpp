@@ -46,10 +46,20 @@ void THttpCommandStrings::Reserve(size_t count) {
 }
 
 void THttpCommandStrings::Sort() {
+    const auto less = [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; };
+    // Every answer's statistic is sorted, and holds a few lines: those are sorted in place, each
+    // moved back past the lines greater than it, so equal lines keep their order.
+    if (FLines.size() <= 8) {
+        for (size_t i = 1; i < FLines.size(); ++i)
+            for (size_t j = i; j > 0 && less(FLines[j], FLines[j - 1]); --j) {
+                std::swap(FLines[j], FLines[j - 1]);
+                std::swap(FObjects[j], FObjects[j - 1]);
+            }
+        return;
+    }
     std::vector<size_t> order(FLines.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return StrCompareText(FLines[a], FLines[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(FLines[a], FLines[b]); });
     TStringList lines;
     std::vector<const void*> objects;
     lines.reserve(order.size());

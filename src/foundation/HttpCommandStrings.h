@@ -21,6 +21,8 @@ public:
     void Add(TString line, const void* object = nullptr);
     void Insert(size_t index, TString line, const void* object = nullptr);
     void Set(size_t index, TString line);
+    // The line to change in place, its object kept.
+    TString& Line(size_t index) { return FLines[index]; }
     void Delete(size_t index);
     void Clear();
     void Assign(const TStringList& lines);

@@ -84,10 +84,13 @@ TLog& DefaultLog() {
 
 }  // namespace
 
-bool TLog::FileActive() const { return !StrTrim(LogSettings().LogDirectory()).empty(); }
+bool TLog::FileActive() const {
+    const TString directory = LogSettings().LogDirectory();
+    return !StrTrimView(directory).empty();
+}
 
 bool TLog::Wanted(THttpCommandKind kind) const {
-    return ConsoleActive() || (FileActive() && LogSettings().LogKinds().Contains(kind));
+    return ConsoleActive() || (LogSettings().LogKinds().Contains(kind) && FileActive());
 }
 
 void TLog::Write(const TString& fileStart, const TStringList& textLines, const std::vector<std::string>& jsonLines) {

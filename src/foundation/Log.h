@@ -33,6 +33,8 @@ public:
     // Taken for writing around every file write, and by whoever deletes log files.
     TLock& Lock() { return FLock; }
     bool Active() const { return FileActive() || ConsoleActive(); }
+    // Whether an entry of this kind would go anywhere, so that none is built for nothing.
+    bool Wanted(THttpCommandKind kind) const;
 
     // A data entry, to Data_<database>[@<user>]_YYYY_MM_DD.log when the settings log its kind.
     void AddData(THttpServerContext* context, THttpCommandEndpoint endpoint, THttpCommandKind kind,
@@ -57,8 +59,6 @@ public:
     bool DeleteFiles(const std::function<bool(TStringView name)>& take, int32_t& count);
 
 private:
-    // Whether an entry of this kind would go anywhere, so that none is built for nothing.
-    bool Wanted(THttpCommandKind kind) const;
     // fileStart is the file name before the date; empty when the entry goes to no file.
     void Write(const TString& fileStart, const TStringList& textLines, const std::vector<std::string>& jsonLines);
 

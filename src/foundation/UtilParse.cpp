@@ -1,6 +1,7 @@
 #include "foundation/UtilParse.h"
 
 #include <utility>
+#include <vector>
 
 #include "foundation/UtilString.h"
 
@@ -14,19 +15,29 @@ bool OnlyBlanksPointsBrackets(TStringView text) {
     return true;
 }
 
+// ParseTrimBracket in place: the parts of a request's names are many and short.
+void TrimBracketInPlace(TString& text) {
+    const TStringView trimmed = ParseTrimBracketView(text);
+    const size_t start = static_cast<size_t>(trimmed.data() - text.data());
+    text.erase(start + trimmed.size());
+    text.erase(0, start);
+}
+
 bool SplitTrimmed(TStringView text, char16_t ch, TStringArray& parts) {
     if (!ParseSplit(text, ch, parts)) return false;
-    for (TString& p : parts) p = ParseTrimBracket(p);
+    for (TString& p : parts) TrimBracketInPlace(p);
     return true;
 }
 
 }  // namespace
 
-TString ParseTrimBracket(TStringView text) {
+TStringView ParseTrimBracketView(TStringView text) {
     TStringView t = StrTrimView(text);
     if (t.size() >= 2 && t.front() == u'[' && t.back() == u']') t = StrTrimView(t.substr(1, t.size() - 2));
-    return TString(t);
+    return t;
 }
+
+TString ParseTrimBracket(TStringView text) { return TString(ParseTrimBracketView(text)); }
 
 void ParseSplitAt(TStringView text, char16_t ch, TString& left, TString& right) {
     size_t pos = text.find(ch);
@@ -61,20 +72,19 @@ bool ParseSplit(TStringView text, char16_t ch, TStringArray& parts) {
     parts.clear();
     if (OnlyBlanksPointsBrackets(text)) return false;
     bool inBrackets = false;
-    TString part;
-    for (char16_t c : text) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
         if (!inBrackets && c == u'[') {
             inBrackets = true;
         } else if (inBrackets && c == u']') {
             inBrackets = false;
         } else if (!inBrackets && c == ch) {
-            parts.push_back(std::move(part));
-            part.clear();
-            continue;
+            parts.emplace_back(text.substr(start, i - start));
+            start = i + 1;
         }
-        part.push_back(c);
     }
-    parts.push_back(std::move(part));
+    parts.emplace_back(text.substr(start));
     return true;
 }
 
@@ -82,14 +92,43 @@ bool ParseSplitComma(TStringView text, TStringArray& parts) { return SplitTrimme
 
 bool ParseSplitPoint(TStringView text, TStringArray& parts) { return SplitTrimmed(text, u'.', parts); }
 
+namespace {
+
+// ParseSplit's parts as views of the text.
+void SplitViews(TStringView text, char16_t ch, std::vector<TStringView>& parts) {
+    parts.clear();
+    bool inBrackets = false;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!inBrackets && c == u'[') {
+            inBrackets = true;
+        } else if (inBrackets && c == u']') {
+            inBrackets = false;
+        } else if (!inBrackets && c == ch) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
+}
+
+}  // namespace
+
 void ParseSplitList(TStringView text, TStringArrayArray& entries) {
+    // The entries and points are cut as views, and only the trimmed names are copied: every item
+    // list of every call passes here.
     entries.clear();
-    if (text.empty()) return;
-    TStringArray list;
-    ParseSplit(text, u',', list);
-    for (const TString& entry : list) {
-        TStringArray parts;
-        if (ParseSplitPoint(entry, parts)) entries.push_back(std::move(parts));
+    if (text.empty() || OnlyBlanksPointsBrackets(text)) return;
+    std::vector<TStringView> list, points;
+    SplitViews(text, u',', list);
+    entries.reserve(list.size());
+    for (const TStringView entry : list) {
+        if (OnlyBlanksPointsBrackets(entry)) continue;
+        SplitViews(entry, u'.', points);
+        TStringArray& parts = entries.emplace_back();
+        parts.reserve(points.size());
+        for (const TStringView point : points) parts.emplace_back(ParseTrimBracketView(point));
     }
 }
 

@@ -11,6 +11,8 @@ using TStringArrayArray = std::vector<TStringArray>;
 
 // Trims; drops one surrounding pair of "[" and "]" and trims again.
 TString ParseTrimBracket(TStringView text);
+// The same as a view of the text.
+TStringView ParseTrimBracketView(TStringView text);
 // Splits at the first occurrence of the character; without it, left is the whole text.
 void ParseSplitAt(TStringView text, char16_t ch, TString& left, TString& right);
 void ParseNameValue(TStringView text, TString& name, TString& value);

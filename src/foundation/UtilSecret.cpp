@@ -19,17 +19,46 @@ TString WithoutBlanks(TStringView line) {
     return out;
 }
 
-// The secret name a key stands for, as it is written in the mask text; "" when not secret.
-TString SecretKey(TStringView key) {
+// The secret name a key stands for, as it is written in the mask text; empty when not secret. A
+// view of a name of the table or of the key itself: every line of every call is asked.
+TStringView SecretKey(TStringView key) {
     for (TStringView name : kSecretNames)
-        if (StrSameNoTrim(key, name)) return TString(name);
+        if (StrSameNoTrim(key, name)) return name;
     // Other password names only when the key is a plain name, not text that happens to end so.
     for (char16_t c : key)
         if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
               c == u'-'))
-            return TString();
-    if (StrSameNoTrim(key, u"AdminPass") || (key.size() >= 8 && StrEnds(u"Password", key))) return TString(key);
-    return TString();
+            return TStringView();
+    if (StrSameNoTrim(key, u"AdminPass") || (key.size() >= 8 && StrEnds(u"Password", key))) return key;
+    return TStringView();
+}
+
+// Whether the key's last unit allows a secret name (New, Old, Pass, Password, Uid, AdminPass, and
+// other names ending in Password): most keys end otherwise, and end the test here. A unit beyond
+// ASCII may fold to one of these letters.
+bool MayBeSecret(TStringView key) {
+    const size_t last = key.find_last_not_of(u' ');
+    if (last == TStringView::npos) return false;
+    const char16_t c = key[last];
+    return c >= 0x80 || c == u'w' || c == u'W' || c == u'd' || c == u'D' || c == u's' || c == u'S';
+}
+
+// The secret name of a line's key, blanks in it ignored; the key is copied only when it has one.
+TString LineSecretKey(TStringView key) {
+    if (!MayBeSecret(key)) return TString();
+    if (key.find(u' ') == TStringView::npos) return TString(SecretKey(key));
+    const TString copy = WithoutBlanks(key);
+    return TString(SecretKey(copy));
+}
+
+// What stands in a secret line's place, made in one allocation: every call of a replay masks its
+// Uid line.
+TString MaskText(TStringView start, TStringView name) {
+    static constexpr TStringView kEnd = u" replaced in log ***";
+    TString text;
+    text.reserve(start.size() + name.size() + kEnd.size());
+    text.append(start).append(name).append(kEnd);
+    return text;
 }
 
 // Whether the text holds a quote, looked for four units at a time: a request's lines are many and
@@ -53,7 +82,7 @@ bool HasQuote(TStringView text) {
 
 }  // namespace
 
-bool IsSecretName(TStringView name) { return !SecretKey(StrTrim(name)).empty(); }
+bool IsSecretName(TStringView name) { return !SecretKey(StrTrimView(name)).empty(); }
 
 bool IsSecretLine(TStringView line) {
     const TString copy = WithoutBlanks(line);
@@ -68,9 +97,9 @@ void CommandMaskSecrets(THttpCommandStrings& lines) {
         const TStringView line = lines[i];
         const size_t eq = line.find(u'=');
         if (eq != TStringView::npos) {
-            TString name = SecretKey(WithoutBlanks(line.substr(0, eq)));
+            const TString name = LineSecretKey(line.substr(0, eq));
             if (!name.empty()) {
-                lines.Set(i, u"// *** " + name + u" replaced in log ***");
+                lines.Set(i, MaskText(u"// *** ", name));
                 continue;
             }
         }
@@ -81,9 +110,9 @@ void CommandMaskSecrets(THttpCommandStrings& lines) {
             size_t end = copy.find(u'"', q + 1);
             if (end == TString::npos) break;
             if (end + 1 < copy.size() && copy[end + 1] == u':') {
-                TString name = SecretKey(TStringView(copy).substr(q + 1, end - q - 1));
+                const TStringView name = SecretKey(TStringView(copy).substr(q + 1, end - q - 1));
                 if (!name.empty()) {
-                    lines.Set(i, u"*** " + name + u" replaced in log ***");
+                    lines.Set(i, MaskText(u"*** ", name));
                     break;
                 }
             }

@@ -47,13 +47,13 @@ TStringView TrimView(TStringView text) {
     return text.substr(b, e - b);
 }
 
-template <typename Map>
-TString MapCase(TStringView text, Map map) {
+template <typename Map, typename AsciiMap>
+TString MapCase(TStringView text, Map map, AsciiMap ascii) {
     TString out(text);
     for (size_t i = 0; i < out.size(); ++i) {
         char16_t c = out[i];
         if (c < 0x80) {
-            out[i] = static_cast<char16_t>(map(c));
+            out[i] = ascii(c);
             continue;
         }
         if (IsHighSurrogate(c) && i + 1 < out.size() && IsLowSurrogate(out[i + 1])) {
@@ -436,8 +436,13 @@ uint64_t HashUnits(TStringView text) {
 
 // ---- Case mapping and comparison -----------------------------------------------------------
 
-TString StrUpper(TStringView text) { return MapCase(text, UpperOf); }
-TString StrLower(TStringView text) { return MapCase(text, LowerOf); }
+// The ASCII units, most of every text, are mapped inline.
+TString StrUpper(TStringView text) {
+    return MapCase(text, UpperOf, [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; });
+}
+TString StrLower(TStringView text) {
+    return MapCase(text, LowerOf, [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; });
+}
 
 char16_t CharUpper(char16_t ch) {
     if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) return ch;

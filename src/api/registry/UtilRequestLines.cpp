@@ -1,6 +1,8 @@
 #include "api/registry/UtilRequestLines.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -123,11 +125,31 @@ void AddSessionLine(THttpCommandStrings& lines, const TString& sessionId) {
     if (lines.IndexOfName(u"Uid") < 0 && !id.empty()) lines.Add(u"Uid=" + id);
 }
 
+namespace {
+
+// Whether the text holds a CR or LF, looked for four units at a time: every call of a replay or a
+// script passes here twice.
+bool HasBreak(TStringView text) {
+    constexpr uint64_t kOnes = 0x0001000100010001;
+    constexpr uint64_t kHighs = 0x8000800080008000;
+    const auto zeroUnit = [](uint64_t units) { return (units - kOnes) & ~units & kHighs; };
+    size_t index = 0;
+    for (; index + 4 <= text.size(); index += 4) {
+        uint64_t units;
+        std::memcpy(&units, text.data() + index, sizeof units);
+        if (zeroUnit(units ^ (kOnes * u'\r')) | zeroUnit(units ^ (kOnes * u'\n'))) return true;
+    }
+    for (; index < text.size(); ++index)
+        if (text[index] == u'\r' || text[index] == u'\n') return true;
+    return false;
+}
+
+}  // namespace
+
 void AssignLinesAsText(THttpCommandStrings& target, const THttpCommandStrings& source) {
     // Lines without breaks are taken as they are, into the memory the target's lines have.
     bool broken = false;
-    for (const TString& line : source.Lines())
-        for (const char16_t c : line) broken |= c == u'\r' || c == u'\n';
+    for (const TString& line : source.Lines()) broken = broken || HasBreak(line);
     if (!broken) {
         target.Assign(source.Lines());
         return;

@@ -135,6 +135,44 @@ TEST(RecordRequest, ReadsTheSwitchesTypedWithTheirDefaults) {
     EXPECT_TRUE(none.Request.Parameters.empty() && none.Request.Records.empty());
 }
 
+// A replay runs one command object call after call, and commands of other classes run between:
+// each run binds its own lines under its own declarations.
+TEST(RecordRequest, BindsEachRunUnderItsOwnDeclarations) {
+    // The same names as the query declares, fewer and in another order.
+    class TNarrowCommand : public TQueryCommand {
+    public:
+        TNarrowCommand() {
+            Parameters() = THttpCommandParameterList();
+            AddParameter(u"Find", PK::pkString, {}, u"%");
+            AddParameter(u"Sum", PK::pkString);
+            AddParameter(u"Nulls", PK::pkBoolean, {PP::ppUnique}, u"False");
+        }
+    };
+    TQueryCommand query;
+    TNarrowCommand narrow;
+    const auto run = [](TQueryCommand& command, TStringList lines) {
+        command.Renew();
+        command.Applied.clear();
+        lines.insert(lines.begin(), u"Test Records");
+        command.Input().Assign(lines);
+        command.Execute();
+        const std::string answer = test::Lines(command.Output());
+        if (answer != "OK") return answer;
+        return answer + " " + command.Applied + " " + StrToUtf8(command.Request.Switches.Find) +
+               (command.Request.Switches.Nulls ? " nulls" : "");
+    };
+    using O = TRecordOption;
+    const std::string sum = Option(O::roSum, "Amount") + "/field sum";
+    const std::string dimension = Option(O::roDimension, "Region") + "/dimension";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(run(query, {u"Nulls=no", u"Sum=Amount"}), "OK " + sum + " *");
+        EXPECT_EQ(run(query, {u"Find=x", u"Dimension=Region"}), "OK " + dimension + " x nulls");
+        EXPECT_EQ(run(narrow, {u"Sum=Amount"}), "OK " + sum + " %");
+        EXPECT_EQ(run(narrow, {u"Nulls=TRUE", u"Find=y"}), "OK  y nulls");
+        EXPECT_EQ(run(narrow, {u"Dimension=Region"}), "Error: Wrong parameter.|Parameter=DIMENSION=Region");
+    }
+}
+
 // The system's own commands declare nothing and go unchecked: the binder reads their lines by name
 // and short name, the first line of a switch decides it, and RECORD lines stay views of the input.
 TEST(RecordRequest, BindsAnUncheckedCommandByItsLines) {

@@ -3,6 +3,10 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
 
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
@@ -76,57 +80,176 @@ constexpr TRecordOptionName kRecordOptions[] = {
     {u"Value", O::roValue},
 };
 
+// A switch of the request and the member it sets; the member's type says how its text is read.
+using TSwitchMember =
+    std::variant<bool TRecordSwitches::*, int64_t TRecordSwitches::*, int32_t TRecordSwitches::*,
+                 TString TRecordSwitches::*, TStringList TRecordSwitches::*, std::optional<TString> TRecordSwitches::*>;
+struct TSwitchName {
+    const char16_t* Name;
+    TSwitchMember Member;
+};
+
+// Booleans are on for "TRUE" and off for "FALSE"; numbers read as the command core reads an Int64
+// or Integer parameter (a text that is no number counts as 0); texts and lists as given; an
+// optional text only when a line gives it. DATEOFFSET is read apart (Bind).
+const TSwitchName kSwitches[] = {
+    {u"AddName", &TRecordSwitches::AddName},
+    {u"NameWhenEmpty", &TRecordSwitches::NameWhenEmpty},
+    {u"Nulls", &TRecordSwitches::Nulls},
+    {u"Parallel", &TRecordSwitches::Parallel},
+    {u"MaxRecords", &TRecordSwitches::MaxRecords},
+    {u"StartRecord", &TRecordSwitches::StartRecord},
+    {u"Find", &TRecordSwitches::Find},
+    {u"NullFactor", &TRecordSwitches::NullFactor},
+    {u"Adjust", &TRecordSwitches::Adjust},
+    {u"CreateItems", &TRecordSwitches::CreateItems},
+    {u"GroupsToFilters", &TRecordSwitches::GroupsToFilters},
+    {u"Add", &TRecordSwitches::Add},
+    {u"Check", &TRecordSwitches::Check},
+    {u"Create", &TRecordSwitches::Create},
+    {u"NeedAllDimensions", &TRecordSwitches::NeedAllDimensions},
+    {u"Tree", &TRecordSwitches::Tree},
+    {u"Subtree", &TRecordSwitches::Subtree},
+    {u"Format", &TRecordSwitches::Format},
+    {u"TreeItem", &TRecordSwitches::TreeItems},
+    {u"Formula", &TRecordSwitches::Formula},
+    {u"Level", &TRecordSwitches::Level},
+    {u"SumsOnly", &TRecordSwitches::SumsOnly},
+    {u"Invisibles", &TRecordSwitches::Invisibles},
+    {u"ItemFactor", &TRecordSwitches::ItemFactor},
+    {u"SubtreeExpand", &TRecordSwitches::SubtreeExpand},
+    {u"GrandtotalPosition", &TRecordSwitches::GrandtotalPosition},
+    {u"TotalPosition", &TRecordSwitches::TotalPosition},
+    {u"TotalTextFormat", &TRecordSwitches::TotalTextFormat},
+    {u"TotalOnly", &TRecordSwitches::TotalOnly},
+    {u"DateCalc", &TRecordSwitches::DateCalc},
+    {u"Dimension", &TRecordSwitches::Dimension},
+};
+constexpr size_t kSwitchCount = std::size(kSwitches);
+
+// What a command class's declarations say of the request's names, resolved once: the declared
+// parameter of each record option, of RECORD, of each switch and of DATEOFFSET (-1 for those it
+// does not declare). A replay binds one command object call after call, and every command of a
+// class declares alike.
+struct TBindPlan {
+    uint64_t List = 0;
+    // The declared options in kRecordOptions order, RECORD last when declared.
+    std::vector<int> Parameters;
+    std::vector<const TRecordOptionName*> Options;
+    std::array<int, kSwitchCount> Switches{};
+    int DateOffset = -1;
+
+    explicit TBindPlan(const THttpCommandParameterList& list) : List(list.Id()) {
+        for (const TRecordOptionName& option : kRecordOptions) {
+            const int parameter = list.IndexOfName(option.Name);
+            if (parameter < 0) continue;
+            Parameters.push_back(parameter);
+            Options.push_back(&option);
+        }
+        if (const int record = list.IndexOfName(u"Record"); record >= 0) Parameters.push_back(record);
+        for (size_t k = 0; k < kSwitchCount; ++k) Switches[k] = list.IndexOfName(kSwitches[k].Name);
+        DateOffset = list.IndexOfName(u"DateOffset");
+    }
+};
+
+// The plans this thread resolved last, by the declarations' id.
+const TBindPlan& PlanOf(const THttpCommandParameterList& list) {
+    constexpr size_t kPlans = 8;
+    thread_local std::array<std::unique_ptr<TBindPlan>, kPlans> plans;
+    thread_local size_t next = 0;
+    for (const std::unique_ptr<TBindPlan>& plan : plans)
+        if (plan && plan->List == list.Id()) return *plan;
+    std::unique_ptr<TBindPlan>& slot = plans[next++ % kPlans];
+    slot = std::make_unique<TBindPlan>(list);
+    return *slot;
+}
+
 // The value of a switch as the command gives it: its first line, else its declared default;
 // nothing when neither is there or when the command declares other parameters but not this one.
+// A command that declares no parameter at all reads its lines by name.
 class TSwitchReader {
 public:
-    explicit TSwitchReader(const TDataCommand& command) : FCommand(command) {}
+    TSwitchReader(const TDataCommand& command, const TBindPlan* plan) : FCommand(command), FPlan(plan) {}
 
-    std::optional<TString> Value(TStringView name) const {
-        if (FCommand.Parameters().Count() > 0 && !FCommand.Declares(name)) return std::nullopt;
-        if (FCommand.Given(name)) return FCommand.Text(name);
-        TString value = FCommand.Text(name);
-        if (value.empty()) return std::nullopt;
-        return value;
+    void Read(size_t k, TRecordSwitches& switches) const {
+        std::visit([&](auto member) { Read(k, switches.*member); }, kSwitches[k].Member);
     }
-    void Switch(TStringView name, bool& value) const {
-        const std::optional<TString> text = Value(name);
-        if (!text) return;
-        const TString word = StrUpperTrim(*text);
-        if (word == u"TRUE") value = true;
-        if (word == u"FALSE") value = false;
+    // A view of the given line or of the declaration, or of a copy the reader keeps until the next
+    // read (a command without declarations).
+    std::optional<TStringView> Value(size_t k) const {
+        return Value(FPlan ? FPlan->Switches[k] : 0, kSwitches[k].Name);
     }
-    // A number as the command core reads an Int64 parameter: a text that is no number counts as 0.
-    void Number(TStringView name, int64_t& value) const {
-        const std::optional<TString> text = Value(name);
+    // By the declared parameter's index (with a plan) or by name.
+    std::optional<TStringView> Value(int parameter, TStringView name) const {
+        if (!FPlan) {
+            const bool given = FCommand.Given(name);
+            FScratch = FCommand.Text(name);
+            if (!given && FScratch.empty()) return std::nullopt;
+            return TStringView(FScratch);
+        }
+        if (parameter < 0) return std::nullopt;
+        const std::span<const uint32_t> lines = FCommand.LinesAt(static_cast<size_t>(parameter));
+        if (!lines.empty()) return ValuePart(FCommand.Input()[lines.front()]);
+        const char16_t* value = FCommand.Parameters()[static_cast<size_t>(parameter)].Default();
+        if (!value || !*value) return std::nullopt;
+        return TStringView(value);
+    }
+
+private:
+    static TStringView ValuePart(TStringView line) {
+        const size_t eq = line.find(u'=');
+        return eq == TStringView::npos ? TStringView() : line.substr(eq + 1);
+    }
+
+    void Read(size_t k, bool& value) const {
+        const std::optional<TStringView> text = Value(k);
         if (!text) return;
-        const std::string digits = StrToUtf8(StrTrim(*text));
+        const TStringView word = StrTrimView(*text);
+        if (StrSameNoTrim(word, u"TRUE")) value = true;
+        if (StrSameNoTrim(word, u"FALSE")) value = false;
+    }
+    void Read(size_t k, int64_t& value) const {
+        const std::optional<TStringView> text = Value(k);
+        if (!text) return;
+        const std::string digits = StrToUtf8(StrTrimView(*text));
         value = 0;
         int64_t number = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error == std::errc() && end == digits.data() + digits.size()) value = number;
     }
-    void Integer(TStringView name, int32_t& value) const {
-        const std::optional<TString> text = Value(name);
+    void Read(size_t k, int32_t& value) const {
+        const std::optional<TStringView> text = Value(k);
         if (!text) return;
         value = 0;
-        StrTryInteger(StrTrim(*text), value);
+        StrTryInteger(StrTrimView(*text), value);
     }
-    void Text(TStringView name, TString& value) const {
-        if (std::optional<TString> text = Value(name)) value = std::move(*text);
+    void Read(size_t k, TString& value) const {
+        if (const std::optional<TStringView> text = Value(k)) value.assign(*text);
     }
-    void Texts(TStringView name, TStringList& values) const {
-        if (FCommand.Parameters().Count() > 0 && !FCommand.Declares(name)) return;
-        values = FCommand.Texts(name);
+    void Read(size_t k, TStringList& values) const {
+        if (!FPlan) {
+            values = FCommand.Texts(kSwitches[k].Name);
+            return;
+        }
+        if (FPlan->Switches[k] < 0) return;
+        values.clear();
+        for (const uint32_t line : FCommand.LinesAt(static_cast<size_t>(FPlan->Switches[k])))
+            values.push_back(StrValuePart(FCommand.Input()[line]));
     }
     // Only a given line counts.
-    void Given(TStringView name, std::optional<TString>& value) const {
-        if (FCommand.Parameters().Count() > 0 && !FCommand.Declares(name)) return;
-        if (FCommand.Given(name)) value = FCommand.Text(name);
+    void Read(size_t k, std::optional<TString>& value) const {
+        if (!FPlan) {
+            if (FCommand.Given(kSwitches[k].Name)) value = FCommand.Text(kSwitches[k].Name);
+            return;
+        }
+        if (FPlan->Switches[k] < 0) return;
+        const std::span<const uint32_t> lines = FCommand.LinesAt(static_cast<size_t>(FPlan->Switches[k]));
+        if (!lines.empty()) value = StrValuePart(FCommand.Input()[lines.front()]);
     }
 
-private:
     const TDataCommand& FCommand;
+    const TBindPlan* FPlan;
+    mutable TString FScratch;
 };
 
 }  // namespace
@@ -134,65 +257,36 @@ private:
 TRecordRequest TRecordRequest::Bind(const TDataCommand& command) {
     TRecordRequest request;
     request.User = CommandUser(command);
-    // The names the command may give, RECORD last: one ordered read gives every line of them.
-    std::vector<TStringView> names;
-    std::vector<const TRecordOptionName*> options;
     const bool declared = command.Parameters().Count() > 0;
-    for (const TRecordOptionName& option : kRecordOptions) {
-        if (declared && !command.Declares(option.Name)) continue;
-        names.push_back(option.Name);
-        options.push_back(&option);
+    const TBindPlan* plan = declared ? &PlanOf(command.Parameters()) : nullptr;
+    // The names the command may give, RECORD last: one ordered read gives every line of them.
+    std::vector<TDataCommand::TParameterLine> lines;
+    std::vector<TStringView> names;
+    if (plan) {
+        lines = command.ParameterLinesAt(plan->Parameters);
+    } else {
+        for (const TRecordOptionName& option : kRecordOptions) names.push_back(option.Name);
+        names.push_back(u"Record");
+        lines = command.ParameterLines(names);
     }
-    const size_t record = names.size();
-    if (!declared || command.Declares(u"Record")) names.push_back(u"Record");
-    for (const TDataCommand::TParameterLine& line : command.ParameterLines(names)) {
+    const size_t record = plan ? plan->Options.size() : std::size(kRecordOptions);
+    for (const TDataCommand::TParameterLine& line : lines) {
         if (line.Name == record) {
             request.Records.push_back(line.Value);
             continue;
         }
-        const TRecordOptionName& option = *options[line.Name];
+        const TRecordOptionName& option = plan ? *plan->Options[line.Name] : kRecordOptions[line.Name];
         request.Parameters.push_back({option.Option, TString(line.Value), option.Select, option.ValueCalc});
     }
 
-    const TSwitchReader read(command);
-    TRecordSwitches& switches = request.Switches;
-    read.Switch(u"AddName", switches.AddName);
-    read.Switch(u"NameWhenEmpty", switches.NameWhenEmpty);
-    read.Switch(u"Nulls", switches.Nulls);
-    read.Switch(u"Parallel", switches.Parallel);
-    read.Number(u"MaxRecords", switches.MaxRecords);
-    read.Number(u"StartRecord", switches.StartRecord);
-    read.Text(u"Find", switches.Find);
-    read.Switch(u"NullFactor", switches.NullFactor);
-    read.Switch(u"Adjust", switches.Adjust);
-    read.Switch(u"CreateItems", switches.CreateItems);
-    read.Switch(u"GroupsToFilters", switches.GroupsToFilters);
-    read.Switch(u"Add", switches.Add);
-    read.Switch(u"Check", switches.Check);
-    read.Switch(u"Create", switches.Create);
-    read.Switch(u"NeedAllDimensions", switches.NeedAllDimensions);
-    read.Text(u"Tree", switches.Tree);
-    read.Text(u"Subtree", switches.Subtree);
-    read.Text(u"Format", switches.Format);
-    read.Texts(u"TreeItem", switches.TreeItems);
-    read.Given(u"Formula", switches.Formula);
-    read.Integer(u"Level", switches.Level);
-    read.Switch(u"SumsOnly", switches.SumsOnly);
-    read.Switch(u"Invisibles", switches.Invisibles);
-    read.Switch(u"ItemFactor", switches.ItemFactor);
-    read.Switch(u"SubtreeExpand", switches.SubtreeExpand);
-    read.Text(u"GrandtotalPosition", switches.GrandtotalPosition);
-    read.Text(u"TotalPosition", switches.TotalPosition);
-    read.Text(u"TotalTextFormat", switches.TotalTextFormat);
-    read.Switch(u"TotalOnly", switches.TotalOnly);
-    read.Given(u"DateCalc", switches.DateCalc);
-    read.Text(u"Dimension", switches.Dimension);
+    const TSwitchReader read(command, plan);
+    for (size_t k = 0; k < kSwitchCount; ++k) read.Read(k, request.Switches);
     // Only a command made internally gets here with a date offset that is no integer: it counts as 0
     // until an operation that refuses it asks (CheckDateOffset).
-    if (const std::optional<TString> offset = read.Value(u"DateOffset");
-        offset && !StrTryInteger(StrTrim(*offset), switches.DateOffset)) {
-        switches.DateOffset = 0;
-        request.FBadDateOffset = *offset;
+    if (const std::optional<TStringView> offset = read.Value(plan ? plan->DateOffset : 0, u"DateOffset");
+        offset && !StrTryInteger(StrTrimView(*offset), request.Switches.DateOffset)) {
+        request.Switches.DateOffset = 0;
+        request.FBadDateOffset = TString(*offset);
     }
     return request;
 }
