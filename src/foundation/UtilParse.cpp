@@ -15,17 +15,34 @@ bool OnlyBlanksPointsBrackets(TStringView text) {
     return true;
 }
 
-// ParseTrimBracket in place: the parts of a request's names are many and short.
-void TrimBracketInPlace(TString& text) {
-    const TStringView trimmed = ParseTrimBracketView(text);
-    const size_t start = static_cast<size_t>(trimmed.data() - text.data());
-    text.erase(start + trimmed.size());
-    text.erase(0, start);
+// ParseSplit's parts as views of the text.
+void SplitViews(TStringView text, char16_t ch, std::vector<TStringView>& parts) {
+    parts.clear();
+    bool inBrackets = false;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!inBrackets && c == u'[') {
+            inBrackets = true;
+        } else if (inBrackets && c == u']') {
+            inBrackets = false;
+        } else if (!inBrackets && c == ch) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
 }
 
+// The parts are cut as views and only the trimmed names copied: the names of a request are many
+// and short.
 bool SplitTrimmed(TStringView text, char16_t ch, TStringArray& parts) {
-    if (!ParseSplit(text, ch, parts)) return false;
-    for (TString& p : parts) TrimBracketInPlace(p);
+    parts.clear();
+    if (OnlyBlanksPointsBrackets(text)) return false;
+    std::vector<TStringView> views;
+    SplitViews(text, ch, views);
+    parts.reserve(views.size());
+    for (const TStringView view : views) parts.emplace_back(ParseTrimBracketView(view));
     return true;
 }
 
@@ -71,49 +88,15 @@ TString ParseValueOrText(TStringView text) {
 bool ParseSplit(TStringView text, char16_t ch, TStringArray& parts) {
     parts.clear();
     if (OnlyBlanksPointsBrackets(text)) return false;
-    bool inBrackets = false;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (!inBrackets && c == u'[') {
-            inBrackets = true;
-        } else if (inBrackets && c == u']') {
-            inBrackets = false;
-        } else if (!inBrackets && c == ch) {
-            parts.emplace_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.emplace_back(text.substr(start));
+    std::vector<TStringView> views;
+    SplitViews(text, ch, views);
+    parts.assign(views.begin(), views.end());
     return true;
 }
 
 bool ParseSplitComma(TStringView text, TStringArray& parts) { return SplitTrimmed(text, u',', parts); }
 
 bool ParseSplitPoint(TStringView text, TStringArray& parts) { return SplitTrimmed(text, u'.', parts); }
-
-namespace {
-
-// ParseSplit's parts as views of the text.
-void SplitViews(TStringView text, char16_t ch, std::vector<TStringView>& parts) {
-    parts.clear();
-    bool inBrackets = false;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (!inBrackets && c == u'[') {
-            inBrackets = true;
-        } else if (inBrackets && c == u']') {
-            inBrackets = false;
-        } else if (!inBrackets && c == ch) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(text.substr(start));
-}
-
-}  // namespace
 
 void ParseSplitList(TStringView text, TStringArrayArray& entries) {
     // The entries and points are cut as views, and only the trimmed names are copied: every item
