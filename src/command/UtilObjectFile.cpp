@@ -1,5 +1,6 @@
 #include "command/UtilObjectFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "command/Identifier.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -79,6 +81,74 @@ bool Report(THttpCommandStrings& output, TStringView text, const TString& path, 
     return false;
 }
 
+// The file replacing an old one of the same name; no file when the old one cannot be deleted or
+// the new one cannot be created, with the error lines written.
+std::unique_ptr<TWritableFile> NewObjectFile(THttpCommandStrings& output, const TString& file,
+                                             const TObjectFileObject* object) {
+    TFileSystem& fileSystem = FileSystem();
+    TString error;
+    bool exists = false;
+    std::unique_ptr<TWritableFile> stream = fileSystem.NewExclusiveFile(file, exists, error);
+    if (!stream && exists) {
+        if (!fileSystem.DeleteFile(file, error)) {
+            output.Error(u"File not deleted.");
+            output.Value(u"File", TStringView(file));
+            return nullptr;
+        }
+        stream = fileSystem.NewWritableFile(file, error);
+    }
+    if (!stream) Report(output, u"Writing file.", file, object, error);
+    return stream;
+}
+
+// A save's files are synced all together before its commit, far faster than one by one.
+bool CloseObjectFile(THttpCommandStrings& output, const TString& file, const TObjectFileObject* object,
+                     TFileWriter& writer) {
+    const bool recorded = Recorded(file);
+    if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
+    if (recorded) Record(file, object);
+    return true;
+}
+
+// The bytes of an object file made ahead of its writing.
+class TMemoryFile : public TWritableFile {
+public:
+    explicit TMemoryFile(std::string& bytes) : FBytes(bytes) {}
+    bool Append(std::string_view data, TString&) override {
+        FBytes.append(data);
+        return true;
+    }
+    bool Sync(TString&) override { return true; }
+    bool Close(TString&) override { return true; }
+
+private:
+    std::string& FBytes;
+};
+
+struct TMadeFile {
+    TString Path;
+    bool HasObject = false;
+    TObjectFileObject Object;
+    std::string Bytes;
+};
+
+// The files the object saves of a batch on this thread make rather than write.
+thread_local std::vector<TMadeFile>* tMadeFiles = nullptr;
+
+// Writes a file made ahead as SaveObjectFile would have written it.
+bool WriteMadeFile(THttpCommandStrings& output, const TMadeFile& made) {
+    const TObjectFileObject* object = made.HasObject ? &made.Object : nullptr;
+    const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, made.Path, object);
+    if (!stream) return false;
+    TFileWriter writer(*stream);
+    TString error;
+    if (!stream->Append(made.Bytes, error)) writer.Fail(TString(kWriteError));
+    return CloseObjectFile(output, made.Path, object, writer);
+}
+
+// The parts a parallel save's objects are made in, so that the writing thread finds them made.
+constexpr size_t kObjectsPerPart = 32;
+
 }  // namespace
 
 TString ObjectFileName(TStringView folder, int32_t number, TStringView ext) {
@@ -89,25 +159,83 @@ TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(f
 
 bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections) {
-    TFileSystem& fileSystem = FileSystem();
     const TString file = FileToSlash(path);
-    TString error;
-    if (fileSystem.FileExists(file) && !fileSystem.DeleteFile(file, error)) {
-        output.Error(u"File not deleted.");
-        output.Value(u"File", TStringView(file));
-        return false;
+    if (tMadeFiles != nullptr) {
+        TMadeFile& made = tMadeFiles->emplace_back();
+        made.Path = file;
+        made.HasObject = object != nullptr;
+        if (object != nullptr) made.Object = *object;
+        TMemoryFile memory(made.Bytes);
+        TFileWriter writer(memory);
+        writer.WriteInteger(kObjectFileVersion);
+        if (writeSections) writeSections(writer);
+        writer.WriteString(kEndSection);
+        if (writer.Close(false)) return true;
+        tMadeFiles->pop_back();
+        return Report(output, u"Writing file.", file, object, writer.Error());
     }
-    const std::unique_ptr<TWritableFile> stream = fileSystem.NewWritableFile(file, error);
-    if (!stream) return Report(output, u"Writing file.", file, object, error);
+    const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, file, object);
+    if (!stream) return false;
     TFileWriter writer(*stream);
     writer.WriteInteger(kObjectFileVersion);
     if (writeSections) writeSections(writer);
     writer.WriteString(kEndSection);
-    // A save's files are synced all together before its commit, far faster than one by one.
-    const bool recorded = Recorded(file);
-    if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
-    if (recorded) Record(file, object);
-    return true;
+    return CloseObjectFile(output, file, object, writer);
+}
+
+bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
+                     const std::function<bool(size_t index, THttpCommandStrings& report)>& save) {
+    if (!parallel) {
+        for (size_t i = 0; i < count; ++i)
+            if (!save(i, output)) return false;
+        return true;
+    }
+    std::vector<THttpCommandStrings> reports(count);
+    std::vector<std::vector<TMadeFile>> made(count);
+    // Not std::vector<bool>: parts made on different threads set neighbouring entries.
+    std::vector<char> saved(count, 0);
+    const size_t parts = (count + kObjectsPerPart - 1) / kObjectsPerPart;
+    bool done = true;
+    ForEachPartInOrder(
+        parts,
+        [&](size_t part) {
+            std::vector<TMadeFile>* const outer = tMadeFiles;
+            for (size_t i = part * kObjectsPerPart; i < std::min(count, (part + 1) * kObjectsPerPart); ++i) {
+                tMadeFiles = &made[i];
+                try {
+                    saved[i] = save(i, reports[i]);
+                } catch (...) {
+                    tMadeFiles = outer;
+                    throw;
+                }
+            }
+            tMadeFiles = outer;
+        },
+        [&](size_t part) {
+            for (size_t i = part * kObjectsPerPart; i < std::min(count, (part + 1) * kObjectsPerPart); ++i) {
+                bool ok = saved[i] != 0;
+                for (const TMadeFile& file : made[i])
+                    if (ok) ok = WriteMadeFile(reports[i], file);
+                std::vector<TMadeFile>().swap(made[i]);
+                done = done && ok;
+            }
+            return true;
+        });
+    if (done) return true;
+    constexpr std::u16string_view kError = u"Error: ";
+    bool first = true;
+    for (const THttpCommandStrings& report : reports) {
+        for (size_t line = 0; line < report.Count(); ++line) {
+            const TString& text = report[line];
+            if (TStringView(text).starts_with(kError))
+                first ? output.Error(TStringView(text).substr(kError.size()))
+                      : output.AddError(TStringView(text).substr(kError.size()));
+            else
+                output.Add(text);
+            first = false;
+        }
+    }
+    return false;
 }
 
 void StartObjectFileRecording(TStringView directory) {
