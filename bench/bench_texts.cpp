@@ -8,8 +8,11 @@
 //
 // BM_SaveDatabase is the whole "Save Database" of a database holding 10,000 texts (kind:0) or
 // 10,000 stored commands of three lines (kind:1), again in both modes: what the lists write, the
-// sync, the commit marker and the renames that replace the files of the save before, as every save
-// after the first one does.
+// sync, the commit marker and the renames. With replace:1 the renames replace the files of the save
+// before, as every save after the first one does; with replace:0 the objects' files are removed
+// before each save (not measured), as for the first save after the objects were made. Where freed
+// blocks are discarded at once (ext4 without a journal, mounted with discard), replacing a file
+// waits for the discard of the old one.
 //
 // Checked: the load answers true with every text back under its number and name, the lines and
 // captions are the ones saved (a checksum over all of them), and the permissions are back; after
@@ -213,6 +216,12 @@ public:
         return Kind == TSavedKind::skTexts ? database.Texts().Count() : database.Commands().Count();
     }
 
+    // The objects' files, as before the first save that has them.
+    void RemoveObjectFiles() const {
+        const fs::path folder = Dir / (Kind == TSavedKind::skTexts ? "Texts" : "Commands");
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+    }
+
     // Empty when a database loaded from the directory holds what was saved.
     std::string CheckLoad() const {
         TDatabase loaded(0.0, 1);
@@ -294,8 +303,10 @@ void BM_SaveDatabase(benchmark::State& state) {
         SetCommandHost(nullptr);
         return state.SkipWithError(world.Error.c_str());
     }
+    const bool replace = state.range(2) != 0;
     double seconds = 0;
     for (auto _ : state) {
+        if (!replace) world.RemoveObjectFiles();
         TInternalDataCommand command(u"Save Database", TString());
         const auto start = std::chrono::steady_clock::now();
         const bool saved = world.Saved->SaveFile(command);
@@ -315,11 +326,8 @@ void BM_SaveDatabase(benchmark::State& state) {
     state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
 }
 BENCHMARK(BM_SaveDatabase)
-    ->ArgNames({"kind", "parallel"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"kind", "parallel", "replace"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "command/UtilObjectFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -110,44 +111,11 @@ bool CloseObjectFile(THttpCommandStrings& output, const TString& file, const TOb
     return true;
 }
 
-// The bytes of an object file made ahead of its writing.
-class TMemoryFile : public TWritableFile {
-public:
-    explicit TMemoryFile(std::string& bytes) : FBytes(bytes) {}
-    bool Append(std::string_view data, TString&) override {
-        FBytes.append(data);
-        return true;
-    }
-    bool Sync(TString&) override { return true; }
-    bool Close(TString&) override { return true; }
-
-private:
-    std::string& FBytes;
-};
-
-struct TMadeFile {
-    TString Path;
-    bool HasObject = false;
-    TObjectFileObject Object;
-    std::string Bytes;
-};
-
-// The files the object saves of a batch on this thread make rather than write.
-thread_local std::vector<TMadeFile>* tMadeFiles = nullptr;
-
-// Writes a file made ahead as SaveObjectFile would have written it.
-bool WriteMadeFile(THttpCommandStrings& output, const TMadeFile& made) {
-    const TObjectFileObject* object = made.HasObject ? &made.Object : nullptr;
-    const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, made.Path, object);
-    if (!stream) return false;
-    TFileWriter writer(*stream);
-    TString error;
-    if (!stream->Append(made.Bytes, error)) writer.Fail(TString(kWriteError));
-    return CloseObjectFile(output, made.Path, object, writer);
-}
-
-// The parts a parallel save's objects are made in, so that the writing thread finds them made.
+// A parallel save's objects go to a few writers in parts of this many. Each thread that creates a
+// file in a folder holds the folder's lock for a while: a few of them keep it busy, the whole pool
+// waits on it.
 constexpr size_t kObjectsPerPart = 32;
+constexpr size_t kWriters = 4;
 
 }  // namespace
 
@@ -160,20 +128,6 @@ TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(f
 bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections) {
     const TString file = FileToSlash(path);
-    if (tMadeFiles != nullptr) {
-        TMadeFile& made = tMadeFiles->emplace_back();
-        made.Path = file;
-        made.HasObject = object != nullptr;
-        if (object != nullptr) made.Object = *object;
-        TMemoryFile memory(made.Bytes);
-        TFileWriter writer(memory);
-        writer.WriteInteger(kObjectFileVersion);
-        if (writeSections) writeSections(writer);
-        writer.WriteString(kEndSection);
-        if (writer.Close(false)) return true;
-        tMadeFiles->pop_back();
-        return Report(output, u"Writing file.", file, object, writer.Error());
-    }
     const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, file, object);
     if (!stream) return false;
     TFileWriter writer(*stream);
@@ -191,36 +145,14 @@ bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
         return true;
     }
     std::vector<THttpCommandStrings> reports(count);
-    std::vector<std::vector<TMadeFile>> made(count);
-    // Not std::vector<bool>: parts made on different threads set neighbouring entries.
-    std::vector<char> saved(count, 0);
+    std::atomic<size_t> next = 0;
+    std::atomic<bool> done = true;
     const size_t parts = (count + kObjectsPerPart - 1) / kObjectsPerPart;
-    bool done = true;
-    ForEachPartInOrder(
-        parts,
-        [&](size_t part) {
-            std::vector<TMadeFile>* const outer = tMadeFiles;
-            for (size_t i = part * kObjectsPerPart; i < std::min(count, (part + 1) * kObjectsPerPart); ++i) {
-                tMadeFiles = &made[i];
-                try {
-                    saved[i] = save(i, reports[i]);
-                } catch (...) {
-                    tMadeFiles = outer;
-                    throw;
-                }
-            }
-            tMadeFiles = outer;
-        },
-        [&](size_t part) {
-            for (size_t i = part * kObjectsPerPart; i < std::min(count, (part + 1) * kObjectsPerPart); ++i) {
-                bool ok = saved[i] != 0;
-                for (const TMadeFile& file : made[i])
-                    if (ok) ok = WriteMadeFile(reports[i], file);
-                std::vector<TMadeFile>().swap(made[i]);
-                done = done && ok;
-            }
-            return true;
-        });
+    ForEachPart(std::min(kWriters, parts), [&](size_t) {
+        for (size_t part = next++; part < parts; part = next++)
+            for (size_t i = part * kObjectsPerPart; i < std::min(count, (part + 1) * kObjectsPerPart); ++i)
+                if (!save(i, reports[i])) done = false;
+    });
     if (done) return true;
     constexpr std::u16string_view kError = u"Error: ";
     bool first = true;

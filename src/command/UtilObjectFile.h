@@ -44,10 +44,8 @@ bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObject
 // SaveObjectFile, as ForEachIndexReported runs work: in order it stops at the first failure, which
 // reports into output itself; in parallel every index is attempted and, when any failed, the
 // reports reach output in index order, the first report's error line as the output's error. In
-// parallel the files are made in memory on the pool and created and written by the calling thread
-// alone, in index order, while the next ones are made: threads creating files in one folder at once
-// only wait on each other for the folder's lock. A file that cannot be written fails its index with
-// the lines SaveObjectFile would have written.
+// parallel a few pool threads save, not all of them: threads creating files in one folder wait on
+// each other for the folder's lock, so that the whole pool saves slower than a few.
 bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
                      const std::function<bool(size_t index, THttpCommandStrings& report)>& save);
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -317,8 +318,8 @@ TEST_F(ObjectFileTest, ARecordingSyncsItsFilesTogetherWithTheErrorOfASyncAtClose
     EXPECT_EQ(Content(list), expected);
 }
 
-// Made on the pool and written by one thread, the files are the ones SaveObjectFile writes, an
-// old one replaced, each taken by a recording as SaveObjectFile's are, in index order.
+// Saved by a few pool threads, the files are the ones SaveObjectFile writes one by one, an old one
+// replaced, each taken by a recording.
 TEST_F(ObjectFileTest, ObjectFilesSavedInParallelAreTheOnesSavedOneByOne) {
     auto fault = std::make_shared<test::TFaultFileSystem>();
     test::TFileSystemScope scope(fault);
@@ -345,12 +346,15 @@ TEST_F(ObjectFileTest, ObjectFilesSavedInParallelAreTheOnesSavedOneByOne) {
                               [&](TFileWriter& writer) { WriteThing(writer, thing(index)); });
     }));
     EXPECT_EQ(fault->SyncCount(), syncs);
-    const TStringList recorded = StopObjectFileRecording(Folder());
-    ASSERT_EQ(recorded.size(), kCount);
+    TStringList recorded = StopObjectFileRecording(Folder());
+    std::sort(recorded.begin(), recorded.end());
+    TStringList expected;
     for (size_t i = 0; i < kCount; ++i) {
-        EXPECT_EQ(recorded[i], u"Texts/" + IntToStr(static_cast<int32_t>(i)) + u".temp");
+        expected.push_back(u"Texts/" + IntToStr(static_cast<int32_t>(i)) + u".temp");
         EXPECT_EQ(Content(path(i, u"temp")), Content(path(i, u"tdat"))) << i;
     }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(recorded, expected);
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
 }
 
@@ -385,11 +389,9 @@ TEST_F(ObjectFileTest, ObjectFilesThatFailAreReportedInIndexOrder) {
                         ElementsAre(u"Error: Writing file.", u"File=" + path(33), u"Number=33", u"Name=Thing",
                                     u"Message=Invalid formula."));
         }
-        // What the failed writer left in order is no file a commit takes.
-        for (size_t i = 0; i < kCount; ++i) {
-            const bool written = parallel ? i != 33 && i != 70 : i < 33;
-            if (parallel || i != 33) EXPECT_EQ(fs::exists(StrToUtf8(path(i))), written) << i;
-        }
+        // What the failed writer of 33 left is no file a commit takes.
+        for (size_t i = 0; i < kCount; ++i)
+            if (i != 33) EXPECT_EQ(fs::exists(StrToUtf8(path(i))), parallel ? i != 70 : i < 33) << i;
     }
 }
 
