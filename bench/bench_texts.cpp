@@ -6,9 +6,18 @@
 // a share of it. The save is also measured with every file synced on its own as it is closed (as a
 // save outside a database save still writes them): together:0 against together:1.
 //
+// BM_SaveDatabase is the whole "Save Database" of a database holding 10,000 texts (kind:0) or
+// 10,000 stored commands of three lines (kind:1), again in both modes: what the lists write, the
+// sync, the commit marker and the renames. With replace:1 the renames replace the files of the save
+// before, as every save after the first one does; with replace:0 the objects' files are removed
+// before each save (not measured), as for the first save after the objects were made. Where freed
+// blocks are discarded at once (ext4 without a journal, mounted with discard), replacing a file
+// waits for the discard of the old one.
+//
 // Checked: the load answers true with every text back under its number and name, the lines and
-// captions are the ones saved (a checksum over all of them), and the permissions are back. A
-// wrong answer is reported with SkipWithError, and the program then exits with 1.
+// captions are the ones saved (a checksum over all of them), and the permissions are back; after
+// the database saves, a database loaded from the directory holds what was saved. A wrong answer is
+// reported with SkipWithError, and the program then exits with 1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,10 +30,13 @@
 
 #include "BenchReporter.h"
 #include "command/CommandHost.h"
+#include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
 #include "database/Database.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilString.h"
+#include "model/commands/Command.h"
+#include "model/commands/CommandList.h"
 #include "model/texts/Text.h"
 #include "model/texts/TextList.h"
 #include "security/Role.h"
@@ -63,6 +75,18 @@ uint64_t Checksum(const TTextList& texts) {
         uint64_t h = static_cast<uint64_t>(text.Number()) * 1000003u ^ StrUpperTrimHash(text.Name());
         for (size_t c = 0; c < 10; ++c) h = h * 31 + std::hash<TString>{}(text.Caption(c));
         for (const TString& line : text.Lines()) h = h * 131 + std::hash<TString>{}(line);
+        sum += h * (i + 1);
+    }
+    return sum;
+}
+
+uint64_t Checksum(const TCommandList& commands) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < commands.Count(); ++i) {
+        const TCommand& command = commands.Command(i);
+        uint64_t h = static_cast<uint64_t>(command.Number()) * 1000003u ^ StrUpperTrimHash(command.Name());
+        for (size_t c = 0; c < 10; ++c) h = h * 31 + std::hash<TString>{}(command.Caption(c));
+        h = h * 131 + std::hash<TString>{}(command.JoinedText());
         sum += h * (i + 1);
     }
     return sum;
@@ -144,6 +168,90 @@ TTextWorld& World() {
     return world;
 }
 
+enum class TSavedKind { skTexts, skCommands };
+
+// A database of its own holding the texts (as TTextWorld makes them) or the stored commands, saved
+// once so that every measured save replaces the files of the one before.
+class TDatabaseWorld {
+public:
+    explicit TDatabaseWorld(TSavedKind kind) : Kind(kind) {
+        std::string pattern = (fs::temp_directory_path() / "bench_texts-db-XXXXXX").string();
+        Dir = ::mkdtemp(pattern.data());
+        Saved = std::make_unique<TDatabase>(0.0, 1);
+        Saved->SetName(u"Bench");
+        Saved->SetDirectory(Utf8ToStr(Dir.string()));
+        for (int n = 0; n < kTexts; ++n) {
+            const TString number = IntToStr(n);
+            if (kind == TSavedKind::skTexts) {
+                auto text = std::make_unique<TText>(*Saved);
+                text->SetName(u"Text " + number);
+                text->SetCaption(0, u"Caption of text " + number);
+                TStringList lines;
+                for (int l = 0; l < kLines; ++l)
+                    lines.push_back(u"Line " + IntToStr(l) + u" of text " + number + u": some words to fill it up.");
+                text->SetLines(std::move(lines));
+                Saved->Texts().Insert(std::move(text));
+            } else {
+                auto command = std::make_unique<TCommand>(*Saved);
+                command->SetName(u"C" + number);
+                command->SetCaption(0, u"Stored " + number);
+                command->SetJoinedText(u"Show Dimensions\r\n--\r\nShow Tables");
+                Saved->Commands().Insert(std::move(command));
+            }
+        }
+        Expected = Sum(*Saved);
+        TInternalDataCommand command(u"Save Database", TString());
+        if (!Saved->SaveFile(command)) Error = TTextWorld::Lines(command.Output());
+    }
+    ~TDatabaseWorld() {
+        Saved.reset();
+        std::error_code ignored;
+        fs::remove_all(Dir, ignored);
+    }
+
+    uint64_t Sum(TDatabase& database) const {
+        return Kind == TSavedKind::skTexts ? Checksum(database.Texts()) : Checksum(database.Commands());
+    }
+    size_t Count(TDatabase& database) const {
+        return Kind == TSavedKind::skTexts ? database.Texts().Count() : database.Commands().Count();
+    }
+
+    // The objects' files, as before the first save that has them.
+    void RemoveObjectFiles() const {
+        const fs::path folder = Dir / (Kind == TSavedKind::skTexts ? "Texts" : "Commands");
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+    }
+
+    // Empty when a database loaded from the directory holds what was saved.
+    std::string CheckLoad() const {
+        TDatabase loaded(0.0, 1);
+        loaded.SetName(u"Bench");
+        loaded.SetDirectory(Utf8ToStr(Dir.string()));
+        TInternalDataCommand command(u"Load Database", TString());
+        if (!loaded.LoadFile(command))
+            return "the saved database does not load\n" + TTextWorld::Lines(command.Output());
+        if (Count(loaded) != static_cast<size_t>(kTexts) || Sum(loaded) != Expected)
+            return "the loaded database differs from the saved one";
+        return std::string();
+    }
+
+    TSavedKind Kind;
+    fs::path Dir;
+    std::unique_ptr<TDatabase> Saved;
+    uint64_t Expected = 0;
+    std::string Error;
+};
+
+// Each made on first use only, so that a run filtered to one kind does not write the other.
+TDatabaseWorld& DatabaseWorld(TSavedKind kind) {
+    if (kind == TSavedKind::skTexts) {
+        static TDatabaseWorld texts(TSavedKind::skTexts);
+        return texts;
+    }
+    static TDatabaseWorld commands(TSavedKind::skCommands);
+    return commands;
+}
+
 void BM_SaveTexts(benchmark::State& state) {
     TTextWorld& world = World();
     if (!world.Error.empty()) return state.SkipWithError(world.Error.c_str());
@@ -176,7 +284,7 @@ void BM_SaveTexts(benchmark::State& state) {
     }
     SetCommandHost(nullptr);
     const double perSecond = kTexts * static_cast<double>(state.iterations()) / seconds;
-    state.counters["texts_per_second"] = perSecond;
+    state.counters["objects_per_second"] = perSecond;
     state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
 }
 BENCHMARK(BM_SaveTexts)
@@ -185,6 +293,41 @@ BENCHMARK(BM_SaveTexts)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SaveDatabase(benchmark::State& state) {
+    SetCommandHost(std::make_shared<TBenchHost>(state.range(1) != 0));
+    TDatabaseWorld& world = DatabaseWorld(state.range(0) == 0 ? TSavedKind::skTexts : TSavedKind::skCommands);
+    if (!world.Error.empty()) {
+        SetCommandHost(nullptr);
+        return state.SkipWithError(world.Error.c_str());
+    }
+    const bool replace = state.range(2) != 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        if (!replace) world.RemoveObjectFiles();
+        TInternalDataCommand command(u"Save Database", TString());
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = world.Saved->SaveFile(command);
+        const double took = Seconds(start);
+        seconds += took;
+        state.SetIterationTime(took);
+        if (!saved) {
+            SetCommandHost(nullptr);
+            return state.SkipWithError(TTextWorld::Lines(command.Output()).c_str());
+        }
+    }
+    const std::string error = world.CheckLoad();
+    SetCommandHost(nullptr);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double perSecond = kTexts * static_cast<double>(state.iterations()) / seconds;
+    state.counters["objects_per_second"] = perSecond;
+    state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
+}
+BENCHMARK(BM_SaveDatabase)
+    ->ArgNames({"kind", "parallel", "replace"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -218,7 +361,7 @@ void BM_LoadTexts(benchmark::State& state) {
         last.RolePermissions().ReadWritePermission(ann->Role()) != TPermission::pmWrite)
         return state.SkipWithError("the permissions did not come back");
     const double perSecond = kTexts * static_cast<double>(state.iterations()) / seconds;
-    state.counters["texts_per_second"] = perSecond;
+    state.counters["objects_per_second"] = perSecond;
     state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
 }
 BENCHMARK(BM_LoadTexts)->ArgName("parallel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -226,13 +369,15 @@ BENCHMARK(BM_LoadTexts)->ArgName("parallel")->Arg(0)->Arg(1)->UseManualTime()->U
 // After what the console reporter prints: the figures against the goal.
 class TTextsReporter : public TFigureReporter {
     void PrintFigures() override {
-        std::printf("\n%d texts of %d lines saved and loaded (goal %.0f texts/s each way with Parallel on):\n", kTexts,
-                    kLines, kGoalTextsPerSecond);
+        std::printf(
+            "\n%d texts of %d lines, or %d stored commands (BM_SaveDatabase kind:1), saved and loaded (goal "
+            "%.0f objects/s each way with Parallel on):\n",
+            kTexts, kLines, kTexts, kGoalTextsPerSecond);
         for (const Run& run : Runs())
             if (run.run_type == Run::RT_Iteration)
-                std::printf("  %-28s %9.0f texts/s (%.2f of the goal)\n",
+                std::printf("  %-28s %9.0f objects/s (%.2f of the goal)\n",
                             (run.run_name.function_name + "/" + run.run_name.args).c_str(),
-                            Figure(run, "texts_per_second"), Figure(run, "goal_ratio"));
+                            Figure(run, "objects_per_second"), Figure(run, "goal_ratio"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "command/UtilObjectFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "command/Identifier.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -79,6 +82,41 @@ bool Report(THttpCommandStrings& output, TStringView text, const TString& path, 
     return false;
 }
 
+// The file replacing an old one of the same name; no file when the old one cannot be deleted or
+// the new one cannot be created, with the error lines written.
+std::unique_ptr<TWritableFile> NewObjectFile(THttpCommandStrings& output, const TString& file,
+                                             const TObjectFileObject* object) {
+    TFileSystem& fileSystem = FileSystem();
+    TString error;
+    bool exists = false;
+    std::unique_ptr<TWritableFile> stream = fileSystem.NewExclusiveFile(file, exists, error);
+    if (!stream && exists) {
+        if (!fileSystem.DeleteFile(file, error)) {
+            output.Error(u"File not deleted.");
+            output.Value(u"File", TStringView(file));
+            return nullptr;
+        }
+        stream = fileSystem.NewWritableFile(file, error);
+    }
+    if (!stream) Report(output, u"Writing file.", file, object, error);
+    return stream;
+}
+
+// A save's files are synced all together before its commit, far faster than one by one.
+bool CloseObjectFile(THttpCommandStrings& output, const TString& file, const TObjectFileObject* object,
+                     TFileWriter& writer) {
+    const bool recorded = Recorded(file);
+    if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
+    if (recorded) Record(file, object);
+    return true;
+}
+
+// A parallel save's objects go to a few writers in parts of this many. Each thread that creates a
+// file in a folder holds the folder's lock for a while: a few of them keep it busy, the whole pool
+// waits on it.
+constexpr size_t kObjectsPerPart = 32;
+constexpr size_t kWriters = 4;
+
 }  // namespace
 
 TString ObjectFileName(TStringView folder, int32_t number, TStringView ext) {
@@ -89,25 +127,47 @@ TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(f
 
 bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections) {
-    TFileSystem& fileSystem = FileSystem();
     const TString file = FileToSlash(path);
-    TString error;
-    if (fileSystem.FileExists(file) && !fileSystem.DeleteFile(file, error)) {
-        output.Error(u"File not deleted.");
-        output.Value(u"File", TStringView(file));
-        return false;
-    }
-    const std::unique_ptr<TWritableFile> stream = fileSystem.NewWritableFile(file, error);
-    if (!stream) return Report(output, u"Writing file.", file, object, error);
+    const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, file, object);
+    if (!stream) return false;
     TFileWriter writer(*stream);
     writer.WriteInteger(kObjectFileVersion);
     if (writeSections) writeSections(writer);
     writer.WriteString(kEndSection);
-    // A save's files are synced all together before its commit, far faster than one by one.
-    const bool recorded = Recorded(file);
-    if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
-    if (recorded) Record(file, object);
-    return true;
+    return CloseObjectFile(output, file, object, writer);
+}
+
+bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
+                     const std::function<bool(size_t index, THttpCommandStrings& report)>& save) {
+    if (!parallel) {
+        for (size_t i = 0; i < count; ++i)
+            if (!save(i, output)) return false;
+        return true;
+    }
+    std::vector<THttpCommandStrings> reports(count);
+    std::atomic<size_t> next = 0;
+    std::atomic<bool> done = true;
+    const size_t parts = (count + kObjectsPerPart - 1) / kObjectsPerPart;
+    ForEachPart(std::min(kWriters, parts), [&](size_t) {
+        for (size_t part = next++; part < parts; part = next++)
+            for (size_t i = part * kObjectsPerPart; i < std::min(count, (part + 1) * kObjectsPerPart); ++i)
+                if (!save(i, reports[i])) done = false;
+    });
+    if (done) return true;
+    constexpr std::u16string_view kError = u"Error: ";
+    bool first = true;
+    for (const THttpCommandStrings& report : reports) {
+        for (size_t line = 0; line < report.Count(); ++line) {
+            const TString& text = report[line];
+            if (TStringView(text).starts_with(kError))
+                first ? output.Error(TStringView(text).substr(kError.size()))
+                      : output.AddError(TStringView(text).substr(kError.size()));
+            else
+                output.Add(text);
+            first = false;
+        }
+    }
+    return false;
 }
 
 void StartObjectFileRecording(TStringView directory) {

@@ -34,10 +34,20 @@ using TObjectFileSectionWriter = std::function<void(TFileWriter& writer)>;
 using TObjectFileSectionReader = std::function<bool(TFileReader& reader, int32_t version, const TString& section)>;
 
 // Replaces the file by the version, the sections and "End", and answers true only once all of it
-// is synced to disk (for a file a recording takes, once SyncRecordedObjectFiles answered true). An old file that cannot be deleted is "File not deleted." with File=; any
-// later failure is "Writing file." with File=, for an object Number= and Name=, and Message=.
+// is synced to disk (for a file a recording takes, once SyncRecordedObjectFiles answered true). An old file that cannot
+// be deleted is "File not deleted." with File=; any later failure is "Writing file." with File=, for an object Number=
+// and Name=, and Message=.
 bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections);
+
+// Runs save(index, report) for every index below count, each saving its object's files through
+// SaveObjectFile, as ForEachIndexReported runs work: in order it stops at the first failure, which
+// reports into output itself; in parallel every index is attempted and, when any failed, the
+// reports reach output in index order, the first report's error line as the output's error. In
+// parallel a few pool threads save, not all of them: threads creating files in one folder wait on
+// each other for the folder's lock, so that the whole pool saves slower than a few.
+bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
+                     const std::function<bool(size_t index, THttpCommandStrings& report)>& save);
 
 // A save's commit names exactly the object files the save wrote, not whatever a directory holds.
 // While a recording of a directory runs, SaveObjectFile adds every file it wrote whole directly

@@ -96,8 +96,9 @@ bool RollForward(TStringView directory, const TStringList& entries, TStringList&
         }
         written.insert(final);
         const TString from = Join(directory, entry);
+        // A file that is not there was renamed by an earlier roll forward that did not finish.
         TString error;
-        if (fs.FileExists(from) && !fs.RenameFile(from, Join(directory, final), error)) Fail(failures, error);
+        if (!fs.RenameFile(from, Join(directory, final), error) && fs.FileExists(from)) Fail(failures, error);
     }
     // Files of objects deleted since the last save go only once every new file is in place.
     if (failures.size() == failed) {
@@ -118,7 +119,7 @@ bool RollForward(TStringView directory, const TStringList& entries, TStringList&
     if (!control.empty()) {
         TString error;
         const TString from = Join(directory, control);
-        if (fs.FileExists(from) && !fs.RenameFile(from, Join(directory, kControlFile), error)) {
+        if (!fs.RenameFile(from, Join(directory, kControlFile), error) && fs.FileExists(from)) {
             Fail(failures, error);
             return false;
         }

@@ -115,6 +115,24 @@ private:
 };
 
 class TPosixFileSystem : public TFileSystem {
+    // The mode and lock of a file opened for writing, and the truncation of one that was there.
+    // Truncated only once the lock is held, so a file another writer still has open is left alone.
+    // A device (a test's /dev/full) takes no truncation, and neither does an empty file: ext4 takes a
+    // truncation to zero for a file being replaced and writes it out at close, which costs a save of
+    // many small new files a write-back each. A file just created is empty and regular.
+    static std::unique_ptr<TWritableFile> Prepared(int fd, bool created, TStringView path, TString& error) {
+        struct stat status;
+        const bool failed = (created && ::fchmod(fd, kPrivateFileMode) != 0) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                            (!created && (::fstat(fd, &status) != 0 ||
+                                          (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0)));
+        if (failed) {
+            error = FailureText(kCreateFailure, path, errno);
+            ::close(fd);
+            return nullptr;
+        }
+        return std::make_unique<TPosixWritableFile>(fd);
+    }
+
 public:
     std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
         const std::string name = OsPath(path);
@@ -127,20 +145,18 @@ public:
             error = FailureText(kCreateFailure, path, errno);
             return nullptr;
         }
-        // Truncated only once the lock is held, so a file another writer still has open is left alone.
-        // A device (a test's /dev/full) takes no truncation, and neither does an empty file: ext4 takes
-        // a truncation to zero for a file being replaced and writes it out at close, which costs a save
-        // of many small new files a write-back each.
-        struct stat status;
-        const bool failed = (created && ::fchmod(fd, kPrivateFileMode) != 0) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-                            ::fstat(fd, &status) != 0 ||
-                            (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0);
-        if (failed) {
-            error = FailureText(kCreateFailure, path, errno);
-            ::close(fd);
+        return Prepared(fd, created, path, error);
+    }
+
+    std::unique_ptr<TWritableFile> NewExclusiveFile(TStringView path, bool& exists, TString& error) override {
+        exists = false;
+        const int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
+        if (fd < 0) {
+            exists = errno == EEXIST;
+            if (!exists) error = FailureText(kCreateFailure, path, errno);
             return nullptr;
         }
-        return std::make_unique<TPosixWritableFile>(fd);
+        return Prepared(fd, true, path, error);
     }
 
     std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) override {
@@ -241,6 +257,12 @@ TProcessObject<TFileSystem>& Replacement() {
 }
 
 }  // namespace
+
+std::unique_ptr<TWritableFile> TFileSystem::NewExclusiveFile(TStringView path, bool& exists, TString& error) {
+    exists = FileExists(path);
+    if (exists) return nullptr;
+    return NewWritableFile(path, error);
+}
 
 TString FileErrorReason(TStringView error) {
     if (!error.starts_with(kCreateFailure) && !error.starts_with(kOpenFailure)) return TString(error);

@@ -38,6 +38,9 @@ public:
     // the server user's alone (0600), whatever the process umask; an existing one keeps its mode.
     // On failure the error reads: Cannot create file "<path>". <reason>
     virtual std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) = 0;
+    // NewWritableFile for a file that is not there yet: when one of that name exists, answers no
+    // file with exists set, and touches nothing. One call where a check and a create took two.
+    virtual std::unique_ptr<TWritableFile> NewExclusiveFile(TStringView path, bool& exists, TString& error);
     // Opens the file for reading with writers kept out. On failure the error reads:
     // Cannot open file "<path>". <reason>
     virtual std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) = 0;

@@ -21,11 +21,22 @@ bool IsAscii(TStringView text) {
     return true;
 }
 
+// A save writes thousands of small object files one after the other on each thread: the buffer
+// of the last writer that went is kept for the next, which spares an allocation and the clearing of
+// its pages per file.
+thread_local std::string tSpareBuffer;
+
 }  // namespace
 
 TFileWriter::TFileWriter(TWritableFile& file, size_t bufferSize) : FFile(file), FCapacity(bufferSize) {
     if (FCapacity == 0) FCapacity = 1;
+    if (tSpareBuffer.size() == FCapacity) FBuffer = std::move(tSpareBuffer);
+    tSpareBuffer.clear();
     FBuffer.resize(FCapacity);
+}
+
+TFileWriter::~TFileWriter() {
+    if (tSpareBuffer.empty() && FBuffer.size() == kFileStreamBufferSize) tSpareBuffer = std::move(FBuffer);
 }
 
 void TFileWriter::Fail(TString message) {

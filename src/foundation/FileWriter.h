@@ -20,7 +20,7 @@ public:
     explicit TFileWriter(TWritableFile& file, size_t bufferSize = kFileStreamBufferSize);
     // Writes nothing: buffered values reach the file only through Flush or Close, where a
     // failure can still be reported.
-    ~TFileWriter() = default;
+    ~TFileWriter();
     TFileWriter(const TFileWriter&) = delete;
     TFileWriter& operator=(const TFileWriter&) = delete;
 

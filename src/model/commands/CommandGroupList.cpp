@@ -138,9 +138,9 @@ bool TCommandGroupList::LoadFile(TDataCommand& command) {
 bool TCommandGroupList::SaveFile(TDataCommand& command) const {
     const TString folder = FDatabase.DatabaseDirectory() + u"/CommandGroups";
     if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"CommandGroups")) return false;
-    return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, TDataCommand& report) {
-        return CommandGroup(index).SaveFile(report.Output());
-    });
+    return SaveObjectFiles(
+        command.Output(), Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return CommandGroup(index).SaveFile(report); });
 }
 
 }  // namespace molvex

@@ -156,8 +156,8 @@ bool TCommandList::LoadFile(TDataCommand& command) {
 bool TCommandList::SaveFile(TDataCommand& command) const {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Commands";
     if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"Commands")) return false;
-    return ForEachIndex(command, Count(), CommandHost().Parallel(),
-                        [&](size_t index, TDataCommand& report) { return Command(index).SaveFile(report.Output()); });
+    return SaveObjectFiles(command.Output(), Count(), CommandHost().Parallel(),
+                           [&](size_t index, THttpCommandStrings& report) { return Command(index).SaveFile(report); });
 }
 
 }  // namespace molvex

@@ -213,9 +213,8 @@ bool TTextList::LoadFile(THttpCommandStrings& output) {
 bool TTextList::SaveFile(THttpCommandStrings& output) {
     const TString folder = FDatabase.DatabaseDirectory() + u"/Texts";
     if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Texts")) return false;
-    return ForEachIndexReported(
-        output, Count(), CommandHost().Parallel(),
-        [&](size_t index, THttpCommandStrings& report) { return Text(index).SaveFile(report); });
+    return SaveObjectFiles(output, Count(), CommandHost().Parallel(),
+                           [&](size_t index, THttpCommandStrings& report) { return Text(index).SaveFile(report); });
 }
 
 }  // namespace molvex

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -315,6 +316,83 @@ TEST_F(ObjectFileTest, ARecordingSyncsItsFilesTogetherWithTheErrorOfASyncAtClose
     fault->SimulateCrash();
     EXPECT_EQ(Content(object), expected);
     EXPECT_EQ(Content(list), expected);
+}
+
+// Saved by a few pool threads, the files are the ones SaveObjectFile writes one by one, an old one
+// replaced, each taken by a recording.
+TEST_F(ObjectFileTest, ObjectFilesSavedInParallelAreTheOnesSavedOneByOne) {
+    auto fault = std::make_shared<test::TFaultFileSystem>();
+    test::TFileSystemScope scope(fault);
+    fs::create_directory(FDir / "Texts");
+    constexpr size_t kCount = 100;
+    const auto path = [&](size_t index, TStringView ext) {
+        return ObjectFileName(Folder() + u"/Texts", static_cast<int32_t>(index), ext);
+    };
+    const auto thing = [&](size_t index) {
+        TThing made = FSample;
+        made.Count = static_cast<int32_t>(index);
+        // Some files larger than a writer's buffer.
+        if (index % 40 == 7) made.Captions.push_back(TString(70000, u'x'));
+        return made;
+    };
+    for (size_t i = 0; i < kCount; ++i) ASSERT_TRUE(Save(path(i, u"tdat"), thing(i)));
+    Put(path(3, u"temp"), "old");
+
+    StartObjectFileRecording(Folder());
+    const int syncs = fault->SyncCount();
+    ASSERT_TRUE(SaveObjectFiles(FCommand.Output(), kCount, true, [&](size_t index, THttpCommandStrings& report) {
+        const TObjectFileObject object{static_cast<int32_t>(index), u"Thing"};
+        return SaveObjectFile(report, path(index, u"temp"), &object,
+                              [&](TFileWriter& writer) { WriteThing(writer, thing(index)); });
+    }));
+    EXPECT_EQ(fault->SyncCount(), syncs);
+    TStringList recorded = StopObjectFileRecording(Folder());
+    std::sort(recorded.begin(), recorded.end());
+    TStringList expected;
+    for (size_t i = 0; i < kCount; ++i) {
+        expected.push_back(u"Texts/" + IntToStr(static_cast<int32_t>(i)) + u".temp");
+        EXPECT_EQ(Content(path(i, u"temp")), Content(path(i, u"tdat"))) << i;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(recorded, expected);
+    EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
+}
+
+// Every object is attempted; the failures are reported in index order, whichever failed first, and
+// the others' files are written. In order the first failure stops the run.
+TEST_F(ObjectFileTest, ObjectFilesThatFailAreReportedInIndexOrder) {
+    auto fault = std::make_shared<test::TFaultFileSystem>();
+    test::TFileSystemScope scope(fault);
+    constexpr size_t kCount = 80;
+    const auto path = [&](size_t index) { return ObjectFileName(Folder(), static_cast<int32_t>(index), u"temp"); };
+    fault->SetFailCreateOf(u"/70.temp");
+    for (const bool parallel : {true, false}) {
+        SCOPED_TRACE(parallel ? "parallel" : "in order");
+        for (size_t i = 0; i < kCount; ++i) fs::remove(StrToUtf8(path(i)));
+        TFileCommand command;
+        EXPECT_FALSE(
+            SaveObjectFiles(command.Output(), kCount, parallel, [&](size_t index, THttpCommandStrings& report) {
+                const TObjectFileObject object{static_cast<int32_t>(index), u"Thing"};
+                return SaveObjectFile(report, path(index), &object, [&](TFileWriter& writer) {
+                    if (index == 33) writer.Fail(u"Invalid formula.");
+                    WriteThing(writer, FSample);
+                });
+            }));
+        const TString cannotCreate = u"Message=Cannot create file \"" + path(70) + u"\". Permission denied";
+        if (parallel) {
+            EXPECT_THAT(command.Output().Lines(),
+                        ElementsAre(u"Error: Writing file.", u"File=" + path(33), u"Number=33", u"Name=Thing",
+                                    u"Message=Invalid formula.", u"Error: Writing file.", u"File=" + path(70),
+                                    u"Number=70", u"Name=Thing", cannotCreate));
+        } else {
+            EXPECT_THAT(command.Output().Lines(),
+                        ElementsAre(u"Error: Writing file.", u"File=" + path(33), u"Number=33", u"Name=Thing",
+                                    u"Message=Invalid formula."));
+        }
+        // What the failed writer of 33 left is no file a commit takes.
+        for (size_t i = 0; i < kCount; ++i)
+            if (i != 33) EXPECT_EQ(fs::exists(StrToUtf8(path(i))), parallel ? i != 70 : i < 33) << i;
+    }
 }
 
 TEST_F(ObjectFileTest, ASectionWriterCanStopTheSaveWithItsOwnMessage) {

@@ -130,6 +130,40 @@ TEST_F(FileSystemTest, DeleteRenameAndExists) {
     EXPECT_EQ(error, u"No such file or directory");
 }
 
+// The operating system's own call, and what a file system that does not have one inherits.
+TEST_F(FileSystemTest, AnExclusiveFileIsOnlyEverANewOne) {
+    test::TFaultFileSystem fault;
+    for (TFileSystem* fileSystem : {&PosixFileSystem(), static_cast<TFileSystem*>(&fault)}) {
+        SCOPED_TRACE(fileSystem == &fault ? "inherited" : "posix");
+        fs::remove_all(FDir);
+        fs::create_directory(FDir);
+        Put("old.tdat", "old");
+        TString error;
+        bool exists = false;
+        EXPECT_FALSE(fileSystem->NewExclusiveFile(Path("old.tdat"), exists, error));
+        EXPECT_TRUE(exists);
+        EXPECT_EQ(error, u"");
+        EXPECT_EQ(Content("old.tdat"), "old");
+
+        const TString missing = Path("missing/x.temp");
+        EXPECT_FALSE(fileSystem->NewExclusiveFile(missing, exists, error));
+        EXPECT_FALSE(exists);
+        EXPECT_EQ(error, u"Cannot create file \"" + missing + u"\". No such file or directory");
+
+        // A umask that would leave the owner no write is no matter either.
+        const mode_t umask = ::umask(0277);
+        std::unique_ptr<TWritableFile> file = fileSystem->NewExclusiveFile(Path("new.tdat"), exists, error);
+        ::umask(umask);
+        ASSERT_TRUE(file) << StrToUtf8(error);
+        EXPECT_FALSE(exists);
+        ASSERT_TRUE(file->Append("new", error));
+        ASSERT_TRUE(file->Close(error));
+        EXPECT_EQ(Content("new.tdat"), "new");
+        EXPECT_EQ(fs::status(FDir / "new.tdat").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST_F(FileSystemTest, TheProcessWideFileSystemCanBeReplacedAndRestored) {
     auto fault = std::make_shared<test::TFaultFileSystem>();
     {
