@@ -103,7 +103,6 @@ TDataCommand::TDataCommand(THttpServerContext* context) : THttpCommand(context) 
 
 void TDataCommand::Renew() {
     RenewRequest();
-    for (size_t p = 0; p < FParameters.Count(); ++p) FParameters[p].SetFound(false);
     FStream.Clear();
     SetFormat(FAcceptFormat);
     FCategory = THttpCommandCategory::ccNormal;
@@ -155,22 +154,11 @@ void TDataCommand::NeededChanged() {
         AddParameter(u"Uid", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUnique, PP::ppUpper});
 }
 
-THttpCommandParameter& TDataCommand::AddParameter(const TString& name, THttpCommandParameterKind kind,
-                                                  THttpCommandParameterPropertySet properties,
-                                                  const char16_t* defaultValue, const TStringList* allowedArray,
-                                                  const char16_t* description, const char16_t* versionInfo) {
-    auto parameter = std::make_unique<THttpCommandParameter>();
-    parameter->FName = name;
-    parameter->FShortName = ParameterShortName(name);
-    parameter->FKey = StrUpperAlnum(name);
-    parameter->FShortKey = StrUpperAlnum(parameter->FShortName);
-    parameter->FProperties = properties;
-    parameter->SetKind(kind);
-    parameter->FDefault = defaultValue;
-    parameter->FAllowedArray = allowedArray;
-    parameter->FDescription = description;
-    parameter->FVersionInfo = versionInfo;
-    return FParameters.AddParameter(std::move(parameter));
+const THttpCommandParameter& TDataCommand::AddParameter(const TString& name, THttpCommandParameterKind kind,
+                                                        THttpCommandParameterPropertySet properties,
+                                                        const char16_t* defaultValue, const TStringList* allowedArray,
+                                                        const char16_t* description, const char16_t* versionInfo) {
+    return FParameters.AddParameter(name, kind, properties, defaultValue, allowedArray, description, versionInfo);
 }
 
 THttpCommandParameterArray TDataCommand::ParametersSortedByNeeded() const {
@@ -301,13 +289,30 @@ std::vector<TDataCommand::TParameterLine> TDataCommand::ParameterLines(std::span
     // Each name's lines ascend: merged in turn into the lines of the names before, a name without
     // lines costs nothing, and a million RECORD lines are merged with the few others once.
     std::vector<std::pair<uint32_t, size_t>> lines;
-    for (size_t name = 0; name < names.size(); ++name) {
-        std::vector<uint32_t> scratch;
-        const std::span<const uint32_t> own = LinesOf(names[name], scratch);
-        if (own.empty()) continue;
+    const auto add = [&lines](std::span<const uint32_t> own, size_t name) {
+        if (own.empty()) return;
         const auto before = static_cast<std::ptrdiff_t>(lines.size());
         for (const uint32_t line : own) lines.emplace_back(line, name);
         if (before > 0) std::inplace_merge(lines.begin(), lines.begin() + before, lines.end());
+    };
+    if (FParameters.Count() == 0) {
+        for (size_t name = 0; name < names.size(); ++name) {
+            std::vector<uint32_t> scratch;
+            add(LinesOf(names[name], scratch), name);
+        }
+    } else {
+        // The names as one set: a walk over a hundred declared names looks them up once per thread.
+        const std::span<const int> indexes = FParameters.IndexesOfNames(names);
+        NoteParameterLines();
+        for (size_t name = 0; name < names.size(); ++name) {
+            const int parameter = indexes[name];
+            if (parameter < 0) {
+                if constexpr (kStopAtUndeclared) StopAtUndeclared(Name(), names[name]);
+                continue;
+            }
+            if (static_cast<size_t>(parameter) < FParameterLines.size())
+                add(FParameterLines[static_cast<size_t>(parameter)], name);
+        }
     }
     std::vector<TParameterLine> ordered;
     ordered.reserve(lines.size());
@@ -398,7 +403,7 @@ bool TDataCommand::CheckParameterLines() {
             return false;
         }
         const int index = MatchParameter(key);
-        THttpCommandParameter* parameter = index < 0 ? nullptr : &FParameters[static_cast<size_t>(index)];
+        const THttpCommandParameter* parameter = index < 0 ? nullptr : &FParameters[static_cast<size_t>(index)];
         if (!parameter) {
             FOutput.Error(u"Wrong parameter.");
             FOutput.Value(u"Parameter", line);
@@ -407,7 +412,9 @@ bool TDataCommand::CheckParameterLines() {
         // A line by the short name is checked under the long one.
         TString renamed;
         if (!StrSame(parameter->Name(), key)) renamed = StrUpperTrim(parameter->Name()) + u"=" + StrValuePart(line);
-        if (parameter->Properties().Contains(PP::ppUnique) && parameter->Found()) {
+        // The lines of a parameter are noted as they pass, so a parameter with lines is found.
+        std::vector<uint32_t>& found = FParameterLines[static_cast<size_t>(index)];
+        if (parameter->Properties().Contains(PP::ppUnique) && !found.empty()) {
             FOutput.Error(u"Not unique.");
             FOutput.Value(u"Parameter", key);
             return false;
@@ -425,8 +432,7 @@ bool TDataCommand::CheckParameterLines() {
             FInput.Set(i, std::move(checked));
         else if (!renamed.empty())
             FInput.Set(i, std::move(renamed));
-        parameter->SetFound(true);
-        FParameterLines[static_cast<size_t>(index)].push_back(static_cast<uint32_t>(i));
+        found.push_back(static_cast<uint32_t>(i));
         FErrorCode = -32000;
     }
     return true;
@@ -435,7 +441,7 @@ bool TDataCommand::CheckParameterLines() {
 bool TDataCommand::CheckNeededParameters() {
     TStringList missing;
     for (size_t p = 0; p < FParameters.Count(); ++p)
-        if (FParameters[p].Properties().Contains(PP::ppNeeded) && !FParameters[p].Found())
+        if (FParameters[p].Properties().Contains(PP::ppNeeded) && FParameterLines[p].empty())
             missing.push_back(FParameters[p].Name());
     if (missing.empty()) return true;
     FOutput.Error(u"Parameter needed.");
