@@ -239,7 +239,7 @@ void TScripter::WriteError(TDataCommand& command) const {
 
 bool TScripter::Compile() {
     TScriptError error;
-    if (!FEngine->Compile(FSyntax, FSource, error)) {
+    if (!FEngine->Compile(FSyntax, *FSource, error)) {
         StoreError(error);
         return false;
     }
@@ -249,7 +249,7 @@ bool TScripter::Compile() {
 
 bool TScripter::CompileScript(TDataCommand& command) {
     FCompiled = false;
-    if (FSource.empty()) return true;
+    if (FSource->empty()) return true;
     if (Compile()) return true;
     WriteError(command);
     return false;

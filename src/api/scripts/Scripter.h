@@ -87,8 +87,10 @@ public:
     // (not owned; nullptr for none) and the output fields.
     void Init(TDataCommand& command, TString script, double started, TScriptLanguage language, TString customId,
               const TScriptInput* input, TStringList doubleOutputs, TStringList stringOutputs);
-    void SetSource(TStringList lines) { FSource = std::move(lines); }
-    const TStringList& Source() const { return FSource; }
+    void SetSource(TStringList lines) { FSource = std::make_shared<const TStringList>(std::move(lines)); }
+    // A script's text as the run source holds it, shared rather than copied.
+    void SetSource(std::shared_ptr<const TStringList> lines) { FSource = std::move(lines); }
+    const TStringList& Source() const { return *FSource; }
 
     // False with the "Script error." block in the command's output.
     bool CompileScript(TDataCommand& command);
@@ -143,7 +145,7 @@ private:
     TString FCustomId;
     TDataCommand* FDataCommand = nullptr;
     const TScriptInput* FInput = nullptr;
-    TStringList FSource;
+    std::shared_ptr<const TStringList> FSource = std::make_shared<const TStringList>();
     bool FCompiled = false;
     TString FError;
     TString FErrorRow;

@@ -276,12 +276,17 @@ TEST_F(ScriptListTest, RunHandsTheRunnerACopyWithoutTheLock) {
     EXPECT_FALSE(Runner.LockHeld);
     EXPECT_EQ(Runner.Source.Script, u"Calc");
     EXPECT_EQ(Runner.Source.Language, TScriptLanguage::laBasic);
-    EXPECT_EQ(Runner.Source.Text, TStringList{u"x = 1"});
+    EXPECT_EQ(*Runner.Source.Text, TStringList{u"x = 1"});
     EXPECT_EQ(Runner.Source.DoubleOutputs, TStringList{u"Total"});
     EXPECT_EQ(Runner.Source.StringOutputs, TStringList{u"Note"});
     EXPECT_EQ(Runner.CustomId, u"job1");
     EXPECT_EQ(InputText(Runner.Input), "a=2");
     EXPECT_EQ(Runner.Registry, &Db.Database->RunScripters());
+    // An edit after the start replaces the script's text; the run keeps the one it started with.
+    calc.SetText({u"x = 2"});
+    EXPECT_EQ(*Runner.Source.Text, TStringList{u"x = 1"});
+    EXPECT_EQ(calc.Text(), TStringList{u"x = 2"});
+    calc.SetText({u"x = 1"});
 
     EXPECT_EQ(Run({u"SCRIPT=CALC", u"DOUBLEINPUT=[a].[x]"}), "Error: Invalid number.|Number=a");
     EXPECT_EQ(Run({u"SCRIPT=NOPE"}), "Error: Not found.|Script=NOPE");
