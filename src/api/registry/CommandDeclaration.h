@@ -36,12 +36,16 @@ struct TFieldDeclaration {
 
 // The parameters every command object of one declaration starts from, made with the first of
 // them and then only read (TDeclaredCommand). A copy of a declaration is another declaration,
-// which makes its own; one that was changed after its first command makes them per command.
+// which makes its own. One whose parameter list or needs were replaced or resized after its
+// first command (tests build declarations as they go) makes them per command from then on, and
+// the commands made before keep theirs; declarations are constants of the program, and one
+// whose parameters are rewritten in place is not told apart.
 class TDeclaredParameters {
 public:
     TDeclaredParameters() = default;
     TDeclaredParameters(const TDeclaredParameters&) {}
-    TDeclaredParameters& operator=(const TDeclaredParameters& other);
+    // Keeps what it made: commands made before still refer to it.
+    TDeclaredParameters& operator=(const TDeclaredParameters&) { return *this; }
     ~TDeclaredParameters();
 
     // nullptr when the declaration no longer is what they were made from.

@@ -20,11 +20,6 @@ struct TDeclaredParameters::TMade {
     }
 };
 
-TDeclaredParameters& TDeclaredParameters::operator=(const TDeclaredParameters&) {
-    delete FMade.exchange(nullptr);
-    return *this;
-}
-
 TDeclaredParameters::~TDeclaredParameters() { delete FMade.load(); }
 
 const THttpCommandParameterList* TDeclaredParameters::Get(const TCommandDeclaration& declaration) const {
