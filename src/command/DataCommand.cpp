@@ -103,7 +103,6 @@ TDataCommand::TDataCommand(THttpServerContext* context) : THttpCommand(context) 
 
 void TDataCommand::Renew() {
     RenewRequest();
-    for (size_t p = 0; p < FParameters.Count(); ++p) FParameters[p].SetFound(false);
     FStream.Clear();
     SetFormat(FAcceptFormat);
     FCategory = THttpCommandCategory::ccNormal;
@@ -155,22 +154,11 @@ void TDataCommand::NeededChanged() {
         AddParameter(u"Uid", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUnique, PP::ppUpper});
 }
 
-THttpCommandParameter& TDataCommand::AddParameter(const TString& name, THttpCommandParameterKind kind,
-                                                  THttpCommandParameterPropertySet properties,
-                                                  const char16_t* defaultValue, const TStringList* allowedArray,
-                                                  const char16_t* description, const char16_t* versionInfo) {
-    auto parameter = std::make_unique<THttpCommandParameter>();
-    parameter->FName = name;
-    parameter->FShortName = ParameterShortName(name);
-    parameter->FKey = StrUpperAlnum(name);
-    parameter->FShortKey = StrUpperAlnum(parameter->FShortName);
-    parameter->FProperties = properties;
-    parameter->SetKind(kind);
-    parameter->FDefault = defaultValue;
-    parameter->FAllowedArray = allowedArray;
-    parameter->FDescription = description;
-    parameter->FVersionInfo = versionInfo;
-    return FParameters.AddParameter(std::move(parameter));
+const THttpCommandParameter& TDataCommand::AddParameter(const TString& name, THttpCommandParameterKind kind,
+                                                        THttpCommandParameterPropertySet properties,
+                                                        const char16_t* defaultValue, const TStringList* allowedArray,
+                                                        const char16_t* description, const char16_t* versionInfo) {
+    return FParameters.AddParameter(name, kind, properties, defaultValue, allowedArray, description, versionInfo);
 }
 
 THttpCommandParameterArray TDataCommand::ParametersSortedByNeeded() const {
@@ -341,9 +329,16 @@ std::vector<TDataCommand::TParameterLine> MergeParameterLines(const THttpCommand
 }  // namespace
 
 std::vector<TDataCommand::TParameterLine> TDataCommand::ParameterLines(std::span<const TStringView> names) const {
-    return MergeParameterLines(FInput, names.size(), [&](size_t name, std::vector<uint32_t>& scratch) {
-        return LinesOf(names[name], scratch);
-    });
+    if (FParameters.Count() == 0)
+        return MergeParameterLines(FInput, names.size(), [&](size_t name, std::vector<uint32_t>& scratch) {
+            return LinesOf(names[name], scratch);
+        });
+    // The names as one set: a walk over a hundred declared names looks them up once per thread.
+    const std::span<const int> indexes = FParameters.IndexesOfNames(names);
+    if constexpr (kStopAtUndeclared)
+        for (size_t name = 0; name < names.size(); ++name)
+            if (indexes[name] < 0) StopAtUndeclared(Name(), names[name]);
+    return ParameterLinesAt(indexes);
 }
 
 std::vector<TDataCommand::TParameterLine> TDataCommand::ParameterLinesAt(std::span<const int> parameters) const {
@@ -435,7 +430,7 @@ bool TDataCommand::CheckParameterLines() {
             return false;
         }
         const int index = MatchParameter(key);
-        THttpCommandParameter* parameter = index < 0 ? nullptr : &FParameters[static_cast<size_t>(index)];
+        const THttpCommandParameter* parameter = index < 0 ? nullptr : &FParameters[static_cast<size_t>(index)];
         if (!parameter) {
             FOutput.Error(u"Wrong parameter.");
             FOutput.Value(u"Parameter", line);
@@ -444,7 +439,9 @@ bool TDataCommand::CheckParameterLines() {
         // A line by the short name is checked under the long one.
         TString renamed;
         if (!StrSame(parameter->Name(), key)) renamed = StrUpperTrim(parameter->Name()) + u"=" + StrValuePart(line);
-        if (parameter->Properties().Contains(PP::ppUnique) && parameter->Found()) {
+        // The lines of a parameter are noted as they pass, so a parameter with lines is found.
+        std::vector<uint32_t>& found = FParameterLines[static_cast<size_t>(index)];
+        if (parameter->Properties().Contains(PP::ppUnique) && !found.empty()) {
             FOutput.Error(u"Not unique.");
             FOutput.Value(u"Parameter", key);
             return false;
@@ -462,8 +459,7 @@ bool TDataCommand::CheckParameterLines() {
             FInput.Set(i, std::move(checked));
         else if (!renamed.empty())
             FInput.Set(i, std::move(renamed));
-        parameter->SetFound(true);
-        FParameterLines[static_cast<size_t>(index)].push_back(static_cast<uint32_t>(i));
+        found.push_back(static_cast<uint32_t>(i));
         FErrorCode = -32000;
     }
     return true;
@@ -472,7 +468,7 @@ bool TDataCommand::CheckParameterLines() {
 bool TDataCommand::CheckNeededParameters() {
     TStringList missing;
     for (size_t p = 0; p < FParameters.Count(); ++p)
-        if (FParameters[p].Properties().Contains(PP::ppNeeded) && !FParameters[p].Found())
+        if (FParameters[p].Properties().Contains(PP::ppNeeded) && FParameterLines[p].empty())
             missing.push_back(FParameters[p].Name());
     if (missing.empty()) return true;
     FOutput.Error(u"Parameter needed.");

@@ -36,7 +36,6 @@ public:
 
     bool Internal() const { return FInternal; }
     void SetInternal(bool internal);
-    THttpCommandParameterList& Parameters() { return FParameters; }
     const THttpCommandParameterList& Parameters() const { return FParameters; }
     THttpCommandParameterArray ParametersSortedByNeeded() const;
     THttpCommandFieldList& Fields() { return FFields; }
@@ -91,11 +90,12 @@ public:
     std::vector<TParameterLine> ParameterLinesAt(std::span<const int> parameters) const;
 
     // Declarations (constructor only).
-    THttpCommandParameter& AddParameter(const TString& name, THttpCommandParameterKind kind,
-                                        THttpCommandParameterPropertySet properties = {},
-                                        const char16_t* defaultValue = nullptr,
-                                        const TStringList* allowedArray = nullptr,
-                                        const char16_t* description = nullptr, const char16_t* versionInfo = nullptr);
+    const THttpCommandParameter& AddParameter(const TString& name, THttpCommandParameterKind kind,
+                                              THttpCommandParameterPropertySet properties = {},
+                                              const char16_t* defaultValue = nullptr,
+                                              const TStringList* allowedArray = nullptr,
+                                              const char16_t* description = nullptr,
+                                              const char16_t* versionInfo = nullptr);
     void AddField(const TString& name, TFieldKind kind, THttpCommandFieldPropertySet properties = {},
                   const char16_t* description = nullptr, const char16_t* versionInfo = nullptr);
 

@@ -1,11 +1,13 @@
 #include "command/HttpCommandParameter.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -227,43 +229,130 @@ size_t NameSlot(uint64_t list, const char16_t* data) {
 
 }  // namespace
 
-THttpCommandParameterList::THttpCommandParameterList() : FId(NextListId()) {}
+THttpCommandParameterList::THttpCommandParameterList(THttpCommandParameterList&& other) noexcept
+    : FTable(std::exchange(other.FTable, nullptr)), FOwnTable(std::move(other.FOwnTable)) {}
 
-THttpCommandParameter& THttpCommandParameterList::AddParameter(std::unique_ptr<THttpCommandParameter> parameter) {
-    if (!FList.emplace(parameter->Name(), parameter.get()).second)
-        throw std::logic_error("Parameter declared twice: " + StrToUtf8(parameter->Name()));
-    FKeyHashes.push_back(KeyHash(parameter->Key()));
-    FShortKeyHashes.push_back(KeyHash(parameter->ShortKey()));
-    FHashBits |= HashBit(FKeyHashes.back()) | HashBit(FShortKeyHashes.back());
-    FItems.push_back(std::move(parameter));
-    FId = NextListId();
-    return *FItems.back();
+THttpCommandParameterList& THttpCommandParameterList::operator=(THttpCommandParameterList&& other) noexcept {
+    if (this != &other) {
+        FOwnTable = std::move(other.FOwnTable);
+        FTable = std::exchange(other.FTable, nullptr);
+    }
+    return *this;
 }
 
-THttpCommandParameter* THttpCommandParameterList::FindParameter(const TString& name) const {
-    auto it = FList.find(name);
-    return it == FList.end() ? nullptr : it->second;
+THttpCommandParameterList::~THttpCommandParameterList() = default;
+
+THttpCommandParameterList::TTable& THttpCommandParameterList::OwnTable() {
+    if (FOwnTable) return *FOwnTable;
+    auto table = std::make_unique<TTable>();
+    if (FTable) {
+        table->Items.reserve(FTable->Items.size() + 1);
+        for (const auto& item : FTable->Items) {
+            table->Items.push_back(std::make_unique<THttpCommandParameter>(*item));
+            table->Names.emplace(item->Name(), table->Items.back().get());
+        }
+        table->KeyHashes = FTable->KeyHashes;
+        table->ShortKeyHashes = FTable->ShortKeyHashes;
+        table->HashBits = FTable->HashBits;
+    }
+    FOwnTable = std::move(table);
+    FTable = FOwnTable.get();
+    return *FOwnTable;
+}
+
+void THttpCommandParameterList::Share(const THttpCommandParameterList& other) {
+    if (&other == this) return;
+    FOwnTable.reset();
+    FTable = other.FTable;
+}
+
+const THttpCommandParameter& THttpCommandParameterList::AddParameter(std::unique_ptr<THttpCommandParameter> parameter) {
+    TTable& table = OwnTable();
+    if (!table.Names.emplace(parameter->Name(), parameter.get()).second)
+        throw std::logic_error("Parameter declared twice: " + StrToUtf8(parameter->Name()));
+    table.KeyHashes.push_back(KeyHash(parameter->Key()));
+    table.ShortKeyHashes.push_back(KeyHash(parameter->ShortKey()));
+    table.HashBits |= HashBit(table.KeyHashes.back()) | HashBit(table.ShortKeyHashes.back());
+    table.Items.push_back(std::move(parameter));
+    table.Id = NextListId();
+    return *table.Items.back();
+}
+
+const THttpCommandParameter& THttpCommandParameterList::AddParameter(
+    const TString& name, THttpCommandParameterKind kind, THttpCommandParameterPropertySet properties,
+    const char16_t* defaultValue, const TStringList* allowedArray, const char16_t* description,
+    const char16_t* versionInfo) {
+    auto parameter = std::make_unique<THttpCommandParameter>();
+    parameter->FName = name;
+    parameter->FShortName = ParameterShortName(name);
+    parameter->FKey = StrUpperAlnum(name);
+    parameter->FShortKey = StrUpperAlnum(parameter->FShortName);
+    parameter->FProperties = properties;
+    parameter->SetKind(kind);
+    parameter->FDefault = defaultValue;
+    parameter->FAllowedArray = allowedArray;
+    parameter->FDescription = description;
+    parameter->FVersionInfo = versionInfo;
+    return AddParameter(std::move(parameter));
+}
+
+const THttpCommandParameter* THttpCommandParameterList::FindParameter(const TString& name) const {
+    if (!FTable) return nullptr;
+    auto it = FTable->Names.find(name);
+    return it == FTable->Names.end() ? nullptr : it->second;
 }
 
 int THttpCommandParameterList::IndexOfName(TStringView name) const {
-    TNameSlot& slot = tNameSlots[NameSlot(FId, name.data())];
-    if (slot.List == FId && slot.Data == name.data() && slot.Name == name) return slot.Index;
+    if (!FTable) return -1;
+    TNameSlot& slot = tNameSlots[NameSlot(FTable->Id, name.data())];
+    if (slot.List == FTable->Id && slot.Data == name.data() && slot.Name == name) return slot.Index;
     const int index = FindName(name);
-    slot.List = FId;
+    slot.List = FTable->Id;
     slot.Data = name.data();
     slot.Name.assign(name);
     slot.Index = index;
     return index;
 }
 
+namespace {
+
+// A set of names a thread looked up last, by the list and where the names' views lie; it answers
+// only where every name still has the same units.
+struct TNamesSlot {
+    uint64_t List = 0;
+    const TStringView* Data = nullptr;
+    std::vector<TString> Names;
+    std::vector<int> Indexes;
+};
+constexpr size_t kNamesSlots = 16;
+thread_local std::array<TNamesSlot, kNamesSlots> tNamesSlots;
+
+}  // namespace
+
+std::span<const int> THttpCommandParameterList::IndexesOfNames(std::span<const TStringView> names) const {
+    const uint64_t list = FTable ? FTable->Id : 0;
+    TNamesSlot& slot = tNamesSlots[NameSlot(list, reinterpret_cast<const char16_t*>(names.data())) % kNamesSlots];
+    if (slot.List == list && slot.Data == names.data() && slot.Names.size() == names.size() &&
+        std::equal(names.begin(), names.end(), slot.Names.begin(),
+                   [](TStringView name, const TString& kept) { return name == kept; }))
+        return slot.Indexes;
+    slot.List = list;
+    slot.Data = names.data();
+    slot.Names.assign(names.begin(), names.end());
+    slot.Indexes.clear();
+    for (const TStringView name : names) slot.Indexes.push_back(FTable ? FindName(name) : -1);
+    return slot.Indexes;
+}
+
 int THttpCommandParameterList::FindName(TStringView name) const {
     const uint64_t hash = KeyHash(name);
-    if (!(FHashBits & HashBit(hash))) return -1;
-    for (size_t index = 0; index < FKeyHashes.size(); ++index)
-        if (FKeyHashes[index] == hash && IsKeyOf(FItems[index]->Key(), name)) return static_cast<int>(index);
-    for (size_t index = 0; index < FShortKeyHashes.size(); ++index)
-        if (FShortKeyHashes[index] == hash && !FItems[index]->ShortKey().empty() &&
-            IsKeyOf(FItems[index]->ShortKey(), name))
+    if (!(FTable->HashBits & HashBit(hash))) return -1;
+    const auto& items = FTable->Items;
+    for (size_t index = 0; index < FTable->KeyHashes.size(); ++index)
+        if (FTable->KeyHashes[index] == hash && IsKeyOf(items[index]->Key(), name)) return static_cast<int>(index);
+    for (size_t index = 0; index < FTable->ShortKeyHashes.size(); ++index)
+        if (FTable->ShortKeyHashes[index] == hash && !items[index]->ShortKey().empty() &&
+            IsKeyOf(items[index]->ShortKey(), name))
             return static_cast<int>(index);
     return -1;
 }

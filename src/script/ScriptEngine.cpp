@@ -720,9 +720,13 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                     case TOpCode::GETRC:
                         R[in.A] = RunConstants[static_cast<size_t>(in.B)];
                         break;
-                    case TOpCode::GETOBJ:
-                        R[in.A] = TScriptValue::Object(&Objects[static_cast<size_t>(in.B)]);
+                    case TOpCode::GETOBJ: {
+                        TScriptObject& object = Objects[static_cast<size_t>(in.B)];
+                        if (!object.Instance && engine.FObjectMaker)
+                            object.Instance = engine.FObjectMaker(engine.FHost, static_cast<size_t>(in.B));
+                        R[in.A] = TScriptValue::Object(&object);
                         break;
+                    }
                     case TOpCode::ARITH:
                         R[in.A] = Arith(static_cast<TOp>(in.D), RK(in.B), RK(in.C));
                         break;

@@ -209,6 +209,11 @@ public:
 
     void SetGlobal(TStringView name, TScriptValue value);
     void SetObject(TStringView name, void* instance);
+    // Makes the instance of a run object that has none at the script's first use of it; index is
+    // the object's place among the library's RunObjects. A run that provides many objects and
+    // uses few makes only those.
+    using TObjectMaker = void* (*)(void* host, size_t index);
+    void SetObjectMaker(TObjectMaker maker) { FObjectMaker = maker; }
 
     // Compiles the lines; false with the error (message, row, column). An empty text compiles to
     // a program that does nothing.
@@ -235,6 +240,7 @@ private:
     std::shared_ptr<const TScriptLibrary> FLibrary;
     std::shared_ptr<TScriptBudget> FBudget;
     void* FHost;
+    TObjectMaker FObjectMaker = nullptr;
     std::atomic<TScriptStop> FStop{TScriptStop::stNone};
     std::atomic<bool> FRunning{false};
     std::unique_ptr<TState> FState;

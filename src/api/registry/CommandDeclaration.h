@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "foundation/TypeCommand.h"
@@ -9,6 +10,8 @@ namespace molvex {
 
 class TDataCommand;
 class TDatabase;
+class THttpCommandParameterList;
+struct TCommandDeclaration;
 
 // One declared parameter of a command. The texts are constants of the program; a declaration
 // refers to them and never copies them.
@@ -31,6 +34,28 @@ struct TFieldDeclaration {
     const char16_t* VersionInfo = nullptr;
 };
 
+// The parameters every command object of one declaration starts from, made with the first of
+// them and then only read (TDeclaredCommand). A copy of a declaration is another declaration,
+// which makes its own. One whose parameter list or needs were replaced or resized after its
+// first command (tests build declarations as they go) makes them per command from then on, and
+// the commands made before keep theirs; declarations are constants of the program, and one
+// whose parameters are rewritten in place is not told apart.
+class TDeclaredParameters {
+public:
+    TDeclaredParameters() = default;
+    TDeclaredParameters(const TDeclaredParameters&) {}
+    // Keeps what it made: commands made before still refer to it.
+    TDeclaredParameters& operator=(const TDeclaredParameters&) { return *this; }
+    ~TDeclaredParameters();
+
+    // nullptr when the declaration no longer is what they were made from.
+    const THttpCommandParameterList* Get(const TCommandDeclaration& declaration) const;
+
+private:
+    struct TMade;
+    mutable std::atomic<const TMade*> FMade{nullptr};
+};
+
 // Everything a command is: its name and group, lock, kind, needs, properties, texts, parameters
 // and fields, and the one operation its run calls. The command core, the registry, the
 // self-description commands and the API documents all read this one declaration.
@@ -51,6 +76,7 @@ struct TCommandDeclaration {
     void (*Run)(TDataCommand& command) = nullptr;
     // The run of a command on its session's database, given typed; not called without one.
     void (*RunDatabase)(TDatabase& database, TDataCommand& command) = nullptr;
+    TDeclaredParameters SharedParameters = {};
 
     const std::vector<TFieldDeclaration>& DeclaredFields() const { return FieldsOf ? FieldsOf->Fields : Fields; }
 };

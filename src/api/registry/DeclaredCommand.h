@@ -9,6 +9,8 @@ namespace molvex {
 class TDeclaredCommand : public TDataCommand {
 public:
     TDeclaredCommand(THttpServerContext* context, const TCommandDeclaration& declaration);
+    // The declaration's parameters made as a command of it makes them, for sharing.
+    static THttpCommandParameterList MakeParameters(const TCommandDeclaration& declaration);
 
     const TCommandDeclaration& Declaration() const { return FDeclaration; }
     TString Name() const override { return FDeclaration.Name; }
@@ -19,6 +21,10 @@ public:
     void Renew() override;
 
 private:
+    struct TUnshared {};
+    TDeclaredCommand(THttpServerContext* context, const TCommandDeclaration& declaration, TUnshared);
+    void Declare(const THttpCommandParameterList* shared);
+
     const TCommandDeclaration& FDeclaration;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/registry/DeclaredCommand.h"
 #include "api/registry/InternalCallDepth.h"
 #include "api/registry/UtilRequestLines.h"
 #include "api/registry/UtilRpcRequest.h"
@@ -144,8 +145,22 @@ bool TInternalCommand::Success() {
     return FOutput[0] == u"OK";
 }
 
+namespace {
+
+// What a kept command may hold on to between calls; a larger answer or request is freed with its
+// command.
+constexpr size_t kMaxKeptAnswerBytes = 1 << 16;
+constexpr size_t kMaxKeptLines = 256;
+
+}  // namespace
+
 bool TInternalCommand::ExecuteCommand(const THttpCommandStrings& lines, std::unique_ptr<TDataCommand>& command) {
     THttpServerContext* context = FDataCommand ? FDataCommand->Context() : nullptr;
+    if (command && !lines.Empty() && command->Context() == context && lines[0] == FKeptName) {
+        command->Renew();
+        ExecuteRpcCommandObject(*command, nullptr, lines, TString(), TJsonVariant(TString()), FCategory);
+        return true;
+    }
     return ExecuteRpcCommand(context, nullptr, lines, TString(), TJsonVariant(TString()), FCategory, command);
 }
 
@@ -162,8 +177,25 @@ bool TInternalCommand::Run() {
         TInternalCallDepth::WriteError(FOutput);
         return false;
     }
-    std::unique_ptr<TDataCommand> command;
+    // Taken out while it runs: a call made inside this one finds none to renew.
+    std::unique_ptr<TDataCommand> command = std::move(FKept);
+    const TString name = lines.Empty() ? TString() : lines[0];
     if (!ExecuteCommand(lines, command) || !command) return false;
+    struct TKeep {
+        TInternalCommand& Owner;
+        std::unique_ptr<TDataCommand>& Command;
+        const TString& Name;
+        ~TKeep() {
+            // Only a declared command is renewed; it holds no session between calls, and no large
+            // answer.
+            if (!dynamic_cast<TDeclaredCommand*>(Command.get()) || Command->Stream().Size() > kMaxKeptAnswerBytes ||
+                Command->Input().Count() + Command->Text().Count() > kMaxKeptLines)
+                return;
+            Command->ClearSession();
+            Owner.FKept = std::move(Command);
+            Owner.FKeptName = Name;
+        }
+    } keep{*this, command, name};
     ClearResult();
     // Only the internal categories make the command answer in the plain stream format; otherwise
     // its lines are taken as they are and there are no records.

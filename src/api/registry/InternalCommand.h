@@ -50,11 +50,18 @@ public:
     bool ReadStream(THttpCommandStream& stream);
 
 protected:
-    // Creates and executes the command of the lines; false when none was created.
+    // Executes the command of the lines; false when none was made. The command of the call
+    // before comes in, renewed for these lines when they name the same command again; any
+    // other is made anew.
     virtual bool ExecuteCommand(const THttpCommandStrings& lines, std::unique_ptr<TDataCommand>& command);
 
 private:
     void ClearResult();
+
+    // The command of the last call and the name it was made for: a script calling one command
+    // over and over renews it instead of making it (and its parameters) each time.
+    std::unique_ptr<TDataCommand> FKept;
+    TString FKeptName;
 
     THttpCommandCategory FCategory;
     TDataCommand* FDataCommand = nullptr;

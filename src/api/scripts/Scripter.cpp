@@ -32,11 +32,28 @@ private:
     std::shared_ptr<TScriptBudget> FOuter;
 };
 
-std::shared_ptr<TScriptBudget> NewBudget() {
+std::shared_ptr<TScriptBudget> NewBudget(const TServerFacts& facts) {
     if (tRunningBudget) return tRunningBudget;
-    const TServerFacts facts = CommandHost().ServerFacts();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(facts.ScriptMaxSeconds);
     return std::make_shared<TScriptBudget>(deadline, static_cast<size_t>(facts.ScriptMaxMegabytes) * 1048576u);
+}
+
+// The library's run objects by their place: which of Command1..20 (from 0) or, past kObjects,
+// of Strings1..20 each is; -1 for another.
+const std::vector<int>& RunObjectPlaces() {
+    static const std::vector<int> places = [] {
+        std::vector<int> all;
+        for (const TScriptLibrary::TRunObject& object : ScripterLibrary()->RunObjects()) {
+            int place = -1;
+            for (int i = 0; i < TScripter::kObjects && place < 0; ++i) {
+                if (StrSame(object.Name, u"Command" + IntToStr(i + 1))) place = i;
+                if (StrSame(object.Name, u"Strings" + IntToStr(i + 1))) place = TScripter::kObjects + i;
+            }
+            all.push_back(place);
+        }
+        return all;
+    }();
+    return places;
 }
 
 TString LimitMessage(TScriptStop stop) {
@@ -140,17 +157,36 @@ void TScriptOutput::Output(TDataCommand& command) const {
 
 // ---- TScripter --------------------------------------------------------------------------------
 
-TScripter::TScripter() : FBudget(NewBudget()), FRunId(NewGuidId()), FOutput(FBudget) {
-    FPrograms = CommandHost().ServerFacts().ScriptPrograms;
+TScripter::TScripter() : TScripter(CommandHost().ServerFacts()) {}
+
+TScripter::TScripter(const TServerFacts& facts)
+    : FBudget(NewBudget(facts)), FRunId(NewGuidId()), FPrograms(facts.ScriptPrograms), FOutput(FBudget) {
     FEngine = std::make_unique<TScriptEngine>(ScripterLibrary(), FBudget, this);
-    for (int i = 0; i < kObjects; ++i) {
-        FCommands[i] = std::make_unique<TInternalCommand>(THttpCommandCategory::ccInternal);
-        FEngine->SetObject(u"Command" + IntToStr(i + 1), FCommands[i].get());
+    FEngine->SetObjectMaker(&TScripter::MakeObject);
+}
+
+void* TScripter::MakeObject(void* host, size_t index) {
+    const std::vector<int>& places = RunObjectPlaces();
+    if (index >= places.size() || places[index] < 0) return nullptr;
+    auto& scripter = *static_cast<TScripter*>(host);
+    const int place = places[index];
+    if (place < kObjects) return &scripter.Command(place);
+    return &scripter.Strings(place - kObjects);
+}
+
+TInternalCommand& TScripter::Command(int index) {
+    std::unique_ptr<TInternalCommand>& command = FCommands[static_cast<size_t>(index)];
+    if (!command) {
+        command = std::make_unique<TInternalCommand>(THttpCommandCategory::ccInternal);
+        command->SetDataCommand(FDataCommand);
     }
-    for (int i = 0; i < kObjects; ++i) {
-        FStrings[i] = std::make_unique<TScriptStrings>(FBudget);
-        FEngine->SetObject(u"Strings" + IntToStr(i + 1), FStrings[i].get());
-    }
+    return *command;
+}
+
+TScriptStrings& TScripter::Strings(int index) {
+    std::unique_ptr<TScriptStrings>& strings = FStrings[static_cast<size_t>(index)];
+    if (!strings) strings = std::make_unique<TScriptStrings>(FBudget);
+    return *strings;
 }
 
 TScripter::~TScripter() {
@@ -179,7 +215,8 @@ void TScripter::Init(TDataCommand& command, TString script, double started, TScr
     FEngine->SetGlobal(u"ServerPort", TScriptValue(static_cast<int32_t>(command.ServerPort())));
     FEngine->SetGlobal(u"User", TScriptValue(FUser));
 
-    for (auto& internal : FCommands) internal->SetDataCommand(&command);
+    for (auto& internal : FCommands)
+        if (internal) internal->SetDataCommand(&command);
     FInput = input;
     FOutput.SetFields(std::move(doubleOutputs), std::move(stringOutputs));
 }
@@ -202,7 +239,7 @@ void TScripter::WriteError(TDataCommand& command) const {
 
 bool TScripter::Compile() {
     TScriptError error;
-    if (!FEngine->Compile(FSyntax, FSource, error)) {
+    if (!FEngine->Compile(FSyntax, *FSource, error)) {
         StoreError(error);
         return false;
     }
@@ -212,7 +249,7 @@ bool TScripter::Compile() {
 
 bool TScripter::CompileScript(TDataCommand& command) {
     FCompiled = false;
-    if (FSource.empty()) return true;
+    if (FSource->empty()) return true;
     if (Compile()) return true;
     WriteError(command);
     return false;

@@ -18,6 +18,7 @@
 namespace molvex {
 
 class TDataCommand;
+struct TServerFacts;
 
 // The output table of one run: number fields, then text fields, and records holding one value
 // per field. A name is looked up among the number fields first (trimmed, ignoring case), so a
@@ -70,7 +71,7 @@ private:
 // One run of a script: its engine, with the library, the objects Command1 to Command20 and
 // Strings1 to Strings20, the input and output tables, and what the registry of running scripts
 // lists. Check Script uses it to compile alone. The natives of the library reach it as the
-// engine's host.
+// engine's host. An object is made when the script first names it: most runs use few of them.
 class TScripter : public TScriptRun {
 public:
     static constexpr int kObjects = 20;
@@ -86,8 +87,10 @@ public:
     // (not owned; nullptr for none) and the output fields.
     void Init(TDataCommand& command, TString script, double started, TScriptLanguage language, TString customId,
               const TScriptInput* input, TStringList doubleOutputs, TStringList stringOutputs);
-    void SetSource(TStringList lines) { FSource = std::move(lines); }
-    const TStringList& Source() const { return FSource; }
+    void SetSource(TStringList lines) { FSource = std::make_shared<const TStringList>(std::move(lines)); }
+    // A script's text as the run source holds it, shared rather than copied.
+    void SetSource(std::shared_ptr<const TStringList> lines) { FSource = std::move(lines); }
+    const TStringList& Source() const { return *FSource; }
 
     // False with the "Script error." block in the command's output.
     bool CompileScript(TDataCommand& command);
@@ -113,8 +116,8 @@ public:
     TDataCommand* DataCommand() const { return FDataCommand; }
     const TScriptInput* Input() const { return FInput; }
     TScriptOutput& Output() { return FOutput; }
-    TInternalCommand& Command(int index) { return *FCommands[index]; }
-    TScriptStrings& Strings(int index) { return *FStrings[index]; }
+    TInternalCommand& Command(int index);
+    TScriptStrings& Strings(int index);
     // The programs Shell and ShellWait may start: absolute paths, from the server's settings.
     const TStringList& Programs() const { return FPrograms; }
     // A process the run started; it ends with the run at the latest.
@@ -126,9 +129,11 @@ public:
     const TString& ErrorColumn() const { return FErrorColumn; }
 
 private:
+    explicit TScripter(const TServerFacts& facts);
     void StoreError(const TScriptError& error);
     bool Compile();
     void EndChildren();
+    static void* MakeObject(void* host, size_t index);
 
     std::shared_ptr<TScriptBudget> FBudget;
     TString FRunId;
@@ -140,7 +145,7 @@ private:
     TString FCustomId;
     TDataCommand* FDataCommand = nullptr;
     const TScriptInput* FInput = nullptr;
-    TStringList FSource;
+    std::shared_ptr<const TStringList> FSource = std::make_shared<const TStringList>();
     bool FCompiled = false;
     TString FError;
     TString FErrorRow;

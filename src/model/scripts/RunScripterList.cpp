@@ -15,9 +15,6 @@ namespace {
 
 TString RunKey(TStringView runId) { return StrUpper(StrTrim(runId)); }
 
-// Run ids are upper-case hexadecimal already; the key makes the order ignore case all the same.
-bool RunBefore(const TScriptRun* run, const TString& key) { return RunKey(run->RunId()) < key; }
-
 }  // namespace
 
 TString ScriptStartedText(double started) {
@@ -33,58 +30,61 @@ bool ScriptRunCheckFind(const TScriptRun& run, const TFind& find) {
            find.Check(ScriptStartedText(run.Started())) || find.Check(run.CustomId()) || find.Check(run.RunId());
 }
 
+TRunScripterList::TShard& TRunScripterList::ShardOf(const TString& key) {
+    return FShards[std::hash<TString>()(key) % kShards];
+}
+
 void TRunScripterList::InsertScripter(TScriptRun& run) {
     const TString key = RunKey(run.RunId());
     if (key.empty()) return;
-    std::unique_lock lock(FLock);
+    TShard& shard = ShardOf(key);
+    std::unique_lock lock(shard.Lock);
     try {
-        const auto at = std::lower_bound(FList.begin(), FList.end(), key, RunBefore);
-        if (at != FList.end() && RunKey((*at)->RunId()) == key) return;
-        FNameHash.emplace(key, &run);
-        FList.insert(at, &run);
-        FCount.store(FList.size(), std::memory_order_release);
+        if (shard.Runs.emplace(key, &run).second) FCount.fetch_add(1, std::memory_order_acq_rel);
     } catch (const std::exception&) {
         // A run that could not be listed still runs; it is only not found by its id.
-        FNameHash.erase(key);
     }
 }
 
 void TRunScripterList::DeleteScripter(TScriptRun& run) {
     const TString key = RunKey(run.RunId());
     if (key.empty()) return;
-    std::unique_lock lock(FLock);
-    const auto at = std::lower_bound(FList.begin(), FList.end(), key, RunBefore);
-    if (at != FList.end() && *at == &run) FList.erase(at);
-    const auto found = FNameHash.find(key);
-    if (found != FNameHash.end() && found->second == &run) FNameHash.erase(found);
-    FCount.store(FList.size(), std::memory_order_release);
+    TShard& shard = ShardOf(key);
+    std::unique_lock lock(shard.Lock);
+    const auto found = shard.Runs.find(key);
+    if (found == shard.Runs.end() || found->second != &run) return;
+    shard.Runs.erase(found);
+    FCount.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void TRunScripterList::Stop(std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
     while (Count() > 0) {
-        {
-            std::unique_lock lock(FLock);
+        for (TShard& shard : FShards) {
+            std::unique_lock lock(shard.Lock);
             // A run that registered but has not begun to execute is not running yet: the next
             // sweep halts it.
-            for (TScriptRun* run : FList)
+            for (const auto& [key, run] : shard.Runs)
                 if (run->Running() && !run->Halted()) run->Halt();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (std::chrono::steady_clock::now() - start > limit) break;
     }
-    std::unique_lock lock(FLock);
-    FList.clear();
-    FNameHash.clear();
+    for (TShard& shard : FShards) {
+        std::unique_lock lock(shard.Lock);
+        shard.Runs.clear();
+    }
     FCount.store(0, std::memory_order_release);
 }
 
 void TRunScripterList::StopRunningScript(TDataCommand& command) {
-    std::shared_lock lock(FLock);
     command.Guarded(u"8248794C-ACAB-48DB-8341-4467F00E9BE4", [&] {
         const TString value = command.Text(u"RunID");
-        const auto found = FNameHash.find(RunKey(value));
-        if (found == FNameHash.end()) {
+        const TString key = RunKey(value);
+        TShard& shard = ShardOf(key);
+        std::shared_lock lock(shard.Lock);
+        const auto found = shard.Runs.find(key);
+        if (found == shard.Runs.end()) {
             command.Output().Error(u"Script RunID not found.");
             command.Output().Value(u"RunID", TStringView(value));
             return;
@@ -95,15 +95,22 @@ void TRunScripterList::StopRunningScript(TDataCommand& command) {
 }
 
 void TRunScripterList::ShowRunningScripts(TDataCommand& command) {
-    std::shared_lock lock(FLock);
+    // Every shard's lock, in their order, for the whole listing: the runs listed stay registered.
+    std::array<std::shared_lock<std::shared_mutex>, kShards> locks;
+    for (size_t i = 0; i < kShards; ++i) locks[i] = std::shared_lock(FShards[i].Lock);
     command.Guarded(u"A1EF99C1-1A52-4FF4-85BF-A9C554FCCCD1", [&] {
+        // In run-id order, ignoring case.
+        std::vector<std::pair<const TString*, const TScriptRun*>> runs;
+        for (const TShard& shard : FShards)
+            for (const auto& [key, run] : shard.Runs) runs.emplace_back(&key, run);
+        std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
         TFind find;
         find.SetFind(command.Text(u"Find"));
         const int32_t maxRecords = command.Given(u"MaxRecords") ? command.Integer(u"MaxRecords") : 500000;
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t records = 0;
-        for (const TScriptRun* run : FList) {
+        for (const auto& [key, run] : runs) {
             if (maxRecords > 0 && records >= maxRecords) break;
             if (!ScriptRunCheckFind(*run, find)) continue;
             command.WriteString(run->Script());

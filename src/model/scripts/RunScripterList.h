@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <shared_mutex>
@@ -16,10 +17,10 @@ class TFind;
 
 // The runs of one database's scripts while they execute: listed, found by run id and halted, and
 // all halted at the server's stop. It refers to the runs and never owns them: a run registers as
-// it starts and unregisters before it is freed, both under the exclusive lock, and whatever touches
-// a run here holds the lock at least shared, so no run is freed under it. The lock is a plain
-// reader-writer mutex: every run takes it twice for a moment, and the database lock's bookkeeping
-// made runs of many clients queue for it.
+// it starts and unregisters before it is freed, both under the exclusive lock of its run id's
+// shard, and whatever touches a run here holds that lock at least shared, so no run is freed
+// under it. Every run takes its shard's lock twice for a moment; with one lock for all, the runs
+// of many clients queued for it. The listing holds every shard's lock at once.
 class TRunScripterList {
 public:
     TRunScripterList() = default;
@@ -44,11 +45,15 @@ public:
     void ShowRunningScripts(TDataCommand& command);
 
 private:
-    std::shared_mutex FLock;
-    // Sorted by run id, ignoring case.
-    std::vector<TScriptRun*> FList;
-    // Run id trimmed and upper-cased to run.
-    std::unordered_map<TString, TScriptRun*> FNameHash;
+    static constexpr size_t kShards = 16;
+    struct alignas(64) TShard {
+        std::shared_mutex Lock;
+        // Run id trimmed and upper-cased to run.
+        std::unordered_map<TString, TScriptRun*> Runs;
+    };
+    TShard& ShardOf(const TString& key);
+
+    std::array<TShard, kShards> FShards;
     std::atomic<size_t> FCount{0};
 };
 

@@ -101,7 +101,7 @@ TScriptRunSource TScript::RunSource() const {
 void TScript::WriteRecord(TDataCommand& command) const {
     command.WriteString(Name());
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
-    command.WriteInteger(static_cast<int32_t>(FText.size()));
+    command.WriteInteger(static_cast<int32_t>(FText->size()));
     command.WriteString(ScriptLanguageName(FLanguage));
     command.WriteString(PermissionString(CommandUser(command)));
 }
@@ -134,12 +134,12 @@ void TScript::ShowScriptFields(TDataCommand& command) const {
 void TScript::GetScript(TDataCommand& command) const {
     command.WriteFieldsPart();
     command.InitRecords();
-    for (const TString& line : FText) command.WriteString(line);
-    command.EndRecords(static_cast<int32_t>(FText.size()));
+    for (const TString& line : *FText) command.WriteString(line);
+    command.EndRecords(static_cast<int32_t>(FText->size()));
 }
 
 void TScript::SetScript(TDataCommand& command) {
-    FText = ScriptTextLines(command.Texts(u"Text"));
+    SetText(ScriptTextLines(command.Texts(u"Text")));
     command.Output().Ok();
 }
 
@@ -153,7 +153,7 @@ bool TScript::SaveFile(THttpCommandStrings& output) const {
         WriteScriptNames(writer, kScriptDoublesSection, FDoubleOutputs);
         WriteScriptNames(writer, kScriptStringsSection, FStringOutputs);
         writer.WriteString(kScriptTextSection);
-        writer.WriteString(JoinScriptLines(FText));
+        writer.WriteString(JoinScriptLines(*FText));
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
@@ -177,7 +177,7 @@ bool TScript::LoadFile(THttpCommandStrings& output) {
             if (!reader.ReadString(text)) return false;
             TStringList lines;
             StrSplitLines(text, lines);
-            FText = std::move(lines);
+            SetText(std::move(lines));
         } else if (section == kRolePermissionsSection) {
             return FRolePermissions->LoadSection(reader, ParseRunPermission);
         } else if (section == kUserPermissionsSection || section == kScriptPermissionsSection) {

@@ -26,8 +26,8 @@ public:
     TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
     TScriptLanguage Language() const { return FLanguage; }
     void SetLanguage(TScriptLanguage language) { FLanguage = language; }
-    const TStringList& Text() const { return FText; }
-    void SetText(TStringList text) { FText = std::move(text); }
+    const TStringList& Text() const { return *FText; }
+    void SetText(TStringList text) { FText = std::make_shared<const TStringList>(std::move(text)); }
     const TStringList& DoubleOutputs() const { return FDoubleOutputs; }
     const TStringList& StringOutputs() const { return FStringOutputs; }
     void SetDoubleOutputs(TStringList names) { FDoubleOutputs = std::move(names); }
@@ -63,7 +63,8 @@ private:
     std::unique_ptr<TRolePermissionList> FRolePermissions;
     std::unique_ptr<TUserPermissionList> FUserPermissions;
     TScriptLanguage FLanguage = TScriptLanguage::laPascal;
-    TStringList FText;
+    // Replaced whole, never changed in place: a run holds on to the text it started with.
+    std::shared_ptr<const TStringList> FText = std::make_shared<const TStringList>();
     TStringList FDoubleOutputs;
     TStringList FStringOutputs;
 };

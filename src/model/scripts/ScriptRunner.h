@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <variant>
 
 #include "foundation/TypeString.h"
@@ -17,11 +18,12 @@ using TScriptInputValue = std::variant<double, TString>;
 using TScriptInput = std::map<TString, TScriptInputValue>;
 
 // What a run copies from its script as it starts, under the database's read lock, so that editing
-// or deleting the script does not disturb the run.
+// or deleting the script does not disturb the run. The text is never changed once set, only
+// replaced, so the run shares it with the script instead of copying it under the lock.
 struct TScriptRunSource {
     TString Script;  // the script's name
     TScriptLanguage Language = TScriptLanguage::laPascal;
-    TStringList Text;
+    std::shared_ptr<const TStringList> Text = std::make_shared<const TStringList>();
     TStringList DoubleOutputs;
     TStringList StringOutputs;
 };

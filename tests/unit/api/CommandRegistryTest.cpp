@@ -93,6 +93,42 @@ TEST(CommandRegistry, NamesByTheirLettersAndDigits) {
     EXPECT_EQ(listed->Name(), u"Show Database Commands");
 }
 
+// The commands of one declaration refer to one set of parameters, made with the first of them;
+// what one command's check finds stays its own.
+TEST(CommandRegistry, CommandsOfOneDeclarationShareItsParameters) {
+    using PP = THttpCommandParameterProperty;
+    TCommandDeclaration declaration = Declaration(u"Ping", u"Database/Connection");
+    declaration.Parameters = {{u"Dimension", PK::pkString, {PP::ppNeeded, PP::ppUnique}}, {u"Count", PK::pkInteger}};
+    TDeclaredCommand first(nullptr, declaration), second(nullptr, declaration);
+    EXPECT_TRUE(first.Parameters().Shares(second.Parameters()));
+    ASSERT_EQ(first.Parameters().Count(), 2u);
+    EXPECT_EQ(first.Parameters()[0].ShortKey(), u"DIM");
+
+    const auto check = [](TDeclaredCommand& command, TStringList lines) {
+        command.Renew();
+        lines.insert(lines.begin(), u"Ping");
+        command.Input().Assign(lines);
+        return command.Check() ? TString(u"OK") : StrJoin(command.Output().Lines(), u"|", false, false, false);
+    };
+    test::THostScope scope(std::make_shared<test::TFakeHost>());
+    EXPECT_EQ(check(first, {u"Dim=a"}), u"OK");
+    EXPECT_EQ(check(second, {}), u"Error: Parameter needed.|Parameter=Dimension");
+    EXPECT_EQ(check(second, {u"Dimension=b", u"Dim=c"}), u"Error: Not unique.|Parameter=DIM");
+    EXPECT_EQ(check(first, {u"Count=2", u"Dimension=d"}), u"OK");
+    EXPECT_EQ(first.Text(u"Dimension"), u"d");
+
+    // A copy is another declaration, and one changed since its first command gives the later
+    // commands what it declares now.
+    TCommandDeclaration copy = declaration;
+    TDeclaredCommand ofCopy(nullptr, copy);
+    EXPECT_FALSE(ofCopy.Parameters().Shares(first.Parameters()));
+    declaration.Parameters.push_back({u"Extra", PK::pkString});
+    TDeclaredCommand changed(nullptr, declaration);
+    EXPECT_EQ(changed.Parameters().Count(), 3u);
+    EXPECT_TRUE(changed.Declares(u"Extra"));
+    EXPECT_EQ(first.Parameters().Count(), 2u);
+}
+
 // A database command reached with a database the typed layer does not know must not answer an
 // empty success: the run never happened.
 TEST(CommandRegistry, DatabaseRunOnAForeignDatabaseAnswersAnError) {

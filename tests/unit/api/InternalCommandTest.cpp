@@ -137,6 +137,36 @@ TEST(InternalCommand, UidLineOfTheInputIsUsedFirst) {
     EXPECT_TRUE(ok);
 }
 
+// A command called again is renewed for the new lines: nothing the call before found, answered
+// or connected to stays with it.
+TEST(InternalCommand, CallsOfOneCommandAnswerAsFirstCalls) {
+    TSession session;
+    TCallerCommand stranger(&session.Context, u"S2");
+    TInternalCommand internal(THttpCommandCategory::ccInternal);
+    internal.SetDataCommand(&stranger);
+    const struct {
+        TStringList Input;
+        TStringList Output;
+        int Records;
+    } calls[] = {
+        {{u"Test", u"Do=1", u"Uid=S1"}, {u"OK"}, 1},
+        {{u"Test", u"Uid=S1"}, {u"Error: Parameter needed.", u"Parameter=Do"}, 0},
+        {{u"Test", u"Do=2", u"Do=3", u"Uid=S1"}, {u"Error: Not unique.", u"Parameter=DO"}, 0},
+        {{u"Test", u"Do=2", u"Uid=S1"}, {u"OK"}, 1},
+        // The caller's own session, which is none: the session of the call before is gone.
+        {{u"Test", u"Do=1"}, {u"Error: Not connected."}, 0},
+        {{u"Test", u"Do=4", u"Uid=S1"}, {u"OK"}, 0},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(StrToUtf8(StrJoin(call.Input, u"|", false, false, false)));
+        internal.Input().Assign(call.Input);
+        EXPECT_EQ(internal.Run(), call.Output == TStringList{u"OK"});
+        EXPECT_EQ(internal.Output().Lines(), call.Output);
+        EXPECT_EQ(internal.Table().RecordCount(), call.Records);
+    }
+    EXPECT_EQ(internal.Table().Fields()[0].Name, u"Test");
+}
+
 TEST(InternalCommand, SuccessAndClear) {
     TInternalCommand internal(THttpCommandCategory::ccInternalLocked);
     EXPECT_EQ(internal.Category(), THttpCommandCategory::ccInternalLocked);

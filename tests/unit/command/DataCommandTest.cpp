@@ -335,6 +335,51 @@ TEST(DataCommand, OrderedReaderKeepsTheLineOrderAcrossNames) {
     EXPECT_EQ(internal, "1:[b]|2:Sales|0:a|1:c|0:d|1:e");
 }
 
+// A set of names is remembered by where its views lie; the same views over other units are
+// another set, as a walk's names on the stack are from call to call.
+TEST(DataCommand, NameSetsAreLookedUpByTheirUnits) {
+    TTestCommand command(nullptr, {});
+    const THttpCommandParameterList& parameters = command.Parameters();
+    const auto indexes = [&](std::span<const TStringView> names) {
+        const std::span<const int> found = parameters.IndexesOfNames(names);
+        return std::vector<int>(found.begin(), found.end());
+    };
+    TString first = u"Count", second = u"Ratio";
+    const TStringView names[] = {first, second};
+    EXPECT_EQ(indexes(names), (std::vector<int>{3, 5}));
+    EXPECT_EQ(indexes(names), (std::vector<int>{3, 5}));
+    // The same places, other units: "Fount" is not declared, "Text " is Text.
+    first[0] = u'F';
+    second.replace(0, 5, u"Text ");
+    ASSERT_EQ(TStringView(second).data(), names[1].data());
+    EXPECT_EQ(indexes(names), (std::vector<int>{-1, 9}));
+}
+
+// A list that shares another's parameters and then declares one more declares it in a copy of
+// its own: the other list, and the lookups remembered for it, stay as they were.
+TEST(DataCommand, SharedParametersAreCopiedBeforeOneIsAdded) {
+    TTestCommand command(nullptr, {});
+    const THttpCommandParameterList& declared = command.Parameters();
+    THttpCommandParameterList shared;
+    shared.Share(declared);
+    EXPECT_TRUE(shared.Shares(declared));
+    EXPECT_EQ(shared.IndexOfName(u"Item"), 7);
+    EXPECT_EQ(shared.IndexOfName(u"Table"), -1);
+
+    shared.AddParameter(u"Table", PK::pkString, {PP::ppNeeded}, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(shared.Shares(declared));
+    EXPECT_EQ(shared.Count(), declared.Count() + 1);
+    EXPECT_EQ(shared.IndexOfName(u"Table"), static_cast<int>(declared.Count()));
+    EXPECT_EQ(shared.IndexOfName(u"Tab"), static_cast<int>(declared.Count()));  // its short name
+    EXPECT_EQ(shared.IndexOfName(u"Item"), 7);
+    EXPECT_EQ(declared.IndexOfName(u"Table"), -1);
+    EXPECT_EQ(declared.FindParameter(u"Table"), nullptr);
+    EXPECT_NE(&shared[7], &declared[7]);
+    EXPECT_EQ(shared[7].Key(), u"ITEM");
+    EXPECT_THROW(shared.AddParameter(u"Item", PK::pkString, {}, nullptr, nullptr, nullptr, nullptr),
+                 std::logic_error);
+}
+
 // A read of a name the command does not declare is a programming error that the test build
 // stops at; Declares is the way to ask.
 TEST(DataCommand, ReadingAnUndeclaredNameStopsTheTestBuild) {

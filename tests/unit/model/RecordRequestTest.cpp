@@ -21,7 +21,7 @@ using PP = THttpCommandParameterProperty;
 // the operation.
 class TQueryCommand : public TDataCommand {
 public:
-    TQueryCommand() : TDataCommand(nullptr) { LoadParameters(); }
+    TQueryCommand() : TQueryCommand(true) {}
     TString Name() const override { return u"Test Records"; }
     TString GroupName() const override { return u"Table/Record"; }
     void LoadParameters() override {
@@ -66,6 +66,12 @@ public:
 
     TRecordRequest Request;
     std::string Applied;
+
+protected:
+    // A class of other declarations makes its own.
+    explicit TQueryCommand(bool declare) : TDataCommand(nullptr) {
+        if (declare) LoadParameters();
+    }
 };
 
 std::string Option(TRecordOption option, const char* value) {
@@ -141,8 +147,7 @@ TEST(RecordRequest, BindsEachRunUnderItsOwnDeclarations) {
     // The same names as the query declares, fewer and in another order.
     class TNarrowCommand : public TQueryCommand {
     public:
-        TNarrowCommand() {
-            Parameters() = THttpCommandParameterList();
+        TNarrowCommand() : TQueryCommand(false) {
             AddParameter(u"Find", PK::pkString, {}, u"%");
             AddParameter(u"Sum", PK::pkString);
             AddParameter(u"Nulls", PK::pkBoolean, {PP::ppUnique}, u"False");

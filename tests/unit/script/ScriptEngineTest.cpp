@@ -317,6 +317,33 @@ TEST(ScriptEngineTest, NegativeWaitReturnsAtOnce) {
     EXPECT_EQ(run(TScriptSyntax::ssPascal, "Out(SleepMs(-5)); Out(SleepMs(1));"), "True|True");
 }
 
+// An object without an instance is asked of the maker at the script's first use, once; a run
+// that never names it makes none.
+TEST(ScriptEngineTest, RunObjectsAreMadeAtTheirFirstUse) {
+    struct TMade {
+        TScriptTestList List;
+        std::vector<size_t> Asked;
+    };
+    const auto run = [](TMade& made, const char* text) {
+        TScriptEngine engine(ScriptTestLibrary(), ScriptTestBudget(), &made);
+        engine.SetObjectMaker([](void* self, size_t index) -> void* {
+            auto& m = *static_cast<TMade*>(self);
+            m.Asked.push_back(index);
+            return &m.List;
+        });
+        TScriptError error;
+        EXPECT_TRUE(engine.Compile(TScriptSyntax::ssPascal, Lines(text), error)) << StrToUtf8(error.Message);
+        EXPECT_TRUE(engine.Execute(error)) << StrToUtf8(error.Message);
+    };
+    TMade unused;
+    run(unused, "var i: Integer;\nbegin\n  i := 1;\nend.");
+    EXPECT_TRUE(unused.Asked.empty());
+    TMade used;
+    run(used, "var i: Integer;\nbegin\n  for i := 1 to 3 do List1.Add('x');\n  List1.Item[0] := 'y';\nend.");
+    EXPECT_EQ(used.Asked, std::vector<size_t>{0});
+    EXPECT_EQ(used.List.Items, (TStringList{u"y", u"x", u"x"}));
+}
+
 TEST(ScriptEngineTest, SameTextSharesOneCompiledProgramAndRunsStayIndependent) {
     auto library = ScriptTestLibrary();
     const TStringList text = Lines("var n: Integer;\nbegin\n  n := n + 1;\n  Out(n);\nend.");

@@ -157,8 +157,9 @@ TEST(ScriptRun, RunnerRegistersAnswersAndHalts) {
     TScriptRunSource source;
     source.Script = u"Calc";
     source.Language = TScriptLanguage::laPascal;
-    source.Text = {u"begin", u"  AddOutput; AddOutput;", u"  SetOutput('Total', GetInput('a') + GetInput('b'), 0);",
-                   u"  Sleep(600000);", u"end."};
+    source.Text = std::make_shared<const TStringList>(
+        TStringList{u"begin", u"  AddOutput; AddOutput;", u"  SetOutput('Total', GetInput('a') + GetInput('b'), 0);",
+                    u"  Sleep(600000);", u"end."});
     source.DoubleOutputs = {u"Total"};
     TScriptInput input{{u"a", 2.0}, {u"b", 3.0}};
     std::vector<std::string> calls;

@@ -276,12 +276,17 @@ TEST_F(ScriptListTest, RunHandsTheRunnerACopyWithoutTheLock) {
     EXPECT_FALSE(Runner.LockHeld);
     EXPECT_EQ(Runner.Source.Script, u"Calc");
     EXPECT_EQ(Runner.Source.Language, TScriptLanguage::laBasic);
-    EXPECT_EQ(Runner.Source.Text, TStringList{u"x = 1"});
+    EXPECT_EQ(*Runner.Source.Text, TStringList{u"x = 1"});
     EXPECT_EQ(Runner.Source.DoubleOutputs, TStringList{u"Total"});
     EXPECT_EQ(Runner.Source.StringOutputs, TStringList{u"Note"});
     EXPECT_EQ(Runner.CustomId, u"job1");
     EXPECT_EQ(InputText(Runner.Input), "a=2");
     EXPECT_EQ(Runner.Registry, &Db.Database->RunScripters());
+    // An edit after the start replaces the script's text; the run keeps the one it started with.
+    calc.SetText({u"x = 2"});
+    EXPECT_EQ(*Runner.Source.Text, TStringList{u"x = 1"});
+    EXPECT_EQ(calc.Text(), TStringList{u"x = 2"});
+    calc.SetText({u"x = 1"});
 
     EXPECT_EQ(Run({u"SCRIPT=CALC", u"DOUBLEINPUT=[a].[x]"}), "Error: Invalid number.|Number=a");
     EXPECT_EQ(Run({u"SCRIPT=NOPE"}), "Error: Not found.|Script=NOPE");
@@ -375,6 +380,40 @@ TEST_F(RunScripterListTest, RunsAreListedInIdOrderFoundIgnoringCaseAndHalted) {
     EXPECT_EQ(StopRun({u"RUNID=bbbb"}), "Error: Script RunID not found.|RunID=bbbb");
     EXPECT_EQ(Registry.Count(), 1u);
     Registry.DeleteScripter(a);
+    EXPECT_EQ(Show({}), "[] Records=0");
+}
+
+// Many runs, registered from many threads in no order, are listed in id order all the same;
+// a run that is not the one registered under its id leaves nothing when it unregisters.
+TEST_F(RunScripterListTest, ManyRunsAreListedInIdOrder) {
+    std::vector<std::unique_ptr<TFakeRun>> runs;
+    for (int i = 0; i < 64; ++i) {
+        const int n = (i * 37) % 64;  // a shuffle
+        runs.push_back(std::make_unique<TFakeRun>(TString(1, static_cast<char16_t>(u'A' + n / 26)) +
+                                                       TString(1, static_cast<char16_t>(u'A' + n % 26)),
+                                                   IntToStr(n)));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = static_cast<size_t>(t); i < runs.size(); i += 4) Registry.InsertScripter(*runs[i]);
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(Registry.Count(), 64u);
+    TFakeRun impostor(runs[5]->RunId(), u"other");
+    Registry.InsertScripter(impostor);
+    Registry.DeleteScripter(impostor);
+    EXPECT_EQ(Registry.Count(), 64u);
+
+    const std::string listed = Show({});
+    std::string expected = "[";
+    for (int n = 0; n < 64; ++n)
+        expected += std::string(n ? "," : "") + R"(["Calc","Pascal","Ann","2025-12-09 12:00:00",")" +
+                    std::to_string(n) + R"(",")" + std::string(1, static_cast<char>('A' + n / 26)) +
+                    std::string(1, static_cast<char>('A' + n % 26)) + R"("])";
+    EXPECT_EQ(listed, expected + "] Records=64");
+    for (const auto& run : runs) Registry.DeleteScripter(*run);
+    EXPECT_EQ(Registry.Count(), 0u);
     EXPECT_EQ(Show({}), "[] Records=0");
 }
 
