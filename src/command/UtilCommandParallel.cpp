@@ -31,6 +31,11 @@ bool ForEachIndexReported(THttpCommandStrings& output, size_t count, bool parall
     const bool done = ForEachIndex(ignored, count, parallel,
                                    [&](size_t index, THttpCommandStrings&) { return work(index, reports[index]); });
     if (done) return true;
+    AddReports(output, reports);
+    return false;
+}
+
+void AddReports(THttpCommandStrings& output, const std::vector<THttpCommandStrings>& reports) {
     constexpr std::u16string_view kError = u"Error: ";
     bool first = true;
     for (const THttpCommandStrings& report : reports) {
@@ -44,7 +49,6 @@ bool ForEachIndexReported(THttpCommandStrings& output, size_t count, bool parall
             first = false;
         }
     }
-    return false;
 }
 
 }  // namespace molvex

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace molvex {
 
@@ -13,6 +14,10 @@ class THttpCommandStrings;
 // the lines of a failing one reach the command's output whole.
 bool ForEachIndex(TDataCommand& command, size_t count, bool parallel,
                   const std::function<bool(size_t index, TDataCommand& report)>& work);
+
+// The reports of tasks that ran apart, in index order, each block whole: the first report's error
+// line becomes the output's error, later ones are added as errors.
+void AddReports(THttpCommandStrings& output, const std::vector<THttpCommandStrings>& reports);
 
 // ForEachIndex whose tasks report into lines of their own, as the object files of a list do: when
 // any fails, the reports reach output in index order, each block whole, whichever task failed

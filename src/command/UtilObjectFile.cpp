@@ -11,6 +11,7 @@
 
 #include "command/DataCommand.h"
 #include "command/Identifier.h"
+#include "command/UtilCommandParallel.h"
 #include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilParallel.h"
@@ -154,19 +155,7 @@ bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
                 if (!save(i, reports[i])) done = false;
     });
     if (done) return true;
-    constexpr std::u16string_view kError = u"Error: ";
-    bool first = true;
-    for (const THttpCommandStrings& report : reports) {
-        for (size_t line = 0; line < report.Count(); ++line) {
-            const TString& text = report[line];
-            if (TStringView(text).starts_with(kError))
-                first ? output.Error(TStringView(text).substr(kError.size()))
-                      : output.AddError(TStringView(text).substr(kError.size()));
-            else
-                output.Add(text);
-            first = false;
-        }
-    }
+    AddReports(output, reports);
     return false;
 }
 

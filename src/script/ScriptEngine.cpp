@@ -208,8 +208,16 @@ TScriptValue Arith(TOp op, const TScriptValue& a, const TScriptValue& b) {
         return WholeValue(op == TOp::opAnd ? x & y : op == TOp::opOr ? x | y : x ^ y);
     }
     if (op == TOp::opAdd && (ka == VK::svString || ka == VK::svEmpty) && (kb == VK::svString || kb == VK::svEmpty) &&
-        (ka == VK::svString || kb == VK::svString))
-        return TScriptValue(a.ToString() + b.ToString());
+        (ka == VK::svString || kb == VK::svString)) {
+        // Appended from the values' own texts into one: scripts build their command texts so.
+        static const TString kNone;
+        const TString& x = ka == VK::svString ? a.RawString() : kNone;
+        const TString& y = kb == VK::svString ? b.RawString() : kNone;
+        TString joined;
+        joined.reserve(x.size() + y.size());
+        joined.append(x).append(y);
+        return TScriptValue(std::move(joined));
+    }
     if (op == TOp::opShl || op == TOp::opShr) {
         const int64_t x = a.ToInt64();
         const int64_t n = b.ToInt64() & 63;
