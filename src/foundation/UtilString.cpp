@@ -145,8 +145,13 @@ TString Utf8ToStr(std::string_view text) {
     while (i < n) {
         unsigned char c = p[i];
         if (c < 0x80) {
-            out.push_back(c);
-            ++i;
+            // A run of ASCII, most of every text, is widened in one go.
+            size_t end = i + 1;
+            while (end < n && p[end] < 0x80) ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k) out[at + (k - i)] = p[k];
+            i = end;
             continue;
         }
         int len;
