@@ -37,6 +37,18 @@ bool ParsePermissionParameter(THttpCommandStrings& output, TStringView text, TPe
     return false;
 }
 
+bool ParseRunPermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission) {
+    if (StrTrim(text).empty()) {
+        output.Error(u"Permission is empty.");
+        return false;
+    }
+    permission = ParseRunPermission(text);
+    if (permission != TPermission::pmInvalid) return true;
+    output.Error(u"Invalid permission.");
+    output.Value(u"Permission", text);
+    return false;
+}
+
 TPermission ParseRunPermission(TStringView text) {
     if (StrSame(text, u"Run")) return TPermission::pmRun;
     if (StrSame(text, u"None")) return TPermission::pmNone;

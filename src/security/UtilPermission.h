@@ -16,6 +16,8 @@ TPermission ParseRunPermission(TStringView text);
 // The Permission parameter of the read/write permission setters: "Permission is empty.", or
 // "Invalid permission." with Permission=.
 bool ParsePermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission);
+// The same for the run permission setters (a blank text is empty too).
+bool ParseRunPermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission);
 
 // The effective right is the higher of the role's and the user's permission.
 bool HasReadPermission(TPermission rolePermission, TPermission userPermission);

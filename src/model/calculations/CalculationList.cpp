@@ -9,6 +9,7 @@
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "security/ObjectPermissionCommands.h"
 #include "security/RoleList.h"
 #include "security/User.h"
 #include "security/UserList.h"
@@ -170,89 +171,41 @@ void TCalculationList::ShowStepVisual(TDataCommand& command) const {
 
 // ---- Run permissions -----------------------------------------------------------------------
 
-namespace {
-
-bool ParseRunPermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission) {
-    if (StrTrim(text).empty()) {
-        output.Error(u"Permission is empty.");
-        return false;
-    }
-    permission = ParseRunPermission(text);
-    if (permission == TPermission::pmInvalid) {
-        output.Error(u"Invalid permission.");
-        output.Value(u"Permission", text);
-        return false;
-    }
-    return true;
-}
-
-template <typename TAccount, typename TApply>
-void SetPermission(const TCalculationList& list, TDataCommand& command, const TIdentifierList& accounts, TApply apply) {
-    TPermission permission;
-    TIdentifierArray calculations;
-    TIdentifierArray holders;
-    if (!ParseRunPermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
-        !list.ParseIdentifiers(command, false, calculations) || !accounts.ParseIdentifiers(command, true, holders))
-        return;
-    std::vector<TAccount*> objects;
-    for (TIdentifier* holder : holders) objects.push_back(static_cast<TAccount*>(holder));
-    for (TIdentifier* calculation : calculations) apply(TCalculationList::Of(*calculation), objects, permission);
-    command.Statistic().Value(u"Records", static_cast<int32_t>(calculations.size()));
-    command.Output().Ok();
-}
-
-template <typename TAccount, typename TName>
-void ShowPermissions(const TCalculationList& list, TDataCommand& command, const TIdentifierList& accounts, TName name) {
-    TIdentifierArray holders;
-    if (!accounts.ParseIdentifiers(command, false, holders)) return;
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TIdentifier* holder : holders)
-        for (size_t i = 0; i < list.Count(); ++i) {
-            const TCalculation& calculation = list.Calculation(i);
-            command.WriteString(holder->Name());
-            command.WriteString(calculation.Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(calculation.Caption(c));
-            command.WriteString(name(calculation, static_cast<const TAccount&>(*holder)));
-        }
-    command.EndRecords(static_cast<int32_t>(holders.size() * list.Count()));
-}
-
-}  // namespace
-
 void TCalculationList::SetCalculationRolePermission(TDataCommand& command) {
     command.Guarded(u"3A8C5E1F-6D9B-4F42-B7A3-E0C4D8F2B615", [&] {
-        SetPermission<TRole>(*this, command, FDatabase.Roles(),
-                             [](TCalculation& calculation, const std::vector<TRole*>& roles, TPermission permission) {
-                                 calculation.RolePermissions().SetPermission(roles, permission);
-                             });
+        SetObjectPermission<TRole>(
+            *this, command, FDatabase.Roles(), ParseRunPermissionParameter,
+            [](TCalculation& calculation, const std::vector<TRole*>& roles, TPermission permission) {
+                calculation.RolePermissions().SetPermission(roles, permission);
+            });
     });
 }
 
 void TCalculationList::SetCalculationUserPermission(TDataCommand& command) {
     command.Guarded(u"B9E4D2A7-1F6C-4A58-8E3D-C5F7A0B2D961", [&] {
-        SetPermission<TUser>(*this, command, FDatabase.Users(),
-                             [](TCalculation& calculation, const std::vector<TUser*>& users, TPermission permission) {
-                                 calculation.UserPermissions().SetPermission(users, permission);
-                             });
+        SetObjectPermission<TUser>(
+            *this, command, FDatabase.Users(), ParseRunPermissionParameter,
+            [](TCalculation& calculation, const std::vector<TUser*>& users, TPermission permission) {
+                calculation.UserPermissions().SetPermission(users, permission);
+            });
     });
 }
 
 void TCalculationList::ShowCalculationRolePermissions(TDataCommand& command) const {
     command.Guarded(u"7D1F9B5C-A3E2-4C84-9F6B-2E8A0D4C7F31", [&] {
-        ShowPermissions<TRole>(*this, command, FDatabase.Roles(),
-                               [](const TCalculation& calculation, const TRole& role) {
-                                   return calculation.RolePermissions().PermissionRunName(&role);
-                               });
+        ShowObjectPermissions<TRole>(*this, command, FDatabase.Roles(),
+                                     [&](const TCalculation& calculation, const TRole& role) {
+                                         command.WriteString(calculation.RolePermissions().PermissionRunName(&role));
+                                     });
     });
 }
 
 void TCalculationList::ShowCalculationUserPermissions(TDataCommand& command) const {
     command.Guarded(u"4E6A2C8F-D5B1-4E97-A3C0-9B7F1E5D2A48", [&] {
-        ShowPermissions<TUser>(*this, command, FDatabase.Users(),
-                               [](const TCalculation& calculation, const TUser& user) {
-                                   return calculation.UserPermissions().PermissionRunName(user);
-                               });
+        ShowObjectPermissions<TUser>(*this, command, FDatabase.Users(),
+                                     [&](const TCalculation& calculation, const TUser& user) {
+                                         command.WriteString(calculation.UserPermissions().PermissionRunName(user));
+                                     });
     });
 }
 

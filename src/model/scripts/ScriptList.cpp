@@ -16,6 +16,7 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/scripts/RunScripterList.h"
 #include "model/scripts/UtilScript.h"
+#include "security/ObjectPermissionCommands.h"
 #include "security/RoleList.h"
 #include "security/User.h"
 #include "security/UserList.h"
@@ -274,65 +275,9 @@ void TScriptList::RunScript(TDataCommand& command, TScriptRunner& runner) const 
 
 // ---- Permissions ---------------------------------------------------------------------------
 
-namespace {
-
-bool ParseScriptPermission(THttpCommandStrings& output, TStringView text, TPermission& permission) {
-    if (StrTrim(text).empty()) {
-        output.Error(u"Permission is empty.");
-        return false;
-    }
-    permission = ParseRunPermission(text);
-    if (permission == TPermission::pmInvalid) {
-        output.Error(u"Invalid permission.");
-        output.Value(u"Permission", text);
-        return false;
-    }
-    return true;
-}
-
-// The permission, the scripts, then the roles or users (the built-in ones refused) are all
-// checked before anything is set.
-template <typename TAccount, typename TApply>
-void SetScriptPermission(const TScriptList& list, TDataCommand& command, const TIdentifierList& accounts,
-                         TApply apply) {
-    TPermission permission;
-    TIdentifierArray scripts;
-    TIdentifierArray holders;
-    if (!ParseScriptPermission(command.Output(), command.Text(u"Permission"), permission) ||
-        !list.ParseIdentifiers(command, false, scripts) || !accounts.ParseIdentifiers(command, true, holders))
-        return;
-    std::vector<TAccount*> objects;
-    for (TIdentifier* holder : holders) objects.push_back(static_cast<TAccount*>(holder));
-    for (TIdentifier* script : scripts) apply(TScriptList::Of(*script), objects, permission);
-    command.Statistic().Value(u"Records", static_cast<int32_t>(scripts.size()));
-    command.Output().Ok();
-}
-
-// One record per role or user and script, all scripts of the first (by number) before the next.
-template <typename TAccount, typename TName>
-void ShowScriptPermissions(const TScriptList& list, TDataCommand& command, const TIdentifierList& accounts,
-                           TName name) {
-    TIdentifierArray holders;
-    if (!accounts.ParseIdentifiers(command, false, holders)) return;
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TIdentifier* holder : holders)
-        for (size_t i = 0; i < list.Count(); ++i) {
-            const TScript& script = list.Script(i);
-            command.WriteString(holder->Name());
-            command.WriteString(script.Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(script.Caption(c));
-            command.WriteString(ScriptLanguageName(script.Language()));
-            command.WriteString(name(script, static_cast<const TAccount&>(*holder)));
-        }
-    command.EndRecords(static_cast<int32_t>(holders.size() * list.Count()));
-}
-
-}  // namespace
-
 void TScriptList::SetScriptRolePermission(TDataCommand& command) {
     command.Guarded(u"AB35EE09-09E3-4410-9AFB-918A4279FEEC", [&] {
-        SetScriptPermission<TRole>(*this, command, FDatabase.Roles(),
+        SetObjectPermission<TRole>(*this, command, FDatabase.Roles(), ParseRunPermissionParameter,
                                    [](TScript& script, const std::vector<TRole*>& roles, TPermission permission) {
                                        script.RolePermissions().SetPermission(roles, permission);
                                    });
@@ -341,7 +286,7 @@ void TScriptList::SetScriptRolePermission(TDataCommand& command) {
 
 void TScriptList::SetScriptUserPermission(TDataCommand& command) {
     command.Guarded(u"B042AF37-E367-4526-9CD2-E918B872941D", [&] {
-        SetScriptPermission<TUser>(*this, command, FDatabase.Users(),
+        SetObjectPermission<TUser>(*this, command, FDatabase.Users(), ParseRunPermissionParameter,
                                    [](TScript& script, const std::vector<TUser*>& users, TPermission permission) {
                                        script.UserPermissions().SetPermission(users, permission);
                                    });
@@ -350,8 +295,9 @@ void TScriptList::SetScriptUserPermission(TDataCommand& command) {
 
 void TScriptList::ShowScriptRolePermissions(TDataCommand& command) const {
     command.Guarded(u"86ED9D43-C558-4984-88A8-5B300AEB400E", [&] {
-        ShowScriptPermissions<TRole>(*this, command, FDatabase.Roles(), [](const TScript& script, const TRole& role) {
-            return script.RolePermissions().PermissionRunName(&role);
+        ShowObjectPermissions<TRole>(*this, command, FDatabase.Roles(), [&](const TScript& script, const TRole& role) {
+            command.WriteString(ScriptLanguageName(script.Language()));
+            command.WriteString(script.RolePermissions().PermissionRunName(&role));
         });
     });
 }
@@ -359,8 +305,9 @@ void TScriptList::ShowScriptRolePermissions(TDataCommand& command) const {
 // A user's own entry, not merged with the role's.
 void TScriptList::ShowScriptUserPermissions(TDataCommand& command) const {
     command.Guarded(u"7C6D7554-18F7-4C73-AC50-0BE53E1911EE", [&] {
-        ShowScriptPermissions<TUser>(*this, command, FDatabase.Users(), [](const TScript& script, const TUser& user) {
-            return script.UserPermissions().PermissionRunName(user);
+        ShowObjectPermissions<TUser>(*this, command, FDatabase.Users(), [&](const TScript& script, const TUser& user) {
+            command.WriteString(ScriptLanguageName(script.Language()));
+            command.WriteString(script.UserPermissions().PermissionRunName(user));
         });
     });
 }

@@ -11,6 +11,7 @@
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "security/ObjectPermissionCommands.h"
 #include "security/RoleList.h"
 #include "security/User.h"
 #include "security/UserList.h"
@@ -106,67 +107,30 @@ void TTextList::SetText(TDataCommand& command) {
 
 // ---- Permissions ---------------------------------------------------------------------------
 
-namespace {
-
-// The permission, the texts, then the roles or users (the built-in ones refused) are all checked
-// before anything is set.
-template <typename TAccount, typename TApply>
-void SetPermission(const TTextList& list, TDataCommand& command, const TIdentifierList& accounts, TApply apply) {
-    TPermission permission;
-    TIdentifierArray texts;
-    TIdentifierArray holders;
-    if (!ParsePermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
-        !list.ParseIdentifiers(command, false, texts) || !accounts.ParseIdentifiers(command, true, holders))
-        return;
-    std::vector<TAccount*> objects;
-    for (TIdentifier* holder : holders) objects.push_back(static_cast<TAccount*>(holder));
-    for (TIdentifier* text : texts) apply(TTextList::Of(*text), objects, permission);
-    command.Statistic().Value(u"Records", static_cast<int32_t>(texts.size()));
-    command.Output().Ok();
-}
-
-// One record per role or user and text, all texts of the first (by number) before the next.
-template <typename TAccount, typename TName>
-void ShowPermissions(const TTextList& list, TDataCommand& command, const TIdentifierList& accounts, TName name) {
-    TIdentifierArray holders;
-    if (!accounts.ParseIdentifiers(command, false, holders)) return;
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TIdentifier* holder : holders)
-        for (size_t i = 0; i < list.Count(); ++i) {
-            const TText& text = list.Text(i);
-            command.WriteString(holder->Name());
-            command.WriteString(text.Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(text.Caption(c));
-            command.WriteString(name(text, static_cast<const TAccount&>(*holder)));
-        }
-    command.EndRecords(static_cast<int32_t>(holders.size() * list.Count()));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TTextList::SetTextRolePermission(TDataCommand& command) {
     command.Guarded(u"0D3E43B9-7E35-4597-8716-B711C594678D", [&] {
-        SetPermission<TRole>(*this, command, FDatabase.Roles(),
-                             [](TText& text, const std::vector<TRole*>& roles, TPermission permission) {
-                                 text.RolePermissions().SetPermission(roles, permission);
-                             });
+        SetObjectPermission<TRole>(*this, command, FDatabase.Roles(), ParsePermissionParameter,
+                                   [](TText& text, const std::vector<TRole*>& roles, TPermission permission) {
+                                       text.RolePermissions().SetPermission(roles, permission);
+                                   });
     });
 }
 
 void TTextList::SetTextUserPermission(TDataCommand& command) {
     command.Guarded(u"DAA9060C-AFE0-45A7-9386-574A41F66AD9", [&] {
-        SetPermission<TUser>(*this, command, FDatabase.Users(),
-                             [](TText& text, const std::vector<TUser*>& users, TPermission permission) {
-                                 text.UserPermissions().SetPermission(users, permission);
-                             });
+        SetObjectPermission<TUser>(*this, command, FDatabase.Users(), ParsePermissionParameter,
+                                   [](TText& text, const std::vector<TUser*>& users, TPermission permission) {
+                                       text.UserPermissions().SetPermission(users, permission);
+                                   });
     });
 }
 
 void TTextList::ShowTextRolePermissions(TDataCommand& command) const {
     command.Guarded(u"F9CB10ED-FE2A-4464-9CF1-EAC68D133B8A", [&] {
-        ShowPermissions<TRole>(*this, command, FDatabase.Roles(), [](const TText& text, const TRole& role) {
-            return text.RolePermissions().PermissionReadWriteName(&role);
+        ShowObjectPermissions<TRole>(*this, command, FDatabase.Roles(), [&](const TText& text, const TRole& role) {
+            command.WriteString(text.RolePermissions().PermissionReadWriteName(&role));
         });
     });
 }
@@ -174,8 +138,8 @@ void TTextList::ShowTextRolePermissions(TDataCommand& command) const {
 // A user's own entry, not merged with the role's.
 void TTextList::ShowTextUserPermissions(TDataCommand& command) const {
     command.Guarded(u"2D125D34-CA09-43DA-A6B8-B006CCB15405", [&] {
-        ShowPermissions<TUser>(*this, command, FDatabase.Users(), [](const TText& text, const TUser& user) {
-            return text.UserPermissions().PermissionReadWriteName(user);
+        ShowObjectPermissions<TUser>(*this, command, FDatabase.Users(), [&](const TText& text, const TUser& user) {
+            command.WriteString(text.UserPermissions().PermissionReadWriteName(user));
         });
     });
 }
