@@ -4,15 +4,18 @@
 // reads them into a database of its own. Both modes of the server's "Parallel" setting. Goal: at
 // least 20,000 texts per second each way with Parallel on; the counter goal_ratio gives the speed as
 // a share of it. The save is also measured with every file synced on its own as it is closed (as a
-// save outside a database save still writes them): together:0 against together:1.
+// save outside a database save still writes them): together:0 against together:1. Within a
+// database save (together:1) a file whose bytes its .tdat already holds is not written again: from
+// the second iteration on, together:1 reads and compares the texts' files.
 //
 // BM_SaveDatabase is the whole "Save Database" of a database holding 10,000 texts (kind:0) or
 // 10,000 stored commands of three lines (kind:1), again in both modes: what the lists write, the
-// sync, the commit marker and the renames. With replace:1 the renames replace the files of the save
-// before, as every save after the first one does; with replace:0 the objects' files are removed
-// before each save (not measured), as for the first save after the objects were made. Where freed
-// blocks are discarded at once (ext4 without a journal, mounted with discard), replacing a file
-// waits for the discard of the old one.
+// sync, the commit marker and the renames. files:0 is the first save after the objects were made
+// (their files are removed before each save, not measured): every file is new. files:1 saves again
+// with nothing changed: every file is read, compared and kept. files:2 changes a caption of every
+// object before each save (not measured): every file is written and its rename replaces the old one.
+// Where freed blocks are discarded at once (ext4 without a journal, mounted with discard), replacing
+// a file waits for the discard of the old one.
 //
 // Checked: the load answers true with every text back under its number and name, the lines and
 // captions are the ones saved (a checksum over all of them), and the permissions are back; after
@@ -216,6 +219,18 @@ public:
         return Kind == TSavedKind::skTexts ? database.Texts().Count() : database.Commands().Count();
     }
 
+    // A caption of every object changed, so that the next save writes every file anew.
+    void ChangeObjects(int round) {
+        const TString caption = u"Changed " + IntToStr(round);
+        for (int n = 0; n < kTexts; ++n) {
+            if (Kind == TSavedKind::skTexts)
+                Saved->Texts().Text(n).SetCaption(1, caption);
+            else
+                Saved->Commands().Command(n).SetCaption(1, caption);
+        }
+        Expected = Sum(*Saved);
+    }
+
     // The objects' files, as before the first save that has them.
     void RemoveObjectFiles() const {
         const fs::path folder = Dir / (Kind == TSavedKind::skTexts ? "Texts" : "Commands");
@@ -303,10 +318,12 @@ void BM_SaveDatabase(benchmark::State& state) {
         SetCommandHost(nullptr);
         return state.SkipWithError(world.Error.c_str());
     }
-    const bool replace = state.range(2) != 0;
+    const int64_t files = state.range(2);
     double seconds = 0;
+    int round = 0;
     for (auto _ : state) {
-        if (!replace) world.RemoveObjectFiles();
+        if (files == 0) world.RemoveObjectFiles();
+        if (files == 2) world.ChangeObjects(++round);
         TInternalDataCommand command(u"Save Database", TString());
         const auto start = std::chrono::steady_clock::now();
         const bool saved = world.Saved->SaveFile(command);
@@ -326,8 +343,8 @@ void BM_SaveDatabase(benchmark::State& state) {
     state.counters["goal_ratio"] = perSecond / kGoalTextsPerSecond;
 }
 BENCHMARK(BM_SaveDatabase)
-    ->ArgNames({"kind", "parallel", "replace"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"kind", "parallel", "files"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -81,16 +81,19 @@ def files(port, database, password, count, results):
     client = Client(port)
     client.connect(database, password)
 
+    # The first save after the objects were made writes every file; the saves after it, with
+    # nothing changed, find every file already holding its bytes and keep it.
     def save_and_load():
+        first = best(1, lambda: client.ask("Save Database"))
         saves, loads = [], []
         for _ in range(3):
-            saves.append(best(1, lambda: client.ask("Save Database")))
             loads.append(best(1, lambda: client.ask("Reload Database")))
             client.connect(database, password)
-        return min(saves), min(loads)
+            saves.append(best(1, lambda: client.ask("Save Database")))
+        return first, min(saves), min(loads)
 
     # What the database costs without stored commands (its calendar dimensions, its control file).
-    empty_save, empty_load = save_and_load()
+    empty_first, empty_save, empty_load = save_and_load()
     # The commands are made by a replay, which is the fast way in.
     client.ask("Create Command", "Command=Make")
     text = []
@@ -101,13 +104,14 @@ def files(port, database, password, count, results):
     client.ask("Set Command", "Command=Make\n" + "\n".join(text))
     client.ask("Run Command", "Command=Make")
     client.ask("Delete Command", "Command=Make")
-    save, load = save_and_load()
+    first, save, load = save_and_load()
     shown = client.ask("Show Commands", "MaxRecords=0")["result"]["records"]
     lines = sum(r[-1] for r in shown)
     with open(results, "w") as out:
         out.write(f"objects={len(shown)}\nlines={lines}\n")
-        out.write(f"save_seconds={save}\nload_seconds={load}\n")
-        out.write(f"empty_save_seconds={empty_save}\nempty_load_seconds={empty_load}\n")
+        out.write(f"first_save_seconds={first}\nsave_seconds={save}\nload_seconds={load}\n")
+        out.write(f"empty_first_save_seconds={empty_first}\nempty_save_seconds={empty_save}\n")
+        out.write(f"empty_load_seconds={empty_load}\n")
 
 
 if __name__ == "__main__":

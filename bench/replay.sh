@@ -7,7 +7,8 @@
 # installed when missing; a private cluster in the temporary directory) into an UNLOGGED table.
 # Counts and sums of both sides are compared. Then "Save Database" and "Reload Database" of 10,000
 # stored commands, with the server setting Parallel off and on, net of the same database without
-# them. Best of three runs each; prints one table.
+# them: the first save writes every file, the saves after a reload find every file unchanged and
+# keep it. Best of three runs each (the first save once); prints one table.
 #
 #   bench/replay.sh [calls, default 100000 (a multiple of 1000)] [stored commands, default 10000]
 #
@@ -122,6 +123,8 @@ done
 echo
 awk -v calls="$calls" -v replay="$(value rows replay_seconds)" -v single="$(value rows single_seconds)" -v pg="$pg_best" \
     -v stored="$stored" -v ss="$(value serial save_seconds)" -v sl="$(value serial load_seconds)" \
+    -v sf="$(value serial first_save_seconds)" -v sef="$(value serial empty_first_save_seconds)" \
+    -v pf="$(value parallel first_save_seconds)" -v pef="$(value parallel empty_first_save_seconds)" \
     -v ses="$(value serial empty_save_seconds)" -v sel="$(value serial empty_load_seconds)" \
     -v ps="$(value parallel save_seconds)" -v pl="$(value parallel load_seconds)" \
     -v pes="$(value parallel empty_save_seconds)" -v pel="$(value parallel empty_load_seconds)" '
@@ -135,13 +138,15 @@ BEGIN {
     printf "one call replayed: %.2f us; sent as a request of its own (keep-alive HTTP): %.2f us (%.1fx)\n",
         replay / calls * 1e6, single * 1e6, single / (replay / calls)
     printf "%d stored commands, Save Database / Reload Database, net of the database without them\n", stored
-    printf "  Parallel off: save %.3f s (%.0f objects/s), load %.3f s (%.0f objects/s)\n",
-        ss - ses, rate(ss, ses), sl - sel, rate(sl, sel)
-    printf "  Parallel on:  save %.3f s (%.0f objects/s), load %.3f s (%.0f objects/s)\n",
-        ps - pes, rate(ps, pes), pl - pel, rate(pl, pel)
-    printf "  without them: save %.3f s, load %.3f s (off); %.3f s, %.3f s (on)\n", ses, sel, pes, pel
-    printf "goals: >= 200,000 replayed calls/s: %s; not slower than the procedure: %s; parallel save and load >= 20,000 objects/s: %s, %s\n",
+    printf "  Parallel off: first save %.3f s (%.0f objects/s), save unchanged %.3f s (%.0f objects/s), load %.3f s (%.0f objects/s)\n",
+        sf - sef, rate(sf, sef), ss - ses, rate(ss, ses), sl - sel, rate(sl, sel)
+    printf "  Parallel on:  first save %.3f s (%.0f objects/s), save unchanged %.3f s (%.0f objects/s), load %.3f s (%.0f objects/s)\n",
+        pf - pef, rate(pf, pef), ps - pes, rate(ps, pes), pl - pel, rate(pl, pel)
+    printf "  without them: first save %.3f s, save %.3f s, load %.3f s (off); %.3f s, %.3f s, %.3f s (on)\n",
+        sef, ses, sel, pef, pes, pel
+    printf "goals: >= 200,000 replayed calls/s: %s; not slower than the procedure: %s; parallel first save, save unchanged and load >= 20,000 objects/s: %s, %s, %s\n",
         (calls / replay >= 2e5 ? "met" : "MISSED"), (replay <= pg ? "met" : "MISSED"),
-        (rate(ps, pes) >= 2e4 ? "met" : "MISSED"), (rate(pl, pel) >= 2e4 ? "met" : "MISSED")
+        (rate(pf, pef) >= 2e4 ? "met" : "MISSED"), (rate(ps, pes) >= 2e4 ? "met" : "MISSED"),
+        (rate(pl, pel) >= 2e4 ? "met" : "MISSED")
 }'
 exit "$status"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ struct TRecordedFile {
     TString Path;
     bool HasObject = false;
     TObjectFileObject Object;
+    // The save found the file it would have written already there, byte for byte, and wrote none:
+    // Entry and Path name that file, which the save before made durable.
+    bool Kept = false;
 };
 struct TRecordings {
     std::mutex Lock;
@@ -59,14 +63,15 @@ bool Recorded(const TString& file) {
     return recordings.Files.count(RecordingOf(file)) != 0;
 }
 
-void Record(const TString& file, const TObjectFileObject* object) {
+void Record(const TString& file, const TObjectFileObject* object, bool kept = false) {
     const std::filesystem::path path = NormalPath(file);
     const std::filesystem::path folder = path.parent_path();
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
     const auto it = recordings.Files.find(folder.parent_path());
     if (it == recordings.Files.end()) return;
-    TRecordedFile recorded{Utf8ToStr((folder.filename() / path.filename()).string()), file, object != nullptr, {}};
+    TRecordedFile recorded{
+        Utf8ToStr((folder.filename() / path.filename()).string()), file, object != nullptr, {}, kept};
     if (object != nullptr) recorded.Object = *object;
     it->second.push_back(std::move(recorded));
 }
@@ -103,12 +108,116 @@ std::unique_ptr<TWritableFile> NewObjectFile(THttpCommandStrings& output, const 
     return stream;
 }
 
-// A save's files are synced all together before its commit, far faster than one by one.
-bool CloseObjectFile(THttpCommandStrings& output, const TString& file, const TObjectFileObject* object,
-                     TFileWriter& writer) {
-    const bool recorded = Recorded(file);
-    if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
-    if (recorded) Record(file, object);
+// Set on the threads of a parallel save: a writer among several hands each file's data to the
+// disk as it closes it, while the others go on creating theirs, and the save's one sync finds less
+// left to wait for. A lone writer would only wait for that itself.
+thread_local bool tStartWriteback = false;
+
+constexpr std::u16string_view kTempExt = u".temp";
+constexpr std::u16string_view kTdatExt = u".tdat";
+// A recorded file up to this size is made in memory first, to be compared with the one it
+// replaces; a larger one is written as it is made.
+constexpr size_t kKeepLimit = size_t{1} << 20;
+
+// Collects a recorded file's bytes in memory; past kKeepLimit it creates the file after all and
+// goes on writing there. Creating it reports its own errors (SpillFailed).
+class TKeepingFile : public TWritableFile {
+public:
+    TKeepingFile(THttpCommandStrings& output, const TString& file, const TObjectFileObject* object)
+        : FOutput(output), FFile(file), FObject(object) {}
+
+    bool Append(std::string_view data, TString& error) override {
+        if (!FStream && FBytes.size() + data.size() <= kKeepLimit) {
+            FBytes.append(data);
+            return true;
+        }
+        if (!FStream) {
+            FStream = NewObjectFile(FOutput, FFile, FObject);
+            if (!FStream) {
+                FSpillFailed = true;
+                error = TString(kWriteError);
+                return false;
+            }
+            if (!FStream->Append(FBytes, error)) return false;
+            FBytes.clear();
+        }
+        return FStream->Append(data, error);
+    }
+    bool Sync(TString& error) override { return !FStream || FStream->Sync(error); }
+    bool Close(TString& error) override {
+        if (!FStream) return true;
+        if (tStartWriteback) FStream->StartWriteback();
+        return FStream->Close(error);
+    }
+
+    bool Spilled() const { return FStream != nullptr; }
+    bool SpillFailed() const { return FSpillFailed; }
+    const std::string& Bytes() const { return FBytes; }
+
+private:
+    THttpCommandStrings& FOutput;
+    const TString& FFile;
+    const TObjectFileObject* FObject;
+    std::string FBytes;
+    std::unique_ptr<TWritableFile> FStream;
+    bool FSpillFailed = false;
+};
+
+// Whether the file holds exactly these bytes. Any failure to read it says no: the save writes the
+// file then.
+bool SameBytes(const TString& file, const std::string& bytes) {
+    TString error;
+    const std::unique_ptr<TReadableFile> stream = FileSystem().NewReadableFile(file, error);
+    if (!stream) return false;
+    thread_local std::string buffer;
+    buffer.resize(std::min(bytes.size() + 1, size_t{65536}));
+    size_t offset = 0;
+    for (;;) {
+        size_t got = 0;
+        if (!stream->Read(buffer.data(), buffer.size(), got, error)) return false;
+        if (got == 0) return offset == bytes.size();
+        if (got > bytes.size() - offset || std::memcmp(buffer.data(), bytes.data() + offset, got) != 0) return false;
+        offset += got;
+    }
+}
+
+bool WriteWhole(THttpCommandStrings& output, const TString& file, const TObjectFileObject* object,
+                const std::string& bytes) {
+    const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, file, object);
+    if (!stream) return false;
+    TString error;
+    const bool appended = stream->Append(bytes, error);
+    if (appended && tStartWriteback) stream->StartWriteback();
+    // The descriptor goes in any case.
+    const bool closed = stream->Close(error);
+    if (!appended || !closed) return Report(output, u"Writing file.", file, object, kWriteError);
+    return true;
+}
+
+// A save's files are synced all together before its commit, far faster than one by one. A file
+// that would come out as the one the last save left is not written again: its object has not
+// changed, and replacing a file costs far more than reading it (where the disk discards the blocks
+// a file frees, the rename waits for that).
+bool SaveRecordedFile(THttpCommandStrings& output, const TString& file, const TObjectFileObject* object,
+                      const TObjectFileSectionWriter& writeSections) {
+    TKeepingFile keeping(output, file, object);
+    TFileWriter writer(keeping);
+    writer.WriteInteger(kObjectFileVersion);
+    if (writeSections) writeSections(writer);
+    writer.WriteString(kEndSection);
+    if (!writer.Close(false)) {
+        if (keeping.SpillFailed()) return false;
+        return Report(output, u"Writing file.", file, object, writer.Error());
+    }
+    if (!keeping.Spilled()) {
+        const TString final = file.substr(0, file.size() - kTempExt.size()) + TString(kTdatExt);
+        if (SameBytes(final, keeping.Bytes())) {
+            Record(final, object, true);
+            return true;
+        }
+        if (!WriteWhole(output, file, object, keeping.Bytes())) return false;
+    }
+    Record(file, object);
     return true;
 }
 
@@ -129,13 +238,17 @@ TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(f
 bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections) {
     const TString file = FileToSlash(path);
+    const bool recorded = Recorded(file);
+    if (recorded && file.ends_with(kTempExt)) return SaveRecordedFile(output, file, object, writeSections);
     const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, file, object);
     if (!stream) return false;
     TFileWriter writer(*stream);
     writer.WriteInteger(kObjectFileVersion);
     if (writeSections) writeSections(writer);
     writer.WriteString(kEndSection);
-    return CloseObjectFile(output, file, object, writer);
+    if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
+    if (recorded) Record(file, object);
+    return true;
 }
 
 bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
@@ -150,6 +263,10 @@ bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
     std::atomic<bool> done = true;
     const size_t parts = (count + kObjectsPerPart - 1) / kObjectsPerPart;
     ForEachPart(std::min(kWriters, parts), [&](size_t) {
+        struct TWriteback {
+            TWriteback() { tStartWriteback = true; }
+            ~TWriteback() { tStartWriteback = false; }
+        } writeback;
         for (size_t part = next++; part < parts; part = next++)
             for (size_t i = part * kObjectsPerPart; i < std::min(count, (part + 1) * kObjectsPerPart); ++i)
                 if (!save(i, reports[i])) done = false;
@@ -176,7 +293,9 @@ bool SyncRecordedObjectFiles(THttpCommandStrings& output, TStringView directory)
     if (files.empty()) return true;
     TStringList paths;
     paths.reserve(files.size());
-    for (const TRecordedFile& file : files) paths.push_back(file.Path);
+    for (const TRecordedFile& file : files)
+        if (!file.Kept) paths.push_back(file.Path);
+    if (paths.empty()) return true;
     TString failed, error;
     if (FileSystem().SyncFiles(paths, failed, error)) return true;
     const TRecordedFile* culprit = &files.front();

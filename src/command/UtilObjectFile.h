@@ -51,8 +51,10 @@ bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
 
 // A save's commit names exactly the object files the save wrote, not whatever a directory holds.
 // While a recording of a directory runs, SaveObjectFile adds every file it wrote whole directly
-// into a subdirectory of it, from whichever thread a list writes on. Stop ends the recording and
-// gives the files as <subdirectory>/<name>, in the order they were written.
+// into a subdirectory of it, from whichever thread a list writes on. A <name>.temp file whose
+// bytes the <name>.tdat beside it already holds is not written: the recording takes that .tdat
+// as kept. Stop ends the recording and gives the files as <subdirectory>/<name>, in the order
+// they were written or kept.
 // A file the recording takes is closed without a sync: SyncRecordedObjectFiles makes all of them
 // durable together, and a save calls it before it commits. When that fails, the error is the one a
 // sync at the file's close would have given ("Writing file." for that file).

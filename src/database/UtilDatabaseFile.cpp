@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -48,8 +49,10 @@ bool ReadWholeFile(TStringView path, std::string& content, TString& error) {
     }
 }
 
-// The marker's entries: paths relative to the database directory, each naming a .temp file.
-// False when there is no complete marker.
+bool Kept(const TString& entry) { return entry.ends_with(kTdatExt); }
+
+// The marker's entries: paths relative to the database directory, each naming a .temp file the
+// save wrote or a .tdat file it kept as it was. False when there is no complete marker.
 bool ReadMarker(TStringView directory, TStringList& entries) {
     const TString path = Join(directory, kSaveCommitFile);
     if (!FileSystem().FileExists(path)) return false;
@@ -66,15 +69,18 @@ bool ReadMarker(TStringView directory, TStringList& entries) {
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
         const TString& entry = lines[i];
         // Only names this save writes are taken: nothing may step outside the directory.
-        if (!entry.ends_with(kTempExt) || entry.find(u"..") != TString::npos || entry.starts_with(u"/")) return false;
+        if ((!entry.ends_with(kTempExt) && !Kept(entry)) || entry.find(u"..") != TString::npos ||
+            entry.starts_with(u"/"))
+            return false;
         entries.push_back(entry);
     }
     return true;
 }
 
-// The final name of a .temp entry.
+// The final name of an entry.
 TString FinalName(const TString& entry) {
     if (entry == kControlTemp) return kControlFile;
+    if (Kept(entry)) return entry;
     return entry.substr(0, entry.size() - TStringView(kTempExt).size()) + kTdatExt;
 }
 
@@ -95,6 +101,7 @@ bool RollForward(TStringView directory, const TStringList& entries, TStringList&
             continue;
         }
         written.insert(final);
+        if (Kept(entry)) continue;
         const TString from = Join(directory, entry);
         // A file that is not there was renamed by an earlier roll forward that did not finish.
         TString error;
@@ -187,22 +194,33 @@ bool CommitDatabaseSave(TStringView directory, const TStringList& written, TStri
     const size_t failed = failures.size();
     TFileSystem& fs = FileSystem();
     // A file of the save that is gone now (moved away by someone else) would leave its object
-    // without a file once the commit removed the .tdat files the save did not write.
-    std::set<TString> folders;
+    // without a file once the commit removed the .tdat files the save did not write. One listing
+    // per folder answers for all of its files, where a check of each took a call each.
+    std::map<TString, std::set<TString>> folders;
+    for (const TString& entry : written)
+        if (const size_t slash = entry.rfind(u'/'); slash != TString::npos) folders[entry.substr(0, slash)];
+    for (auto& [folder, names] : folders) {
+        TStringList files;
+        FileList(files, Join(directory, folder), u"*", true, false);
+        names.insert(files.begin(), files.end());
+    }
     for (const TString& entry : written) {
-        const TString path = Join(directory, entry);
-        if (!fs.FileExists(path))
-            Fail(failures,
-                 u"Cannot commit file \"" + path + u"\". " + Utf8ToStr(std::generic_category().message(ENOENT)));
-        if (const size_t slash = entry.rfind(u'/'); slash != TString::npos) folders.insert(entry.substr(0, slash));
+        const size_t slash = entry.rfind(u'/');
+        const bool there = slash == TString::npos ? fs.FileExists(Join(directory, entry))
+                                                  : folders[entry.substr(0, slash)].count(entry.substr(slash + 1)) != 0;
+        if (!there)
+            Fail(failures, u"Cannot commit file \"" + Join(directory, entry) + u"\". " +
+                               Utf8ToStr(std::generic_category().message(ENOENT)));
     }
     if (failures.size() != failed) {
+        // The files this save wrote go; the ones it kept are the last save's.
         TString ignored;
-        for (const TString& entry : written) fs.DeleteFile(Join(directory, entry), ignored);
+        for (const TString& entry : written)
+            if (!Kept(entry)) fs.DeleteFile(Join(directory, entry), ignored);
         return false;
     }
     // The new files' names must be durable before the marker says they are there.
-    for (const TString& folder : folders) SyncDirectory(Join(directory, folder), failures);
+    for (const auto& [folder, names] : folders) SyncDirectory(Join(directory, folder), failures);
     if (failures.size() != failed) return false;
 
     std::string content = std::string(kMarkerHeader) + "\n";

@@ -11,11 +11,12 @@ constexpr char16_t kDatabaseFilesDirectory[] = u"Files";
 
 // A save is made crash-safe by a commit marker in the database directory. Once every list and
 // Control.txt are written and synced as .temp files, the marker lists exactly the files the save
-// wrote; from then on the save counts as done, and whoever finds the marker (the save itself, the
-// next save, the next load) rolls it forward by that list: each .temp replaces its .tdat by an
-// atomic rename, the .tdat files the save did not write (objects deleted since) are removed,
-// Control.txt is replaced, and the marker goes. Without a marker, stray .temp files are the
-// remains of a save that never committed.
+// wrote, and the .tdat files it kept because they already held what it would have written; from
+// then on the save counts as done, and whoever finds the marker (the save itself, the next save,
+// the next load) rolls it forward by that list: each .temp replaces its .tdat by an atomic rename,
+// the .tdat files the list does not name (objects deleted since) are removed, Control.txt is
+// replaced, and the marker goes. Without a marker, stray .temp files are the remains of a save
+// that never committed.
 constexpr char16_t kSaveCommitFile[] = u"Save.commit";
 constexpr char16_t kControlTempFile[] = u"Control.txt.temp";
 
@@ -24,9 +25,9 @@ constexpr char16_t kControlTempFile[] = u"Control.txt.temp";
 bool RecoverDatabaseDirectory(TStringView directory, TStringList& failures);
 
 // Writes the commit marker over the files the save wrote (<subdirectory>/<name>.temp, and
-// Control.txt.temp), and rolls the save forward. A file of them that is not there fails the commit
-// before the marker is written: the previous files stay as they were, and the save's own .temp
-// files are deleted.
+// Control.txt.temp) and kept (<subdirectory>/<name>.tdat), and rolls the save forward. A file of
+// them that is not there fails the commit before the marker is written: the previous files stay as
+// they were, and the save's own .temp files are deleted.
 bool CommitDatabaseSave(TStringView directory, const TStringList& written, TStringList& failures);
 
 // What a copy's Clear may remove from its target directory.

@@ -69,6 +69,10 @@ public:
         return true;
     }
 
+    void StartWriteback() override {
+        if (FFd >= 0) ::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
     bool Close(TString& error) override {
         if (FFd < 0) return Closed(error);
         // Linux releases the descriptor even when close reports an error, so it is never retried.

@@ -21,6 +21,9 @@ public:
     // All of data or false: a short write is a failure.
     virtual bool Append(std::string_view data, TString& error) = 0;
     virtual bool Sync(TString& error) = 0;
+    // A hint that the file will be synced soon: its data may start on its way to the disk now, so
+    // that the sync has less to wait for. Makes nothing durable and cannot fail.
+    virtual void StartWriteback() {}
     virtual bool Close(TString& error) = 0;
 };
 

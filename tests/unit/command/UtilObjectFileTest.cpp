@@ -319,11 +319,13 @@ TEST_F(ObjectFileTest, ARecordingSyncsItsFilesTogetherWithTheErrorOfASyncAtClose
 }
 
 // Saved by a few pool threads, the files are the ones SaveObjectFile writes one by one, an old one
-// replaced, each taken by a recording.
+// replaced, each taken by a recording. A file whose .tdat holds its bytes already is kept and not
+// written, unless it is too large to be compared in memory.
 TEST_F(ObjectFileTest, ObjectFilesSavedInParallelAreTheOnesSavedOneByOne) {
     auto fault = std::make_shared<test::TFaultFileSystem>();
     test::TFileSystemScope scope(fault);
     fs::create_directory(FDir / "Texts");
+    fs::create_directory(FDir / "Alone");
     constexpr size_t kCount = 100;
     const auto path = [&](size_t index, TStringView ext) {
         return ObjectFileName(Folder() + u"/Texts", static_cast<int32_t>(index), ext);
@@ -331,12 +333,18 @@ TEST_F(ObjectFileTest, ObjectFilesSavedInParallelAreTheOnesSavedOneByOne) {
     const auto thing = [&](size_t index) {
         TThing made = FSample;
         made.Count = static_cast<int32_t>(index);
-        // Some files larger than a writer's buffer.
+        // Some files larger than a writer's buffer, two larger than a megabyte.
         if (index % 40 == 7) made.Captions.push_back(TString(70000, u'x'));
+        if (index == 8 || index == 9) made.Captions.push_back(TString(1100000, u'y'));
         return made;
     };
-    for (size_t i = 0; i < kCount; ++i) ASSERT_TRUE(Save(path(i, u"tdat"), thing(i)));
+    // The odd ones changed since the last save.
+    const auto changed = [](size_t index) { return index % 2 == 1; };
+    for (size_t i = 0; i < kCount; ++i) ASSERT_TRUE(Save(path(i, u"tdat"), thing(changed(i) ? i + 1000 : i)));
     Put(path(3, u"temp"), "old");
+    // What a save outside a recording writes.
+    for (size_t i = 0; i < kCount; ++i)
+        ASSERT_TRUE(Save(ObjectFileName(Folder() + u"/Alone", static_cast<int32_t>(i), u"tdat"), thing(i)));
 
     StartObjectFileRecording(Folder());
     const int syncs = fault->SyncCount();
@@ -350,8 +358,11 @@ TEST_F(ObjectFileTest, ObjectFilesSavedInParallelAreTheOnesSavedOneByOne) {
     std::sort(recorded.begin(), recorded.end());
     TStringList expected;
     for (size_t i = 0; i < kCount; ++i) {
-        expected.push_back(u"Texts/" + IntToStr(static_cast<int32_t>(i)) + u".temp");
-        EXPECT_EQ(Content(path(i, u"temp")), Content(path(i, u"tdat"))) << i;
+        const bool written = changed(i) || i == 8;
+        expected.push_back(u"Texts/" + IntToStr(static_cast<int32_t>(i)) + (written ? u".temp" : u".tdat"));
+        const std::string alone = Content(ObjectFileName(Folder() + u"/Alone", static_cast<int32_t>(i), u"tdat"));
+        EXPECT_EQ(Content(path(i, written ? u"temp" : u"tdat")), alone) << i;
+        EXPECT_EQ(fs::exists(StrToUtf8(path(i, u"temp"))), written) << i;
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(recorded, expected);

@@ -38,16 +38,21 @@ using test::TFaultFileSystem;
 using test::TInternalCommand;
 
 // The variables v0 to v149. Generation g holds those with (i + g) % 10 != 0, each valued
-// "g<g>-<i>": the step to the next generation creates a tenth, deletes a tenth and changes every
-// value, so a mix of two generations, a lost file or a deleted variable that came back all show.
-// Every save writes every object file, so their number sets the run time: under the sanitizers a
-// file takes about a millisecond to save and half of one to load, and a round loads twice and saves
-// up to twice. A hundred and fifty keep each step of a save long enough to be hit in its middle.
+// "g<g>-<i>", but every third one "k-<i>" in every generation: the step to the next generation
+// creates a tenth, deletes a tenth and changes the other values, so a mix of two generations, a
+// lost file or a deleted variable that came back all show; the save keeps the files of the
+// variables whose value stayed, and a kept file that went missing shows too.
+// The object files set the run time: under the sanitizers a file takes about a millisecond to save
+// and half of one to load, and a round loads twice and saves up to twice. A hundred and fifty keep
+// each step of a save long enough to be hit in its middle.
 constexpr int kIndices = 150;
 
 bool InGeneration(int index, int generation) { return (index + generation) % 10 != 0; }
 TString VariableName(int index) { return u"v" + IntToStr(index); }
-TString VariableValue(int generation, int index) { return u"g" + IntToStr(generation) + u"-" + IntToStr(index); }
+TString VariableValue(int generation, int index) {
+    if (index % 3 == 0) return u"k-" + IntToStr(index);
+    return u"g" + IntToStr(generation) + u"-" + IntToStr(index);
+}
 
 size_t GenerationSize(int generation) {
     size_t size = 0;
@@ -62,13 +67,15 @@ int GenerationOf(const TVariableList& variables, std::string& problem) {
         return -1;
     }
     int generation = -1;
+    for (size_t i = 0; i < variables.Count() && generation < 0; ++i) {
+        int valueIndex = -1;
+        std::sscanf(StrToUtf8(variables.Variable(i).Value()).c_str(), "g%d-%d", &generation, &valueIndex);
+    }
     for (size_t i = 0; i < variables.Count(); ++i) {
         const TVariable& variable = variables.Variable(i);
         const std::string value = StrToUtf8(variable.Value());
-        int index = -1, valueGeneration = -1, valueIndex = -1;
+        int index = -1;
         std::sscanf(StrToUtf8(variable.Name()).c_str(), "v%d", &index);
-        std::sscanf(value.c_str(), "g%d-%d", &valueGeneration, &valueIndex);
-        if (i == 0) generation = valueGeneration;
         if (index < 0 || index >= kIndices || variable.Name() != VariableName(index) ||
             !InGeneration(index, generation) || variable.Value() != VariableValue(generation, index)) {
             problem = StrToUtf8(variable.Name()) + "=" + value + " in generation " + std::to_string(generation);

@@ -85,14 +85,12 @@ private:
     mode_t FOld;
 };
 
-// Passes every call on to another file system. When the save writes its control file, every list
-// is written, and one file of the save goes missing as if someone had moved it away.
-class TVanishingFileSystem : public TFileSystem {
+// Passes every call on to another file system; the tests' file systems change one call of it.
+class TForwardingFileSystem : public TFileSystem {
 public:
-    TVanishingFileSystem(TFileSystem& base, fs::path victim) : FBase(base), FVictim(std::move(victim)) {}
+    explicit TForwardingFileSystem(TFileSystem& base) : FBase(base) {}
 
     std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
-        if (path.ends_with(u"Control.txt.temp")) fs::remove(FVictim);
         return FBase.NewWritableFile(path, error);
     }
     std::unique_ptr<TReadableFile> NewReadableFile(TStringView path, TString& error) override {
@@ -110,6 +108,21 @@ public:
 
 private:
     TFileSystem& FBase;
+};
+
+// When the save writes its control file, every list is written, and one file of the save goes
+// missing as if someone had moved it away.
+class TVanishingFileSystem : public TForwardingFileSystem {
+public:
+    TVanishingFileSystem(TFileSystem& base, fs::path victim)
+        : TForwardingFileSystem(base), FVictim(std::move(victim)) {}
+
+    std::unique_ptr<TWritableFile> NewWritableFile(TStringView path, TString& error) override {
+        if (path.ends_with(u"Control.txt.temp")) fs::remove(FVictim);
+        return TForwardingFileSystem::NewWritableFile(path, error);
+    }
+
+private:
     fs::path FVictim;
 };
 
@@ -338,6 +351,8 @@ TEST_F(DatabaseFilesTest, ACommitWhoseFileVanishedFailsAndTheOldFilesLoad) {
     TVariableList& variables = Demo->Variables();
     variables.StoreVariable(u"A", {}, u"1");
     variables.StoreVariable(u"B", {}, u"2");
+    // Unchanged: the failed save keeps its file, and must not take it away.
+    variables.StoreVariable(u"C", {}, u"3");
     ASSERT_EQ(Save(), "OK");
     const fs::path directory = Root / "Demo";
     const auto saved = Snapshot(directory);
@@ -353,10 +368,84 @@ TEST_F(DatabaseFilesTest, ACommitWhoseFileVanishedFailsAndTheOldFilesLoad) {
     });
     // Nothing of the failed save is left: the directory is the one the first save wrote.
     EXPECT_EQ(Changes(saved, Snapshot(directory)), "");
-    EXPECT_EQ(LoadedValues(directory), "A=1;B=2;");
+    EXPECT_EQ(LoadedValues(directory), "A=1;B=2;C=3;");
 
     EXPECT_EQ(Save(), "OK");
-    EXPECT_EQ(LoadedValues(directory), "A=10;B=20;");
+    EXPECT_EQ(LoadedValues(directory), "A=10;B=20;C=3;");
+}
+
+// Renames of the files of one folder fail: a save then commits and cannot roll forward, and
+// leaves its marker to the next load.
+class TStuckRenameFileSystem : public TForwardingFileSystem {
+public:
+    TStuckRenameFileSystem(TFileSystem& base, TString folder)
+        : TForwardingFileSystem(base), FFolder(std::move(folder)) {}
+
+    bool RenameFile(TStringView from, TStringView to, TString& error) override {
+        if (from.find(FFolder) != TStringView::npos) {
+            error = u"stuck";
+            return false;
+        }
+        return TForwardingFileSystem::RenameFile(from, to, error);
+    }
+
+private:
+    TString FFolder;
+};
+
+// A save writes only the files whose bytes changed: the file of an unchanged object stays the very
+// file it was, named in the commit marker as kept, so that the marker's roll forward neither
+// sweeps it away nor needs it written again.
+TEST_F(DatabaseFilesTest, AnUnchangedObjectKeepsItsFileThroughTheCommitAndItsRollForward) {
+    TVariableList& variables = Demo->Variables();
+    variables.StoreVariable(u"A", {}, u"1");
+    variables.StoreVariable(u"B", {}, u"2");
+    variables.StoreVariable(u"C", {}, u"3");
+    ASSERT_EQ(Save(), "OK");
+    const fs::path directory = Root / "Demo";
+    const auto file = [&](const char16_t* name) {
+        return directory / "Variables" / (std::to_string(variables.FindVariable(name)->Number()) + ".tdat");
+    };
+    const auto inode = [](const fs::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    const fs::path fileA = file(u"A"), fileB = file(u"B"), fileC = file(u"C");
+    const ino_t inodeA = inode(fileA), inodeB = inode(fileB);
+    ASSERT_NE(inodeA, 0u);
+
+    // Nothing changed: every object file stays as it was (the control file holds the save's time).
+    const auto objectFiles = [&] {
+        auto files = Snapshot(directory);
+        files.erase("Control.txt");
+        return files;
+    };
+    const auto saved = objectFiles();
+    ASSERT_EQ(Save(), "OK");
+    EXPECT_EQ(Changes(saved, objectFiles()), "");
+    EXPECT_EQ(inode(fileA), inodeA);
+    EXPECT_EQ(inode(fileB), inodeB);
+
+    // B changes and C goes; the save commits, but its renames in Variables fail.
+    variables.StoreVariable(u"B", {}, u"20");
+    variables.DeleteVariables({variables.FindVariable(u"C")});
+    WithFileSystem(std::make_shared<TStuckRenameFileSystem>(*Files, u"Variables"), [&] {
+        const std::string answer = Save();
+        EXPECT_EQ(answer.substr(0, answer.find("|Message=")), "Error: Database not saved.|Database=Demo");
+    });
+    const std::string marker = ReadBytes(directory / StrToUtf8(kSaveCommitFile));
+    const std::string entryA = "Variables/" + fileA.filename().string() + "\n";
+    EXPECT_NE(marker.find(entryA), std::string::npos) << marker;
+    EXPECT_NE(marker.find("Variables/" + fileB.stem().string() + ".temp\n"), std::string::npos) << marker;
+
+    // The next load rolls the save forward: A's file kept, B's replaced, C's swept.
+    EXPECT_EQ(LoadedValues(directory), "A=1;B=20;");
+    EXPECT_FALSE(fs::exists(directory / StrToUtf8(kSaveCommitFile)));
+    EXPECT_FALSE(fs::exists(fileC));
+    EXPECT_EQ(inode(fileA), inodeA);
+    EXPECT_NE(inode(fileB), inodeB);
+    Files->SimulateCrash();
+    EXPECT_EQ(LoadedValues(directory), "A=1;B=20;");
 }
 
 // The lists' files are synced together before the commit: one that cannot be synced fails the
