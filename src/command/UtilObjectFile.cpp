@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct TRecordedFile {
 struct TRecordings {
     std::mutex Lock;
     std::map<std::filesystem::path, std::vector<TRecordedFile>> Files;
+    // The .tdat files of each folder of a recording, listed when the save first writes there: only
+    // those are read to be compared. Trying to open a file that is not there costs as much, and in a
+    // folder whose files are being created it waits for the folder's lock.
+    std::map<std::filesystem::path, std::set<std::string>> Existing;
 };
 
 TRecordings& Recordings() {
@@ -61,6 +66,30 @@ bool Recorded(const TString& file) {
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
     return recordings.Files.count(RecordingOf(file)) != 0;
+}
+
+// The listings of the folders of a recording's directory; the caller holds the lock.
+void ForgetListings(TRecordings& recordings, const std::filesystem::path& directory) {
+    for (auto it = recordings.Existing.begin(); it != recordings.Existing.end();)
+        it = it->first.parent_path() == directory ? recordings.Existing.erase(it) : std::next(it);
+}
+
+// Whether the folder held the file when the recording first looked at the folder.
+bool Listed(const TString& file) {
+    const std::filesystem::path path = NormalPath(file);
+    const std::filesystem::path folder = path.parent_path();
+    TRecordings& recordings = Recordings();
+    std::lock_guard lock(recordings.Lock);
+    auto it = recordings.Existing.find(folder);
+    if (it == recordings.Existing.end()) {
+        std::set<std::string> names;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(folder, error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+            if (entry->path().extension() == ".tdat") names.insert(entry->path().filename().string());
+        it = recordings.Existing.emplace(folder, std::move(names)).first;
+    }
+    return it->second.count(path.filename().string()) != 0;
 }
 
 void Record(const TString& file, const TObjectFileObject* object, bool kept = false) {
@@ -211,7 +240,7 @@ bool SaveRecordedFile(THttpCommandStrings& output, const TString& file, const TO
     }
     if (!keeping.Spilled()) {
         const TString final = file.substr(0, file.size() - kTempExt.size()) + TString(kTdatExt);
-        if (SameBytes(final, keeping.Bytes())) {
+        if (Listed(final) && SameBytes(final, keeping.Bytes())) {
             Record(final, object, true);
             return true;
         }
@@ -279,7 +308,9 @@ bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
 void StartObjectFileRecording(TStringView directory) {
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
-    recordings.Files[NormalPath(directory)].clear();
+    const std::filesystem::path path = NormalPath(directory);
+    recordings.Files[path].clear();
+    ForgetListings(recordings, path);
 }
 
 bool SyncRecordedObjectFiles(THttpCommandStrings& output, TStringView directory) {
@@ -312,6 +343,7 @@ TStringList StopObjectFileRecording(TStringView directory) {
     TStringList files;
     if (const auto it = recordings.Files.find(NormalPath(directory)); it != recordings.Files.end()) {
         for (TRecordedFile& file : it->second) files.push_back(std::move(file.Entry));
+        ForgetListings(recordings, it->first);
         recordings.Files.erase(it);
     }
     return files;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/FileSystem.h"
@@ -89,10 +91,27 @@ void SyncDirectory(TStringView directory, TStringList& failures) {
     if (!FileSystem().SyncDirectory(directory, error)) Fail(failures, error);
 }
 
+// The plain files of a folder (no directories, no hidden names), as the file system spells them,
+// in no order: the commit looks names up in thousands, it does not show them.
+std::vector<std::string> FolderFiles(const TString& folder) {
+    namespace stdfs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (stdfs::directory_iterator it(stdfs::path(StrToUtf8(folder)), error);
+         !error && it != stdfs::directory_iterator(); it.increment(error)) {
+        std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.starts_with('.') || it->is_directory(kind)) continue;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 bool RollForward(TStringView directory, const TStringList& entries, TStringList& failures) {
     const size_t failed = failures.size();
     TFileSystem& fs = FileSystem();
-    std::set<TString> written;
+    // <subdirectory>/<name> of every file the save wrote or kept.
+    std::unordered_set<std::string> written;
     TString control;
     for (const TString& entry : entries) {
         const TString final = FinalName(entry);
@@ -100,7 +119,7 @@ bool RollForward(TStringView directory, const TStringList& entries, TStringList&
             control = entry;
             continue;
         }
-        written.insert(final);
+        written.insert(StrToUtf8(final));
         if (Kept(entry)) continue;
         const TString from = Join(directory, entry);
         // A file that is not there was renamed by an earlier roll forward that did not finish.
@@ -111,12 +130,11 @@ bool RollForward(TStringView directory, const TStringList& entries, TStringList&
     if (failures.size() == failed) {
         for (const TString& sub : ObjectSubdirectories()) {
             const TString folder = Join(directory, sub);
-            TStringList files;
-            FileList(files, folder, u"*.tdat", true, false);
-            for (const TString& file : files) {
-                if (written.count(sub + u"/" + file)) continue;
+            const std::string prefix = StrToUtf8(sub) + "/";
+            for (const std::string& file : FolderFiles(folder)) {
+                if (!file.ends_with(".tdat") || written.count(prefix + file)) continue;
                 TString error;
-                if (!fs.DeleteFile(Join(folder, file), error)) Fail(failures, error);
+                if (!fs.DeleteFile(Join(folder, Utf8ToStr(file)), error)) Fail(failures, error);
             }
         }
     }
@@ -151,9 +169,9 @@ bool DeleteStrayTemp(TStringView directory, TStringList& failures) {
         if (fs.FileExists(path) && !fs.DeleteFile(path, error)) Fail(failures, error);
     };
     for (const TString& sub : ObjectSubdirectories()) {
-        TStringList files;
-        FileList(files, Join(directory, sub), u"*.temp", true, true);
-        for (const TString& file : files) remove(file);
+        const TString folder = Join(directory, sub);
+        for (const std::string& file : FolderFiles(folder))
+            if (file.ends_with(".temp")) remove(Join(folder, Utf8ToStr(file)));
     }
     remove(Join(directory, kControlTemp));
     remove(Join(directory, TString(kSaveCommitFile) + kTempExt));
@@ -196,18 +214,16 @@ bool CommitDatabaseSave(TStringView directory, const TStringList& written, TStri
     // A file of the save that is gone now (moved away by someone else) would leave its object
     // without a file once the commit removed the .tdat files the save did not write. One listing
     // per folder answers for all of its files, where a check of each took a call each.
-    std::map<TString, std::set<TString>> folders;
+    std::map<TString, std::unordered_set<std::string>> folders;
     for (const TString& entry : written)
         if (const size_t slash = entry.rfind(u'/'); slash != TString::npos) folders[entry.substr(0, slash)];
-    for (auto& [folder, names] : folders) {
-        TStringList files;
-        FileList(files, Join(directory, folder), u"*", true, false);
-        names.insert(files.begin(), files.end());
-    }
+    for (auto& [folder, names] : folders)
+        for (std::string& name : FolderFiles(Join(directory, folder))) names.insert(std::move(name));
     for (const TString& entry : written) {
         const size_t slash = entry.rfind(u'/');
-        const bool there = slash == TString::npos ? fs.FileExists(Join(directory, entry))
-                                                  : folders[entry.substr(0, slash)].count(entry.substr(slash + 1)) != 0;
+        const bool there = slash == TString::npos
+                               ? fs.FileExists(Join(directory, entry))
+                               : folders[entry.substr(0, slash)].count(StrToUtf8(entry.substr(slash + 1))) != 0;
         if (!there)
             Fail(failures, u"Cannot commit file \"" + Join(directory, entry) + u"\". " +
                                Utf8ToStr(std::generic_category().message(ENOENT)));
