@@ -130,9 +130,9 @@ bool TCommandGroupList::LoadFile(TDataCommand& command) {
     if (!LoadListFile(command.Output(), ListFileName(folder, u"tdat"), u"CommandGroups",
                       [&] { return std::make_unique<TCommandGroup>(FDatabase, FCommands); }))
         return false;
-    return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, TDataCommand& report) {
-        return CommandGroup(index).LoadFile(report.Output());
-    });
+    return ForEachIndexReported(
+        command.Output(), Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return CommandGroup(index).LoadFile(report); });
 }
 
 bool TCommandGroupList::SaveFile(TDataCommand& command) const {

@@ -149,8 +149,9 @@ bool TCommandList::LoadFile(TDataCommand& command) {
     if (!LoadListFile(command.Output(), ListFileName(folder, u"tdat"), u"Commands",
                       [&] { return std::make_unique<TCommand>(FDatabase); }))
         return false;
-    return ForEachIndex(command, Count(), CommandHost().Parallel(),
-                        [&](size_t index, TDataCommand& report) { return Command(index).LoadFile(report.Output()); });
+    return ForEachIndexReported(
+        command.Output(), Count(), CommandHost().Parallel(),
+        [&](size_t index, THttpCommandStrings& report) { return Command(index).LoadFile(report); });
 }
 
 bool TCommandList::SaveFile(TDataCommand& command) const {

@@ -234,10 +234,15 @@ public:
 };
 
 TEST_F(StoredCommandFileTest, DamagedFilesFailTheLoad) {
-    for (const char16_t* name : {u"A", u"B", u"C"}) Add(name, {TString(u"Show ") + name});
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) Add(name, {TString(u"Show ") + name});
     Save();
-    // A command file that ends inside its captions.
+    // Command files that end inside their captions; B's takes far longer to read than D's, so that
+    // in parallel D's failure comes first and the report must still name B first.
     test::WriteObjectFile(Db.Dir / "Commands" / "1001.tdat", [](TFileWriter& writer) {
+        writer.WriteString(u"Captions");
+        for (int caption = 0; caption < 9; ++caption) writer.WriteString(TString(400000, u'b'));
+    });
+    test::WriteObjectFile(Db.Dir / "Commands" / "1003.tdat", [](TFileWriter& writer) {
         writer.WriteString(u"Captions");
         writer.WriteString(u"only one");
     });
@@ -250,8 +255,13 @@ TEST_F(StoredCommandFileTest, DamagedFilesFailTheLoad) {
         EXPECT_FALSE(copy.Database->LoadFile(*command));
         const std::string output = Lines(command->Output());
         EXPECT_TRUE(output.starts_with("Error: Reading file.|File=")) << output;
-        EXPECT_NE(output.find("1001.tdat|Number=1001|Name=B|Message="), std::string::npos) << output;
-        // Every other file is read when the files are read in parallel; in order the load stops.
+        const size_t b = output.find("1001.tdat|Number=1001|Name=B|Message=");
+        const size_t d = output.find("1003.tdat|Number=1003|Name=D|Message=");
+        EXPECT_NE(b, std::string::npos) << output;
+        // Every other file is read when the files are read in parallel, and the failures are
+        // reported in the list's order; in order the load stops at the first.
+        EXPECT_EQ(d == std::string::npos, !parallel) << output;
+        if (parallel) EXPECT_LT(b, d) << output;
         const TCommandList& commands = copy.Database->Commands();
         EXPECT_EQ(commands.FindName(u"C")->Text().size(), parallel ? 1u : 0u);
         EXPECT_EQ(commands.FindName(u"A")->Text().size(), 1u);
