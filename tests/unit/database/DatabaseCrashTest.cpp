@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -350,6 +352,16 @@ protected:
         return generation;
     }
 
+    // The inode of each variable file: a file the save kept keeps its inode.
+    std::map<std::string, ino_t> VariableInodes() const {
+        std::map<std::string, ino_t> inodes;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Directory / "Variables")) {
+            struct stat status {};
+            if (::stat(entry.path().c_str(), &status) == 0) inodes[entry.path().filename().string()] = status.st_ino;
+        }
+        return inodes;
+    }
+
     fs::path Root = test::MakeTempDir("DatabaseCrashTest");
     fs::path Directory = Root / "Crash";
     fs::path Copy = Root / "Copy";
@@ -373,6 +385,7 @@ TEST_F(DatabaseCrashTest, AKilledSaveLeavesExactlyTheOldOrTheNewGeneration) {
         std::string problem;
         ASSERT_TRUE(Advance(database, 0, problem)) << problem;
         ASSERT_TRUE(Save(list, database, problem)) << problem;
+        const std::map<std::string, ino_t> generation0 = VariableInodes();
         const TStepCounts before = ParentFileSystem->Counts();
         const TSteady::time_point start = TSteady::now();
         ASSERT_TRUE(Advance(database, 1, problem)) << problem;
@@ -380,6 +393,14 @@ TEST_F(DatabaseCrashTest, AKilledSaveLeavesExactlyTheOldOrTheNewGeneration) {
         ParentFileSystem->SaveAnswered();
         generationTime = std::chrono::duration_cast<std::chrono::milliseconds>(TSteady::now() - start);
         for (int step = 0; step < kSteps; ++step) perGeneration[step] = ParentFileSystem->Counts()[step] - before[step];
+        // The step keeps the files of the variables whose value stayed, and writes the others.
+        size_t kept = 0, written = 0;
+        for (const auto& [name, inode] : VariableInodes()) {
+            const auto old = generation0.find(name);
+            ++(old != generation0.end() && old->second == inode ? kept : written);
+        }
+        EXPECT_GT(kept, 0u);
+        EXPECT_GT(written, 0u);
     }
     const TSteady::time_point start = TSteady::now();
     int generation = LoadGeneration(Directory);
