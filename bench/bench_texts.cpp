@@ -34,6 +34,7 @@
 #include "BenchReporter.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
+#include "command/Identifier.h"
 #include "command/UtilObjectFile.h"
 #include "database/Database.h"
 #include "foundation/HttpCommandStrings.h"
@@ -71,13 +72,18 @@ private:
 
 // The checksum of every text's number, name, captions and lines, the same for the saved and the
 // loaded list when nothing was lost.
+// The hash of an object's number, name and captions, which its own content goes on from.
+uint64_t IdentityHash(const TIdentifier& object) {
+    uint64_t h = static_cast<uint64_t>(object.Number()) * 1000003u ^ StrUpperTrimHash(object.Name());
+    for (size_t c = 0; c < 10; ++c) h = h * 31 + std::hash<TString>{}(object.Caption(c));
+    return h;
+}
+
 uint64_t Checksum(const TTextList& texts) {
     uint64_t sum = 0;
     for (size_t i = 0; i < texts.Count(); ++i) {
-        const TText& text = texts.Text(i);
-        uint64_t h = static_cast<uint64_t>(text.Number()) * 1000003u ^ StrUpperTrimHash(text.Name());
-        for (size_t c = 0; c < 10; ++c) h = h * 31 + std::hash<TString>{}(text.Caption(c));
-        for (const TString& line : text.Lines()) h = h * 131 + std::hash<TString>{}(line);
+        uint64_t h = IdentityHash(texts.Text(i));
+        for (const TString& line : texts.Text(i).Lines()) h = h * 131 + std::hash<TString>{}(line);
         sum += h * (i + 1);
     }
     return sum;
@@ -85,14 +91,23 @@ uint64_t Checksum(const TTextList& texts) {
 
 uint64_t Checksum(const TCommandList& commands) {
     uint64_t sum = 0;
-    for (size_t i = 0; i < commands.Count(); ++i) {
-        const TCommand& command = commands.Command(i);
-        uint64_t h = static_cast<uint64_t>(command.Number()) * 1000003u ^ StrUpperTrimHash(command.Name());
-        for (size_t c = 0; c < 10; ++c) h = h * 31 + std::hash<TString>{}(command.Caption(c));
-        h = h * 131 + std::hash<TString>{}(command.JoinedText());
-        sum += h * (i + 1);
-    }
+    for (size_t i = 0; i < commands.Count(); ++i)
+        sum += (IdentityHash(commands.Command(i)) * 131 + std::hash<TString>{}(commands.Command(i).JoinedText())) *
+               (i + 1);
     return sum;
+}
+
+// Text <n>: a caption and kLines lines.
+std::unique_ptr<TText> MakeText(TDatabase& database, int n) {
+    auto text = std::make_unique<TText>(database);
+    const TString number = IntToStr(n);
+    text->SetName(u"Text " + number);
+    text->SetCaption(0, u"Caption of text " + number);
+    TStringList lines;
+    for (int l = 0; l < kLines; ++l)
+        lines.push_back(u"Line " + IntToStr(l) + u" of text " + number + u": some words to fill it up.");
+    text->SetLines(std::move(lines));
+    return text;
 }
 
 // A database in a directory of its own with the role Planner, the user Ann and the texts.
@@ -113,15 +128,7 @@ public:
         TUser& ann = static_cast<TUser&>(Saved->Users().InsertIdentifier(std::move(user)));
         TTextList& texts = Saved->Texts();
         for (int t = 0; t < kTexts; ++t) {
-            auto text = std::make_unique<TText>(*Saved);
-            const TString number = IntToStr(t);
-            text->SetName(u"Text " + number);
-            text->SetCaption(0, u"Caption of text " + number);
-            TStringList lines;
-            for (int l = 0; l < kLines; ++l)
-                lines.push_back(u"Line " + IntToStr(l) + u" of text " + number + u": some words to fill it up.");
-            text->SetLines(std::move(lines));
-            TText& inserted = texts.Insert(std::move(text));
+            TText& inserted = texts.Insert(MakeText(*Saved, t));
             inserted.RolePermissions().SetPermission({&planner}, TPermission::pmWrite);
             inserted.UserPermissions().SetPermission({&ann}, TPermission::pmRead);
         }
@@ -174,7 +181,7 @@ TTextWorld& World() {
 enum class TSavedKind { skTexts, skCommands };
 
 // A database of its own holding the texts (as TTextWorld makes them) or the stored commands, saved
-// once so that every measured save replaces the files of the one before.
+// once, so that every measured save finds the files of a save before it.
 class TDatabaseWorld {
 public:
     explicit TDatabaseWorld(TSavedKind kind) : Kind(kind) {
@@ -186,14 +193,7 @@ public:
         for (int n = 0; n < kTexts; ++n) {
             const TString number = IntToStr(n);
             if (kind == TSavedKind::skTexts) {
-                auto text = std::make_unique<TText>(*Saved);
-                text->SetName(u"Text " + number);
-                text->SetCaption(0, u"Caption of text " + number);
-                TStringList lines;
-                for (int l = 0; l < kLines; ++l)
-                    lines.push_back(u"Line " + IntToStr(l) + u" of text " + number + u": some words to fill it up.");
-                text->SetLines(std::move(lines));
-                Saved->Texts().Insert(std::move(text));
+                Saved->Texts().Insert(MakeText(*Saved, n));
             } else {
                 auto command = std::make_unique<TCommand>(*Saved);
                 command->SetName(u"C" + number);

@@ -59,13 +59,11 @@ std::filesystem::path NormalPath(TStringView path) {
     return normal;
 }
 
-// The directory whose recording takes the file: its folder's parent.
-std::filesystem::path RecordingOf(const TString& file) { return NormalPath(file).parent_path().parent_path(); }
-
-bool Recorded(const TString& file) {
+// Whether a recording takes the file (its path made normal): the recording of its folder's parent.
+bool Recorded(const std::filesystem::path& path) {
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
-    return recordings.Files.count(RecordingOf(file)) != 0;
+    return recordings.Files.count(path.parent_path().parent_path()) != 0;
 }
 
 // The listings of the folders of a recording's directory; the caller holds the lock.
@@ -75,8 +73,7 @@ void ForgetListings(TRecordings& recordings, const std::filesystem::path& direct
 }
 
 // Whether the folder held the file when the recording first looked at the folder.
-bool Listed(const TString& file) {
-    const std::filesystem::path path = NormalPath(file);
+bool Listed(const std::filesystem::path& path) {
     const std::filesystem::path folder = path.parent_path();
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
@@ -92,8 +89,9 @@ bool Listed(const TString& file) {
     return it->second.count(path.filename().string()) != 0;
 }
 
-void Record(const TString& file, const TObjectFileObject* object, bool kept = false) {
-    const std::filesystem::path path = NormalPath(file);
+// Takes the file into its recording; path is file made normal.
+void Record(const std::filesystem::path& path, const TString& file, const TObjectFileObject* object,
+            bool kept = false) {
     const std::filesystem::path folder = path.parent_path();
     TRecordings& recordings = Recordings();
     std::lock_guard lock(recordings.Lock);
@@ -223,30 +221,37 @@ bool WriteWhole(THttpCommandStrings& output, const TString& file, const TObjectF
     return true;
 }
 
+// The version, the sections and "End".
+void WriteObjectFile(TFileWriter& writer, const TObjectFileSectionWriter& writeSections) {
+    writer.WriteInteger(kObjectFileVersion);
+    if (writeSections) writeSections(writer);
+    writer.WriteString(kEndSection);
+}
+
 // A save's files are synced all together before its commit, far faster than one by one. A file
 // that would come out as the one the last save left is not written again: its object has not
 // changed, and replacing a file costs far more than reading it (where the disk discards the blocks
 // a file frees, the rename waits for that).
-bool SaveRecordedFile(THttpCommandStrings& output, const TString& file, const TObjectFileObject* object,
-                      const TObjectFileSectionWriter& writeSections) {
+bool SaveRecordedFile(THttpCommandStrings& output, const TString& file, const std::filesystem::path& path,
+                      const TObjectFileObject* object, const TObjectFileSectionWriter& writeSections) {
     TKeepingFile keeping(output, file, object);
     TFileWriter writer(keeping);
-    writer.WriteInteger(kObjectFileVersion);
-    if (writeSections) writeSections(writer);
-    writer.WriteString(kEndSection);
+    WriteObjectFile(writer, writeSections);
     if (!writer.Close(false)) {
         if (keeping.SpillFailed()) return false;
         return Report(output, u"Writing file.", file, object, writer.Error());
     }
     if (!keeping.Spilled()) {
         const TString final = file.substr(0, file.size() - kTempExt.size()) + TString(kTdatExt);
-        if (Listed(final) && SameBytes(final, keeping.Bytes())) {
-            Record(final, object, true);
+        std::filesystem::path finalPath = path;
+        finalPath.replace_extension(".tdat");
+        if (Listed(finalPath) && SameBytes(final, keeping.Bytes())) {
+            Record(finalPath, final, object, true);
             return true;
         }
         if (!WriteWhole(output, file, object, keeping.Bytes())) return false;
     }
-    Record(file, object);
+    Record(path, file, object);
     return true;
 }
 
@@ -267,26 +272,21 @@ TString ListFileName(TStringView folder, TStringView ext) { return FileToSlash(f
 bool SaveObjectFile(THttpCommandStrings& output, TStringView path, const TObjectFileObject* object,
                     const TObjectFileSectionWriter& writeSections) {
     const TString file = FileToSlash(path);
-    const bool recorded = Recorded(file);
-    if (recorded && file.ends_with(kTempExt)) return SaveRecordedFile(output, file, object, writeSections);
+    const std::filesystem::path normal = NormalPath(file);
+    const bool recorded = Recorded(normal);
+    if (recorded && file.ends_with(kTempExt)) return SaveRecordedFile(output, file, normal, object, writeSections);
     const std::unique_ptr<TWritableFile> stream = NewObjectFile(output, file, object);
     if (!stream) return false;
     TFileWriter writer(*stream);
-    writer.WriteInteger(kObjectFileVersion);
-    if (writeSections) writeSections(writer);
-    writer.WriteString(kEndSection);
+    WriteObjectFile(writer, writeSections);
     if (!writer.Close(!recorded)) return Report(output, u"Writing file.", file, object, writer.Error());
-    if (recorded) Record(file, object);
+    if (recorded) Record(normal, file, object);
     return true;
 }
 
 bool SaveObjectFiles(THttpCommandStrings& output, size_t count, bool parallel,
                      const std::function<bool(size_t index, THttpCommandStrings& report)>& save) {
-    if (!parallel) {
-        for (size_t i = 0; i < count; ++i)
-            if (!save(i, output)) return false;
-        return true;
-    }
+    if (!parallel) return ForEachIndex(output, count, false, save);
     std::vector<THttpCommandStrings> reports(count);
     std::atomic<size_t> next = 0;
     std::atomic<bool> done = true;

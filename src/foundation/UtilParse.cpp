@@ -34,16 +34,20 @@ void SplitViews(TStringView text, char16_t ch, std::vector<TStringView>& parts) 
     parts.push_back(text.substr(start));
 }
 
-// The parts are cut as views and only the trimmed names copied: the names of a request are many
-// and short.
-bool SplitTrimmed(TStringView text, char16_t ch, TStringArray& parts) {
+// The parts are cut as views (into views, which a caller splitting many texts passes again) and
+// only the trimmed names copied: the names of a request are many and short.
+bool SplitTrimmed(TStringView text, char16_t ch, TStringArray& parts, std::vector<TStringView>& views) {
     parts.clear();
     if (OnlyBlanksPointsBrackets(text)) return false;
-    std::vector<TStringView> views;
     SplitViews(text, ch, views);
     parts.reserve(views.size());
     for (const TStringView view : views) parts.emplace_back(ParseTrimBracketView(view));
     return true;
+}
+
+bool SplitTrimmed(TStringView text, char16_t ch, TStringArray& parts) {
+    std::vector<TStringView> views;
+    return SplitTrimmed(text, ch, parts, views);
 }
 
 }  // namespace
@@ -106,13 +110,9 @@ void ParseSplitList(TStringView text, TStringArrayArray& entries) {
     std::vector<TStringView> list, points;
     SplitViews(text, u',', list);
     entries.reserve(list.size());
-    for (const TStringView entry : list) {
-        if (OnlyBlanksPointsBrackets(entry)) continue;
-        SplitViews(entry, u'.', points);
-        TStringArray& parts = entries.emplace_back();
-        parts.reserve(points.size());
-        for (const TStringView point : points) parts.emplace_back(ParseTrimBracketView(point));
-    }
+    TStringArray parts;
+    for (const TStringView entry : list)
+        if (SplitTrimmed(entry, u'.', parts, points)) entries.push_back(std::move(parts));
 }
 
 }  // namespace molvex

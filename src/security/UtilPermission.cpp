@@ -25,28 +25,31 @@ TPermission ParseReadWritePermission(TStringView text) {
     return TPermission::pmInvalid;
 }
 
-bool ParsePermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission) {
-    if (text.empty()) {
+namespace {
+
+// The Permission parameter read by parse: "Permission is empty." when the caller finds the text
+// empty, "Invalid permission." with Permission= for a text parse does not know.
+bool ParsePermissionText(THttpCommandStrings& output, TStringView text, bool empty, TPermission (*parse)(TStringView),
+                         TPermission& permission) {
+    if (empty) {
         output.Error(u"Permission is empty.");
         return false;
     }
-    permission = ParseReadWritePermission(text);
+    permission = parse(text);
     if (permission != TPermission::pmInvalid) return true;
     output.Error(u"Invalid permission.");
     output.Value(u"Permission", text);
     return false;
 }
 
+}  // namespace
+
+bool ParsePermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission) {
+    return ParsePermissionText(output, text, text.empty(), ParseReadWritePermission, permission);
+}
+
 bool ParseRunPermissionParameter(THttpCommandStrings& output, TStringView text, TPermission& permission) {
-    if (StrTrim(text).empty()) {
-        output.Error(u"Permission is empty.");
-        return false;
-    }
-    permission = ParseRunPermission(text);
-    if (permission != TPermission::pmInvalid) return true;
-    output.Error(u"Invalid permission.");
-    output.Value(u"Permission", text);
-    return false;
+    return ParsePermissionText(output, text, StrTrimView(text).empty(), ParseRunPermission, permission);
 }
 
 TPermission ParseRunPermission(TStringView text) {
