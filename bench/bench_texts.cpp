@@ -5,8 +5,8 @@
 // least 20,000 texts per second each way with Parallel on; the counter goal_ratio gives the speed as
 // a share of it. The save is also measured with every file synced on its own as it is closed (as a
 // save outside a database save still writes them): together:0 against together:1. Within a
-// database save (together:1) a file whose bytes its .tdat already holds is not written again: from
-// the second iteration on, together:1 reads and compares the texts' files.
+// database save (together:1) a file whose bytes its .tdat already holds is not written again:
+// together:1 reads and compares the texts' files (saved once before the benchmarks).
 //
 // BM_SaveDatabase is the whole "Save Database" of a database holding 10,000 texts (kind:0) or
 // 10,000 stored commands of three lines (kind:1), again in both modes: what the lists write, the
@@ -133,9 +133,11 @@ public:
             inserted.UserPermissions().SetPermission({&ann}, TPermission::pmRead);
         }
         Expected = Checksum(texts);
-        // The roles and users the text files name, as a database load reads them first.
+        // The roles and users the text files name, as a database load reads them first, and the texts,
+        // so that BM_LoadTexts finds them when it runs alone.
         THttpCommandStrings output;
-        if (!Saved->Roles().SaveFile(output) || !Saved->Users().SaveFile(output)) Error = Lines(output);
+        if (!Saved->Roles().SaveFile(output) || !Saved->Users().SaveFile(output) || !texts.SaveFile(output))
+            Error = Lines(output);
         Commit();
     }
     ~TTextWorld() {
