@@ -1077,6 +1077,16 @@ uint32_t RegexFlags(TStringView options) {
     return flags;
 }
 
+// The engine's own limits let one match of a pattern that backtracks without end, such as
+// "(a+)+$" on a short text it does not match, run for a tenth of a second; the limits here end it
+// after a few milliseconds instead. They grow with the subject, so that a pattern that only has to
+// walk a long text, once or twice per character, still matches it.
+uint32_t RegexLimit(size_t subject, uint32_t floor, uint32_t perUnit) {
+    constexpr uint64_t kCeiling = 10000000;  // the engine's own default
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(kCeiling, std::max<uint64_t>(floor, (static_cast<uint64_t>(subject) + 1) * perUnit)));
+}
+
 }  // namespace
 
 TStrRegex::~TStrRegex() { pcre2_code_free(static_cast<pcre2_code*>(FCode)); }
@@ -1095,11 +1105,16 @@ bool TStrRegex::Compile(TStringView pattern, TStringView options) {
 const size_t* TStrRegex::Match(TStringView subject) const {
     const auto* code = static_cast<const pcre2_code*>(FCode);
     if (!code) return nullptr;
-    // One match block per thread, grown to the largest pattern met, so a match allocates nothing.
+    // One match block and one match context per thread, the block grown to the largest pattern
+    // met, so a match allocates nothing.
     struct TMatchData {
         pcre2_match_data* Data = nullptr;
+        pcre2_match_context* Context = nullptr;
         uint32_t Pairs = 0;
-        ~TMatchData() { pcre2_match_data_free(Data); }
+        ~TMatchData() {
+            pcre2_match_data_free(Data);
+            pcre2_match_context_free(Context);
+        }
     };
     thread_local TMatchData match;
     if (match.Pairs < FGroups + 1) {
@@ -1111,8 +1126,11 @@ const size_t* TStrRegex::Match(TStringView subject) const {
             return nullptr;
         }
     }
-    const int rc =
-        pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match.Data, nullptr);
+    if (!match.Context && !(match.Context = pcre2_match_context_create(nullptr))) return nullptr;
+    pcre2_set_match_limit(match.Context, RegexLimit(subject.size(), kRegexMatchLimit, 10));
+    pcre2_set_depth_limit(match.Context, RegexLimit(subject.size(), kRegexDepthLimit, 2));
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match.Data,
+                               match.Context);
     if (rc < 0) return nullptr;
     static_assert(sizeof(PCRE2_SIZE) == sizeof(size_t));
     return pcre2_get_ovector_pointer(match.Data);

@@ -150,6 +150,12 @@ void StrInsertLines(TStringList& target, size_t index, const TStringList& source
 void StrAssignText(TStringList& target, const TStringList& source);
 bool StrRegexGroups(TStringView subject, TStringView pattern, TStringView options, TStringList& list);
 
+// The least a match may spend, in the engine's backtracking steps and nesting depth, however short
+// its subject: a longer subject may spend more, in proportion. A match that would need more fails
+// as one that finds nothing.
+constexpr uint32_t kRegexMatchLimit = 100000;
+constexpr uint32_t kRegexDepthLimit = 10000;
+
 // A regular expression compiled once for many subjects. Options as StrRegexGroups takes them.
 class TStrRegex {
 public:
@@ -161,7 +167,7 @@ public:
     // False when the pattern does not compile.
     bool Compile(TStringView pattern, TStringView options);
     // The match (group 0) and each capture group of the first match in the subject; false, with the
-    // list empty, when there is none or the engine's limits stopped the search. Safe to call from
+    // list empty, when there is none or the limits above stopped the search. Safe to call from
     // several threads at once.
     bool Groups(TStringView subject, TStringList& list) const;
     // Only the one group of the first match into text, which keeps its buffer: empty when there is

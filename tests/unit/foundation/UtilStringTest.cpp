@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -418,6 +419,30 @@ TEST(UtilString, RegexGroups) {
     // Matching works on UTF-16 units of text outside the basic plane.
     EXPECT_TRUE(StrRegexGroups(u"x\U0001F600y", u"x(..)y", u"", groups));
     EXPECT_EQ(groups[1], u"\U0001F600");
+}
+
+// A pattern that backtracks without end gives up after a bounded number of steps and finds
+// nothing; a long subject that a pattern only has to walk is still matched.
+TEST(UtilString, RegexLimits) {
+    TStrRegex runaway;
+    ASSERT_TRUE(runaway.Compile(u"(a+)+$", u""));
+    const TString subject = TString(29, u'a') + u"b";
+    TString group = u"stale";
+    const auto start = std::chrono::steady_clock::now();
+    // Without limits of its own each of these runs to the engine's default limit, a tenth of a
+    // second or more.
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(runaway.Group(subject, 1, group));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(group.empty());
+
+    TString walked;
+    for (int i = 0; i < 100000; ++i) walked += i % 2 ? u'a' : u'b';
+    walked += u'c';
+    TStringList groups;
+    for (const char16_t* pattern : {u"(?:a|b)*c", u"^(.*?)c", u"(a|b)*c$"}) {
+        EXPECT_TRUE(StrRegexGroups(walked, pattern, u"", groups)) << StrToUtf8(pattern);
+        EXPECT_EQ(groups.front().size(), walked.size()) << StrToUtf8(pattern);
+    }
 }
 
 TEST(UtilString, HtmlCharacterReferences) {
