@@ -46,6 +46,30 @@ private:
 // The number of variables a visual keeps, named Var1 to Var20 in parameter lines.
 constexpr int32_t kVisualVariableCount = 20;
 
+// The most a visual may hold, so that what one request or one damaged file describes costs the
+// server no more than it can bear: its groups, the items of one group and of all groups, and the
+// items nested in one another along one path of a group's tree (the compiler walks that path on
+// the stack). Past one, a parse answers "Visual too large." with the bound, and a file's visual is
+// dropped.
+constexpr int32_t kVisualMaxGroups = 1000;
+constexpr int32_t kVisualMaxItems = 10000;
+constexpr int32_t kVisualMaxAllItems = 100000;
+constexpr int32_t kVisualMaxDepth = 250;
+// A text form makes several lines per item (the item, its id, its inputs, its position) and may
+// give a function a long list of fixed inputs: what it makes is bounded at this many lines per
+// item the bounds above allow.
+constexpr int32_t kVisualLinesPerItem = 16;
+
+// A bound a visual went past: its name as an answer gives it, and its value.
+struct TVisualBound {
+    TStringView Name;
+    int32_t Value = 0;
+};
+constexpr TVisualBound kVisualGroupsBound{u"MaxGroups", kVisualMaxGroups};
+constexpr TVisualBound kVisualItemsBound{u"MaxItems", kVisualMaxItems};
+constexpr TVisualBound kVisualAllItemsBound{u"MaxVisualItems", kVisualMaxAllItems};
+constexpr TVisualBound kVisualDepthBound{u"MaxDepth", kVisualMaxDepth};
+
 // A value items hand each other. Integer is the odd kind a few functions give; the conversions
 // treat it as they treat any value they do not know.
 enum class TVisualVarKind : uint8_t { Null, Double, Text, Boolean, Integer };

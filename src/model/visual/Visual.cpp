@@ -1,10 +1,14 @@
 #include "model/visual/Visual.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
+#include "command/DataCommand.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
 #include "foundation/HttpCommandStrings.h"
+#include "foundation/Lock.h"
 #include "foundation/UtilString.h"
 #include "model/visual/UtilVisual.h"
 #include "model/visual/VisualReference.h"
@@ -18,6 +22,17 @@ namespace {
 constexpr TStringView kVisualPrefix = u"VISUAL";
 
 bool HasPrefix(TStringView name) { return name.substr(0, kVisualPrefix.size()) == kVisualPrefix; }
+
+bool IsGroupText(TStringView name) { return name == u"GROUPTEXT" || name == u"VISUALGROUPTEXT"; }
+
+bool TooLarge(THttpCommandStrings& output, const TVisualBound& bound) {
+    output.Error(u"Visual too large.");
+    output.Value(bound.Name, bound.Value);
+    return false;
+}
+
+// The lines handled between two looks at the database's stop.
+constexpr size_t kStopLines = 4096;
 
 // The sources whose reference is the table's storage.
 bool TableSource(TVisualSource source) {
@@ -34,6 +49,18 @@ TVisual::~TVisual() = default;
 void TVisual::Clear() {
     FGroups.clear();
     FText.clear();
+    FItemCount = 0;
+}
+
+void TVisual::SetCommand(TDataCommand* command) {
+    FCommand = command;
+    FStop = command && command->Database() ? &command->Database()->CommandLock().StopRequestedFlag() : nullptr;
+}
+
+bool TVisual::Stopped(THttpCommandStrings& output) const {
+    if (!FStop || !FStop->load(std::memory_order_acquire)) return false;
+    output.Error(u"Database stopped.");
+    return true;
 }
 
 TVisualGroup* TVisual::FindGroup(TStringView name) const {
@@ -49,22 +76,9 @@ TVisualGroup* TVisual::FindGroup(TStringView name) const {
 // ---- Parsing --------------------------------------------------------------------------------
 
 bool TVisual::Parse(TStringList& lines, THttpCommandStrings& output, bool addPosition) {
-    // Group texts first, so that the lines they stand for are handled like lines written by hand.
-    for (size_t i = lines.size(); i-- > 1;) {
-        const TString name = StrUpper(THttpCommandStrings::NameOf(lines[i]));
-        if (name != u"GROUPTEXT" && name != u"VISUALGROUPTEXT") continue;
-        const TString value = THttpCommandStrings::ValueOf(lines[i]);
-        TStringList produced;
-        TString error;
-        if (!ParseVisualText(value, produced, addPosition, HasPrefix(name), error)) {
-            output.Error(error);
-            output.Value(u"GroupText", value);
-            return false;
-        }
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), produced.begin(), produced.end());
-    }
+    if (!ExpandGroupTexts(lines, output, addPosition)) return false;
     for (size_t i = 1; i < lines.size(); ++i) {
+        if (i % kStopLines == 0 && Stopped(output)) return false;
         TString name = StrUpper(THttpCommandStrings::NameOf(lines[i]));
         if (HasPrefix(name)) name.erase(0, kVisualPrefix.size());
         const TString value = THttpCommandStrings::ValueOf(lines[i]);
@@ -79,6 +93,55 @@ bool TVisual::Parse(TStringList& lines, THttpCommandStrings& output, bool addPos
         }
     }
     return LinkGroups(&output);
+}
+
+// Group texts first, so that the lines they stand for are handled like lines written by hand. The
+// texts are read from the last to the first, so that of two bad ones the last is answered; the
+// lines are then put together in one pass.
+bool TVisual::ExpandGroupTexts(TStringList& lines, THttpCommandStrings& output, bool addPosition) const {
+    constexpr size_t kMaxLines = static_cast<size_t>(kVisualMaxAllItems) * kVisualLinesPerItem;
+    std::vector<std::pair<size_t, TStringList>> texts;
+    size_t made = 0;
+    int32_t items = 0;
+    for (size_t i = lines.size(); i-- > 1;) {
+        const TString name = StrUpper(THttpCommandStrings::NameOf(lines[i]));
+        if (!IsGroupText(name)) continue;
+        if (Stopped(output)) return false;
+        const TString value = THttpCommandStrings::ValueOf(lines[i]);
+        TStringList produced;
+        TString error;
+        TVisualBound bound;
+        if (!ParseVisualText(value, produced, addPosition, HasPrefix(name), error, bound)) {
+            if (!bound.Name.empty()) return TooLarge(output, bound);
+            output.Error(error);
+            output.Value(u"GroupText", value);
+            return false;
+        }
+        // Texts that stand for more items than a visual may hold are refused before the rest are
+        // read.
+        const TString item = (HasPrefix(name) ? TString(kVisualPrefix) : TString()) + u"ITEM=";
+        for (const TString& line : produced)
+            if (line.compare(0, item.size(), item) == 0) ++items;
+        made += produced.size();
+        if (made > kMaxLines || items > kVisualMaxAllItems) return TooLarge(output, kVisualAllItemsBound);
+        texts.emplace_back(i, std::move(produced));
+    }
+    if (texts.empty()) return true;
+    TStringList expanded;
+    expanded.reserve(lines.size() - texts.size() + made);
+    // The texts stand in descending order of their lines.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (texts.empty() || texts.back().first != i) {
+            expanded.push_back(std::move(lines[i]));
+            continue;
+        }
+        TStringList& produced = texts.back().second;
+        expanded.insert(expanded.end(), std::make_move_iterator(produced.begin()),
+                        std::make_move_iterator(produced.end()));
+        texts.pop_back();
+    }
+    lines = std::move(expanded);
+    return true;
 }
 
 bool TVisual::NeedItem(THttpCommandStrings& output, TVisualItem*& item) const {
@@ -98,6 +161,7 @@ bool TVisual::NeedItem(THttpCommandStrings& output, TVisualItem*& item) const {
 bool TVisual::ParseLine(TStringView name, const TString& value, THttpCommandStrings& output, bool& handled) {
     handled = true;
     if (name == u"GROUP") {
+        if (FGroups.size() >= static_cast<size_t>(kVisualMaxGroups)) return TooLarge(output, kVisualGroupsBound);
         auto group = std::make_unique<TVisualGroup>(*this);
         // A table calculation's fields are known only where its lines are used.
         if (FSource != TVisualSource::vsTablecalculation) {
@@ -128,6 +192,8 @@ bool TVisual::ParseLine(TStringView name, const TString& value, THttpCommandStri
             group->SetInfos(value);
             return true;
         }
+        if (group->ItemCount() >= kVisualMaxItems) return TooLarge(output, kVisualItemsBound);
+        if (FItemCount >= kVisualMaxAllItems) return TooLarge(output, kVisualAllItemsBound);
         std::unique_ptr<TVisualItem> item;
         if (VisualNames().count(StrUpperTrim(value)) != 0) item = CreateVisualItem(value);
         if (!item) {
@@ -136,6 +202,7 @@ bool TVisual::ParseLine(TStringView name, const TString& value, THttpCommandStri
             return false;
         }
         group->AddItem(std::move(item));
+        ++FItemCount;
         return true;
     }
     if (name != u"ITEMID" && name != u"ITEMINPUT" && name != u"ITEMCOLOR" && name != u"ITEMX" && name != u"ITEMY") {
@@ -154,7 +221,8 @@ bool TVisual::ParseLine(TStringView name, const TString& value, THttpCommandStri
             output.Value(u"Id", value);
             return false;
         }
-        item->SetId(value);
+        // The active item is the group's last.
+        item->Group()->SetItemId(item->Group()->ItemCount() - 1, value);
     } else if (name == u"ITEMINPUT") {
         return item->AddInput(output, value);
     } else if (name == u"ITEMCOLOR") {
@@ -172,7 +240,12 @@ bool TVisual::ParseLine(TStringView name, const TString& value, THttpCommandStri
 
 bool TVisual::LinkGroups(THttpCommandStrings* output) {
     for (const auto& group : FGroups) {
+        if (output && Stopped(*output)) return false;
         if (!group->LinkItems(output) || !group->LinkRunItem(output)) return false;
+        if (group->Depth() > kVisualMaxDepth) {
+            if (output) TooLarge(*output, kVisualDepthBound);
+            return false;
+        }
         group->Compile();
     }
     return true;
@@ -293,8 +366,10 @@ void TVisual::DeleteField(TVisualKind kind, int32_t index) {
         if (group.Field().Kind != kind) continue;
         if (group.Field().Index > index)
             group.SetField(kind, group.Field().Index - 1);
-        else if (group.Field().Index == index)
+        else if (group.Field().Index == index) {
+            FItemCount -= group.ItemCount();
             FGroups.erase(FGroups.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
     for (const auto& group : FGroups) {
         group->DeleteField(kind, index);
@@ -335,16 +410,18 @@ bool TVisual::ValidField(const TVisualField& field) const {
 bool TVisual::LoadFile(TFileReader& reader, int32_t version) {
     Clear();
     int32_t count = 0;
-    bool loaded = reader.ReadInteger(count) && count >= 0;
+    bool loaded = reader.ReadInteger(count) && count >= 0 && count <= kVisualMaxGroups;
     for (int32_t i = 0; loaded && i < count; ++i) {
         FGroups.push_back(std::make_unique<TVisualGroup>(*this));
         TVisualGroup& group = *FGroups.back();
         loaded = group.LoadFile(reader, version) && ValidField(group.Field());
+        FItemCount += group.ItemCount();
+        loaded = loaded && FItemCount <= kVisualMaxAllItems;
         for (int32_t k = 0; loaded && k < group.ItemCount(); ++k) {
             const TVisualField* field = group.Item(k).SourceField();
             loaded = !field || ValidField(*field);
         }
-        loaded = loaded && group.LinkItems(nullptr) && group.LinkRunItem(nullptr);
+        loaded = loaded && group.LinkItems(nullptr) && group.LinkRunItem(nullptr) && group.Depth() <= kVisualMaxDepth;
         if (loaded) group.Compile();
     }
     if (!loaded) Clear();

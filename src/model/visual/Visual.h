@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -50,7 +51,8 @@ public:
     // The request a visual is parsed and run for, for the functions that read other objects of its
     // database (Lookup); nullptr for a visual that outlives its request, as a table's own does.
     TDataCommand* Command() const { return FCommand; }
-    void SetCommand(TDataCommand* command) { FCommand = command; }
+    // Also the stop of the request's database, which a long parse looks at.
+    void SetCommand(TDataCommand* command);
     // The consolidation row being computed; nullptr while the visual runs on a record or the owner
     // set none. The owner keeps it alive for the run.
     const TVisualRow* Row() const { return FRow; }
@@ -67,6 +69,8 @@ public:
     // compared upper-cased, with or without the prefix "VISUAL", and other names are skipped.
     // GROUPTEXT lines are replaced in lines by what they denote. False with the first error in
     // output; the visual is then to be dropped. addPosition lays out the items of a group text.
+    // Lines that describe more than the bounds of TypeVisual.h allow answer "Visual too large."
+    // with the bound; a stop of the command's database ends the parse with "Database stopped.".
     bool Parse(TStringList& lines, THttpCommandStrings& output, bool addPosition);
     // Links and compiles every group, in order.
     bool LinkGroups(THttpCommandStrings* output);
@@ -126,17 +130,23 @@ public:
     void Clear();
 
 private:
+    bool ExpandGroupTexts(TStringList& lines, THttpCommandStrings& output, bool addPosition) const;
     // handled is false for a name that is no visual line.
     bool ParseLine(TStringView name, const TString& value, THttpCommandStrings& output, bool& handled);
+    // Whether the command's database is being stopped, then with the error written.
+    bool Stopped(THttpCommandStrings& output) const;
     bool ValidField(const TVisualField& field) const;
     bool NeedItem(THttpCommandStrings& output, TVisualItem*& item) const;
 
     TVisualSource FSource;
     const TVisualReference* FReference;
     TDataCommand* FCommand = nullptr;
+    const std::atomic<bool>* FStop = nullptr;
     const TVisualRow* FRow = nullptr;
     TStringList FText;
     std::vector<std::unique_ptr<TVisualGroup>> FGroups;
+    // The items of all groups.
+    int32_t FItemCount = 0;
     bool FNew = false;
     bool FFilled = false;
     bool FFieldSum = false;

@@ -1,5 +1,8 @@
 #include "model/visual/VisualGroup.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
 #include "foundation/HttpCommandStrings.h"
@@ -11,14 +14,32 @@
 namespace molvex {
 
 TVisualItem* TVisualGroup::FindItem(TStringView id) const {
-    for (const auto& item : FItems)
-        if (StrSame(item->Id(), id)) return item.get();
-    return nullptr;
+    const auto found = FIds.find(StrUpperTrim(id));
+    return found == FIds.end() ? nullptr : FItems[static_cast<size_t>(found->second)].get();
 }
 
 void TVisualGroup::AddItem(std::unique_ptr<TVisualItem> item) {
     item->SetOwner(&FVisual, this);
+    FIds.try_emplace(StrUpperTrim(item->Id()), static_cast<int32_t>(FItems.size()));
     FItems.push_back(std::move(item));
+}
+
+// The lines give the last item its id, so the items after it that share its old id, which would
+// take the old id's place, are none or few.
+void TVisualGroup::SetItemId(int32_t index, TString id) {
+    TVisualItem& item = *FItems[static_cast<size_t>(index)];
+    const TString old = StrUpperTrim(item.Id());
+    if (const auto found = FIds.find(old); found != FIds.end() && found->second == index) {
+        FIds.erase(found);
+        for (size_t next = static_cast<size_t>(index) + 1; next < FItems.size(); ++next) {
+            if (StrUpperTrim(FItems[next]->Id()) != old) continue;
+            FIds.emplace(old, static_cast<int32_t>(next));
+            break;
+        }
+    }
+    item.SetId(std::move(id));
+    const auto [at, added] = FIds.try_emplace(StrUpperTrim(item.Id()), index);
+    if (!added && at->second > index) at->second = index;
 }
 
 bool TVisualGroup::Stored(const TVisualRecord& record) const {
@@ -74,6 +95,20 @@ bool TVisualGroup::LinkRunItem(THttpCommandStrings* output) {
     }
     if (!FRunItem && output) output->Error(u"No result.");
     return FRunItem != nullptr;
+}
+
+int32_t TVisualGroup::Depth() const {
+    if (!FRunItem) return 0;
+    int32_t deepest = 0;
+    std::vector<std::pair<const TVisualItem*, int32_t>> open{{FRunItem, 1}};
+    while (!open.empty()) {
+        const auto [item, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TVisualInput& input : item->ItemInputs())
+            if (input.Item) open.emplace_back(input.Item, depth + 1);
+    }
+    return deepest;
 }
 
 void TVisualGroup::Compile() {
@@ -136,7 +171,7 @@ bool TVisualGroup::LoadFile(TFileReader& reader, int32_t version) {
     TString kind;
     int32_t index = -1, count = 0;
     if (!reader.ReadString(FInfos) || !reader.ReadString(kind) || !reader.ReadInteger(index) ||
-        !reader.ReadInteger(count) || count < 0)
+        !reader.ReadInteger(count) || count < 0 || count > kVisualMaxItems)
         return false;
     FField.SetField(TextToVisualKind(kind), index);
     for (int32_t i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/TypeString.h"
@@ -30,9 +31,13 @@ public:
     int32_t ItemCount() const { return static_cast<int32_t>(FItems.size()); }
     TVisualItem& Item(int32_t index) const { return *FItems[static_cast<size_t>(index)]; }
     TVisualItem* ActiveItem() const { return FItems.empty() ? nullptr : FItems.back().get(); }
-    // By id, ignoring case; the first of that id.
+    // By id, ignoring case and the blanks around it; the first of that id. The ids are kept in a
+    // hash, so linking a group costs one look-up per input, not a walk of its items.
     TVisualItem* FindItem(TStringView id) const;
     void AddItem(std::unique_ptr<TVisualItem> item);
+    // The id of the item at that index; the items keep their ids through the group, which keeps
+    // the hash.
+    void SetItemId(int32_t index, TString id);
     TVisualItem* RunItem() const { return FRunItem; }
     const TVisualProgram& Program() const { return FProgram; }
 
@@ -40,6 +45,9 @@ public:
     // output the first failure is written there; without, it only answers false.
     bool LinkItems(THttpCommandStrings* output);
     bool LinkRunItem(THttpCommandStrings* output);
+    // The most items on one path down from the run item (1 for the run item alone); only after a
+    // successful link, whose tree it walks without recursion.
+    int32_t Depth() const;
     // The program of the linked tree; only after a successful link.
     void Compile();
     // Computes the output field of the record; false when a function failed.
@@ -65,6 +73,8 @@ private:
     TString FInfos;
     TVisualField FField;
     std::vector<std::unique_ptr<TVisualItem>> FItems;
+    // The index of the first item of each id, by the id upper-cased and trimmed.
+    std::unordered_map<TString, int32_t> FIds;
     TVisualItem* FRunItem = nullptr;
     TVisualProgram FProgram;
     bool FFieldSum = false;

@@ -237,13 +237,38 @@ inline bool Boolean(const TVisualVar& value) {
 bool TVisualProgram::Run(TVisual& visual, const TVisualRecord& record) {
     // In the order of TVisualOp.
     static constexpr void* kLabels[] = {
-        &&PushNull,         &&PushNumber,    &&PushText,   &&PushDouble,       &&PushString,
-        &&PushVariable,     &&PushItem,      &&Add,        &&Jump,             &&JumpIfFalse,
-        &&Pop,              &&StoreDouble,   &&StoreString, &&StoreVariable,   &&AddDoubles,
-        &&StoreText,        &&Call,          &&Subtract,   &&Multiply,         &&Greater,
-        &&GreaterEqual,     &&Lower,         &&LowerEqual, &&Percent,          &&JumpIfZero,
-        &&ToDouble,         &&PushIntegerZero, &&SubDoubles, &&JumpIfNotGreater, &&JumpIfNotGreaterEqual,
-        &&JumpIfNotLower,   &&JumpIfNotLowerEqual,
+        &&PushNull,
+        &&PushNumber,
+        &&PushText,
+        &&PushDouble,
+        &&PushString,
+        &&PushVariable,
+        &&PushItem,
+        &&Add,
+        &&Jump,
+        &&JumpIfFalse,
+        &&Pop,
+        &&StoreDouble,
+        &&StoreString,
+        &&StoreVariable,
+        &&AddDoubles,
+        &&StoreText,
+        &&Call,
+        &&Subtract,
+        &&Multiply,
+        &&Greater,
+        &&GreaterEqual,
+        &&Lower,
+        &&LowerEqual,
+        &&Percent,
+        &&JumpIfZero,
+        &&ToDouble,
+        &&PushIntegerZero,
+        &&SubDoubles,
+        &&JumpIfNotGreater,
+        &&JumpIfNotGreaterEqual,
+        &&JumpIfNotLower,
+        &&JumpIfNotLowerEqual,
     };
     static_assert(std::size(kLabels) == static_cast<size_t>(TVisualOp::JumpIfNotLowerEqual) + 1);
 
@@ -256,21 +281,21 @@ bool TVisualProgram::Run(TVisual& visual, const TVisualRecord& record) {
     const size_t doubles = record.Doubles.size();
     const size_t strings = record.Strings.size();
 
-#define VISUAL_DISPATCH()                                    \
-    do {                                                     \
-        if (at >= size) return true;                         \
-        ins = code + at;                                     \
-        goto* kLabels[static_cast<size_t>(ins->Op)];         \
+#define VISUAL_DISPATCH()                            \
+    do {                                             \
+        if (at >= size) return true;                 \
+        ins = code + at;                             \
+        goto* kLabels[static_cast<size_t>(ins->Op)]; \
     } while (false)
-#define VISUAL_NEXT() \
-    do {              \
-        ++at;         \
+#define VISUAL_NEXT()      \
+    do {                   \
+        ++at;              \
         VISUAL_DISPATCH(); \
     } while (false)
-#define VISUAL_JUMP()                                  \
-    do {                                               \
-        at = static_cast<size_t>(ins->Arg);            \
-        VISUAL_DISPATCH();                             \
+#define VISUAL_JUMP()                       \
+    do {                                    \
+        at = static_cast<size_t>(ins->Arg); \
+        VISUAL_DISPATCH();                  \
     } while (false)
 
     VISUAL_DISPATCH();
@@ -295,7 +320,7 @@ PushString:
 PushVariable:
     stack[top++].Assign(visual.GetVariable(ins->Arg));
     VISUAL_NEXT();
-PushItem: {
+PushItem : {
     const size_t level = static_cast<size_t>(ins->Arg);
     const int32_t item = level < record.Items.size() ? record.Items[level] : 0;
     // A total row holds no item at the level: its text is empty.
@@ -305,7 +330,7 @@ PushItem: {
         stack[top++].SetText(visual.Reference()->ItemText(ins->Arg, item, FTexts[static_cast<size_t>(ins->Arg2)]));
     VISUAL_NEXT();
 }
-Add: {
+Add : {
     TVisualVar& left = stack[top - 2];
     const TVisualVar& right = stack[top - 1];
     if (left.Kind == TVisualVarKind::Double && right.Kind == TVisualVarKind::Double)
@@ -315,13 +340,13 @@ Add: {
     --top;
     VISUAL_NEXT();
 }
-AddDoubles: {
+AddDoubles : {
     const auto a = static_cast<size_t>(ins->Arg), b = static_cast<size_t>(ins->Arg2);
     if (a >= doubles || b >= doubles) return false;
     stack[top++].SetDouble(record.Doubles[a] + record.Doubles[b]);
     VISUAL_NEXT();
 }
-SubDoubles: {
+SubDoubles : {
     const auto a = static_cast<size_t>(ins->Arg), b = static_cast<size_t>(ins->Arg2);
     if (a >= doubles || b >= doubles) return false;
     stack[top++].SetDouble(record.Doubles[a] - record.Doubles[b]);
@@ -354,13 +379,13 @@ JumpIfNotLowerEqual:
 Pop:
     --top;
     VISUAL_NEXT();
-StoreDouble: {
+StoreDouble : {
     if (static_cast<size_t>(ins->Arg) >= doubles) return false;
     const TVisualVar& value = stack[--top];
     record.Doubles[static_cast<size_t>(ins->Arg)] = Number(value);
     VISUAL_NEXT();
 }
-StoreString: {
+StoreString : {
     if (static_cast<size_t>(ins->Arg) >= strings) return false;
     const TVisualVar& value = stack[--top];
     TString& field = record.Strings[static_cast<size_t>(ins->Arg)];
@@ -374,14 +399,14 @@ StoreString: {
 StoreVariable:
     visual.SetVariable(ins->Arg, stack[--top]);
     VISUAL_NEXT();
-StoreText: {
+StoreText : {
     if (static_cast<size_t>(ins->Arg2) >= strings) return false;
     TString& field = record.Strings[static_cast<size_t>(ins->Arg2)];
     const TString& text = FTexts[static_cast<size_t>(ins->Arg)];
     if (field != text) field.assign(text);
     VISUAL_NEXT();
 }
-Call: {
+Call : {
     // A function without inputs still leaves its result in a slot of its own.
     const size_t inputs = static_cast<size_t>(ins->Arg);
     if (!FItems[static_cast<size_t>(ins->Arg2)]->Call(visual, record, stack + top - inputs)) return false;

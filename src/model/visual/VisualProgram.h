@@ -33,16 +33,16 @@ enum class TVisualOp : uint8_t {
     StoreText,   // PushText Arg, StoreString Arg2
     Call,        // Arg: inputs on top, replaced by the result; Arg2: the function item
     // The commonest functions run in place rather than through Call:
-    Subtract,        // the two values on top, as numbers
+    Subtract,  // the two values on top, as numbers
     Multiply,
-    Greater,         // the two values on top compared as numbers, into a Boolean
+    Greater,  // the two values on top compared as numbers, into a Boolean
     GreaterEqual,
     Lower,
     LowerEqual,
-    Percent,         // the reference and then the number on top: number * 100 / reference
-    JumpIfZero,      // Arg: target when the top read as a number is 0 (a NaN is not); the top stays
-    ToDouble,        // the top read as a number
-    PushIntegerZero, // the integer 0, which the conversions read as 0, "" and true
+    Percent,                // the reference and then the number on top: number * 100 / reference
+    JumpIfZero,             // Arg: target when the top read as a number is 0 (a NaN is not); the top stays
+    ToDouble,               // the top read as a number
+    PushIntegerZero,        // the integer 0, which the conversions read as 0, "" and true
     SubDoubles,             // PushDouble Arg, PushDouble Arg2, Subtract
     JumpIfNotGreater,       // Greater, JumpIfFalse Arg
     JumpIfNotGreaterEqual,  // GreaterEqual, JumpIfFalse Arg

@@ -243,11 +243,18 @@ const std::unordered_map<TString, TVisualName>& VisualNames() {
 void LoadVisualNames() { VisualNames(); }
 
 std::unique_ptr<TVisualItem> CreateVisualItem(TStringView keyword) {
+    // The classes' keywords as the factory compares them, made once: a visual of many items asks
+    // for each.
+    static const std::vector<TString> keys = [] {
+        std::vector<TString> made;
+        for (const TVisualClass& entry : kClasses) made.push_back(StrUpperAlnum(entry.Name));
+        return made;
+    }();
     TString key = StrUpperAlnum(keyword);
     for (const TVisualAlias& alias : kAliases)
         if (key == alias.Alias) key = StrUpperAlnum(alias.Name);
-    for (const TVisualClass& entry : kClasses)
-        if (key == StrUpperAlnum(entry.Name)) return entry.Create();
+    for (size_t i = 0; i < kClasses.size(); ++i)
+        if (key == keys[i]) return kClasses[i].Create();
     return nullptr;
 }
 

@@ -46,8 +46,9 @@ bool EmptyWord(TStringView token) {
 // functions where they fall on an item input), empty arguments and commas.
 class TVisualLexer {
 public:
-    bool Read(TStringView text, TString& error) {
+    bool Read(TStringView text, TString& error, TVisualBound& bound) {
         for (size_t i = 0; i < text.size(); ++i) {
+            if (TooLarge(error, bound)) return false;
             const char16_t c = text[i];
             if (FQuoted) {
                 if (c != u'"') {
@@ -82,6 +83,7 @@ public:
             }
         }
         Flush();
+        if (TooLarge(error, bound)) return false;
         if (FDepth != 0) {
             error = u"Invalid brackets.";
             return false;
@@ -93,7 +95,18 @@ public:
 
 private:
     void Add(TVisualValueKind kind, TString value, TString id = TString(), int32_t level = -1) {
+        if (kind == TVisualValueKind::vvFunctionStart) ++FFunctions;
         FTokens.push_back(TVisualValue{kind, std::move(id), level, std::move(value)});
+    }
+
+    // A text nested or long past what a group may hold is not read on: its tokens would cost the
+    // server what the group then refuses.
+    bool TooLarge(TString& error, TVisualBound& bound) const {
+        constexpr size_t kTokens = static_cast<size_t>(kVisualMaxItems) * kVisualLinesPerItem;
+        if (FDepth <= kVisualMaxDepth && FFunctions <= kVisualMaxItems && FTokens.size() <= kTokens) return false;
+        error = u"Visual too large.";
+        bound = FDepth > kVisualMaxDepth ? kVisualDepthBound : kVisualItemsBound;
+        return true;
     }
 
     void CountArgument() {
@@ -147,17 +160,21 @@ private:
     TString FToken;
     bool FQuoted = false;
     int32_t FDepth = 0;
+    // The functions made so far, the Number and Text items of literals too.
+    int32_t FFunctions = 0;
     std::vector<TVisualParseFunction> FOpen;
     std::vector<TVisualValue> FTokens;
 };
 
 }  // namespace
 
-bool ParseVisualText(TStringView text, TStringList& lines, bool addPosition, bool visualPrefix, TString& error) {
+bool ParseVisualText(TStringView text, TStringList& lines, bool addPosition, bool visualPrefix, TString& error,
+                     TVisualBound& bound) {
     lines.clear();
     error.clear();
+    bound = TVisualBound();
     TVisualLexer lexer;
-    if (!lexer.Read(text, error)) return false;
+    if (!lexer.Read(text, error, bound)) return false;
     const std::vector<TVisualValue>& tokens = lexer.Tokens();
     if (tokens.empty()) return true;
     if (tokens.front().Kind != TVisualValueKind::vvFunctionStart) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "command/CommandHost.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
 #include "foundation/HttpCommandStrings.h"
+#include "foundation/Lock.h"
 #include "foundation/UtilString.h"
 #include "model/visual/UtilVisual.h"
 #include "model/visual/Visual.h"
@@ -15,6 +19,7 @@
 #include "model/visual/VisualReference.h"
 #include "model/visual/VisualRegistry.h"
 #include "support/MemoryFile.h"
+#include "support/TestCommand.h"
 
 namespace molvex {
 namespace {
@@ -133,6 +138,11 @@ TEST(VisualTest, FailingLines) {
         {{"GROUP=Amount", "ITEM=Number", "ITEMID="}, {"Error: Visual item id is empty."}},
         {{"GROUP=Amount", "ITEM=Add", "ITEMID=a", "ITEM=Number", "ITEMID=A"},
          {"Error: Visual item id already exists.", "Id=A"}},
+        {{"GROUP=Amount", "ITEM=Add", "ITEMID=a", "ITEM=Number", "ITEMID= A "},
+         {"Error: Visual item id already exists.", "Id= A "}},
+        // An id set again no longer links under the old one.
+        {{"GROUP=Amount", "ITEM=Number", "ITEMID=a", "ITEMID=b", "ITEMINPUT=1", "ITEM=Abs", "ITEMID=c", "ITEMINPUT=a"},
+         {"Error: Invalid name.", "Item=a"}},
         {{"GROUP=Amount"}, {"Error: Visual group is empty."}},
         {{"GROUP=Amount", "ITEM=Number", "ITEMINPUT=1", "GROUP=Total"}, {"Error: Visual group is empty."}},
         {{"GROUP=Amount", "ITEM=Add", "ITEMID=a", "ITEMINPUT=zz"}, {"Error: Invalid name.", "Item=zz"}},
@@ -338,6 +348,117 @@ TEST(VisualTest, AFailingFunctionEndsTheRecordsRun) {
     visual.Run(record.View(), false);
     EXPECT_EQ(record.Strings, (std::vector<TString>{u"done", u""}));
     EXPECT_EQ(record.Doubles[0], 4);
+}
+
+// ---- Bounds, ids and the stop -------------------------------------------------------------------
+
+// count copies of the lines, "#" in each replaced by the copy's number.
+std::vector<std::string> Repeated(const std::vector<std::string>& lines, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        for (std::string line : lines) {
+            if (const size_t at = line.find('#'); at != std::string::npos) line.replace(at, 1, std::to_string(i));
+            out.push_back(line);
+        }
+    return out;
+}
+
+// A chain of Abs items count deep over a Number, as lines of one group on Amount.
+std::vector<std::string> Chain(int count) {
+    std::vector<std::string> lines{"GROUP=Amount"};
+    for (int i = 1; i < count; ++i) {
+        const std::vector<std::string> abs = {"ITEM=Abs", "ITEMID=a" + std::to_string(i),
+                                              "ITEMINPUT=a" + std::to_string(i + 1)};
+        lines.insert(lines.end(), abs.begin(), abs.end());
+    }
+    const std::vector<std::string> number = {"ITEM=Number", "ITEMID=a" + std::to_string(count), "ITEMINPUT=1"};
+    lines.insert(lines.end(), number.begin(), number.end());
+    return lines;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(VisualTest, VisualsPastTheirBoundsAreRefused) {
+    const std::vector<std::string> group = {"GROUP=Amount", "ITEM=Number", "ITEMINPUT=1"};
+    const std::vector<std::string> number = {"ITEM=Number", "ITEMINPUT=#"};
+    std::string nested = "GROUPTEXT=";
+    for (int i = 0; i < 251; ++i) nested += "Abs(";
+    nested += "Field(Price)" + std::string(251, ')');
+    // Ten full groups and then one item more.
+    std::vector<std::string> full;
+    for (int i = 0; i < 10; ++i) full = Joined(full, Joined({"GROUP=Total"}, Repeated(number, 10000)));
+    const struct {
+        std::string Name;
+        std::vector<std::string> Lines;
+        std::vector<std::string> Output;
+    } cases[] = {
+        {"groups at the bound", Repeated(group, 1000), {"OK"}},
+        {"groups past it", Repeated(group, 1001), {"Error: Visual too large.", "MaxGroups=1000"}},
+        {"items of a group past it",
+         Joined({"GROUP=Amount"}, Repeated(number, 10001)),
+         {"Error: Visual too large.", "MaxItems=10000"}},
+        {"items of all groups past it",
+         Joined(full, Joined({"GROUP=Amount"}, number)),
+         {"Error: Visual too large.", "MaxVisualItems=100000"}},
+        {"a chain at the bound", Chain(250), {"OK"}},
+        {"a chain past it", Chain(251), {"Error: Visual too large.", "MaxDepth=250"}},
+        {"a text nested past it", {"GROUP=Total", nested}, {"Error: Visual too large.", "MaxDepth=250"}},
+    };
+    for (const auto& c : cases) {
+        TTestFields fields;
+        TVisual visual(TVisualSource::vsSelect, &fields);
+        EXPECT_EQ(Parse(visual, c.Lines), c.Output) << c.Name;
+    }
+}
+
+// Many group texts are expanded in one pass, and the lines they stand for are refused at the first
+// bound they pass: a request of a hundred thousand texts is answered in seconds, not minutes.
+TEST(VisualTest, ManyGroupTextsAreAnsweredQuickly) {
+    // Processor time, which a busy machine does not lengthen as it does the time on the clock.
+    const std::clock_t start = std::clock();
+    TTestFields fields;
+    TVisual visual(TVisualSource::vsSelect, &fields);
+    EXPECT_EQ(Parse(visual, Joined({"GROUP=Total"}, Repeated({"GROUPTEXT=Add(Field(Price), #)"}, 100000))),
+              (std::vector<std::string>{"Error: Visual too large.", "MaxVisualItems=100000"}));
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 30.0);
+
+    // Within the bounds they build the visual they stand for, in the order of their lines.
+    TVisual within(TVisualSource::vsSelect, &fields);
+    ASSERT_EQ(Parse(within, Joined(Repeated({"GROUP=Var1#", "GROUPTEXT=Number(#)"}, 10),
+                                   {"GROUP=Total", "GROUPTEXT=Add(Field(Var19), Field(Var12))"})),
+              std::vector<std::string>{"OK"});
+    TTestRecord record;
+    within.Run(record.View(), false);
+    EXPECT_EQ(record.Doubles[3], 11);
+}
+
+// The database a request's visual is parsed for.
+class TTestCommandDatabase : public TCommandDatabase {
+public:
+    TString DatabaseName() const override { return u"Demo"; }
+    TString DatabaseDirectory() const override { return TString(); }
+    TLock& CommandLock() override { return Lock; }
+    std::vector<std::pair<TString, TString>> VariableValues() const override { return {}; }
+    TLock Lock;
+};
+
+TEST(VisualTest, AStopOfTheDatabaseEndsTheParse) {
+    auto database = std::make_shared<TTestCommandDatabase>();
+    test::TTestDataCommand command;
+    command.SetDatabase(database);
+    TTestFields fields;
+    TVisual visual(TVisualSource::vsSelect, &fields);
+    visual.SetCommand(&command);
+    EXPECT_EQ(Parse(visual, kAddTwoNumbers), std::vector<std::string>{"OK"});
+    database->Lock.Stop();
+    TVisual stopped(TVisualSource::vsSelect, &fields);
+    stopped.SetCommand(&command);
+    EXPECT_EQ(Parse(stopped, kAddTwoNumbers), std::vector<std::string>{"Error: Database stopped."});
+    EXPECT_EQ(Parse(stopped, {"GROUP=Amount", "GROUPTEXT=Add(1, 2)"}),
+              std::vector<std::string>{"Error: Database stopped."});
 }
 
 // ---- The visual section ------------------------------------------------------------------------

@@ -13,14 +13,17 @@ struct TParsed {
     bool Ok = false;
     std::string Error;
     std::vector<std::string> Lines;
+    std::string Bound;  // name=value of the bound a text went past
 };
 
 TParsed Parse(const std::string& text, bool addPosition = false, bool visualPrefix = false) {
     TParsed parsed;
     TStringList lines;
     TString error;
-    parsed.Ok = ParseVisualText(Str(text), lines, addPosition, visualPrefix, error);
+    TVisualBound bound;
+    parsed.Ok = ParseVisualText(Str(text), lines, addPosition, visualPrefix, error, bound);
     parsed.Error = StrToUtf8(error);
+    if (!bound.Name.empty()) parsed.Bound = StrToUtf8(bound.Name) + "=" + std::to_string(bound.Value);
     for (const TString& line : lines) parsed.Lines.push_back(StrToUtf8(line));
     return parsed;
 }
@@ -129,6 +132,40 @@ TEST(VisualTextTest, ArgumentsByPosition) {
         const TParsed parsed = Parse(c.Text);
         ASSERT_TRUE(parsed.Ok) << c.Text << ": " << parsed.Error;
         EXPECT_EQ(Masked(parsed.Lines), c.Lines) << c.Text;
+    }
+}
+
+// A text that nests or holds more than a group may is not read on: the error names the bound, and
+// nothing is produced.
+TEST(VisualTextTest, TextsPastTheBoundsStopTheReading) {
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "Abs(";
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += ")";
+        return text;
+    };
+    std::string functions;
+    for (int i = 0; i < 10001; ++i) functions += "NewLine()";
+    const struct {
+        std::string Name;
+        std::string Text;
+        std::string Bound;  // empty: the text is read
+    } cases[] = {
+        {"nested at the bound", nested(250), ""},
+        {"nested past it", nested(251), "MaxDepth=250"},
+        // Unclosed brackets past the bound are not counted to the end first.
+        {"opened past it", nested(300).substr(0, 1200), "MaxDepth=250"},
+        {"functions past the items of a group", functions, "MaxItems=10000"},
+        {"inputs past what the items may take", "Text(" + std::string(200000, ',') + ")", "MaxItems=10000"},
+    };
+    for (const auto& c : cases) {
+        const TParsed parsed = Parse(c.Text);
+        EXPECT_EQ(parsed.Ok, c.Bound.empty()) << c.Name << ": " << parsed.Error;
+        EXPECT_EQ(parsed.Bound, c.Bound) << c.Name;
+        if (c.Bound.empty()) continue;
+        EXPECT_EQ(parsed.Error, "Visual too large.") << c.Name;
+        EXPECT_TRUE(parsed.Lines.empty()) << c.Name;
     }
 }
 
