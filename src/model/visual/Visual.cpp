@@ -55,6 +55,25 @@ void TVisual::Clear() {
 void TVisual::SetCommand(TDataCommand* command) {
     FCommand = command;
     FStop = command && command->Database() ? &command->Database()->CommandLock().StopRequestedFlag() : nullptr;
+    if (command)
+        SetBudget(kVisualBudget);
+    else
+        ClearBudget();
+}
+
+void TVisual::SetBudget(std::chrono::milliseconds budget) {
+    FBudgeted = true;
+    FSpent = false;
+    FBudget = budget;
+    FDeadline = std::chrono::steady_clock::now() + budget;
+    FRuns = 0;
+}
+
+bool TVisual::BudgetSpent(THttpCommandStrings& output) const {
+    if (!FSpent) return false;
+    output.Error(u"Visual takes too long.");
+    output.Value(u"Seconds", FloatToStr(static_cast<double>(FBudget.count()) / 1000));
+    return true;
 }
 
 bool TVisual::Stopped(THttpCommandStrings& output) const {
@@ -254,6 +273,11 @@ bool TVisual::LinkGroups(THttpCommandStrings* output) {
 // ---- Running --------------------------------------------------------------------------------
 
 int32_t TVisual::Run(const TVisualRecord& record, bool isNew) {
+    // A run costs little next to reading the clock, and a slow one is bounded by the limits of its
+    // functions (a regular expression's): the clock is read every so many runs.
+    constexpr uint32_t kClockRuns = 16;
+    if (FBudgeted && ++FRuns % kClockRuns == 0 && std::chrono::steady_clock::now() >= FDeadline) FSpent = true;
+    if (FSpent) return 0;
     FNew = isNew;
     FFilled = false;
     int32_t ran = 0;

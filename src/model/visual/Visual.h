@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,6 +19,10 @@ class TFileReader;
 class TFileWriter;
 class THttpCommandStrings;
 class TVisualReference;
+
+// The time the visual of one request may take: a longer run holds the database for every other
+// request, as long as a regular expression's limits allow per row.
+constexpr std::chrono::milliseconds kVisualBudget = std::chrono::seconds(30);
 
 // The totals over all answer rows of a consolidation, per Double field by its index, and the
 // number of rows; the totals functions read them.
@@ -51,8 +56,21 @@ public:
     // The request a visual is parsed and run for, for the functions that read other objects of its
     // database (Lookup); nullptr for a visual that outlives its request, as a table's own does.
     TDataCommand* Command() const { return FCommand; }
-    // Also the stop of the request's database, which a long parse looks at.
+    // Also the stop of the request's database, which a long parse looks at, and the start of the
+    // request's budget (kVisualBudget); without a command there is no budget.
     void SetCommand(TDataCommand* command);
+
+    // The time a request's visual may take from its command on, over its parse and its runs. Once
+    // it is spent Run computes nothing more, and the owner answers the error BudgetSpent writes
+    // rather than rows the visual left as they were. A table's own visual, which the writes of
+    // many requests run, has none.
+    void SetBudget(std::chrono::milliseconds budget);
+    // For runs whose cost a run before has measured within the budget (the writes after their
+    // check): they go to the end.
+    void ClearBudget() { FBudgeted = false; }
+    bool Spent() const { return FSpent; }
+    // Whether the budget is spent, then with "Visual takes too long." and Seconds written.
+    bool BudgetSpent(THttpCommandStrings& output) const;
     // The consolidation row being computed; nullptr while the visual runs on a record or the owner
     // set none. The owner keeps it alive for the run.
     const TVisualRow* Row() const { return FRow; }
@@ -77,7 +95,7 @@ public:
 
     // Computes the groups' fields of the record, in group order. A function that fails ends the
     // record's run: the groups before it keep what they wrote. The number of groups that ran
-    // through.
+    // through; none once the budget is spent.
     int32_t Run(const TVisualRecord& record, bool isNew);
     bool New() const { return FNew; }
     // After a run: whether a group holding a FillSum item stored a number that is not 0 (a NaN is
@@ -142,6 +160,12 @@ private:
     const TVisualReference* FReference;
     TDataCommand* FCommand = nullptr;
     const std::atomic<bool>* FStop = nullptr;
+    bool FBudgeted = false;
+    bool FSpent = false;
+    std::chrono::milliseconds FBudget{0};
+    std::chrono::steady_clock::time_point FDeadline;
+    // The runs since the budget was set, for reading the clock only every so many.
+    uint32_t FRuns = 0;
     const TVisualRow* FRow = nullptr;
     TStringList FText;
     std::vector<std::unique_ptr<TVisualGroup>> FGroups;

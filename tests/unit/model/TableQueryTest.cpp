@@ -2,6 +2,7 @@
 // and a parallel consolidation of a large table against the sequential one.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,25 @@ TEST_F(TableQuery, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
     EXPECT_EQ(test::Lines(split->Statistic()), "Parallel=True|Records=500");
     // Byte for byte: every Double written as the same bits.
     EXPECT_EQ(split->Stream().Bytes(), alone->Stream().Bytes());
+}
+
+// A regular expression that backtracks without end on every row, such as (a+)+$ on a text it
+// does not match, costs each row a bounded number of steps: a thousand rows are answered in
+// seconds, each with the empty text of a failed match.
+TEST_F(TableQuery, ARunawayRegExOverManyRowsIsAnsweredQuickly) {
+    Create(1000, 1);
+    const TString note = TString(29, u'a') + u"b";
+    for (int32_t region = 0; region < 1000; ++region) Set(region, 0, region, note.c_str());
+    // Processor time, which a busy machine does not lengthen as it does the time on the clock.
+    const std::clock_t start = std::clock();
+    const auto answer = Consolidate({u"DIMENSION=Region", u"MAX=Note", u"CALCSTRING=Match", u"VISUALGROUP=Match",
+                                     u"VISUALGROUPTEXT=RegEx(Field(Note), \"(a+)+$\", \"1\")"},
+                                    THttpCommandFormat::cfJson);
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 30.0);
+    EXPECT_EQ(test::Lines(answer->Statistic()), "Records=1000");
+    const std::string records = test::Records(*answer);
+    const std::string first = "[[\"R1\",\"" + StrToUtf8(note) + "\",\"\"],";
+    EXPECT_EQ(records.substr(0, first.size()), first) << records.substr(0, 200);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -459,6 +460,44 @@ TEST(VisualTest, AStopOfTheDatabaseEndsTheParse) {
     EXPECT_EQ(Parse(stopped, kAddTwoNumbers), std::vector<std::string>{"Error: Database stopped."});
     EXPECT_EQ(Parse(stopped, {"GROUP=Amount", "GROUPTEXT=Add(1, 2)"}),
               std::vector<std::string>{"Error: Database stopped."});
+}
+
+// Once the budget of a request's visual is spent, its runs compute nothing more, and the owner is
+// told so that it answers the error rather than rows left as they were.
+TEST(VisualTest, ASpentBudgetEndsTheRuns) {
+    TTestFields fields;
+    const auto run = [](TVisual& visual) {
+        int32_t computed = 0;
+        for (int32_t row = 0; row < 100; ++row) {
+            TTestRecord record;
+            visual.Run(record.View(), false);
+            if (record.Doubles[0] == 5) ++computed;
+        }
+        return computed;
+    };
+    auto database = std::make_shared<TTestCommandDatabase>();
+    test::TTestDataCommand command;
+    command.SetDatabase(database);
+    TVisual within(TVisualSource::vsSelect, &fields);
+    within.SetCommand(&command);
+    ASSERT_EQ(Parse(within, kAddTwoNumbers), std::vector<std::string>{"OK"});
+    EXPECT_EQ(run(within), 100);
+    THttpCommandStrings output;
+    EXPECT_FALSE(within.BudgetSpent(output));
+    EXPECT_TRUE(output.Lines().empty());
+
+    TVisual spent(TVisualSource::vsSelect, &fields);
+    spent.SetCommand(&command);
+    ASSERT_EQ(Parse(spent, kAddTwoNumbers), std::vector<std::string>{"OK"});
+    spent.SetBudget(std::chrono::milliseconds(0));
+    const int32_t computed = run(spent);
+    EXPECT_LT(computed, 100);
+    EXPECT_TRUE(spent.Spent());
+    EXPECT_TRUE(spent.BudgetSpent(output));
+    EXPECT_EQ(Utf8(output.Lines()), (std::vector<std::string>{"Error: Visual takes too long.", "Seconds=0"}));
+    // Lifting the budget does not bring back a spent one.
+    spent.ClearBudget();
+    EXPECT_EQ(run(spent), 0);
 }
 
 // ---- The visual section ------------------------------------------------------------------------

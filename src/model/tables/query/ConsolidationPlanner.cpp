@@ -148,6 +148,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     // the rows as the visual left them.
     if (visual.HasGroups()) writer.SetVisual(&visual);
     result.LoadRows(&FSort, visual.HasGroups() ? &visual : nullptr, FOptions.MaxRecords());
+    if (visual.Visual().BudgetSpent(command.Output())) return false;
     writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
     return true;
 }

@@ -62,6 +62,7 @@ void TFormulaConsolidation::Load() {
     if (!DateGroups() || !ParseVisual() || !Fill() || !Consolidate() || !Values()) return;
     FVisual->Total(FTotals);
     Visual();
+    if (FVisual->Visual().BudgetSpent(FCommand.Output())) return;
     Output();
 }
 
