@@ -26,6 +26,13 @@ public:
         FCalls = 0;
         return Check();
     }
+    // The same for the work before a write's first change, which a stop ends as well: nothing is
+    // written yet, so the database is not marked.
+    bool PollUnwritten() {
+        if (++FCalls < kCalls) return false;
+        FCalls = 0;
+        return FRequested.load(std::memory_order_acquire);
+    }
     // Looks at the lock now.
     bool Check();
     bool Stopped() const { return FStopped; }

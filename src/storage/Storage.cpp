@@ -675,6 +675,34 @@ void TStorage::GetValue(TRecordRef record, TStorageValue& value) const {
     value.DerivationCount = DerivationCount(record);
 }
 
+void TStorage::WrittenValue(TRecordRef record, std::span<const TStorageDouble> doubles,
+                            std::span<const TStorageString> strings, bool add, TStorageValue& value) const {
+    const bool isNew = record == kNoRecord;
+    if (isNew) {
+        value.Doubles.assign(FDoubles.size(), 0);
+        value.Strings.resize(FStrings.size());
+        for (TString& text : value.Strings) text.clear();
+        value.DerivationCount = 0;
+    } else {
+        GetValue(record, value);
+    }
+    for (const TStorageDouble& entry : doubles) {
+        double& cell = value.Doubles[static_cast<size_t>(entry.Index)];
+        if (add)
+            AddToDouble(entry.Value, cell);
+        else
+            WriteDouble(FDoubles[static_cast<size_t>(entry.Index)].ValueCalc, entry.Value, isNew, cell);
+    }
+    for (const TStorageString& entry : strings) {
+        if (IsNoValue(entry.Value)) continue;
+        TString& cell = value.Strings[static_cast<size_t>(entry.Index)];
+        if (add)
+            AddToString(entry.Value, cell);
+        else
+            WriteString(FStrings[static_cast<size_t>(entry.Index)].ValueCalc, entry.Value, isNew, cell);
+    }
+}
+
 bool TStorage::IsEmpty(TRecordRef record) const {
     for (int32_t field = 0; field < DoublesCount(); ++field)
         if (DoubleValue(record, field) != 0) return false;

@@ -175,6 +175,11 @@ public:
     const TStringPool& StringPool(int32_t field) const { return FStringPools[static_cast<size_t>(field)]; }
     int64_t DerivationCount(TRecordRef record) const;
     void GetValue(TRecordRef record, TStorageValue& value) const;
+    // The values a write of doubles and strings (add: added) would leave in the record, by the
+    // rules a write follows; a record not held yet (kNoRecord) starts from 0 and empty texts.
+    // Changes nothing.
+    void WrittenValue(TRecordRef record, std::span<const TStorageDouble> doubles,
+                      std::span<const TStorageString> strings, bool add, TStorageValue& value) const;
     // Every Double exactly 0 (a NaN is not) and every String empty.
     bool IsEmpty(TRecordRef record) const;
 

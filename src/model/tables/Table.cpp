@@ -367,7 +367,7 @@ bool TTable::SetTableVisual(TStringList& lines, THttpCommandStrings& output, TDa
     visual->Visual().SetCommand(command);
     const bool parsed = visual->Parse(lines, output);
     visual->Visual().SetCommand(nullptr);
-    if (!parsed) return false;
+    if (!parsed || !visual->CheckRecords(output)) return false;
     FStorage->SetVisual(std::move(visual));
     return true;
 }

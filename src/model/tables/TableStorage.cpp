@@ -101,6 +101,17 @@ void TTableStorage::InitVisual() {
     }
 }
 
+bool TTableStorage::CheckVisual(std::span<const int32_t> items, std::span<const TStorageDouble> doubles,
+                                std::span<const TStorageString> strings, bool add, THttpCommandStrings& output) {
+    if (!ChecksVisual()) return true;
+    const TRecordRef record = GetRecord(items);
+    WrittenValue(record, doubles, strings, add, FCheckScratch);
+    FVisual->BeginCheck();
+    const bool finite = FVisual->Check(items, FCheckScratch, record == kNoRecord, output);
+    FVisual->EndCheck();
+    return finite;
+}
+
 // ---- Structure -----------------------------------------------------------------------------
 
 void TTableStorage::CreateDoubles(const TStringList& names) { AddDoubles(names, TValueCalc::vcSet, false); }
@@ -316,9 +327,9 @@ void TTableStorage::LoadDestinationLinkInfos(TLinkInfoArray& infos) const {
         for (const TLinkField& pair : link->Doubles()) {
             if (pair.Destination < 0 || pair.Destination >= DoublesCount()) continue;
             const TString& name = Doubles()[static_cast<size_t>(pair.Destination)].Name;
-            const auto at = std::lower_bound(infos.begin(), infos.end(), name, [](const TLinkInfo& info, const TString& key) {
-                return StrCompareText(info.Field, key) < 0;
-            });
+            const auto at = std::lower_bound(
+                infos.begin(), infos.end(), name,
+                [](const TLinkInfo& info, const TString& key) { return StrCompareText(info.Field, key) < 0; });
             if (at != infos.end() && StrCompareText(at->Field, name) == 0) continue;
             infos.insert(at, TLinkInfo{name, link});
         }

@@ -35,6 +35,16 @@ public:
     virtual bool HasGroups() const = 0;
     // Sets the calculated fields of the record.
     virtual void Run(TTableStorage& storage, std::span<const int32_t> items, TRecordRef record, bool isNew) = 0;
+    // The calculated fields computed on the values a write would leave in a record (isNew: a
+    // record the write makes), before the write: value takes them. False with "Invalid number."
+    // (Field, Number) when one would be a Double that is not finite. Between BeginCheck and
+    // EndCheck the visual's state moves on from record to record as in the runs, so a write checks
+    // its records in the order it writes them; EndCheck puts the state back.
+    // Only a visual that computes a Double needs the check.
+    virtual bool StoresDoubles() const { return false; }
+    virtual void BeginCheck() {}
+    virtual bool Check(std::span<const int32_t>, TStorageValue&, bool, THttpCommandStrings&) { return true; }
+    virtual void EndCheck() {}
     virtual void DeleteFields(TStorageFieldKind kind, const std::vector<int32_t>& indexes) = 0;
     virtual void MoveField(TStorageFieldKind kind, bool up, int32_t index) = 0;
     // Whether a group computes the Double (String) field ("VisualScript" of the table's fields).
@@ -112,7 +122,13 @@ public:
     // recomputed (InitVisual).
     void SetVisual(std::unique_ptr<TTableVisual> visual);
     bool HasVisual() const { return FVisual && FVisual->HasGroups(); }
+    bool ChecksVisual() const { return FVisual && FVisual->StoresDoubles(); }
     void InitVisual();
+    // Whether the visual, computed on the values the write of doubles and strings (add: added) would
+    // leave in the record of items, stores only finite Doubles; otherwise "Invalid number." with
+    // Field and Number, and false. Changes nothing.
+    bool CheckVisual(std::span<const int32_t> items, std::span<const TStorageDouble> doubles,
+                     std::span<const TStorageString> strings, bool add, THttpCommandStrings& output);
 
     // ---- Structure (the table checks the names and the emptiness first) ----------------------------
     void CreateDoubles(const TStringList& names);
@@ -188,6 +204,7 @@ private:
     TPendingChange FPending;
     TStorageValue FOldScratch;
     TStorageValue FChangeScratch;
+    TStorageValue FCheckScratch;
     std::vector<TTableLink*> FSourceLinks;
     std::vector<TTableLink*> FDestinationLinks;
     std::unique_ptr<TTableVisual> FVisual;

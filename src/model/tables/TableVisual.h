@@ -28,6 +28,15 @@ public:
     bool HasGroups() const override { return FVisual.GroupCount() > 0; }
     // storage is the one the visual was made for.
     void Run(TTableStorage& storage, std::span<const int32_t> items, TRecordRef record, bool isNew) override;
+    bool StoresDoubles() const override;
+    void BeginCheck() override { FVisual.SaveVariables(); }
+    bool Check(std::span<const int32_t> items, TStorageValue& value, bool isNew, THttpCommandStrings& output) override {
+        return CheckValue(FVisual, items, value, isNew, output);
+    }
+    void EndCheck() override { FVisual.RestoreVariables(); }
+    // The visual computed on every record of the storage as a check before it replaces the
+    // table's: false with the error of Check when it would store a Double that is not finite.
+    bool CheckRecords(THttpCommandStrings& output);
     void DeleteFields(TStorageFieldKind kind, const std::vector<int32_t>& indexes) override;
     void MoveField(TStorageFieldKind kind, bool up, int32_t index) override;
     bool ComputesField(TStorageFieldKind kind, int32_t index) const override;

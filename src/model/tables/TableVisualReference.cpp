@@ -1,5 +1,9 @@
 #include "model/tables/TableVisualReference.h"
 
+#include <cmath>
+
+#include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/Item.h"
@@ -39,7 +43,8 @@ void TTableVisualReference::RunRecord(TVisual& visual, std::span<const int32_t> 
         for (const int32_t i : program.StoredDoubles()) {
             if (i >= doubles) continue;
             const double value = FDoubles[static_cast<size_t>(i)];
-            if (value != FStorage.DoubleValue(record, i)) FStorage.SetDoubleValue(record, i, value);
+            if (value != FStorage.DoubleValue(record, i) && std::isfinite(value))
+                FStorage.SetDoubleValue(record, i, value);
         }
         for (const int32_t i : program.StoredStrings()) {
             if (i >= strings) continue;
@@ -47,6 +52,22 @@ void TTableVisualReference::RunRecord(TVisual& visual, std::span<const int32_t> 
             if (value != FStorage.StringValue(record, i)) FStorage.SetStringValue(record, i, value);
         }
     }
+}
+
+bool TTableVisualReference::CheckValue(TVisual& visual, std::span<const int32_t> items, TStorageValue& value,
+                                       bool isNew, THttpCommandStrings& output) const {
+    const int32_t ran = visual.Run(TVisualRecord{items, value.Doubles, value.Strings}, isNew);
+    for (int32_t g = 0; g < ran; ++g) {
+        for (const int32_t i : visual.Group(g).Program().StoredDoubles()) {
+            const auto field = static_cast<size_t>(i);
+            if (field >= value.Doubles.size() || std::isfinite(value.Doubles[field])) continue;
+            output.Error(u"Invalid number.");
+            output.Value(u"Field", FStorage.Doubles()[field].Name);
+            output.Value(u"Number", FloatToStr(value.Doubles[field]));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TTableVisualReference::FindField(TStringView name, TVisualKind& kind, int32_t& index) const {

@@ -140,6 +140,10 @@ public:
     bool InFilterDates(TStringView name) const;
 
     const TVisualVar& GetVariable(int32_t index) const;
+    // The variables as they stand, kept and put back: runs made to check what a write would store
+    // leave them as the write's own runs must find them.
+    void SaveVariables() { FSavedVariables = FVariables; }
+    void RestoreVariables() { FVariables = FSavedVariables; }
     // The value a record or a variable holds in the field, Null for a dimension, no field or one
     // beyond the record.
     void FieldValue(const TVisualRecord& record, const TVisualField& field, TVisualVar& value) const;
@@ -176,6 +180,7 @@ private:
     bool FFieldSum = false;
     bool FFillSum = false;
     std::array<TVisualVar, kVisualVariableCount> FVariables;
+    std::array<TVisualVar, kVisualVariableCount> FSavedVariables;
     const TVisualTotals* FTotals = nullptr;
     const TVisualCumulated* FCumulated = nullptr;
     TStringList FFilterDates;

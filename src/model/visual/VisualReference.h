@@ -30,6 +30,9 @@ public:
     // Whether the owner writes that storage's records while the visual runs: a function that read
     // them then would see a write half done, and records that move under the one being computed.
     virtual bool WritesStorage(const TStorage&) const { return false; }
+    // Whether that write has begun. Before it, while the owner checks what it will write by running
+    // the visual on every record, the storage stands as it was, and a function may read it.
+    virtual bool Writing() const { return true; }
     // The database the owner belongs to; nullptr when the owner does not say, and the visual's
     // request is asked instead.
     virtual TModelDatabase* Database() const { return nullptr; }

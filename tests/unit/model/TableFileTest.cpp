@@ -323,6 +323,7 @@ TEST_F(TableFileTest, UnreadableVisualSectionsAreDropped) {
         bool Linked = true;
         bool BadValue = false;
         bool Cut = false;
+        double Value = 7;
     };
     const auto write = [&](const TSection* section, int32_t version) {
         test::WriteObjectFile(
@@ -367,14 +368,16 @@ TEST_F(TableFileTest, UnreadableVisualSectionsAreDropped) {
                         w.WriteString(u"x");
                         w.WriteString(u"y");
                     } else
-                        w.WriteDouble(7);
+                        w.WriteDouble(section->Value);
                 }
                 w.WriteString(u"End");
             },
             version);
     };
     const TSection whole, unknown{.Keyword = u"Numeral"}, beyond{.Field = 2},
-        unlinked{.Keyword = u"Addition", .Linked = false}, damaged{.BadValue = true}, cut{.Cut = true};
+        unlinked{.Keyword = u"Addition", .Linked = false}, damaged{.BadValue = true}, cut{.Cut = true},
+        infinite{.Value = std::numeric_limits<double>::infinity()},
+        nan{.Value = std::numeric_limits<double>::quiet_NaN()};
     const struct {
         std::string Name;
         const TSection* Section;
@@ -389,6 +392,9 @@ TEST_F(TableFileTest, UnreadableVisualSectionsAreDropped) {
         {"field beyond the storage's", &beyond, kObjectFileVersion, false, ""},
         {"group that does not link", &unlinked, kObjectFileVersion, false, ""},
         {"damaged value", &damaged, kObjectFileVersion, false, ""},
+        // A number no Double that a visual stores may hold: the visual would write it.
+        {"infinite number", &infinite, kObjectFileVersion, false, ""},
+        {"number that is none", &nan, kObjectFileVersion, false, ""},
         {"cut short", &cut, kObjectFileVersion, false, ""},
     };
     for (const auto& c : cases) {

@@ -482,6 +482,8 @@ void TTableRecords::SetRecord(const TRecordRequest& request, TDataCommand& comma
         if (options.Add &&
             !TTableStorageChanges(storage).CheckAdd(storage.GetRecord(key), values.Doubles(), command.Output()))
             return;
+        // The table's visual computes on the values, and must leave its Doubles finite too.
+        if (!storage.CheckVisual(key, values.Doubles(), values.Strings(), options.Add, command.Output())) return;
         bool isNew = false;
         const TRecordRef record = storage.SetTableRecord(key, values.Doubles(), values.Strings(), options.Add, isNew);
 
@@ -544,6 +546,8 @@ void TTableRecords::SetRecords(const TRecordRequest& request, TDataCommand& comm
             // A Double a link feeds is the link's to write.
             if (!storage.CheckDestinationLinks(command.Output(), doubles)) return false;
             if (options.Add && !changes.CheckAdd(storage.GetRecord(slots.Numbers()), doubles, command.Output()))
+                return lineFailed(record);
+            if (!storage.CheckVisual(slots.Numbers(), doubles, strings, options.Add, command.Output()))
                 return lineFailed(record);
             bool isNew = false;
             storage.SetTableRecordCache(slots.Numbers(), doubles, strings, cache, options.Add, isNew);

@@ -14,6 +14,29 @@
 
 namespace molvex {
 
+namespace {
+
+// The COPY pairs on values, as ChangeRecord makes them on a record's cells.
+void CopyFields(const TFieldCopyArray& copies, TStorageValue& value) {
+    for (const TFieldCopy& copy : copies) {
+        const auto to = static_cast<size_t>(copy.Index1), from = static_cast<size_t>(copy.Index2);
+        if (copy.Kind1 == TStorageFieldKind::fkDouble) {
+            double number = 0;
+            if (copy.Kind2 == TStorageFieldKind::fkDouble)
+                number = value.Doubles[from];
+            else if (!StrTryNumber(value.Strings[from], number))
+                number = 0;
+            value.Doubles[to] = number;
+        } else if (copy.Kind2 == TStorageFieldKind::fkDouble) {
+            value.Strings[to] = FloatToStr(value.Doubles[from]);
+        } else {
+            value.Strings[to] = value.Strings[from];
+        }
+    }
+}
+
+}  // namespace
+
 TTableStorageChanges::TTableStorageChanges(TTableStorage& storage, TWriteStop* stop, TTableChangeVisual* visual)
     : FStorage(storage), FStop(stop), FVisual(visual != nullptr && visual->HasGroups() ? visual : nullptr) {}
 
@@ -94,6 +117,30 @@ bool TTableStorageChanges::CheckChange(TRecordRef record, const TRecordValues& v
     for (const TStorageSum& sum : sums)
         if (!CheckFinite(sum.FieldIndex, output)) return false;
     return true;
+}
+
+void TTableStorageChanges::BeginVisuals() {
+    if (FVisual) FVisual->BeginCheck();
+    if (FStorage.ChecksVisual()) FStorage.Visual()->BeginCheck();
+}
+
+bool TTableStorageChanges::CheckVisuals(std::span<const int32_t> key, TRecordRef record, const TRecordValues& values,
+                                        const TStorageSumArray& sums, const TFieldCopyArray& copies, bool add,
+                                        THttpCommandStrings& output) {
+    FStorage.WrittenValue(record, {}, {}, false, FValue);
+    ChangeValues(values, sums, add, FValue);
+    CopyFields(copies, FValue);
+    // As the write runs them: the request's fields, then the table's on what they left.
+    if (FVisual && !FVisual->Check(key, FValue, output)) return false;
+    if (FStorage.ChecksVisual() && !FStorage.Visual()->Check(key, FValue, record == kNoRecord, output)) return false;
+    if (FStop == nullptr || !FStop->PollUnwritten()) return true;
+    TWriteStop::Answer(output);
+    return false;
+}
+
+void TTableStorageChanges::EndVisuals(bool passed) {
+    if (FVisual) FVisual->EndCheck(passed);
+    if (FStorage.ChecksVisual()) FStorage.Visual()->EndCheck();
 }
 
 TStorageSumArray TTableStorageChanges::LoadSums(const TRecordSelection& selection, const TRecordValues& values,
@@ -184,6 +231,13 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
     if (MayLeaveFinite(values, sums, options.Add) &&
         !visitKeys([&] { return CheckChange(FStorage.GetRecord(key), values, sums, options.Add, output); }))
         return false;
+    if (RunsVisuals()) {
+        BeginVisuals();
+        const bool passed = visitKeys(
+            [&] { return CheckVisuals(key, FStorage.GetRecord(key), values, sums, {}, options.Add, output); });
+        EndVisuals(passed);
+        if (!passed) return false;
+    }
     TRecordCache cache(levels);
     // Only the source links are sent the difference to the values before: without them the
     // record's values need no copy.
@@ -295,6 +349,17 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
     // The keys first: the visuals and the links may write while the records are visited.
     const std::vector<int32_t> keys = SelectedKeys(selection);
     const size_t levels = static_cast<size_t>(FStorage.DimensionsCount());
+    if (RunsVisuals()) {
+        BeginVisuals();
+        bool passed = true;
+        for (size_t begin = 0; passed && begin < keys.size(); begin += levels) {
+            const std::span<const int32_t> key(keys.data() + begin, levels);
+            const TRecordRef record = FStorage.GetRecord(key);
+            if (record != kNoRecord) passed = CheckVisuals(key, record, values, sums, copies, add, output);
+        }
+        EndVisuals(passed);
+        if (!passed) return -1;
+    }
     TStorageValue old;
     for (size_t begin = 0; begin < keys.size(); begin += levels) {
         const std::span<const int32_t> key(keys.data() + begin, levels);

@@ -47,6 +47,13 @@ struct TCreateRecordsOptions {
 // With a write stop, the writes of many records poll it per record and give up once the database
 // is being stopped: Create Records answers "Database stopped.", the others leave it to the caller,
 // which asks the stop.
+//
+// Where visuals run on the records (the request's calculated fields, the table's visual), Create
+// and Update Records first compute them on what each record would become, in the order they write
+// the records, and write nothing when one would store a Double that is not finite ("Invalid
+// number." with Field and Number), when the request's visual spends its budget, or when the
+// database is being stopped ("Database stopped."). A Lookup of the request's visual into the table
+// itself reads the table in that check, as it stood before the write.
 class TTableStorageChanges {
 public:
     // visual: the request's calculated fields, which outlive the changes; one without groups
@@ -66,8 +73,9 @@ public:
     // pairs last (a text that is no number copies as 0, a number as its text); a DISTRIBUTION is
     // shared over the selected records. A table without visual and source links is changed in
     // place during one walk unless the request brings calculated fields; otherwise the keys are
-    // taken first, since the visuals and the links may write while the records are visited. The number changed; -1 with
-    // the error written when a Double would not stay finite, and then nothing is changed.
+    // taken first, since the visuals and the links may write while the records are visited. The
+    // number changed; -1 with the error written when a Double would not stay finite or the check
+    // of the visuals fails, and then nothing is changed.
     int64_t UpdateRecords(TRecordSelection& selection, const TRecordValues& values, const TFieldCopyArray& copies,
                           bool add, THttpCommandStrings& output);
     // Whether an additive write of the Doubles (in order, as Set Record with ADD makes it) onto the
@@ -97,6 +105,15 @@ private:
     // field's sum; 0 where the divisor is 0.
     TStorageSumArray LoadSums(const TRecordSelection& selection, const TRecordValues& values, bool fields,
                               int64_t count) const;
+    // The check of the visuals before a write, of each record in the order the write takes them
+    // (kNoRecord: one the write makes): BeginVisuals, CheckVisuals per record, then EndVisuals with
+    // whether every record passed.
+    bool RunsVisuals() const { return FVisual != nullptr || FStorage.ChecksVisual(); }
+    void BeginVisuals();
+    bool CheckVisuals(std::span<const int32_t> key, TRecordRef record, const TRecordValues& values,
+                      const TStorageSumArray& sums, const TFieldCopyArray& copies, bool add,
+                      THttpCommandStrings& output);
+    void EndVisuals(bool passed);
     // The Doubles of ChangeValues: the VALUE numbers, the factors, then the sums.
     static void ChangeDoubles(const TRecordValues& values, const TStorageSumArray& sums, bool add,
                               std::span<double> doubles);
@@ -119,6 +136,8 @@ private:
     TTableChangeVisual* FVisual;
     // The Doubles of the record the checks work on.
     std::vector<double> FDoubles;
+    // The values of the record the check of the visuals works on.
+    TStorageValue FValue;
 };
 
 }  // namespace molvex

@@ -301,8 +301,8 @@ void TVisualItemLookup::Compile(TVisualCompiler& compiler) const {
 
 bool TVisualItemLookup::Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const {
     // A table's own visual runs long after the request that named the table and set the command:
-    // neither is touched again. A record write looks nothing up in the table it writes.
-    if (visual.Source() == TVisualSource::vsTable || FWritten || !FTable || !FCommand || FIndex < 0) {
+    // neither is touched again.
+    if (visual.Source() == TVisualSource::vsTable || !FTable || !FCommand || FIndex < 0) {
         values[0].SetNull();
         return true;
     }
@@ -313,6 +313,12 @@ bool TVisualItemLookup::Call(TVisual& visual, const TVisualRecord& record, TVisu
     }
     auto found = FByRow.find(FRowKey);
     if (found == FByRow.end()) {
+        // A record write reads the table it writes only in the check before its first change,
+        // where every row is looked up: its runs find the values there, or none.
+        if (FWritten && visual.Reference()->Writing()) {
+            values[0].SetNull();
+            return true;
+        }
         TResult result;
         if (!FFilter.empty() || !PlanGroups(visual) || !GroupResult(record, result)) Compute(visual, record, result);
         found = FByRow.emplace(FRowKey, std::move(result)).first;

@@ -23,8 +23,10 @@ struct TItemConversion;
 // own items (transfers, attributes, text fields), fixed items and an additional filter select. Its
 // one item input gives the additional filter; the other input lines are the lookup's parameters.
 // Each distinct filter is looked up once for the life of the item, that is for its request. In a
-// table's own visual, which outlives the request that set it, and in a record write into the lookup
-// table itself, the lookup yields Null.
+// table's own visual, which outlives the request that set it, the lookup yields Null. A record
+// write into the lookup table itself looks its rows up in the check it makes before its first
+// change, against the table as it stood before the write; its runs then take those values (Null
+// for a row the check did not meet).
 class TVisualItemLookup : public TVisualItem {
 public:
     static constexpr TStringView kName = u"Lookup";
@@ -115,7 +117,8 @@ private:
     TDataCommand* FCommand = nullptr;
     TString FKey;
     TTable* FTable = nullptr;
-    // The lookup table is the one the visual's owner writes while it runs (a record write into it).
+    // The lookup table is the one the visual's owner writes (a record write into it): once the
+    // write has begun (TVisualReference::Writing) the table is not read.
     bool FWritten = false;
     TStorageFieldKind FKind = TStorageFieldKind::fkDouble;
     int32_t FIndex = -1;

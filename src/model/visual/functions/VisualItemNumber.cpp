@@ -1,5 +1,7 @@
 #include "model/visual/functions/VisualItemNumber.h"
 
+#include <cmath>
+
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
 #include "foundation/HttpCommandStrings.h"
@@ -32,7 +34,11 @@ int32_t TVisualItemNumber::ShowItemVisual(TVisualPairs& pairs) const {
     return 1;
 }
 
-bool TVisualItemNumber::LoadFile(TFileReader& reader, int32_t) { return reader.ReadDouble(FDouble); }
+// A number its input line could not give, which would make the visual store a Double that is not
+// finite, makes the file's visual unreadable.
+bool TVisualItemNumber::LoadFile(TFileReader& reader, int32_t) {
+    return reader.ReadDouble(FDouble) && std::isfinite(FDouble);
+}
 
 void TVisualItemNumber::SaveFile(TFileWriter& writer) const { writer.WriteDouble(FDouble); }
 
