@@ -225,6 +225,19 @@ bool TDatabaseList::StopDatabase(TDataCommand& command, TDatabase& database) {
     return true;
 }
 
+bool TDatabaseList::CloseDatabase(TDataCommand& command, TDatabase& database) {
+    if (RefuseUnloadFromInside(command, database)) return false;
+    if (database.Lock().Close()) return true;
+    DatabaseStopped(command);
+    return false;
+}
+
+bool TDatabaseList::Contains(const TDatabase& database) const {
+    for (size_t i = 0; i < Count(); ++i)
+        if (Entry((*this)[i]).Database().get() == &database) return true;
+    return false;
+}
+
 // ---- Create and load -----------------------------------------------------------------------
 
 std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) {
@@ -361,12 +374,13 @@ void TDatabaseList::ReloadDatabase(TDatabase& database, TDataCommand& command) {
 // ---- Unload --------------------------------------------------------------------------------
 
 void TDatabaseList::UnloadDatabase(TDatabase& database, TDataCommand& command) {
-    if (RefuseUnloadFromInside(command, database) || !FLock.BeginWrite()) return;
+    // Unloaded by another request meanwhile: its save would write its old state over the
+    // directory, which may have been loaded and saved again since.
+    if (!CloseDatabase(command, database)) return;
+    if (!FLock.BeginWrite()) return DatabaseStopped(command);
     command.Guarded(u"9A4C7E25-1F68-4D3B-8E92-6B0D3F5A1C84", [&] {
-        // Unloaded by another request meanwhile: its save would write its old state over the
-        // directory, which may have been loaded and saved again since.
-        if (database.Lock().Stopped()) return DatabaseStopped(command);
-        if (!StopDatabase(command, database)) return;
+        // A reload stopped and replaced it while its close waited.
+        if (!Contains(database)) return DatabaseStopped(command);
         if (command.Bool(u"Save") && !database.SaveFile(command)) {
             database.Lock().Reset();
             return;
@@ -379,19 +393,33 @@ void TDatabaseList::UnloadDatabase(TDatabase& database, TDataCommand& command) {
 }
 
 void TDatabaseList::UnloadDatabases(TDataCommand& command) {
-    if (!FLock.BeginWrite()) return;
+    // Each database is closed before the list's lock is taken: the unloads wait for the commands
+    // running in them, and a long one would otherwise keep every other database's list
+    // operations waiting too.
+    std::vector<std::shared_ptr<TDatabase>> databases;
+    {
+        const TLockScope list(FLock, false);
+        if (!list.Locked()) return DatabaseStopped(command);
+        databases = Databases();
+    }
+    // One that another request unloads meanwhile is that request's to answer for.
+    std::vector<std::shared_ptr<TDatabase>> closed;
+    for (auto it = databases.rbegin(); it != databases.rend(); ++it)
+        if (!RefuseUnloadFromInside(command, **it) && (*it)->Lock().Close()) closed.push_back(*it);
+    if (!FLock.BeginWrite()) {
+        for (const std::shared_ptr<TDatabase>& database : closed) database->Lock().Reset();
+        return DatabaseStopped(command);
+    }
     command.Guarded(u"2D7F3B94-6A15-4C8E-B2D0-9F4A1E6C3B57", [&] {
         const bool save = command.Bool(u"Save");
-        const std::vector<std::shared_ptr<TDatabase>> databases = Databases();
-        for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
-            TDatabase& database = **it;
-            if (!StopDatabase(command, database)) continue;
-            if (save && !database.SaveFile(command)) {
-                database.Lock().Reset();
+        for (const std::shared_ptr<TDatabase>& database : closed) {
+            if (!Contains(*database)) continue;
+            if (save && !database->SaveFile(command)) {
+                database->Lock().Reset();
                 continue;
             }
-            CommandHost().DeleteDatabaseConnections(&database);
-            Remove(database);
+            CommandHost().DeleteDatabaseConnections(database.get());
+            Remove(*database);
         }
         command.Statistic().Value(u"Records", static_cast<int32_t>(Count()));
         if (command.Output().Empty()) command.Output().Ok();
@@ -406,7 +434,7 @@ namespace {
 // The list's lock for reading, for an operation on one database. Not taken when the calling thread
 // holds that database's lock (a command run inside another command's run): the held lock already
 // keeps the database loaded, since its unload waits for it, and taking the list's lock after it
-// would go against the lock order and wait forever for an unload of that database, which holds
+// would go against the lock order and wait forever for a reload of that database, which holds
 // the list's lock while it waits for this thread.
 TLockScope ListReadScope(TDatabaseList& list, TDatabase& database) {
     return TLockScope(list.Lock(), false, database.Lock().HeldByThisThread());

@@ -30,6 +30,8 @@ struct TLoadDatabaseOptions {
 // operations take the database's command lock themselves, inside the list's lock, and their
 // commands declare none. A command running in a database that saves or exports it already holds
 // the database's lock; that lock then keeps the database loaded, and the list's is not taken.
+// An unload closes the database's lock before it takes the list's: nobody waits for a closed lock
+// (it turns every entry away), so this goes against no one's order.
 class TDatabaseList : public TIdentifierList {
 public:
     TDatabaseList();
@@ -77,6 +79,13 @@ private:
     // Stops the database's command lock; refused (false, with an error) when the calling thread
     // holds it, since the stop would wait for that thread forever.
     bool StopDatabase(TDataCommand& command, TDatabase& database);
+    // Closes the database's command lock for an unload: new commands are turned away and the
+    // running ones end as they would, so nothing half-written is left to save. Refused as
+    // StopDatabase is, and with "Database stopped." when another close or stop came first. Taken
+    // before the list's lock, which the wait would otherwise hold for as long as a write runs.
+    bool CloseDatabase(TDataCommand& command, TDatabase& database);
+    // The caller holds the list's lock.
+    bool Contains(const TDatabase& database) const;
 
     TLock FLock;
     // The name and directory of every loaded database, for the checks of the copy and the export:
