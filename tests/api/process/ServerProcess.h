@@ -163,8 +163,9 @@ protected:
         const std::string program = MOLVEX_SERVER_EXE;
         const std::string controlFile = "CONTROLFILE=" + (Root / "Control.txt").string();
         const std::string output = (Root / "output.txt").string();
-        std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>("PROCESS"),
-                                        const_cast<char*>(controlFile.c_str()), nullptr};
+        std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>(controlFile.c_str())};
+        if (!Foreground) arguments.push_back(const_cast<char*>("PROCESS"));
+        arguments.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -230,6 +231,9 @@ protected:
     fs::path Root;
     uint16_t Port = 0;
     pid_t Pid = -1;
+    // In the foreground a start whose databases did not all load serves the others; under PROCESS
+    // it ends as a failed start.
+    bool Foreground = false;
 };
 
 // Every occurrence of from in text replaced by to.
