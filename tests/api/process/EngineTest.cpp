@@ -182,7 +182,7 @@ TEST_F(EngineProcess, ABodyOfAnotherCodingThanChunkedIsRefused) {
     EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
 }
 
-// The default hundred request threads, the web port with a large file, and room for many
+// The default hundred request threads, the web port with a large file, and room for a thousand
 // connections from one address.
 class IdleReaders : public ServerProcess {
 protected:
@@ -214,6 +214,9 @@ protected:
     }
 
     uint16_t WebPortNumber = 0;
+
+private:
+    const TSmallQuarantine FQuarantine;
 };
 
 // More clients than request threads ask for a large file and never read it: a request on the data
@@ -244,6 +247,37 @@ TEST_F(IdleReaders, ClientsThatDoNotReadHoldNoRequestThread) {
     ASSERT_NE(headEnd, std::string::npos);
     EXPECT_EQ(answer.size() - headEnd - 4, kLargeFile);
     EXPECT_EQ(answer.find_first_not_of('w', headEnd + 4), std::string::npos);
+}
+
+// The OpenRPC document of rpc.discover (about half a megabyte) is held back a little for each
+// client; the held answers of a thousand clients that do not read share the one cached document, so
+// the server grows by far less than a thousand copies of it.
+TEST_F(IdleReaders, HeldDiscoveryAnswersShareTheCachedDocument) {
+    const std::string body = R"({"jsonrpc":"2.0","method":"rpc.discover","id":1})";
+    const std::string discover =
+        "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/json\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    TRawClient reader(Port);
+    ASSERT_TRUE(reader.Send(discover));
+    const std::string whole = reader.ReadToEnd();
+    ASSERT_EQ(StatusLine(whole), "HTTP/1.1 200 OK");
+    ASSERT_GT(whole.size(), 400u * 1024);
+
+    const long before = StatusKilobytes(Pid, "VmRSS");
+    ASSERT_GT(before, 0);
+    constexpr int kIdle = 1000;
+    std::vector<std::unique_ptr<TRawClient>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<TRawClient>(Port, "127.0.0.1", true));
+        ASSERT_TRUE(idle.back()->Connected()) << i;
+        ASSERT_TRUE(idle.back()->Send(discover)) << i;
+    }
+    ASSERT_TRUE(AllAnswering(idle, 30s));
+    const long after = StatusKilobytes(Pid, "VmRSS");
+    EXPECT_LT(after - before, 100 * 1024) << before << " kB before, " << after << " kB after";
+
+    EXPECT_EQ(idle.front()->ReadToEnd(), whole);
 }
 
 }  // namespace

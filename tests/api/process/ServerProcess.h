@@ -112,6 +112,14 @@ inline std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// A value of /proc/<pid>/status in kilobytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+inline long StatusKilobytes(pid_t pid, const std::string& key) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    return -1;
+}
+
 // The sanitizer of the test build keeps freed blocks in quarantine, a quarter gigabyte by default:
 // memory the server has given back would count as its own, and a server that many requests keep
 // busy runs several times slower. A fixture that measures the server's memory or time holds one
