@@ -121,6 +121,13 @@ bool RefuseUnloadFromInside(TDataCommand& command, TDatabase& database) {
 
 void DatabaseStopped(TDataCommand& command) { command.Output().Error(u"Database stopped."); }
 
+// A web directory covers the paths it begins, case ignored: "/sales/" covers "/sales/x/" and
+// "/SALES/".
+bool WebDirectoryCovers(TStringView directory, TStringView path) {
+    return !directory.empty() && path.size() >= directory.size() &&
+           StrSameNoTrim(path.substr(0, directory.size()), directory);
+}
+
 }  // namespace
 
 TDatabaseList::TDatabaseList() : TIdentifierList(nullptr, u"Database", 1024) {}
@@ -148,6 +155,9 @@ void TDatabaseList::ClearDatabases() {
         CommandHost().DeleteDatabaseConnections(it->get());
         Remove(**it);
     }
+    // The server has stopped; its next start remembers the databases it loads anew.
+    std::lock_guard lock(FClosedLock);
+    FClosed.clear();
 }
 
 std::vector<std::shared_ptr<TDatabase>> TDatabaseList::Databases() const {
@@ -165,13 +175,40 @@ std::shared_ptr<TDatabase> TDatabaseList::FindDatabase(TStringView name) const {
 bool TDatabaseList::FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const {
     database = nullptr;
     for (const std::shared_ptr<TDatabase>& candidate : Databases()) {
-        const TString& directory = candidate->WebDirectory();
-        if (directory.empty() || webDirectory.size() < directory.size() ||
-            !StrSameNoTrim(webDirectory.substr(0, directory.size()), directory))
-            continue;
+        if (!WebDirectoryCovers(candidate->WebDirectory(), webDirectory)) continue;
         if (!database || candidate->WebDirectoryDepth() > database->WebDirectoryDepth()) database = candidate;
     }
     return database != nullptr;
+}
+
+bool TDatabaseList::WebDirectoryClosed(TStringView webDirectory) const {
+    std::lock_guard lock(FClosedLock);
+    return std::any_of(FClosed.begin(), FClosed.end(), [&](const TClosedWebDirectory& closed) {
+        return WebDirectoryCovers(closed.WebDirectory, webDirectory);
+    });
+}
+
+void TDatabaseList::RememberWebDirectory(TStringView directory) {
+    TControlSettings settings;
+    const TString controlFile = FileToSlash(directory) + u"/" + TDatabase::kControlFile;
+    if (!FileSystem().FileExists(controlFile) || !ReadControlFile(controlFile, settings)) return;
+    CloseWebDirectory({settings.HasDatabase ? settings.Database : LastComponent(directory), TString(directory),
+                       TDatabase::WebDirectoryText(settings.WebDirectory)});
+}
+
+void TDatabaseList::CloseWebDirectory(TClosedWebDirectory closed) {
+    std::lock_guard lock(FClosedLock);
+    std::erase_if(FClosed, [&](const TClosedWebDirectory& other) {
+        return StrSame(other.Name, closed.Name) || StrSamePath(other.Directory, closed.Directory);
+    });
+    if (!closed.WebDirectory.empty()) FClosed.push_back(std::move(closed));
+}
+
+void TDatabaseList::OpenWebDirectory(const TDatabase& database) {
+    std::lock_guard lock(FClosedLock);
+    std::erase_if(FClosed, [&](const TClosedWebDirectory& closed) {
+        return StrSame(closed.Name, database.Name()) || StrSamePath(closed.Directory, database.Directory());
+    });
 }
 
 bool TDatabaseList::DirectoryLoaded(TStringView directory) const {
@@ -185,6 +222,7 @@ void TDatabaseList::Insert(const std::shared_ptr<TDatabase>& database) {
     entry->SetName(database->Name());
     TIdentifier& inserted = InsertIdentifier(std::move(entry));
     database->SetNumber(inserted.Number());
+    OpenWebDirectory(*database);
     std::lock_guard lock(FDirectoriesLock);
     FDirectories.emplace_back(database->Name(), database->Directory());
 }
@@ -195,6 +233,8 @@ void TDatabaseList::Remove(const TDatabase& database) {
             DeleteIdentifier(&(*this)[i]);
             break;
         }
+    // As the database stands now: a web directory edited while it was loaded is the one it protects.
+    CloseWebDirectory({database.Name(), database.Directory(), database.WebDirectory()});
     std::lock_guard lock(FDirectoriesLock);
     const std::pair<TString, TString> removed(database.Name(), database.Directory());
     if (const auto it = std::find(FDirectories.begin(), FDirectories.end(), removed); it != FDirectories.end())

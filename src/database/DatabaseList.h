@@ -45,6 +45,13 @@ public:
     // The caller holds the list's lock (either mode).
     std::shared_ptr<TDatabase> FindDatabase(TStringView name) const;
     bool FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const;
+    // Whether the path lies in the web directory of a database that is not loaded: one a start is
+    // about to load (RememberWebDirectory) or failed to load, or one unloaded since. Nobody can be
+    // checked against its users then, so the web port serves nothing there.
+    bool WebDirectoryClosed(TStringView webDirectory) const;
+    // Reads the web directory of the database in the directory from its control file and keeps it
+    // closed until a database of that directory or name is loaded.
+    void RememberWebDirectory(TStringView directory);
     bool DirectoryLoaded(TStringView directory) const;
     // The loaded databases in list order.
     std::vector<std::shared_ptr<TDatabase>> Databases() const;
@@ -73,6 +80,14 @@ private:
     std::shared_ptr<TDatabase> DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command, TDatabase* unload);
     void Insert(const std::shared_ptr<TDatabase>& database);
     void Remove(const TDatabase& database);
+    // A remembered web directory stands for the database of its directory and name.
+    struct TClosedWebDirectory {
+        TString Name;
+        TString Directory;
+        TString WebDirectory;
+    };
+    void CloseWebDirectory(TClosedWebDirectory closed);
+    void OpenWebDirectory(const TDatabase& database);
     // Refused, with the error, when the directory is, holds or lies inside the directory of a
     // loaded database: a copy or an export there would delete or overwrite the database's files.
     bool CheckAwayFromDatabases(THttpCommandStrings& output, TStringView directory) const;
@@ -93,6 +108,8 @@ private:
     // copy under a mutex of its own.
     mutable std::mutex FDirectoriesLock;
     std::vector<std::pair<TString, TString>> FDirectories;
+    mutable std::mutex FClosedLock;
+    std::vector<TClosedWebDirectory> FClosed;
 };
 
 // The process's database list.

@@ -196,6 +196,8 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
     // The API documents are built once per process, before the first listen: serving them then
     // costs a copy, never a build.
     BuildSpecifications();
+    // The databases load only once the engine listens; until each has, its web directory is closed.
+    for (const TString& directory : settings.Directories()) DatabaseList().RememberWebDirectory(directory);
 
     // The body of a request is read only once its header has been judged: a request that no session
     // vouches for takes a small body at most, and one that names a session that does not exist is
