@@ -152,14 +152,17 @@ bool FileAreaPath(THttpCommandStrings& output, const TCommandDatabase* database,
 }
 
 bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file, TString& path,
-                      TString* name) {
+                      TString* name, bool create) {
     path = ExpandDatabaseFileName(database, file);
     if (name) name->clear();
     if (path.empty()) return true;
     const TString root = FilesRoot(database) + u"/";
     const TString relative = path.starts_with(root) ? path.substr(root.size()) : path;
     if (name) *name = relative;
-    return FileAreaPath(output, database, relative, path);
+    if (!FileAreaPath(output, database, relative, path)) return false;
+    // The export writes its file by path: the area's own folder is made for it here.
+    if (create) FileCreateDirectory(FilesRoot(database), false);
+    return true;
 }
 
 bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file,
