@@ -7,11 +7,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "foundation/UtilFile.h"
@@ -138,12 +141,15 @@ TFileDescriptor OpenBeneathWalk(int root, TStringView path, bool followLast) {
                 if (rootPath.empty()) rootPath = ReadLinkPath(DescriptorProcPath(root));
                 if (rootPath.empty()) return BeneathFailed(EXDEV);
                 const std::string prefix = rootPath == "/" ? rootPath : rootPath + "/";
-                if (target == rootPath)
-                    target.clear();
-                else if (target.starts_with(prefix))
-                    target.erase(0, prefix.size());
-                else
-                    return BeneathFailed(EXDEV);
+                // A link may name the root by another path to it (a linked folder above it): what
+                // that path resolves to decides. Whatever it names is still walked from root.
+                if (target != rootPath && !target.starts_with(prefix)) {
+                    std::error_code error;
+                    std::string resolved = std::filesystem::weakly_canonical(target, error).string();
+                    if (error || (resolved != rootPath && !resolved.starts_with(prefix))) return BeneathFailed(EXDEV);
+                    target = std::move(resolved);
+                }
+                target.erase(0, std::min(target.size(), prefix.size()));
                 entered.clear();
             }
             std::deque<std::string> parts = BeneathComponents(target);

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 // secret.txt, and links of every kind: in -> <root>/Docs and abs.txt -> <root>/top.txt (absolute,
 // inside), rel -> Docs/Sub and Docs/Sub/back -> .. (relative, inside), out -> <outside> and
 // outrel -> ../outside (leading out), up -> .. (the root's parent), dangling -> <root>/nowhere,
-// loop -> itself.
+// loop -> itself; viaalias and outalias lead to Docs and outside by way of a link to the
+// directory above the root.
 class UtilFileBeneathTest : public ::testing::Test {
 protected:
     fs::path Dir = test::MakeTempDir("UtilFileBeneathTest");
@@ -45,6 +46,9 @@ protected:
         fs::create_directory_symlink("..", Root / "up");
         fs::create_symlink(Root / "nowhere", Root / "dangling");
         fs::create_symlink(Root / "loop", Root / "loop");
+        fs::create_directory_symlink(fs::canonical(Dir), Dir / "alias");
+        fs::create_directory_symlink(Dir / "alias" / "root" / "Docs", Root / "viaalias");
+        fs::create_directory_symlink(Dir / "alias" / "outside", Root / "outalias");
         RootFd.Reset(::open(Root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         ASSERT_TRUE(RootFd.Valid());
     }
@@ -75,6 +79,8 @@ TEST_F(UtilFileBeneathTest, LinksAreFollowedOnlyWhileTheyStayBelowTheRoot) {
         {u"Docs/../top.txt", true, "top.txt"},
         {u"in/../top.txt", true, "top.txt"},
         {u"abs.txt", true, "top.txt"},
+        {u"viaalias/plan.txt", true, "Docs/plan.txt"},
+        {u"outalias/secret.txt", true, exdev},
         {u"abs.txt", false, "abs.txt"},
         {u"out", false, "out"},
         {u"out/secret.txt", true, exdev},
