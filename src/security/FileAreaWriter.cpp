@@ -28,6 +28,7 @@ TFileAreaWriter::~TFileAreaWriter() { Discard(); }
 
 bool TFileAreaWriter::Open(const TFileArea& area, TStringView name, TString& error) {
     Discard();
+    FArea = nullptr;
     FKey.clear();
     TString last;
     FFolder = area.FindParent(name, last);
@@ -36,12 +37,26 @@ bool TFileAreaWriter::Open(const TFileArea& area, TStringView name, TString& err
         error = WriterErrorText(FFolder ? EXDEV : errno);
         return false;
     }
+    FArea = &area;
     FKey = folderKey.empty() ? last : folderKey + u"/" + last;
-    return Open(DescriptorPath(FFolder.Get()), last, error);
+    return Begin(DescriptorPath(FFolder.Get()), last, error);
+}
+
+TString TFileAreaWriter::Key() const {
+    TString folder;
+    if (FArea == nullptr || !FFolder || !FArea->KeyOf(FFolder.Get(), folder)) return FKey;
+    return folder.empty() ? FName : folder + u"/" + FName;
 }
 
 bool TFileAreaWriter::Open(TStringView directory, TStringView name, TString& error) {
     Discard();
+    FArea = nullptr;
+    FFolder.Reset();
+    FKey.clear();
+    return Begin(directory, name, error);
+}
+
+bool TFileAreaWriter::Begin(TStringView directory, TStringView name, TString& error) {
     FDirectory = FileToSlash(directory);
     FName = TString(name);
     // Hidden, so no listing shows it while it is written; unique, so two writers never share it;

@@ -24,7 +24,8 @@ public:
     TFileAreaWriter& operator=(const TFileAreaWriter&) = delete;
 
     // Starts the file name of the area: its folder (which must exist) is held open, so the file
-    // lands there whatever happens to the names on the way to it. Fails for the area itself.
+    // lands there whatever happens to the names on the way to it. Fails for the area itself. The
+    // area must outlive the writer.
     bool Open(const TFileArea& area, TStringView name, TString& error);
     // Starts the file name in a folder given by its path.
     bool Open(TStringView directory, TStringView name, TString& error);
@@ -41,10 +42,15 @@ public:
     // Removes the temporary file; the writer then holds nothing.
     void Discard();
 
-    // Where the file goes, as the area keys it (Open with an area only).
-    const TString& Key() const { return FKey; }
+    // Where the file goes now, as the area keys it (Open with an area only): the folder held open
+    // may have been renamed since, and a permission checked again must be that of its new place.
+    TString Key() const;
 
 private:
+    // Makes the temporary file in the folder of that path.
+    bool Begin(TStringView directory, TStringView name, TString& error);
+
+    const TFileArea* FArea = nullptr;
     TFileDescriptor FFolder;
     TString FDirectory;
     TString FName;

@@ -102,6 +102,7 @@ TEST_F(FileAreaAccessTest, AWriterPutsItsFileWhereItStarted) {
     ASSERT_TRUE(writer.Write("new", error));
     fs::rename(Area / "good", Area / "moved");
     fs::rename(Area / "evil", Area / "good");
+    EXPECT_EQ(writer.Key(), u"moved/x/new.txt");
     bool exists = false;
     ASSERT_TRUE(writer.Commit(false, exists, error)) << StrToUtf8(error);
     EXPECT_EQ(AreaContent(Area / "moved" / "x" / "new.txt"), "new");
