@@ -1,6 +1,4 @@
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <variant>
 
 #include "api/registry/InternalCommand.h"
@@ -9,7 +7,10 @@
 #include "api/scripts/ScriptStrings.h"
 #include "api/scripts/Scripter.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilFileBeneath.h"
 #include "foundation/UtilString.h"
+#include "security/FileArea.h"
+#include "security/FileAreaWriter.h"
 
 // The two classes of the objects every run provides: TInternalCommand (Command1 to Command20)
 // and TStrings (Strings1 to Strings20). Indexes count from 0.
@@ -149,7 +150,8 @@ void StringsSetValues(TScriptCall& call) { StringsOf(call).SetValues(call.Index(
 void StringsAdd(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Add(call.ArgString(0)))); }
 
 // The names of the files of a directory of the file area that match the filter; names that lead
-// out of the area or to files closed to the user are left out.
+// out of the area or to files closed to the user are left out. The folder is listed through the
+// descriptor it was found as.
 void StringsAddDirectory(TScriptCall& call) {
     TScriptStrings& strings = StringsOf(call);
     TScripter& scripter = ScripterOf(call);
@@ -157,14 +159,13 @@ void StringsAddDirectory(TScriptCall& call) {
     const TString filter = OptionalText(call, 1, u"*");
     if (OptionalFlag(call, 2, true)) strings.Clear();
     const bool fullPath = OptionalFlag(call, 3, true);
-    TString path;
-    if (!ScriptFilePath(scripter, directory, path, true)) return;
-    std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::path(StrToUtf8(path)), error)) return;
+    const TFileArea area(ScriptDatabase(scripter));
+    const TFileDescriptor folder = ScriptFindFile(scripter, area, directory, true);
+    if (!folder) return;
     TString prefix = FileToSlash(directory);
     if (!prefix.empty() && !prefix.ends_with(u'/')) prefix += u'/';
     TStringList names;
-    FileList(names, path, filter, true, false);
+    FileList(names, DescriptorPath(folder.Get()), filter, true, false);
     for (const TString& name : names) {
         TString ignored;
         if (!ScriptFilePath(scripter, prefix + name, ignored)) continue;
@@ -173,9 +174,10 @@ void StringsAddDirectory(TScriptCall& call) {
 }
 
 void StringsAddFromFile(TScriptCall& call) {
-    TString path;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
-        StringsOf(call).AddFromFile(path, CodingArgument(call, 1));
+    TScripter& scripter = ScripterOf(call);
+    const TFileArea area(ScriptDatabase(scripter));
+    if (const TFileDescriptor file = ScriptFindFile(scripter, area, call.ArgString(0)))
+        StringsOf(call).AddFromFile(DescriptorPath(file.Get()), CodingArgument(call, 1));
 }
 
 void StringsClear(TScriptCall& call) { StringsOf(call).Clear(); }
@@ -207,9 +209,10 @@ void StringsKeyNames(TScriptCall& call) { call.Return(TScriptValue(StringsOf(cal
 
 // A name outside the area, or one closed to the user, reads as a missing file: an empty list.
 void StringsLoadFromFile(TScriptCall& call) {
-    TString path;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
-        StringsOf(call).LoadFromFile(path, CodingArgument(call, 1));
+    TScripter& scripter = ScripterOf(call);
+    const TFileArea area(ScriptDatabase(scripter));
+    if (const TFileDescriptor file = ScriptFindFile(scripter, area, call.ArgString(0)))
+        StringsOf(call).LoadFromFile(DescriptorPath(file.Get()), CodingArgument(call, 1));
     else
         StringsOf(call).Clear();
 }
@@ -217,9 +220,14 @@ void StringsLoadFromFile(TScriptCall& call) {
 void StringsNames(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Names(call.ArgInteger(0)))); }
 
 void StringsSaveToFile(TScriptCall& call) {
-    TString path;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
-        StringsOf(call).SaveToFile(path, CodingArgument(call, 1));
+    TScripter& scripter = ScripterOf(call);
+    const TString name = call.ArgString(0);
+    const TFileArea area(ScriptDatabase(scripter), true);
+    TFileAreaWriter writer;
+    TString error;
+    if (ScriptStartFile(scripter, area, name, writer) &&
+        writer.Write(StringsOf(call).FileBytes(CodingArgument(call, 1)), error))
+        ScriptCommitFile(scripter, name, writer, true);
 }
 
 void StringsSort(TScriptCall& call) { StringsOf(call).Sort(); }

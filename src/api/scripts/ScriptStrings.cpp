@@ -317,9 +317,12 @@ void TScriptStrings::LoadFromFile(TStringView path, std::optional<TTextEncoding>
 }
 
 bool TScriptStrings::SaveToFile(TStringView path, std::optional<TTextEncoding> encoding) const {
-    const std::string bytes = EncodeText(Text(), encoding.value_or(TTextEncoding::teUtf8), true);
     TString error;
-    return FileAreaReplace(path, bytes, error);
+    return FileAreaReplace(path, FileBytes(encoding), error);
+}
+
+std::string TScriptStrings::FileBytes(std::optional<TTextEncoding> encoding) const {
+    return EncodeText(Text(), encoding.value_or(TTextEncoding::teUtf8), true);
 }
 
 }  // namespace molvex

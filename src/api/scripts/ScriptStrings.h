@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
@@ -81,6 +82,8 @@ public:
     void AddFromFile(TStringView path, std::optional<TTextEncoding> encoding);
     void LoadFromFile(TStringView path, std::optional<TTextEncoding> encoding);
     bool SaveToFile(TStringView path, std::optional<TTextEncoding> encoding) const;
+    // The bytes SaveToFile writes.
+    std::string FileBytes(std::optional<TTextEncoding> encoding) const;
     // Appends lines as they come (sorted in a sorted list).
     void AddLines(const TStringList& lines);
 
