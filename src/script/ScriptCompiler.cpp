@@ -2,6 +2,7 @@
 // slots, routines and library functions to indexes), so the machine looks nothing up by name but
 // the members of objects.
 
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -181,38 +182,44 @@ private:
     void PatchB(size_t at, int32_t target) { FFunc->Code[at].B = target; }
     void PatchD(size_t at, int32_t target) { FFunc->Code[at].D = target; }
 
+    // Each distinct literal once, the first index it was given. Doubles and date-times match by
+    // their bits, so 0 and -0 stay apart; a not-a-number never matches. Arrays and objects are
+    // never shared.
     int32_t Constant(const TScriptValue& v) {
-        // Numbers are shared between uses; strings are few and compared by value cheaply enough.
-        for (size_t i = 0; i < FProgram->Constants.size(); ++i) {
-            const TScriptValue& c = FProgram->Constants[i];
-            if (c.Kind() != v.Kind()) continue;
-            switch (v.Kind()) {
-                case TScriptValueKind::svInteger:
-                    if (c.RawInteger() == v.RawInteger()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svInt64:
-                    if (c.RawInt64() == v.RawInt64()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svDouble:
-                case TScriptValueKind::svDateTime:
-                    if (c.RawDouble() == v.RawDouble() && std::signbit(c.RawDouble()) == std::signbit(v.RawDouble()))
-                        return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svBoolean:
-                    if (c.RawBoolean() == v.RawBoolean()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svString:
-                    if (c.RawString() == v.RawString()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svEmpty:
-                case TScriptValueKind::svNull:
-                    return static_cast<int32_t>(i);
-                default:
-                    break;
+        const auto add = [&] {
+            FProgram->Constants.push_back(v);
+            return static_cast<int32_t>(FProgram->Constants.size() - 1);
+        };
+        uint64_t bits = 0;
+        switch (v.Kind()) {
+            case TScriptValueKind::svEmpty:
+            case TScriptValueKind::svNull:
+                break;
+            case TScriptValueKind::svBoolean:
+                bits = v.RawBoolean() ? 1 : 0;
+                break;
+            case TScriptValueKind::svInteger:
+                bits = static_cast<uint32_t>(v.RawInteger());
+                break;
+            case TScriptValueKind::svInt64:
+                bits = static_cast<uint64_t>(v.RawInt64());
+                break;
+            case TScriptValueKind::svDouble:
+            case TScriptValueKind::svDateTime:
+                if (std::isnan(v.RawDouble())) return add();
+                bits = std::bit_cast<uint64_t>(v.RawDouble());
+                break;
+            case TScriptValueKind::svString: {
+                const auto [it, added] =
+                    FStringConstants.try_emplace(v.RawString(), static_cast<int32_t>(FProgram->Constants.size()));
+                return added ? add() : it->second;
             }
+            default:
+                return add();
         }
-        FProgram->Constants.push_back(v);
-        return static_cast<int32_t>(FProgram->Constants.size() - 1);
+        const auto [it, added] =
+            FScalarConstants.try_emplace({v.Kind(), bits}, static_cast<int32_t>(FProgram->Constants.size()));
+        return added ? add() : it->second;
     }
     static int32_t K(int32_t index) { return -index - 1; }
 
@@ -989,6 +996,18 @@ private:
     const TScriptLibrary& FLibrary;
     const TStringList& FLines;
     std::shared_ptr<TScriptProgram> FProgram;
+    struct TScalarConstant {
+        TScriptValueKind Kind;
+        uint64_t Bits;
+        bool operator==(const TScalarConstant&) const = default;
+    };
+    struct TScalarConstantHash {
+        size_t operator()(const TScalarConstant& c) const {
+            return std::hash<uint64_t>()(c.Bits * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(c.Kind));
+        }
+    };
+    std::unordered_map<TScalarConstant, int32_t, TScalarConstantHash> FScalarConstants;
+    std::unordered_map<TString, int32_t> FStringConstants;
     std::unordered_map<TString, size_t> FLibConstants, FLibFunctions, FRunConstants, FRunObjects;
     std::unordered_map<TString, int32_t> FRoutines;
     std::unordered_map<TString, TVarInfo> FGlobals;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "foundation/UtilString.h"
 #include "script/ScriptEngine.h"
+#include "script/ScriptProgram.h"
 #include "unit/script/ScriptTestLibrary.h"
 
 namespace molvex {
@@ -288,6 +290,40 @@ TEST(ScriptEngineTest, DeepNestingIsACompileErrorNotACrash) {
     }
     TRun run;
     EXPECT_EQ(run(TScriptSyntax::ssPascal, "Out(((((((((((1+2)))))))))) * 2);"), "6");
+}
+
+// Each distinct literal is one constant, found by value: 100,000 of them compile in seconds, and
+// a literal written again takes the constant it already has.
+TEST(ScriptEngineTest, ManyDistinctLiteralsCompileInLinearTime) {
+    for (const TScriptSyntax syntax : {TScriptSyntax::ssPascal, TScriptSyntax::ssBasic}) {
+        SCOPED_TRACE(syntax == TScriptSyntax::ssPascal ? "Pascal" : "Basic");
+        const bool pascal = syntax == TScriptSyntax::ssPascal;
+        TStringList lines{pascal ? u"var i, d, s;" : u"Dim i, d, s", pascal ? u"begin" : u""};
+        for (int i = 0; i < 100000; i += 4) {
+            const std::string n = std::to_string(i);
+            const std::string assign = pascal ? " := " : " = ";
+            const std::string end = pascal ? ";" : "";
+            lines.push_back(Str("i" + assign + n + end));
+            lines.push_back(Str("i" + assign + std::to_string(i + 1 + (int64_t{1} << 40)) + end));
+            lines.push_back(Str("d" + assign + std::to_string(i + 2) + ".5" + end));
+            lines.push_back(Str("s" + assign + (pascal ? "'" : "\"") + "text " + std::to_string(i + 3) +
+                                (pascal ? "'" : "\"") + end));
+        }
+        // Written again: no new constants.
+        lines.push_back(pascal ? u"i := 0; d := 2.5; s := 'text 3'; Out(i); Out(d); Out(s);"
+                               : u"i = 0 : d = 2.5 : s = \"text 3\"");
+        if (!pascal) lines.push_back(u"Out i : Out d : Out s");
+        if (pascal) lines.push_back(u"end.");
+        TScriptTestHost host;
+        TScriptEngine engine(ScriptTestLibrary(), ScriptTestBudget(), &host);
+        TScriptError error;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(engine.Compile(syntax, lines, error)) << StrToUtf8(error.Message) << " @" << error.Row;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(engine.Program()->Constants.size(), 100000u);
+        ASSERT_TRUE(engine.Execute(error)) << StrToUtf8(error.Message);
+        EXPECT_EQ(host.Out, (TStringList{u"0", u"2.5", u"text 3"}));
+    }
 }
 
 TEST(ScriptEngineTest, HaltFromAnotherThreadEndsAWaitAndALoopAsFinished) {
