@@ -85,6 +85,12 @@ public:
         FProgram->NumGlobals = static_cast<int32_t>(FGlobalOrder.size());
         for (size_t i = 0; i < FUnit.Routines.size(); ++i) CompileRoutine(*FUnit.Routines[i], FProgram->Funcs[i + 1]);
         CompileMain();
+        // The program outlives the compile in the cache: it keeps no room to grow.
+        for (TFunc& f : FProgram->Funcs) {
+            f.Code.shrink_to_fit();
+            f.Positions.shrink_to_fit();
+        }
+        FProgram->Constants.shrink_to_fit();
         return FProgram;
     }
 

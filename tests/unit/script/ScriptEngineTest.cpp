@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "foundation/UtilString.h"
 #include "script/ScriptEngine.h"
 #include "script/ScriptProgram.h"
+#include "script/ScriptProgramCache.h"
 #include "unit/script/ScriptTestLibrary.h"
 
 namespace molvex {
@@ -324,6 +326,44 @@ TEST(ScriptEngineTest, ManyDistinctLiteralsCompileInLinearTime) {
         ASSERT_TRUE(engine.Execute(error)) << StrToUtf8(error.Message);
         EXPECT_EQ(host.Out, (TStringList{u"0", u"2.5", u"text 3"}));
     }
+}
+
+// The programs the cache keeps stay within its bytes however many large texts are checked: 48
+// texts of 1.4 MB, each a program of nearly 3 MB, leave at most the bound alive. The latest is
+// still shared.
+TEST(ScriptEngineTest, TheProgramCacheStaysWithinItsBytes) {
+    auto library = ScriptTestLibrary();
+    const auto text = [](int version) {
+        TStringList lines;
+        for (int line = 0; line < 700; ++line)
+            lines.push_back(u"Out('" + Str(std::to_string(version) + "/" + std::to_string(line) + "/") +
+                            TString(2000, u'x') + u"');");
+        return lines;
+    };
+    std::vector<std::weak_ptr<const TScriptProgram>> programs;
+    for (int version = 0; version < 48; ++version) {
+        TScriptTestHost host;
+        TScriptEngine engine(library, ScriptTestBudget(), &host);
+        TScriptError error;
+        ASSERT_TRUE(engine.Compile(TScriptSyntax::ssPascal, text(version), error)) << StrToUtf8(error.Message);
+        programs.push_back(engine.Program());
+    }
+    // Only the cache holds them now; counted by their string constants alone.
+    size_t alive = 0;
+    for (const auto& weak : programs)
+        if (const auto program = weak.lock())
+            for (const TScriptValue& c : program->Constants)
+                if (c.IsString()) alive += c.RawString().size() * sizeof(char16_t);
+    const script::TScriptProgramCache& cache = script::TScriptProgramCache::Programs();
+    EXPECT_LE(alive, cache.MaxBytes());
+    EXPECT_LE(cache.Bytes(), cache.MaxBytes());
+    EXPECT_GT(alive, 0u);
+
+    TScriptTestHost host;
+    TScriptEngine again(library, ScriptTestBudget(), &host);
+    TScriptError error;
+    ASSERT_TRUE(again.Compile(TScriptSyntax::ssPascal, text(47), error));
+    EXPECT_EQ(again.Program(), programs.back().lock());
 }
 
 TEST(ScriptEngineTest, HaltFromAnotherThreadEndsAWaitAndALoopAsFinished) {
