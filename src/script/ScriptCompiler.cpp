@@ -64,6 +64,12 @@ public:
         for (size_t i = 0; i < library.Functions().size(); ++i) FLibFunctions[UpperName(library.Functions()[i].Name)] = i;
         for (size_t i = 0; i < library.RunConstants().size(); ++i) FRunConstants[UpperName(library.RunConstants()[i])] = i;
         for (size_t i = 0; i < library.RunObjects().size(); ++i) FRunObjects[UpperName(library.RunObjects()[i].Name)] = i;
+        // A break or an exit out of a try block repeats the block's finally code, and finally code
+        // that itself leaves repeats the outer blocks' too: nested deeply, the copies would double
+        // with every level. Ordinary code stays far below one instruction per character of text.
+        size_t characters = 0;
+        for (const TString& line : lines) characters += line.size() + 1;
+        FMaxCodeSize = kCodePerCharacter * characters + kCodeFloor;
         FProgram = std::make_shared<TScriptProgram>();
         FProgram->Syntax = unit.Syntax;
         for (const auto& m : library.Functions()) FProgram->Natives.push_back(&m);
@@ -179,6 +185,7 @@ private:
     // ---- code
 
     size_t Emit(TOpCode op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+        if (++FCodeSize > FMaxCodeSize) CompileFail(u"Script too complex.", FPos);
         FFunc->Code.push_back({op, a, b, c, d});
         FFunc->Positions.push_back(FPos);
         return FFunc->Code.size() - 1;
@@ -998,6 +1005,9 @@ private:
         CompileFail(u"Unknown member: " + Spelled(e.Target->Name, e.Target->Pos) + u"." + Spelled(e.Name, e.Pos), e.Pos);
     }
 
+    static constexpr size_t kCodePerCharacter = 4;
+    static constexpr size_t kCodeFloor = 65536;
+
     const TUnit& FUnit;
     const TScriptLibrary& FLibrary;
     const TStringList& FLines;
@@ -1023,6 +1033,8 @@ private:
     const TRoutine* FRoutine = nullptr;
     TFunc* FFunc = nullptr;
     int32_t FTop = 0;
+    size_t FCodeSize = 0;  // of every routine so far
+    size_t FMaxCodeSize = 0;
     TPos FPos;
     bool FAssigning = false;
     std::vector<TLoopContext> FLoops;

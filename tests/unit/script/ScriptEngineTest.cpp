@@ -294,6 +294,29 @@ TEST(ScriptEngineTest, DeepNestingIsACompileErrorNotACrash) {
     EXPECT_EQ(run(TScriptSyntax::ssPascal, "Out(((((((((((1+2)))))))))) * 2);"), "6");
 }
 
+// Leaving a try block repeats its finally code at the exit, and an exit inside finally code repeats
+// the outer blocks' as well: twenty levels would make a million copies.
+TEST(ScriptEngineTest, FinallyCodeRepeatedPastBoundIsACompileError) {
+    const auto nested = [](TScriptSyntax syntax, int depth) {
+        const bool pascal = syntax == TScriptSyntax::ssPascal;
+        std::string text = pascal ? "procedure P;\nbegin\n" : "Sub P\n";
+        for (int i = 0; i < depth; ++i) text += pascal ? "try\n" : "Try\n";
+        text += pascal ? "exit;\n" : "Exit Sub\n";
+        for (int i = 0; i < depth; ++i)
+            text += pascal ? "finally Out(" + std::to_string(i) + "); exit; end;\n"
+                           : "Finally\nOut " + std::to_string(i) + "\nExit Sub\nEnd Try\n";
+        return text + (pascal ? "end;\nbegin P; end." : "End Sub\nP");
+    };
+    for (const TScriptSyntax syntax : {TScriptSyntax::ssPascal, TScriptSyntax::ssBasic}) {
+        SCOPED_TRACE(syntax == TScriptSyntax::ssPascal ? "Pascal" : "Basic");
+        TRun run;
+        EXPECT_EQ(run(syntax, nested(syntax, 3).c_str()), "0|1|2");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run(syntax, nested(syntax, 20).c_str()).rfind("compile: Script too complex.", 0), 0u);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    }
+}
+
 // Each distinct literal is one constant, found by value: 100,000 of them compile in seconds, and
 // a literal written again takes the constant it already has.
 TEST(ScriptEngineTest, ManyDistinctLiteralsCompileInLinearTime) {
