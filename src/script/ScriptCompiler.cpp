@@ -875,8 +875,7 @@ private:
     }
 
     bool IsIntrinsic(const TString& name) const {
-        static const char16_t* const kNames[] = {u"SETLENGTH", u"HIGH", u"LOW", u"LENGTH", u"UBOUND",
-                                                 u"LBOUND", u"INC", u"DEC"};
+        static const char16_t* const kNames[] = {u"SETLENGTH", u"HIGH", u"LOW", u"LENGTH", u"UBOUND", u"LBOUND"};
         for (const char16_t* n : kNames)
             if (name == n) return true;
         return false;
@@ -894,7 +893,8 @@ private:
     }
 
     // A call of a routine, a library function or one of the few routines the language itself
-    // has (array bounds and lengths, Inc and Dec).
+    // has (array bounds and lengths). Inc and Dec are the library's: they give a value and change
+    // no variable.
     void CallTo(const TExpr& e, const TString& name, const std::vector<TExprPtr>& args, int32_t dst) {
         const TPos pos = e.Pos;
         if (auto r = FRoutines.find(name); r != FRoutines.end()) {
@@ -915,10 +915,9 @@ private:
             if (base != dst) Emit(TOpCode::MOVE, dst, base);
             return;
         }
-        const bool intrinsicFirst =
-            name == u"SETLENGTH" || name == u"UBOUND" || name == u"LBOUND" || name == u"INC" || name == u"DEC" ||
-            ((name == u"HIGH" || name == u"LOW" || name == u"LENGTH") &&
-             (!FLibFunctions.count(name) || (args.size() == 1 && IsArrayVariable(*args[0]))));
+        const bool intrinsicFirst = name == u"SETLENGTH" || name == u"UBOUND" || name == u"LBOUND" ||
+                                    ((name == u"HIGH" || name == u"LOW" || name == u"LENGTH") &&
+                                     (!FLibFunctions.count(name) || (args.size() == 1 && IsArrayVariable(*args[0]))));
         if (intrinsicFirst || !FLibFunctions.count(name)) {
             Intrinsic(name, args, dst, pos);
             return;
@@ -962,17 +961,6 @@ private:
             const int32_t n = RegOperand(*args[1]);
             FPos = pos;
             Emit(TOpCode::REDIM, v.Index, n, 1, v.Kind == TVarKind::vkGlobal ? 3 : 1);
-            return;
-        }
-        if (name == u"INC" || name == u"DEC") {
-            CheckArgs(name, args.size(), 1, 2, pos);
-            const TVarInfo v = ArrayVariable(args, name, pos);
-            const int32_t by = args.size() > 1 ? Operand(*args[1]) : K(Constant(TScriptValue(int32_t{1})));
-            const int32_t cur = v.Kind == TVarKind::vkRegister ? v.Index : Alloc();
-            if (v.Kind == TVarKind::vkGlobal) Emit(TOpCode::GETG, cur, v.Index);
-            FPos = pos;
-            Emit(name == u"INC" ? TOpCode::ADD : TOpCode::SUB, cur, cur, by);
-            if (v.Kind == TVarKind::vkGlobal) Emit(TOpCode::SETG, v.Index, cur);
             return;
         }
         // Length, Low, High, UBound, LBound.
