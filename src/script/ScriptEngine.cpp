@@ -3,12 +3,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <limits>
-#include <list>
 #include <mutex>
-#include <unordered_map>
 
 #include "foundation/UtilString.h"
 #include "script/ScriptProgram.h"
+#include "script/ScriptProgramCache.h"
 #include "script/ScriptTree.h"
 
 namespace molvex {
@@ -49,70 +48,6 @@ thread_local const char* tOutermostStack = nullptr;
 
 // How many back edges and calls pass between two readings of the clock.
 constexpr int32_t kClockInterval = 4096;
-
-// ---- the compiled-program cache --------------------------------------------------------------
-
-class TProgramCache {
-public:
-    // A program of a library since freed is never taken, even when a new library has its address.
-    std::shared_ptr<const TScriptProgram> Find(const TString& key, const std::shared_ptr<const TScriptLibrary>& library) {
-        std::lock_guard lock(FMutex);
-        auto it = FIndex.find(key);
-        if (it == FIndex.end()) return nullptr;
-        if (it->second->Library.lock() != library) {
-            FOrder.erase(it->second);
-            FIndex.erase(it);
-            return nullptr;
-        }
-        FOrder.splice(FOrder.begin(), FOrder, it->second);
-        return it->second->Program;
-    }
-    void Add(const TString& key, const std::shared_ptr<const TScriptLibrary>& library,
-             std::shared_ptr<const TScriptProgram> program) {
-        std::lock_guard lock(FMutex);
-        if (auto it = FIndex.find(key); it != FIndex.end()) {
-            it->second->Library = library;
-            it->second->Program = std::move(program);
-            FOrder.splice(FOrder.begin(), FOrder, it->second);
-            return;
-        }
-        FOrder.push_front({key, library, std::move(program)});
-        FIndex[key] = FOrder.begin();
-        while (FOrder.size() > kCapacity) {
-            FIndex.erase(FOrder.back().Key);
-            FOrder.pop_back();
-        }
-    }
-
-private:
-    static constexpr size_t kCapacity = 256;
-    struct TEntry {
-        TString Key;
-        std::weak_ptr<const TScriptLibrary> Library;
-        std::shared_ptr<const TScriptProgram> Program;
-    };
-    std::mutex FMutex;
-    std::list<TEntry> FOrder;
-    std::unordered_map<TString, std::list<TEntry>::iterator> FIndex;
-};
-
-TProgramCache& ProgramCache() {
-    static TProgramCache cache;
-    return cache;
-}
-
-// The cache key: the library (names resolve against it), the language and the text.
-TString CacheKey(const TScriptLibrary* library, TScriptSyntax syntax, const TStringList& lines) {
-    TString key;
-    const auto address = reinterpret_cast<uintptr_t>(library);
-    for (int i = 0; i < 4; ++i) key.push_back(static_cast<char16_t>((address >> (16 * i)) & 0xFFFF));
-    key.push_back(syntax == TScriptSyntax::ssPascal ? u'P' : u'B');
-    for (const TString& line : lines) {
-        key += line;
-        key.push_back(u'\n');
-    }
-    return key;
-}
 
 // ---- operators -------------------------------------------------------------------------------
 
@@ -456,8 +391,9 @@ void TScriptEngine::SetObject(TStringView name, void* instance) {
 bool TScriptEngine::Compile(TScriptSyntax syntax, const TStringList& lines, TScriptError& error) {
     FState->Program.reset();
     FState->Constants.clear();
-    const TString key = CacheKey(FLibrary.get(), syntax, lines);
-    std::shared_ptr<const TScriptProgram> program = ProgramCache().Find(key, FLibrary);
+    TScriptProgramCache& cache = TScriptProgramCache::Programs();
+    const TScriptProgramCache::TKey key = TScriptProgramCache::Key(FLibrary.get(), syntax, lines);
+    std::shared_ptr<const TScriptProgram> program = cache.Find(key, FLibrary);
     if (!program) {
         try {
             std::unique_ptr<TUnit> unit = syntax == TScriptSyntax::ssPascal ? ParsePascal(lines) : ParseBasic(lines);
@@ -466,7 +402,7 @@ bool TScriptEngine::Compile(TScriptSyntax syntax, const TStringList& lines, TScr
             error = {e.Message, e.Row, e.Column};
             return false;
         }
-        ProgramCache().Add(key, FLibrary, program);
+        cache.Add(key, FLibrary, program);
     }
     FState->Program = program;
     FState->Constants.reserve(program->Constants.size());

@@ -250,17 +250,17 @@ private:
             if (line[i] == '\'') {
                 ++i;
                 for (;;) {
-                    if (i >= line.size()) Fail(u"Unterminated string.", pos);
-                    if (line[i] == '\'') {
-                        if (i + 1 < line.size() && line[i + 1] == '\'') {
-                            text.push_back(u'\'');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+                    const size_t quote = line.find(u'\'', i);
+                    if (quote == TString::npos) Fail(u"Unterminated string.", pos);
+                    text.append(line, i, quote - i);
+                    i = quote;
+                    if (i + 1 < line.size() && line[i + 1] == '\'') {
+                        text.push_back(u'\'');
+                        i += 2;
+                        continue;
                     }
-                    text.push_back(line[i++]);
+                    ++i;
+                    break;
                 }
             } else if (line[i] == '#') {
                 ++i;
@@ -297,17 +297,17 @@ private:
         TString text;
         ++i;
         for (;;) {
-            if (i >= line.size()) Fail(u"Unterminated string.", pos);
-            if (line[i] == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    text.push_back(u'"');
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                break;
+            const size_t quote = line.find(u'"', i);
+            if (quote == TString::npos) Fail(u"Unterminated string.", pos);
+            text.append(line, i, quote - i);
+            i = quote;
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+                text.push_back(u'"');
+                i += 2;
+                continue;
             }
-            text.push_back(line[i++]);
+            ++i;
+            break;
         }
         PushValue(tokens, TTok::tkString, pos, TScriptValue(std::move(text)));
         return i;

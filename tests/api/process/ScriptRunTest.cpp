@@ -1,8 +1,10 @@
 // Script runs over real HTTP: a run's answer, a sleeping run listed and stopped, a server stop
-// that halts a sleeping run, and runs racing the edits and deletes of their script.
+// that halts a sleeping run, runs racing the edits and deletes of their script, and writes
+// answered while a long text is checked.
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +28,29 @@ protected:
 
     TResponse Run(const std::string& command, const std::string& body) {
         return Send(Port, "POST", "/api/" + command, "Uid=" + Uid + "\n" + body);
+    }
+
+    // With the session in the header, so that the body may pass the limit of a request without one.
+    TResponse RunLarge(const std::string& command, const std::string& body) {
+        TResponse response;
+        const int client = molvex::test::Connect(Port);
+        if (client < 0) return response;
+        timeval timeout{30, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        const std::string request =
+            "POST /api/" + command + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Uid " + Uid +
+            "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        std::string answer;
+        if (::send(client, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t got; (got = ::recv(client, buffer, sizeof(buffer), 0)) > 0;)
+                answer.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(client);
+        response.StatusLine = answer.substr(0, answer.find("\r\n"));
+        if (const size_t headEnd = answer.find("\r\n\r\n"); headEnd != std::string::npos)
+            response.Body = answer.substr(headEnd + 4);
+        return response;
     }
 
     // The RunID of the one run that FIND names, once it is listed; empty after a bounded wait.
@@ -159,6 +184,46 @@ TEST_F(ScriptRunProcess, RunsRacingEditsAndDeletesUseTheTextTheyStartedWith) {
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_GT(answered.load(), 0);
     EXPECT_TRUE(Listening());
+}
+
+// Check Script holds the database's lock only while it finds its script: writes sent one after
+// another while a long text compiles are answered without waiting for the compile.
+TEST_F(ScriptRunProcess, WritesAreAnsweredWhileALargeTextIsChecked) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Large\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Create%20Script", "Script=Other\nLanguage=P").StatusLine, kOk);
+    std::string body = "Script=Large\nText=var x, s;\nText=begin\n";
+    for (int i = 0; i < 40000; ++i)
+        body += "Text=  x := x + " + std::to_string(i % 500) + "; s := 'line " + std::to_string(i % 500) + "';\n";
+    body += "Text=end.";
+
+    std::atomic<bool> checking{true};
+    TResponse checked;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread check([&] {
+        checked = RunLarge("Check%20Script", body);
+        checking = false;
+    });
+    int writes = 0;
+    std::chrono::steady_clock::duration longest{};
+    while (checking) {
+        const auto asked = std::chrono::steady_clock::now();
+        const TResponse write = Run("Set%20Script", "Script=Other\nText=x := " + std::to_string(writes) + ";");
+        EXPECT_EQ(write.StatusLine, kOk) << write.Body;
+        longest = std::max(longest, std::chrono::steady_clock::now() - asked);
+        ++writes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    check.join();
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(checked.StatusLine, kOk);
+    EXPECT_EQ(checked.Body.find("Error"), std::string::npos) << checked.Body.substr(0, 300);
+    // Loose: no write waited for more than a small part of the check.
+    EXPECT_GT(writes, 1);
+    EXPECT_LT(longest, took / 4) << writes << " writes, the longest "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                 << " ms, the check "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 }  // namespace

@@ -93,6 +93,36 @@ TEST(ScriptRun, TheLibraryAnswersAlikeInPascalAndBasic) {
     }
 }
 
+// Inc and Dec are the library's functions: they give the argument plus or minus one, take a value
+// as well as a variable, and leave a variable as it was.
+TEST(ScriptRun, IncAndDecGiveTheNextValueAndChangeNothing) {
+    TScriptFixture f;
+    const struct {
+        const char* What;
+        const char* Pascal;
+        const char* Basic;
+        const char* Expected;
+    } cases[] = {
+        {"a variable", "x := 5; y := Inc(x); z := Dec(x); r := IntToStr(x) + '/' + IntToStr(y) + '/' + IntToStr(z);",
+         "x = 5\ny = Inc(x)\nz = Dec(x)\nr = x & \"/\" & y & \"/\" & z", "5/6/4"},
+        {"a value", "r := IntToStr(Inc(5)) + '/' + IntToStr(Dec(5)) + '/' + IntToStr(Inc(Dec(-1)));",
+         "r = Inc(5) & \"/\" & Dec(5) & \"/\" & Inc(Dec(-1))", "6/4/-1"},
+        {"called as a statement", "x := 5; Inc(x); Dec(x); Dec(x); r := IntToStr(x);",
+         "x = 5\nInc x\nDec(x)\nDec x\nr = x", "5"},
+        {"a second argument", "x := 5; Inc(x, 2);", "x = 5\nInc x, 2", "error: Too many actual parameters: Inc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(RunCase(f, TScriptLanguage::laPascal,
+                          "var r: string; x, y, z: Integer;\nbegin\n" + std::string(c.Pascal) +
+                              "\nAddOutput; SetOutput('Name', r);\nend."),
+                  c.Expected);
+        EXPECT_EQ(RunCase(f, TScriptLanguage::laBasic,
+                          "Dim r\n" + std::string(c.Basic) + "\nAddOutput\nSetOutput \"Name\", r"),
+                  c.Expected);
+    }
+}
+
 TEST(ScriptRun, ErrorsAnswerTheScriptErrorBlock) {
     TScriptFixture f;
     f.Scripter->SetSource({u"begin", u"  AddOutput;", u"  x := ;", u"end."});
