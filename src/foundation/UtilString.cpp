@@ -1120,7 +1120,10 @@ bool TStrRegex::Groups(TStringView subject, TStringList& list) const {
     list.clear();
     const size_t* ov = Match(subject);
     if (!ov) return false;
-    for (uint32_t g = 0; g <= FGroups; ++g) {
+    // Up to the last group that took part; the ones inside it that did not give empty lines.
+    uint32_t last = FGroups;
+    while (last > 0 && ov[2 * last] == PCRE2_UNSET) --last;
+    for (uint32_t g = 0; g <= last; ++g) {
         if (ov[2 * g] == PCRE2_UNSET || ov[2 * g + 1] < ov[2 * g])
             list.emplace_back();
         else

@@ -166,8 +166,9 @@ public:
 
     // False when the pattern does not compile.
     bool Compile(TStringView pattern, TStringView options);
-    // The match (group 0) and each capture group of the first match in the subject; false, with the
-    // list empty, when there is none or the engine's limits stopped the search. Safe to call from
+    // The match (group 0) and each capture group of the first match in the subject, up to the last
+    // group that took part (one inside it that did not gives an empty text); false, with the list
+    // empty, when there is none or the engine's limits stopped the search. Safe to call from
     // several threads at once.
     bool Groups(TStringView subject, TStringList& list) const;
     // Only the one group of the first match into text, which keeps its buffer: empty when there is
