@@ -171,6 +171,17 @@ int TStartUp::Run() {
     PrintLine(stdout, name + u": " +
                           (FControlFile.empty() ? TString(u"no control file, default settings")
                                                 : u"control file " + FControlFile));
+    // A value of the file out of its range was replaced by its key's default; the operator, and a
+    // service's system log, hear which.
+    for (const TString& correction : FServer->Settings().Corrections()) {
+        PrintLine(stderr, name + u": " + correction);
+        THttpCommandStrings input;
+        THttpCommandStrings output;
+        input.Add(u"START SERVER");
+        output.Add(u"Warning: Setting corrected.");
+        output.Value(u"Message", correction);
+        Log().AddSystem(&input, &output, nullptr);
+    }
     for (bool sysTech : {false, true}) {
         if (!FServer->Settings().HasInitialPassword(sysTech)) continue;
         const TString user = BuiltInUserName(sysTech);
@@ -328,6 +339,11 @@ int TStartUp::RunCreateDatabase() {
     if (generated) password = NewPassword();
     // Before the database exists, so a refused password leaves nothing behind.
     TServerSettings& settings = FServer->Settings();
+    // Settings whose file could not be read are the defaults: written, they would replace it.
+    if (!settings.LoadError().empty()) {
+        PrintLine(stderr, name + settings.LoadError());
+        return 1;
+    }
     bool changed = false;
     TStringList shown;
     TString error;
