@@ -1,5 +1,6 @@
 #include "app/ConfigCommand.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -304,6 +305,18 @@ bool RemoveEntry(TStringList& list, TStringView text) {
     return true;
 }
 
+// The terminal's settings while a secret is read without echo. The stop signals' handler reads
+// them, so they live here; only the main thread reads secrets.
+termios SavedTerminal{};
+
+// Ctrl+C or SIGTERM while the echo is off: the echo comes back, then the signal ends the process
+// as it would have.
+void RestoreTerminalAndStop(int signal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTerminal);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 void ConfigLine(std::FILE* stream, const TString& line) {
     const std::string bytes = StrToUtf8(line) + "\n";
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
@@ -597,7 +610,14 @@ TString ReadSecretLine(const TString& prompt) {
     const bool terminal = ::isatty(STDIN_FILENO) == 1;
     termios saved{};
     const bool silenced = terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    struct sigaction restore {
+    }, previousInterrupt{}, previousTerminate{};
     if (silenced) {
+        SavedTerminal = saved;
+        restore.sa_handler = RestoreTerminalAndStop;
+        sigemptyset(&restore.sa_mask);
+        ::sigaction(SIGINT, &restore, &previousInterrupt);
+        ::sigaction(SIGTERM, &restore, &previousTerminate);
         termios silent = saved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
@@ -609,6 +629,8 @@ TString ReadSecretLine(const TString& prompt) {
     std::getline(std::cin, line);
     if (silenced) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        ::sigaction(SIGINT, &previousInterrupt, nullptr);
+        ::sigaction(SIGTERM, &previousTerminate, nullptr);
         std::fputc('\n', stderr);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

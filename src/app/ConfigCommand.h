@@ -61,7 +61,8 @@ int RunConfig(const TCommandLine& commandLine, const TString& controlFile);
 TString AbsoluteDirectory(const TString& directory);
 
 // One line of standard input, not echoed at a terminal, where the prompt is shown on standard
-// error. For the passwords that never come from the command line.
+// error. For the passwords that never come from the command line. Ctrl+C or SIGTERM meanwhile ends
+// the process with the echo back on.
 TString ReadSecretLine(const TString& prompt);
 
 }  // namespace molvex

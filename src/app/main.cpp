@@ -32,8 +32,15 @@ int main(int argc, char** argv) {
         // request.
         startUp.InitializeGlobals(arguments);
         const molvex::TCommandLine& commandLine = startUp.CommandLine();
+        // Only the server waits for the stop signals to stop in full; every other mode ends on them
+        // at once, as any program does, also while it waits for input. A signal that came in the
+        // meantime ends it here.
+        if (commandLine.RunsTask() || !commandLine.Error.empty()) pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
         const molvex::TString& controlFileError = startUp.Server().Settings().LoadError();
-        if (commandLine.Help || commandLine.Version) {
+        if (!commandLine.Error.empty()) {
+            std::fprintf(stderr, "MolvexServer: %s\n", molvex::StrToUtf8(commandLine.Error).c_str());
+            exitCode = 1;
+        } else if (commandLine.Help || commandLine.Version) {
             const std::string text =
                 molvex::StrToUtf8(commandLine.Help ? molvex::CommandLineUsage() : molvex::CommandLineVersion()) + "\n";
             std::fwrite(text.data(), 1, text.size(), stdout);

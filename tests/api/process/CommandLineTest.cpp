@@ -95,6 +95,57 @@ protected:
     fs::path Root;
 };
 
+TEST_F(CommandLineProcess, ATaskThatWaitsEndsOnTheStopSignals) {
+    ASSERT_EQ(::mkfifo((Root / "cert.pem").c_str(), 0600), 0);
+    std::ofstream(Root / "Control.txt") << "BuiltInTls=True\nBuiltInTlsCertificateFile=" << (Root / "cert.pem").string()
+                                        << "\nBuiltInTlsKeyFile=" << (Root / "cert.pem").string() << "\n";
+    const std::string before = ReadFile(Root / "Control.txt");
+    struct TCase {
+        const char* Task;
+        long Call;
+        int Signal;
+    };
+    // SETPASSWORD waits for the password on standard input, CHECKTLS for a writer of the FIFO.
+    for (const TCase& c : {TCase{"SETPASSWORD=Sys", SYS_read, SIGTERM}, TCase{"CHECKTLS", SYS_openat, SIGINT}}) {
+        SCOPED_TRACE(c.Task);
+        TTask task({ControlFile(), c.Task}, Root / "output.txt");
+        ASSERT_GT(task.Pid(), 0);
+        ASSERT_TRUE(task.WaitsIn(c.Call, std::chrono::seconds(60))) << ReadFile(Root / "output.txt");
+        int status = 0;
+        ASSERT_EQ(::kill(task.Pid(), c.Signal), 0);
+        ASSERT_TRUE(task.Ended(std::chrono::seconds(5), status)) << "only SIGKILL ends it";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << status;
+        EXPECT_EQ(ReadFile(Root / "Control.txt"), before);
+    }
+
+    // At a terminal the password is read without echo; Ctrl+C turns it back on for the shell.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    const auto echo = [terminal] {
+        termios mode{};
+        return ::tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+    };
+    ASSERT_TRUE(echo());
+    {
+        TTask task({ControlFile(), "SETPASSWORD=Sys"}, Root / "output.txt", terminal);
+        ASSERT_GT(task.Pid(), 0);
+        ASSERT_TRUE(task.WaitsIn(SYS_read, std::chrono::seconds(60))) << ReadFile(Root / "output.txt");
+        EXPECT_FALSE(echo());
+        EXPECT_EQ(ReadFile(Root / "output.txt"), "New password of Sys: ");
+        ASSERT_EQ(::kill(task.Pid(), SIGINT), 0);
+        int status = 0;
+        ASSERT_TRUE(task.Ended(std::chrono::seconds(5), status));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_TRUE(echo());
+    }
+    ::close(terminal);
+    ::close(master);
+}
+
 // Read as the defaults, the file would start a server on another port with the initial passwords,
 // and a task that writes it would replace its databases and password hashes.
 TEST_F(CommandLineProcess, AControlFileThatIsNoTextStopsEveryTask) {
@@ -120,6 +171,15 @@ TEST_F(CommandLineProcess, AControlFileThatIsNoTextStopsEveryTask) {
         EXPECT_EQ(ReadFile(Root / "Control.txt"), bytes);
         EXPECT_FALSE(fs::exists(Root / "Demo"));
     }
+}
+
+TEST_F(CommandLineProcess, AWaitThatIsNoNumberStartsNothing) {
+    TTask task({ControlFile(), "PROCESS", "WAIT=abc"}, Root / "output.txt");
+    ASSERT_GT(task.Pid(), 0);
+    int status = 0;
+    ASSERT_TRUE(task.Ended(std::chrono::seconds(60), status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadFile(Root / "output.txt"), "MolvexServer: WAIT=abc is no number of seconds (0 to 600).\n");
 }
 
 // The database's fixture, started on a control file whose request line limit would refuse every

@@ -406,17 +406,32 @@ TEST_F(ConfigCommandTest, AChangeKeepsWhatAFileInUtf16HoldsAndAFileThatIsNoTextI
     }
 }
 
+TEST_F(ConfigCommandTest, QuotesInsideAValueAreKept) {
+    const TString control = Write("");
+    ASSERT_EQ(Run({u"SET=CsrfServerHeader=X-\"Quoted\"", u"\"SET=CsrfClientHeader=\"X Client\"\""}, control), 0);
+    TServerSettings written;
+    Load(written, control);
+    EXPECT_EQ(written.CsrfServerHeader(), u"X-\"Quoted\"");
+    EXPECT_EQ(written.CsrfClientHeader(), u"X Client");
+}
+
 TEST(ConfigCommandLine, EditsKeepTheirOrderAndTheValuesTheirEqualSigns) {
     TString controlFile;
     TCommandLine commandLine;
     ParseCommandLine({u"SET= Cors = https://a.example/?x=1 ", u"-ADD=ProxyIp=10.0.0.1", u"REMOVE=Cors", u"SAVE=maybe",
-                      u"UNLOADDATABASE=Demo", u"UPDATE"},
+                      u"UNLOADDATABASE=Demo", u"UPDATE", u"SET=CsrfServerHeader=X-\"Quoted\"",
+                      u"\"SET=CsrfClientHeader= \"a b\" \"", u"SET=\"LogDirectory=/l\"", u"SET=Priority=\""},
                      controlFile, commandLine);
     EXPECT_TRUE(commandLine.Config);
+    // Only quotes that wrap a whole value go: the argument's, the option's, the key's.
     EXPECT_EQ(commandLine.ConfigEdits,
               (std::vector<TConfigEdit>{{TConfigEditKind::ekSet, u"Cors", u"https://a.example/?x=1"},
                                         {TConfigEditKind::ekAdd, u"ProxyIp", u"10.0.0.1"},
-                                        {TConfigEditKind::ekRemove, u"Cors", u""}}));
+                                        {TConfigEditKind::ekRemove, u"Cors", u""},
+                                        {TConfigEditKind::ekSet, u"CsrfServerHeader", u"X-\"Quoted\""},
+                                        {TConfigEditKind::ekSet, u"CsrfClientHeader", u"a b"},
+                                        {TConfigEditKind::ekSet, u"LogDirectory", u"/l"},
+                                        {TConfigEditKind::ekSet, u"Priority", u"\""}}));
     EXPECT_EQ(commandLine.DatabaseTask, TDatabaseTask::dtUnload);
     EXPECT_EQ(commandLine.DatabaseTaskValue, u"Demo");
     EXPECT_FALSE(commandLine.UnloadSaveGiven);
