@@ -257,6 +257,8 @@ bool TScripter::CompileScript(TDataCommand& command) {
 
 bool TScripter::RunScript(TDataCommand& command) {
     if (!FCompiled && !Compile()) {
+        // Halted while it compiled: a halted run answers as far as it came, here with nothing.
+        if (FEngine->Halted()) return true;
         WriteError(command);
         return false;
     }

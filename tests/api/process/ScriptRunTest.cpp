@@ -1,5 +1,6 @@
 // Script runs over real HTTP: a run's answer, a sleeping run listed and stopped, a server stop
-// that halts a sleeping run, and runs racing the edits and deletes of their script.
+// that halts a sleeping run, runs racing the edits and deletes of their script, and a run that
+// starts runs, stopped with them.
 #include <atomic>
 #include <cstdlib>
 #include <chrono>
@@ -42,6 +43,13 @@ protected:
             std::this_thread::sleep_for(kWaitStep);
         }
         return "";
+    }
+
+    // The number of runs Show Running Scripts lists.
+    int RunningCount() {
+        const std::string body = Run("Show%20Running%20Scripts", "").Body;
+        const size_t at = body.find("\"Records=");
+        return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + 9);
     }
 
     std::string Uid;
@@ -159,6 +167,31 @@ TEST_F(ScriptRunProcess, RunsRacingEditsAndDeletesUseTheTextTheyStartedWith) {
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_GT(answered.load(), 0);
     EXPECT_TRUE(Listening());
+}
+
+// A run that starts itself twice at every level stays within the depth of internal calls but
+// would make runs without end; they all belong to the first, and stopping it stops them all.
+TEST_F(ScriptRunProcess, StoppingARunStopsTheRunsItStarted) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Tree\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script",
+                  "Script=Tree\nText=Sleep(20);\n"
+                  "Text=Command1.Run('Run Script' + #13#10 + 'Script=Tree');\n"
+                  "Text=Command1.Run('Run Script' + #13#10 + 'Script=Tree');")
+                  .StatusLine,
+              kOk);
+    TResponse ran;
+    std::thread run([&] { ran = Run("Run%20Script", "Script=Tree\nCustomID=top"); });
+    const std::string runId = WaitForRun("TOP");
+    // The runs inside it are listed as runs of their own.
+    for (int step = 0; step < kWaitSteps && RunningCount() < 12; ++step) std::this_thread::sleep_for(kWaitStep);
+    EXPECT_GE(RunningCount(), 12);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("Stop%20Running%20Script", "RunID=" + runId).StatusLine, kOk);
+    run.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ran.StatusLine, kOk) << ran.Body;
+    EXPECT_EQ(RunningCount(), 0);
 }
 
 }  // namespace

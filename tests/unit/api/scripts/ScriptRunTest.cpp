@@ -152,6 +152,42 @@ TEST(ScriptRun, LimitsEndTheRun) {
     }
 }
 
+// A text of some hundred thousand lines takes seconds to compile; the compile is part of the
+// run, and ends at its deadline and at a halt as the run does.
+TEST(ScriptRun, ALongCompileEndsAtTheDeadlineAndAtAHalt) {
+    const auto text = [](const TString& last) {
+        TStringList lines{u"var x: integer;", u"begin"};
+        lines.insert(lines.end(), 400000, u"x := x + 1;");
+        lines.insert(lines.end(), {u"AddOutput;", last, u"end."});
+        return lines;
+    };
+    {
+        TScriptFixture f;
+        f.Host->Facts.ScriptMaxSeconds = 1;
+        f.NewRun();
+        f.Scripter->SetSource(text(u"x := 1;"));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(f.Scripter->RunScript(f.Caller));
+        EXPECT_EQ(f.Scripter->Error(), u"Time limit exceeded.");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    }
+    {
+        TScriptFixture f;
+        f.NewRun();
+        f.Scripter->SetSource(text(u"x := 2;"));
+        const auto start = std::chrono::steady_clock::now();
+        std::thread halt([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            f.Scripter->Halt();
+        });
+        // A halted run answers as far as it came: here without a record.
+        EXPECT_TRUE(f.Scripter->RunScript(f.Caller));
+        halt.join();
+        EXPECT_EQ(f.Scripter->Output().RecordsCount(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    }
+}
+
 TEST(ScriptRun, RunnerRegistersAnswersAndHalts) {
     TScriptFixture f;
     TScriptRunSource source;
