@@ -3,7 +3,7 @@
 #include <system_error>
 #include <variant>
 
-#include "api/registry/InternalCommand.h"
+#include "api/scripts/ScriptCommand.h"
 #include "api/scripts/ScriptNatives.h"
 #include "api/scripts/ScriptReference.h"
 #include "api/scripts/ScriptStrings.h"
@@ -20,7 +20,7 @@ namespace {
 
 // ---- TInternalCommand ---------------------------------------------------------------------
 
-TInternalCommand& CommandOf(TScriptCall& call) { return *static_cast<TInternalCommand*>(call.Self()); }
+TScriptCommand& CommandOf(TScriptCall& call) { return *static_cast<TScriptCommand*>(call.Self()); }
 
 // The lines as one text, each followed by a carriage return and a line feed.
 TString LinesText(const THttpCommandStrings& lines) {
@@ -43,22 +43,29 @@ TScriptValue FromInternal(const TInternalValue& value) {
         value);
 }
 
-void SetInputText(TInternalCommand& command, TStringView text) {
+void SetInputText(TScriptCommand& command, TStringView text) {
     TStringList lines;
     StrSplitLines(text, lines);
     command.Input().Assign(lines);
+    command.InputChanged();
 }
 
 void CommandGetInput(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Input()))); }
 void CommandSetInput(TScriptCall& call) { SetInputText(CommandOf(call), call.ArgString(0)); }
 
 void CommandAdd(TScriptCall& call) {
-    THttpCommandStrings& input = CommandOf(call).Input();
+    TScriptCommand& command = CommandOf(call);
+    THttpCommandStrings& input = command.Input();
     input.Add(call.ArgString(0));
+    command.InputAdded(input.Lines().back());
     call.Return(TScriptValue(static_cast<int32_t>(input.Count() - 1)));
 }
 
-void CommandClear(TScriptCall& call) { CommandOf(call).Clear(); }
+void CommandClear(TScriptCall& call) {
+    TScriptCommand& command = CommandOf(call);
+    command.Clear();
+    command.InputChanged();
+}
 
 void CommandFieldCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().FieldCount())); }
 
@@ -94,9 +101,12 @@ void CommandOutput(TScriptCall& call) { call.Return(TScriptValue(LinesText(Comma
 void CommandRecordCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().RecordCount())); }
 
 void CommandRun(TScriptCall& call) {
-    TInternalCommand& command = CommandOf(call);
+    TScriptCommand& command = CommandOf(call);
     if (call.ArgCount() == 1) SetInputText(command, call.ArgString(0));
-    call.Return(TScriptValue(command.Run()));
+    const bool done = command.Run();
+    // An answer too large for the run ends it, as any other result too large does.
+    if (command.Refused()) throw TScriptLimit{TScriptStop::stMemory};
+    call.Return(TScriptValue(done));
 }
 
 void CommandStatistic(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Statistic()))); }

@@ -46,7 +46,19 @@ void TextCompareText(TScriptCall& call) {
     call.Return(TScriptValue(static_cast<int32_t>(CompareCollated(call.ArgString(0), call.ArgString(1), true))));
 }
 
-void TextConcat(TScriptCall& call) { call.Return(TScriptValue(call.ArgString(0) + call.ArgString(1))); }
+// The characters a result may still have: what the run's memory leaves.
+size_t FreeLength(TScriptCall& call) { return call.Engine().Budget().FreeBytes() / sizeof(char16_t); }
+
+// A result of that many characters is refused before it is made when the run has no room for it.
+void CheckLength(TScriptCall& call, size_t length) {
+    if (length > FreeLength(call)) throw TScriptLimit{TScriptStop::stMemory};
+}
+
+void TextConcat(TScriptCall& call) {
+    const TString a = call.ArgString(0), b = call.ArgString(1);
+    CheckLength(call, a.size() + b.size());
+    call.Return(TScriptValue(a + b));
+}
 
 void TextCopy(TScriptCall& call) {
     const TString text = call.ArgString(0);
@@ -82,6 +94,7 @@ void TextInsert(TScriptCall& call) {
     TString destination = call.ArgString(1);
     const int64_t index = call.ArgInteger(2);
     const size_t at = index < 1 ? 0 : std::min<size_t>(static_cast<size_t>(index - 1), destination.size());
+    CheckLength(call, destination.size() + source.size());
     destination.insert(at, source);
     call.Return(TScriptValue(std::move(destination)));
 }
@@ -111,8 +124,13 @@ void TextStrIn(TScriptCall& call) {
     call.Return(TScriptValue(false));
 }
 
+// The result's length is counted before it is built: a few replacements of a short pattern by a
+// long text can ask for more than the run may hold.
 void TextStrReplace(TScriptCall& call) {
-    call.Return(TScriptValue(StrReplaceAllText(call.ArgString(0), call.ArgString(1), call.ArgString(2))));
+    TString result;
+    if (!StrReplaceAllTextWithin(call.ArgString(0), call.ArgString(1), call.ArgString(2), FreeLength(call), result))
+        throw TScriptLimit{TScriptStop::stMemory};
+    call.Return(TScriptValue(std::move(result)));
 }
 
 void TextTrim(TScriptCall& call) { call.Return(TScriptValue(StrTrim(call.ArgString(0)))); }

@@ -174,10 +174,10 @@ void* TScripter::MakeObject(void* host, size_t index) {
     return &scripter.Strings(place - kObjects);
 }
 
-TInternalCommand& TScripter::Command(int index) {
-    std::unique_ptr<TInternalCommand>& command = FCommands[static_cast<size_t>(index)];
+TScriptCommand& TScripter::Command(int index) {
+    std::unique_ptr<TScriptCommand>& command = FCommands[static_cast<size_t>(index)];
     if (!command) {
-        command = std::make_unique<TInternalCommand>(THttpCommandCategory::ccInternal);
+        command = std::make_unique<TScriptCommand>(FBudget);
         command->SetDataCommand(FDataCommand);
     }
     return *command;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "api/registry/InternalCommand.h"
+#include "api/scripts/ScriptCommand.h"
 #include "api/scripts/ScriptStrings.h"
 #include "foundation/TypeString.h"
 #include "model/scripts/ScriptRunner.h"
@@ -116,7 +116,7 @@ public:
     TDataCommand* DataCommand() const { return FDataCommand; }
     const TScriptInput* Input() const { return FInput; }
     TScriptOutput& Output() { return FOutput; }
-    TInternalCommand& Command(int index);
+    TScriptCommand& Command(int index);
     TScriptStrings& Strings(int index);
     // The programs Shell and ShellWait may start: absolute paths, from the server's settings.
     const TStringList& Programs() const { return FPrograms; }
@@ -155,7 +155,7 @@ private:
     std::vector<pid_t> FChildren;
     // Declared before the engine, which may refer to them while it ends.
     TScriptOutput FOutput;
-    std::array<std::unique_ptr<TInternalCommand>, kObjects> FCommands;
+    std::array<std::unique_ptr<TScriptCommand>, kObjects> FCommands;
     std::array<std::unique_ptr<TScriptStrings>, kObjects> FStrings;
     std::unique_ptr<TScriptEngine> FEngine;
 };
