@@ -1,9 +1,10 @@
 // Script runs over real HTTP: a run's answer, a sleeping run listed and stopped, a server stop
-// that halts a sleeping run, runs racing the edits and deletes of their script, and a run that
-// starts runs, stopped with them.
+// that halts a sleeping run, runs racing the edits and deletes of their script, a run that
+// starts runs, stopped with them, and a loop of slow commands that ends at the deadline.
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -193,6 +194,36 @@ TEST_F(ScriptRunProcess, StoppingARunStopsTheRunsItStarted) {
     EXPECT_EQ(ran.StatusLine, kOk) << ran.Body;
     EXPECT_EQ(RunningCount(), 0);
 }
+
+// Servers with lower limits of script runs, from lines added to their control file.
+class ScriptLimitProcess : public ScriptRunProcess, public ::testing::WithParamInterface<const char*> {
+protected:
+    void BeforeStart() override {
+        ScriptRunProcess::BeforeStart();
+        if (HasFatalFailure()) return;
+        std::ofstream(Root / "Control.txt", std::ios::app) << "\n" << GetParam() << "\n";
+    }
+};
+
+// Two seconds for a run: a loop of commands of a few tenths of a second each ends at the deadline,
+// not thousands of commands later.
+class ScriptTimeProcess : public ScriptLimitProcess {};
+
+TEST_P(ScriptTimeProcess, ALoopOfSlowCommandsEndsAtTheDeadline) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Loop\nLanguage=P").StatusLine, kOk);
+    // Each call looks through the forty thousand days of the calendar.
+    ASSERT_EQ(Run("Set%20Script",
+                  "Script=Loop\nText=while True do Command1.Run('Show Items' + #13#10 + 'Dimension=Day' + #13#10 + "
+                  "'Find=x');")
+                  .StatusLine,
+              kOk);
+    const auto start = std::chrono::steady_clock::now();
+    const TResponse ran = Run("Run%20Script", "Script=Loop");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_NE(ran.Body.find("Time limit exceeded."), std::string::npos) << ran.Body;
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoSeconds, ScriptTimeProcess, ::testing::Values("ScriptMaxSeconds=2"));
 
 }  // namespace
 }  // namespace molvex::test
