@@ -173,6 +173,10 @@ const std::vector<TSettingRow>& Rows() {
                            Fixed(3600)));
         r.push_back(Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes,
                            Fixed(1024)));
+        r.push_back(Number(section, u"ScriptMaxRunsPerUser", {}, &S::ScriptMaxRunsPerUser, &S::SetScriptMaxRunsPerUser,
+                           Fixed(8)));
+        r.push_back(Number(section, u"ScriptMaxRunsPerDatabase", {}, &S::ScriptMaxRunsPerDatabase,
+                           &S::SetScriptMaxRunsPerDatabase, Fixed(32)));
         r.push_back({section,
                      u"ScriptProgram",
                      {},

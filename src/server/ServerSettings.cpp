@@ -47,6 +47,8 @@ constexpr int32_t kDefaultIndyThreadPool = 100;
 constexpr int32_t kDefaultMaxRequestMegabytes = 256;
 constexpr int32_t kDefaultScriptMaxSeconds = 3600;
 constexpr int32_t kDefaultScriptMaxMegabytes = 1024;
+constexpr int32_t kDefaultScriptMaxRunsPerUser = 8;
+constexpr int32_t kDefaultScriptMaxRunsPerDatabase = 32;
 // A line costs the server far more than its bytes, so their number is bounded on its own.
 constexpr int32_t kDefaultMaxRequestLines = 1000000;
 // As long as the idle time: a client that trickles its request is cut off like an idle one.
@@ -276,6 +278,12 @@ void TServerSettings::SetScriptMaxMegabytes(int32_t megabytes) {
     FScriptMaxMegabytes = std::clamp(megabytes, 1, 1048576);
 }
 
+void TServerSettings::SetScriptMaxRunsPerUser(int32_t runs) { FScriptMaxRunsPerUser = std::clamp(runs, 0, 100000); }
+
+void TServerSettings::SetScriptMaxRunsPerDatabase(int32_t runs) {
+    FScriptMaxRunsPerDatabase = std::clamp(runs, 0, 100000);
+}
+
 bool TServerSettings::AddScriptProgram(TStringView program) {
     if (!program.starts_with(u'/') || std::find(FScriptPrograms.begin(), FScriptPrograms.end(), program) !=
                                           FScriptPrograms.end())
@@ -333,6 +341,8 @@ void TServerSettings::Reset() {
     FLog = {};
     FScriptMaxSeconds = kDefaultScriptMaxSeconds;
     FScriptMaxMegabytes = kDefaultScriptMaxMegabytes;
+    FScriptMaxRunsPerUser = kDefaultScriptMaxRunsPerUser;
+    FScriptMaxRunsPerDatabase = kDefaultScriptMaxRunsPerDatabase;
     FScriptPrograms.clear();
     FPriority = u"Normal";
     FServiceName = u"MolvexServer";
@@ -414,6 +424,9 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"LogWeb", u"LogRequest"})) logKind(THttpCommandKind::ckWeb);
     if (is({u"ScriptMaxSeconds"})) SetScriptMaxSeconds(IntegerOr(value, kDefaultScriptMaxSeconds));
     if (is({u"ScriptMaxMegabytes"})) SetScriptMaxMegabytes(IntegerOr(value, kDefaultScriptMaxMegabytes));
+    if (is({u"ScriptMaxRunsPerUser"})) SetScriptMaxRunsPerUser(IntegerOr(value, kDefaultScriptMaxRunsPerUser));
+    if (is({u"ScriptMaxRunsPerDatabase"}))
+        SetScriptMaxRunsPerDatabase(IntegerOr(value, kDefaultScriptMaxRunsPerDatabase));
     if (is({u"ScriptProgram"})) AddScriptProgram(value);
     if (is({u"Priority"})) FPriority = NormalizePriorityName(value);
     if (is({u"ServiceName"})) FServiceName = value;
@@ -473,9 +486,11 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataServiceMaxAnswerBytes", IntToStr(FDataServiceMaxAnswerBytes));
     add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
     add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
-    // What one script run may take, and the programs scripts may start.
+    // What one script run may take, how many may run at once, and the programs scripts may start.
     add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
     add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));
+    add(u"ScriptMaxRunsPerUser", IntToStr(FScriptMaxRunsPerUser));
+    add(u"ScriptMaxRunsPerDatabase", IntToStr(FScriptMaxRunsPerDatabase));
     for (const TString& program : FScriptPrograms) add(u"ScriptProgram", program);
     add(u"WebService", StrBool(FWebService));
     add(u"WebServicePort", IntToStr(FWebServicePort));

@@ -77,9 +77,12 @@ public:
     static constexpr int kObjects = 20;
 
     // The engine set-up. A run made while another runs on this thread (a script that runs a
-    // script) shares that run's limits; any other takes them from the server's settings.
+    // script) belongs to that run: it shares its limits and ends at its halt. Any other takes its
+    // limits from the server's settings and is halted when its client goes away.
     TScripter();
     ~TScripter() override;
+    // Whether a run executes on this thread, so that a run made now belongs to it.
+    static bool InsideRun();
     TScripter(const TScripter&) = delete;
     TScripter& operator=(const TScripter&) = delete;
 
@@ -136,6 +139,8 @@ private:
     static void* MakeObject(void* host, size_t index);
 
     std::shared_ptr<TScriptBudget> FBudget;
+    // Made inside another run, whose budget it shares.
+    bool FInside = false;
     TString FRunId;
     TString FScript;
     TString FLanguage = u"Pascal";

@@ -1,6 +1,6 @@
 // Script runs over real HTTP: a run's answer, a sleeping run listed and stopped, a server stop
-// that halts a sleeping run, runs racing the edits and deletes of their script, a run that
-// starts runs, stopped with them, and a loop of slow commands that ends at the deadline.
+// that halts a sleeping run, runs racing the edits and deletes of their script, and the bounds
+// of runs: their time, the runs a run starts, how many run at once, and a client that leaves.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -51,6 +51,12 @@ protected:
         const std::string body = Run("Show%20Running%20Scripts", "").Body;
         const size_t at = body.find("\"Records=");
         return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + 9);
+    }
+
+    // Waits up to ten seconds for the runs to end; false when they still run.
+    bool WaitForNoRuns() {
+        for (int step = 0; step < 200 && RunningCount() != 0; ++step) std::this_thread::sleep_for(kWaitStep);
+        return RunningCount() == 0;
     }
 
     std::string Uid;
@@ -183,7 +189,8 @@ TEST_F(ScriptRunProcess, StoppingARunStopsTheRunsItStarted) {
     TResponse ran;
     std::thread run([&] { ran = Run("Run%20Script", "Script=Tree\nCustomID=top"); });
     const std::string runId = WaitForRun("TOP");
-    // The runs inside it are listed as runs of their own.
+    // More runs than one user may start by requests of their own: those a run starts count as
+    // the run's.
     for (int step = 0; step < kWaitSteps && RunningCount() < 12; ++step) std::this_thread::sleep_for(kWaitStep);
     EXPECT_GE(RunningCount(), 12);
 
@@ -193,6 +200,23 @@ TEST_F(ScriptRunProcess, StoppingARunStopsTheRunsItStarted) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(ran.StatusLine, kOk) << ran.Body;
     EXPECT_EQ(RunningCount(), 0);
+}
+
+// A run whose client closes its connection is halted: nobody would read its answer.
+TEST_F(ScriptRunProcess, ARunWhoseClientLeavesIsHalted) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Sleeper\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Sleeper\nText=Sleep(600000);").StatusLine, kOk);
+    const int client = test::Connect(Port);
+    ASSERT_GE(client, 0);
+    const std::string body = "Uid=" + Uid + "\nScript=Sleeper\nCustomID=left";
+    const std::string request =
+        "POST /api/Run%20Script HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(::send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ASSERT_FALSE(WaitForRun("LEFT").empty());
+    ::close(client);
+    EXPECT_TRUE(WaitForNoRuns());
 }
 
 // Servers with lower limits of script runs, from lines added to their control file.
@@ -224,6 +248,37 @@ TEST_P(ScriptTimeProcess, ALoopOfSlowCommandsEndsAtTheDeadline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoSeconds, ScriptTimeProcess, ::testing::Values("ScriptMaxSeconds=2"));
+
+// With two runs asleep, a third is refused by the user's limit, the database's, or the share of
+// the request threads that runs may hold (half of four); once they ended, runs start again.
+class ScriptCapProcess : public ScriptLimitProcess {};
+
+TEST_P(ScriptCapProcess, ARunPastTheLimitIsRefused) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Sleeper\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Sleeper\nText=Sleep(600000);").StatusLine, kOk);
+    ASSERT_EQ(Run("Create%20Script", "Script=Quick\nLanguage=P").StatusLine, kOk);
+    std::vector<std::thread> sleepers;
+    for (const char* id : {"first", "second"})
+        sleepers.emplace_back([this, id] { Run("Run%20Script", std::string("Script=Sleeper\nCustomID=") + id); });
+    const std::string first = WaitForRun("FIRST"), second = WaitForRun("SECOND");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+
+    const TResponse refused = Run("Run%20Script", "Script=Quick");
+    EXPECT_NE(refused.Body.find("Too many running scripts."), std::string::npos) << refused.Body;
+    EXPECT_NE(refused.Body.find("Limit=2"), std::string::npos) << refused.Body;
+
+    for (const std::string& runId : {first, second}) Run("Stop%20Running%20Script", "RunID=" + runId);
+    for (std::thread& sleeper : sleepers) sleeper.join();
+    const TResponse again = Run("Run%20Script", "Script=Quick");
+    EXPECT_EQ(again.StatusLine, kOk);
+    EXPECT_EQ(again.Body.find("Error"), std::string::npos) << again.Body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ScriptCapProcess,
+                         ::testing::Values("ScriptMaxRunsPerUser=2",
+                                           "ScriptMaxRunsPerUser=0\nScriptMaxRunsPerDatabase=2",
+                                           "ScriptMaxRunsPerUser=0\nBuiltInThreadPool=4"));
 
 }  // namespace
 }  // namespace molvex::test
