@@ -163,6 +163,10 @@ const std::vector<TSettingRow>& Rows() {
                            &S::SetDataServiceMaxNameLength));
         r.push_back(Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds));
         r.push_back(Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes));
+        r.push_back(
+            Number(section, u"ScriptMaxRunsPerUser", {}, &S::ScriptMaxRunsPerUser, &S::SetScriptMaxRunsPerUser));
+        r.push_back(Number(section, u"ScriptMaxRunsPerDatabase", {}, &S::ScriptMaxRunsPerDatabase,
+                           &S::SetScriptMaxRunsPerDatabase));
         r.push_back({section,
                      u"ScriptProgram",
                      {},

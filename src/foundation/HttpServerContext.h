@@ -68,6 +68,10 @@ public:
     virtual void SetResponseHeader(std::string_view /*name*/, std::string_view /*value*/) {}
     // Ends the response with the status set so far and no body (the guards' refusals).
     virtual bool SendEmpty() { return SendResponse("", ""); }
+    // Whether the client has closed its connection while its request runs: nobody reads the
+    // answer then, and a long request may as well stop. A context without a connection keeps its
+    // client.
+    virtual bool ClientGone() const { return false; }
     // Holds the response back for that long after it is sent (calls add up), without keeping the
     // request's thread: a client that pings or guesses passwords in a loop is slowed down, while
     // the thread serves others meanwhile. Without a timer of its own a context answers at once.

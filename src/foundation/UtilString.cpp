@@ -917,16 +917,35 @@ TString StrValuePart(TStringView line) {
 TString StrReplaceName(TStringView line, TStringView name) { return TString(name) + u"=" + StrValuePart(line); }
 
 TString StrReplaceAllText(TStringView text, TStringView pattern, TStringView replacement) {
-    if (pattern.empty() || pattern.size() > text.size()) return TString(text);
-    const TString upperText = StrUpper(text), upperPattern = StrUpper(pattern);
     TString out;
+    StrReplaceAllTextWithin(text, pattern, replacement, TString::npos, out);
+    return out;
+}
+
+bool StrReplaceAllTextWithin(TStringView text, TStringView pattern, TStringView replacement, size_t maxLength,
+                             TString& result) {
+    result.clear();
+    if (pattern.empty() || pattern.size() > text.size()) {
+        if (text.size() > maxLength) return false;
+        result = text;
+        return true;
+    }
+    const TString upperText = StrUpper(text), upperPattern = StrUpper(pattern);
+    size_t count = 0;
+    for (size_t pos = upperText.find(upperPattern); pos != TString::npos;
+         pos = upperText.find(upperPattern, pos + pattern.size()))
+        ++count;
+    // Each occurrence adds at most the replacement's length to what remains of the text.
+    const size_t kept = text.size() - count * pattern.size();
+    if (kept > maxLength || (!replacement.empty() && count > (maxLength - kept) / replacement.size())) return false;
+    result.reserve(kept + count * replacement.size());
     size_t from = 0;
     for (size_t pos; (pos = upperText.find(upperPattern, from)) != TString::npos; from = pos + pattern.size()) {
-        out.append(text.substr(from, pos - from));
-        out.append(replacement);
+        result.append(text.substr(from, pos - from));
+        result.append(replacement);
     }
-    out.append(text.substr(from));
-    return out;
+    result.append(text.substr(from));
+    return true;
 }
 
 int32_t StrHash(TStringView text) {

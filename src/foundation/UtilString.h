@@ -135,6 +135,10 @@ TString StrValuePart(TStringView line);
 TString StrReplaceName(TStringView line, TStringView name);
 // Every occurrence of the pattern, compared ignoring case, replaced; an empty pattern changes nothing.
 TString StrReplaceAllText(TStringView text, TStringView pattern, TStringView replacement);
+// The same, with the result's length counted before it is built: false, and nothing built, when
+// it would be longer than maxLength.
+bool StrReplaceAllTextWithin(TStringView text, TStringView pattern, TStringView replacement, size_t maxLength,
+                             TString& result);
 int32_t StrHash(TStringView text);
 TString StrHashText(TStringView text);
 uint32_t StrHashBucket(TStringView text, uint32_t count);

@@ -58,8 +58,8 @@ TScriptValue TypeDefault(const TString& type) {
 
 class TCompiler {
 public:
-    TCompiler(const TUnit& unit, const TScriptLibrary& library, const TStringList& lines)
-        : FUnit(unit), FLibrary(library), FLines(lines) {
+    TCompiler(const TUnit& unit, const TScriptLibrary& library, const TStringList& lines, const TCompileCheck& check)
+        : FUnit(unit), FLibrary(library), FLines(lines), FCheck(check) {
         for (size_t i = 0; i < library.Constants().size(); ++i) FLibConstants[UpperName(library.Constants()[i].Name)] = i;
         for (size_t i = 0; i < library.Functions().size(); ++i) FLibFunctions[UpperName(library.Functions()[i].Name)] = i;
         for (size_t i = 0; i < library.RunConstants().size(); ++i) FRunConstants[UpperName(library.RunConstants()[i])] = i;
@@ -335,6 +335,7 @@ private:
     }
 
     void Statement(const TStmt& s) {
+        if (FCheck && ++FStatements % kCompileCheckInterval == 0) FCheck();
         FPos = s.Pos;
         const int32_t top = FTop;
         switch (s.Kind) {
@@ -999,6 +1000,8 @@ private:
     const TUnit& FUnit;
     const TScriptLibrary& FLibrary;
     const TStringList& FLines;
+    const TCompileCheck& FCheck;
+    int32_t FStatements = 0;
     std::shared_ptr<TScriptProgram> FProgram;
     struct TScalarConstant {
         TScriptValueKind Kind;
@@ -1038,8 +1041,8 @@ private:
 }  // namespace
 
 std::shared_ptr<const TScriptProgram> CompileUnit(const TUnit& unit, const TScriptLibrary& library,
-                                                  const TStringList& lines) {
-    return TCompiler(unit, library, lines).Run();
+                                                  const TStringList& lines, const TCompileCheck& check) {
+    return TCompiler(unit, library, lines, check).Run();
 }
 
 }  // namespace molvex::script

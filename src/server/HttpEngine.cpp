@@ -313,6 +313,12 @@ public:
     const TRequest& Request() const { return FRequest; }
     // The request runs without its body, which is still unread on the socket.
     bool BodyLeft() const { return FBodyLeft; }
+    // On the worker: nothing reads the socket while the request runs, so a peer that has closed
+    // its side shows as a hang-up there.
+    bool PeerClosed() {
+        pollfd target{Tcp().socket().native_handle(), POLLRDHUP, 0};
+        return ::poll(&target, 1, 0) > 0 && (target.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
     const tcp::endpoint& Local() const { return FLocal; }
     const tcp::endpoint& Remote() const { return FRemote; }
     bool IsTls() const { return FTlsStream.has_value(); }
@@ -963,6 +969,7 @@ public:
     std::string RequestPath() const override { return FPath; }
     std::string_view RequestBody() const override { return FRequest.body(); }
     bool BodyUnread() const override { return FConnection.BodyLeft(); }
+    bool ClientGone() const override { return FConnection.PeerClosed(); }
 
     // The parsed request stays as received; the rewritten headers lie over it.
     void SetRequestHeader(std::string_view name, std::string_view value) override {

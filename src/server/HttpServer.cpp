@@ -354,6 +354,11 @@ TServerFacts THttpServer::ServerFacts() const {
     facts.RunningInContainer = FRunningInContainer;
     facts.ScriptMaxSeconds = settings.ScriptMaxSeconds();
     facts.ScriptMaxMegabytes = settings.ScriptMaxMegabytes();
+    facts.ScriptMaxRunsPerUser = settings.ScriptMaxRunsPerUser();
+    facts.ScriptMaxRunsPerDatabase = settings.ScriptMaxRunsPerDatabase();
+    // Without a bound every connection has a thread of its own, and runs take none from others.
+    const int32_t pool = std::clamp(settings.IndyThreadPool(), 0, kMaxIndyThreadPool);
+    facts.ScriptMaxRuns = pool > 0 ? std::max(pool / 2, 1) : 0;
     facts.ScriptPrograms = settings.ScriptPrograms();
     return facts;
 }

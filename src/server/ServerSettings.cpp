@@ -49,6 +49,8 @@ constexpr int32_t kDefaultIndyThreadPool = 100;
 constexpr int32_t kDefaultMaxRequestMegabytes = 256;
 constexpr int32_t kDefaultScriptMaxSeconds = 3600;
 constexpr int32_t kDefaultScriptMaxMegabytes = 1024;
+constexpr int32_t kDefaultScriptMaxRunsPerUser = 8;
+constexpr int32_t kDefaultScriptMaxRunsPerDatabase = 32;
 // A line costs the server far more than its bytes, so their number is bounded on its own.
 constexpr int32_t kDefaultMaxRequestLines = 1000000;
 // As long as the idle time: a client that trickles its request is cut off like an idle one.
@@ -83,6 +85,9 @@ constexpr TNumberKey kNumberKeys[] = {
     {u"DataServiceMaxNameLength", 32, 1000000, kDefaultDataServiceMaxNameLength},
     {u"ScriptMaxSeconds", 1, 31536000, kDefaultScriptMaxSeconds},
     {u"ScriptMaxMegabytes", 1, 1048576, kDefaultScriptMaxMegabytes},
+    // 0: no limit.
+    {u"ScriptMaxRunsPerUser", 0, 100000, kDefaultScriptMaxRunsPerUser},
+    {u"ScriptMaxRunsPerDatabase", 0, 100000, kDefaultScriptMaxRunsPerDatabase},
     {u"WebServicePort", 1, 65535, kDefaultWebServicePort},
     {u"AutoDisconnect", 5, 10080, kDefaultAutoDisconnect},
     {u"BuiltInMaxConnections", 0, 1000000, kDefaultIndyMaxConnections},
@@ -385,6 +390,12 @@ void TServerSettings::SetScriptMaxMegabytes(int32_t megabytes) {
     FScriptMaxMegabytes = std::clamp(megabytes, 1, 1048576);
 }
 
+void TServerSettings::SetScriptMaxRunsPerUser(int32_t runs) { FScriptMaxRunsPerUser = std::clamp(runs, 0, 100000); }
+
+void TServerSettings::SetScriptMaxRunsPerDatabase(int32_t runs) {
+    FScriptMaxRunsPerDatabase = std::clamp(runs, 0, 100000);
+}
+
 bool TServerSettings::AddScriptProgram(TStringView program) {
     if (!program.starts_with(u'/') ||
         std::find(FScriptPrograms.begin(), FScriptPrograms.end(), program) != FScriptPrograms.end())
@@ -442,6 +453,8 @@ void TServerSettings::Reset() {
     FLog = {};
     FScriptMaxSeconds = kDefaultScriptMaxSeconds;
     FScriptMaxMegabytes = kDefaultScriptMaxMegabytes;
+    FScriptMaxRunsPerUser = kDefaultScriptMaxRunsPerUser;
+    FScriptMaxRunsPerDatabase = kDefaultScriptMaxRunsPerDatabase;
     FScriptPrograms.clear();
     FPriority = u"Normal";
     FServiceName = u"MolvexServer";
@@ -522,6 +535,8 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"LogWeb", u"LogRequest"})) logKind(THttpCommandKind::ckWeb);
     if (is({u"ScriptMaxSeconds"})) SetScriptMaxSeconds(number(u"ScriptMaxSeconds"));
     if (is({u"ScriptMaxMegabytes"})) SetScriptMaxMegabytes(number(u"ScriptMaxMegabytes"));
+    if (is({u"ScriptMaxRunsPerUser"})) SetScriptMaxRunsPerUser(number(u"ScriptMaxRunsPerUser"));
+    if (is({u"ScriptMaxRunsPerDatabase"})) SetScriptMaxRunsPerDatabase(number(u"ScriptMaxRunsPerDatabase"));
     if (is({u"ScriptProgram"})) AddScriptProgram(value);
     if (is({u"Priority"})) FPriority = NormalizePriorityName(value);
     if (is({u"ServiceName"})) FServiceName = value;
@@ -625,9 +640,11 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataServiceMaxAnswerBytes", IntToStr(FDataServiceMaxAnswerBytes));
     add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
     add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
-    // What one script run may take, and the programs scripts may start.
+    // What one script run may take, how many may run at once, and the programs scripts may start.
     add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
     add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));
+    add(u"ScriptMaxRunsPerUser", IntToStr(FScriptMaxRunsPerUser));
+    add(u"ScriptMaxRunsPerDatabase", IntToStr(FScriptMaxRunsPerDatabase));
     for (const TString& program : FScriptPrograms) add(u"ScriptProgram", program);
     add(u"WebService", StrBool(FWebService));
     add(u"WebServicePort", IntToStr(FWebServicePort));

@@ -194,6 +194,11 @@ public:
     void SetScriptMaxSeconds(int32_t seconds);
     int32_t ScriptMaxMegabytes() const { return FScriptMaxMegabytes; }
     void SetScriptMaxMegabytes(int32_t megabytes);
+    // The runs one user and one database may have at once (clamped to 0..100000; 0: no limit).
+    int32_t ScriptMaxRunsPerUser() const { return FScriptMaxRunsPerUser; }
+    void SetScriptMaxRunsPerUser(int32_t runs);
+    int32_t ScriptMaxRunsPerDatabase() const { return FScriptMaxRunsPerDatabase; }
+    void SetScriptMaxRunsPerDatabase(int32_t runs);
     // The programs scripts may start, each by its absolute path, in the order of the control file;
     // a path that is not absolute, or one listed already, is not taken (false).
     const TStringList& ScriptPrograms() const { return FScriptPrograms; }
@@ -253,6 +258,8 @@ private:
     TStringList FDirectories;
     int32_t FScriptMaxSeconds = 3600;
     int32_t FScriptMaxMegabytes = 1024;
+    int32_t FScriptMaxRunsPerUser = 8;
+    int32_t FScriptMaxRunsPerDatabase = 32;
     TStringList FScriptPrograms;
     TString FSysPasswordHash;
     TString FSysTechPasswordHash;

@@ -31,6 +31,15 @@ TScripter& ScripterOf(TScriptCall& call);
 // The database of the run; nullptr without one.
 TCommandDatabase* ScriptDatabase(TScripter& scripter);
 
+// A native whose work grows with what it is given (a text, a list, a file, a command): the run's
+// halt and time limit are looked at before it starts, since a run reads the clock only now and
+// then between natives.
+template <TScriptNative Native>
+void Lengthy(TScriptCall& call) {
+    call.Engine().CheckStop();
+    Native(call);
+}
+
 // The full path of a name of the database's file area when the run's user may use that file:
 // every other name (absolute, "..", a link out of the area, a file closed to the user, no
 // database) gives false. allowRoot lets the area itself through, for listing it. Runs go without

@@ -1,7 +1,7 @@
 #include <optional>
 #include <variant>
 
-#include "api/registry/InternalCommand.h"
+#include "api/scripts/ScriptCommand.h"
 #include "api/scripts/ScriptNatives.h"
 #include "api/scripts/ScriptReference.h"
 #include "api/scripts/ScriptStrings.h"
@@ -21,7 +21,7 @@ namespace {
 
 // ---- TInternalCommand ---------------------------------------------------------------------
 
-TInternalCommand& CommandOf(TScriptCall& call) { return *static_cast<TInternalCommand*>(call.Self()); }
+TScriptCommand& CommandOf(TScriptCall& call) { return *static_cast<TScriptCommand*>(call.Self()); }
 
 // The lines as one text, each followed by a carriage return and a line feed.
 TString LinesText(const THttpCommandStrings& lines) {
@@ -44,22 +44,29 @@ TScriptValue FromInternal(const TInternalValue& value) {
         value);
 }
 
-void SetInputText(TInternalCommand& command, TStringView text) {
+void SetInputText(TScriptCommand& command, TStringView text) {
     TStringList lines;
     StrSplitLines(text, lines);
     command.Input().Assign(lines);
+    command.InputChanged();
 }
 
 void CommandGetInput(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Input()))); }
 void CommandSetInput(TScriptCall& call) { SetInputText(CommandOf(call), call.ArgString(0)); }
 
 void CommandAdd(TScriptCall& call) {
-    THttpCommandStrings& input = CommandOf(call).Input();
+    TScriptCommand& command = CommandOf(call);
+    THttpCommandStrings& input = command.Input();
     input.Add(call.ArgString(0));
+    command.InputAdded(input.Lines().back());
     call.Return(TScriptValue(static_cast<int32_t>(input.Count() - 1)));
 }
 
-void CommandClear(TScriptCall& call) { CommandOf(call).Clear(); }
+void CommandClear(TScriptCall& call) {
+    TScriptCommand& command = CommandOf(call);
+    command.Clear();
+    command.InputChanged();
+}
 
 void CommandFieldCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().FieldCount())); }
 
@@ -94,10 +101,17 @@ void CommandOutput(TScriptCall& call) { call.Return(TScriptValue(LinesText(Comma
 
 void CommandRecordCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().RecordCount())); }
 
+// A command may take long: the run's limits and its halt are looked at before it and after it,
+// so that a loop of slow commands ends at the deadline and not thousands of calls later.
 void CommandRun(TScriptCall& call) {
-    TInternalCommand& command = CommandOf(call);
+    call.Engine().CheckStop();
+    TScriptCommand& command = CommandOf(call);
     if (call.ArgCount() == 1) SetInputText(command, call.ArgString(0));
-    call.Return(TScriptValue(command.Run()));
+    const bool done = command.Run();
+    // An answer too large for the run ends it, as any other result too large does.
+    if (command.Refused()) throw TScriptLimit{TScriptStop::stMemory};
+    call.Engine().CheckStop();
+    call.Return(TScriptValue(done));
 }
 
 void CommandStatistic(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Statistic()))); }
@@ -241,21 +255,23 @@ void StringsValue(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).
 
 }  // namespace
 
+// Members whose work grows with the answer, the list or a file are lengthy; Run looks at the
+// limits itself, before and after its command.
 const TScriptClass& DefineCommandClass(TScriptLibrary& library) {
     TScriptClass& command = library.DefineClass(u"TInternalCommand");
-    command.DefineProperty(u"Input", 0, CommandGetInput, CommandSetInput);
+    command.DefineProperty(u"Input", 0, Lengthy<CommandGetInput>, Lengthy<CommandSetInput>);
     command.DefineMethod(u"Add", 1, 0, CommandAdd);
     command.DefineMethod(u"Clear", 0, 0, CommandClear);
     command.DefineMethod(u"FieldCount", 0, 0, CommandFieldCount);
     command.DefineMethod(u"FieldIndex", 1, 0, CommandFieldIndex);
     command.DefineMethod(u"FieldName", 1, 0, CommandFieldName);
-    command.DefineMethod(u"FieldSum", 1, 0, CommandFieldSum);
+    command.DefineMethod(u"FieldSum", 1, 0, Lengthy<CommandFieldSum>);
     command.DefineMethod(u"FieldType", 1, 0, CommandFieldType);
     command.DefineMethod(u"FieldValue", 2, 0, CommandFieldValue);
-    command.DefineMethod(u"Output", 0, 0, CommandOutput);
+    command.DefineMethod(u"Output", 0, 0, Lengthy<CommandOutput>);
     command.DefineMethod(u"RecordCount", 0, 0, CommandRecordCount);
     command.DefineMethod(u"Run", 1, 1, CommandRun);
-    command.DefineMethod(u"Statistic", 0, 0, CommandStatistic);
+    command.DefineMethod(u"Statistic", 0, 0, Lengthy<CommandStatistic>);
     command.DefineMethod(u"Value", 2, 0, CommandValue);
     return command;
 }
@@ -264,31 +280,31 @@ const TScriptClass& DefineStringsClass(TScriptLibrary& library) {
     TScriptClass& strings = library.DefineClass(u"TStrings");
     strings.DefineProperty(u"Line", 1, StringsGetLine, StringsSetLine);
     strings.DefineProperty(u"LineBreak", 0, StringsGetLineBreak, StringsSetLineBreak);
-    strings.DefineProperty(u"Sorted", 0, StringsGetSorted, StringsSetSorted);
-    strings.DefineProperty(u"Text", 0, StringsGetText, StringsSetText);
+    strings.DefineProperty(u"Sorted", 0, StringsGetSorted, Lengthy<StringsSetSorted>);
+    strings.DefineProperty(u"Text", 0, Lengthy<StringsGetText>, Lengthy<StringsSetText>);
     strings.DefineProperty(u"TrailingLineBreak", 0, StringsGetTrailing, StringsSetTrailing);
     strings.DefineProperty(u"ValueFromIndex", 1, StringsGetValueFromIndex, StringsSetValueFromIndex);
-    strings.DefineProperty(u"Values", 1, StringsGetValues, StringsSetValues);
-    strings.DefineMethod(u"Add", 1, 0, StringsAdd);
-    strings.DefineMethod(u"AddDirectory", 4, 3, StringsAddDirectory);
-    strings.DefineMethod(u"AddFromFile", 2, 1, StringsAddFromFile);
+    strings.DefineProperty(u"Values", 1, Lengthy<StringsGetValues>, Lengthy<StringsSetValues>);
+    strings.DefineMethod(u"Add", 1, 0, Lengthy<StringsAdd>);
+    strings.DefineMethod(u"AddDirectory", 4, 3, Lengthy<StringsAddDirectory>);
+    strings.DefineMethod(u"AddFromFile", 2, 1, Lengthy<StringsAddFromFile>);
     strings.DefineMethod(u"Clear", 0, 0, StringsClear);
     strings.DefineMethod(u"Count", 0, 0, StringsCount);
-    strings.DefineMethod(u"Delete", 1, 0, StringsDelete);
-    strings.DefineMethod(u"FromAttributeString", 1, 0, StringsFromAttributeString);
-    strings.DefineMethod(u"FromQuotedString", 5, 4, StringsFromQuotedString);
-    strings.DefineMethod(u"FromRegEx", 3, 1, StringsFromRegEx);
-    strings.DefineMethod(u"FromString", 5, 4, StringsFromString);
-    strings.DefineMethod(u"IndexOf", 1, 0, StringsIndexOf);
-    strings.DefineMethod(u"IndexOfName", 1, 0, StringsIndexOfName);
-    strings.DefineMethod(u"Insert", 2, 0, StringsInsert);
+    strings.DefineMethod(u"Delete", 1, 0, Lengthy<StringsDelete>);
+    strings.DefineMethod(u"FromAttributeString", 1, 0, Lengthy<StringsFromAttributeString>);
+    strings.DefineMethod(u"FromQuotedString", 5, 4, Lengthy<StringsFromQuotedString>);
+    strings.DefineMethod(u"FromRegEx", 3, 1, Lengthy<StringsFromRegEx>);
+    strings.DefineMethod(u"FromString", 5, 4, Lengthy<StringsFromString>);
+    strings.DefineMethod(u"IndexOf", 1, 0, Lengthy<StringsIndexOf>);
+    strings.DefineMethod(u"IndexOfName", 1, 0, Lengthy<StringsIndexOfName>);
+    strings.DefineMethod(u"Insert", 2, 0, Lengthy<StringsInsert>);
     strings.DefineMethod(u"KeyNames", 1, 0, StringsKeyNames);
-    strings.DefineMethod(u"LoadFromFile", 2, 1, StringsLoadFromFile);
+    strings.DefineMethod(u"LoadFromFile", 2, 1, Lengthy<StringsLoadFromFile>);
     strings.DefineMethod(u"Names", 1, 0, StringsNames);
-    strings.DefineMethod(u"SaveToFile", 2, 1, StringsSaveToFile);
-    strings.DefineMethod(u"Sort", 0, 0, StringsSort);
-    strings.DefineMethod(u"ToString", 5, 5, StringsToString);
-    strings.DefineMethod(u"Value", 1, 0, StringsValue);
+    strings.DefineMethod(u"SaveToFile", 2, 1, Lengthy<StringsSaveToFile>);
+    strings.DefineMethod(u"Sort", 0, 0, Lengthy<StringsSort>);
+    strings.DefineMethod(u"ToString", 5, 5, Lengthy<StringsToString>);
+    strings.DefineMethod(u"Value", 1, 0, Lengthy<StringsValue>);
     return strings;
 }
 

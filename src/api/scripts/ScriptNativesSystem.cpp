@@ -374,7 +374,7 @@ void SystemShellWait(TScriptCall& call) {
     std::string output;
     size_t charged = 0;
     bool stopped = false, overBudget = false;
-    const auto mustStop = [&] { return engine.Halted() || std::chrono::steady_clock::now() >= budget.Deadline(); };
+    const auto mustStop = [&] { return engine.StopReason() != TScriptStop::stNone; };
     for (;;) {
         if (mustStop()) {
             stopped = true;
@@ -407,6 +407,9 @@ void SystemShellWait(TScriptCall& call) {
     scripter.RemoveChild(pid);
     budget.Release(charged);
     if (overBudget) throw TScriptLimit{TScriptStop::stMemory};
+    // Past the deadline the run ends here, not after the statements that would follow; a halted
+    // run ends before its next statement anyway.
+    if (stopped && engine.StopReason() == TScriptStop::stTime) throw TScriptLimit{TScriptStop::stTime};
     call.Return(TScriptValue(Utf8ToStr(output)));
 }
 
@@ -418,13 +421,14 @@ void DefineDatabaseNatives(TScriptLibrary& library) {
     library.DefineFunction(u"DatabaseVariable", 1, 0, RunDatabaseVariable);
 }
 
+// A file may lie on a slow disk or be large: the limits are looked at before each.
 void DefineFileNatives(TScriptLibrary& library) {
-    library.DefineFunction(u"CopyDirectory", 2, 0, FileCopyDirectoryNative);
-    library.DefineFunction(u"CopyFile", 3, 1, FileCopyFileNative);
-    library.DefineFunction(u"DeleteFile", 1, 0, FileDeleteFileNative);
-    library.DefineFunction(u"FileExists", 1, 0, FileExistsNative);
-    library.DefineFunction(u"MoveFile", 3, 1, FileMoveFileNative);
-    library.DefineFunction(u"RenameFile", 2, 0, FileRenameFileNative);
+    library.DefineFunction(u"CopyDirectory", 2, 0, Lengthy<FileCopyDirectoryNative>);
+    library.DefineFunction(u"CopyFile", 3, 1, Lengthy<FileCopyFileNative>);
+    library.DefineFunction(u"DeleteFile", 1, 0, Lengthy<FileDeleteFileNative>);
+    library.DefineFunction(u"FileExists", 1, 0, Lengthy<FileExistsNative>);
+    library.DefineFunction(u"MoveFile", 3, 1, Lengthy<FileMoveFileNative>);
+    library.DefineFunction(u"RenameFile", 2, 0, Lengthy<FileRenameFileNative>);
 }
 
 void DefineOutputNatives(TScriptLibrary& library) {
@@ -439,7 +443,7 @@ void DefineSystemNatives(TScriptLibrary& library) {
     library.DefineFunction(u"GUid", 0, 0, SystemGuid);
     library.DefineFunction(u"RaiseError", 1, 0, SystemRaiseError);
     library.DefineFunction(u"Shell", 3, 2, SystemShell);
-    library.DefineFunction(u"ShellWait", 3, 2, SystemShellWait);
+    library.DefineFunction(u"ShellWait", 3, 2, Lengthy<SystemShellWait>);
     library.DefineFunction(u"Sleep", 1, 0, SystemSleep);
 }
 

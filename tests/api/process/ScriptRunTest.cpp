@@ -1,10 +1,12 @@
 // Script runs over real HTTP: a run's answer, a sleeping run listed and stopped, a server stop
-// that halts a sleeping run, runs racing the edits and deletes of their script, and writes
-// answered while a long text is checked.
+// that halts a sleeping run, runs racing the edits and deletes of their script, writes answered
+// while a long text is checked, and the bounds of runs: their time, the runs a run starts, how
+// many run at once, and a client that leaves.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -67,6 +69,19 @@ protected:
             std::this_thread::sleep_for(kWaitStep);
         }
         return "";
+    }
+
+    // The number of runs Show Running Scripts lists.
+    int RunningCount() {
+        const std::string body = Run("Show%20Running%20Scripts", "").Body;
+        const size_t at = body.find("\"Records=");
+        return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + 9);
+    }
+
+    // Waits up to ten seconds for the runs to end; false when they still run.
+    bool WaitForNoRuns() {
+        for (int step = 0; step < 200 && RunningCount() != 0; ++step) std::this_thread::sleep_for(kWaitStep);
+        return RunningCount() == 0;
     }
 
     std::string Uid;
@@ -225,6 +240,110 @@ TEST_F(ScriptRunProcess, WritesAreAnsweredWhileALargeTextIsChecked) {
                                  << " ms, the check "
                                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
+
+// A run that starts itself twice at every level stays within the depth of internal calls but
+// would make runs without end; they all belong to the first, and stopping it stops them all.
+TEST_F(ScriptRunProcess, StoppingARunStopsTheRunsItStarted) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Tree\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script",
+                  "Script=Tree\nText=Sleep(20);\n"
+                  "Text=Command1.Run('Run Script' + #13#10 + 'Script=Tree');\n"
+                  "Text=Command1.Run('Run Script' + #13#10 + 'Script=Tree');")
+                  .StatusLine,
+              kOk);
+    TResponse ran;
+    std::thread run([&] { ran = Run("Run%20Script", "Script=Tree\nCustomID=top"); });
+    const std::string runId = WaitForRun("TOP");
+    // More runs than one user may start by requests of their own: those a run starts count as
+    // the run's.
+    for (int step = 0; step < kWaitSteps && RunningCount() < 12; ++step) std::this_thread::sleep_for(kWaitStep);
+    EXPECT_GE(RunningCount(), 12);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("Stop%20Running%20Script", "RunID=" + runId).StatusLine, kOk);
+    run.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ran.StatusLine, kOk) << ran.Body;
+    EXPECT_EQ(RunningCount(), 0);
+}
+
+// A run whose client closes its connection is halted: nobody would read its answer.
+TEST_F(ScriptRunProcess, ARunWhoseClientLeavesIsHalted) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Sleeper\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Sleeper\nText=Sleep(600000);").StatusLine, kOk);
+    const int client = test::Connect(Port);
+    ASSERT_GE(client, 0);
+    const std::string body = "Uid=" + Uid + "\nScript=Sleeper\nCustomID=left";
+    const std::string request =
+        "POST /api/Run%20Script HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(::send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ASSERT_FALSE(WaitForRun("LEFT").empty());
+    ::close(client);
+    EXPECT_TRUE(WaitForNoRuns());
+}
+
+// Servers with lower limits of script runs, from lines added to their control file.
+class ScriptLimitProcess : public ScriptRunProcess, public ::testing::WithParamInterface<const char*> {
+protected:
+    void BeforeStart() override {
+        ScriptRunProcess::BeforeStart();
+        if (HasFatalFailure()) return;
+        std::ofstream(Root / "Control.txt", std::ios::app) << "\n" << GetParam() << "\n";
+    }
+};
+
+// Two seconds for a run: a loop of commands of a few tenths of a second each ends at the deadline,
+// not thousands of commands later.
+class ScriptTimeProcess : public ScriptLimitProcess {};
+
+TEST_P(ScriptTimeProcess, ALoopOfSlowCommandsEndsAtTheDeadline) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Loop\nLanguage=P").StatusLine, kOk);
+    // Each call looks through the forty thousand days of the calendar.
+    ASSERT_EQ(Run("Set%20Script",
+                  "Script=Loop\nText=while True do Command1.Run('Show Items' + #13#10 + 'Dimension=Day' + #13#10 + "
+                  "'Find=x');")
+                  .StatusLine,
+              kOk);
+    const auto start = std::chrono::steady_clock::now();
+    const TResponse ran = Run("Run%20Script", "Script=Loop");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_NE(ran.Body.find("Time limit exceeded."), std::string::npos) << ran.Body;
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoSeconds, ScriptTimeProcess, ::testing::Values("ScriptMaxSeconds=2"));
+
+// With two runs asleep, a third is refused by the user's limit, the database's, or the share of
+// the request threads that runs may hold (half of four); once they ended, runs start again.
+class ScriptCapProcess : public ScriptLimitProcess {};
+
+TEST_P(ScriptCapProcess, ARunPastTheLimitIsRefused) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Sleeper\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Sleeper\nText=Sleep(600000);").StatusLine, kOk);
+    ASSERT_EQ(Run("Create%20Script", "Script=Quick\nLanguage=P").StatusLine, kOk);
+    std::vector<std::thread> sleepers;
+    for (const char* id : {"first", "second"})
+        sleepers.emplace_back([this, id] { Run("Run%20Script", std::string("Script=Sleeper\nCustomID=") + id); });
+    const std::string first = WaitForRun("FIRST"), second = WaitForRun("SECOND");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+
+    const TResponse refused = Run("Run%20Script", "Script=Quick");
+    EXPECT_NE(refused.Body.find("Too many running scripts."), std::string::npos) << refused.Body;
+    EXPECT_NE(refused.Body.find("Limit=2"), std::string::npos) << refused.Body;
+
+    for (const std::string& runId : {first, second}) Run("Stop%20Running%20Script", "RunID=" + runId);
+    for (std::thread& sleeper : sleepers) sleeper.join();
+    const TResponse again = Run("Run%20Script", "Script=Quick");
+    EXPECT_EQ(again.StatusLine, kOk);
+    EXPECT_EQ(again.Body.find("Error"), std::string::npos) << again.Body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ScriptCapProcess,
+                         ::testing::Values("ScriptMaxRunsPerUser=2",
+                                           "ScriptMaxRunsPerUser=0\nScriptMaxRunsPerDatabase=2",
+                                           "ScriptMaxRunsPerUser=0\nBuiltInThreadPool=4"));
 
 }  // namespace
 }  // namespace molvex::test
