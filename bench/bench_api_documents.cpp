@@ -112,11 +112,12 @@ void BM_ServeOpenApi(benchmark::State& state) {
     TBenchContext context;
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string served = ServeOpenApi(context);
-        bytes = served.size();
+        const THttpSharedBody served = ServeOpenApi(context);
+        bytes = 0;
+        for (const auto& part : served) bytes += part->size();
         benchmark::DoNotOptimize(served.data());
     }
-    if (ServeOpenApi(context).find("\"url\":\"http://127.0.0.1:8700/api\"") == std::string::npos) {
+    if (SharedBodyText(ServeOpenApi(context)).find("\"url\":\"http://127.0.0.1:8700/api\"") == std::string::npos) {
         state.SkipWithError("the served copy has no address");
         return;
     }

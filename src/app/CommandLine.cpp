@@ -13,6 +13,13 @@ namespace {
 constexpr int32_t kMaxWaitSeconds = 600;
 constexpr char16_t kDefaultServiceName[] = u"MolvexServer";
 
+// A text wrapped whole in double quotes, as a command line of Windows protects its blanks, without
+// them; a quote anywhere else is a character of the text (a header value, a name).
+TString Unquoted(TString text) {
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') return text.substr(1, text.size() - 2);
+    return text;
+}
+
 TString WithoutPrefix(TString text) {
     // Each step looks at what the one before left, so "/--" and "---" lose the whole prefix.
     if (text.starts_with(u"/")) text.erase(0, 1);
@@ -27,15 +34,15 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
     commandLine.StartMode = TStartMode::smForeground;
     commandLine.AutoStart = false;
     commandLine.WaitSeconds = 0;
+    commandLine.Error.clear();
     for (const TString& argument : arguments) {
-        TString text = argument;
-        std::erase(text, u'"');
-        text = WithoutPrefix(StrTrim(text));
+        const TString text = WithoutPrefix(StrTrim(Unquoted(StrTrim(argument))));
         if (text.empty()) continue;
 
         const size_t equals = text.find(u'=');
         const TString name = StrTrim(StrUpper(TStringView(text).substr(0, equals)));
-        const TString value = equals == TString::npos ? TString() : StrTrim(TStringView(text).substr(equals + 1));
+        const TString value =
+            equals == TString::npos ? TString() : Unquoted(StrTrim(TStringView(text).substr(equals + 1)));
 
         if (name == u"CONTROLFILE") controlFile = value;
         if (name == u"PROCESS") commandLine.StartMode = TStartMode::smProcess;
@@ -45,12 +52,17 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
         }
         if (name == u"START") commandLine.AutoStart = true;
         if (name == u"WAIT") {
-            int32_t seconds = 0;
             // Only a decimal integer counts; the general integer reader would take hexadecimal too.
-            const bool decimal =
-                !value.empty() && std::all_of(value.begin() + (value[0] == u'-' || value[0] == u'+'), value.end(),
-                                              [](char16_t c) { return c >= u'0' && c <= u'9'; });
-            commandLine.WaitSeconds = decimal && StrTryInteger(value, seconds) ? seconds : 0;
+            const bool negative = value.starts_with(u'-');
+            const TStringView digits = TStringView(value).substr(negative || value.starts_with(u'+') ? 1 : 0);
+            const bool decimal = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                                [](char16_t c) { return c >= u'0' && c <= u'9'; });
+            int32_t seconds = 0;
+            // A number too large for the integer reader lies beyond the range at its sign's end.
+            if (decimal)
+                commandLine.WaitSeconds = StrTryInteger(value, seconds) ? seconds : negative ? 0 : kMaxWaitSeconds;
+            else if (commandLine.Error.empty())
+                commandLine.Error = u"WAIT=" + value + u" is no number of seconds (0 to 600).";
         }
         if (name == u"INIT") commandLine.InitDirectory = value;
         if (name == u"CREATEDATABASE") commandLine.CreateDatabaseDirectory = value;
@@ -67,7 +79,7 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
                         : name == u"ADD" ? TConfigEditKind::ekAdd
                                          : TConfigEditKind::ekRemove;
             edit.Key = StrTrim(TStringView(value).substr(0, split));
-            if (split != TString::npos) edit.Value = StrTrim(TStringView(value).substr(split + 1));
+            if (split != TString::npos) edit.Value = Unquoted(StrTrim(TStringView(value).substr(split + 1)));
             commandLine.ConfigEdits.push_back(std::move(edit));
             commandLine.Config = true;
         }
@@ -111,10 +123,12 @@ TString CommandLineUsage() {
            u"  MolvexServer [CONTROLFILE=<file>] [PROCESS | SERVICE[=<name>]] [WAIT=<seconds>] [START]\n"
            u"  MolvexServer [CONTROLFILE=<file>] INIT=<directory> | CREATEDATABASE=<directory>\n"
            u"  MolvexServer CONTROLFILE=<file> SETPASSWORD=Sys | SETPASSWORD=SysTech\n"
-           u"  MolvexServer [CONTROLFILE=<file>] CONFIG | SET=<Key>=<value> | ADD=<Key>=<value> | REMOVE=<Key>=<value>\n"
+           u"  MolvexServer [CONTROLFILE=<file>] CONFIG | SET=<Key>=<value> | ADD=<Key>=<value> | "
+           u"REMOVE=<Key>=<value>\n"
            u"               [CLIENTIPS=<file>] [SAVECLIENTIPS=<file>] [SAVEAS=<file>]\n"
            u"  MolvexServer [CONTROLFILE=<file>] DATABASES | LOADDATABASE=<directory> | SAVEDATABASE=<name>\n"
-           u"               | RELOADDATABASE=<name> | UNLOADDATABASE=<name> SAVE=TRUE|FALSE [UPDATE] [DATABASE=<name>]\n"
+           u"               | RELOADDATABASE=<name> | UNLOADDATABASE=<name> SAVE=TRUE|FALSE [UPDATE] "
+           u"[DATABASE=<name>]\n"
            u"  MolvexServer [CONTROLFILE=<file>] INSTALL[=<name>] [DISPLAYNAME=<text>] [ACCOUNT=<user>]\n"
            u"               [STARTTYPE=Autostart|Manual|Disabled] [WAIT=<seconds>]\n"
            u"  MolvexServer [CONTROLFILE=<file>] UNINSTALL[=<name>] | SERVICESTATUS[=<name>]\n"

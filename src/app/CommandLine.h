@@ -33,6 +33,9 @@ struct TCommandLine {
     bool AutoStart = false;
     // WAIT=<seconds>, 0 to 600: every start of the server first waits that long.
     int32_t WaitSeconds = 0;
+    // An option that could not be read, as the first such one says it; the program then does
+    // nothing but report it.
+    TString Error;
     // INIT=<directory>: prepare a run directory instead of running the server.
     TString InitDirectory;
     // CREATEDATABASE=<directory>: create a database there, with its user Admin, add the directory to
@@ -86,9 +89,12 @@ struct TCommandLine {
 };
 
 // Reads the arguments (the program's path not among them) into the command line; CONTROLFILE=
-// replaces the control file. Each argument is freed of double quotes and trimmed, loses a leading
-// "/", then "--", then "-", and is split at its first "=" into an upper-cased option name and a
-// value that keeps its case. Unknown options are ignored; a later option overrides an earlier one.
+// replaces the control file. Each argument is trimmed and loses double quotes that wrap it whole,
+// then a leading "/", then "--", then "-", and is split at its first "=" into an upper-cased option
+// name and a value that keeps its case; a value loses the double quotes that wrap it whole, as does
+// the value of a SET=, ADD= or REMOVE= key. Quotes anywhere else belong to the text. WAIT= takes a
+// decimal number, clamped to 0..600; anything else is an error. Unknown options are ignored; a
+// later option overrides an earlier one.
 void ParseCommandLine(const TStringList& arguments, TString& controlFile, TCommandLine& commandLine);
 
 // What "?", "H" and "HELP" print: the program's forms of call, one a line.

@@ -1,10 +1,10 @@
 #include "app/ConfigCommand.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,22 +41,20 @@ struct TSettingRow {
     std::vector<TStringView> OldKeys;
     TValueKind Kind;
     std::function<TStringList(const TServerSettings&)> Values;
-    // Gets a trimmed value; an empty one only for texts.
+    // Gets a trimmed value the key can hold; an empty one only for texts. None for the lists, the
+    // hashes and the key password, which SET does not take.
     std::function<void(TServerSettings&, const TString&)> Apply;
 };
 
 using S = TServerSettings;
 
-int32_t IntegerOr(const TString& value, int32_t def) {
-    int32_t number;
-    return StrTryInteger(value, number) ? number : def;
-}
-
-int64_t Int64Or(const TString& value, int64_t def) {
-    const std::string text = StrToUtf8(value);
+// Every number a row applies has passed TServerSettings::ReadNumber, which holds it to the key's
+// range; for the 32-bit keys that range lies within 32 bits.
+int64_t CheckedNumber(TStringView key, const TString& value) {
     int64_t number = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return failure == std::errc() && end == text.data() + text.size() && !text.empty() ? number : def;
+    TString ignored;
+    S::ReadNumber(key, value, number, ignored);
+    return number;
 }
 
 TSettingRow Boolean(const char16_t* section, const char16_t* key, std::vector<TStringView> oldKeys,
@@ -70,27 +68,22 @@ TSettingRow Boolean(const char16_t* section, const char16_t* key, std::vector<TS
 }
 
 TSettingRow Number(const char16_t* section, const char16_t* key, std::vector<TStringView> oldKeys,
-                   int32_t (S::*get)() const, void (S::*set)(int32_t), std::function<int32_t()> def) {
+                   int32_t (S::*get)() const, void (S::*set)(int32_t)) {
     return {section,
             key,
             std::move(oldKeys),
             TValueKind::vkNumber,
             [get](const S& s) { return TStringList{IntToStr((s.*get)())}; },
-            [set, def](S& s, const TString& value) { (s.*set)(IntegerOr(value, def())); }};
+            [set, key](S& s, const TString& value) { (s.*set)(static_cast<int32_t>(CheckedNumber(key, value))); }};
 }
 
-TSettingRow Number64(const char16_t* section, const char16_t* key, int64_t (S::*get)() const, void (S::*set)(int64_t),
-                     int64_t def) {
+TSettingRow Number64(const char16_t* section, const char16_t* key, int64_t (S::*get)() const, void (S::*set)(int64_t)) {
     return {section,
             key,
             {},
             TValueKind::vkNumber,
             [get](const S& s) { return TStringList{IntToStr((s.*get)())}; },
-            [set, def](S& s, const TString& value) { (s.*set)(Int64Or(value, def)); }};
-}
-
-std::function<int32_t()> Fixed(int32_t value) {
-    return [value] { return value; };
+            [set, key](S& s, const TString& value) { (s.*set)(CheckedNumber(key, value)); }};
 }
 
 TSettingRow Text(const char16_t* section, const char16_t* key, std::vector<TStringView> oldKeys,
@@ -144,44 +137,44 @@ const std::vector<TSettingRow>& Rows() {
         r.push_back(Boolean(section, u"Parallel", {}, &S::Parallel, &S::SetParallel));
         r.push_back({section,
                      u"DatabaseDirectory",
-                     {},
+                     {u"Directory"},
                      TValueKind::vkList,
                      [](const S& s) { return s.Directories(); },
-                     [](S& s, const TString& value) { s.AddDirectory(value); }});
+                     nullptr});
         section = u"Passwords";
         r.push_back(Hash(u"SysPasswordHash", u"SysPassword", false));
         r.push_back(Hash(u"SysTechPasswordHash", u"SysTechPassword", true));
-        r.push_back(Number(section, u"PasswordIterations", {}, &S::PasswordIterations, &S::SetPasswordIterations,
-                           Fixed(210000)));
-        r.push_back(Number(section, u"PasswordThreads", {}, &S::PasswordThreads, &S::SetPasswordThreads, Fixed(2)));
+        r.push_back(Number(section, u"PasswordIterations", {}, &S::PasswordIterations, &S::SetPasswordIterations));
+        r.push_back(Number(section, u"PasswordThreads", {}, &S::PasswordThreads, &S::SetPasswordThreads));
         section = u"Services";
         r.push_back(Boolean(section, u"DataService", {u"DataServer"}, &S::DataService, &S::SetDataService));
-        r.push_back(Number(section, u"DataServicePort", {u"DataServerPort"}, &S::DataServicePort,
-                           &S::SetDataServicePort, Fixed(8700)));
+        r.push_back(
+            Number(section, u"DataServicePort", {u"DataServerPort"}, &S::DataServicePort, &S::SetDataServicePort));
         r.push_back(Number(section, u"DataServiceMaxThreadsPerQuery",
                            {u"DataServiceMaxThreads", u"DataServerMaxThreads"}, &S::DataServiceMaxThreadsPerQuery,
-                           &S::SetDataServiceMaxThreadsPerQuery, [] { return GetProcessorCount(); }));
+                           &S::SetDataServiceMaxThreadsPerQuery));
         r.push_back(Number64(section, u"DataServiceMaxCreateRecords", &S::DataServiceMaxCreateRecords,
-                             &S::SetDataServiceMaxCreateRecords, 10000000));
+                             &S::SetDataServiceMaxCreateRecords));
         r.push_back(Number64(section, u"DataServiceMaxAnswerBytes", &S::DataServiceMaxAnswerBytes,
-                             &S::SetDataServiceMaxAnswerBytes, 268435456));
+                             &S::SetDataServiceMaxAnswerBytes));
         r.push_back(Number64(section, u"DataServiceMaxAnonymousBody", &S::DataServiceMaxAnonymousBody,
-                             &S::SetDataServiceMaxAnonymousBody, 1048576));
+                             &S::SetDataServiceMaxAnonymousBody));
         r.push_back(Number(section, u"DataServiceMaxNameLength", {}, &S::DataServiceMaxNameLength,
-                           &S::SetDataServiceMaxNameLength, Fixed(1000)));
-        r.push_back(Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds,
-                           Fixed(3600)));
-        r.push_back(Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes,
-                           Fixed(1024)));
+                           &S::SetDataServiceMaxNameLength));
+        r.push_back(Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds));
+        r.push_back(Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes));
+        r.push_back(
+            Number(section, u"ScriptMaxRunsPerUser", {}, &S::ScriptMaxRunsPerUser, &S::SetScriptMaxRunsPerUser));
+        r.push_back(Number(section, u"ScriptMaxRunsPerDatabase", {}, &S::ScriptMaxRunsPerDatabase,
+                           &S::SetScriptMaxRunsPerDatabase));
         r.push_back({section,
                      u"ScriptProgram",
                      {},
                      TValueKind::vkList,
                      [](const S& s) { return s.ScriptPrograms(); },
-                     [](S& s, const TString& value) { s.AddScriptProgram(value); }});
+                     nullptr});
         r.push_back(Boolean(section, u"WebService", {u"WebServer"}, &S::WebService, &S::SetWebService));
-        r.push_back(Number(section, u"WebServicePort", {u"WebServerPort"}, &S::WebServicePort, &S::SetWebServicePort,
-                           Fixed(80)));
+        r.push_back(Number(section, u"WebServicePort", {u"WebServerPort"}, &S::WebServicePort, &S::SetWebServicePort));
         r.push_back(Text(section, u"WebServiceDirectory", {u"WebServerDirectory"}, &S::WebServiceDirectory,
                          &S::SetWebServiceDirectory));
         section = u"Server";
@@ -191,29 +184,24 @@ const std::vector<TSettingRow>& Rows() {
                      TValueKind::vkChoice,
                      [](const S& s) { return TStringList{ServerTypeToText(s.ServerType())}; },
                      [](S& s, const TString& value) { s.SetServerType(TextToServerType(value)); }});
-        r.push_back(Number(section, u"AutoDisconnect", {}, &S::AutoDisconnect, &S::SetAutoDisconnect, Fixed(240)));
+        r.push_back(Number(section, u"AutoDisconnect", {}, &S::AutoDisconnect, &S::SetAutoDisconnect));
         r.push_back({u"Server, BuiltIn Server IPs",
                      u"BuiltInIp",
                      {u"IndyIp"},
                      TValueKind::vkList,
                      [](const S& s) { return s.IndyIps(); },
-                     [](S& s, const TString& value) {
-                         // Only the machine's own addresses can be chosen; others are dropped.
-                         if (IsLocalIp(s.SystemIps(), value)) s.AddIndyIp(value);
-                     }});
+                     nullptr});
         section = u"Server, BuiltIn Connection";
         r.push_back(Number(section, u"BuiltInMaxConnections", {u"IndyMaxConnections"}, &S::IndyMaxConnections,
-                           &S::SetIndyMaxConnections, Fixed(10000)));
-        r.push_back(Number(section, u"BuiltInThreadPool", {u"IndyThreadPool"}, &S::IndyThreadPool,
-                           &S::SetIndyThreadPool, Fixed(100)));
-        r.push_back(Number(section, u"BuiltInMaxRequestMegabytes", {}, &S::MaxRequestMegabytes,
-                           &S::SetMaxRequestMegabytes, Fixed(256)));
-        r.push_back(Number(section, u"BuiltInMaxRequestLines", {}, &S::MaxRequestLines, &S::SetMaxRequestLines,
-                           Fixed(1000000)));
+                           &S::SetIndyMaxConnections));
         r.push_back(
-            Number(section, u"BuiltInRequestSeconds", {}, &S::RequestSeconds, &S::SetRequestSeconds, Fixed(60)));
-        r.push_back(Number(section, u"BuiltInMaxConnectionsPerIp", {}, &S::MaxConnectionsPerIp,
-                           &S::SetMaxConnectionsPerIp, Fixed(2000)));
+            Number(section, u"BuiltInThreadPool", {u"IndyThreadPool"}, &S::IndyThreadPool, &S::SetIndyThreadPool));
+        r.push_back(
+            Number(section, u"BuiltInMaxRequestMegabytes", {}, &S::MaxRequestMegabytes, &S::SetMaxRequestMegabytes));
+        r.push_back(Number(section, u"BuiltInMaxRequestLines", {}, &S::MaxRequestLines, &S::SetMaxRequestLines));
+        r.push_back(Number(section, u"BuiltInRequestSeconds", {}, &S::RequestSeconds, &S::SetRequestSeconds));
+        r.push_back(
+            Number(section, u"BuiltInMaxConnectionsPerIp", {}, &S::MaxConnectionsPerIp, &S::SetMaxConnectionsPerIp));
         section = u"Server, BuiltIn TLS";
         r.push_back(Boolean(section, u"BuiltInTls", {u"IndyTls"}, &S::IndyTls, &S::SetIndyTls));
         r.push_back(Text(section, u"BuiltInTlsCertificateFile",
@@ -284,15 +272,15 @@ const std::vector<TSettingRow>& Rows() {
     return rows;
 }
 
-// Database directories match by their prefix, as reading a control file matches them; every other
-// key must equal the row's key or one of its older names.
+// A key must equal the row's key or one of its older names. Reading a file takes any line that
+// begins with "DatabaseDirectory" or "Directory" as a database; a command names its key in full, so
+// a misspelt key is refused, never taken as a directory.
 const TSettingRow* FindRow(TStringView key) {
     for (const TSettingRow& row : Rows()) {
         if (StrSameNoTrim(key, row.Key)) return &row;
         for (TStringView old : row.OldKeys)
             if (StrSameNoTrim(key, old)) return &row;
     }
-    if (StrStarts(u"DatabaseDirectory", key) || StrStarts(u"Directory", key)) return &Rows()[1];
     return nullptr;
 }
 
@@ -307,7 +295,7 @@ bool ListRow(TStringView key, const TSettingRow*& row, TString& error) {
     if (row->Kind == TValueKind::vkList) return true;
     error = u"'" + TString(row->Key) +
             u"' is no list; ADD and REMOVE take DatabaseDirectory, ScriptProgram, BuiltInIp, ProxyIp, Cors and "
-              u"AllowedClientIp.";
+            u"AllowedClientIp.";
     return false;
 }
 
@@ -319,6 +307,18 @@ bool RemoveEntry(TStringList& list, TStringView text) {
     if (at == list.end()) return false;
     list.erase(at);
     return true;
+}
+
+// The terminal's settings while a secret is read without echo. The stop signals' handler reads
+// them, so they live here; only the main thread reads secrets.
+termios SavedTerminal{};
+
+// Ctrl+C or SIGTERM while the echo is off: the echo comes back, then the signal ends the process
+// as it would have.
+void RestoreTerminalAndStop(int signal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTerminal);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
 }
 
 void ConfigLine(std::FILE* stream, const TString& line) {
@@ -339,16 +339,13 @@ TString AbsoluteDirectory(const TString& directory) {
     return Utf8ToStr(path.string());
 }
 
-void TConfigEditor::Correct() {
-    FSettings.SetIndyMaxConnections(FSettings.IndyMaxConnections());
-    FSettings.SetIndyThreadPool(FSettings.IndyThreadPool());
-}
-
 bool TConfigEditor::Set(TStringView key, TStringView value, TString& error) {
     error.clear();
     const TSettingRow* row = nullptr;
     if (!RowFor(key, row, error)) return false;
     const TString text = StrTrim(value);
+    const TString line = TString(row->Key) + u"=" + text;
+    bool boolean = false;
     switch (row->Kind) {
         case TValueKind::vkHash:
             error = u"The password hashes are not set here; set the password with SETPASSWORD=" +
@@ -360,15 +357,36 @@ bool TConfigEditor::Set(TStringView key, TStringView value, TString& error) {
                 u"The key password is read from standard input (SET=BuiltInTlsKeyPassword without a value), "
                 u"never taken from the command line.";
             return false;
+        case TValueKind::vkList:
+            // SET of a list would replace it by one entry, or, read as a file line, add an entry
+            // without the checks of ADD.
+            error = u"'" + TString(row->Key) + u"' is a list: add an entry with ADD=" + row->Key +
+                    u"=<value>, remove one with REMOVE=" + row->Key + u"=<value>.";
+            return false;
         case TValueKind::vkText:
             row->Apply(FSettings, text);
             return true;
         default:
-            // As a control file line with an empty value, which reading skips.
-            if (!text.empty()) row->Apply(FSettings, text);
-            Correct();
-            return true;
+            break;
     }
+    // As a control file line with an empty value, which reading skips.
+    if (text.empty()) return true;
+    if (row->Kind == TValueKind::vkNumber) {
+        int64_t number = 0;
+        if (!TServerSettings::ReadNumber(row->Key, text, number, error)) return false;
+    } else if (row->Kind == TValueKind::vkBoolean && !StrTryBoolean(text, boolean)) {
+        error = line + u" is no Boolean word (True or False).";
+        return false;
+    } else if (IsKey(*row, u"ServerType") && !StrSame(text, u"BuiltIn") && !StrSame(text, u"Built-in") &&
+               !StrSame(text, u"Indy") && !StrSame(text, u"HttpSys") && !StrSame(text, u"HTTP.sys")) {
+        error = line + u" is no server type (BuiltIn or HttpSys).";
+        return false;
+    } else if (IsKey(*row, u"Priority") && !StrSame(NormalizePriorityName(text), text)) {
+        error = line + u" is no priority (High, Above Normal, Normal, Below Normal or Low).";
+        return false;
+    }
+    row->Apply(FSettings, text);
+    return true;
 }
 
 bool TConfigEditor::Add(TStringView key, TStringView value, TString& error) {
@@ -557,8 +575,10 @@ int RunConfig(const TCommandLine& commandLine, const TString& controlFile) {
     TString error;
     if (!controlFile.empty() && !settings.LoadControlFile(controlFile, error))
         return fail(error.empty() ? u"File '" + controlFile + u"' not found." : error);
+    // What the server will do with the file's values out of range, before anything is shown or
+    // written: the corrected values are the ones the file then gets.
+    for (const TString& correction : settings.Corrections()) ConfigLine(stderr, name + correction);
     TConfigEditor editor(settings);
-    editor.Correct();
 
     const bool changes = !commandLine.ConfigEdits.empty() || !commandLine.ClientIpsFile.empty();
     const TString target = commandLine.ConfigSaveAs.empty() ? controlFile : commandLine.ConfigSaveAs;
@@ -594,7 +614,14 @@ TString ReadSecretLine(const TString& prompt) {
     const bool terminal = ::isatty(STDIN_FILENO) == 1;
     termios saved{};
     const bool silenced = terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    struct sigaction restore {
+    }, previousInterrupt{}, previousTerminate{};
     if (silenced) {
+        SavedTerminal = saved;
+        restore.sa_handler = RestoreTerminalAndStop;
+        sigemptyset(&restore.sa_mask);
+        ::sigaction(SIGINT, &restore, &previousInterrupt);
+        ::sigaction(SIGTERM, &restore, &previousTerminate);
         termios silent = saved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
@@ -606,6 +633,8 @@ TString ReadSecretLine(const TString& prompt) {
     std::getline(std::cin, line);
     if (silenced) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        ::sigaction(SIGINT, &previousInterrupt, nullptr);
+        ::sigaction(SIGTERM, &previousTerminate, nullptr);
         std::fputc('\n', stderr);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -12,24 +12,20 @@ class TServerSettings;
 // The file itself is read and written by TServerSettings alone, so the server and the editor never
 // disagree about its format.
 //
-// A change follows the rules of reading a control file line: keys in any case and under their
-// older names, values trimmed, a value that is not a number giving the key's default, numbers out
-// of range corrected, a Boolean word that is not one counting as false. The lists
-// (DatabaseDirectory, BuiltInIp, ProxyIp, Cors, AllowedClientIp) take single entries with Add and
-// Remove, with the checks of the window's input dialogs.
+// A change takes keys in any case and under their older names, and values trimmed. SET takes only
+// a value the key can hold, as the window's controls do: a number within the key's range, a Boolean
+// word, one of the choices; anything else is refused with what the key takes, so a typing error
+// never reaches the file as a default or as a limit that leaves the server unusable. The lists
+// (DatabaseDirectory, ScriptProgram, BuiltInIp, ProxyIp, Cors, AllowedClientIp) take single entries
+// with Add and Remove, with the checks of the window's input dialogs, never with SET.
 class TConfigEditor {
 public:
     explicit TConfigEditor(TServerSettings& settings) : FSettings(settings) {}
 
-    // The corrections the window makes after reading a file where the server's own reader keeps a
-    // value as written for the engine to clamp: the connection limit to 0..1000000, the thread pool
-    // to 0..10000.
-    void Correct();
-
-    // One line "<key>=<value>" as reading applies it. An empty value changes nothing, except that it
-    // empties a text setting (a directory, a file name, a header name). The password hashes are
-    // refused (SETPASSWORD sets them), and so is a key password given here, where every user of the
-    // machine could read it: SetKeyPassword takes it.
+    // One setting. An empty value changes nothing, except that it empties a text setting (a
+    // directory, a file name, a header name). The password hashes are refused (SETPASSWORD sets
+    // them), and so is a key password given here, where every user of the machine could read it:
+    // SetKeyPassword takes it.
     bool Set(TStringView key, TStringView value, TString& error);
     // One entry into a list, or out of it.
     bool Add(TStringView key, TStringView value, TString& error);
@@ -55,7 +51,9 @@ private:
 };
 
 // Runs CONFIG on the control file (empty: none, the settings at creation are shown); the process's
-// exit code. Every change is made in memory first; the file is written only when all succeeded.
+// exit code. A file that cannot be read is never written. The values its reading corrected are
+// reported on standard error. Every change is made in memory first; the file is written only when
+// all succeeded.
 int RunConfig(const TCommandLine& commandLine, const TString& controlFile);
 
 // The directory made absolute against the working directory and normalised, without a trailing
@@ -63,7 +61,8 @@ int RunConfig(const TCommandLine& commandLine, const TString& controlFile);
 TString AbsoluteDirectory(const TString& directory);
 
 // One line of standard input, not echoed at a terminal, where the prompt is shown on standard
-// error. For the passwords that never come from the command line.
+// error. For the passwords that never come from the command line. Ctrl+C or SIGTERM meanwhile ends
+// the process with the echo back on.
 TString ReadSecretLine(const TString& prompt);
 
 }  // namespace molvex

@@ -60,13 +60,19 @@ std::string UnitWord(const std::string& word) {
     return quoted ? '"' + text + '"' : text;
 }
 
-// A setting's value where systemd expands specifiers.
+// A setting's value, alone after its "Key=". systemd expands "%" specifiers, and joins the next
+// line to a line whose last backslash is left unpaired (each backslash pairs with the character
+// after it), which would swallow the setting below: such a backslash gets a second one. Blanks at
+// the line's end, which systemd drops, are trimmed before.
 std::string UnitValue(const std::string& value) {
     std::string text;
+    bool unpaired = false;
     for (char c : value) {
         if (c == '%') text += '%';
         text += c;
+        unpaired = !unpaired && c == '\\';
     }
+    if (unpaired) text += '\\';
     return text;
 }
 
@@ -175,14 +181,24 @@ bool TServiceControl::RunSystemctl(const std::vector<std::string>& arguments, st
 }
 
 TServiceState TServiceControl::State(const TString& name) const {
+    bool disabled = false;
+    return State(name, disabled);
+}
+
+TServiceState TServiceControl::State(const TString& name, bool& disabled) const {
+    disabled = false;
     const TString trimmed = StrTrim(name);
     if (trimmed.empty()) return TServiceState::ssEmpty;
     TString error;
     if (!CheckName(trimmed, error)) return TServiceState::ssError;
     std::string output;
-    if (!RunSystemctl({"show", "--property=LoadState", "--property=ActiveState", UnitName(trimmed)}, output))
+    if (!RunSystemctl({"show", "--property=LoadState", "--property=ActiveState", "--property=RefuseManualStart",
+                       UnitName(trimmed)},
+                      output))
         return TServiceState::ssError;
-    if (ShownValue(output, "LoadState") == "not-found") return TServiceState::ssNotFound;
+    const std::string loadState = ShownValue(output, "LoadState");
+    if (loadState == "not-found") return TServiceState::ssNotFound;
+    disabled = loadState == "masked" || ShownValue(output, "RefuseManualStart") == "yes";
     const std::string active = ShownValue(output, "ActiveState");
     if (active == "inactive" || active == "failed") return TServiceState::ssStopped;
     if (active == "activating") return TServiceState::ssStartPending;
@@ -218,7 +234,9 @@ TString TServiceControl::StateText(TServiceState state) {
 
 TString TServiceControl::StateLine(const TString& name) const {
     const TString trimmed = StrTrim(name);
-    return StateText(State(trimmed)) + (trimmed.empty() ? TString() : u" (" + trimmed + u")");
+    bool disabled = false;
+    const TServiceState state = State(trimmed, disabled);
+    return StateText(state) + (trimmed.empty() ? TString() : u" (" + trimmed + u")") + (disabled ? u", disabled" : u"");
 }
 
 bool TServiceControl::CheckName(const TString& name, TString& error) {
@@ -295,6 +313,7 @@ bool TServiceControl::BuildUnit(const TServiceInstall& install, std::string& uni
     }
     if (install.WaitSeconds != 0) command += " WAIT=" + std::to_string(install.WaitSeconds);
 
+    const bool disabled = StrSame(startType, u"Disabled");
     unit = "# Written by MolvexServer INSTALL=" + StrToUtf8(name) + "; UNINSTALL=" + StrToUtf8(name) +
            " removes it.\n"
            "[Unit]\n"
@@ -302,7 +321,10 @@ bool TServiceControl::BuildUnit(const TServiceInstall& install, std::string& uni
            UnitValue(StrToUtf8(displayName)) +
            "\n"
            "After=network-online.target\n"
-           "Wants=network-online.target\n"
+           "Wants=network-online.target\n" +
+           (disabled ? "# STARTTYPE=Disabled: the mask INSTALL set lasts until the next boot, this for good.\n"
+                       "RefuseManualStart=yes\n"
+                     : "") +
            "\n"
            "[Service]\n"
            "Type=notify\n"
@@ -322,13 +344,13 @@ bool TServiceControl::BuildUnit(const TServiceInstall& install, std::string& uni
     return true;
 }
 
-bool TServiceControl::Prepare(const TString& name, TServiceState& state, TString& error) const {
+bool TServiceControl::Prepare(const TString& name, TServiceState& state, bool& disabled, TString& error) const {
     if (!IsAdministrator()) {
         error = u"Not administrator.";
         return false;
     }
     if (!CheckName(name, error)) return false;
-    state = State(name);
+    state = State(name, disabled);
     if (state == TServiceState::ssError) {
         error = StateText(state) + u" (" + name + u")";
         return false;
@@ -346,7 +368,8 @@ bool TServiceControl::Install(const TServiceInstall& install, TString& error) co
     std::string unit;
     if (!BuildUnit(install, unit, error)) return false;
     TServiceState state = TServiceState::ssEmpty;
-    if (!Prepare(name, state, error)) return false;
+    bool disabled = false;
+    if (!Prepare(name, state, disabled, error)) return false;
     // A unit file of that name that the manager has not read yet is no less there.
     if (state != TServiceState::ssNotFound || fs::exists(fs::path(StrToUtf8(UnitFile(name))))) {
         error = u"Already exists.";
@@ -359,10 +382,14 @@ bool TServiceControl::Install(const TServiceInstall& install, TString& error) co
     }
     std::string output;
     bool created = RunSystemctl({"daemon-reload"}, output);
-    // "Manual" and "Disabled" leave it to be started by hand: systemd cannot refuse the start of an
-    // installed unit of its own file.
-    if (created && (StrTrim(install.StartType).empty() || StrSame(StrTrim(install.StartType), u"Autostart")))
+    // "Manual" leaves it to be started by hand. "Disabled" masks it, so systemd refuses every start;
+    // the mask lives in /run, since systemd keeps a lasting one in the unit directory, where the
+    // unit file itself is, and its RefuseManualStart goes on refusing after a boot.
+    const TString startType = StrTrim(install.StartType);
+    if (created && (startType.empty() || StrSame(startType, u"Autostart")))
         created = RunSystemctl({"enable", UnitName(name)}, output);
+    else if (created && StrSame(startType, u"Disabled"))
+        created = RunSystemctl({"mask", "--runtime", UnitName(name)}, output);
     if (!created) {
         error = u"Service not created." + SystemctlText(output);
         std::error_code ignored;
@@ -374,7 +401,8 @@ bool TServiceControl::Install(const TServiceInstall& install, TString& error) co
 
 bool TServiceControl::Uninstall(const TString& name, TString& error) const {
     TServiceState state = TServiceState::ssEmpty;
-    if (!Prepare(name, state, error)) return false;
+    bool disabled = false;
+    if (!Prepare(name, state, disabled, error)) return false;
     if (state == TServiceState::ssNotFound) {
         error = u"Service not found.";
         return false;
@@ -387,8 +415,11 @@ bool TServiceControl::Uninstall(const TString& name, TString& error) const {
     const fs::path file = StrToUtf8(UnitFile(name));
     std::string output;
     std::error_code failure;
+    // The mask of a disabled one goes too, else a unit installed later under the name would be
+    // masked until the next boot.
     if (!fs::is_regular_file(file, failure) || !RunSystemctl({"disable", UnitName(name)}, output) ||
-        !fs::remove(file, failure) || !RunSystemctl({"daemon-reload"}, output)) {
+        (disabled && !RunSystemctl({"unmask", "--runtime", UnitName(name)}, output)) || !fs::remove(file, failure) ||
+        !RunSystemctl({"daemon-reload"}, output)) {
         error = u"Service not deleted." + SystemctlText(output);
         return false;
     }
@@ -402,9 +433,14 @@ bool TServiceControl::Uninstall(const TString& name, TString& error) const {
 
 bool TServiceControl::Start(const TString& name, TString& error) const {
     TServiceState state = TServiceState::ssEmpty;
-    if (!Prepare(name, state, error)) return false;
+    bool disabled = false;
+    if (!Prepare(name, state, disabled, error)) return false;
     if (state == TServiceState::ssNotFound) {
         error = u"Service not found.";
+        return false;
+    }
+    if (disabled) {
+        error = u"Service disabled.";
         return false;
     }
     if (state != TServiceState::ssStopped) {
@@ -422,7 +458,8 @@ bool TServiceControl::Start(const TString& name, TString& error) const {
 
 bool TServiceControl::Stop(const TString& name, TString& error) const {
     TServiceState state = TServiceState::ssEmpty;
-    if (!Prepare(name, state, error)) return false;
+    bool disabled = false;
+    if (!Prepare(name, state, disabled, error)) return false;
     if (state == TServiceState::ssNotFound) {
         error = u"Service not found.";
         return false;
@@ -445,8 +482,9 @@ bool TServiceControl::RunAction(const TString& action, const TServiceInstall& in
     bool done = false;
     if (action == u"SERVICESTATUS") {
         if (!CheckName(name, error)) return false;
-        const TServiceState state = State(name);
-        shown = StateText(state) + u" (" + name + u")";
+        bool disabled = false;
+        const TServiceState state = State(name, disabled);
+        shown = StateText(state) + u" (" + name + u")" + (disabled ? u", disabled" : u"");
         if (state != TServiceState::ssError) return true;
         error = shown;
         return false;

@@ -51,14 +51,19 @@ public:
     // Whether this process may change services: it can write the unit directory.
     bool IsAdministrator() const;
     TServiceState State(const TString& name) const;
+    // disabled: whether systemd refuses to start it, as it does a service installed with
+    // STARTTYPE=Disabled (masked until the next boot, refusing a start by hand after it).
+    TServiceState State(const TString& name, bool& disabled) const;
     static bool IsActive(TServiceState state);
     static TString StateText(TServiceState state);
-    // The state as shown: its text and the name in brackets.
+    // The state as shown: its text and the name in brackets, then ", disabled" for a service that
+    // systemd refuses to start.
     TString StateLine(const TString& name) const;
     // Letters, digits and "_", not beginning with a digit.
     static bool CheckName(const TString& name, TString& error);
     // The unit file's text; false when a value cannot go into a unit (a control character, root,
-    // an account that does not exist, a missing control file, an unknown start type).
+    // an account that does not exist, a missing control file, an unknown start type). Each value is
+    // written so that it stands for itself, and none makes systemd join the next line to its own.
     bool BuildUnit(const TServiceInstall& install, std::string& unit, TString& error) const;
     TString UnitFile(const TString& name) const;
 
@@ -76,7 +81,7 @@ public:
 
 private:
     // Administrator, a valid name and a known state; false with the message otherwise.
-    bool Prepare(const TString& name, TServiceState& state, TString& error) const;
+    bool Prepare(const TString& name, TServiceState& state, bool& disabled, TString& error) const;
 
     TServiceEnvironment FEnvironment;
 };

@@ -2,19 +2,17 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "api/registry/CommandRegistry.h"
+#include "app/ConfigCommand.h"
 #include "app/ServiceNotify.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
@@ -72,24 +70,7 @@ TString BuiltInUserName(bool sysTech) { return sysTech ? u"SysTech" : u"Sys"; }
 // else one line of standard input; at a terminal the line is asked for and not echoed.
 TString ReadNewPassword(const TString& userName) {
     if (const char* given = std::getenv("MOLVEX_NEW_PASSWORD")) return Utf8ToStr(given);
-    const bool terminal = ::isatty(STDIN_FILENO) == 1;
-    termios saved{};
-    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios silent = saved;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
-        const std::string prompt = "New password of " + StrToUtf8(userName) + ": ";
-        std::fwrite(prompt.data(), 1, prompt.size(), stderr);
-        std::fflush(stderr);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fputc('\n', stderr);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return Utf8ToStr(line);
+    return ReadSecretLine(u"New password of " + userName + u": ");
 }
 
 // The output lines of a start or stop as one line: "OK", or the errors and the lines naming them.
@@ -134,8 +115,10 @@ void TStartUp::InitializeGlobals(const TStringList& arguments, const TString& pr
     SetHttpServer(FServer);
     SetCommandHost(FServer);
     // CONFIG and the database commands only read and write the control file or ask a running
-    // server: building the model's shared objects would only slow every one of them.
-    if (FCommandLine.Config || FCommandLine.DatabaseTask != TDatabaseTask::dtNone) return;
+    // server: building the model's shared objects would only slow every one of them. A command
+    // line with an error does nothing at all.
+    if (FCommandLine.Config || FCommandLine.DatabaseTask != TDatabaseTask::dtNone || !FCommandLine.Error.empty())
+        return;
     CreateDefaultObjects();
     // Every database holds the calendar dimensions; their shared part is built once, here, from
     // the host's settings rather than by the first database created.
@@ -171,6 +154,17 @@ int TStartUp::Run() {
     PrintLine(stdout, name + u": " +
                           (FControlFile.empty() ? TString(u"no control file, default settings")
                                                 : u"control file " + FControlFile));
+    // A value of the file out of its range was replaced by its key's default; the operator, and a
+    // service's system log, hear which.
+    for (const TString& correction : FServer->Settings().Corrections()) {
+        PrintLine(stderr, name + u": " + correction);
+        THttpCommandStrings input;
+        THttpCommandStrings output;
+        input.Add(u"START SERVER");
+        output.Add(u"Warning: Setting corrected.");
+        output.Value(u"Message", correction);
+        Log().AddSystem(&input, &output, nullptr);
+    }
     for (bool sysTech : {false, true}) {
         if (!FServer->Settings().HasInitialPassword(sysTech)) continue;
         const TString user = BuiltInUserName(sysTech);
@@ -328,6 +322,11 @@ int TStartUp::RunCreateDatabase() {
     if (generated) password = NewPassword();
     // Before the database exists, so a refused password leaves nothing behind.
     TServerSettings& settings = FServer->Settings();
+    // Settings whose file could not be read are the defaults: written, they would replace it.
+    if (!settings.LoadError().empty()) {
+        PrintLine(stderr, name + settings.LoadError());
+        return 1;
+    }
     bool changed = false;
     TStringList shown;
     TString error;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/CheckTls.h"
 #include "app/ConfigCommand.h"
 #include "app/DatabaseCommands.h"
-#include "app/CheckTls.h"
 #include "app/ServiceControl.h"
 #include "app/StartUp.h"
 #include "foundation/UtilString.h"
@@ -32,11 +32,24 @@ int main(int argc, char** argv) {
         // request.
         startUp.InitializeGlobals(arguments);
         const molvex::TCommandLine& commandLine = startUp.CommandLine();
-        if (commandLine.Help || commandLine.Version) {
+        // Only the server waits for the stop signals to stop in full; every other mode ends on them
+        // at once, as any program does, also while it waits for input. A signal that came in the
+        // meantime ends it here.
+        if (commandLine.RunsTask() || !commandLine.Error.empty()) pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+        const molvex::TString& controlFileError = startUp.Server().Settings().LoadError();
+        if (!commandLine.Error.empty()) {
+            std::fprintf(stderr, "MolvexServer: %s\n", molvex::StrToUtf8(commandLine.Error).c_str());
+            exitCode = 1;
+        } else if (commandLine.Help || commandLine.Version) {
             const std::string text =
                 molvex::StrToUtf8(commandLine.Help ? molvex::CommandLineUsage() : molvex::CommandLineVersion()) + "\n";
             std::fwrite(text.data(), 1, text.size(), stdout);
             exitCode = 0;
+        } else if (!controlFileError.empty() && commandLine.InitDirectory.empty()) {
+            // The settings are the defaults, not the file's: the server would start with another port
+            // and the initial passwords, a change would overwrite the file with them.
+            std::fprintf(stderr, "MolvexServer: %s\n", molvex::StrToUtf8(controlFileError).c_str());
+            exitCode = 1;
         } else if (!commandLine.ServiceAction.empty())
             exitCode = molvex::RunServiceAction(commandLine, startUp.ControlFile(), startUp.Server().Settings());
         else if (commandLine.CheckTls)

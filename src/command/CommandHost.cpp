@@ -26,6 +26,12 @@ TCommandHost& CommandHost() {
 
 void SetCommandHost(std::shared_ptr<TCommandHost> host) { Slot().Set(std::move(host)); }
 
+bool TCommandHost::TakeScriptRun(int32_t limit) {
+    if (FScriptRuns.fetch_add(1, std::memory_order_acq_rel) < limit || limit <= 0) return true;
+    FScriptRuns.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+}
+
 std::shared_mutex& CommandRightsMutex() {
     static std::shared_mutex mutex;
     return mutex;

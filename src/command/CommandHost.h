@@ -94,6 +94,11 @@ struct TServerFacts {
     // The limits of one script run (and of the runs it starts): wall-clock seconds and megabytes.
     int32_t ScriptMaxSeconds = 3600;
     int32_t ScriptMaxMegabytes = 1024;
+    // The runs one user, one database and the whole server may have at once; 0: no limit. The
+    // server's is half its request threads, so that the others serve every other request.
+    int32_t ScriptMaxRunsPerUser = 8;
+    int32_t ScriptMaxRunsPerDatabase = 32;
+    int32_t ScriptMaxRuns = 0;
     // The programs a script may start, by absolute path; none unless the control file lists them.
     TStringList ScriptPrograms;
 };
@@ -143,8 +148,15 @@ public:
     virtual void ExpireSessionCookie(THttpServerContext& /*context*/, TStringView /*databaseName*/,
                                      TStringView /*uid*/) {}
 
+    // A script run holds its request's thread while it runs: a run that would make more than
+    // limit (above 0) of them in the whole server is refused (false). Each taken run is given
+    // back when it ends.
+    bool TakeScriptRun(int32_t limit);
+    void ReleaseScriptRun() { FScriptRuns.fetch_sub(1, std::memory_order_acq_rel); }
+
 private:
     TLock FSessionLock;
+    std::atomic<int32_t> FScriptRuns{0};
 };
 
 TCommandHost& CommandHost();

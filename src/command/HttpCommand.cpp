@@ -112,7 +112,7 @@ bool THttpCommand::Check() {
             FOutput.Error(u"Database not selected.");
             return false;
         }
-        if (FDatabase->CommandLock().Stopped()) {
+        if (FDatabase->CommandLock().Closing()) {
             FOutput.Error(u"Database stopped.");
             return false;
         }

@@ -110,9 +110,14 @@ TString TDatabase::SavedString() const {
 }
 
 void TDatabase::SetWebDirectory(TStringView directory) {
+    TString value = WebDirectoryText(directory);
+    if (value != FWebDirectory) FWebDirectory = std::move(value);
+}
+
+TString TDatabase::WebDirectoryText(TStringView directory) {
     TString value = StrTrim(directory);
     if (!value.empty() && !value.ends_with(u'/')) value += u'/';
-    if (value != FWebDirectory) FWebDirectory = std::move(value);
+    return value;
 }
 
 TString TDatabase::DatabaseDirectory() const { return FileToSlash(FDirectory); }

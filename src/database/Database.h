@@ -62,6 +62,7 @@ public:
     const TString& WebDirectory() const { return FWebDirectory; }
     // Trimmed, with a "/" appended when it has none.
     void SetWebDirectory(TStringView directory);
+    static TString WebDirectoryText(TStringView directory);
     int32_t WebDirectoryDepth() const { return FWebDirectoryDepth; }
 
     TRoleList& Roles() override { return *FRoles; }

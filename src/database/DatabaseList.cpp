@@ -121,6 +121,13 @@ bool RefuseUnloadFromInside(TDataCommand& command, TDatabase& database) {
 
 void DatabaseStopped(TDataCommand& command) { command.Output().Error(u"Database stopped."); }
 
+// A web directory covers the paths it begins, case ignored: "/sales/" covers "/sales/x/" and
+// "/SALES/".
+bool WebDirectoryCovers(TStringView directory, TStringView path) {
+    return !directory.empty() && path.size() >= directory.size() &&
+           StrSameNoTrim(path.substr(0, directory.size()), directory);
+}
+
 }  // namespace
 
 TDatabaseList::TDatabaseList() : TIdentifierList(nullptr, u"Database", 1024) {}
@@ -148,6 +155,9 @@ void TDatabaseList::ClearDatabases() {
         CommandHost().DeleteDatabaseConnections(it->get());
         Remove(**it);
     }
+    // The server has stopped; its next start remembers the databases it loads anew.
+    std::lock_guard lock(FClosedLock);
+    FClosed.clear();
 }
 
 std::vector<std::shared_ptr<TDatabase>> TDatabaseList::Databases() const {
@@ -165,13 +175,40 @@ std::shared_ptr<TDatabase> TDatabaseList::FindDatabase(TStringView name) const {
 bool TDatabaseList::FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const {
     database = nullptr;
     for (const std::shared_ptr<TDatabase>& candidate : Databases()) {
-        const TString& directory = candidate->WebDirectory();
-        if (directory.empty() || webDirectory.size() < directory.size() ||
-            !StrSameNoTrim(webDirectory.substr(0, directory.size()), directory))
-            continue;
+        if (!WebDirectoryCovers(candidate->WebDirectory(), webDirectory)) continue;
         if (!database || candidate->WebDirectoryDepth() > database->WebDirectoryDepth()) database = candidate;
     }
     return database != nullptr;
+}
+
+bool TDatabaseList::WebDirectoryClosed(TStringView webDirectory) const {
+    std::lock_guard lock(FClosedLock);
+    return std::any_of(FClosed.begin(), FClosed.end(), [&](const TClosedWebDirectory& closed) {
+        return WebDirectoryCovers(closed.WebDirectory, webDirectory);
+    });
+}
+
+void TDatabaseList::RememberWebDirectory(TStringView directory) {
+    TControlSettings settings;
+    const TString controlFile = FileToSlash(directory) + u"/" + TDatabase::kControlFile;
+    if (!FileSystem().FileExists(controlFile) || !ReadControlFile(controlFile, settings)) return;
+    CloseWebDirectory({settings.HasDatabase ? settings.Database : LastComponent(directory), TString(directory),
+                       TDatabase::WebDirectoryText(settings.WebDirectory)});
+}
+
+void TDatabaseList::CloseWebDirectory(TClosedWebDirectory closed) {
+    std::lock_guard lock(FClosedLock);
+    std::erase_if(FClosed, [&](const TClosedWebDirectory& other) {
+        return StrSame(other.Name, closed.Name) || StrSamePath(other.Directory, closed.Directory);
+    });
+    if (!closed.WebDirectory.empty()) FClosed.push_back(std::move(closed));
+}
+
+void TDatabaseList::OpenWebDirectory(const TDatabase& database) {
+    std::lock_guard lock(FClosedLock);
+    std::erase_if(FClosed, [&](const TClosedWebDirectory& closed) {
+        return StrSame(closed.Name, database.Name()) || StrSamePath(closed.Directory, database.Directory());
+    });
 }
 
 bool TDatabaseList::DirectoryLoaded(TStringView directory) const {
@@ -185,6 +222,7 @@ void TDatabaseList::Insert(const std::shared_ptr<TDatabase>& database) {
     entry->SetName(database->Name());
     TIdentifier& inserted = InsertIdentifier(std::move(entry));
     database->SetNumber(inserted.Number());
+    OpenWebDirectory(*database);
     std::lock_guard lock(FDirectoriesLock);
     FDirectories.emplace_back(database->Name(), database->Directory());
 }
@@ -195,6 +233,8 @@ void TDatabaseList::Remove(const TDatabase& database) {
             DeleteIdentifier(&(*this)[i]);
             break;
         }
+    // As the database stands now: a web directory edited while it was loaded is the one it protects.
+    CloseWebDirectory({database.Name(), database.Directory(), database.WebDirectory()});
     std::lock_guard lock(FDirectoriesLock);
     const std::pair<TString, TString> removed(database.Name(), database.Directory());
     if (const auto it = std::find(FDirectories.begin(), FDirectories.end(), removed); it != FDirectories.end())
@@ -223,6 +263,19 @@ bool TDatabaseList::StopDatabase(TDataCommand& command, TDatabase& database) {
     if (RefuseUnloadFromInside(command, database)) return false;
     database.Lock().Stop();
     return true;
+}
+
+bool TDatabaseList::CloseDatabase(TDataCommand& command, TDatabase& database) {
+    if (RefuseUnloadFromInside(command, database)) return false;
+    if (database.Lock().Close()) return true;
+    DatabaseStopped(command);
+    return false;
+}
+
+bool TDatabaseList::Contains(const TDatabase& database) const {
+    for (size_t i = 0; i < Count(); ++i)
+        if (Entry((*this)[i]).Database().get() == &database) return true;
+    return false;
 }
 
 // ---- Create and load -----------------------------------------------------------------------
@@ -361,12 +414,13 @@ void TDatabaseList::ReloadDatabase(TDatabase& database, TDataCommand& command) {
 // ---- Unload --------------------------------------------------------------------------------
 
 void TDatabaseList::UnloadDatabase(TDatabase& database, TDataCommand& command) {
-    if (RefuseUnloadFromInside(command, database) || !FLock.BeginWrite()) return;
+    // Unloaded by another request meanwhile: its save would write its old state over the
+    // directory, which may have been loaded and saved again since.
+    if (!CloseDatabase(command, database)) return;
+    if (!FLock.BeginWrite()) return DatabaseStopped(command);
     command.Guarded(u"9A4C7E25-1F68-4D3B-8E92-6B0D3F5A1C84", [&] {
-        // Unloaded by another request meanwhile: its save would write its old state over the
-        // directory, which may have been loaded and saved again since.
-        if (database.Lock().Stopped()) return DatabaseStopped(command);
-        if (!StopDatabase(command, database)) return;
+        // A reload stopped and replaced it while its close waited.
+        if (!Contains(database)) return DatabaseStopped(command);
         if (command.Bool(u"Save") && !database.SaveFile(command)) {
             database.Lock().Reset();
             return;
@@ -379,19 +433,33 @@ void TDatabaseList::UnloadDatabase(TDatabase& database, TDataCommand& command) {
 }
 
 void TDatabaseList::UnloadDatabases(TDataCommand& command) {
-    if (!FLock.BeginWrite()) return;
+    // Each database is closed before the list's lock is taken: the unloads wait for the commands
+    // running in them, and a long one would otherwise keep every other database's list
+    // operations waiting too.
+    std::vector<std::shared_ptr<TDatabase>> databases;
+    {
+        const TLockScope list(FLock, false);
+        if (!list.Locked()) return DatabaseStopped(command);
+        databases = Databases();
+    }
+    // One that another request unloads meanwhile is that request's to answer for.
+    std::vector<std::shared_ptr<TDatabase>> closed;
+    for (auto it = databases.rbegin(); it != databases.rend(); ++it)
+        if (!RefuseUnloadFromInside(command, **it) && (*it)->Lock().Close()) closed.push_back(*it);
+    if (!FLock.BeginWrite()) {
+        for (const std::shared_ptr<TDatabase>& database : closed) database->Lock().Reset();
+        return DatabaseStopped(command);
+    }
     command.Guarded(u"2D7F3B94-6A15-4C8E-B2D0-9F4A1E6C3B57", [&] {
         const bool save = command.Bool(u"Save");
-        const std::vector<std::shared_ptr<TDatabase>> databases = Databases();
-        for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
-            TDatabase& database = **it;
-            if (!StopDatabase(command, database)) continue;
-            if (save && !database.SaveFile(command)) {
-                database.Lock().Reset();
+        for (const std::shared_ptr<TDatabase>& database : closed) {
+            if (!Contains(*database)) continue;
+            if (save && !database->SaveFile(command)) {
+                database->Lock().Reset();
                 continue;
             }
-            CommandHost().DeleteDatabaseConnections(&database);
-            Remove(database);
+            CommandHost().DeleteDatabaseConnections(database.get());
+            Remove(*database);
         }
         command.Statistic().Value(u"Records", static_cast<int32_t>(Count()));
         if (command.Output().Empty()) command.Output().Ok();
@@ -406,7 +474,7 @@ namespace {
 // The list's lock for reading, for an operation on one database. Not taken when the calling thread
 // holds that database's lock (a command run inside another command's run): the held lock already
 // keeps the database loaded, since its unload waits for it, and taking the list's lock after it
-// would go against the lock order and wait forever for an unload of that database, which holds
+// would go against the lock order and wait forever for a reload of that database, which holds
 // the list's lock while it waits for this thread.
 TLockScope ListReadScope(TDatabaseList& list, TDatabase& database) {
     return TLockScope(list.Lock(), false, database.Lock().HeldByThisThread());

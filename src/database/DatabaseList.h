@@ -30,6 +30,8 @@ struct TLoadDatabaseOptions {
 // operations take the database's command lock themselves, inside the list's lock, and their
 // commands declare none. A command running in a database that saves or exports it already holds
 // the database's lock; that lock then keeps the database loaded, and the list's is not taken.
+// An unload closes the database's lock before it takes the list's: nobody waits for a closed lock
+// (it turns every entry away), so this goes against no one's order.
 class TDatabaseList : public TIdentifierList {
 public:
     TDatabaseList();
@@ -43,6 +45,13 @@ public:
     // The caller holds the list's lock (either mode).
     std::shared_ptr<TDatabase> FindDatabase(TStringView name) const;
     bool FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const;
+    // Whether the path lies in the web directory of a database that is not loaded: one a start is
+    // about to load (RememberWebDirectory) or failed to load, or one unloaded since. Nobody can be
+    // checked against its users then, so the web port serves nothing there.
+    bool WebDirectoryClosed(TStringView webDirectory) const;
+    // Reads the web directory of the database in the directory from its control file and keeps it
+    // closed until a database of that directory or name is loaded.
+    void RememberWebDirectory(TStringView directory);
     bool DirectoryLoaded(TStringView directory) const;
     // The loaded databases in list order.
     std::vector<std::shared_ptr<TDatabase>> Databases() const;
@@ -71,12 +80,27 @@ private:
     std::shared_ptr<TDatabase> DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command, TDatabase* unload);
     void Insert(const std::shared_ptr<TDatabase>& database);
     void Remove(const TDatabase& database);
+    // A remembered web directory stands for the database of its directory and name.
+    struct TClosedWebDirectory {
+        TString Name;
+        TString Directory;
+        TString WebDirectory;
+    };
+    void CloseWebDirectory(TClosedWebDirectory closed);
+    void OpenWebDirectory(const TDatabase& database);
     // Refused, with the error, when the directory is, holds or lies inside the directory of a
     // loaded database: a copy or an export there would delete or overwrite the database's files.
     bool CheckAwayFromDatabases(THttpCommandStrings& output, TStringView directory) const;
     // Stops the database's command lock; refused (false, with an error) when the calling thread
     // holds it, since the stop would wait for that thread forever.
     bool StopDatabase(TDataCommand& command, TDatabase& database);
+    // Closes the database's command lock for an unload: new commands are turned away and the
+    // running ones end as they would, so nothing half-written is left to save. Refused as
+    // StopDatabase is, and with "Database stopped." when another close or stop came first. Taken
+    // before the list's lock, which the wait would otherwise hold for as long as a write runs.
+    bool CloseDatabase(TDataCommand& command, TDatabase& database);
+    // The caller holds the list's lock.
+    bool Contains(const TDatabase& database) const;
 
     TLock FLock;
     // The name and directory of every loaded database, for the checks of the copy and the export:
@@ -84,6 +108,8 @@ private:
     // copy under a mutex of its own.
     mutable std::mutex FDirectoriesLock;
     std::vector<std::pair<TString, TString>> FDirectories;
+    mutable std::mutex FClosedLock;
+    std::vector<TClosedWebDirectory> FClosed;
 };
 
 // The process's database list.

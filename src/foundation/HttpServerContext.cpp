@@ -37,6 +37,20 @@ std::string PercentDecode(std::string_view text) {
 
 }  // namespace
 
+std::string SharedBodyText(const THttpSharedBody& body) {
+    size_t size = 0;
+    for (const auto& part : body) size += part ? part->size() : 0;
+    std::string text;
+    text.reserve(size);
+    for (const auto& part : body)
+        if (part) text += *part;
+    return text;
+}
+
+bool THttpServerContext::SendSharedResponse(std::string_view contentType, const THttpSharedBody& body) {
+    return SendResponse(contentType, SharedBodyText(body));
+}
+
 bool THttpServerContext::SendFileResponse(std::string_view contentType, int fd, uint64_t offset, uint64_t length) {
     std::string body(length, '\0');
     size_t done = 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,12 @@
 #include "foundation/TypeString.h"
 
 namespace molvex {
+
+// A response body made of texts that never change and that many responses may send at once (the
+// cached API documents): each response keeps a reference, none a copy.
+using THttpSharedBody = std::vector<std::shared_ptr<const std::string>>;
+// The body's texts one after another.
+std::string SharedBodyText(const THttpSharedBody& body);
 
 // One HTTP request and its response, as the command core sees them. The HTTP server implements
 // it; commands run internally have none.
@@ -61,6 +68,10 @@ public:
     virtual void SetResponseHeader(std::string_view /*name*/, std::string_view /*value*/) {}
     // Ends the response with the status set so far and no body (the guards' refusals).
     virtual bool SendEmpty() { return SendResponse("", ""); }
+    // Whether the client has closed its connection while its request runs: nobody reads the
+    // answer then, and a long request may as well stop. A context without a connection keeps its
+    // client.
+    virtual bool ClientGone() const { return false; }
     // Holds the response back for that long after it is sent (calls add up), without keeping the
     // request's thread: a client that pings or guesses passwords in a loop is slowed down, while
     // the thread serves others meanwhile. Without a timer of its own a context answers at once.
@@ -69,11 +80,16 @@ public:
     virtual void SetStatusCode(int status) = 0;
     virtual int StatusCode() const = 0;
     // Sets the content type and length and, unless the method is HEAD, the body. False when the
-    // response could not be sent.
+    // response could not be sent. The server may still be sending it after the call has returned,
+    // from a copy of its own or, for SendSharedResponse, from the shared texts.
     virtual bool SendResponse(std::string_view contentType, std::string_view body) = 0;
+    // As SendResponse with the texts of body one after another. This base joins them, for contexts
+    // that only collect.
+    virtual bool SendSharedResponse(std::string_view contentType, const THttpSharedBody& body);
     // As SendResponse with `length` bytes of the open file `fd` from `offset` as the body. The
-    // caller keeps the file open until it returns; the file need not fit into memory, since it goes
-    // out in blocks (or by sendfile). This base reads it whole, for contexts that only collect.
+    // caller may close the file once it returns (the server keeps a descriptor of its own while the
+    // body goes out); the file need not fit into memory, since it goes out in blocks (or by
+    // sendfile). This base reads it whole, for contexts that only collect.
     virtual bool SendFileResponse(std::string_view contentType, int fd, uint64_t offset, uint64_t length);
 };
 

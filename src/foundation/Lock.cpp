@@ -35,14 +35,23 @@ TLockMode TLock::HeldMode() const {
 bool TLock::HeldByThisThread() const { return HeldMode() != TLockMode::lmNone; }
 
 bool TLock::BeginRead() {
-    // The flag is read before waiting: a caller that was already queued when Stop began still
-    // enters once Stop has released the lock.
-    if (Stopped()) return false;
     const bool reading = HeldMode() == TLockMode::lmRead;
     {
         std::unique_lock guard(FMutex);
-        FReadable.wait(guard, [&] { return !FWriter && (FWaitingWriters == 0 || reading); });
-        ++FReaders;
+        if (FClosing.load(std::memory_order_relaxed) && !reading) return false;
+        if (reading || (!FWriter && FWaitingWriters == 0)) {
+            ++FReaders;
+        } else {
+            // Queued behind the writer that holds the lock or waits for it; the writer that leaves
+            // next lets this whole batch in before any other writer.
+            const uint64_t batch = FReadBatch;
+            ++FWaitingReaders;
+            FReadable.wait(guard, [&] { return FReadBatch != batch || FClosing.load(std::memory_order_relaxed); });
+            if (FReadBatch == batch) {
+                --FWaitingReaders;
+                return false;
+            }
+        }
     }
     Held(this, TLockMode::lmRead);
     return true;
@@ -51,45 +60,66 @@ bool TLock::BeginRead() {
 void TLock::EndRead() {
     Released(this);
     std::lock_guard guard(FMutex);
-    if (--FReaders == 0 && FWaitingWriters > 0) FWritable.notify_one();
-}
-
-void TLock::TakeExclusive() {
-    std::unique_lock guard(FMutex);
-    ++FWaitingWriters;
-    FWritable.wait(guard, [&] { return !FWriter && FReaders == 0; });
-    --FWaitingWriters;
-    FWriter = true;
-}
-
-void TLock::ReleaseExclusive() {
-    std::lock_guard guard(FMutex);
-    FWriter = false;
-    if (FWaitingWriters > 0)
-        FWritable.notify_one();
-    else
-        FReadable.notify_all();
+    if (--FReaders == 0) {
+        if (FWaitingWriters > 0) FWritable.notify_all();
+        NotifyIdle();
+    }
 }
 
 bool TLock::BeginWrite() {
-    if (Stopped()) return false;
-    TakeExclusive();
+    {
+        std::unique_lock guard(FMutex);
+        if (FClosing.load(std::memory_order_relaxed)) return false;
+        ++FWaitingWriters;
+        FWritable.wait(guard, [&] { return FClosing.load(std::memory_order_relaxed) || (!FWriter && FReaders == 0); });
+        --FWaitingWriters;
+        if (FClosing.load(std::memory_order_relaxed)) return false;
+        FWriter = true;
+    }
     Held(this, TLockMode::lmWrite);
     return true;
 }
 
 void TLock::EndWrite() {
     Released(this);
-    ReleaseExclusive();
+    std::lock_guard guard(FMutex);
+    FWriter = false;
+    if (FWaitingReaders > 0 && !FClosing.load(std::memory_order_relaxed)) {
+        // The readers that queued while this writer held the lock go before the next writer.
+        FReaders += FWaitingReaders;
+        FWaitingReaders = 0;
+        ++FReadBatch;
+        FReadable.notify_all();
+        return;
+    }
+    if (FWaitingWriters > 0) FWritable.notify_all();
+    NotifyIdle();
+}
+
+void TLock::NotifyIdle() {
+    if (FClosing.load(std::memory_order_relaxed) && FReaders == 0 && !FWriter) FIdle.notify_all();
+}
+
+bool TLock::Drain(bool requestStop) {
+    std::unique_lock guard(FMutex);
+    if (requestStop) FStopRequested.store(true, std::memory_order_release);
+    const bool first = !FClosing.load(std::memory_order_relaxed);
+    if (!first && !requestStop) return false;
+    FClosing.store(true, std::memory_order_release);
+    // Those queued give up.
+    FReadable.notify_all();
+    FWritable.notify_all();
+    FIdle.wait(guard, [&] { return FReaders == 0 && !FWriter; });
+    FStopped.store(true, std::memory_order_release);
+    return first;
 }
 
 void TLock::Stop() {
     if (Stopped()) return;
-    FStopRequested.store(true, std::memory_order_release);
-    TakeExclusive();
-    FStopped.store(true, std::memory_order_release);
-    ReleaseExclusive();
+    Drain(true);
 }
+
+bool TLock::Close() { return Drain(false); }
 
 TLockScope::TLockScope(TLock& lock, bool write) : FLock(lock), FWrite(write), FTaken(false), FLocked(false) {
     const TLockMode held = lock.HeldMode();
@@ -121,6 +151,8 @@ TLockScope::~TLockScope() {
 }
 
 void TLock::Reset() {
+    std::lock_guard guard(FMutex);
+    FClosing.store(false, std::memory_order_release);
     FStopped.store(false, std::memory_order_release);
     FStopRequested.store(false, std::memory_order_release);
 }

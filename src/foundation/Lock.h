@@ -14,9 +14,11 @@ namespace molvex {
 // Every BeginRead/BeginWrite that answered true is paired with EndRead/EndWrite on the same thread;
 // a false answer holds nothing. Not re-entrant, and a reader cannot move up to writer.
 //
-// Writers are preferred: once a writer waits, readers that arrive after it wait behind it, so a
-// steady stream of overlapping reads cannot hold a write back for ever. A thread that already
-// reads may read again past a waiting writer, since the writer waits for that very thread.
+// Phase-fair: neither side can starve the other. A reader that arrives while a writer holds the
+// lock or waits for it queues; when that writer leaves, every queued reader enters together,
+// before the next writer. A waiting writer so holds back only the readers that arrive after it,
+// and a steady stream of writers lets the readers in between every two of them. A thread that
+// already reads may read again past a waiting writer, since the writer waits for that very thread.
 //
 // Each thread keeps a record of the locks it holds and in which mode, so a command run inside
 // another command's run can pass through its caller's lock (TLockScope) in the same or a weaker
@@ -38,13 +40,22 @@ public:
     bool BeginWrite();
     void EndWrite();
 
-    // Waits until every current holder has left, then turns new entries away. Nothing when
-    // already stopped. Must not be called by a thread that holds this lock.
+    // Turns new entries away at once (those already queued give up too), asks the holders to end
+    // early (StopRequested) and waits until every one has left. Waits as well when a stop or close
+    // is already under way, and returns at once when the lock is stopped. Must not be called by a
+    // thread that holds this lock.
     void Stop();
+    // As Stop, but the holders run their course: nothing asks them to end early. False, at once,
+    // when the lock is already closing or stopped, so of two closes only one goes on.
+    bool Close();
     // Opens the lock again; takes no lock.
     void Reset();
 
+    // Every holder has left a stop or close: the lock is idle and refuses every entry.
     bool Stopped() const { return FStopped.load(std::memory_order_acquire); }
+    // A stop or close has begun (or ended): new entries are turned away. A thread that already
+    // reads may still read again, so a command run inside a running one is not cut off.
+    bool Closing() const { return FClosing.load(std::memory_order_acquire); }
     // Set as soon as Stop begins, while it still waits for the holders: a long operation under the
     // lock polls it and ends early, so a stop does not wait for it to run its course.
     bool StopRequested() const { return FStopRequested.load(std::memory_order_acquire); }
@@ -56,18 +67,26 @@ public:
     TLockMode HeldMode() const;
 
 private:
-    void TakeExclusive();
-    void ReleaseExclusive();
+    // Turns entries away and waits for the holders; false when another stop or close began first.
+    bool Drain(bool requestStop);
+    // Called with FMutex held, once the lock has no holder.
+    void NotifyIdle();
 
-    // Atomic because BeginRead/BeginWrite read it without holding the lock.
+    // Atomic so that the accessors read them without the mutex; written under it.
+    std::atomic<bool> FClosing{false};
     std::atomic<bool> FStopped{false};
     std::atomic<bool> FStopRequested{false};
     std::mutex FMutex;
     std::condition_variable FReadable;
     std::condition_variable FWritable;
-    // Guarded by FMutex.
+    std::condition_variable FIdle;
+    // Guarded by FMutex. FReadBatch counts the batches of queued readers let in: a queued reader
+    // waits for the count to move past the value it saw, and is counted in FReaders by whoever
+    // moved it.
     int32_t FReaders = 0;
+    int32_t FWaitingReaders = 0;
     int32_t FWaitingWriters = 0;
+    uint64_t FReadBatch = 0;
     bool FWriter = false;
 };
 

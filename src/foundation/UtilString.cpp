@@ -233,21 +233,19 @@ int32_t IntMod(int32_t a, int32_t b) {
     return a % b;
 }
 
-std::string FloatToUtf8(double value) {
+std::string FloatToUtf8(double value, TFloatText kind) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";
-    // 15 digits as the general format writes them, unless they read back as another Double: then 17,
-    // which always read back the same bits.
+    // 15 digits as the general format writes them. For a number that is read back, unless they read
+    // back as another Double: then the shortest digits that give the same bits, never more than 17.
     constexpr int kPrecision = 15;
     constexpr int kExactPrecision = 17;
     char buf[40];
-    const auto scientific = [&](int precision) {
-        return std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1).ptr;
-    };
-    const char* end = scientific(kPrecision);
+    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision - 1).ptr;
     double back = 0;
-    if (std::from_chars(buf, end, back).ec != std::errc() || back != value) end = scientific(kExactPrecision);
+    if (kind == TFloatText::ftExact && (std::from_chars(buf, end, back).ec != std::errc() || back != value))
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
     // buf: [-]d.dddddddddddddde[+-]XX
     const char* p = buf;
     const bool negative = *p == '-';
@@ -301,7 +299,7 @@ std::string FloatToUtf8(double value) {
     return std::string(out, o);
 }
 
-TString FloatToStr(double value) { return Utf8ToStr(FloatToUtf8(value)); }
+TString FloatToStr(double value, TFloatText kind) { return Utf8ToStr(FloatToUtf8(value, kind)); }
 
 TString IntToStr(int64_t value) { return Utf8ToStr(std::to_string(value)); }
 
@@ -919,16 +917,35 @@ TString StrValuePart(TStringView line) {
 TString StrReplaceName(TStringView line, TStringView name) { return TString(name) + u"=" + StrValuePart(line); }
 
 TString StrReplaceAllText(TStringView text, TStringView pattern, TStringView replacement) {
-    if (pattern.empty() || pattern.size() > text.size()) return TString(text);
-    const TString upperText = StrUpper(text), upperPattern = StrUpper(pattern);
     TString out;
+    StrReplaceAllTextWithin(text, pattern, replacement, TString::npos, out);
+    return out;
+}
+
+bool StrReplaceAllTextWithin(TStringView text, TStringView pattern, TStringView replacement, size_t maxLength,
+                             TString& result) {
+    result.clear();
+    if (pattern.empty() || pattern.size() > text.size()) {
+        if (text.size() > maxLength) return false;
+        result = text;
+        return true;
+    }
+    const TString upperText = StrUpper(text), upperPattern = StrUpper(pattern);
+    size_t count = 0;
+    for (size_t pos = upperText.find(upperPattern); pos != TString::npos;
+         pos = upperText.find(upperPattern, pos + pattern.size()))
+        ++count;
+    // Each occurrence adds at most the replacement's length to what remains of the text.
+    const size_t kept = text.size() - count * pattern.size();
+    if (kept > maxLength || (!replacement.empty() && count > (maxLength - kept) / replacement.size())) return false;
+    result.reserve(kept + count * replacement.size());
     size_t from = 0;
     for (size_t pos; (pos = upperText.find(upperPattern, from)) != TString::npos; from = pos + pattern.size()) {
-        out.append(text.substr(from, pos - from));
-        out.append(replacement);
+        result.append(text.substr(from, pos - from));
+        result.append(replacement);
     }
-    out.append(text.substr(from));
-    return out;
+    result.append(text.substr(from));
+    return true;
 }
 
 int32_t StrHash(TStringView text) {
@@ -1140,7 +1157,10 @@ bool TStrRegex::Groups(TStringView subject, TStringList& list) const {
     list.clear();
     const size_t* ov = Match(subject);
     if (!ov) return false;
-    for (uint32_t g = 0; g <= FGroups; ++g) {
+    // Up to the last group that took part; the ones inside it that did not give empty lines.
+    uint32_t last = FGroups;
+    while (last > 0 && ov[2 * last] == PCRE2_UNSET) --last;
+    for (uint32_t g = 0; g <= last; ++g) {
         if (ov[2 * g] == PCRE2_UNSET || ov[2 * g + 1] < ov[2 * g])
             list.emplace_back();
         else

@@ -25,12 +25,18 @@ double SafePercent(double a, double b);
 double IntToDouble(int32_t i);
 int32_t IntMod(int32_t a, int32_t b);
 
+// What a number's text is for. ftExact: a stored number that is read back (answers, the stream,
+// exports, object files), which must give back the same Double. ftPeople: a text made for people
+// by the visual and script conversions, whose functions promise 15 digits.
+enum class TFloatText { ftExact, ftPeople };
+
 // The one writer of numbers in the fixed format: general format with at most 15 significant
-// digits, "." as decimal separator, exponent as "1E20" / "1E-6"; a value those 15 digits would not
-// give back exactly gets 17 ("0.30000000000000004"), so that every text reads back as the same
-// Double. Both zeros write "0". Not finite: "NAN", "INF", "-INF", which no reader takes as a number.
-TString FloatToStr(double value);
-std::string FloatToUtf8(double value);
+// digits, "." as decimal separator, exponent as "1E20" / "1E-6". In ftExact, a value those 15
+// digits would not give back exactly gets the shortest text that does ("0.30000000000000004",
+// "1.7976931348623157E308"), in the same style. Both zeros write "0". Not finite: "NAN", "INF",
+// "-INF", which no reader takes as a number.
+TString FloatToStr(double value, TFloatText kind = TFloatText::ftExact);
+std::string FloatToUtf8(double value, TFloatText kind = TFloatText::ftExact);
 TString IntToStr(int64_t value);
 // The decimal text with leading zeros up to width.
 TString IntToStrPadded(int64_t value, size_t width);
@@ -129,6 +135,10 @@ TString StrValuePart(TStringView line);
 TString StrReplaceName(TStringView line, TStringView name);
 // Every occurrence of the pattern, compared ignoring case, replaced; an empty pattern changes nothing.
 TString StrReplaceAllText(TStringView text, TStringView pattern, TStringView replacement);
+// The same, with the result's length counted before it is built: false, and nothing built, when
+// it would be longer than maxLength.
+bool StrReplaceAllTextWithin(TStringView text, TStringView pattern, TStringView replacement, size_t maxLength,
+                             TString& result);
 int32_t StrHash(TStringView text);
 TString StrHashText(TStringView text);
 uint32_t StrHashBucket(TStringView text, uint32_t count);
@@ -166,8 +176,9 @@ public:
 
     // False when the pattern does not compile.
     bool Compile(TStringView pattern, TStringView options);
-    // The match (group 0) and each capture group of the first match in the subject; false, with the
-    // list empty, when there is none or the limits above stopped the search. Safe to call from
+    // The match (group 0) and each capture group of the first match in the subject, up to the last
+    // group that took part (one inside it that did not gives an empty text); false, with the list
+    // empty, when there is none or the limits above stopped the search. Safe to call from
     // several threads at once.
     bool Groups(TStringView subject, TStringList& list) const;
     // Only the one group of the first match into text, which keeps its buffer: empty when there is

@@ -2,6 +2,7 @@
 // slots, routines and library functions to indexes), so the machine looks nothing up by name but
 // the members of objects.
 
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -57,12 +58,18 @@ TScriptValue TypeDefault(const TString& type) {
 
 class TCompiler {
 public:
-    TCompiler(const TUnit& unit, const TScriptLibrary& library, const TStringList& lines)
-        : FUnit(unit), FLibrary(library), FLines(lines) {
+    TCompiler(const TUnit& unit, const TScriptLibrary& library, const TStringList& lines, const TCompileCheck& check)
+        : FUnit(unit), FLibrary(library), FLines(lines), FCheck(check) {
         for (size_t i = 0; i < library.Constants().size(); ++i) FLibConstants[UpperName(library.Constants()[i].Name)] = i;
         for (size_t i = 0; i < library.Functions().size(); ++i) FLibFunctions[UpperName(library.Functions()[i].Name)] = i;
         for (size_t i = 0; i < library.RunConstants().size(); ++i) FRunConstants[UpperName(library.RunConstants()[i])] = i;
         for (size_t i = 0; i < library.RunObjects().size(); ++i) FRunObjects[UpperName(library.RunObjects()[i].Name)] = i;
+        // A break or an exit out of a try block repeats the block's finally code, and finally code
+        // that itself leaves repeats the outer blocks' too: nested deeply, the copies would double
+        // with every level. Ordinary code stays far below one instruction per character of text.
+        size_t characters = 0;
+        for (const TString& line : lines) characters += line.size() + 1;
+        FMaxCodeSize = kCodePerCharacter * characters + kCodeFloor;
         FProgram = std::make_shared<TScriptProgram>();
         FProgram->Syntax = unit.Syntax;
         for (const auto& m : library.Functions()) FProgram->Natives.push_back(&m);
@@ -84,6 +91,12 @@ public:
         FProgram->NumGlobals = static_cast<int32_t>(FGlobalOrder.size());
         for (size_t i = 0; i < FUnit.Routines.size(); ++i) CompileRoutine(*FUnit.Routines[i], FProgram->Funcs[i + 1]);
         CompileMain();
+        // The program outlives the compile in the cache: it keeps no room to grow.
+        for (TFunc& f : FProgram->Funcs) {
+            f.Code.shrink_to_fit();
+            f.Positions.shrink_to_fit();
+        }
+        FProgram->Constants.shrink_to_fit();
         return FProgram;
     }
 
@@ -172,6 +185,7 @@ private:
     // ---- code
 
     size_t Emit(TOpCode op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+        if (++FCodeSize > FMaxCodeSize) CompileFail(u"Script too complex.", FPos);
         FFunc->Code.push_back({op, a, b, c, d});
         FFunc->Positions.push_back(FPos);
         return FFunc->Code.size() - 1;
@@ -181,38 +195,44 @@ private:
     void PatchB(size_t at, int32_t target) { FFunc->Code[at].B = target; }
     void PatchD(size_t at, int32_t target) { FFunc->Code[at].D = target; }
 
+    // Each distinct literal once, the first index it was given. Doubles and date-times match by
+    // their bits, so 0 and -0 stay apart; a not-a-number never matches. Arrays and objects are
+    // never shared.
     int32_t Constant(const TScriptValue& v) {
-        // Numbers are shared between uses; strings are few and compared by value cheaply enough.
-        for (size_t i = 0; i < FProgram->Constants.size(); ++i) {
-            const TScriptValue& c = FProgram->Constants[i];
-            if (c.Kind() != v.Kind()) continue;
-            switch (v.Kind()) {
-                case TScriptValueKind::svInteger:
-                    if (c.RawInteger() == v.RawInteger()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svInt64:
-                    if (c.RawInt64() == v.RawInt64()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svDouble:
-                case TScriptValueKind::svDateTime:
-                    if (c.RawDouble() == v.RawDouble() && std::signbit(c.RawDouble()) == std::signbit(v.RawDouble()))
-                        return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svBoolean:
-                    if (c.RawBoolean() == v.RawBoolean()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svString:
-                    if (c.RawString() == v.RawString()) return static_cast<int32_t>(i);
-                    break;
-                case TScriptValueKind::svEmpty:
-                case TScriptValueKind::svNull:
-                    return static_cast<int32_t>(i);
-                default:
-                    break;
+        const auto add = [&] {
+            FProgram->Constants.push_back(v);
+            return static_cast<int32_t>(FProgram->Constants.size() - 1);
+        };
+        uint64_t bits = 0;
+        switch (v.Kind()) {
+            case TScriptValueKind::svEmpty:
+            case TScriptValueKind::svNull:
+                break;
+            case TScriptValueKind::svBoolean:
+                bits = v.RawBoolean() ? 1 : 0;
+                break;
+            case TScriptValueKind::svInteger:
+                bits = static_cast<uint32_t>(v.RawInteger());
+                break;
+            case TScriptValueKind::svInt64:
+                bits = static_cast<uint64_t>(v.RawInt64());
+                break;
+            case TScriptValueKind::svDouble:
+            case TScriptValueKind::svDateTime:
+                if (std::isnan(v.RawDouble())) return add();
+                bits = std::bit_cast<uint64_t>(v.RawDouble());
+                break;
+            case TScriptValueKind::svString: {
+                const auto [it, added] =
+                    FStringConstants.try_emplace(v.RawString(), static_cast<int32_t>(FProgram->Constants.size()));
+                return added ? add() : it->second;
             }
+            default:
+                return add();
         }
-        FProgram->Constants.push_back(v);
-        return static_cast<int32_t>(FProgram->Constants.size() - 1);
+        const auto [it, added] =
+            FScalarConstants.try_emplace({v.Kind(), bits}, static_cast<int32_t>(FProgram->Constants.size()));
+        return added ? add() : it->second;
     }
     static int32_t K(int32_t index) { return -index - 1; }
 
@@ -315,6 +335,7 @@ private:
     }
 
     void Statement(const TStmt& s) {
+        if (FCheck && ++FStatements % kCompileCheckInterval == 0) FCheck();
         FPos = s.Pos;
         const int32_t top = FTop;
         switch (s.Kind) {
@@ -855,8 +876,7 @@ private:
     }
 
     bool IsIntrinsic(const TString& name) const {
-        static const char16_t* const kNames[] = {u"SETLENGTH", u"HIGH", u"LOW", u"LENGTH", u"UBOUND",
-                                                 u"LBOUND", u"INC", u"DEC"};
+        static const char16_t* const kNames[] = {u"SETLENGTH", u"HIGH", u"LOW", u"LENGTH", u"UBOUND", u"LBOUND"};
         for (const char16_t* n : kNames)
             if (name == n) return true;
         return false;
@@ -874,7 +894,8 @@ private:
     }
 
     // A call of a routine, a library function or one of the few routines the language itself
-    // has (array bounds and lengths, Inc and Dec).
+    // has (array bounds and lengths). Inc and Dec are the library's: they give a value and change
+    // no variable.
     void CallTo(const TExpr& e, const TString& name, const std::vector<TExprPtr>& args, int32_t dst) {
         const TPos pos = e.Pos;
         if (auto r = FRoutines.find(name); r != FRoutines.end()) {
@@ -895,10 +916,9 @@ private:
             if (base != dst) Emit(TOpCode::MOVE, dst, base);
             return;
         }
-        const bool intrinsicFirst =
-            name == u"SETLENGTH" || name == u"UBOUND" || name == u"LBOUND" || name == u"INC" || name == u"DEC" ||
-            ((name == u"HIGH" || name == u"LOW" || name == u"LENGTH") &&
-             (!FLibFunctions.count(name) || (args.size() == 1 && IsArrayVariable(*args[0]))));
+        const bool intrinsicFirst = name == u"SETLENGTH" || name == u"UBOUND" || name == u"LBOUND" ||
+                                    ((name == u"HIGH" || name == u"LOW" || name == u"LENGTH") &&
+                                     (!FLibFunctions.count(name) || (args.size() == 1 && IsArrayVariable(*args[0]))));
         if (intrinsicFirst || !FLibFunctions.count(name)) {
             Intrinsic(name, args, dst, pos);
             return;
@@ -944,17 +964,6 @@ private:
             Emit(TOpCode::REDIM, v.Index, n, 1, v.Kind == TVarKind::vkGlobal ? 3 : 1);
             return;
         }
-        if (name == u"INC" || name == u"DEC") {
-            CheckArgs(name, args.size(), 1, 2, pos);
-            const TVarInfo v = ArrayVariable(args, name, pos);
-            const int32_t by = args.size() > 1 ? Operand(*args[1]) : K(Constant(TScriptValue(int32_t{1})));
-            const int32_t cur = v.Kind == TVarKind::vkRegister ? v.Index : Alloc();
-            if (v.Kind == TVarKind::vkGlobal) Emit(TOpCode::GETG, cur, v.Index);
-            FPos = pos;
-            Emit(name == u"INC" ? TOpCode::ADD : TOpCode::SUB, cur, cur, by);
-            if (v.Kind == TVarKind::vkGlobal) Emit(TOpCode::SETG, v.Index, cur);
-            return;
-        }
         // Length, Low, High, UBound, LBound.
         CheckArgs(name, args.size(), 1, 1, pos);
         const int32_t a = RegOperand(*args[0]);
@@ -985,10 +994,27 @@ private:
         CompileFail(u"Unknown member: " + Spelled(e.Target->Name, e.Target->Pos) + u"." + Spelled(e.Name, e.Pos), e.Pos);
     }
 
+    static constexpr size_t kCodePerCharacter = 4;
+    static constexpr size_t kCodeFloor = 65536;
+
     const TUnit& FUnit;
     const TScriptLibrary& FLibrary;
     const TStringList& FLines;
+    const TCompileCheck& FCheck;
+    int32_t FStatements = 0;
     std::shared_ptr<TScriptProgram> FProgram;
+    struct TScalarConstant {
+        TScriptValueKind Kind;
+        uint64_t Bits;
+        bool operator==(const TScalarConstant&) const = default;
+    };
+    struct TScalarConstantHash {
+        size_t operator()(const TScalarConstant& c) const {
+            return std::hash<uint64_t>()(c.Bits * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(c.Kind));
+        }
+    };
+    std::unordered_map<TScalarConstant, int32_t, TScalarConstantHash> FScalarConstants;
+    std::unordered_map<TString, int32_t> FStringConstants;
     std::unordered_map<TString, size_t> FLibConstants, FLibFunctions, FRunConstants, FRunObjects;
     std::unordered_map<TString, int32_t> FRoutines;
     std::unordered_map<TString, TVarInfo> FGlobals;
@@ -998,6 +1024,8 @@ private:
     const TRoutine* FRoutine = nullptr;
     TFunc* FFunc = nullptr;
     int32_t FTop = 0;
+    size_t FCodeSize = 0;  // of every routine so far
+    size_t FMaxCodeSize = 0;
     TPos FPos;
     bool FAssigning = false;
     std::vector<TLoopContext> FLoops;
@@ -1013,8 +1041,8 @@ private:
 }  // namespace
 
 std::shared_ptr<const TScriptProgram> CompileUnit(const TUnit& unit, const TScriptLibrary& library,
-                                                  const TStringList& lines) {
-    return TCompiler(unit, library, lines).Run();
+                                                  const TStringList& lines, const TCompileCheck& check) {
+    return TCompiler(unit, library, lines, check).Run();
 }
 
 }  // namespace molvex::script

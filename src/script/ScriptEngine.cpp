@@ -3,12 +3,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <limits>
-#include <list>
 #include <mutex>
-#include <unordered_map>
 
 #include "foundation/UtilString.h"
 #include "script/ScriptProgram.h"
+#include "script/ScriptProgramCache.h"
 #include "script/ScriptTree.h"
 
 namespace molvex {
@@ -47,72 +46,14 @@ struct TScriptFault {
 constexpr ptrdiff_t kMaxNativeStack = 1 << 20;
 thread_local const char* tOutermostStack = nullptr;
 
-// How many back edges and calls pass between two readings of the clock.
-constexpr int32_t kClockInterval = 4096;
+// How much code runs between two readings of the clock (and askings after the client): a back
+// edge counts the instructions of its loop, a call those of its routine, a native call
+// kNativeWeight. Counting edges alone, a loop of heavy statements read the clock seldom.
+constexpr int32_t kClockInterval = 65536;
+constexpr int32_t kNativeWeight = 64;
 
-// ---- the compiled-program cache --------------------------------------------------------------
-
-class TProgramCache {
-public:
-    // A program of a library since freed is never taken, even when a new library has its address.
-    std::shared_ptr<const TScriptProgram> Find(const TString& key, const std::shared_ptr<const TScriptLibrary>& library) {
-        std::lock_guard lock(FMutex);
-        auto it = FIndex.find(key);
-        if (it == FIndex.end()) return nullptr;
-        if (it->second->Library.lock() != library) {
-            FOrder.erase(it->second);
-            FIndex.erase(it);
-            return nullptr;
-        }
-        FOrder.splice(FOrder.begin(), FOrder, it->second);
-        return it->second->Program;
-    }
-    void Add(const TString& key, const std::shared_ptr<const TScriptLibrary>& library,
-             std::shared_ptr<const TScriptProgram> program) {
-        std::lock_guard lock(FMutex);
-        if (auto it = FIndex.find(key); it != FIndex.end()) {
-            it->second->Library = library;
-            it->second->Program = std::move(program);
-            FOrder.splice(FOrder.begin(), FOrder, it->second);
-            return;
-        }
-        FOrder.push_front({key, library, std::move(program)});
-        FIndex[key] = FOrder.begin();
-        while (FOrder.size() > kCapacity) {
-            FIndex.erase(FOrder.back().Key);
-            FOrder.pop_back();
-        }
-    }
-
-private:
-    static constexpr size_t kCapacity = 256;
-    struct TEntry {
-        TString Key;
-        std::weak_ptr<const TScriptLibrary> Library;
-        std::shared_ptr<const TScriptProgram> Program;
-    };
-    std::mutex FMutex;
-    std::list<TEntry> FOrder;
-    std::unordered_map<TString, std::list<TEntry>::iterator> FIndex;
-};
-
-TProgramCache& ProgramCache() {
-    static TProgramCache cache;
-    return cache;
-}
-
-// The cache key: the library (names resolve against it), the language and the text.
-TString CacheKey(const TScriptLibrary* library, TScriptSyntax syntax, const TStringList& lines) {
-    TString key;
-    const auto address = reinterpret_cast<uintptr_t>(library);
-    for (int i = 0; i < 4; ++i) key.push_back(static_cast<char16_t>((address >> (16 * i)) & 0xFFFF));
-    key.push_back(syntax == TScriptSyntax::ssPascal ? u'P' : u'B');
-    for (const TString& line : lines) {
-        key += line;
-        key.push_back(u'\n');
-    }
-    return key;
-}
+// The engine executing on this thread: an engine made meanwhile belongs to its run.
+thread_local TScriptEngine* tRunningEngine = nullptr;
 
 // ---- operators -------------------------------------------------------------------------------
 
@@ -377,6 +318,25 @@ void TScriptLibrary::DeclareRunObject(TString name, const TScriptClass& objectCl
     FRunObjects.push_back({std::move(name), &objectClass});
 }
 
+size_t TScriptBudget::FreeBytes() const {
+    const size_t used = UsedBytes();
+    return used >= FMaxBytes ? 0 : FMaxBytes - used;
+}
+
+void TScriptBudget::SetAbandonedCheck(std::function<bool()> check) {
+    FAbandonedCheck = std::move(check);
+    FAbandonedAsked = {};
+}
+
+bool TScriptBudget::Abandoned() {
+    if (FAbandoned || !FAbandonedCheck) return FAbandoned;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FAbandonedAsked < kAbandonedInterval) return false;
+    FAbandonedAsked = now;
+    FAbandoned = FAbandonedCheck();
+    return FAbandoned;
+}
+
 bool TScriptBudget::Charge(size_t bytes) {
     const size_t before = FUsedBytes.fetch_add(bytes, std::memory_order_relaxed);
     if (before + bytes > FMaxBytes || before + bytes < before) {
@@ -395,8 +355,10 @@ struct TScriptEngine::TState {
     std::vector<TScriptValue> Constants;  // the program's, copied for this run
     std::vector<TScriptValue> RunConstants;
     std::vector<TScriptObject> Objects;
+    // Guards the halt's marks, the waits and the runs inside this one.
     std::mutex WaitMutex;
     std::condition_variable WaitWake;
+    std::vector<TScriptEngine*> Children;
 
     struct TFrame {
         const TFunc* Func;
@@ -420,15 +382,40 @@ struct TScriptEngine::TState {
 
 TScriptEngine::TScriptEngine(std::shared_ptr<const TScriptLibrary> library, std::shared_ptr<TScriptBudget> budget,
                              void* host)
-    : FLibrary(std::move(library)), FBudget(std::move(budget)), FHost(host), FState(std::make_unique<TState>()) {
+    : FLibrary(std::move(library)),
+      FBudget(std::move(budget)),
+      FHost(host),
+      FState(std::make_unique<TState>()),
+      FParent(tRunningEngine) {
     FState->RunConstants.resize(FLibrary->RunConstants().size());
     FState->Objects.resize(FLibrary->RunObjects().size());
     for (size_t i = 0; i < FState->Objects.size(); ++i) FState->Objects[i].Class = FLibrary->RunObjects()[i].Class;
+    if (FParent) {
+        // Under the parent's lock, so that a halt of the parent either finds this run or was
+        // marked before and is taken over here.
+        std::lock_guard lock(FParent->FState->WaitMutex);
+        FParent->FState->Children.push_back(this);
+        if (FParent->Halted()) FStop = TScriptStop::stHalt;
+    }
 }
 
 TScriptEngine::~TScriptEngine() {
+    if (FParent) {
+        std::lock_guard lock(FParent->FState->WaitMutex);
+        std::erase(FParent->FState->Children, this);
+    }
+    {
+        std::lock_guard lock(FState->WaitMutex);
+        for (TScriptEngine* child : FState->Children) child->FParent = nullptr;
+    }
     // The run's values go back to the budget they were charged to.
     FState.reset();
+}
+
+TScriptEngine& TScriptEngine::Root() {
+    TScriptEngine* root = this;
+    while (root->FParent) root = root->FParent;
+    return *root;
 }
 
 void TScriptEngine::SetGlobal(TStringView name, TScriptValue value) {
@@ -456,17 +443,35 @@ void TScriptEngine::SetObject(TStringView name, void* instance) {
 bool TScriptEngine::Compile(TScriptSyntax syntax, const TStringList& lines, TScriptError& error) {
     FState->Program.reset();
     FState->Constants.clear();
-    const TString key = CacheKey(FLibrary.get(), syntax, lines);
-    std::shared_ptr<const TScriptProgram> program = ProgramCache().Find(key, FLibrary);
-    if (!program) {
-        try {
-            std::unique_ptr<TUnit> unit = syntax == TScriptSyntax::ssPascal ? ParsePascal(lines) : ParseBasic(lines);
-            program = CompileUnit(*unit, *FLibrary, lines);
-        } catch (const TCompileError& e) {
-            error = {e.Message, e.Row, e.Column};
-            return false;
+    // A compile is part of the run: the server's stop halts it as it halts an execution.
+    FRunning = true;
+    struct TRunningGuard {
+        std::atomic<bool>& Flag;
+        ~TRunningGuard() { Flag = false; }
+    } running{FRunning};
+    std::shared_ptr<const TScriptProgram> program;
+    try {
+        CheckStop();
+        TScriptProgramCache& cache = TScriptProgramCache::Programs();
+        const TScriptProgramCache::TKey key = TScriptProgramCache::Key(FLibrary.get(), syntax, lines);
+        program = cache.Find(key, FLibrary);
+        if (!program) {
+            // A text of many thousand lines takes its time: the halt and the time limit are
+            // looked at as it goes.
+            const TCompileCheck check = [this] { CheckStop(); };
+            std::unique_ptr<TUnit> unit =
+                syntax == TScriptSyntax::ssPascal ? ParsePascal(lines, check) : ParseBasic(lines, check);
+            program = CompileUnit(*unit, *FLibrary, lines, check);
+            cache.Add(key, FLibrary, program);
         }
-        ProgramCache().Add(key, FLibrary, program);
+    } catch (const TCompileError& e) {
+        error = {e.Message, e.Row, e.Column};
+        return false;
+    } catch (const TScriptLimit& limit) {
+        TScriptStop expected = TScriptStop::stNone;
+        FStop.compare_exchange_strong(expected, limit.Stop);
+        error = {LimitMessage(FStop.load()), 0, 0};
+        return false;
     }
     FState->Program = program;
     FState->Constants.reserve(program->Constants.size());
@@ -485,8 +490,13 @@ bool TScriptEngine::Execute(TScriptError& error) {
     FRunning = true;
     struct TRunningGuard {
         std::atomic<bool>& Flag;
-        ~TRunningGuard() { Flag = false; }
-    } running{FRunning};
+        TScriptEngine* Outer;
+        ~TRunningGuard() {
+            Flag = false;
+            tRunningEngine = Outer;
+        }
+    } running{FRunning, tRunningEngine};
+    tRunningEngine = this;
     TScriptMemoryScope memory(&FBudget);
     char marker = 0;
     const bool outermost = tOutermostStack == nullptr;
@@ -500,6 +510,8 @@ bool TScriptEngine::Execute(TScriptError& error) {
     TScriptError where;
     try {
         if (!outermost && tOutermostStack - &marker > kMaxNativeStack) throw TScriptLimit{TScriptStop::stStack};
+        // A run inside another starts with the time and the halt of the run it belongs to.
+        CheckStop();
         if (!FBudget->EnterCall()) throw TScriptLimit{TScriptStop::stStack};
         struct TDepthGuard {
             TScriptBudget& Budget;
@@ -540,20 +552,53 @@ void TScriptEngine::Halt() {
         std::lock_guard lock(FState->WaitMutex);
         TScriptStop expected = TScriptStop::stNone;
         FStop.compare_exchange_strong(expected, TScriptStop::stHalt);
+        // The runs inside this one cannot end while the lock is held: each leaves under it.
+        for (TScriptEngine* child : FState->Children) child->Halt();
     }
     FState->WaitWake.notify_all();
 }
 
+TScriptStop TScriptEngine::StopReason() {
+    if (FStop.load(std::memory_order_relaxed) == TScriptStop::stHalt) return TScriptStop::stHalt;
+    if (std::chrono::steady_clock::now() >= FBudget->Deadline()) return TScriptStop::stTime;
+    if (FBudget->Abandoned()) {
+        Root().Halt();
+        return TScriptStop::stHalt;
+    }
+    return TScriptStop::stNone;
+}
+
+void TScriptEngine::CheckStop() {
+    const TScriptStop reason = StopReason();
+    if (reason != TScriptStop::stNone) throw TScriptLimit{reason};
+}
+
+void TScriptEngine::CheckFits(size_t bytes) const {
+    if (!FBudget->Fits(bytes)) throw TScriptLimit{TScriptStop::stMemory};
+}
+
 bool TScriptEngine::Wait(int64_t milliseconds) {
     if (milliseconds < 0) return true;
-    const auto now = std::chrono::steady_clock::now();
-    const auto wanted = now + std::chrono::milliseconds(std::min<int64_t>(milliseconds, int64_t{1} << 40));
+    const auto wanted =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min<int64_t>(milliseconds, int64_t{1} << 40));
     const auto deadline = FBudget->Deadline();
-    std::unique_lock lock(FState->WaitMutex);
-    FState->WaitWake.wait_until(lock, std::min(wanted, deadline), [&] { return FStop.load() != TScriptStop::stNone; });
-    if (FStop.load() != TScriptStop::stNone) return false;
-    if (deadline < wanted && std::chrono::steady_clock::now() >= deadline) throw TScriptLimit{TScriptStop::stTime};
-    return true;
+    const auto stopped = [&] { return FStop.load() != TScriptStop::stNone; };
+    for (;;) {
+        {
+            // In slices, to ask after the client in between.
+            std::unique_lock lock(FState->WaitMutex);
+            const auto slice = std::chrono::steady_clock::now() + TScriptBudget::kAbandonedInterval;
+            FState->WaitWake.wait_until(lock, std::min({wanted, deadline, slice}), stopped);
+            if (stopped()) return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (deadline < wanted && now >= deadline) throw TScriptLimit{TScriptStop::stTime};
+        if (now >= wanted) return true;
+        if (FBudget->Abandoned()) {
+            Root().Halt();
+            return false;
+        }
+    }
 }
 
 // ---- the virtual machine ---------------------------------------------------------------------
@@ -586,17 +631,25 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
             where.Column = func->Positions[at].Column;
         }
     };
-    // A back edge or a call: the halt at once, the clock now and then.
-    const auto check = [&]() -> bool {
-        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone) return false;
-        if (--ticks <= 0) {
-            ticks = kClockInterval;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                place();
-                throw TScriptLimit{TScriptStop::stTime};
-            }
+    // Now and then, by the weight of the code run since: the clock, and whether the client is
+    // still there. False when the run was halted.
+    const auto tick = [&](int32_t weight) -> bool {
+        if ((ticks -= weight) > 0) return true;
+        ticks = kClockInterval;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            place();
+            throw TScriptLimit{TScriptStop::stTime};
+        }
+        if (budget.Abandoned()) {
+            engine.Root().Halt();
+            return false;
         }
         return true;
+    };
+    // A back edge or a call: the halt at once.
+    const auto check = [&](int32_t weight) -> bool {
+        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone) return false;
+        return tick(weight);
     };
     const auto ensureStack = [&](size_t size) {
         if (size > Stack.size()) {
@@ -745,7 +798,7 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         pc = in.A;
                         break;
                     case TOpCode::LOOP:
-                        if (!check()) return;
+                        if (!check(std::max(pc - in.A, 1))) return;
                         pc = in.A;
                         break;
                     case TOpCode::JMPF:
@@ -773,7 +826,7 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                                 if (!inside) pc = in.D;
                             } else if (inside) {
                                 v.SetInteger(static_cast<int32_t>(n));
-                                if (!check()) return;
+                                if (!check(std::max(pc - in.D, 1))) return;
                                 pc = in.D;
                             }
                             break;
@@ -795,7 +848,7 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         const double n = next.ToDouble();
                         if (s >= 0 ? n <= l : n >= l) {
                             v = std::move(next);
-                            if (!check()) return;
+                            if (!check(std::max(pc - in.D, 1))) return;
                             pc = in.D;
                         }
                         break;
@@ -814,7 +867,7 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         pc = 0;
                         base = newBase;
                         R = Stack.data() + base;
-                        if (!check()) return;
+                        if (!check(std::max(static_cast<int32_t>(f.Code.size()), 1))) return;
                         break;
                     }
                     case TOpCode::RET: {
@@ -837,7 +890,7 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         TScriptCall call(engine, std::span<TScriptValue>(R + in.A + 1, static_cast<size_t>(in.C)));
                         m.Native(call);
                         R[in.A] = std::move(call.Result());
-                        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone) return;
+                        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone || !tick(kNativeWeight)) return;
                         break;
                     }
                     case TOpCode::CALLM: {
@@ -866,7 +919,7 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                             lastMethod = method;
                             R[in.A] = std::move(call.Result());
                         }
-                        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone) return;
+                        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone || !tick(kNativeWeight)) return;
                         break;
                     }
                     case TOpCode::REFBACK:
@@ -891,7 +944,7 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         TScriptCall call(engine, std::span<TScriptValue>(R + in.A + in.C + 1, 1), object->Instance,
                                          std::span<const TScriptValue>(R + in.A + 1, static_cast<size_t>(in.C)));
                         property->Setter(call);
-                        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone) return;
+                        if (stop.load(std::memory_order_relaxed) != TScriptStop::stNone || !tick(kNativeWeight)) return;
                         break;
                     }
                     case TOpCode::INDEX: {

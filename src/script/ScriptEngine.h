@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,7 +32,8 @@ struct TScriptError {
 enum class TScriptStop : uint8_t { stNone, stHalt, stTime, stMemory, stStack };
 
 // The limits of one run and of every run started inside it, which share them: the wall-clock
-// deadline, the bytes of all values and tables, and the call depth.
+// deadline, the bytes of all values and tables, the call depth, and whether anybody still waits
+// for the run.
 class TScriptBudget {
 public:
     TScriptBudget(std::chrono::steady_clock::time_point deadline, size_t maxBytes, int32_t maxDepth = 1000)
@@ -40,10 +42,22 @@ public:
     size_t MaxBytes() const { return FMaxBytes; }
     int32_t MaxDepth() const { return FMaxDepth; }
     size_t UsedBytes() const { return FUsedBytes.load(std::memory_order_relaxed); }
+    // The bytes that may still be charged.
+    size_t FreeBytes() const;
     // Counts bytes a run took (the engine's values, a library object's lines); false when that
     // passes the limit, and the bytes are not counted then.
     bool Charge(size_t bytes);
     void Release(size_t bytes);
+    // Whether that many bytes more would stay within the limit; nothing is counted. A native asks
+    // before it builds a large result, so a result too large is never made.
+    bool Fits(size_t bytes) const { return bytes <= FreeBytes(); }
+
+    // The question whether whoever waits for the run has gone (its client closed the connection):
+    // asked now and then while the run goes on, and a yes halts the run and every run inside it.
+    void SetAbandonedCheck(std::function<bool()> check);
+    // The answer, asked again at most every kAbandonedInterval; once yes, always yes.
+    bool Abandoned();
+    static constexpr std::chrono::milliseconds kAbandonedInterval{100};
     // The call depth of the run and of the runs inside it, on the run's thread; false when a call
     // would pass MaxDepth (and it is not counted then).
     bool EnterCall() { return ++FDepth <= FMaxDepth || (--FDepth, false); }
@@ -56,6 +70,9 @@ private:
     int32_t FMaxDepth;
     std::atomic<size_t> FUsedBytes{0};
     int32_t FDepth = 0;
+    std::function<bool()> FAbandonedCheck;
+    std::chrono::steady_clock::time_point FAbandonedAsked;
+    bool FAbandoned = false;
 };
 
 // While one lives, the string and array payloads made on this thread are charged to the budget
@@ -194,7 +211,9 @@ private:
 class TScriptProgram;  // compiled code: immutable, shared by the runs of the same text
 
 // One run: compile (or take a compiled program of the same text), bind the run's globals, execute.
-// All calls but Halt and Halted come from the run's own thread.
+// All calls but Halt and Halted come from the run's own thread. An engine made while another
+// executes on the thread (a script that runs a script) belongs to that run: halting it halts this
+// one too, from its compile to its end.
 class TScriptEngine {
 public:
     TScriptEngine(std::shared_ptr<const TScriptLibrary> library, std::shared_ptr<TScriptBudget> budget,
@@ -216,7 +235,8 @@ public:
     void SetObjectMaker(TObjectMaker maker) { FObjectMaker = maker; }
 
     // Compiles the lines; false with the error (message, row, column). An empty text compiles to
-    // a program that does nothing.
+    // a program that does nothing. A long compile ends at a halt (false, Halted()) and at the time
+    // limit (false, "Time limit exceeded.").
     bool Compile(TScriptSyntax syntax, const TStringList& lines, TScriptError& error);
     // Runs the compiled program from its main block. True when it finished or was halted; false
     // with the error for a run-time error the script did not catch, or a limit (Stop() says which).
@@ -225,18 +245,31 @@ public:
     // The compiled program; runs of the same text (and library) share one from a bounded cache.
     std::shared_ptr<const TScriptProgram> Program() const;
 
-    // From any thread: the run stops before its next statement; a native that is running finishes
-    // first, and a Wait in progress returns at once.
+    // From any thread: the run and the runs inside it stop before their next statement; a native
+    // that is running finishes first, and a Wait in progress returns at once.
     void Halt();
     bool Halted() const { return FStop.load() == TScriptStop::stHalt; }
+    // While it compiles or executes.
     bool Running() const { return FRunning.load(); }
     // Blocks the run up to that many milliseconds; returns early at a halt or at the deadline.
     // Negative waits return at once. False when a halt ended it; at the run's deadline it throws
     // TScriptLimit (the time limit), which a native calling it lets pass.
     bool Wait(int64_t milliseconds);
+    // Why the run must end now: stHalt for a halt (of this run, of the run it belongs to, or
+    // because its client has gone, which halts the run first), stTime past the deadline; stNone
+    // while it may go on.
+    TScriptStop StopReason();
+    // For a native that can take long (a command, a file, a long text), before it starts: throws
+    // TScriptLimit with the StopReason when there is one. The native lets it pass.
+    void CheckStop();
+    // Before a native builds a result of that many bytes: throws TScriptLimit (the memory limit)
+    // when it would not fit into what the run may still take.
+    void CheckFits(size_t bytes) const;
 
 private:
     struct TState;
+    // The outermost run this one belongs to (itself when it belongs to none).
+    TScriptEngine& Root();
     std::shared_ptr<const TScriptLibrary> FLibrary;
     std::shared_ptr<TScriptBudget> FBudget;
     void* FHost;
@@ -244,6 +277,8 @@ private:
     std::atomic<TScriptStop> FStop{TScriptStop::stNone};
     std::atomic<bool> FRunning{false};
     std::unique_ptr<TState> FState;
+    // The run executing on this thread when this engine was made; it outlives this one.
+    TScriptEngine* FParent = nullptr;
 };
 
 inline void* TScriptCall::Host() const { return FEngine.Host(); }

@@ -52,10 +52,12 @@ namespace {
 
 class TLexer {
 public:
-    TLexer(const TStringList& lines, bool basic) : FLines(lines), FBasic(basic) {}
+    TLexer(const TStringList& lines, bool basic, const TCompileCheck& check)
+        : FLines(lines), FBasic(basic), FCheck(check) {}
 
     void Run(std::vector<TToken>& tokens) {
         for (FRow = 0; FRow < static_cast<int32_t>(FLines.size()); ++FRow) {
+            if (FCheck && FRow % kCompileCheckInterval == 0) FCheck();
             const TString& line = FLines[FRow];
             size_t i = 0;
             bool continued = false;
@@ -250,17 +252,17 @@ private:
             if (line[i] == '\'') {
                 ++i;
                 for (;;) {
-                    if (i >= line.size()) Fail(u"Unterminated string.", pos);
-                    if (line[i] == '\'') {
-                        if (i + 1 < line.size() && line[i + 1] == '\'') {
-                            text.push_back(u'\'');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+                    const size_t quote = line.find(u'\'', i);
+                    if (quote == TString::npos) Fail(u"Unterminated string.", pos);
+                    text.append(line, i, quote - i);
+                    i = quote;
+                    if (i + 1 < line.size() && line[i + 1] == '\'') {
+                        text.push_back(u'\'');
+                        i += 2;
+                        continue;
                     }
-                    text.push_back(line[i++]);
+                    ++i;
+                    break;
                 }
             } else if (line[i] == '#') {
                 ++i;
@@ -297,17 +299,17 @@ private:
         TString text;
         ++i;
         for (;;) {
-            if (i >= line.size()) Fail(u"Unterminated string.", pos);
-            if (line[i] == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    text.push_back(u'"');
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                break;
+            const size_t quote = line.find(u'"', i);
+            if (quote == TString::npos) Fail(u"Unterminated string.", pos);
+            text.append(line, i, quote - i);
+            i = quote;
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+                text.push_back(u'"');
+                i += 2;
+                continue;
             }
-            text.push_back(line[i++]);
+            ++i;
+            break;
         }
         PushValue(tokens, TTok::tkString, pos, TScriptValue(std::move(text)));
         return i;
@@ -315,6 +317,7 @@ private:
 
     const TStringList& FLines;
     bool FBasic;
+    const TCompileCheck& FCheck;
     int32_t FRow = 0;
     int FComment = 0;
 };
@@ -322,7 +325,7 @@ private:
 // What both parsers share: the token cursor and the nesting bound.
 class TParserBase {
 public:
-    explicit TParserBase(const std::vector<TToken>& tokens) : FTokens(tokens) {}
+    TParserBase(const std::vector<TToken>& tokens, const TCompileCheck& check) : FTokens(tokens), FCheck(check) {}
 
 protected:
     const TToken& Peek(size_t ahead = 0) const {
@@ -366,6 +369,7 @@ protected:
     struct TNest {
         explicit TNest(TParserBase& p, TPos pos) : P(p) {
             if (++P.FDepth > kMaxNesting) Fail(u"Expression too complex.", pos);
+            if (P.FCheck && ++P.FSteps % kCompileCheckInterval == 0) P.FCheck();
         }
         ~TNest() { --P.FDepth; }
         TParserBase& P;
@@ -416,6 +420,8 @@ protected:
     const std::vector<TToken>& FTokens;
     size_t FIndex = 0;
     int FDepth = 0;
+    const TCompileCheck& FCheck;
+    int32_t FSteps = 0;
 };
 
 // ---- Pascal ------------------------------------------------------------------------------------
@@ -1589,7 +1595,7 @@ namespace {
 // The tokens of a text, in a buffer each thread keeps between compiles: a fresh one would take
 // fresh pages from the system for every compile, which costs more than the lexing.
 template <class TParser>
-std::unique_ptr<TUnit> Parse(const TStringList& lines, bool basic) {
+std::unique_ptr<TUnit> Parse(const TStringList& lines, bool basic, const TCompileCheck& check) {
     thread_local std::vector<TToken> tokens;
     struct TRelease {
         ~TRelease() {
@@ -1598,15 +1604,19 @@ std::unique_ptr<TUnit> Parse(const TStringList& lines, bool basic) {
         }
     } release;
     tokens.clear();
-    TLexer(lines, basic).Run(tokens);
-    TParser parser(tokens);
+    TLexer(lines, basic, check).Run(tokens);
+    TParser parser(tokens, check);
     return parser.Run();
 }
 
 }  // namespace
 
-std::unique_ptr<TUnit> ParsePascal(const TStringList& lines) { return Parse<TPascalParser>(lines, false); }
+std::unique_ptr<TUnit> ParsePascal(const TStringList& lines, const TCompileCheck& check) {
+    return Parse<TPascalParser>(lines, false, check);
+}
 
-std::unique_ptr<TUnit> ParseBasic(const TStringList& lines) { return Parse<TBasicParser>(lines, true); }
+std::unique_ptr<TUnit> ParseBasic(const TStringList& lines, const TCompileCheck& check) {
+    return Parse<TBasicParser>(lines, true, check);
+}
 
 }  // namespace molvex::script

@@ -91,7 +91,7 @@ class TScriptProgram : public script::TScriptProgramData {};
 namespace script {
 // Compiles the tree against the library; throws TCompileError. The lines spell names in messages.
 std::shared_ptr<const TScriptProgram> CompileUnit(const TUnit& unit, const TScriptLibrary& library,
-                                                  const TStringList& lines);
+                                                  const TStringList& lines, const TCompileCheck& check = nullptr);
 }  // namespace script
 
 }  // namespace molvex

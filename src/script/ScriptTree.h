@@ -4,6 +4,7 @@
 // one compiler and one virtual machine serve both.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,7 +150,12 @@ struct TUnit {
 // A name upper-cased as the parsers and the compiler compare names (ASCII fast, others in full).
 TString UpperName(TStringView name);
 
-std::unique_ptr<TUnit> ParsePascal(const TStringList& lines);
-std::unique_ptr<TUnit> ParseBasic(const TStringList& lines);
+// Called every kCompileCheckInterval lines, statements or expressions while a text is lexed,
+// parsed and compiled: it ends the compile by throwing (the run was halted, its time is up).
+using TCompileCheck = std::function<void()>;
+constexpr int32_t kCompileCheckInterval = 256;
+
+std::unique_ptr<TUnit> ParsePascal(const TStringList& lines, const TCompileCheck& check = nullptr);
+std::unique_ptr<TUnit> ParseBasic(const TStringList& lines, const TCompileCheck& check = nullptr);
 
 }  // namespace molvex::script

@@ -19,63 +19,18 @@ thread_local const std::shared_ptr<TScriptBudget>* tChargedBudget = nullptr;
 constexpr size_t kPayloadOverhead = 48;
 
 [[noreturn]] void ThrowConvert(TScriptValueKind from, const char* to) {
-    throw EScriptError(u"Could not convert variant of type (" + ScriptValueKindName(from) + u") into type (" +
-                       Str(to) + u")");
+    throw EScriptError(u"Could not convert variant of type (" + ScriptValueKindName(from) + u") into type (" + Str(to) +
+                       u")");
 }
 
 [[noreturn]] void ThrowOverflow(TScriptValueKind from, const char* to) {
-    throw EScriptError(u"Overflow while converting variant of type (" + ScriptValueKindName(from) +
-                       u") into type (" + Str(to) + u")");
+    throw EScriptError(u"Overflow while converting variant of type (" + ScriptValueKindName(from) + u") into type (" +
+                       Str(to) + u")");
 }
 
 // The general format with 15 significant digits and "." as the platform's FloatToStr writes it:
 // fixed while the point lies within the digits and the value is not below 1E-4, else "1.5E20".
-TString ScriptFloatText(double value) {
-    if (std::isnan(value)) return u"NAN";
-    if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
-    if (value == 0) return u"0";
-    constexpr int kPrecision = 15;
-    char buf[40];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision - 1).ptr;
-    const char* p = buf;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[kPrecision + 1];
-    int count = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.' && count < kPrecision) digits[count++] = *p;
-    ++p;
-    int exponent = 0;
-    const bool negativeExponent = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    std::from_chars(p, end, exponent);
-    if (negativeExponent) exponent = -exponent;
-    while (count > 1 && digits[count - 1] == '0') --count;
-    std::string out;
-    if (negative) out.push_back('-');
-    const int point = exponent + 1;
-    if (point > kPrecision || point < -3) {
-        out.push_back(digits[0]);
-        if (count > 1) {
-            out.push_back('.');
-            out.append(digits + 1, static_cast<size_t>(count - 1));
-        }
-        out.push_back('E');
-        out += std::to_string(exponent);
-    } else if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-point), '0');
-        out.append(digits, static_cast<size_t>(count));
-    } else if (point >= count) {
-        out.append(digits, static_cast<size_t>(count));
-        out.append(static_cast<size_t>(point - count), '0');
-    } else {
-        out.append(digits, static_cast<size_t>(point));
-        out.push_back('.');
-        out.append(digits + point, static_cast<size_t>(count - point));
-    }
-    return Str(out);
-}
+TString ScriptFloatText(double value) { return FloatToStr(value, TFloatText::ftPeople); }
 
 // A whole number in decimal (blanks around, a sign) or hexadecimal after "$" or "0x".
 bool TryWholeNumber(TStringView text, int64_t& value) {
@@ -105,8 +60,7 @@ bool TryWholeNumber(TStringView text, int64_t& value) {
             return false;
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
-    if (base == 10 && v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0))
-        return false;
+    if (base == 10 && v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0)) return false;
     value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
     return true;
 }
@@ -361,8 +315,7 @@ double TScriptValue::ToDateTime() const {
 }
 
 double TScriptValue::ToDoubleOrZero() const {
-    if (FKind == TScriptValueKind::svNull || FKind == TScriptValueKind::svArray ||
-        FKind == TScriptValueKind::svObject)
+    if (FKind == TScriptValueKind::svNull || FKind == TScriptValueKind::svArray || FKind == TScriptValueKind::svObject)
         return 0;
     try {
         return ToDouble();
@@ -372,15 +325,15 @@ double TScriptValue::ToDoubleOrZero() const {
 }
 
 TString TScriptValue::ToStringOrEmpty() const {
-    if (FKind == TScriptValueKind::svNull || FKind == TScriptValueKind::svArray ||
-        FKind == TScriptValueKind::svObject)
+    if (FKind == TScriptValueKind::svNull || FKind == TScriptValueKind::svArray || FKind == TScriptValueKind::svObject)
         return {};
     return ToString();
 }
 
 size_t TScriptValue::PayloadBytes() const {
     if (FKind == TScriptValueKind::svString) return kPayloadOverhead + FData.Shared->String.capacity() * 2;
-    if (FKind == TScriptValueKind::svArray) return kPayloadOverhead + FData.Shared->Items.capacity() * sizeof(TScriptValue);
+    if (FKind == TScriptValueKind::svArray)
+        return kPayloadOverhead + FData.Shared->Items.capacity() * sizeof(TScriptValue);
     return 0;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
@@ -39,15 +41,38 @@ bool IsPlainFile(const TString& path) {
     return fs::is_regular_file(fs::path(StrToUtf8(path)), error);
 }
 
+// The plain files below directory whose path from there matches parts[index..] ignoring case, by
+// their own names, appended to found after prefix.
+void MatchIgnoringCase(const fs::path& directory, const TStringList& parts, size_t index, const TString& prefix,
+                       TStringList& found) {
+    const TString wanted = StrUpper(parts[index]);
+    const bool last = index + 1 == parts.size();
+    std::error_code error;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& own : names) {
+        const TString name = Utf8ToStr(own);
+        if (StrUpper(name) != wanted) continue;
+        const fs::path next = directory / own;
+        const TString key = prefix.empty() ? name : prefix + u"/" + name;
+        if (last) {
+            if (fs::is_regular_file(next, error)) found.push_back(key);
+        } else if (fs::is_directory(next, error)) {
+            MatchIgnoringCase(next, parts, index + 1, key, found);
+        }
+    }
+}
+
 }  // namespace
 
 bool TFilePermissionList::FindFile(TStringView file, size_t& index) const {
     const TString name = FileToSlash(file);
-    auto it = std::lower_bound(FList.begin(), FList.end(), name, [](const auto& entry, const TString& key) {
-        return StrCompareKey(entry->FileName(), key) < 0;
-    });
+    auto it = std::lower_bound(FList.begin(), FList.end(), name,
+                               [](const auto& entry, const TString& key) { return entry->FileName() < key; });
     index = static_cast<size_t>(it - FList.begin());
-    return it != FList.end() && StrCompareKey((*it)->FileName(), name) == 0;
+    return it != FList.end() && (*it)->FileName() == name;
 }
 
 TFilePermission* TFilePermissionList::FindFilePermission(TStringView file) const {
@@ -91,17 +116,16 @@ void TFilePermissionList::ChangeFile(TStringView oldFile, TStringView newFile) {
     if (oldName == newName) return;
     MoveFile(oldName, newName);
 
-    // The entries of the files inside a renamed directory follow it. Keys compare ignoring case,
-    // so the prefix does too.
+    // The entries of the files inside a renamed directory follow it, and only those: "DOCS" is
+    // another directory than "docs".
     const TString oldDirectory = WithoutTrailingSlash(oldName);
     const TString newDirectory = WithoutTrailingSlash(newName);
     if (oldDirectory.empty() || newDirectory.empty()) return;
-    const TString prefix = StrUpper(oldDirectory + u"/");
+    const TString prefix = oldDirectory + u"/";
     TStringList inside;
     for (const auto& entry : FList) {
         const TString& name = entry->FileName();
-        if (name.size() > prefix.size() && StrUpper(TStringView(name).substr(0, prefix.size())) == prefix)
-            inside.push_back(name);
+        if (name.size() > prefix.size() && name.starts_with(prefix)) inside.push_back(name);
     }
     for (const TString& name : inside) MoveFile(name, newDirectory + u"/" + name.substr(prefix.size()));
 }
@@ -109,6 +133,16 @@ void TFilePermissionList::ChangeFile(TStringView oldFile, TStringView newFile) {
 void TFilePermissionList::DeleteFile(TStringView file) {
     size_t index;
     if (FindFile(file, index)) FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TFilePermissionList::ChangeEntry(TStringView key, TStringView entry, TStringView newKey, TStringView newEntry) {
+    ChangeFile(entry, newEntry);
+    if (FileToSlash(key) != FileToSlash(entry) && FileToSlash(newKey) != FileToSlash(newEntry)) ChangeFile(key, newKey);
+}
+
+void TFilePermissionList::DeleteEntry(TStringView key, TStringView entry) {
+    DeleteFile(entry);
+    DeleteFile(key);
 }
 
 void TFilePermissionList::DeleteUser(const TUserArray& users) {
@@ -154,12 +188,40 @@ bool TFilePermissionList::ReadFiles(TFileReader& reader, int32_t version) {
 
 void TFilePermissionList::SortFiles() {
     std::stable_sort(FList.begin(), FList.end(),
-                     [](const auto& a, const auto& b) { return StrCompareKey(a->FileName(), b->FileName()) < 0; });
+                     [](const auto& a, const auto& b) { return a->FileName() < b->FileName(); });
     // A name written twice keeps its first entry.
-    auto last = std::unique(FList.begin(), FList.end(), [](const auto& a, const auto& b) {
-        return StrCompareKey(a->FileName(), b->FileName()) == 0;
-    });
+    auto last = std::unique(FList.begin(), FList.end(),
+                            [](const auto& a, const auto& b) { return a->FileName() == b->FileName(); });
     FList.erase(last, FList.end());
+}
+
+void TFilePermissionList::AdoptFiles(TStringView databaseDirectory) {
+    if (databaseDirectory.empty()) return;
+    const TString files = JoinPath(databaseDirectory, u"Files");
+    std::vector<std::unique_ptr<TFilePermission>> adopted;
+    for (const auto& entry : FList) {
+        if (IsPlainFile(JoinPath(files, entry->FileName()))) continue;
+        TStringList parts;
+        StrSplitEx(entry->FileName(), parts, u"/", false, false, true);
+        if (parts.empty()) continue;
+        TStringList found;
+        MatchIgnoringCase(fs::path(StrToUtf8(files)), parts, 0, TString(), found);
+        for (const TString& name : found) {
+            // A file with an entry of its own keeps it.
+            if (FindFilePermission(name) != nullptr ||
+                std::any_of(adopted.begin(), adopted.end(), [&](const auto& a) { return a->FileName() == name; }))
+                continue;
+            auto copy = std::make_unique<TFilePermission>(FDatabase);
+            copy->SetFileName(name);
+            copy->InsertUserRole(entry->Users(), entry->Roles());
+            adopted.push_back(std::move(copy));
+        }
+    }
+    for (auto& entry : adopted) {
+        size_t index;
+        FindFile(entry->FileName(), index);
+        FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+    }
 }
 
 bool TFilePermissionList::LoadFile(THttpCommandStrings& output) {
@@ -170,7 +232,10 @@ bool TFilePermissionList::LoadFile(THttpCommandStrings& output) {
                                        });
     // What was read before a failure stays, so it must be searchable too.
     SortFiles();
-    if (loaded) CheckFiles(directory);
+    if (loaded) {
+        AdoptFiles(directory);
+        CheckFiles(directory);
+    }
     return loaded;
 }
 

@@ -14,8 +14,9 @@ class THttpCommandStrings;
 using TFilePermissionArray = std::vector<std::unique_ptr<TFilePermission>>;
 
 // The file permissions of a database: at most one entry per file of its file area, sorted by the
-// name as StrCompareKey orders it, so names that differ in case or in "\" against "/" address
-// the same entry. Stored in Permissions/Files.tdat under the database directory.
+// name. Names compare exactly, as the file system tells its files apart: "\" and "/" are the same
+// separator, but "Secret.txt" is another file than "secret.txt" and so another entry. Stored in
+// Permissions/Files.tdat under the database directory.
 //
 // A file without entry is open to everybody; an entry restricts its file to the users and roles
 // it lists and to administrators, also once it lists nobody. Deleting users or roles therefore
@@ -43,6 +44,13 @@ public:
     // entries of the files inside it along: every "<old>/..." becomes "<new>/...".
     void ChangeFile(TStringView oldFile, TStringView newFile);
     void DeleteFile(TStringView file);
+    // An entry of the file area renamed or moved: named key and lying at entry before, newKey and
+    // newEntry after (FileAreaKey of the names and TFileArea::EntryKey). The entries of its real
+    // place go to its new real place; those kept under a name through a link go to the new such
+    // name, unless that is the real place, whose own entries count.
+    void ChangeEntry(TStringView key, TStringView entry, TStringView newKey, TStringView newEntry);
+    // An entry of the file area deleted, named key and lying at entry: the entries of both go.
+    void DeleteEntry(TStringView key, TStringView entry);
     // Entries left without anybody stay and keep their files closed to all but administrators.
     void DeleteUser(const TUserArray& users);
     void DeleteRole(const TRoleArray& roles);
@@ -55,7 +63,10 @@ public:
     void CheckFiles(TStringView databaseDirectory);
 
     // Reads Permissions/Files.tdat; a missing file is no error. Entries are sorted afterwards and
-    // those whose file is gone are dropped.
+    // those whose file is gone are dropped. A file written when names compared ignoring case may
+    // key a file in another case ("Secret.txt" for secret.txt): such an entry goes to every file
+    // whose name matches it ignoring case and has no entry of its own, so no file that was closed
+    // comes open.
     bool LoadFile(THttpCommandStrings& output);
     // Writes Permissions/Files.temp, which the database's save renames.
     bool SaveFile(THttpCommandStrings& output);
@@ -63,6 +74,8 @@ public:
 private:
     bool ReadFiles(TFileReader& reader, int32_t version);
     void SortFiles();
+    // Copies the entries whose name is no file to the files that match it ignoring case.
+    void AdoptFiles(TStringView databaseDirectory);
     // Both names with "/" separators.
     void MoveFile(const TString& oldFile, const TString& newFile);
 

@@ -17,6 +17,9 @@ TProcessObject<TLogonBackoff>& Slot() {
     return slot;
 }
 
+// An account as asked for from one client; no address holds a line break either.
+TString AccountOfClient(const TString& account, const TString& client) { return account + u'\n' + client; }
+
 }  // namespace
 
 TLogonBackoff::TLogonBackoff(TNow now, size_t maxEntries)
@@ -38,7 +41,7 @@ bool TLogonBackoff::Admit(const TString& client, const TString& account, int32_t
     TClockTime end;
     {
         std::lock_guard lock(FMutex);
-        end = until(FAccounts, account, until(FClients, client, now));
+        end = until(FAccounts, AccountOfClient(account, client), until(FClients, client, now));
     }
     if (end <= now) return true;
     // Whole seconds, rounded up: a client that waits as long as it was told is let in.
@@ -51,13 +54,13 @@ void TLogonBackoff::Failed(const TString& client, const TString& account) {
     const TClockTime now = FNow();
     std::lock_guard lock(FMutex);
     Fail(FClients, client, now);
-    Fail(FAccounts, account, now);
+    Fail(FAccounts, AccountOfClient(account, client), now);
 }
 
 void TLogonBackoff::Succeeded(const TString& client, const TString& account) {
     std::lock_guard lock(FMutex);
     FClients.erase(client);
-    FAccounts.erase(account);
+    FAccounts.erase(AccountOfClient(account, client));
 }
 
 size_t TLogonBackoff::Size() const {

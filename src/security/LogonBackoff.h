@@ -12,12 +12,15 @@
 
 namespace molvex {
 
-// Failed logons back off, per client address and per account (a database's user name): after a
-// failure, a logon of that address or that account within the delay is refused before any password
-// is checked, so guessing costs the server nothing beyond one check per delay. The delay is one
+// Failed logons back off, per client address and per account (a database's user name) asked for
+// from that address: after a failure, a logon from that address within the delay is refused before
+// any password is checked, so guessing costs the server nothing beyond one check per delay. The
+// account's back-off is the address's own: another address that has not been failing logs on to
+// the same account at once, so nobody can lock a user out by failing on purpose. The delay is one
 // second after the first failure and doubles with each further one up to thirty; a logon with the
-// right password ends both back-offs. What is kept stays bounded: an entry is forgotten a quarter of
-// an hour after its last failure, and when the entries of one kind are full the stalest goes first.
+// right password ends the address's back-offs. What is kept stays bounded: an entry is forgotten a
+// quarter of an hour after its last failure, and when the entries of one kind are full the stalest
+// goes first.
 class TLogonBackoff {
 public:
     using TClockTime = std::chrono::steady_clock::time_point;
@@ -36,7 +39,8 @@ public:
     // The account key of a user name of a database: names compare without regard to case.
     static TString Account(TStringView databaseName, TStringView userName);
 
-    // False, with the whole seconds still to wait, while the client or the account backs off.
+    // False, with the whole seconds still to wait, while the client, or the account from this
+    // client, backs off.
     bool Admit(const TString& client, const TString& account, int32_t& waitSeconds) const;
     void Failed(const TString& client, const TString& account);
     void Succeeded(const TString& client, const TString& account);
@@ -59,6 +63,7 @@ private:
     size_t FMaxEntries;
     mutable std::mutex FMutex;
     TEntries FClients;
+    // Keyed by account and client.
     TEntries FAccounts;
 };
 

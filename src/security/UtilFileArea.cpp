@@ -1,7 +1,8 @@
 #include "security/UtilFileArea.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -9,15 +10,12 @@
 #include <set>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "command/CommandHost.h"
 #include "command/UtilCommandParse.h"
-#include "foundation/FileSystem.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
+#include "security/FileAreaWriter.h"
 #include "security/FilePermissionList.h"
 #include "security/SecurityDatabase.h"
 
@@ -154,14 +152,17 @@ bool FileAreaPath(THttpCommandStrings& output, const TCommandDatabase* database,
 }
 
 bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file, TString& path,
-                      TString* name) {
+                      TString* name, bool create) {
     path = ExpandDatabaseFileName(database, file);
     if (name) name->clear();
     if (path.empty()) return true;
     const TString root = FilesRoot(database) + u"/";
     const TString relative = path.starts_with(root) ? path.substr(root.size()) : path;
     if (name) *name = relative;
-    return FileAreaPath(output, database, relative, path);
+    if (!FileAreaPath(output, database, relative, path)) return false;
+    // The export writes its file by path: the area's own folder is made for it here.
+    if (create) FileCreateDirectory(FilesRoot(database), false);
+    return true;
 }
 
 bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file,
@@ -244,33 +245,15 @@ TString FileAreaRealKey(const TCommandDatabase* database, TStringView name) {
 }
 
 bool FileAreaReplace(TStringView path, std::string_view bytes, TString& error) {
-    static std::atomic<uint64_t> counter{0};
     const TString target = FileToSlash(path);
     const size_t slash = target.rfind(u'/');
-    const TString directory = slash == TString::npos ? TString(u".") : target.substr(0, slash);
-    const TString name = slash == TString::npos ? target : target.substr(slash + 1);
-    // Hidden, so no listing shows it while it is written; unique, so two writers never share it.
-    const TString temporary = directory + u"/." + name + u"." + IntToStr(static_cast<int64_t>(::getpid())) + u"." +
-                              IntToStr(static_cast<int64_t>(++counter)) + u".tmp";
-    TFileSystem& files = FileSystem();
-    std::unique_ptr<TWritableFile> file = files.NewWritableFile(temporary, error);
-    if (!file) {
-        error = FileErrorReason(error);
+    TFileAreaWriter writer;
+    bool exists = false;
+    if (!writer.Open(slash == TString::npos ? TString(u".") : target.substr(0, slash),
+                     slash == TString::npos ? target : target.substr(slash + 1), error) ||
+        !writer.Write(bytes, error) || !writer.Commit(true, exists, error))
         return false;
-    }
-    TString ignored;
-    if (!file->Append(bytes, error) || !file->Sync(error)) {
-        file->Close(ignored);
-        files.DeleteFile(temporary, ignored);
-        return false;
-    }
-    if (!file->Close(error) || !files.RenameFile(temporary, target, error)) {
-        files.DeleteFile(temporary, ignored);
-        return false;
-    }
-    // The new content is in place from here on; a directory that cannot be synced only leaves the
-    // rename's durability to the system, and the old content is gone either way.
-    files.SyncDirectory(directory, ignored);
+    writer.SyncFolder();
     return true;
 }
 

@@ -42,9 +42,10 @@ bool FileAreaPath(THttpCommandStrings& output, const TCommandDatabase* database,
 // The file of a text import or export, as a request names it: the placeholders expanded, a name
 // that then lies under the area taken relative to it, and the rest as FileAreaPath takes it, with
 // its refusals; name gets the name relative to the area, which answers show. An empty file stays
-// empty, for the import or export to answer.
+// empty, for the import or export to answer. An export passes create: as for every writer of the
+// area, its folder is made when it is missing.
 bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file, TString& path,
-                      TString* name = nullptr);
+                      TString* name = nullptr, bool create = false);
 // The files of an import that takes several: with "*" or "?" in its last component, every file of
 // that directory whose name matches (FileList's masks, names in byte order), otherwise the one
 // file named. Each must stay in the area as DatabaseFilePath checks it; "File not found." with

@@ -128,8 +128,17 @@ void TFileCommand::UnlockDatabase() {
         lock.EndWrite();
 }
 
+bool TFileCommand::Prepare() {
+    try {
+        return RunBeforeLock();
+    } catch (const std::exception& e) {
+        UnexpectedError(Utf8ToStr(e.what()), kFileCommandRunId);
+        return false;
+    }
+}
+
 void TFileCommand::Execute() {
-    if (Check() && LockDatabase()) {
+    if (Check() && Prepare() && LockDatabase()) {
         // Whatever else escapes Run still releases the lock on its way to the caller.
         try {
             Run();

@@ -35,11 +35,15 @@ public:
     TString CommandName() const;
     const TQueryString& UrlQuery() const { return FUrlQuery; }
 
-    // Check, lock, Run, unlock, RunUnlocked, then the answer, the statistic and the log entry. The
-    // caller has filled the input (the Uid line).
+    // Check, RunBeforeLock, lock, Run, unlock, RunUnlocked, then the answer, the statistic and the
+    // log entry. The caller has filled the input (the Uid line).
     void Execute();
 
 protected:
+    // The work after the check and before the database lock is taken; false ends the command with
+    // what it wrote. An upload writes its file here, so that the commands of the database never
+    // wait for the disk.
+    virtual bool RunBeforeLock() { return true; }
     // The work under the database lock that the command declares.
     virtual void Run() {}
     // The work after the lock is released, when Run succeeded: a download sends its file here, so
@@ -61,6 +65,8 @@ protected:
     TString FAreaName;
 
 private:
+    // RunBeforeLock, with an exception answered as one of Run is.
+    bool Prepare();
     bool LockDatabase();
     void UnlockDatabase();
     void Answer();

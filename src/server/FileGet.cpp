@@ -4,15 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <string>
 
 #include "command/UtilCommandParse.h"
-#include "foundation/UtilFile.h"
+#include "foundation/UtilFileBeneath.h"
 #include "foundation/UtilString.h"
+#include "security/FileArea.h"
 #include "security/FilePermissionList.h"
 #include "security/SecurityDatabase.h"
 #include "security/UtilFileArea.h"
@@ -23,14 +22,6 @@ namespace molvex {
 namespace {
 
 using NeedGet = THttpCommandNeeded;
-
-// Where the open descriptor really leads, links and all.
-TString OpenFileTarget(int fd) {
-    std::array<char, 4096> target{};
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
-    return length <= 0 ? TString() : Utf8ToStr(std::string_view(target.data(), static_cast<size_t>(length)));
-}
 
 }  // namespace
 
@@ -51,30 +42,30 @@ void TFileGet::CloseFile() {
 void TFileGet::Run() {
     try {
         if (!ReadQuery()) return;
+        // Found and opened below the area's folder in one step, so what is sent is what was checked.
+        const TFileArea area(FDatabase.get());
+        const TFileDescriptor found = area.Find(FAreaName);
         struct stat info {};
+        TString key;
         // A directory is no file, and neither is anything that is not a plain file.
-        if (::stat(StrToUtf8(FFullFileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (!found || ::fstat(found.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !area.KeyOf(found.Get(), key)) {
             FailValue(FOutput, u"File not found.", u"File", FFileName);
             return;
         }
+        // The name as given, the file it leads to and the place the file was really found at: a
+        // link inside the area must not open a restricted file under a second name.
         auto* security = dynamic_cast<TSecurityDatabase*>(FDatabase.get());
-        if (!security || !security->FilePermissions().HasPermission(FUser.get(), FAreaName)) {
+        const TFilePermissionList* permissions = security ? &security->FilePermissions() : nullptr;
+        if (!permissions || !permissions->HasPermission(FUser.get(), FAreaName) ||
+            !permissions->HasPermission(FUser.get(), FileAreaRealKey(FDatabase.get(), FAreaName)) ||
+            !permissions->HasPermission(FUser.get(), key)) {
             FailValue(FOutput, u"No file permission.", u"File", FFileName);
             return;
         }
-        // Non-blocking, so that a file swapped for a pipe since the test above cannot stall the open.
-        FFile = ::open(StrToUtf8(FFullFileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        FFile = ::open(StrToUtf8(DescriptorPath(found.Get())).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (FFile < 0) {
             const int error = errno;
             FOutput.Error(u"Cannot open file \"" + FFileName + u"\". " + Utf8ToStr(std::strerror(error)));
-            return;
-        }
-        // What was opened must still be a plain file inside the area: a link put in place of a
-        // directory between the name's check and the open would lead elsewhere.
-        if (::fstat(FFile, &info) != 0 || !S_ISREG(info.st_mode) ||
-            !StrPathWithin(OpenFileTarget(FFile), GetFilesPath(FDatabase.get(), TStringView()))) {
-            CloseFile();
-            FailValue(FOutput, u"File not found.", u"File", FFileName);
             return;
         }
         FOutput.Ok();

@@ -1,27 +1,20 @@
 #include "server/FilePut.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <exception>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "command/UtilCommandParse.h"
-#include "foundation/FileSystem.h"
+#include "foundation/Lock.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
 #include "security/SecurityDatabase.h"
+#include "security/UtilFileArea.h"
 
 namespace molvex {
 
 namespace {
 
 using NeedPut = THttpCommandNeeded;
-
-std::atomic<uint64_t> gUploadCount{0};
 
 // The part of a "/"-separated name before its last component; empty when it has none.
 TString UploadParent(const TString& name) {
@@ -35,30 +28,6 @@ bool HasUploadContent(const THttpServerContext& context) {
     if (context.BodyUnread()) return false;
     return !context.RequestBody().empty() || !context.RequestHeader("Content-Length").empty() ||
            !context.RequestHeader("Transfer-Encoding").empty();
-}
-
-// Writes data to a hidden temporary file beside path, syncs it and renames it over path. Any
-// failure leaves path as it was and removes the temporary file.
-bool ReplaceFileContent(const TString& path, std::string_view data) {
-    TFileSystem& files = FileSystem();
-    const TString directory = UploadParent(path);
-    const TString temp = directory + u"/." + path.substr(directory.size() + 1) + u"." +
-                         Utf8ToStr(std::to_string(::getpid()) + "-" + std::to_string(++gUploadCount)) + u".upload";
-    TString error;
-    std::unique_ptr<TWritableFile> file = files.NewWritableFile(temp, error);
-    if (!file) return false;
-    bool written = file->Append(data, error) && file->Sync(error);
-    written = file->Close(error) && written;
-    file.reset();
-    if (!written || !files.RenameFile(temp, path, error)) {
-        TString ignored;
-        files.DeleteFile(temp, ignored);
-        return false;
-    }
-    // The new file is in place; a directory that could not be synced only leaves the rename less
-    // durable against a crash, as any write of the system's own would be.
-    files.SyncDirectory(directory, error);
-    return true;
 }
 
 }  // namespace
@@ -85,39 +54,77 @@ bool TFilePut::ReadParameter(const TString& name, const TString& value) {
     return FailValue(FOutput, u"Wrong parameter.", u"Parameter", name.empty() ? value : name);
 }
 
-void TFilePut::Run() {
+bool TFilePut::MayWrite() {
+    auto* security = dynamic_cast<TSecurityDatabase*>(FDatabase.get());
+    const TFilePermissionList* permissions = security ? &security->FilePermissions() : nullptr;
+    const TCommandUser* user = FUser.get();
+    if (permissions && permissions->HasPermission(user, FAreaName) &&
+        permissions->HasPermission(user, FileAreaRealKey(FDatabase.get(), FAreaName)) &&
+        (FWriter.Key().empty() || permissions->HasPermission(user, FWriter.Key())))
+        return true;
+    FailValue(FOutput, u"No file permission.", u"File", FFileName);
+    return false;
+}
+
+bool TFilePut::RunBeforeLock() {
     try {
-        if (!ReadQuery()) return;
-        std::error_code error;
-        if (!FOverwrite && std::filesystem::exists(std::filesystem::symlink_status(StrToUtf8(FFullFileName), error))) {
+        if (!ReadQuery()) return false;
+        FArea = std::make_unique<TFileArea>(FDatabase.get(), true);
+        if (!FOverwrite && FArea->Exists(FAreaName)) {
             FOutput.Error(u"File already exists.");
-            return;
+            return false;
         }
         if (!FContext || !HasUploadContent(*FContext)) {
             FOutput.Error(u"No file content.");
-            return;
+            return false;
         }
-        // Before anything is made: a refused upload leaves no new directory behind.
-        auto* security = dynamic_cast<TSecurityDatabase*>(FDatabase.get());
-        if (!security || !security->FilePermissions().HasPermission(FUser.get(), FAreaName)) {
-            FailValue(FOutput, u"No file permission.", u"File", FFileName);
-            return;
+        // Before anything is made: a refused upload leaves no new directory behind and writes
+        // nothing. The permissions are read under the lock, for this moment only.
+        {
+            TLockScope read(FDatabase->CommandLock(), false);
+            if (!read.Locked() || !MayWrite()) return false;
         }
-        // One level only. The name was checked to stay inside the area, missing parts as written,
-        // so the directory made here lies inside it.
-        const TString directory = UploadParent(FFullFileName);
-        if (FCreateDirectory && !DirectoryExists(directory) && !FileCreateDirectory(directory, false)) {
-            FailValue(FOutput, u"Directory not created.", u"Directory", UploadParent(FAreaName));
-            return;
+        // One level only, counted from the area's folder, which is made when it is missing.
+        const TString directory = UploadParent(FAreaName);
+        if (FCreateDirectory && !directory.empty() && !FArea->CreateDirectory(directory)) {
+            FailValue(FOutput, u"Directory not created.", u"Directory", directory);
+            return false;
         }
-        if (!ReplaceFileContent(FFullFileName, FContext->RequestBody())) {
+        TString error;
+        if (FArea->IsDirectory(FAreaName, false) || !FWriter.Open(*FArea, FAreaName, error) ||
+            !FWriter.Write(FContext->RequestBody(), error)) {
+            FWriter.Discard();
             FOutput.Error(u"File not saved.");
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        FWriter.Discard();
+        FOutput.Error(Utf8ToStr(e.what()));
+        return false;
+    }
+}
+
+void TFilePut::Run() {
+    try {
+        // The permissions may have changed while the body was written.
+        if (!MayWrite()) {
+            FWriter.Discard();
+            return;
+        }
+        bool exists = false;
+        TString error;
+        if (!FWriter.Commit(FOverwrite, exists, error)) {
+            FOutput.Error(exists ? u"File already exists." : u"File not saved.");
             return;
         }
         FOutput.Ok();
     } catch (const std::exception& e) {
+        FWriter.Discard();
         FOutput.Error(Utf8ToStr(e.what()));
     }
 }
+
+void TFilePut::RunUnlocked() { FWriter.SyncFolder(); }
 
 }  // namespace molvex

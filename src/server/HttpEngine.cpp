@@ -1,5 +1,6 @@
 #include "server/HttpEngine.h"
 
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -66,6 +67,8 @@ constexpr int kIoThreads = 2;
 constexpr uint32_t kHeaderLimit = 64 * 1024;
 // A large body goes out in steps, each with its own idle time, so a slow reader is not cut off.
 constexpr size_t kWriteStep = 1024 * 1024;
+// A file goes through TLS in blocks of this size, each read when the one before has gone out.
+constexpr size_t kFileBlock = 64 * 1024;
 // After the last response of a connection the peer gets this long to close its side, so that
 // unread request bytes do not turn the close into a reset that swallows the response.
 constexpr std::chrono::seconds kLingerTime{5};
@@ -137,6 +140,37 @@ std::string ReasonText(int status) {
 // 1xx, 204 and 304 answers carry neither a body nor a length.
 bool StatusHasBody(int status) { return status >= 200 && status != 204 && status != 304; }
 
+// ---- Answer bytes ------------------------------------------------------------------------------
+
+// A stretch of an answer's bytes and what keeps them alive: a text of the engine's own or one that
+// many answers share. Without an owner the bytes belong to the caller, which keeps them only as
+// long as the call that hands them over.
+struct TPiece {
+    std::shared_ptr<const std::string> Owner;
+    std::string_view Bytes;
+    bool Copy = false;  // a copy the engine made, counted against its client address's bound
+};
+using TPieceList = std::vector<TPiece>;
+
+TPiece CopyPiece(std::string_view bytes) {
+    auto owner = std::make_shared<const std::string>(bytes);
+    return {owner, *owner, true};
+}
+
+// Takes the bytes that went out off the front of the pieces, and the pieces left empty; answers how
+// many of them were copies.
+size_t ConsumePieces(TPieceList& pieces, size_t bytes) {
+    size_t copies = 0;
+    for (TPiece& piece : pieces) {
+        const size_t taken = std::min(bytes, piece.Bytes.size());
+        if (piece.Copy) copies += taken;
+        piece.Bytes.remove_prefix(taken);
+        bytes -= taken;
+    }
+    std::erase_if(pieces, [](const TPiece& piece) { return piece.Bytes.empty(); });
+    return copies;
+}
+
 std::string ResponseHead(int status, const TFieldList& fields) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonText(status) + "\r\n";
     for (const auto& [name, value] : fields) head.append(name).append(": ").append(value).append("\r\n");
@@ -163,10 +197,13 @@ struct TRun {
     std::unique_ptr<TWorkerPool> Pool;
     std::atomic<bool> Stopping{false};
     std::atomic<int> ConnectionCount{0};
-    // Connections by client address, kept only while a cap applies.
+    // Connections by client address, kept only while a cap applies; the answer bytes each address
+    // has waiting for its connections, kept while it has any.
     std::mutex AddressMutex;
     std::unordered_map<std::string, int> AddressCounts;
-    // Answers held back by a delay: their workers are gone, so a stop waits for them here.
+    std::unordered_map<std::string, size_t> AnswerBytes;
+    // Answers that go out without their workers, held back by a delay or waiting for their client to
+    // read: a stop waits for them here.
     std::mutex HeldMutex;
     std::condition_variable HeldDone;
     int HeldCount = 0;
@@ -221,9 +258,10 @@ enum class THeaderStep { hsRead, hsTooLarge, hsWithoutBody };
 // ---- One connection --------------------------------------------------------------------------
 
 // Socket work happens on the connection's strand, except while a request runs on a worker: no
-// operation is pending then, and a plain connection's worker writes the answer itself and reads
-// the next request while it is already arriving. A TLS stream stays on the strand: its worker
-// hands each write over and waits for the outcome.
+// operation is pending then, and a plain connection's worker writes what the socket takes of the
+// answer at once and reads the next request while it is already arriving. The rest of an answer,
+// a delayed one and every answer through TLS go to the strand, and the worker returns at once: a
+// client that does not read holds no worker.
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
     // address: the client address whose share the connection holds; empty when none is kept.
@@ -232,6 +270,7 @@ public:
         beast::error_code ec;
         FLocal = socket.local_endpoint(ec);
         FRemote = socket.remote_endpoint(ec);
+        FClient = AddressText(FRemote.address());
         socket.set_option(tcp::no_delay(true), ec);
         if (tls)
             FTlsStream.emplace(std::move(socket), *run.Tls);
@@ -254,121 +293,128 @@ public:
     // On the strand, or on the worker that reads the next request: the server's judgement of the
     // header that has just arrived, and the body limit it sets.
     THeaderStep CheckHeader();
-    bool Write(std::string_view head, std::string_view body) {
-        if (!FTlsStream) return WriteDirect(head, body);
-        std::promise<bool> outcome;
-        std::future<bool> result = outcome.get_future();
-        asio::post(Tcp().get_executor(), [this, head, body, &outcome] {
-            StartWrite(head, body, [&outcome](bool ok) { outcome.set_value(ok); });
-        });
-        return result.get();
-    }
-    // The head, then `length` bytes of the file from `offset`: by sendfile on a plain connection,
-    // in blocks through TLS, never the whole file in memory. A file that ends early breaks the
+    // On the worker: the answer's pieces, then `length` bytes of the open file from `offset` (never
+    // the whole file in memory: by sendfile on a plain connection, in blocks through TLS). What the
+    // socket takes at once goes from here; the rest is held for the strand, which sends it after the
+    // delay: the caller's own bytes as a copy, shared pieces as they are, the file through a
+    // descriptor of its own. False when the peer failed, or when the client address already has its
+    // bound of answer bytes waiting; the connection closes then. A file that ends early breaks the
     // connection, since its length has gone out in the head.
-    bool WriteFile(std::string_view head, int file, uint64_t offset, uint64_t length) {
-        if (!FTlsStream) {
-            if (!WriteDirect(head, {})) return false;
-            return SendFileDirect(file, offset, length);
+    bool Send(TPieceList pieces, int file, uint64_t offset, uint64_t length, std::chrono::milliseconds delay) {
+        std::erase_if(pieces, [](const TPiece& piece) { return piece.Bytes.empty(); });
+        if (!FTlsStream && delay.count() <= 0) {
+            if (!WriteNow(pieces)) return Broken();
+            if (pieces.empty() && length > 0 && !SendFileNow(file, offset, length)) return Broken();
+            if (pieces.empty() && length == 0) return true;
         }
-        if (!Write(head, {})) return false;
-        std::string block;
-        while (length > 0) {
-            block.resize(static_cast<size_t>(std::min<uint64_t>(length, kWriteStep)));
-            size_t done = 0;
-            while (done < block.size()) {
-                const ssize_t got = ::pread(file, block.data() + done, block.size() - done,
-                                            static_cast<off_t>(offset + done));
-                if (got < 0 && errno == EINTR) continue;
-                if (got <= 0) return Broken();
-                done += static_cast<size_t>(got);
-            }
-            if (!Write({}, block)) return false;
-            offset += block.size();
-            length -= block.size();
-        }
-        return true;
-    }
-    // Keeps the answer for the strand to send after the delay; the worker goes back to the pool.
-    void Hold(std::string_view head, std::string_view body, std::chrono::milliseconds delay) {
-        FHeldHead.assign(head);
-        FHeldBody.assign(body);
-        FHeldDelay = delay;
-        std::lock_guard lock(FRun.HeldMutex);
-        ++FRun.HeldCount;
-        FHolding = true;
+        return Hold(std::move(pieces), file, offset, length, delay);
     }
 
     const TRequest& Request() const { return FRequest; }
     // The request runs without its body, which is still unread on the socket.
     bool BodyLeft() const { return FBodyLeft; }
+    // On the worker: nothing reads the socket while the request runs, so a peer that has closed
+    // its side shows as a hang-up there.
+    bool PeerClosed() {
+        pollfd target{Tcp().socket().native_handle(), POLLRDHUP, 0};
+        return ::poll(&target, 1, 0) > 0 && (target.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
     const tcp::endpoint& Local() const { return FLocal; }
     const tcp::endpoint& Remote() const { return FRemote; }
     bool IsTls() const { return FTlsStream.has_value(); }
     const TRun& Run() const { return FRun; }
 
 private:
-    // A plain connection's worker owns the socket while the request runs (no operation is
-    // pending on it then), so it writes without handing over to the I/O threads. Each wait for
-    // the peer has the idle time.
-    bool WriteDirect(std::string_view head, std::string_view body) {
+    // A plain connection's worker owns the socket while the request runs (no operation is pending
+    // on it then), so it writes without handing over to the I/O threads, as much as the socket
+    // takes without waiting; what went out leaves the front of the pieces.
+    bool WriteNow(TPieceList& pieces) {
         const int fd = Tcp().socket().native_handle();
-        std::array<iovec, 2> parts = {iovec{const_cast<char*>(head.data()), head.size()},
-                                      iovec{const_cast<char*>(body.data()), body.size()}};
-        size_t first = 0;
-        while (first < parts.size()) {
-            if (parts[first].iov_len == 0) {
-                ++first;
-                continue;
-            }
+        while (!pieces.empty()) {
+            std::array<iovec, 8> parts;
+            const size_t count = std::min(pieces.size(), parts.size());
+            for (size_t i = 0; i < count; ++i)
+                parts[i] = iovec{const_cast<char*>(pieces[i].Bytes.data()), pieces[i].Bytes.size()};
             msghdr message{};
-            message.msg_iov = parts.data() + first;
-            message.msg_iovlen = parts.size() - first;
+            message.msg_iov = parts.data();
+            message.msg_iovlen = count;
             const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0) {
                 if (errno == EINTR) continue;
-                if (errno != EAGAIN && errno != EWOULDBLOCK) return Broken();
-                if (!WaitWritable(fd)) return Broken();
-                continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
             }
-            size_t done = static_cast<size_t>(sent);
-            for (; first < parts.size() && done >= parts[first].iov_len; ++first) done -= parts[first].iov_len;
-            if (first < parts.size()) {
-                parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
-                parts[first].iov_len -= done;
-            }
+            ConsumePieces(pieces, static_cast<size_t>(sent));
         }
         return true;
     }
 
-    bool SendFileDirect(int file, uint64_t offset, uint64_t length) {
+    // As WriteNow for the file's bytes; offset and length tell what is left.
+    bool SendFileNow(int file, uint64_t& offset, uint64_t& length) {
         const int fd = Tcp().socket().native_handle();
-        off_t position = static_cast<off_t>(offset);
         while (length > 0) {
+            off_t position = static_cast<off_t>(offset);
             const size_t step = static_cast<size_t>(std::min<uint64_t>(length, uint64_t{1} << 30));
             const ssize_t sent = ::sendfile(fd, file, &position, step);
             if (sent < 0) {
                 if (errno == EINTR) continue;
-                if (errno != EAGAIN && errno != EWOULDBLOCK) return Broken();
-                if (!WaitWritable(fd)) return Broken();
-                continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
             }
-            if (sent == 0) return Broken();
+            if (sent == 0) return false;
+            offset += static_cast<uint64_t>(sent);
             length -= static_cast<uint64_t>(sent);
         }
         return true;
     }
 
-    // Waits up to the idle time for room to write; false when it does not come or the peer fails.
-    bool WaitWritable(int fd) const {
-        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
-        const int waitMs = idle.count() > 0 ? static_cast<int>(std::chrono::milliseconds(idle).count()) : -1;
-        for (;;) {
-            pollfd target{fd, POLLOUT, 0};
-            const int ready = ::poll(&target, 1, waitMs);
-            if (ready < 0 && errno == EINTR) continue;
-            return ready > 0;
+    // Keeps the rest of the answer for the strand (SendHeld); the worker goes back to the pool. Only
+    // the copies count against the client address's bound, until they have gone out: shared pieces
+    // and files cost no memory per answer.
+    bool Hold(TPieceList pieces, int file, uint64_t offset, uint64_t length, std::chrono::milliseconds delay) {
+        size_t copies = 0;
+        for (const TPiece& piece : pieces)
+            if (!piece.Owner) copies += piece.Bytes.size();
+        if (!TakeAnswerBytes(copies)) return Broken();
+        if (length > 0) {
+            FHeldFile = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
+            if (FHeldFile < 0) {
+                ReleaseAnswerBytes(FHeldBytes);
+                return Broken();
+            }
         }
+        for (TPiece& piece : pieces)
+            if (!piece.Owner) piece = CopyPiece(piece.Bytes);
+        FHeld = std::move(pieces);
+        FHeldOffset = offset;
+        FHeldLength = length;
+        FHeldDelay = delay;
+        std::lock_guard lock(FRun.HeldMutex);
+        ++FRun.HeldCount;
+        FHolding = true;
+        return true;
+    }
+
+    // Room for that many copied answer bytes of the client address; false when it already has its
+    // bound waiting.
+    bool TakeAnswerBytes(size_t bytes) {
+        if (bytes == 0) return true;
+        const size_t bound = FRun.Options.MaxAnswerBytesPerIp;
+        std::lock_guard lock(FRun.AddressMutex);
+        size_t& waiting = FRun.AnswerBytes[FClient];
+        if (bound > 0 && waiting >= bound) return false;
+        waiting += bytes;
+        FHeldBytes += bytes;
+        return true;
+    }
+
+    // The copies that have gone out, or that will not.
+    void ReleaseAnswerBytes(size_t bytes) {
+        bytes = std::min(bytes, FHeldBytes);
+        if (bytes == 0) return;
+        FHeldBytes -= bytes;
+        std::lock_guard lock(FRun.AddressMutex);
+        const auto it = FRun.AnswerBytes.find(FClient);
+        if (it != FRun.AnswerBytes.end() && (it->second -= std::min(it->second, bytes)) == 0)
+            FRun.AnswerBytes.erase(it);
     }
 
     bool Broken() {
@@ -551,7 +597,7 @@ private:
         // Also for a header that a worker judged while it looked for the next request.
         if (FParser->is_header_done() && !FGoAheadSent && !FParser->is_done() && ExpectsContinue(FParser->get())) {
             FGoAheadSent = true;
-            StartWrite(kContinue, {}, [this](bool ok) {
+            StartWrite({TPiece{nullptr, kContinue}}, [this](bool ok) {
                 if (ok)
                     ReadSome();
                 else
@@ -611,22 +657,38 @@ private:
     // On the strand: the held answer goes out once its delay has passed, then the connection goes
     // on as after any answer.
     void SendHeld(bool keepAlive) {
+        if (FHeldDelay.count() <= 0) return WriteHeld(keepAlive);
         if (!FTimer) FTimer.emplace(Tcp().get_executor());
         FTimer->expires_after(FHeldDelay);
-        FTimer->async_wait([self = shared_from_this(), keepAlive](beast::error_code) {
-            self->StartWrite(self->FHeldHead, self->FHeldBody, [connection = self.get(), keepAlive](bool ok) {
-                std::string().swap(connection->FHeldHead);
-                std::string().swap(connection->FHeldBody);
-                connection->ReleaseHeld();
-                if (ok)
-                    connection->AfterRequest(keepAlive);
-                else
-                    connection->CloseNow();
-            });
+        FTimer->async_wait([self = shared_from_this(), keepAlive](beast::error_code) { self->WriteHeld(keepAlive); });
+    }
+
+    void WriteHeld(bool keepAlive) {
+        StartWrite(std::move(FHeld), [this, keepAlive](bool ok) {
+            if (!ok || FHeldLength == 0) return EndHeld(ok, keepAlive);
+            FFileDone = [this, keepAlive](bool fileOk) { EndHeld(fileOk, keepAlive); };
+            if (FTlsStream)
+                FileBlock();
+            else
+                FileStep();
         });
     }
 
+    void EndHeld(bool ok, bool keepAlive) {
+        ReleaseHeld();
+        if (ok)
+            AfterRequest(keepAlive);
+        else
+            CloseNow();
+    }
+
     void ReleaseHeld() {
+        FHeld.clear();
+        if (FHeldFile >= 0) ::close(FHeldFile);
+        FHeldFile = -1;
+        FHeldLength = 0;
+        std::string().swap(FBlock);
+        ReleaseAnswerBytes(FHeldBytes);
         if (!FHolding) return;
         FHolding = false;
         {
@@ -636,6 +698,73 @@ private:
         FRun.HeldDone.notify_all();
     }
 
+    // On the strand of a plain connection: the held file by sendfile, as far as the socket takes it,
+    // then again once the socket has room; the idle time bounds each wait.
+    void FileStep() {
+        const int fd = Tcp().socket().native_handle();
+        while (FHeldLength > 0) {
+            off_t position = static_cast<off_t>(FHeldOffset);
+            const size_t step = static_cast<size_t>(std::min<uint64_t>(FHeldLength, uint64_t{1} << 30));
+            const ssize_t sent = ::sendfile(fd, FHeldFile, &position, step);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return AwaitRoom();
+            if (sent <= 0) return FinishFile(false);
+            FHeldOffset += static_cast<uint64_t>(sent);
+            FHeldLength -= static_cast<uint64_t>(sent);
+        }
+        FinishFile(true);
+    }
+
+    void AwaitRoom() {
+        // A timer that fires after its wait has ended belongs to an older wait and cancels nothing.
+        const uint64_t wait = ++FRoomWait;
+        const std::chrono::seconds idle = FRun.Options.IdleTimeout;
+        if (idle.count() > 0) {
+            if (!FTimer) FTimer.emplace(Tcp().get_executor());
+            FTimer->expires_after(idle);
+            FTimer->async_wait([self = shared_from_this(), wait](beast::error_code ec) {
+                beast::error_code ignored;
+                if (!ec && self->FRoomWait == wait) self->Tcp().socket().cancel(ignored);
+            });
+        }
+        Tcp().socket().async_wait(tcp::socket::wait_write, [self = shared_from_this()](beast::error_code ec) {
+            ++self->FRoomWait;
+            if (self->FTimer) self->FTimer->cancel();
+            if (ec)
+                self->FinishFile(false);
+            else
+                self->FileStep();
+        });
+    }
+
+    // On the strand of a TLS connection: the held file a block at a time.
+    void FileBlock() {
+        if (FHeldLength == 0) return FinishFile(true);
+        FBlock.resize(static_cast<size_t>(std::min<uint64_t>(FHeldLength, kFileBlock)));
+        size_t done = 0;
+        while (done < FBlock.size()) {
+            const ssize_t got =
+                ::pread(FHeldFile, FBlock.data() + done, FBlock.size() - done, static_cast<off_t>(FHeldOffset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return FinishFile(false);
+            done += static_cast<size_t>(got);
+        }
+        FHeldOffset += FBlock.size();
+        FHeldLength -= FBlock.size();
+        StartWrite({TPiece{nullptr, FBlock}}, [this](bool ok) {
+            if (ok)
+                FileBlock();
+            else
+                FinishFile(false);
+        });
+    }
+
+    void FinishFile(bool ok) {
+        std::function<void(bool)> done = std::move(FFileDone);
+        FFileDone = nullptr;
+        done(ok);
+    }
+
     // The engine's own answer to a request it does not hand on; the connection closes after it.
     void Refuse(int status) {
         TFieldList fields;
@@ -643,7 +772,7 @@ private:
         fields.emplace_back("Content-Length", "0");
         fields.emplace_back("Connection", "close");
         FOwnAnswer = ResponseHead(status, fields);
-        StartWrite(FOwnAnswer, {}, [this](bool ok) {
+        StartWrite({TPiece{nullptr, FOwnAnswer}}, [this](bool ok) {
             if (ok)
                 Shutdown();
             else
@@ -651,30 +780,33 @@ private:
         });
     }
 
-    // The callback captures no owner: every step is a completion that holds the connection.
-    void StartWrite(std::string_view head, std::string_view body, std::function<void(bool)> done) {
-        FWriteHead = head;
-        FWriteBody = body;
+    // The pieces must live until done is called. The callback captures no owner: every step is a
+    // completion that holds the connection.
+    void StartWrite(TPieceList pieces, std::function<void(bool)> done) {
+        FWrite = std::move(pieces);
+        std::erase_if(FWrite, [](const TPiece& piece) { return piece.Bytes.empty(); });
         FWriteDone = std::move(done);
+        if (FWrite.empty()) return FinishWrite(true);
         WriteStep();
     }
 
     void WriteStep() {
-        const size_t step = std::min(FWriteBody.size(), kWriteStep);
-        // A TLS stream writes from the first buffer only and takes an empty one for done: a body
-        // without a head goes first. The operation copies the array, so it lives as long.
-        const asio::const_buffer head = asio::buffer(FWriteHead.data(), FWriteHead.size());
-        const asio::const_buffer body = asio::buffer(FWriteBody.data(), step);
-        const std::array<asio::const_buffer, 2> buffers =
-            FWriteHead.empty() ? std::array{body, head} : std::array{head, body};
-        FWriteHead = {};
-        FWriteBody.remove_prefix(step);
+        // A TLS stream writes from the first buffer only and takes an empty one for done, so none
+        // goes in. The operation copies the list, so it lives as long.
+        std::vector<asio::const_buffer> buffers;
+        size_t step = 0;
+        for (const TPiece& piece : FWrite) {
+            if (step == kWriteStep) break;
+            const size_t take = std::min(piece.Bytes.size(), kWriteStep - step);
+            buffers.emplace_back(piece.Bytes.data(), take);
+            step += take;
+        }
         Arm(Tcp(), FRun.Options.IdleTimeout);
-        WithStream([this, &buffers](auto& stream) {
-            asio::async_write(stream, buffers, [self = shared_from_this()](beast::error_code ec, size_t) {
-                if (ec)
-                    self->FinishWrite(false);
-                else if (self->FWriteBody.empty())
+        WithStream([this, &buffers, step](auto& stream) {
+            asio::async_write(stream, buffers, [self = shared_from_this(), step](beast::error_code ec, size_t) {
+                if (ec) return self->FinishWrite(false);
+                self->ReleaseAnswerBytes(ConsumePieces(self->FWrite, step));
+                if (self->FWrite.empty())
                     self->FinishWrite(true);
                 else
                     self->WriteStep();
@@ -684,6 +816,7 @@ private:
 
     void FinishWrite(bool ok) {
         Tcp().expires_never();
+        FWrite.clear();
         std::function<void(bool)> done = std::move(FWriteDone);
         FWriteDone = nullptr;
         done(ok);
@@ -732,16 +865,23 @@ private:
     bool FStarted = false;  // the current request's first byte has come
     std::optional<std::chrono::steady_clock::time_point> FDeadline;
     TRequest FRequest;
-    std::string_view FWriteHead;
-    std::string_view FWriteBody;
+    TPieceList FWrite;
     std::function<void(bool)> FWriteDone;
     std::string FOwnAnswer;
     std::vector<char> FDrain;
-    bool FBroken = false;  // a direct write failed; the peer gets nothing more
-    std::string FHeldHead;
-    std::string FHeldBody;
+    bool FBroken = false;  // a write failed or was refused; the peer gets nothing more
+    std::string FClient;   // the client address whose bound of answer bytes the connection draws on
+    // The held answer: its pieces, then the rest of its file (a descriptor of the connection's own).
+    TPieceList FHeld;
+    int FHeldFile = -1;
+    uint64_t FHeldOffset = 0;
+    uint64_t FHeldLength = 0;
+    size_t FHeldBytes = 0;  // copies not yet gone out, counted against the client address's bound
     std::chrono::milliseconds FHeldDelay{0};
     bool FHolding = false;
+    std::function<void(bool)> FFileDone;
+    std::string FBlock;      // a block of the held file on its way through TLS
+    uint64_t FRoomWait = 0;  // the number of the wait for room to send the held file
     std::optional<asio::steady_timer> FTimer;
 };
 
@@ -829,6 +969,7 @@ public:
     std::string RequestPath() const override { return FPath; }
     std::string_view RequestBody() const override { return FRequest.body(); }
     bool BodyUnread() const override { return FConnection.BodyLeft(); }
+    bool ClientGone() const override { return FConnection.PeerClosed(); }
 
     // The parsed request stays as received; the rewritten headers lie over it.
     void SetRequestHeader(std::string_view name, std::string_view value) override {
@@ -856,25 +997,35 @@ public:
     void SetStatusCode(int status) override { FStatus = status; }
     int StatusCode() const override { return FStatus; }
 
+    // What the client does not take at once goes out later on the strand, and nobody waits for the
+    // outcome: a client that leaves meanwhile only misses an answer it no longer reads.
     bool SendResponse(std::string_view contentType, std::string_view body) override {
         if (FSent) return false;
         bool sendBody = false;
         const std::string head = ResponseHeadFor(contentType, body.size(), sendBody);
-        if (FDelay.count() > 0) {
-            // It goes out later on the strand, and nobody waits for the outcome: a client that
-            // leaves meanwhile only misses an answer it no longer reads.
-            FConnection.Hold(head, sendBody ? body : std::string_view(), FDelay);
-            FSendOk = true;
-        } else {
-            FSendOk = FConnection.Write(head, sendBody ? body : std::string_view());
-        }
+        TPieceList pieces{TPiece{nullptr, head}};
+        if (sendBody) pieces.push_back(TPiece{nullptr, body});
+        FSendOk = FConnection.Send(std::move(pieces), -1, 0, 0, FDelay);
+        return FSendOk;
+    }
+    bool SendSharedResponse(std::string_view contentType, const THttpSharedBody& body) override {
+        if (FSent) return false;
+        uint64_t length = 0;
+        for (const auto& part : body) length += part ? part->size() : 0;
+        bool sendBody = false;
+        const std::string head = ResponseHeadFor(contentType, length, sendBody);
+        TPieceList pieces{TPiece{nullptr, head}};
+        if (sendBody)
+            for (const auto& part : body)
+                if (part) pieces.push_back(TPiece{part, *part});
+        FSendOk = FConnection.Send(std::move(pieces), -1, 0, 0, FDelay);
         return FSendOk;
     }
     bool SendFileResponse(std::string_view contentType, int fd, uint64_t offset, uint64_t length) override {
         if (FSent) return false;
         bool sendBody = false;
         const std::string head = ResponseHeadFor(contentType, length, sendBody);
-        FSendOk = FConnection.WriteFile(head, fd, offset, sendBody ? length : 0);
+        FSendOk = FConnection.Send({TPiece{nullptr, head}}, fd, offset, sendBody ? length : 0, FDelay);
         return FSendOk;
     }
     void DelayResponse(std::chrono::milliseconds delay) override {

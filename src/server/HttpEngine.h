@@ -47,6 +47,10 @@ struct TEngineOptions {
     std::chrono::milliseconds RequestTimeout{60000};
     // Connections one client address may hold at once; 0: no limit.
     int MaxConnectionsPerIp = 0;
+    // Answer bytes of one client address that may wait in memory for their clients to read them
+    // (shared texts and files do not count); an answer that finds its address at the bound is not
+    // sent, and its connection closes. 0: no limit.
+    size_t MaxAnswerBytesPerIp = 64u * 1024 * 1024;
     size_t MaxBodyBytes = 256u * 1024 * 1024;
     std::string ServerName = "MolvexServer";
     TEngineTls Tls;
@@ -54,12 +58,14 @@ struct TEngineOptions {
     THeaderCheck HeaderCheck;
 };
 
-// Runs a complete request: guards, middlewares, module. Called on a worker thread; it writes the
-// response through the context before it returns.
+// Runs a complete request: guards, middlewares, module. Called on a worker thread; it hands the
+// response to the context before it returns, and what the client does not take at once goes out
+// without the worker.
 using TRequestHandler = std::function<void(THttpServerContext& context)>;
 
 // The HTTP(S) engine: accepts and reads on a few I/O threads and hands each complete request to
-// a worker pool, so a long command never blocks reading or accepting.
+// a worker pool, so a long command never blocks reading or accepting; what a client does not read
+// at once goes out from the I/O threads, so a client that stops reading holds no worker.
 class THttpEngine {
 public:
     THttpEngine();

@@ -196,6 +196,8 @@ bool THttpServer::RunStart(THttpCommandStrings& input, THttpCommandStrings& outp
     // The API documents are built once per process, before the first listen: serving them then
     // costs a copy, never a build.
     BuildSpecifications();
+    // The databases load only once the engine listens; until each has, its web directory is closed.
+    for (const TString& directory : settings.Directories()) DatabaseList().RememberWebDirectory(directory);
 
     // The body of a request is read only once its header has been judged: a request that no session
     // vouches for takes a small body at most, and one that names a session that does not exist is
@@ -352,6 +354,11 @@ TServerFacts THttpServer::ServerFacts() const {
     facts.RunningInContainer = FRunningInContainer;
     facts.ScriptMaxSeconds = settings.ScriptMaxSeconds();
     facts.ScriptMaxMegabytes = settings.ScriptMaxMegabytes();
+    facts.ScriptMaxRunsPerUser = settings.ScriptMaxRunsPerUser();
+    facts.ScriptMaxRunsPerDatabase = settings.ScriptMaxRunsPerDatabase();
+    // Without a bound every connection has a thread of its own, and runs take none from others.
+    const int32_t pool = std::clamp(settings.IndyThreadPool(), 0, kMaxIndyThreadPool);
+    facts.ScriptMaxRuns = pool > 0 ? std::max(pool / 2, 1) : 0;
     facts.ScriptPrograms = settings.ScriptPrograms();
     return facts;
 }

@@ -43,13 +43,14 @@ void LoadWellKnownRequest(THttpServerContext& context) {
             context.SendEmpty();
             return;
         }
-        const std::string text = ServeOpenApi(context);
+        const THttpSharedBody document = ServeOpenApi(context);
         // A client fetching the document in a loop is slowed. The wait holds the request thread: a
         // held answer would go out through the few I/O threads, which carry a document of this size
-        // at a fraction of the rate the request threads write it.
+        // at a fraction of the rate the request threads write it. What a client does not read at
+        // once goes out from the shared document without the thread.
         std::this_thread::sleep_for(kServeDelay);
         context.SetStatusCode(kWellKnownOk);
-        context.SendResponse("application/json; charset=utf-8", text);
+        context.SendSharedResponse("application/json; charset=utf-8", document);
         LogWellKnownRequest(context, name);
     } catch (...) {
     }

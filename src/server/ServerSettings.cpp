@@ -6,15 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "foundation/FileSystem.h"
+#include "foundation/TypeEncoding.h"
+#include "foundation/UtilEncoding.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilProcess.h"
 #include "foundation/UtilScramble.h"
@@ -47,6 +49,8 @@ constexpr int32_t kDefaultIndyThreadPool = 100;
 constexpr int32_t kDefaultMaxRequestMegabytes = 256;
 constexpr int32_t kDefaultScriptMaxSeconds = 3600;
 constexpr int32_t kDefaultScriptMaxMegabytes = 1024;
+constexpr int32_t kDefaultScriptMaxRunsPerUser = 8;
+constexpr int32_t kDefaultScriptMaxRunsPerDatabase = 32;
 // A line costs the server far more than its bytes, so their number is bounded on its own.
 constexpr int32_t kDefaultMaxRequestLines = 1000000;
 // As long as the idle time: a client that trickles its request is cut off like an idle one.
@@ -55,7 +59,44 @@ constexpr int32_t kDefaultRequestSeconds = 60;
 constexpr int32_t kDefaultMaxConnectionsPerIp = 2000;
 // The iterations OWASP recommends for PBKDF2-HMAC-SHA512.
 constexpr int32_t kDefaultPasswordIterations = 210000;
+// NIST's least count for PBKDF2: below it a stolen control file gives its passwords away at once.
+constexpr int32_t kMinPasswordIterations = 1000;
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+// The numeric keys of the control file with the values they may hold and the default a value
+// outside them gets. Each lower end still lets the server serve: a request holds the lines and
+// bytes of a logon, an answer a page of a table, a name the ones any database needs. 0 stands for
+// "no limit" in the connection limits and for "a thread per connection" in the thread pool.
+struct TNumberKey {
+    std::u16string_view Key;
+    int64_t Min;
+    int64_t Max;
+    int64_t Default;
+};
+constexpr TNumberKey kNumberKeys[] = {
+    {u"PasswordIterations", kMinPasswordIterations, kMaxPasswordIterations, kDefaultPasswordIterations},
+    {u"PasswordThreads", 1, 64, kDefaultPasswordThreads},
+    {u"DataServicePort", 1, 65535, kDefaultDataServicePort},
+    // Its upper end and default are the number of processors, filled in when asked.
+    {u"DataServiceMaxThreadsPerQuery", 1, 0, 0},
+    {u"DataServiceMaxCreateRecords", 1, 1000000000000, kDefaultDataServiceMaxCreateRecords},
+    {u"DataServiceMaxAnswerBytes", 65536, 1099511627776, kDefaultDataServiceMaxAnswerBytes},
+    {u"DataServiceMaxAnonymousBody", 1024, 1073741824, kDefaultDataServiceMaxAnonymousBody},
+    {u"DataServiceMaxNameLength", 32, 1000000, kDefaultDataServiceMaxNameLength},
+    {u"ScriptMaxSeconds", 1, 31536000, kDefaultScriptMaxSeconds},
+    {u"ScriptMaxMegabytes", 1, 1048576, kDefaultScriptMaxMegabytes},
+    // 0: no limit.
+    {u"ScriptMaxRunsPerUser", 0, 100000, kDefaultScriptMaxRunsPerUser},
+    {u"ScriptMaxRunsPerDatabase", 0, 100000, kDefaultScriptMaxRunsPerDatabase},
+    {u"WebServicePort", 1, 65535, kDefaultWebServicePort},
+    {u"AutoDisconnect", 5, 10080, kDefaultAutoDisconnect},
+    {u"BuiltInMaxConnections", 0, 1000000, kDefaultIndyMaxConnections},
+    {u"BuiltInThreadPool", 0, 10000, kDefaultIndyThreadPool},
+    {u"BuiltInMaxRequestMegabytes", 1, 4096, kDefaultMaxRequestMegabytes},
+    {u"BuiltInMaxRequestLines", 1000, 100000000, kDefaultMaxRequestLines},
+    {u"BuiltInRequestSeconds", 1, 3600, kDefaultRequestSeconds},
+    {u"BuiltInMaxConnectionsPerIp", 0, 1000000, kDefaultMaxConnectionsPerIp},
+};
 
 bool IsPort(int32_t port) { return port >= 0 && port <= 65535; }
 
@@ -68,16 +109,89 @@ bool AddSorted(TStringList& list, TStringView text) {
     return true;
 }
 
-int32_t IntegerOr(const TString& value, int32_t def) {
-    int32_t number;
-    return StrTryInteger(value, number) ? number : def;
+// Decimal digits with an optional sign. A number too large for 64 bits is one all the same, set to
+// the end its sign points to, which no range reaches.
+bool TryDecimal(TStringView text, int64_t& value) {
+    value = 0;
+    const bool negative = text.starts_with(u'-');
+    if (negative || text.starts_with(u'+')) text.remove_prefix(1);
+    if (text.empty()) return false;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') return false;
+        const int64_t digit = c - u'0';
+        value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
+    }
+    if (negative) value = value == INT64_MAX ? INT64_MIN : -value;
+    return true;
 }
 
-int64_t Int64Or(const TString& value, int64_t def) {
-    const std::string text = StrToUtf8(StrTrim(value));
-    int64_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? number : def;
+// Strict: a stray continuation byte, an overlong form, a surrogate, a code point past U+10FFFF or a
+// sequence cut short is no UTF-8.
+bool IsUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        uint32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, code = lead & 0x1Fu;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, code = lead & 0x0Fu;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, code = lead & 0x07u;
+        else
+            return false;
+        if (bytes.size() - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0u) != 0x80u) return false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// False for an odd number of bytes or a surrogate without its partner.
+bool DecodeUtf16(std::string_view bytes, bool bigEndian, TString& text) {
+    if (bytes.size() % 2 != 0) return false;
+    text.resize(bytes.size() / 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = [&](size_t at) { return static_cast<char16_t>(static_cast<unsigned char>(bytes[at])); };
+        const char16_t first = byte(2 * i), second = byte(2 * i + 1);
+        text[i] = static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF, low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (low || (high && (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF))) return false;
+        if (high) ++i;
+    }
+    return true;
+}
+
+// The control file's text in the coding its byte order mark names. Without a mark a NUL byte beside
+// the first character tells UTF-16: every line starts with an ASCII key or comment. A NUL character
+// is no text in any coding, so a file of another coding that slipped through is refused as well.
+bool DecodeControlText(std::string_view bytes, TString& text) {
+    size_t bomLength = 0;
+    std::optional<TTextEncoding> encoding = EncodingFromBom(bytes, bomLength);
+    bytes.remove_prefix(bomLength);
+    if (!encoding && bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0))
+        encoding = bytes[1] == 0 ? TTextEncoding::teUtf16LE : TTextEncoding::teUtf16BE;
+    bool decoded = false;
+    if (encoding == TTextEncoding::teUtf16LE || encoding == TTextEncoding::teUtf16BE) {
+        decoded = DecodeUtf16(bytes, encoding == TTextEncoding::teUtf16BE, text);
+    } else if (IsUtf8(bytes)) {
+        text = Utf8ToStr(bytes);
+        decoded = true;
+    }
+    return decoded && text.find(u'\0') == TString::npos;
 }
 
 bool IsComment(TStringView line) {
@@ -276,9 +390,15 @@ void TServerSettings::SetScriptMaxMegabytes(int32_t megabytes) {
     FScriptMaxMegabytes = std::clamp(megabytes, 1, 1048576);
 }
 
+void TServerSettings::SetScriptMaxRunsPerUser(int32_t runs) { FScriptMaxRunsPerUser = std::clamp(runs, 0, 100000); }
+
+void TServerSettings::SetScriptMaxRunsPerDatabase(int32_t runs) {
+    FScriptMaxRunsPerDatabase = std::clamp(runs, 0, 100000);
+}
+
 bool TServerSettings::AddScriptProgram(TStringView program) {
-    if (!program.starts_with(u'/') || std::find(FScriptPrograms.begin(), FScriptPrograms.end(), program) !=
-                                          FScriptPrograms.end())
+    if (!program.starts_with(u'/') ||
+        std::find(FScriptPrograms.begin(), FScriptPrograms.end(), program) != FScriptPrograms.end())
         return false;
     FScriptPrograms.emplace_back(program);
     return true;
@@ -333,6 +453,8 @@ void TServerSettings::Reset() {
     FLog = {};
     FScriptMaxSeconds = kDefaultScriptMaxSeconds;
     FScriptMaxMegabytes = kDefaultScriptMaxMegabytes;
+    FScriptMaxRunsPerUser = kDefaultScriptMaxRunsPerUser;
+    FScriptMaxRunsPerDatabase = kDefaultScriptMaxRunsPerDatabase;
     FScriptPrograms.clear();
     FPriority = u"Normal";
     FServiceName = u"MolvexServer";
@@ -350,6 +472,8 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     const auto logKind = [this, &value](THttpCommandKind kind) {
         if (StrToBoolean(value)) FLog.Include(kind);
     };
+    // Every key of 32 bits has a range within them.
+    const auto number = [this, &value](TStringView key) { return static_cast<int32_t>(LineNumber(key, value)); };
 
     if (is({u"Parallel"})) FParallel = StrToBoolean(value);
     if (StrStarts(u"DatabaseDirectory", name) || StrStarts(u"Directory", name)) AddDirectory(value);
@@ -357,34 +481,31 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"SysTechPasswordHash"})) FSysTechPasswordHash = value;
     if (is({u"SysPassword"})) HashScrambledPassword(value, FPasswordIterations, FSysPasswordHash);
     if (is({u"SysTechPassword"})) HashScrambledPassword(value, FPasswordIterations, FSysTechPasswordHash);
-    if (is({u"PasswordIterations"})) SetPasswordIterations(IntegerOr(value, kDefaultPasswordIterations));
-    if (is({u"PasswordThreads"})) SetPasswordThreads(IntegerOr(value, kDefaultPasswordThreads));
+    if (is({u"PasswordIterations"})) SetPasswordIterations(number(u"PasswordIterations"));
+    if (is({u"PasswordThreads"})) SetPasswordThreads(number(u"PasswordThreads"));
     if (is({u"DataService", u"DataServer"})) FDataService = StrToBoolean(value);
-    if (is({u"DataServicePort", u"DataServerPort"})) SetDataServicePort(IntegerOr(value, kDefaultDataServicePort));
+    if (is({u"DataServicePort", u"DataServerPort"})) SetDataServicePort(number(u"DataServicePort"));
     if (is({u"DataServiceMaxThreadsPerQuery", u"DataServiceMaxThreads", u"DataServerMaxThreads"}))
-        SetDataServiceMaxThreadsPerQuery(IntegerOr(value, GetProcessorCount()));
+        SetDataServiceMaxThreadsPerQuery(number(u"DataServiceMaxThreadsPerQuery"));
     if (is({u"DataServiceMaxCreateRecords"}))
-        SetDataServiceMaxCreateRecords(Int64Or(value, kDefaultDataServiceMaxCreateRecords));
+        SetDataServiceMaxCreateRecords(LineNumber(u"DataServiceMaxCreateRecords", value));
     if (is({u"DataServiceMaxAnswerBytes"}))
-        SetDataServiceMaxAnswerBytes(Int64Or(value, kDefaultDataServiceMaxAnswerBytes));
+        SetDataServiceMaxAnswerBytes(LineNumber(u"DataServiceMaxAnswerBytes", value));
     if (is({u"DataServiceMaxAnonymousBody"}))
-        SetDataServiceMaxAnonymousBody(Int64Or(value, kDefaultDataServiceMaxAnonymousBody));
-    if (is({u"DataServiceMaxNameLength"}))
-        SetDataServiceMaxNameLength(IntegerOr(value, kDefaultDataServiceMaxNameLength));
+        SetDataServiceMaxAnonymousBody(LineNumber(u"DataServiceMaxAnonymousBody", value));
+    if (is({u"DataServiceMaxNameLength"})) SetDataServiceMaxNameLength(number(u"DataServiceMaxNameLength"));
     if (is({u"WebService", u"WebServer"})) FWebService = StrToBoolean(value);
-    if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(IntegerOr(value, kDefaultWebServicePort));
+    if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(number(u"WebServicePort"));
     if (is({u"WebServiceDirectory", u"WebServerDirectory"})) FWebServiceDirectory = value;
     if (is({u"ServerType"})) FServerType = TextToServerType(value);
-    if (is({u"AutoDisconnect"})) SetAutoDisconnect(IntegerOr(value, kDefaultAutoDisconnect));
+    if (is({u"AutoDisconnect"})) SetAutoDisconnect(number(u"AutoDisconnect"));
     if (is({u"BuiltInIp", u"IndyIp"}) && IsLocalIp(FSystemIps, value)) AddIndyIp(value);
-    // Kept as written: the engine clamps them when it starts.
-    if (is({u"BuiltInMaxConnections", u"IndyMaxConnections"}))
-        FIndyMaxConnections = IntegerOr(value, kDefaultIndyMaxConnections);
-    if (is({u"BuiltInThreadPool", u"IndyThreadPool"})) FIndyThreadPool = IntegerOr(value, kDefaultIndyThreadPool);
-    if (is({u"BuiltInMaxRequestMegabytes"})) SetMaxRequestMegabytes(IntegerOr(value, kDefaultMaxRequestMegabytes));
-    if (is({u"BuiltInMaxRequestLines"})) SetMaxRequestLines(IntegerOr(value, kDefaultMaxRequestLines));
-    if (is({u"BuiltInRequestSeconds"})) SetRequestSeconds(IntegerOr(value, kDefaultRequestSeconds));
-    if (is({u"BuiltInMaxConnectionsPerIp"})) SetMaxConnectionsPerIp(IntegerOr(value, kDefaultMaxConnectionsPerIp));
+    if (is({u"BuiltInMaxConnections", u"IndyMaxConnections"})) SetIndyMaxConnections(number(u"BuiltInMaxConnections"));
+    if (is({u"BuiltInThreadPool", u"IndyThreadPool"})) SetIndyThreadPool(number(u"BuiltInThreadPool"));
+    if (is({u"BuiltInMaxRequestMegabytes"})) SetMaxRequestMegabytes(number(u"BuiltInMaxRequestMegabytes"));
+    if (is({u"BuiltInMaxRequestLines"})) SetMaxRequestLines(number(u"BuiltInMaxRequestLines"));
+    if (is({u"BuiltInRequestSeconds"})) SetRequestSeconds(number(u"BuiltInRequestSeconds"));
+    if (is({u"BuiltInMaxConnectionsPerIp"})) SetMaxConnectionsPerIp(number(u"BuiltInMaxConnectionsPerIp"));
     if (is({u"BuiltInTls", u"IndyTls"})) FIndyTls = StrToBoolean(value);
     if (is({u"BuiltInTlsCertificateFile", u"BuiltInTlsCertFile", u"BuiltInTlsPublicCertificate", u"IndyTlsCertFile"}))
         FIndyTlsCertificateFile = value;
@@ -412,11 +533,49 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"LogWrite"})) logKind(THttpCommandKind::ckWrite);
     if (is({u"LogError"})) logKind(THttpCommandKind::ckError);
     if (is({u"LogWeb", u"LogRequest"})) logKind(THttpCommandKind::ckWeb);
-    if (is({u"ScriptMaxSeconds"})) SetScriptMaxSeconds(IntegerOr(value, kDefaultScriptMaxSeconds));
-    if (is({u"ScriptMaxMegabytes"})) SetScriptMaxMegabytes(IntegerOr(value, kDefaultScriptMaxMegabytes));
+    if (is({u"ScriptMaxSeconds"})) SetScriptMaxSeconds(number(u"ScriptMaxSeconds"));
+    if (is({u"ScriptMaxMegabytes"})) SetScriptMaxMegabytes(number(u"ScriptMaxMegabytes"));
+    if (is({u"ScriptMaxRunsPerUser"})) SetScriptMaxRunsPerUser(number(u"ScriptMaxRunsPerUser"));
+    if (is({u"ScriptMaxRunsPerDatabase"})) SetScriptMaxRunsPerDatabase(number(u"ScriptMaxRunsPerDatabase"));
     if (is({u"ScriptProgram"})) AddScriptProgram(value);
     if (is({u"Priority"})) FPriority = NormalizePriorityName(value);
     if (is({u"ServiceName"})) FServiceName = value;
+}
+
+bool TServerSettings::NumberRange(TStringView key, TNumberRange& range) {
+    for (const TNumberKey& entry : kNumberKeys) {
+        if (entry.Key != key) continue;
+        range = {entry.Min, entry.Max, entry.Default};
+        if (range.Max == 0) range.Max = range.Default = GetProcessorCount();
+        return true;
+    }
+    return false;
+}
+
+bool TServerSettings::ReadNumber(TStringView key, TStringView value, int64_t& number, TString& error) {
+    error.clear();
+    TNumberRange range;
+    if (!NumberRange(key, range)) {
+        error = u"Unknown setting '" + TString(key) + u"'.";
+        return false;
+    }
+    const TString text = StrTrim(value);
+    const TString bounds = u" (" + IntToStr(range.Min) + u" to " + IntToStr(range.Max) + u").";
+    if (!TryDecimal(text, number))
+        error = TString(key) + u"=" + text + u" is no number" + bounds;
+    else if (number < range.Min || number > range.Max)
+        error = TString(key) + u"=" + text + u" is out of range" + bounds;
+    return error.empty();
+}
+
+int64_t TServerSettings::LineNumber(TStringView key, const TString& value) {
+    int64_t number = 0;
+    TString reason;
+    if (ReadNumber(key, value, number, reason)) return number;
+    TNumberRange range;
+    NumberRange(key, range);
+    FCorrections.push_back(reason + u" The default " + IntToStr(range.Default) + u" is used.");
+    return range.Default;
 }
 
 bool TServerSettings::LoadControlFile(const TString& file) {
@@ -426,14 +585,22 @@ bool TServerSettings::LoadControlFile(const TString& file) {
 
 bool TServerSettings::LoadControlFile(const TString& file, TString& error) {
     error.clear();
+    FLoadError.clear();
+    FCorrections.clear();
     if (StrTrim(file).empty() || !FileSystem().FileExists(file)) return false;
     Reset();
     std::string bytes;
-    if (!ReadWholeFile(file, bytes, error)) return false;
-    std::string_view text = bytes;
-    if (text.starts_with(kUtf8Bom)) text.remove_prefix(3);
+    TString text;
+    if (!ReadWholeFile(file, bytes, error)) {
+        FLoadError = error;
+        return false;
+    }
+    if (!DecodeControlText(bytes, text)) {
+        error = FLoadError = u"Cannot read file \"" + FileToSlash(file) + u"\". It is no text in UTF-8 or UTF-16.";
+        return false;
+    }
     TStringList lines;
-    StrSplitLines(Utf8ToStr(text), lines);
+    StrSplitLines(text, lines);
     for (const TString& rawLine : lines) {
         const TString line = StrTrim(rawLine);
         if (IsComment(line)) continue;
@@ -473,9 +640,11 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataServiceMaxAnswerBytes", IntToStr(FDataServiceMaxAnswerBytes));
     add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
     add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
-    // What one script run may take, and the programs scripts may start.
+    // What one script run may take, how many may run at once, and the programs scripts may start.
     add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
     add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));
+    add(u"ScriptMaxRunsPerUser", IntToStr(FScriptMaxRunsPerUser));
+    add(u"ScriptMaxRunsPerDatabase", IntToStr(FScriptMaxRunsPerDatabase));
     for (const TString& program : FScriptPrograms) add(u"ScriptProgram", program);
     add(u"WebService", StrBool(FWebService));
     add(u"WebServicePort", IntToStr(FWebServicePort));

@@ -18,10 +18,20 @@ namespace molvex {
 // before any request is served, and request threads only read it.
 //
 // The setters of ports, thread counts and the idle time replace a value out of range by their
-// default (or clamp it); the reader of the control file keeps the built-in server's connection
-// limit and thread pool as written, for the engine to clamp.
+// default (or clamp it). The reader of the control file holds every number to the range of its key
+// and replaces one outside it, or one that is no number, by the key's default: a bound near its
+// least value (a request of one line, an answer of a few bytes) would leave a server that starts
+// but serves nobody.
 class TServerSettings : public TLogSettings, public TSecuritySettings {
 public:
+    // The values a numeric key of the control file may hold, and the one a file gets in place of
+    // a value outside them.
+    struct TNumberRange {
+        int64_t Min = 0;
+        int64_t Max = 0;
+        int64_t Default = 0;
+    };
+
     // The values at creation, with the machine's own addresses; no file read.
     TServerSettings();
     // Then the control file read, when there is one; a missing or broken file leaves what was read.
@@ -184,6 +194,11 @@ public:
     void SetScriptMaxSeconds(int32_t seconds);
     int32_t ScriptMaxMegabytes() const { return FScriptMaxMegabytes; }
     void SetScriptMaxMegabytes(int32_t megabytes);
+    // The runs one user and one database may have at once (clamped to 0..100000; 0: no limit).
+    int32_t ScriptMaxRunsPerUser() const { return FScriptMaxRunsPerUser; }
+    void SetScriptMaxRunsPerUser(int32_t runs);
+    int32_t ScriptMaxRunsPerDatabase() const { return FScriptMaxRunsPerDatabase; }
+    void SetScriptMaxRunsPerDatabase(int32_t runs);
     // The programs scripts may start, each by its absolute path, in the order of the control file;
     // a path that is not absolute, or one listed already, is not taken (false).
     const TStringList& ScriptPrograms() const { return FScriptPrograms; }
@@ -203,8 +218,11 @@ public:
 
     // Reads the control file over the settings. False with an empty error when the file does not
     // exist (nothing changes); otherwise every setting is first reset to what a file without its
-    // line gives, and an unreadable file is false with the reason, the settings left reset. On
-    // success the file becomes the current control file.
+    // line gives, and an unreadable file is false with the reason, the settings left reset. The
+    // file is UTF-8 or UTF-16, as its byte order mark says; without one, UTF-16 is told by the NUL
+    // byte beside the first character (every key is ASCII), else it is UTF-8. Bytes that are no
+    // text in that coding make the file unreadable. On success the file becomes the current
+    // control file.
     bool LoadControlFile(const TString& file);
     bool LoadControlFile(const TString& file, TString& error);
     // Replaces the file, readable and writable by the owner alone, by the settings in the control
@@ -214,11 +232,25 @@ public:
     bool SaveControlFile(const TString& file, TString& error) const;
     // The file of the last successful load; empty before one.
     const TString& ControlFile() const { return FControlFile; }
+    // Why the last load failed; empty after one that succeeded or found no file. Nothing may write
+    // the file from settings whose load failed: they are not the file's.
+    const TString& LoadError() const { return FLoadError; }
+    // One line for each value the last load replaced by its key's default.
+    const TStringList& Corrections() const { return FCorrections; }
+
+    // The range of a numeric key, by its name as the file writes it; false for any other key.
+    static bool NumberRange(TStringView key, TNumberRange& range);
+    // The number a value gives the numeric key: false, with the reason ("<key>=<value> is out of
+    // range (<min> to <max>).", or "is no number"), for one that is no decimal integer or lies
+    // outside the key's range.
+    static bool ReadNumber(TStringView key, TStringView value, int64_t& number, TString& error);
 
 private:
     // Everything but the machine's addresses to the values of a control file without lines.
     void Reset();
     void ApplyLine(TStringView name, const TString& value);
+    // The value of a line of the numeric key, or the key's default with a correction noted.
+    int64_t LineNumber(TStringView key, const TString& value);
     TStringList ControlLines() const;
 
     TStringList FSystemIps;
@@ -226,6 +258,8 @@ private:
     TStringList FDirectories;
     int32_t FScriptMaxSeconds = 3600;
     int32_t FScriptMaxMegabytes = 1024;
+    int32_t FScriptMaxRunsPerUser = 8;
+    int32_t FScriptMaxRunsPerDatabase = 32;
     TStringList FScriptPrograms;
     TString FSysPasswordHash;
     TString FSysTechPasswordHash;
@@ -271,6 +305,8 @@ private:
     TString FServiceName;
     double FStarted = 0;
     TString FControlFile;
+    TString FLoadError;
+    TStringList FCorrections;
 };
 
 }  // namespace molvex

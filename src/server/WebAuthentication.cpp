@@ -198,6 +198,7 @@ bool CheckWebUser(const std::shared_ptr<TDatabase>& database, TStringView userNa
 
 bool CheckWebAuthentication(THttpServerContext& context, const std::vector<std::string>& paths) {
     std::vector<std::shared_ptr<TDatabase>> protecting;
+    bool closed = false;
     {
         TDatabaseList& databases = DatabaseList();
         TLockScope listRead(databases.Lock(), false);
@@ -211,12 +212,18 @@ bool CheckWebAuthentication(THttpServerContext& context, const std::vector<std::
             // web directory written without its leading "/" covers the same paths.
             const TString text = Utf8ToStr(path.ends_with('/') ? path : path + "/");
             for (const TString& candidate : {text, text.substr(1)}) {
+                if (databases.WebDirectoryClosed(candidate)) closed = true;
                 std::shared_ptr<TDatabase> database;
                 if (databases.FindWebDirectory(candidate, database) &&
                     std::find(protecting.begin(), protecting.end(), database) == protecting.end())
                     protecting.push_back(std::move(database));
             }
         }
+    }
+    // A database that protects the path is not loaded: nobody can be checked against its users.
+    if (closed) {
+        AnswerStatus(context, kStatusUnavailable);
+        return false;
     }
     if (protecting.empty()) return true;
     if (context.RequestHeader("Authorization").empty()) {

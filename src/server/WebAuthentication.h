@@ -71,8 +71,9 @@ bool CheckWebUser(const std::shared_ptr<TDatabase>& database, TStringView userNa
 // The Basic authentication of the web directories, for a request whose paths (normalised, each
 // beginning with "/") are the path asked for and the real path of the file it reaches. True lets
 // the request on. False means the answer is sent: 401 with the Basic challenge when credentials are
-// missing, 403 when they are refused, 503 while the database list is stopped (the server stops).
-// Every database whose web directory covers one of the paths must admit the credentials.
+// missing, 403 when they are refused, 503 while the database list is stopped (the server stops) or
+// while a database whose web directory covers one of the paths is not loaded. Every database whose
+// web directory covers one of the paths must admit the credentials.
 bool CheckWebAuthentication(THttpServerContext& context, const std::vector<std::string>& paths);
 
 }  // namespace molvex

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "api/description/ApiSpecification.h"
 #include "api/description/RpcSpecification.h"
@@ -180,13 +182,29 @@ void WriteScalarTypes(const TSpecificationWriter& writer, TSpecificationLines& l
 
 // ---- The cache ---------------------------------------------------------------------------------
 
+// A built document cut where each served copy puts its server address: every answer sends the two
+// parts from here, and only the address is its own.
+struct TCachedDocument {
+    std::shared_ptr<const std::string> Head;
+    std::shared_ptr<const std::string> Tail;  // none when the document names no address
+};
+
+TCachedDocument CutAtPlaceholder(std::string text) {
+    const size_t at = text.find(kSpecificationUrlPlaceholder);
+    if (at == std::string::npos) return {std::make_shared<const std::string>(std::move(text)), nullptr};
+    auto tail = std::make_shared<const std::string>(text.substr(at + sizeof(kSpecificationUrlPlaceholder) - 1));
+    text.resize(at);
+    text.shrink_to_fit();
+    return {std::make_shared<const std::string>(std::move(text)), std::move(tail)};
+}
+
 struct TSpecificationCache {
     std::mutex Build;
     std::atomic<bool> Built{false};
-    std::string OpenApiText;
-    std::string OpenApiFormattedText;
-    std::string OpenRpcText;
-    std::string OpenRpcFormattedText;
+    TCachedDocument OpenApiText;
+    TCachedDocument OpenApiFormattedText;
+    TCachedDocument OpenRpcText;
+    TCachedDocument OpenRpcFormattedText;
 };
 
 TSpecificationCache& Cache() {
@@ -200,15 +218,13 @@ const TSpecificationCache& BuiltCache() {
     return cache;
 }
 
-std::string Served(const std::string& text, const THttpServerContext& context, THttpCommandEndpoint endpoint) {
-    std::string served = text;
-    const size_t at = served.find(kSpecificationUrlPlaceholder);
-    if (at == std::string::npos) return served;
+THttpSharedBody Served(const TCachedDocument& document, const THttpServerContext& context,
+                       THttpCommandEndpoint endpoint) {
+    if (!document.Tail) return {document.Head};
     // The address comes from the request's own Host header: as a JSON string's content, whatever
     // a client sent cannot end the string it stands in.
     const std::string literal = JsonString(Utf8ToStr(EndpointUrl(context, endpoint)));
-    served.replace(at, sizeof(kSpecificationUrlPlaceholder) - 1, literal.substr(1, literal.size() - 2));
-    return served;
+    return {document.Head, std::make_shared<const std::string>(literal.substr(1, literal.size() - 2)), document.Tail};
 }
 
 }  // namespace
@@ -452,22 +468,22 @@ void BuildSpecifications() {
     const std::lock_guard<std::mutex> guard(cache.Build);
     if (cache.Built.load(std::memory_order_relaxed)) return;
     const TSpecificationSource source = ProgramSpecificationSource();
-    cache.OpenApiText = BuildOpenApi(false, source);
-    cache.OpenApiFormattedText = BuildOpenApi(true, source);
-    cache.OpenRpcText = BuildOpenRpc(false, source);
-    cache.OpenRpcFormattedText = BuildOpenRpc(true, source);
+    cache.OpenApiText = CutAtPlaceholder(BuildOpenApi(false, source));
+    cache.OpenApiFormattedText = CutAtPlaceholder(BuildOpenApi(true, source));
+    cache.OpenRpcText = CutAtPlaceholder(BuildOpenRpc(false, source));
+    cache.OpenRpcFormattedText = CutAtPlaceholder(BuildOpenRpc(true, source));
     cache.Built.store(true, std::memory_order_release);
 }
 
 bool SpecificationsBuilt() { return Cache().Built.load(std::memory_order_acquire); }
 
-std::string ServeOpenApi(const THttpServerContext& context) {
+THttpSharedBody ServeOpenApi(const THttpServerContext& context) {
     const TSpecificationCache& cache = BuiltCache();
     return Served(AcceptsFormattedJson(context) ? cache.OpenApiFormattedText : cache.OpenApiText, context,
                   THttpCommandEndpoint::ceApi);
 }
 
-std::string ServeOpenRpc(const THttpServerContext& context) {
+THttpSharedBody ServeOpenRpc(const THttpServerContext& context) {
     const TSpecificationCache& cache = BuiltCache();
     return Served(AcceptsFormattedJson(context) ? cache.OpenRpcFormattedText : cache.OpenRpcText, context,
                   THttpCommandEndpoint::ceRpc);

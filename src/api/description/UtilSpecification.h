@@ -81,8 +81,9 @@ std::string EndpointUrl(const THttpServerContext& context, THttpCommandEndpoint 
 void BuildSpecifications();
 bool SpecificationsBuilt();
 // The cached document for one request, formatted as the request accepts it and with its server
-// address; a request that comes before any start builds them first.
-std::string ServeOpenApi(const THttpServerContext& context);
-std::string ServeOpenRpc(const THttpServerContext& context);
+// address; a request that comes before any start builds them first. The parts before and after the
+// address are the cache's own, shared by every answer that sends them.
+THttpSharedBody ServeOpenApi(const THttpServerContext& context);
+THttpSharedBody ServeOpenRpc(const THttpServerContext& context);
 
 }  // namespace molvex

@@ -1,6 +1,7 @@
 #include "api/registry/InternalCommand.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "api/registry/DeclaredCommand.h"
 #include "api/registry/InternalCallDepth.h"
@@ -39,6 +40,17 @@ size_t ValueWidth(TInternalFieldType type) {
     return 0;
 }
 
+// Asked for the bytes of each part of an answer before it is kept; false refuses the answer.
+using TReserve = std::function<bool(size_t bytes)>;
+
+size_t LineBytes(const TString& line) { return sizeof(TString) + line.size() * sizeof(char16_t); }
+
+size_t LinesBytes(const THttpCommandStrings& lines) {
+    size_t bytes = 0;
+    for (const TString& line : lines.Lines()) bytes += LineBytes(line);
+    return bytes;
+}
+
 // A count of items that take at least itemWidth bytes each. A count that the whole stream could
 // not hold is impossible; so the readers below never loop or allocate beyond the stream's size,
 // even for records that take no bytes at all.
@@ -47,25 +59,35 @@ bool ReadCount(THttpCommandStream& stream, size_t itemWidth, int32_t& count) {
     return static_cast<size_t>(count) <= stream.Size() / std::max<size_t>(itemWidth, 1);
 }
 
-bool ReadLines(THttpCommandStream& stream, THttpCommandStrings& lines) {
+// False, with refused set, when the reserve refuses a line.
+bool ReadLines(THttpCommandStream& stream, THttpCommandStrings& lines, const TReserve& reserve, bool& refused) {
     int32_t count = 0;
     if (!ReadCount(stream, 4, count)) return false;
     TString line;
     for (int32_t i = 0; i < count; ++i) {
         if (!stream.ReadString(line)) return false;
+        if (!reserve(LineBytes(line))) {
+            refused = true;
+            return false;
+        }
         lines.Add(std::move(line));
     }
     return true;
 }
 
 // A fields part starts a new field list: the records read before it belong to the old one.
-bool ReadFields(THttpCommandStream& stream, TInternalCommandTable& table) {
+bool ReadFields(THttpCommandStream& stream, TInternalCommandTable& table, const TReserve& reserve, bool& refused) {
     table.Clear();
     int32_t count = 0;
     if (!ReadCount(stream, 8, count)) return false;
     TString name, kind;
     for (int32_t i = 0; i < count; ++i) {
         if (!stream.ReadString(name) || !stream.ReadString(kind)) return false;
+        // The table keeps a name-sorted copy of the fields besides.
+        if (!reserve(2 * (sizeof(TInternalField) + name.size() * sizeof(char16_t)))) {
+            refused = true;
+            return false;
+        }
         table.AddField({i, std::move(name), FieldTypeOfText(kind)});
     }
     return true;
@@ -109,16 +131,29 @@ bool ReadValue(THttpCommandStream& stream, TInternalFieldType type, TInternalVal
     return true;
 }
 
-bool ReadRecords(THttpCommandStream& stream, TInternalCommandTable& table) {
+// The records' size without their texts is known from the count before any is made; each
+// record's texts are asked for once they are read.
+bool ReadRecords(THttpCommandStream& stream, TInternalCommandTable& table, const TReserve& reserve, bool& refused) {
     const TInternalFieldArray& fields = table.Fields();
     size_t recordWidth = 0;
     for (const TInternalField& field : fields) recordWidth += ValueWidth(field.FieldType);
     int32_t count = 0;
     if (!ReadCount(stream, recordWidth, count)) return false;
+    if (!reserve(static_cast<size_t>(count) * (sizeof(TInternalRecord) + fields.size() * sizeof(TInternalValue)))) {
+        refused = true;
+        return false;
+    }
     for (int32_t r = 0; r < count; ++r) {
         TInternalRecord record(fields.size());
-        for (size_t f = 0; f < fields.size(); ++f)
+        size_t texts = 0;
+        for (size_t f = 0; f < fields.size(); ++f) {
             if (!ReadValue(stream, fields[f].FieldType, record[f])) return false;
+            if (const TString* text = std::get_if<TString>(&record[f])) texts += text->size() * sizeof(char16_t);
+        }
+        if (texts > 0 && !reserve(texts)) {
+            refused = true;
+            return false;
+        }
         table.AddRecord(std::move(record));
     }
     return true;
@@ -135,6 +170,19 @@ void TInternalCommand::ClearResult() {
     FOutput.Clear();
     FStatistic.Clear();
     FTable.Clear();
+    ReleaseAnswer();
+}
+
+void TInternalCommand::RefuseAnswer() {
+    ClearResult();
+    FOutput.Error(u"Memory limit exceeded.");
+}
+
+bool TInternalCommand::TakeLines(const THttpCommandStrings& output, const THttpCommandStrings& statistic) {
+    if (!ReserveAnswer(LinesBytes(output) + LinesBytes(statistic))) return false;
+    FOutput = output;
+    FStatistic = statistic;
+    return true;
 }
 
 bool TInternalCommand::Success() {
@@ -202,15 +250,17 @@ bool TInternalCommand::Run() {
     bool read = true;
     if (command->Format() == THttpCommandFormat::cfStream) {
         read = ReadStream(command->Stream());
-    } else {
-        FOutput = command->Output();
-        FStatistic = command->Statistic();
+    } else if (!TakeLines(command->Output(), command->Statistic())) {
+        RefuseAnswer();
+        return false;
     }
     return read && command->Success();
 }
 
 bool TInternalCommand::ReadStream(THttpCommandStream& stream) {
     stream.Rewind();
+    const TReserve reserve = [this](size_t bytes) { return ReserveAnswer(bytes); };
+    bool refused = false;
     TString part;
     bool ok = true;
     while (ok) {
@@ -220,14 +270,18 @@ bool TInternalCommand::ReadStream(THttpCommandStream& stream) {
         } else if (part == u"End") {
             return true;
         } else if (part == u"Output") {
-            ok = ReadLines(stream, FOutput);
+            ok = ReadLines(stream, FOutput, reserve, refused);
         } else if (part == u"Statistic") {
-            ok = ReadLines(stream, FStatistic);
+            ok = ReadLines(stream, FStatistic, reserve, refused);
         } else if (part == u"Fields") {
-            ok = ReadFields(stream, FTable);
+            ok = ReadFields(stream, FTable, reserve, refused);
         } else if (part == u"Records") {
-            ok = ReadRecords(stream, FTable);
+            ok = ReadRecords(stream, FTable, reserve, refused);
         }
+    }
+    if (refused) {
+        RefuseAnswer();
+        return false;
     }
     // What the command wrote cannot be told apart from what the broken stream suggests.
     FOutput.Clear();

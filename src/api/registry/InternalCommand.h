@@ -54,9 +54,18 @@ protected:
     // before comes in, renewed for these lines when they name the same command again; any
     // other is made anew.
     virtual bool ExecuteCommand(const THttpCommandStrings& lines, std::unique_ptr<TDataCommand>& command);
+    // The memory of the answers read back, for an owner that counts it (a script's run): asked
+    // for the bytes of each part before the part is kept, and of each record's texts as they are
+    // read. False refuses the answer: the call fails with "Memory limit exceeded." and keeps
+    // nothing of it. Everything asked for is given back at once when the answer is cleared.
+    virtual bool ReserveAnswer(size_t /*bytes*/) { return true; }
+    virtual void ReleaseAnswer() {}
 
 private:
     void ClearResult();
+    // Takes the answer's lines as they are; false when they are refused.
+    bool TakeLines(const THttpCommandStrings& output, const THttpCommandStrings& statistic);
+    void RefuseAnswer();
 
     // The command of the last call and the name it was made for: a script calling one command
     // over and over renews it instead of making it (and its parameters) each time.

@@ -120,11 +120,11 @@ void AnswerRpcDiscover(THttpServerContext* context, std::string_view body, THttp
                        const TString& sessionId) {
     if (!context) return;
     AddSessionLine(input, sessionId);
-    const std::string text = ServeOpenRpc(*context);
+    const THttpSharedBody document = ServeOpenRpc(*context);
     // Held back without holding the thread: a client fetching the document in a loop is slowed.
     context->DelayResponse(std::chrono::milliseconds(10));
     context->SetStatusCode(200);
-    context->SendResponse("application/json; charset=utf-8", text);
+    context->SendSharedResponse("application/json; charset=utf-8", document);
     if (!Log().Active()) return;
     CommandMaskSecrets(input);
     const THttpCommandStrings textLines = RequestTextHead(body);

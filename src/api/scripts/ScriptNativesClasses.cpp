@@ -1,15 +1,16 @@
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <variant>
 
-#include "api/registry/InternalCommand.h"
+#include "api/scripts/ScriptCommand.h"
 #include "api/scripts/ScriptNatives.h"
 #include "api/scripts/ScriptReference.h"
 #include "api/scripts/ScriptStrings.h"
 #include "api/scripts/Scripter.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilFileBeneath.h"
 #include "foundation/UtilString.h"
+#include "security/FileArea.h"
+#include "security/FileAreaWriter.h"
 
 // The two classes of the objects every run provides: TInternalCommand (Command1 to Command20)
 // and TStrings (Strings1 to Strings20). Indexes count from 0.
@@ -20,7 +21,7 @@ namespace {
 
 // ---- TInternalCommand ---------------------------------------------------------------------
 
-TInternalCommand& CommandOf(TScriptCall& call) { return *static_cast<TInternalCommand*>(call.Self()); }
+TScriptCommand& CommandOf(TScriptCall& call) { return *static_cast<TScriptCommand*>(call.Self()); }
 
 // The lines as one text, each followed by a carriage return and a line feed.
 TString LinesText(const THttpCommandStrings& lines) {
@@ -43,22 +44,29 @@ TScriptValue FromInternal(const TInternalValue& value) {
         value);
 }
 
-void SetInputText(TInternalCommand& command, TStringView text) {
+void SetInputText(TScriptCommand& command, TStringView text) {
     TStringList lines;
     StrSplitLines(text, lines);
     command.Input().Assign(lines);
+    command.InputChanged();
 }
 
 void CommandGetInput(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Input()))); }
 void CommandSetInput(TScriptCall& call) { SetInputText(CommandOf(call), call.ArgString(0)); }
 
 void CommandAdd(TScriptCall& call) {
-    THttpCommandStrings& input = CommandOf(call).Input();
+    TScriptCommand& command = CommandOf(call);
+    THttpCommandStrings& input = command.Input();
     input.Add(call.ArgString(0));
+    command.InputAdded(input.Lines().back());
     call.Return(TScriptValue(static_cast<int32_t>(input.Count() - 1)));
 }
 
-void CommandClear(TScriptCall& call) { CommandOf(call).Clear(); }
+void CommandClear(TScriptCall& call) {
+    TScriptCommand& command = CommandOf(call);
+    command.Clear();
+    command.InputChanged();
+}
 
 void CommandFieldCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().FieldCount())); }
 
@@ -93,10 +101,17 @@ void CommandOutput(TScriptCall& call) { call.Return(TScriptValue(LinesText(Comma
 
 void CommandRecordCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().RecordCount())); }
 
+// A command may take long: the run's limits and its halt are looked at before it and after it,
+// so that a loop of slow commands ends at the deadline and not thousands of calls later.
 void CommandRun(TScriptCall& call) {
-    TInternalCommand& command = CommandOf(call);
+    call.Engine().CheckStop();
+    TScriptCommand& command = CommandOf(call);
     if (call.ArgCount() == 1) SetInputText(command, call.ArgString(0));
-    call.Return(TScriptValue(command.Run()));
+    const bool done = command.Run();
+    // An answer too large for the run ends it, as any other result too large does.
+    if (command.Refused()) throw TScriptLimit{TScriptStop::stMemory};
+    call.Engine().CheckStop();
+    call.Return(TScriptValue(done));
 }
 
 void CommandStatistic(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Statistic()))); }
@@ -149,7 +164,8 @@ void StringsSetValues(TScriptCall& call) { StringsOf(call).SetValues(call.Index(
 void StringsAdd(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Add(call.ArgString(0)))); }
 
 // The names of the files of a directory of the file area that match the filter; names that lead
-// out of the area or to files closed to the user are left out.
+// out of the area or to files closed to the user are left out. The folder is listed through the
+// descriptor it was found as.
 void StringsAddDirectory(TScriptCall& call) {
     TScriptStrings& strings = StringsOf(call);
     TScripter& scripter = ScripterOf(call);
@@ -157,14 +173,13 @@ void StringsAddDirectory(TScriptCall& call) {
     const TString filter = OptionalText(call, 1, u"*");
     if (OptionalFlag(call, 2, true)) strings.Clear();
     const bool fullPath = OptionalFlag(call, 3, true);
-    TString path;
-    if (!ScriptFilePath(scripter, directory, path, true)) return;
-    std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::path(StrToUtf8(path)), error)) return;
+    const TFileArea area(ScriptDatabase(scripter));
+    const TFileDescriptor folder = ScriptFindFile(scripter, area, directory, true);
+    if (!folder) return;
     TString prefix = FileToSlash(directory);
     if (!prefix.empty() && !prefix.ends_with(u'/')) prefix += u'/';
     TStringList names;
-    FileList(names, path, filter, true, false);
+    FileList(names, DescriptorPath(folder.Get()), filter, true, false);
     for (const TString& name : names) {
         TString ignored;
         if (!ScriptFilePath(scripter, prefix + name, ignored)) continue;
@@ -173,9 +188,10 @@ void StringsAddDirectory(TScriptCall& call) {
 }
 
 void StringsAddFromFile(TScriptCall& call) {
-    TString path;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
-        StringsOf(call).AddFromFile(path, CodingArgument(call, 1));
+    TScripter& scripter = ScripterOf(call);
+    const TFileArea area(ScriptDatabase(scripter));
+    if (const TFileDescriptor file = ScriptFindFile(scripter, area, call.ArgString(0)))
+        StringsOf(call).AddFromFile(DescriptorPath(file.Get()), CodingArgument(call, 1));
 }
 
 void StringsClear(TScriptCall& call) { StringsOf(call).Clear(); }
@@ -207,9 +223,10 @@ void StringsKeyNames(TScriptCall& call) { call.Return(TScriptValue(StringsOf(cal
 
 // A name outside the area, or one closed to the user, reads as a missing file: an empty list.
 void StringsLoadFromFile(TScriptCall& call) {
-    TString path;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
-        StringsOf(call).LoadFromFile(path, CodingArgument(call, 1));
+    TScripter& scripter = ScripterOf(call);
+    const TFileArea area(ScriptDatabase(scripter));
+    if (const TFileDescriptor file = ScriptFindFile(scripter, area, call.ArgString(0)))
+        StringsOf(call).LoadFromFile(DescriptorPath(file.Get()), CodingArgument(call, 1));
     else
         StringsOf(call).Clear();
 }
@@ -217,9 +234,14 @@ void StringsLoadFromFile(TScriptCall& call) {
 void StringsNames(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).Names(call.ArgInteger(0)))); }
 
 void StringsSaveToFile(TScriptCall& call) {
-    TString path;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path))
-        StringsOf(call).SaveToFile(path, CodingArgument(call, 1));
+    TScripter& scripter = ScripterOf(call);
+    const TString name = call.ArgString(0);
+    const TFileArea area(ScriptDatabase(scripter), true);
+    TFileAreaWriter writer;
+    TString error;
+    if (ScriptStartFile(scripter, area, name, writer) &&
+        writer.Write(StringsOf(call).FileBytes(CodingArgument(call, 1)), error))
+        ScriptCommitFile(scripter, name, writer, true);
 }
 
 void StringsSort(TScriptCall& call) { StringsOf(call).Sort(); }
@@ -233,21 +255,23 @@ void StringsValue(TScriptCall& call) { call.Return(TScriptValue(StringsOf(call).
 
 }  // namespace
 
+// Members whose work grows with the answer, the list or a file are lengthy; Run looks at the
+// limits itself, before and after its command.
 const TScriptClass& DefineCommandClass(TScriptLibrary& library) {
     TScriptClass& command = library.DefineClass(u"TInternalCommand");
-    command.DefineProperty(u"Input", 0, CommandGetInput, CommandSetInput);
+    command.DefineProperty(u"Input", 0, Lengthy<CommandGetInput>, Lengthy<CommandSetInput>);
     command.DefineMethod(u"Add", 1, 0, CommandAdd);
     command.DefineMethod(u"Clear", 0, 0, CommandClear);
     command.DefineMethod(u"FieldCount", 0, 0, CommandFieldCount);
     command.DefineMethod(u"FieldIndex", 1, 0, CommandFieldIndex);
     command.DefineMethod(u"FieldName", 1, 0, CommandFieldName);
-    command.DefineMethod(u"FieldSum", 1, 0, CommandFieldSum);
+    command.DefineMethod(u"FieldSum", 1, 0, Lengthy<CommandFieldSum>);
     command.DefineMethod(u"FieldType", 1, 0, CommandFieldType);
     command.DefineMethod(u"FieldValue", 2, 0, CommandFieldValue);
-    command.DefineMethod(u"Output", 0, 0, CommandOutput);
+    command.DefineMethod(u"Output", 0, 0, Lengthy<CommandOutput>);
     command.DefineMethod(u"RecordCount", 0, 0, CommandRecordCount);
     command.DefineMethod(u"Run", 1, 1, CommandRun);
-    command.DefineMethod(u"Statistic", 0, 0, CommandStatistic);
+    command.DefineMethod(u"Statistic", 0, 0, Lengthy<CommandStatistic>);
     command.DefineMethod(u"Value", 2, 0, CommandValue);
     return command;
 }
@@ -256,31 +280,31 @@ const TScriptClass& DefineStringsClass(TScriptLibrary& library) {
     TScriptClass& strings = library.DefineClass(u"TStrings");
     strings.DefineProperty(u"Line", 1, StringsGetLine, StringsSetLine);
     strings.DefineProperty(u"LineBreak", 0, StringsGetLineBreak, StringsSetLineBreak);
-    strings.DefineProperty(u"Sorted", 0, StringsGetSorted, StringsSetSorted);
-    strings.DefineProperty(u"Text", 0, StringsGetText, StringsSetText);
+    strings.DefineProperty(u"Sorted", 0, StringsGetSorted, Lengthy<StringsSetSorted>);
+    strings.DefineProperty(u"Text", 0, Lengthy<StringsGetText>, Lengthy<StringsSetText>);
     strings.DefineProperty(u"TrailingLineBreak", 0, StringsGetTrailing, StringsSetTrailing);
     strings.DefineProperty(u"ValueFromIndex", 1, StringsGetValueFromIndex, StringsSetValueFromIndex);
-    strings.DefineProperty(u"Values", 1, StringsGetValues, StringsSetValues);
-    strings.DefineMethod(u"Add", 1, 0, StringsAdd);
-    strings.DefineMethod(u"AddDirectory", 4, 3, StringsAddDirectory);
-    strings.DefineMethod(u"AddFromFile", 2, 1, StringsAddFromFile);
+    strings.DefineProperty(u"Values", 1, Lengthy<StringsGetValues>, Lengthy<StringsSetValues>);
+    strings.DefineMethod(u"Add", 1, 0, Lengthy<StringsAdd>);
+    strings.DefineMethod(u"AddDirectory", 4, 3, Lengthy<StringsAddDirectory>);
+    strings.DefineMethod(u"AddFromFile", 2, 1, Lengthy<StringsAddFromFile>);
     strings.DefineMethod(u"Clear", 0, 0, StringsClear);
     strings.DefineMethod(u"Count", 0, 0, StringsCount);
-    strings.DefineMethod(u"Delete", 1, 0, StringsDelete);
-    strings.DefineMethod(u"FromAttributeString", 1, 0, StringsFromAttributeString);
-    strings.DefineMethod(u"FromQuotedString", 5, 4, StringsFromQuotedString);
-    strings.DefineMethod(u"FromRegEx", 3, 1, StringsFromRegEx);
-    strings.DefineMethod(u"FromString", 5, 4, StringsFromString);
-    strings.DefineMethod(u"IndexOf", 1, 0, StringsIndexOf);
-    strings.DefineMethod(u"IndexOfName", 1, 0, StringsIndexOfName);
-    strings.DefineMethod(u"Insert", 2, 0, StringsInsert);
+    strings.DefineMethod(u"Delete", 1, 0, Lengthy<StringsDelete>);
+    strings.DefineMethod(u"FromAttributeString", 1, 0, Lengthy<StringsFromAttributeString>);
+    strings.DefineMethod(u"FromQuotedString", 5, 4, Lengthy<StringsFromQuotedString>);
+    strings.DefineMethod(u"FromRegEx", 3, 1, Lengthy<StringsFromRegEx>);
+    strings.DefineMethod(u"FromString", 5, 4, Lengthy<StringsFromString>);
+    strings.DefineMethod(u"IndexOf", 1, 0, Lengthy<StringsIndexOf>);
+    strings.DefineMethod(u"IndexOfName", 1, 0, Lengthy<StringsIndexOfName>);
+    strings.DefineMethod(u"Insert", 2, 0, Lengthy<StringsInsert>);
     strings.DefineMethod(u"KeyNames", 1, 0, StringsKeyNames);
-    strings.DefineMethod(u"LoadFromFile", 2, 1, StringsLoadFromFile);
+    strings.DefineMethod(u"LoadFromFile", 2, 1, Lengthy<StringsLoadFromFile>);
     strings.DefineMethod(u"Names", 1, 0, StringsNames);
-    strings.DefineMethod(u"SaveToFile", 2, 1, StringsSaveToFile);
-    strings.DefineMethod(u"Sort", 0, 0, StringsSort);
-    strings.DefineMethod(u"ToString", 5, 5, StringsToString);
-    strings.DefineMethod(u"Value", 1, 0, StringsValue);
+    strings.DefineMethod(u"SaveToFile", 2, 1, Lengthy<StringsSaveToFile>);
+    strings.DefineMethod(u"Sort", 0, 0, Lengthy<StringsSort>);
+    strings.DefineMethod(u"ToString", 5, 5, Lengthy<StringsToString>);
+    strings.DefineMethod(u"Value", 1, 0, Lengthy<StringsValue>);
     return strings;
 }
 

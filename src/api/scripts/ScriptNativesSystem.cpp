@@ -2,30 +2,34 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "api/scripts/ScriptNatives.h"
 #include "api/scripts/Scripter.h"
 #include "command/DataCommand.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Lock.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilFileBeneath.h"
 #include "foundation/UtilString.h"
+#include "security/FileArea.h"
+#include "security/FileAreaWriter.h"
+#include "security/FilePermissionList.h"
+#include "security/SecurityDatabase.h"
 #include "security/UtilFileArea.h"
 
 // The natives that reach the run: the database's variables, its file area, the input and output
 // tables, and the programs the server lets scripts start.
 
 namespace molvex {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,24 +51,27 @@ void RunDatabaseVariable(TScriptCall& call) {
 
 // ---- Files --------------------------------------------------------------------------------
 
-fs::path SystemPath(const TString& path) { return fs::path(StrToUtf8(path)); }
+constexpr size_t kScriptCopyBlock = 1 << 20;
 
-bool IsDirectoryPath(const TString& path) {
-    std::error_code error;
-    return fs::is_directory(fs::status(SystemPath(path), error));
+// The permissions follow a rename or a deletion of the run as they follow the file commands'; the
+// list changes under the database's write lock, which the natives take as the run's internal
+// commands take it (passed through when the thread holds it for writing, refused when it holds it
+// for reading only).
+TFilePermissionList* ScriptPermissions(TCommandDatabase* database) {
+    auto* security = dynamic_cast<TSecurityDatabase*>(database);
+    return security ? &security->FilePermissions() : nullptr;
 }
 
-bool PathExists(const TString& path) {
-    std::error_code error;
-    return fs::symlink_status(SystemPath(path), error).type() != fs::file_type::not_found && !error;
+TString ScriptEntryKey(const TFileArea& area, TStringView name) {
+    TString key;
+    return area.EntryKey(name, key) ? key : FileAreaKey(name);
 }
 
 // Every file below the directory (a name of the area) that the walk finds must be open to the
 // run's user; the names are collected relative to the directory, directories first.
 bool OpenTree(TScripter& scripter, const TString& directory, std::vector<TFileAreaEntry>& entries) {
     bool open = true;
-    TDataCommand* command = scripter.DataCommand();
-    WalkFileArea(command->Database().get(), directory, true, [&](const TFileAreaEntry& entry) {
+    WalkFileArea(ScriptDatabase(scripter), directory, true, [&](const TFileAreaEntry& entry) {
         TString path;
         if (!entry.Directory && !ScriptFilePath(scripter, entry.Key, path)) {
             open = false;
@@ -76,24 +83,33 @@ bool OpenTree(TScripter& scripter, const TString& directory, std::vector<TFileAr
     return open;
 }
 
+// The whole copy goes under the database's read lock: each name is checked and used in one step,
+// and no rename of a run comes in between.
 bool CopyDirectory(TScripter& scripter, const TString& sourceName, const TString& destinationName) {
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    if (database == nullptr) return false;
+    const TLockScope read(database->CommandLock(), false);
     TString source, destination;
-    if (!ScriptFilePath(scripter, sourceName, source) || !ScriptFilePath(scripter, destinationName, destination))
+    if (!read.Locked() || !ScriptFilePath(scripter, sourceName, source) ||
+        !ScriptFilePath(scripter, destinationName, destination))
         return false;
     if (StrSamePath(source, destination)) return true;
-    if (!IsDirectoryPath(source)) return false;
+    const TFileArea area(database, true);
+    if (!area.IsDirectory(sourceName)) return false;
     if (StrPathWithin(source, destination) || StrPathWithin(destination, source)) return false;
     std::vector<TFileAreaEntry> entries, replaced;
     if (!OpenTree(scripter, sourceName, entries)) return false;
     // The destination goes with everything in it: none of it may be closed to the user.
-    if (PathExists(destination) && (!IsDirectoryPath(destination) || !OpenTree(scripter, destinationName, replaced)))
+    if (area.Exists(destinationName) &&
+        (!area.IsDirectory(destinationName, false) || !OpenTree(scripter, destinationName, replaced) ||
+         !area.DeleteDirectory(destinationName)))
         return false;
-    if (!FileDeleteDirectory(destination) || !FileCreateDirectory(destination, false)) return false;
+    if (!area.CreateDirectory(destinationName)) return false;
     for (const TFileAreaEntry& entry : entries) {
         const TString relative = FileToSlash(entry.File);
-        const TString target = destination + u"/" + relative;
-        const bool copied = entry.Directory ? FileCreateDirectory(target, false)
-                                            : FileCopy(source + u"/" + relative, target, false, false);
+        const TString target = destinationName + u"/" + relative;
+        const bool copied =
+            entry.Directory ? area.CreateDirectory(target) : area.Copy(sourceName + u"/" + relative, target, false);
         if (!copied) return false;
     }
     return true;
@@ -103,49 +119,103 @@ void FileCopyDirectoryNative(TScriptCall& call) {
     call.Return(TScriptValue(CopyDirectory(ScripterOf(call), call.ArgString(0), call.ArgString(1))));
 }
 
+// The source is found and the copy started under the read lock, the bytes copied without it, and
+// the copy put in place under it again; a move then deletes the source and hands its permission
+// entries on under the write lock, as long as the source is still the entry that was copied.
 bool CopyOrMove(TScriptCall& call, bool move) {
     TScripter& scripter = ScripterOf(call);
-    TString source, destination;
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    const TString sourceName = call.ArgString(0);
+    const TString destinationName = call.ArgString(1);
     const bool overwrite = call.ArgCount() > 2 && call.ArgBoolean(2);
-    if (!ScriptFilePath(scripter, call.ArgString(0), source) ||
-        !ScriptFilePath(scripter, call.ArgString(1), destination))
+    if (database == nullptr) return false;
+    const TFileArea area(database, true);
+    const TFileDescriptor source = ScriptFindFile(scripter, area, sourceName);
+    struct stat sourceStatus, sourceEntry, destinationStatus;
+    if (!source || ::fstat(source.Get(), &sourceStatus) != 0 || area.IsDirectory(destinationName)) return false;
+    if (area.Status(destinationName, true, destinationStatus) && destinationStatus.st_dev == sourceStatus.st_dev &&
+        destinationStatus.st_ino == sourceStatus.st_ino)
+        return true;
+    if (move && !area.Status(sourceName, false, sourceEntry)) return false;
+    TFileAreaWriter writer;
+    if (!ScriptStartFile(scripter, area, destinationName, writer)) return false;
+    TString error;
+    std::unique_ptr<TReadableFile> input = FileSystem().NewReadableFile(DescriptorPath(source.Get()), error);
+    if (!input) return false;
+    std::string block(kScriptCopyBlock, '\0');
+    for (;;) {
+        size_t got = 0;
+        if (!input->Read(block.data(), block.size(), got, error)) return false;
+        if (got == 0) break;
+        if (!writer.Append(std::string_view(block.data(), got), error)) return false;
+    }
+    if (!writer.Finish(error)) return false;
+    if (!move) return ScriptCommitFile(scripter, destinationName, writer, overwrite);
+
+    const TLockScope write(database->CommandLock(), true);
+    const TString destinationKey = writer.Key();
+    const TString sourceKey = ScriptEntryKey(area, sourceName);
+    TString path;
+    if (!write.Locked() || !ScriptFilePath(scripter, sourceName, path) ||
+        !ScriptCommitFile(scripter, destinationName, writer, overwrite) || !area.DeleteFile(sourceName, &sourceEntry))
         return false;
-    if (IsDirectoryPath(source) || IsDirectoryPath(destination)) return false;
-    return FileCopy(source, destination, overwrite, move);
+    if (TFilePermissionList* permissions = ScriptPermissions(database))
+        permissions->ChangeEntry(FileAreaKey(sourceName), sourceKey, FileAreaKey(destinationName), destinationKey);
+    return true;
 }
 
 void FileCopyFileNative(TScriptCall& call) { call.Return(TScriptValue(CopyOrMove(call, false))); }
 
 void FileDeleteFileNative(TScriptCall& call) {
-    TString path;
+    TScripter& scripter = ScripterOf(call);
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    const TString name = call.ArgString(0);
     bool deleted = false;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path)) {
-        std::error_code error;
-        const fs::file_type type = fs::symlink_status(SystemPath(path), error).type();
+    if (database != nullptr) {
+        const TLockScope write(database->CommandLock(), true);
+        const TFileArea area(database);
+        TString path;
+        struct stat status;
         // A link is deleted itself; its target stays.
-        if (!error && (type == fs::file_type::regular || type == fs::file_type::symlink))
-            deleted = fs::remove(SystemPath(path), error) && !error;
+        if (write.Locked() && ScriptFilePath(scripter, name, path) && area.Status(name, false, status) &&
+            (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+            const TString key = ScriptEntryKey(area, name);
+            deleted = area.DeleteFile(name, &status);
+            TFilePermissionList* permissions = ScriptPermissions(database);
+            if (deleted && permissions) permissions->DeleteEntry(FileAreaKey(name), key);
+        }
     }
     call.Return(TScriptValue(deleted));
 }
 
 void FileExistsNative(TScriptCall& call) {
-    TString path;
-    bool exists = false;
-    if (ScriptFilePath(ScripterOf(call), call.ArgString(0), path)) {
-        std::error_code error;
-        exists = fs::is_regular_file(fs::status(SystemPath(path), error));
-    }
-    call.Return(TScriptValue(exists));
+    TScripter& scripter = ScripterOf(call);
+    const TFileArea area(ScriptDatabase(scripter));
+    call.Return(TScriptValue(ScriptFindFile(scripter, area, call.ArgString(0)).Valid()));
 }
 
 void FileMoveFileNative(TScriptCall& call) { call.Return(TScriptValue(CopyOrMove(call, true))); }
 
 void FileRenameFileNative(TScriptCall& call) {
     TScripter& scripter = ScripterOf(call);
-    TString from, to, error;
-    const bool renamed = ScriptFilePath(scripter, call.ArgString(0), from) &&
-                         ScriptFilePath(scripter, call.ArgString(1), to) && FileAreaRenameNew(from, to, error);
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    const TString from = call.ArgString(0);
+    const TString to = call.ArgString(1);
+    bool renamed = false;
+    if (database != nullptr) {
+        const TLockScope write(database->CommandLock(), true);
+        const TFileArea area(database);
+        TString fromPath, toPath, error;
+        if (write.Locked() && ScriptFilePath(scripter, from, fromPath) && ScriptFilePath(scripter, to, toPath)) {
+            const TString key = ScriptEntryKey(area, from);
+            renamed = area.RenameNew(from, to, error);
+            // A folder takes the entries of the files inside it along, so that a restricted file
+            // does not come open under its new path.
+            TFilePermissionList* permissions = ScriptPermissions(database);
+            if (renamed && permissions)
+                permissions->ChangeEntry(FileAreaKey(from), key, FileAreaKey(to), ScriptEntryKey(area, to));
+        }
+    }
     call.Return(TScriptValue(renamed));
 }
 
@@ -239,8 +309,11 @@ pid_t StartProgram(TScriptCall& call, int outputFd) {
     const TString directory = call.ArgCount() > 2 ? call.ArgString(2) : TString();
     const TStringList& programs = scripter.Programs();
     if (program.empty() || std::find(programs.begin(), programs.end(), program) == programs.end()) return 0;
-    TString workingDirectory;
-    if (!ScriptFilePath(scripter, directory, workingDirectory, true) || !IsDirectoryPath(workingDirectory)) return 0;
+    // The program starts in the very folder that was checked, whatever its name leads to by then.
+    const TFileArea area(ScriptDatabase(scripter));
+    const TFileDescriptor folder = ScriptFindFile(scripter, area, directory, true);
+    if (!folder) return 0;
+    const TString workingDirectory = DescriptorTarget(folder.Get());
 
     const std::string path = StrToUtf8(program);
     std::vector<std::string> arguments = Words(parameter);
@@ -254,14 +327,13 @@ pid_t StartProgram(TScriptCall& call, int outputFd) {
     char* environment[] = {pathVariable.data(), language.data(), home.data(), nullptr};
 
     TSpawnSetup setup;
-    const std::string cwd = StrToUtf8(workingDirectory);
     posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0);
     if (outputFd >= 0)
         posix_spawn_file_actions_adddup2(&setup.Actions, outputFd, 1);
     else
         posix_spawn_file_actions_addopen(&setup.Actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&setup.Actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&setup.Actions, cwd.c_str());
+    posix_spawn_file_actions_addfchdir_np(&setup.Actions, folder.Get());
     posix_spawn_file_actions_addclosefrom_np(&setup.Actions, 3);
     sigset_t signals;
     sigemptyset(&signals);
@@ -302,7 +374,7 @@ void SystemShellWait(TScriptCall& call) {
     std::string output;
     size_t charged = 0;
     bool stopped = false, overBudget = false;
-    const auto mustStop = [&] { return engine.Halted() || std::chrono::steady_clock::now() >= budget.Deadline(); };
+    const auto mustStop = [&] { return engine.StopReason() != TScriptStop::stNone; };
     for (;;) {
         if (mustStop()) {
             stopped = true;
@@ -335,6 +407,9 @@ void SystemShellWait(TScriptCall& call) {
     scripter.RemoveChild(pid);
     budget.Release(charged);
     if (overBudget) throw TScriptLimit{TScriptStop::stMemory};
+    // Past the deadline the run ends here, not after the statements that would follow; a halted
+    // run ends before its next statement anyway.
+    if (stopped && engine.StopReason() == TScriptStop::stTime) throw TScriptLimit{TScriptStop::stTime};
     call.Return(TScriptValue(Utf8ToStr(output)));
 }
 
@@ -346,13 +421,14 @@ void DefineDatabaseNatives(TScriptLibrary& library) {
     library.DefineFunction(u"DatabaseVariable", 1, 0, RunDatabaseVariable);
 }
 
+// A file may lie on a slow disk or be large: the limits are looked at before each.
 void DefineFileNatives(TScriptLibrary& library) {
-    library.DefineFunction(u"CopyDirectory", 2, 0, FileCopyDirectoryNative);
-    library.DefineFunction(u"CopyFile", 3, 1, FileCopyFileNative);
-    library.DefineFunction(u"DeleteFile", 1, 0, FileDeleteFileNative);
-    library.DefineFunction(u"FileExists", 1, 0, FileExistsNative);
-    library.DefineFunction(u"MoveFile", 3, 1, FileMoveFileNative);
-    library.DefineFunction(u"RenameFile", 2, 0, FileRenameFileNative);
+    library.DefineFunction(u"CopyDirectory", 2, 0, Lengthy<FileCopyDirectoryNative>);
+    library.DefineFunction(u"CopyFile", 3, 1, Lengthy<FileCopyFileNative>);
+    library.DefineFunction(u"DeleteFile", 1, 0, Lengthy<FileDeleteFileNative>);
+    library.DefineFunction(u"FileExists", 1, 0, Lengthy<FileExistsNative>);
+    library.DefineFunction(u"MoveFile", 3, 1, Lengthy<FileMoveFileNative>);
+    library.DefineFunction(u"RenameFile", 2, 0, Lengthy<FileRenameFileNative>);
 }
 
 void DefineOutputNatives(TScriptLibrary& library) {
@@ -367,7 +443,7 @@ void DefineSystemNatives(TScriptLibrary& library) {
     library.DefineFunction(u"GUid", 0, 0, SystemGuid);
     library.DefineFunction(u"RaiseError", 1, 0, SystemRaiseError);
     library.DefineFunction(u"Shell", 3, 2, SystemShell);
-    library.DefineFunction(u"ShellWait", 3, 2, SystemShellWait);
+    library.DefineFunction(u"ShellWait", 3, 2, Lengthy<SystemShellWait>);
     library.DefineFunction(u"Sleep", 1, 0, SystemSleep);
 }
 

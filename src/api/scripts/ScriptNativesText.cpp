@@ -46,7 +46,19 @@ void TextCompareText(TScriptCall& call) {
     call.Return(TScriptValue(static_cast<int32_t>(CompareCollated(call.ArgString(0), call.ArgString(1), true))));
 }
 
-void TextConcat(TScriptCall& call) { call.Return(TScriptValue(call.ArgString(0) + call.ArgString(1))); }
+// The characters a result may still have: what the run's memory leaves.
+size_t FreeLength(TScriptCall& call) { return call.Engine().Budget().FreeBytes() / sizeof(char16_t); }
+
+// A result of that many characters is refused before it is made when the run has no room for it.
+void CheckLength(TScriptCall& call, size_t length) {
+    if (length > FreeLength(call)) throw TScriptLimit{TScriptStop::stMemory};
+}
+
+void TextConcat(TScriptCall& call) {
+    const TString a = call.ArgString(0), b = call.ArgString(1);
+    CheckLength(call, a.size() + b.size());
+    call.Return(TScriptValue(a + b));
+}
 
 void TextCopy(TScriptCall& call) {
     const TString text = call.ArgString(0);
@@ -82,6 +94,7 @@ void TextInsert(TScriptCall& call) {
     TString destination = call.ArgString(1);
     const int64_t index = call.ArgInteger(2);
     const size_t at = index < 1 ? 0 : std::min<size_t>(static_cast<size_t>(index - 1), destination.size());
+    CheckLength(call, destination.size() + source.size());
     destination.insert(at, source);
     call.Return(TScriptValue(std::move(destination)));
 }
@@ -111,8 +124,13 @@ void TextStrIn(TScriptCall& call) {
     call.Return(TScriptValue(false));
 }
 
+// The result's length is counted before it is built: a few replacements of a short pattern by a
+// long text can ask for more than the run may hold.
 void TextStrReplace(TScriptCall& call) {
-    call.Return(TScriptValue(StrReplaceAllText(call.ArgString(0), call.ArgString(1), call.ArgString(2))));
+    TString result;
+    if (!StrReplaceAllTextWithin(call.ArgString(0), call.ArgString(1), call.ArgString(2), FreeLength(call), result))
+        throw TScriptLimit{TScriptStop::stMemory};
+    call.Return(TScriptValue(std::move(result)));
 }
 
 void TextTrim(TScriptCall& call) { call.Return(TScriptValue(StrTrim(call.ArgString(0)))); }
@@ -554,44 +572,45 @@ void ConvertVarToStr(TScriptCall& call) { call.Return(TScriptValue(call.Arg(0).T
 
 }  // namespace
 
+// The natives given texts are lengthy: their work grows with the texts.
 void DefineTextNatives(TScriptLibrary& library) {
     library.DefineFunction(u"Chr", 1, 0, TextChr);
-    library.DefineFunction(u"CompareStr", 3, 1, TextCompareStr);
-    library.DefineFunction(u"CompareText", 2, 0, TextCompareText);
-    library.DefineFunction(u"Concat", 2, 0, TextConcat);
-    library.DefineFunction(u"Copy", 3, 0, TextCopy);
-    library.DefineFunction(u"Delete", 3, 0, TextDelete);
-    library.DefineFunction(u"ExtractItem", 1, 0, TextExtractItem);
-    library.DefineFunction(u"ExtractName", 1, 0, TextExtractName);
-    library.DefineFunction(u"ExtractValue", 1, 0, TextExtractValue);
-    library.DefineFunction(u"FindAttribute", 2, 0, TextFindAttribute);
-    library.DefineFunction(u"Insert", 3, 0, TextInsert);
-    library.DefineFunction(u"Length", 1, 0, TextLength);
-    library.DefineFunction(u"LowerCase", 1, 0, TextLowerCase);
-    library.DefineFunction(u"Pos", 2, 0, TextPos);
-    library.DefineFunction(u"StrIn", 256, 254, TextStrIn);
-    library.DefineFunction(u"StrReplace", 3, 0, TextStrReplace);
-    library.DefineFunction(u"Trim", 1, 0, TextTrim);
-    library.DefineFunction(u"TrimLeft", 1, 0, TextTrimLeft);
-    library.DefineFunction(u"TrimRight", 1, 0, TextTrimRight);
-    library.DefineFunction(u"UpperCase", 1, 0, TextUpperCase);
+    library.DefineFunction(u"CompareStr", 3, 1, Lengthy<TextCompareStr>);
+    library.DefineFunction(u"CompareText", 2, 0, Lengthy<TextCompareText>);
+    library.DefineFunction(u"Concat", 2, 0, Lengthy<TextConcat>);
+    library.DefineFunction(u"Copy", 3, 0, Lengthy<TextCopy>);
+    library.DefineFunction(u"Delete", 3, 0, Lengthy<TextDelete>);
+    library.DefineFunction(u"ExtractItem", 1, 0, Lengthy<TextExtractItem>);
+    library.DefineFunction(u"ExtractName", 1, 0, Lengthy<TextExtractName>);
+    library.DefineFunction(u"ExtractValue", 1, 0, Lengthy<TextExtractValue>);
+    library.DefineFunction(u"FindAttribute", 2, 0, Lengthy<TextFindAttribute>);
+    library.DefineFunction(u"Insert", 3, 0, Lengthy<TextInsert>);
+    library.DefineFunction(u"Length", 1, 0, Lengthy<TextLength>);
+    library.DefineFunction(u"LowerCase", 1, 0, Lengthy<TextLowerCase>);
+    library.DefineFunction(u"Pos", 2, 0, Lengthy<TextPos>);
+    library.DefineFunction(u"StrIn", 256, 254, Lengthy<TextStrIn>);
+    library.DefineFunction(u"StrReplace", 3, 0, Lengthy<TextStrReplace>);
+    library.DefineFunction(u"Trim", 1, 0, Lengthy<TextTrim>);
+    library.DefineFunction(u"TrimLeft", 1, 0, Lengthy<TextTrimLeft>);
+    library.DefineFunction(u"TrimRight", 1, 0, Lengthy<TextTrimRight>);
+    library.DefineFunction(u"UpperCase", 1, 0, Lengthy<TextUpperCase>);
 
     library.DefineFunction(u"DateTimeToStr", 1, 0, ConvertDateTimeToStr);
     library.DefineFunction(u"DateToStr", 1, 0, ConvertDateToStr);
     library.DefineFunction(u"FloatToStr", 1, 0, ConvertFloatToStr);
-    library.DefineFunction(u"FormatDateTime", 2, 0, ConvertFormatDateTime);
-    library.DefineFunction(u"FormatFloat", 2, 0, ConvertFormatFloat);
+    library.DefineFunction(u"FormatDateTime", 2, 0, Lengthy<ConvertFormatDateTime>);
+    library.DefineFunction(u"FormatFloat", 2, 0, Lengthy<ConvertFormatFloat>);
     library.DefineFunction(u"IntToHex", 2, 0, ConvertIntToHex);
     library.DefineFunction(u"IntToStr", 1, 0, ConvertIntToStr);
-    library.DefineFunction(u"StrToDate", 1, 0, ConvertStrToDate);
-    library.DefineFunction(u"StrToDateTime", 1, 0, ConvertStrToDateTime);
-    library.DefineFunction(u"StrToFloat", 1, 0, ConvertStrToFloat);
-    library.DefineFunction(u"StrToInt", 1, 0, ConvertStrToInt);
-    library.DefineFunction(u"StrToIntDef", 2, 0, ConvertStrToIntDef);
-    library.DefineFunction(u"StrToTime", 1, 0, ConvertStrToTime);
+    library.DefineFunction(u"StrToDate", 1, 0, Lengthy<ConvertStrToDate>);
+    library.DefineFunction(u"StrToDateTime", 1, 0, Lengthy<ConvertStrToDateTime>);
+    library.DefineFunction(u"StrToFloat", 1, 0, Lengthy<ConvertStrToFloat>);
+    library.DefineFunction(u"StrToInt", 1, 0, Lengthy<ConvertStrToInt>);
+    library.DefineFunction(u"StrToIntDef", 2, 0, Lengthy<ConvertStrToIntDef>);
+    library.DefineFunction(u"StrToTime", 1, 0, Lengthy<ConvertStrToTime>);
     library.DefineFunction(u"TimeToStr", 1, 0, ConvertTimeToStr);
     library.DefineFunction(u"VarIsNull", 1, 0, ConvertVarIsNull);
-    library.DefineFunction(u"VarToStr", 1, 0, ConvertVarToStr);
+    library.DefineFunction(u"VarToStr", 1, 0, Lengthy<ConvertVarToStr>);
 }
 
 }  // namespace molvex

@@ -41,6 +41,20 @@ TString RegexError(TStringView pattern, TStringView options) {
            IntToStr(static_cast<int64_t>(offset));
 }
 
+bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// How often the separator occurs in the text, ignoring case and not overlapping: a split at it
+// makes at most one part more.
+size_t CountSeparators(TStringView text, TStringView separator) {
+    if (separator.empty() || separator.size() > text.size()) return 0;
+    const TString upperText = StrUpper(text), upperSeparator = StrUpper(separator);
+    size_t count = 0;
+    for (size_t at = upperText.find(upperSeparator); at != TString::npos;
+         at = upperText.find(upperSeparator, at + upperSeparator.size()))
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 TScriptStrings::TScriptStrings(std::shared_ptr<TScriptBudget> budget) : FBudget(std::move(budget)) {}
@@ -56,6 +70,23 @@ void TScriptStrings::Release(size_t bytes) {
     bytes = std::min(bytes, FBytes);
     if (FBudget) FBudget->Release(bytes);
     FBytes -= bytes;
+}
+
+void TScriptStrings::CheckFits(size_t bytes) const {
+    if (FBudget && !FBudget->Fits(bytes)) throw TScriptLimit{TScriptStop::stMemory};
+}
+
+void TScriptStrings::CheckSplit(TStringView text, size_t breaks) const {
+    const size_t bytes = (breaks + 1) * sizeof(TString) + text.size() * sizeof(char16_t);
+    // The lines held now give their bytes back as the new ones come.
+    CheckFits(bytes > FBytes ? bytes - FBytes : 0);
+}
+
+size_t TScriptStrings::JoinedLength(size_t separatorLength, bool trailing) const {
+    size_t length = 0;
+    for (const TString& line : FLines) length += line.size() + separatorLength;
+    if (!FLines.empty() && !trailing) length -= separatorLength;
+    return length;
 }
 
 void TScriptStrings::Put(size_t index, TString line) {
@@ -118,7 +149,10 @@ void TScriptStrings::SetSorted(bool value) {
 }
 
 TString TScriptStrings::Text() const {
+    const size_t length = JoinedLength(FLineBreak.size(), FTrailingLineBreak);
+    CheckFits(length * sizeof(char16_t));
     TString text;
+    text.reserve(length);
     for (size_t i = 0; i < FLines.size(); ++i) {
         text += FLines[i];
         if (i + 1 < FLines.size() || FTrailingLineBreak) text += FLineBreak;
@@ -141,6 +175,10 @@ void TScriptStrings::SplitText(TStringView text, TStringList& lines) const {
 }
 
 void TScriptStrings::SetText(TStringView text) {
+    // Each carriage return and each line feed ends a line at most.
+    const bool lineBreaks = FLineBreak == u"\r\n" || FLineBreak.empty();
+    CheckSplit(text, lineBreaks ? static_cast<size_t>(std::count_if(text.begin(), text.end(), IsLineBreak))
+                                : CountSeparators(text, FLineBreak));
     TStringList lines;
     SplitText(text, lines);
     Assign(std::move(lines));
@@ -240,6 +278,7 @@ void TScriptStrings::Sort() {
 }
 
 void TScriptStrings::FromString(TStringView text, TStringView separator, bool trim, bool adjust, bool deleteEmpty) {
+    CheckSplit(text, CountSeparators(text, separator));
     TStringList lines;
     StrSplitEx(text, lines, separator, trim, adjust, deleteEmpty);
     Assign(std::move(lines));
@@ -247,6 +286,7 @@ void TScriptStrings::FromString(TStringView text, TStringView separator, bool tr
 
 void TScriptStrings::FromQuotedString(TStringView text, TStringView separator, bool trim, bool adjust,
                                       bool deleteEmpty) {
+    CheckSplit(text, CountSeparators(text, separator));
     TStringList lines;
     StrSplitQuoted(text, lines, separator, trim, adjust, deleteEmpty);
     Assign(std::move(lines));
@@ -269,6 +309,8 @@ void TScriptStrings::FromAttributeString(TStringView text) {
 }
 
 TString TScriptStrings::ToString(TStringView separator, bool trim, bool adjust, bool deleteEmpty) const {
+    // Trimmed or skipped lines make it shorter, never longer.
+    CheckFits(JoinedLength(separator.size(), false) * sizeof(char16_t));
     return StrJoin(FLines, separator, trim, adjust, deleteEmpty);
 }
 
@@ -317,9 +359,12 @@ void TScriptStrings::LoadFromFile(TStringView path, std::optional<TTextEncoding>
 }
 
 bool TScriptStrings::SaveToFile(TStringView path, std::optional<TTextEncoding> encoding) const {
-    const std::string bytes = EncodeText(Text(), encoding.value_or(TTextEncoding::teUtf8), true);
     TString error;
-    return FileAreaReplace(path, bytes, error);
+    return FileAreaReplace(path, FileBytes(encoding), error);
+}
+
+std::string TScriptStrings::FileBytes(std::optional<TTextEncoding> encoding) const {
+    return EncodeText(Text(), encoding.value_or(TTextEncoding::teUtf8), true);
 }
 
 }  // namespace molvex

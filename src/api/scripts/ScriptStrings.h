@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
@@ -17,7 +18,9 @@ class TScriptBudget;
 // it already holds. Indexes count from 0; one out of range reads as "" and changes nothing.
 //
 // The lines count against the run's memory budget: a change that would pass it throws
-// TScriptLimit, and the list gives its bytes back as it shrinks or ends.
+// TScriptLimit, and the list gives its bytes back as it shrinks or ends. A text made of the lines,
+// or lines made of a text, are measured before they are made, so a result too large for the
+// budget is refused without being built.
 class TScriptStrings {
 public:
     explicit TScriptStrings(std::shared_ptr<TScriptBudget> budget = nullptr);
@@ -81,6 +84,8 @@ public:
     void AddFromFile(TStringView path, std::optional<TTextEncoding> encoding);
     void LoadFromFile(TStringView path, std::optional<TTextEncoding> encoding);
     bool SaveToFile(TStringView path, std::optional<TTextEncoding> encoding) const;
+    // The bytes SaveToFile writes.
+    std::string FileBytes(std::optional<TTextEncoding> encoding) const;
     // Appends lines as they come (sorted in a sorted list).
     void AddLines(const TStringList& lines);
 
@@ -88,6 +93,12 @@ private:
     static size_t LineBytes(const TString& line) { return sizeof(TString) + line.size() * sizeof(char16_t); }
     void Charge(size_t bytes);
     void Release(size_t bytes);
+    // Throws TScriptLimit when the budget has no room for that many bytes more.
+    void CheckFits(size_t bytes) const;
+    // Before the lines are replaced by the parts of a text split at most breaks times.
+    void CheckSplit(TStringView text, size_t breaks) const;
+    // The length of the lines joined by a separator, with one after the last line or not.
+    size_t JoinedLength(size_t separatorLength, bool trailing) const;
     void Put(size_t index, TString line);
     void InsertAt(size_t index, TString line);
     void Erase(size_t index);

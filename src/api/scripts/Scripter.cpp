@@ -8,6 +8,7 @@
 #include "api/scripts/ScripterLibrary.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
+#include "foundation/HttpServerContext.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -160,10 +161,16 @@ void TScriptOutput::Output(TDataCommand& command) const {
 TScripter::TScripter() : TScripter(CommandHost().ServerFacts()) {}
 
 TScripter::TScripter(const TServerFacts& facts)
-    : FBudget(NewBudget(facts)), FRunId(NewGuidId()), FPrograms(facts.ScriptPrograms), FOutput(FBudget) {
+    : FBudget(NewBudget(facts)),
+      FInside(InsideRun()),
+      FRunId(NewGuidId()),
+      FPrograms(facts.ScriptPrograms),
+      FOutput(FBudget) {
     FEngine = std::make_unique<TScriptEngine>(ScripterLibrary(), FBudget, this);
     FEngine->SetObjectMaker(&TScripter::MakeObject);
 }
+
+bool TScripter::InsideRun() { return tRunningBudget != nullptr; }
 
 void* TScripter::MakeObject(void* host, size_t index) {
     const std::vector<int>& places = RunObjectPlaces();
@@ -174,10 +181,10 @@ void* TScripter::MakeObject(void* host, size_t index) {
     return &scripter.Strings(place - kObjects);
 }
 
-TInternalCommand& TScripter::Command(int index) {
-    std::unique_ptr<TInternalCommand>& command = FCommands[static_cast<size_t>(index)];
+TScriptCommand& TScripter::Command(int index) {
+    std::unique_ptr<TScriptCommand>& command = FCommands[static_cast<size_t>(index)];
     if (!command) {
-        command = std::make_unique<TInternalCommand>(THttpCommandCategory::ccInternal);
+        command = std::make_unique<TScriptCommand>(FBudget);
         command->SetDataCommand(FDataCommand);
     }
     return *command;
@@ -192,6 +199,8 @@ TScriptStrings& TScripter::Strings(int index) {
 TScripter::~TScripter() {
     EndChildren();
     FEngine.reset();
+    // The question refers to this run's request.
+    if (!FInside) FBudget->SetAbandonedCheck(nullptr);
 }
 
 void TScripter::Init(TDataCommand& command, TString script, double started, TScriptLanguage language, TString customId,
@@ -217,6 +226,9 @@ void TScripter::Init(TDataCommand& command, TString script, double started, TScr
 
     for (auto& internal : FCommands)
         if (internal) internal->SetDataCommand(&command);
+    // A run nobody waits for any more is halted, with the runs inside it.
+    if (THttpServerContext* context = command.Context(); context && !FInside)
+        FBudget->SetAbandonedCheck([context] { return context->ClientGone(); });
     FInput = input;
     FOutput.SetFields(std::move(doubleOutputs), std::move(stringOutputs));
 }
@@ -257,6 +269,8 @@ bool TScripter::CompileScript(TDataCommand& command) {
 
 bool TScripter::RunScript(TDataCommand& command) {
     if (!FCompiled && !Compile()) {
+        // Halted while it compiled: a halted run answers as far as it came, here with nothing.
+        if (FEngine->Halted()) return true;
         WriteError(command);
         return false;
     }

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "api/registry/InternalCommand.h"
+#include "api/scripts/ScriptCommand.h"
 #include "api/scripts/ScriptStrings.h"
 #include "foundation/TypeString.h"
 #include "model/scripts/ScriptRunner.h"
@@ -77,9 +77,12 @@ public:
     static constexpr int kObjects = 20;
 
     // The engine set-up. A run made while another runs on this thread (a script that runs a
-    // script) shares that run's limits; any other takes them from the server's settings.
+    // script) belongs to that run: it shares its limits and ends at its halt. Any other takes its
+    // limits from the server's settings and is halted when its client goes away.
     TScripter();
     ~TScripter() override;
+    // Whether a run executes on this thread, so that a run made now belongs to it.
+    static bool InsideRun();
     TScripter(const TScripter&) = delete;
     TScripter& operator=(const TScripter&) = delete;
 
@@ -116,7 +119,7 @@ public:
     TDataCommand* DataCommand() const { return FDataCommand; }
     const TScriptInput* Input() const { return FInput; }
     TScriptOutput& Output() { return FOutput; }
-    TInternalCommand& Command(int index);
+    TScriptCommand& Command(int index);
     TScriptStrings& Strings(int index);
     // The programs Shell and ShellWait may start: absolute paths, from the server's settings.
     const TStringList& Programs() const { return FPrograms; }
@@ -136,6 +139,8 @@ private:
     static void* MakeObject(void* host, size_t index);
 
     std::shared_ptr<TScriptBudget> FBudget;
+    // Made inside another run, whose budget it shares.
+    bool FInside = false;
     TString FRunId;
     TString FScript;
     TString FLanguage = u"Pascal";
@@ -155,7 +160,7 @@ private:
     std::vector<pid_t> FChildren;
     // Declared before the engine, which may refer to them while it ends.
     TScriptOutput FOutput;
-    std::array<std::unique_ptr<TInternalCommand>, kObjects> FCommands;
+    std::array<std::unique_ptr<TScriptCommand>, kObjects> FCommands;
     std::array<std::unique_ptr<TScriptStrings>, kObjects> FStrings;
     std::unique_ptr<TScriptEngine> FEngine;
 };

@@ -1,11 +1,16 @@
 #include "api/scripts/ScripterLibrary.h"
 
+#include <sys/stat.h>
+
 #include "api/scripts/ScriptNatives.h"
 #include "api/scripts/Scripter.h"
 #include "command/DataCommand.h"
 #include "foundation/HttpCommandStrings.h"
+#include "foundation/Lock.h"
 #include "foundation/UtilProcess.h"
 #include "foundation/UtilString.h"
+#include "security/FileArea.h"
+#include "security/FileAreaWriter.h"
 #include "security/FilePermissionList.h"
 #include "security/SecurityDatabase.h"
 #include "security/UtilFileArea.h"
@@ -50,24 +55,77 @@ const std::shared_ptr<const TScriptLibrary>& ScripterLibrary() {
 
 TScripter& ScripterOf(TScriptCall& call) { return *static_cast<TScripter*>(call.Host()); }
 
+TCommandDatabase* ScriptDatabase(TScripter& scripter) {
+    TDataCommand* command = scripter.DataCommand();
+    return command != nullptr ? command->Database().get() : nullptr;
+}
+
 bool ScriptFilePath(TScripter& scripter, TStringView name, TString& path, bool allowRoot) {
     path.clear();
-    TDataCommand* command = scripter.DataCommand();
-    if (command == nullptr || !command->Database()) return false;
-    TCommandDatabase* database = command->Database().get();
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    if (database == nullptr) return false;
     THttpCommandStrings refused;
     if (!FileAreaPath(refused, database, name, path, u"File", allowRoot)) return false;
     // The entry of the name as given and that of the file it leads to: a link inside the area
     // must not open a restricted file under a second name.
-    if (auto* security = dynamic_cast<TSecurityDatabase*>(database)) {
-        const TFilePermissionList& permissions = security->FilePermissions();
-        const TCommandUser* user = command->User().get();
-        if (!permissions.HasPermission(user, FileAreaKey(name)) ||
-            !permissions.HasPermission(user, FileAreaRealKey(database, name))) {
-            path.clear();
+    if (!ScriptFileAllowed(scripter, FileAreaKey(name)) ||
+        !ScriptFileAllowed(scripter, FileAreaRealKey(database, name))) {
+        path.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ScriptFileAllowed(TScripter& scripter, TStringView key) {
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    auto* security = dynamic_cast<TSecurityDatabase*>(database);
+    if (security == nullptr) return database != nullptr;
+    const TLockScope read(database->CommandLock(), false);
+    return read.Locked() && security->FilePermissions().HasPermission(scripter.DataCommand()->User().get(), key);
+}
+
+TFileDescriptor ScriptFindFile(TScripter& scripter, const TFileArea& area, TStringView name, bool directory) {
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    if (database == nullptr) return TFileDescriptor();
+    const TLockScope read(database->CommandLock(), false);
+    TString path, key;
+    if (!read.Locked() || !ScriptFilePath(scripter, name, path, directory)) return TFileDescriptor();
+    TFileDescriptor found = area.Find(name);
+    struct stat status;
+    if (!found || ::fstat(found.Get(), &status) != 0 || !area.KeyOf(found.Get(), key)) return TFileDescriptor();
+    // Folders have no entries of their own.
+    const bool usable =
+        directory ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode) && ScriptFileAllowed(scripter, key);
+    return usable ? std::move(found) : TFileDescriptor();
+}
+
+bool ScriptStartFile(TScripter& scripter, const TFileArea& area, TStringView name, TFileAreaWriter& writer) {
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    if (database == nullptr) return false;
+    const TLockScope read(database->CommandLock(), false);
+    TString path, error;
+    if (!read.Locked() || !ScriptFilePath(scripter, name, path) || area.IsDirectory(name, false) ||
+        !writer.Open(area, name, error))
+        return false;
+    if (ScriptFileAllowed(scripter, writer.Key())) return true;
+    writer.Discard();
+    return false;
+}
+
+bool ScriptCommitFile(TScripter& scripter, TStringView name, TFileAreaWriter& writer, bool overwrite) {
+    TCommandDatabase* database = ScriptDatabase(scripter);
+    if (database == nullptr) return false;
+    {
+        const TLockScope read(database->CommandLock(), false);
+        TString path, error;
+        bool exists = false;
+        if (!read.Locked() || !ScriptFilePath(scripter, name, path) || !ScriptFileAllowed(scripter, writer.Key())) {
+            writer.Discard();
             return false;
         }
+        if (!writer.Commit(overwrite, exists, error)) return false;
     }
+    writer.SyncFolder();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "command/DataCommand.h"
 #include "foundation/Find.h"
+#include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilString.h"
 
@@ -55,6 +56,35 @@ void TRunScripterList::DeleteScripter(TScriptRun& run) {
     if (found == shard.Runs.end() || found->second != &run) return;
     shard.Runs.erase(found);
     FCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool TRunScripterList::StartRun(const TString& user, int32_t maxPerUser, int32_t maxPerDatabase,
+                                THttpCommandStrings& output) {
+    const TString key = RunKey(user);
+    std::lock_guard lock(FRunsMutex);
+    const auto found = FUserRuns.find(key);
+    const int32_t userRuns = found == FUserRuns.end() ? 0 : found->second;
+    int32_t limit = 0;
+    if (maxPerUser > 0 && userRuns >= maxPerUser)
+        limit = maxPerUser;
+    else if (maxPerDatabase > 0 && FRuns >= maxPerDatabase)
+        limit = maxPerDatabase;
+    if (limit > 0) {
+        output.Error(u"Too many running scripts.");
+        output.Value(u"Limit", limit);
+        return false;
+    }
+    ++FUserRuns[key];
+    ++FRuns;
+    return true;
+}
+
+void TRunScripterList::EndRun(const TString& user) {
+    std::lock_guard lock(FRunsMutex);
+    const auto found = FUserRuns.find(RunKey(user));
+    if (found == FUserRuns.end()) return;
+    if (--found->second <= 0) FUserRuns.erase(found);
+    --FRuns;
 }
 
 void TRunScripterList::Stop(std::chrono::milliseconds limit) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@ namespace molvex {
 
 class TDataCommand;
 class TFind;
+class THttpCommandStrings;
 
 // The runs of one database's scripts while they execute: listed, found by run id and halted, and
 // all halted at the server's stop. It refers to the runs and never owns them: a run registers as
@@ -33,6 +35,13 @@ public:
     // Nothing for an empty run id or a run id registered already.
     void InsertScripter(TScriptRun& run);
     void DeleteScripter(TScriptRun& run);
+
+    // A run of a request of its own (not one inside another run) holds that request's thread
+    // while it runs, so a user and the database may have only so many: false with "Too many
+    // running scripts." and Limit=<n> when the user has maxPerUser of them running, or the
+    // database maxPerDatabase (0: no limit). Each started run ends with EndRun.
+    bool StartRun(const TString& user, int32_t maxPerUser, int32_t maxPerDatabase, THttpCommandStrings& output);
+    void EndRun(const TString& user);
 
     // The server's stop: halts every running run, sweep after sweep every 10 ms, until none is
     // registered or the limit has gone by; then forgets the runs, which stay their callers'.
@@ -55,6 +64,10 @@ private:
 
     std::array<TShard, kShards> FShards;
     std::atomic<size_t> FCount{0};
+    std::mutex FRunsMutex;
+    // The started runs, by user (trimmed and upper-cased) and in all.
+    std::unordered_map<TString, int32_t> FUserRuns;
+    int32_t FRuns = 0;
 };
 
 // The start of a run as Show Running Scripts shows it: "YYYY-MM-DD HH:NN:SS".

@@ -248,9 +248,15 @@ void TScriptList::SetScript(TDataCommand& command) {
 
 void TScriptList::CheckScript(TDataCommand& command, TScriptRunner& runner) const {
     command.Guarded(u"34A811AF-2867-44E3-9CDA-0E0421470BA2", [&] {
-        const TScript* script = FindScript(command);
-        if (!script || !script->CheckRun(command)) return;
-        if (runner.CompileScript(command, script->Language(), command.Texts(u"Text"))) command.Output().Ok();
+        TScriptLanguage language;
+        {
+            TLockScope lock(FDatabase.CommandLock(), false);
+            if (!lock.Locked()) return;
+            const TScript* script = FindScript(command);
+            if (!script || !script->CheckRun(command)) return;
+            language = script->Language();
+        }
+        if (runner.CompileScript(command, language, command.Texts(u"Text"))) command.Output().Ok();
     });
 }
 

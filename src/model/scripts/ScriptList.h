@@ -35,7 +35,8 @@ public:
     void GetScript(TDataCommand& command) const;
     void SetScript(TDataCommand& command);
     // Compiles the TEXT lines in the script's language under the run right; the stored source
-    // stays as it is.
+    // stays as it is. The command declares no database lock: the script is found and its language
+    // read under the database's read lock, which is released before the compile.
     void CheckScript(TDataCommand& command, TScriptRunner& runner) const;
     // The command declares no database lock: the script is found, its run right tested and what
     // the run needs copied under the database's read lock, which is released before the run.

@@ -57,7 +57,9 @@ public:
     virtual bool CompileScript(TDataCommand& command, TScriptLanguage language, const TStringList& text) = 0;
     // Run Script once the inputs are read: creates the run, registers it (registry.InsertScripter),
     // executes it on this thread without a database lock, answers with its output table or the
-    // "Script error." block, unregisters it (registry.DeleteScripter) and frees it.
+    // "Script error." block, unregisters it (registry.DeleteScripter) and frees it. A run of a
+    // request of its own is refused first when its user, its database or the server has as many
+    // running as it may (registry.StartRun).
     virtual void RunScript(TDataCommand& command, const TScriptRunSource& source, const TString& customId,
                            const TScriptInput& input, TRunScripterList& registry) = 0;
 };

@@ -43,7 +43,6 @@ public:
     TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
     TSubtableList& Subtables() const { return *FSubtables; }
     int32_t SubtablesCount() const;
-    // Table calculations come with their own list later; a table has none yet.
     TTablecalculationList& Tablecalculations() const { return *FTablecalculations; }
     int32_t TablecalculationsCount() const;
 

@@ -43,8 +43,7 @@ bool ReadOptions(TDataCommand& command, TTableExportOptions& options) {
     options.MaxRecords = ReadCount(command, u"MaxRecords");
     options.StartRecord = ReadCount(command, u"StartRecord");
     options.DayFormat = command.Given(u"DayFormat") ? command.Text(u"DayFormat") : command.Text(u"DateFormat");
-    options.SecondFormat =
-        command.Given(u"SecondFormat") ? command.Text(u"SecondFormat") : command.Text(u"TimeFormat");
+    options.SecondFormat = command.Given(u"SecondFormat") ? command.Text(u"SecondFormat") : command.Text(u"TimeFormat");
     if (command.Given(u"Coding")) {
         std::optional<TTextEncoding> coding;
         if (!ParseCoding(command.Output(), command.Text(u"Coding"), coding)) return false;
@@ -147,7 +146,7 @@ void TTableTextExport::ExportFile(TDataCommand& command, const TTableExportOptio
         for (int32_t f = 0; f < storage.StringsCount(); ++f) fields.emplace_back(TStorageFieldKind::fkString, f);
     }
     TString path;
-    if (!DatabaseFilePath(command.Output(), command.Database().get(), options.File, path)) return;
+    if (!DatabaseFilePath(command.Output(), command.Database().get(), options.File, path, nullptr, true)) return;
     TTextWriter writer;
     if (!writer.Open(path, options.Coding, true)) return ExportError(command.Output(), writer.Error());
     const char16_t separator = options.FieldSeparator;
@@ -249,27 +248,27 @@ void TTableTextExport::ExportFile(TDataCommand& command, const TTableExportOptio
     int64_t taken = 0;
     bool done = !written;
     storage.Order();
-    storage.Walk(
-        [&](int32_t level, int32_t item) { return !done && (!selection || selection->Admits(level, item)); },
-        [&](const int32_t* items, uint32_t record) {
-            if (done || (selection && !selection->CheckFields(items, record))) return;
-            if (!options.Nulls) {
-                const bool empty = std::all_of(fields.begin(), fields.end(), [&](const auto& field) {
-                    return field.first == TStorageFieldKind::fkDouble ? storage.DoubleValue(record, field.second) == 0
-                                                                      : storage.StringValue(record, field.second).empty();
-                });
-                if (empty) return;
-            }
-            if (++counted < options.StartRecord) return;
-            blockItems.insert(blockItems.end(), items, items + levelCount);
-            blockRecords.push_back(record);
-            ++taken;
-            if (options.MaxRecords > 0 && taken >= options.MaxRecords) done = true;
-            if (blockRecords.size() == kBlockRecords) {
-                flush();
-                if (!written) done = true;
-            }
-        });
+    storage.Walk([&](int32_t level, int32_t item) { return !done && (!selection || selection->Admits(level, item)); },
+                 [&](const int32_t* items, uint32_t record) {
+                     if (done || (selection && !selection->CheckFields(items, record))) return;
+                     if (!options.Nulls) {
+                         const bool empty = std::all_of(fields.begin(), fields.end(), [&](const auto& field) {
+                             return field.first == TStorageFieldKind::fkDouble
+                                        ? storage.DoubleValue(record, field.second) == 0
+                                        : storage.StringValue(record, field.second).empty();
+                         });
+                         if (empty) return;
+                     }
+                     if (++counted < options.StartRecord) return;
+                     blockItems.insert(blockItems.end(), items, items + levelCount);
+                     blockRecords.push_back(record);
+                     ++taken;
+                     if (options.MaxRecords > 0 && taken >= options.MaxRecords) done = true;
+                     if (blockRecords.size() == kBlockRecords) {
+                         flush();
+                         if (!written) done = true;
+                     }
+                 });
     if (written) flush();
     if (!writer.Close() || !written) return ExportError(command.Output(), writer.Error());
     command.Statistic().Value(u"Records", taken);

@@ -110,25 +110,15 @@ void AppendTableTextNumber(TString& line, double value, char16_t decimalSeparato
         line += u'0';
         return;
     }
-    // Exports write millions of these: no printf. Whole numbers below 1E15 print as their digits;
-    // the rest goes through to_chars, whose general format with a precision is printf's %G text.
+    // Exports write millions of these: whole numbers below 1E15 print as their digits, the rest as
+    // every stored number is written, so that the import reads back the same Double.
     char buffer[40];
-    char* end;
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
-    } else {
-        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
+        for (const char* c = buffer; c < end; ++c) line += static_cast<char16_t>(*c);
+        return;
     }
-    const char* exponent = std::find(buffer, end, 'e');
-    for (const char* c = buffer; c < exponent; ++c) line += *c == '.' ? decimalSeparator : static_cast<char16_t>(*c);
-    if (exponent == end) return;
-    // The exponent goes without "+" and without leading zeros.
-    line += u'E';
-    const char* digits = exponent + 1;
-    if (*digits == '-') line += u'-';
-    if (*digits == '+' || *digits == '-') ++digits;
-    while (*digits == '0' && digits + 1 < end) ++digits;
-    for (; digits < end; ++digits) line += static_cast<char16_t>(*digits);
+    for (const char c : FloatToUtf8(value)) line += c == '.' ? decimalSeparator : static_cast<char16_t>(c);
 }
 
 TString TableTextNumber(double value, char16_t decimalSeparator) {

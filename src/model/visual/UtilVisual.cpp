@@ -66,7 +66,8 @@ double VisualVarToDouble(const TVisualVar& value) {
 void VisualVarToText(const TVisualVar& value, TString& text) {
     switch (value.Kind) {
         case TVisualVarKind::Double:
-            text = FloatToStr(value.Double);
+            // A text for people, as the functions that take it promise: 15 digits.
+            text = FloatToStr(value.Double, TFloatText::ftPeople);
             break;
         case TVisualVarKind::Boolean:
             text.assign(VisualBooleanToText(value.Boolean));

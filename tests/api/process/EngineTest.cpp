@@ -1,8 +1,12 @@
 // The engine's guards against clients that hold on to the server, as the control file sets them:
 // the request deadline, the share of connections of one client address, answers delayed without a
-// request thread, and bodies of a transfer coding the engine cannot delimit.
+// request thread, bodies of a transfer coding the engine cannot delimit, and answers their clients
+// do not read.
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -15,11 +19,19 @@ namespace {
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
-// A connection of the test's own, from a loopback address of its choice.
+// A connection of the test's own, from a loopback address of its choice. A stalled one does not
+// read: its receive buffer is small, and its segments are those of a real network rather than
+// loopback's 64 kB, on which the server's send buffer would grow to take a whole answer.
 class TRawClient {
 public:
-    explicit TRawClient(uint16_t port, const char* source = "127.0.0.1")
+    explicit TRawClient(uint16_t port, const char* source = "127.0.0.1", bool stalled = false)
         : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        if (stalled) {
+            const int receiveBuffer = 4096;
+            const int segment = 1460;
+            ::setsockopt(FFd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+            ::setsockopt(FFd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof(segment));
+        }
         sockaddr_in own{};
         own.sin_family = AF_INET;
         ::inet_pton(AF_INET, source, &own.sin_addr);
@@ -168,6 +180,104 @@ TEST_F(EngineProcess, ABodyOfAnotherCodingThanChunkedIsRefused) {
     EXPECT_EQ(StatusLine(answer), "HTTP/1.1 400 Bad Request");
     // One answer: the body's bytes never ran as a request.
     EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+}
+
+// The default hundred request threads, the web port with a large file, and room for a thousand
+// connections from one address.
+class IdleReaders : public ServerProcess {
+protected:
+    static constexpr size_t kLargeFile = 8 << 20;
+
+    void BeforeStart() override {
+        // The server inherits the test's limit of open files.
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096) {
+            files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+        WebPortNumber = FreePort();
+        fs::create_directory(Root / "web");
+        std::ofstream(Root / "web" / "large.bin", std::ios::binary) << std::string(kLargeFile, 'w');
+        std::ofstream(Root / "Control.txt", std::ios::app)
+            << "[Web Service]\nWebService=True\nWebServicePort=" << WebPortNumber
+            << "\nWebServiceDirectory=" << (Root / "web").string() << "\n[Data Service]\nBuiltInMaxConnections=4000\n";
+    }
+
+    // Whether every client has begun to get its answer within the wait.
+    static bool AllAnswering(const std::vector<std::unique_ptr<TRawClient>>& clients, std::chrono::seconds wait) {
+        const auto deadline = TClock::now() + wait;
+        for (const auto& client : clients) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+            if (!client->Readable(std::max(left, 0ms))) return false;
+        }
+        return true;
+    }
+
+    uint16_t WebPortNumber = 0;
+
+private:
+    const TSmallQuarantine FQuarantine;
+};
+
+// More clients than request threads ask for a large file and never read it: a request on the data
+// port is still answered at once, and a client that reads at last gets its file whole.
+TEST_F(IdleReaders, ClientsThatDoNotReadHoldNoRequestThread) {
+    constexpr int kIdle = 110;
+    const std::string get = "GET /large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    std::vector<std::unique_ptr<TRawClient>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<TRawClient>(WebPortNumber, "127.0.0.1", true));
+        ASSERT_TRUE(idle.back()->Connected());
+        ASSERT_TRUE(idle.back()->Send(get));
+    }
+    EXPECT_TRUE(AllAnswering(idle, 10s));
+
+    TRawClient probe(Port);
+    const auto start = TClock::now();
+    ASSERT_TRUE(probe.Send(Post("/api/Ping", "")));
+    const bool answered = probe.Readable(5s);
+    const auto waited = TClock::now() - start;
+    ASSERT_TRUE(answered);
+    EXPECT_LT(waited, 1s);
+    EXPECT_EQ(StatusLine(probe.ReadToEnd()), "HTTP/1.1 200 OK");
+
+    const std::string answer = idle.back()->ReadToEnd();
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    const size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos);
+    EXPECT_EQ(answer.size() - headEnd - 4, kLargeFile);
+    EXPECT_EQ(answer.find_first_not_of('w', headEnd + 4), std::string::npos);
+}
+
+// The OpenRPC document of rpc.discover (about half a megabyte) is held back a little for each
+// client; the held answers of a thousand clients that do not read share the one cached document, so
+// the server grows by far less than a thousand copies of it.
+TEST_F(IdleReaders, HeldDiscoveryAnswersShareTheCachedDocument) {
+    const std::string body = R"({"jsonrpc":"2.0","method":"rpc.discover","id":1})";
+    const std::string discover =
+        "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/json\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    TRawClient reader(Port);
+    ASSERT_TRUE(reader.Send(discover));
+    const std::string whole = reader.ReadToEnd();
+    ASSERT_EQ(StatusLine(whole), "HTTP/1.1 200 OK");
+    ASSERT_GT(whole.size(), 400u * 1024);
+
+    const long before = StatusKilobytes(Pid, "VmRSS");
+    ASSERT_GT(before, 0);
+    constexpr int kIdle = 1000;
+    std::vector<std::unique_ptr<TRawClient>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<TRawClient>(Port, "127.0.0.1", true));
+        ASSERT_TRUE(idle.back()->Connected()) << i;
+        ASSERT_TRUE(idle.back()->Send(discover)) << i;
+    }
+    ASSERT_TRUE(AllAnswering(idle, 30s));
+    const long after = StatusKilobytes(Pid, "VmRSS");
+    EXPECT_LT(after - before, 100 * 1024) << before << " kB before, " << after << " kB after";
+
+    EXPECT_EQ(idle.front()->ReadToEnd(), whole);
 }
 
 }  // namespace

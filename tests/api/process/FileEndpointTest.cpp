@@ -1,8 +1,13 @@
-// The file endpoint over real HTTP: a file goes up and down as it is, the module's guards, and a
-// client that stops reading a large download holds back no write of the same database.
+// The file endpoint over real HTTP: a file goes up and down as it is, the module's guards, a
+// client that stops reading a large download holds back no write of the same database, and large
+// uploads hold back no read while they write.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "api/process/ServerProcess.h"
 
@@ -129,6 +134,38 @@ TEST_F(FileEndpoint, AStalledDownloadHoldsBackNoWrite) {
     EXPECT_EQ(write.StatusLine, "HTTP/1.1 200 OK") << write.Body;
     // Loose: a download under the lock would hold the write until the client's timeout.
     EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+}
+
+// Three uploads of 250 MB at once: each body is written and synced before the database's lock is
+// taken, so a read command of the same database is answered at once all the while.
+TEST_F(FileEndpoint, LargeUploadsHoldBackNoRead) {
+    const std::string body(size_t{250} << 20, 'u');
+    std::atomic<int> running{3};
+    std::vector<std::string> answers(3);
+    std::vector<std::thread> uploads;
+    for (int i = 0; i < 3; ++i)
+        uploads.emplace_back([&, i] {
+            answers[i] = Raw("PUT", "/file/?File=big" + std::to_string(i) + ".bin", body);
+            --running;
+        });
+    std::chrono::steady_clock::duration slowest{};
+    int reads = 0;
+    while (running > 0) {
+        const auto asked = std::chrono::steady_clock::now();
+        const TResponse shown = Send(Port, "POST", "/api/Show%20Variables", "Uid=" + Uid);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+        EXPECT_EQ(shown.StatusLine, "HTTP/1.1 200 OK") << shown.Body;
+        ++reads;
+        std::this_thread::sleep_for(20ms);
+    }
+    for (std::thread& upload : uploads) upload.join();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers[i].substr(0, answers[i].find("\r\n")), "HTTP/1.1 200 OK") << answers[i].substr(0, 300);
+        EXPECT_EQ(fs::file_size(Files / ("big" + std::to_string(i) + ".bin")), body.size());
+    }
+    EXPECT_GT(reads, 0);
+    // Loose: under the lock, the uploads' writes and syncs one after another held reads for seconds.
+    EXPECT_LT(slowest, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
 }
 
 }  // namespace

@@ -10,14 +10,6 @@ namespace {
 
 constexpr size_t kBodyBytes = 20 * 1024 * 1024;
 
-// A value of /proc/<pid>/status in kilobytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
-long StatusKilobytes(pid_t pid, const std::string& key) {
-    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key + ":", 0) == 0) return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
-    return -1;
-}
-
 void SplitAnswer(const std::string& answer, TResponse& response) {
     const size_t lineEnd = answer.find("\r\n");
     const size_t headEnd = answer.find("\r\n\r\n");

@@ -112,6 +112,14 @@ inline std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// A value of /proc/<pid>/status in kilobytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+inline long StatusKilobytes(pid_t pid, const std::string& key) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    return -1;
+}
+
 // The sanitizer of the test build keeps freed blocks in quarantine, a quarter gigabyte by default:
 // memory the server has given back would count as its own, and a server that many requests keep
 // busy runs several times slower. A fixture that measures the server's memory or time holds one
@@ -163,8 +171,9 @@ protected:
         const std::string program = MOLVEX_SERVER_EXE;
         const std::string controlFile = "CONTROLFILE=" + (Root / "Control.txt").string();
         const std::string output = (Root / "output.txt").string();
-        std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>("PROCESS"),
-                                        const_cast<char*>(controlFile.c_str()), nullptr};
+        std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>(controlFile.c_str())};
+        if (!Foreground) arguments.push_back(const_cast<char*>("PROCESS"));
+        arguments.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -230,6 +239,9 @@ protected:
     fs::path Root;
     uint16_t Port = 0;
     pid_t Pid = -1;
+    // In the foreground a start whose databases did not all load serves the others; under PROCESS
+    // it ends as a failed start.
+    bool Foreground = false;
 };
 
 // Every occurrence of from in text replaced by to.

@@ -227,5 +227,41 @@ TEST_F(WebPort, HostHeaderDoesNotChooseTheBranch) {
     EXPECT_EQ(Status(Get("/api/Connect")), "404");
 }
 
+// A second database listed in the control file whose load fails, with the web directory /vault.
+class WebPortWithFailedDatabase : public WebPort {
+protected:
+    void BeforeStart() override {
+        WebPort::BeforeStart();
+        if (HasFailure()) return;
+        Foreground = true;
+        fs::create_directories(Web / "vault");
+        std::ofstream(Web / "vault" / "index.html") << "<h1>vault</h1>";
+        const fs::path failed = Root / "Data" / "Failed";
+        fs::copy(Root / "Data" / "Demo", failed, fs::copy_options::recursive);
+        const std::string control = ReadFile(failed / "Control.txt");
+        std::ofstream(failed / "Control.txt", std::ios::trunc)
+            << Replaced(Replaced(control, "Database=Demo", "Database=Failed"), "/sales", "/vault");
+        std::ofstream(failed / "Users" / "List.tdat", std::ios::trunc) << "not a user list";
+        std::ofstream(Root / "Control.txt", std::ios::app) << "DatabaseDirectory=" << failed.string() << "\n";
+    }
+};
+
+// Nobody can be checked against the users of a database that is not loaded: the web directory of a
+// listed database whose load failed, and that of a database unloaded while the server runs, are
+// closed to everyone.
+TEST_F(WebPortWithFailedDatabase, WebDirectoriesOfDatabasesNotLoadedAreClosed) {
+    CreateUsers();
+    const std::string clerk = "Authorization: Basic " + Base64("Clerk:pa:ss:word") + "\r\n";
+    EXPECT_EQ(Status(Get("/vault/index.html")), "503");
+    EXPECT_EQ(Status(Get("/vault/index.html", clerk)), "503");
+    EXPECT_EQ(Status(Get("/sales/index.html", clerk)), "200");
+
+    const TResponse unload = Send(Port, "POST", "/api/Unload%20Database", "Uid=" + Connect());
+    ASSERT_EQ(unload.StatusLine, "HTTP/1.1 200 OK") << unload.Body;
+    EXPECT_EQ(Status(Get("/sales/index.html")), "503");
+    EXPECT_EQ(Status(Get("/sales/index.html", clerk)), "503");
+    EXPECT_EQ(Status(Get("/other/x.html")), "200");
+}
+
 }  // namespace
 }  // namespace molvex::test

@@ -336,7 +336,8 @@ TEST(ApiDescription, EndpointUrl) {
 TEST(ApiDescription, ProgramDocumentsServed) {
     test::TFakeContext context;
     context.Url = "http://evil\"},{\"x:8700/.well-known/OpenApi.Json";
-    const std::string api = ServeOpenApi(context);
+    const THttpSharedBody served = ServeOpenApi(context);
+    const std::string api = SharedBodyText(served);
     ASSERT_TRUE(SpecificationsBuilt());
     ASSERT_NO_FATAL_FAILURE(CheckJsonShape(api, true));
     // A quotation mark of the Host header stays inside the address.
@@ -358,10 +359,20 @@ TEST(ApiDescription, ProgramDocumentsServed) {
 
     context.Url = "https://db.example:8443/rpc/";
     context.AddHeader("Accept", "application/formatted+json");
-    const std::string rpc = ServeOpenRpc(context);
+    const std::string rpc = SharedBodyText(ServeOpenRpc(context));
     ASSERT_NO_FATAL_FAILURE(CheckJsonShape(rpc, false));
     EXPECT_TRUE(Holds(rpc, "\"url\": \"https://db.example:8443/rpc\""));
     EXPECT_EQ(rpc.find(kSpecificationUrlPlaceholder), std::string::npos);
+
+    // Copies for other addresses send the cached text itself around their own address.
+    test::TFakeContext other;
+    other.Url = "http://other:8700/.well-known/OpenApi.Json";
+    const THttpSharedBody again = ServeOpenApi(other);
+    ASSERT_EQ(again.size(), 3u);
+    ASSERT_EQ(served.size(), 3u);
+    EXPECT_EQ(again[0], served[0]);
+    EXPECT_EQ(again[2], served[2]);
+    EXPECT_EQ(*again[1], "http://other:8700/api");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // what a case file cannot: the list against the registry as it grows, and the sharing of texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "api/commands/CommandDeclarations.h"
 #include "api/registry/CommandRegistry.h"
 #include "foundation/UtilString.h"
@@ -81,6 +85,40 @@ TEST(DatabaseCommandCatalogue, SharedTextsAreReferencedNotCopied) {
     }
     EXPECT_EQ(fields.Fields.back().VersionInfo, one.Fields.back().VersionInfo);
     EXPECT_EQ(parameters.Fields.back().VersionInfo, one.Fields.back().VersionInfo);
+}
+
+}  // namespace
+}  // namespace molvex
+
+namespace molvex {
+namespace {
+
+// The order in which a command declares its parameters, which the catalogue and the API documents
+// list them in: these commands' orders do not follow from sorting alone.
+TEST(DatabaseCommandCatalogue, ParametersInTheirDeclaredOrder) {
+    const auto names = [](const TCommandDeclaration& declaration) {
+        std::vector<std::string> list;
+        for (const TParameterDeclaration& parameter : declaration.Parameters) list.push_back(StrToUtf8(parameter.Name));
+        return list;
+    };
+    // count names from the first one called from, fewer where the list ends before.
+    const auto slice = [](const std::vector<std::string>& all, const std::string& from, size_t count) {
+        const auto first = std::find(all.begin(), all.end(), from);
+        const auto last = first + static_cast<std::ptrdiff_t>(std::min<size_t>(count, all.end() - first));
+        return std::vector<std::string>(first, last);
+    };
+    using TNames = std::vector<std::string>;
+    EXPECT_EQ(slice(names(ConsolidateRecordsWithTotalsDeclaration()), "MaxRecords", 3),
+              (TNames{"MaxRecords", "Min", "NameWhenEmpty"}));
+    EXPECT_EQ(slice(names(ConsolidateRecordsDeclaration()), "MaxRecords", 3),
+              (TNames{"MaxRecords", "NameWhenEmpty", "Min"}));
+    EXPECT_EQ(slice(names(CopyRecordsDeclaration()), "Average", 3), (TNames{"Average", "Add", "Count"}));
+    EXPECT_EQ(names(CopyRecordsDeclaration()).front(), "Average");
+    EXPECT_EQ(names(SetCalculationUserPermissionDeclaration()), (TNames{"Calculation", "Permission", "User"}));
+    EXPECT_EQ(names(EditStepDeclaration()),
+              (TNames{"Calculation", "Caption1", "Caption2", "Caption3", "Caption4", "Caption5", "Caption6", "Caption7",
+                      "Caption8", "Caption9", "Caption10", "CreateRecords", "Name", "Step", "Table"}));
+    EXPECT_EQ(slice(names(CreateCalculationDeclaration()), "Calculation", 2), (TNames{"Calculation", "Caption1"}));
 }
 
 }  // namespace

@@ -40,9 +40,8 @@ TEST(CommandLine, OptionsSetTheStartValues) {
         {"WAIT=5", {u"WAIT=5"}, M::smForeground, u"", false, 5, u"Before.txt"},
         {"WAIT=900 is clamped", {u"WAIT=900"}, M::smForeground, u"", false, 600, u"Before.txt"},
         {"WAIT=-3 is clamped", {u"WAIT=-3"}, M::smForeground, u"", false, 0, u"Before.txt"},
-        {"WAIT=abc", {u"WAIT=abc"}, M::smForeground, u"", false, 0, u"Before.txt"},
-        {"WAIT hexadecimal is no decimal", {u"WAIT=$10"}, M::smForeground, u"", false, 0, u"Before.txt"},
-        {"WAIT too large for an integer", {u"WAIT=99999999999"}, M::smForeground, u"", false, 0, u"Before.txt"},
+        {"WAIT too large for an integer", {u"WAIT=99999999999"}, M::smForeground, u"", false, 600, u"Before.txt"},
+        {"WAIT too small for an integer", {u"WAIT=-99999999999"}, M::smForeground, u"", false, 0, u"Before.txt"},
         {"the last WAIT wins", {u"WAIT=5", u"wait=7"}, M::smForeground, u"", false, 7, u"Before.txt"},
         {"CONTROLFILE", {u"CONTROLFILE=/tmp/My Control.txt"}, M::smForeground, u"", false, 0, u"/tmp/My Control.txt"},
         {"quoted CONTROLFILE",
@@ -52,7 +51,20 @@ TEST(CommandLine, OptionsSetTheStartValues) {
          false,
          0,
          u"/srv/a b/Control.txt"},
-        {"quotes inside", {u"-controlfile=\"/srv/a b/C.txt\""}, M::smForeground, u"", false, 0, u"/srv/a b/C.txt"},
+        {"quotes around the value",
+         {u"-controlfile=\"/srv/a b/C.txt\""},
+         M::smForeground,
+         u"",
+         false,
+         0,
+         u"/srv/a b/C.txt"},
+        {"quotes inside the value are kept",
+         {u"CONTROLFILE=/srv/\"a b\"/C.txt"},
+         M::smForeground,
+         u"",
+         false,
+         0,
+         u"/srv/\"a b\"/C.txt"},
         {"empty CONTROLFILE", {u"CONTROLFILE="}, M::smForeground, u"", false, 0, u""},
         {"value keeps its case", {u"controlfile=/Etc/X.TXT"}, M::smForeground, u"", false, 0, u"/Etc/X.TXT"},
         {"/-- prefix", {u"/--SERVICE"}, M::smService, u"MolvexServer", false, 0, u"Before.txt"},
@@ -82,6 +94,24 @@ TEST(CommandLine, OptionsSetTheStartValues) {
         EXPECT_EQ(commandLine.WaitSeconds, c.WaitSeconds);
         EXPECT_EQ(StrToUtf8(controlFile), StrToUtf8(c.ControlFile));
     }
+}
+
+// A WAIT that is no decimal number would start the server at once where a wait was meant.
+TEST(CommandLine, AWaitThatIsNoNumberIsAnError) {
+    for (const char16_t* wait : {u"WAIT=abc", u"WAIT=$10", u"WAIT=", u"WAIT=5s", u"WAIT=-"}) {
+        SCOPED_TRACE(StrToUtf8(wait));
+        TString controlFile;
+        TCommandLine commandLine;
+        ParseCommandLine({u"PROCESS", wait, u"WAIT=abc2"}, controlFile, commandLine);
+        EXPECT_EQ(commandLine.Error, TString(wait) + u" is no number of seconds (0 to 600).");
+        EXPECT_EQ(commandLine.WaitSeconds, 0);
+    }
+    TString controlFile;
+    TCommandLine commandLine;
+    commandLine.Error = u"stale";
+    ParseCommandLine({u"WAIT=+7"}, controlFile, commandLine);
+    EXPECT_EQ(commandLine.Error, u"");
+    EXPECT_EQ(commandLine.WaitSeconds, 7);
 }
 
 TEST(CommandLine, ParsingStartsFromTheDefaults) {

@@ -1,6 +1,7 @@
 // The systemd service of the server, against a stand-in for systemctl: a shell script that records
-// each call and answers "show" from the unit directory (a unit file there is a loaded service) and
-// from a state file (the service's ActiveState).
+// each call and answers "show" from the unit directory (a unit file there is a loaded service, its
+// RefuseManualStart line the property), from a mask file (a runtime mask, which "mask --runtime"
+// makes and "unmask --runtime" removes) and from a state file (the service's ActiveState).
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -37,15 +38,21 @@ protected:
             << Root.string()
             << "'\n"
                "echo \"$*\" >> \"$root/calls\"\n"
+               "for unit; do :; done\n"
                "case \"$1\" in\n"
                "show)\n"
-               "  if [ -f \"$root/units/$4\" ]; then echo LoadState=loaded; else echo LoadState=not-found; fi\n"
+               "  if [ -f \"$root/masked\" ]; then echo LoadState=masked;\n"
+               "  elif [ -f \"$root/units/$unit\" ]; then echo LoadState=loaded; else echo LoadState=not-found; fi\n"
                "  if [ -f \"$root/active\" ]; then echo \"ActiveState=$(cat \"$root/active\")\"; "
-               "else echo ActiveState=inactive; fi ;;\n"
+               "else echo ActiveState=inactive; fi\n"
+               "  if grep -qx RefuseManualStart=yes \"$root/units/$unit\" 2>/dev/null; then "
+               "echo RefuseManualStart=yes; else echo RefuseManualStart=no; fi ;;\n"
                "start)\n"
                "  if [ -f \"$root/refuse\" ]; then echo 'Job failed.' >&2; exit 1; fi\n"
                "  echo active > \"$root/active\" ;;\n"
                "stop) echo inactive > \"$root/active\" ;;\n"
+               "mask) touch \"$root/masked\" ;;\n"
+               "unmask) rm -f \"$root/masked\" ;;\n"
                "esac\n"
                "exit 0\n";
         fs::permissions(script, fs::perms::owner_all);
@@ -159,6 +166,75 @@ TEST_F(ServiceControlTest, ManualInstallIsNotEnabledAndValuesAreEscapedForSystem
         << unit;
 }
 
+// systemd joins the next line to one whose last backslash stands unpaired, so a display name ending
+// in one would swallow the After= line below it.
+TEST_F(ServiceControlTest, ADisplayNameCannotJoinTheNextLineToItsOwn) {
+    const std::pair<const char16_t*, const char*> names[] = {
+        {u"Molvex\\", "Description=Molvex\\\\\n"},
+        {u"Molvex \\\\", "Description=Molvex \\\\\n"},
+        {u"C:\\Molvex\\\\\\ ", "Description=C:\\Molvex\\\\\\\\\n"},
+        {u"a\\b\\", "Description=a\\b\\\\\n"},
+    };
+    const TServiceControl control(Environment);
+    for (const auto& [displayName, line] : names) {
+        SCOPED_TRACE(line);
+        TServiceInstall install = Alpha();
+        install.DisplayName = displayName;
+        std::string unit;
+        TString error;
+        ASSERT_TRUE(control.BuildUnit(install, unit, error)) << StrToUtf8(error);
+        EXPECT_NE(unit.find(std::string("\n") + line + "After=network-online.target\n"), std::string::npos) << unit;
+        // As systemd reads it: a backslash pairs with the character after it.
+        const size_t from = unit.find("\nDescription=") + 1;
+        bool unpaired = false;
+        for (size_t at = from; unit[at] != '\n'; ++at) unpaired = !unpaired && unit[at] == '\\';
+        EXPECT_FALSE(unpaired);
+    }
+}
+
+// systemd keeps a lasting mask only in the unit directory, where the unit file itself is: the
+// service is masked until the next boot and refuses a start by hand for good.
+TEST_F(ServiceControlTest, ADisabledServiceIsMaskedAndRefusesStarts) {
+    const TServiceControl control(Environment);
+    TServiceInstall install = Alpha();
+    install.StartType = u"disabled";
+    TString shown, error;
+    ASSERT_TRUE(control.RunAction(u"INSTALL", install, shown, error)) << StrToUtf8(error);
+    EXPECT_EQ(shown, u"Stopped (Alpha), disabled");
+    EXPECT_EQ(Changes(), "daemon-reload\nmask --runtime Alpha.service\n");
+    const std::string unit = ReadText(Root / "units" / "Alpha.service");
+    EXPECT_NE(unit.find("\nWants=network-online.target\n"
+                        "# STARTTYPE=Disabled: the mask INSTALL set lasts until the next boot, this for good.\n"
+                        "RefuseManualStart=yes\n\n[Service]\n"),
+              std::string::npos)
+        << unit;
+
+    EXPECT_TRUE(control.RunAction(u"SERVICESTATUS", Alpha(), shown, error));
+    EXPECT_EQ(shown, u"Stopped (Alpha), disabled");
+    EXPECT_FALSE(control.RunAction(u"SERVICESTART", Alpha(), shown, error));
+    EXPECT_EQ(error, u"Service disabled.");
+    // After a boot the mask is gone, and the unit still refuses.
+    fs::remove(Root / "masked");
+    EXPECT_EQ(control.StateLine(u"Alpha"), u"Stopped (Alpha), disabled");
+    EXPECT_FALSE(control.Start(u"Alpha", error));
+    EXPECT_EQ(error, u"Service disabled.");
+
+    std::ofstream(Root / "masked");
+    ASSERT_TRUE(control.RunAction(u"UNINSTALL", Alpha(), shown, error)) << StrToUtf8(error);
+    EXPECT_EQ(shown, u"Not found (Alpha)");
+    EXPECT_FALSE(fs::exists(Root / "masked"));
+    EXPECT_EQ(Changes(),
+              "daemon-reload\nmask --runtime Alpha.service\ndisable Alpha.service\nunmask --runtime Alpha.service\n"
+              "daemon-reload\n");
+
+    // Manual is only left unenabled: it starts by hand.
+    install.StartType = u"Manual";
+    ASSERT_TRUE(control.RunAction(u"INSTALL", install, shown, error)) << StrToUtf8(error);
+    EXPECT_EQ(shown, u"Stopped (Alpha)");
+    EXPECT_EQ(ReadText(Root / "units" / "Alpha.service").find("RefuseManualStart"), std::string::npos);
+    EXPECT_TRUE(control.Start(u"Alpha", error)) << StrToUtf8(error);
+}
+
 TEST_F(ServiceControlTest, NamesAndValuesAreJudgedBeforeTheManagerIsAsked) {
     ASSERT_NE(::getpwnam("root"), nullptr);
     struct TCase {
@@ -240,7 +316,7 @@ TEST_F(ServiceControlTest, StatusShowsTheManagersStateByName) {
     TString shown, error;
     EXPECT_TRUE(control.RunAction(u"SERVICESTATUS", Alpha(), shown, error));
     EXPECT_EQ(shown, u"Not found (Alpha)");
-    EXPECT_EQ(Calls(), "show --property=LoadState --property=ActiveState Alpha.service\n");
+    EXPECT_EQ(Calls(), "show --property=LoadState --property=ActiveState --property=RefuseManualStart Alpha.service\n");
 
     std::ofstream(Root / "units" / "Alpha.service") << "[Unit]\n";
     const std::pair<const char*, const char16_t*> states[] = {

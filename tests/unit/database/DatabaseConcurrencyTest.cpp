@@ -208,7 +208,9 @@ TEST_F(DatabaseConcurrencyTest, ManyThreadsUseLoadSaveAndUnloadTheSameDatabases)
                     Run({u"Connect", u"DATABASE=" + name, u"USER=Admin", u"PASSWORD=" + TString(kPassword)}, nullptr,
                         [&](TDataCommand& c) { Sessions->Connect(c); });
                 if (answer == "OK") ++connected;
-                answers.Check("connect", answer, {"OK", "Error: Database not found.|Database=" + StrToUtf8(name)});
+                // A database that an unload closes is still listed until the commands running in it end.
+                answers.Check("connect", answer,
+                              {"OK", kStopped, "Error: Database not found.|Database=" + StrToUtf8(name)});
             } else {
                 // The counts take the session list's lock while sessions come and go.
                 Sessions->Count();
@@ -365,11 +367,9 @@ TEST_F(DatabaseConcurrencyTest, AnUnloadedDatabaseIsNotSavedOverItsDirectory) {
     EXPECT_EQ(again->Variables().FindValue(u"Rate"), u"new");
 }
 
-// An unload with save stops the database, and a long write running then gives up half-way. What
-// it left is no state any request asked for: the unload answers that the database is not saved and
-// keeps it loaded, its saves go on being refused, and its directory keeps what was saved before;
-// an unload without save lets it go.
-TEST_F(DatabaseConcurrencyTest, AWriteStoppedByAnUnloadIsNotSaved) {
+// An unload with save lets a long write that runs in the database end: the write is saved whole
+// with the database, and commands that come meanwhile are turned away.
+TEST_F(DatabaseConcurrencyTest, AnUnloadWaitsForARunningWriteAndSavesItWhole) {
     const std::shared_ptr<TDatabase> database = Find(u"Db1");
     ASSERT_TRUE(database);
     const std::shared_ptr<TCommandUser> sys(database, database->Users().FindUser(u"Sys"));
@@ -402,25 +402,29 @@ TEST_F(DatabaseConcurrencyTest, AWriteStoppedByAnUnloadIsNotSaved) {
             return Run({u"Unload Database", u"SAVE=TRUE"}, database, OnDatabase(&TDatabaseList::UnloadDatabase));
         });
         // The write starts once the unload waits for it.
-        std::future<void> asked = std::async(std::launch::async, [&] {
-            while (!database->Lock().StopRequested()) std::this_thread::yield();
+        std::future<void> closing = std::async(std::launch::async, [&] {
+            while (!database->Lock().Closing()) std::this_thread::yield();
         });
-        WithinHangLimit(asked, "stop asked");
+        WithinHangLimit(closing, "unload waiting");
+        // Another client's command meanwhile.
+        std::future<std::string> save = std::async(std::launch::async, [&] {
+            return Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase));
+        });
+        EXPECT_EQ(WithinHangLimit(save, "save"), kStopped);
         OnTable<TTableAccess::taWriteDerivation, &TTableRecords::CreateRecords>(*database, c);
     });
-    EXPECT_EQ(answer, kStopped);
-    const std::string notSaved = "Error: Database not saved.|Database=Db1|Message=A write was stopped before it ended.";
-    EXPECT_EQ(WithinHangLimit(unload, "unload"), notSaved);
-    EXPECT_EQ(Find(u"Db1"), database);
-    EXPECT_EQ(Run({u"Save Database"}, database, OnDatabase(&TDatabaseList::SaveDatabase)), notSaved);
+    EXPECT_EQ(answer, "OK");
+    EXPECT_EQ(WithinHangLimit(unload, "unload"), "OK");
+    EXPECT_EQ(Find(u"Db1"), nullptr);
+    EXPECT_FALSE(database->WriteStopped());
 
-    ASSERT_EQ(Run({u"Unload Database"}, database, OnDatabase(&TDatabaseList::UnloadDatabase)), "OK");
     TInternalCommand load({u"Load Database", u"DIRECTORY=" + Directory(1)});
     const std::shared_ptr<TDatabase> loaded = List->LoadDatabase(load);
     ASSERT_TRUE(loaded) << load.Answer();
     const auto* wide = static_cast<const TTable*>(loaded->Tables().FindNameHashIdentifier(u"Wide"));
     ASSERT_NE(wide, nullptr);
-    EXPECT_EQ(wide->Storage().Count(), 0);
+    EXPECT_EQ(wide->Storage().Count(), 300 * 300);
+    EXPECT_EQ(Run({u"Save Database"}, loaded, OnDatabase(&TDatabaseList::SaveDatabase)), "OK");
 }
 
 }  // namespace

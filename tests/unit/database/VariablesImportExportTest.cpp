@@ -204,6 +204,16 @@ TEST_F(VariablesImportExportTest, ExportFailuresGiveTheSystemsMessage) {
     EXPECT_EQ(Join(command.Output().Lines()), "Error: Export error.|No space left on device");
 }
 
+// A database directory without a file area gets it with the first export; an import makes none.
+TEST_F(VariablesImportExportTest, AnExportMakesAMissingFileArea) {
+    Add(u"Rate", u"1");
+    fs::remove_all(Area);
+    Import({u"FILE=in.txt", u"VARIABLE=COLUMN1"});
+    EXPECT_FALSE(fs::exists(Area));
+    EXPECT_EQ(Export({u"FILE=out.txt"}), "OK / Records=1");
+    EXPECT_TRUE(fs::is_regular_file(Area / "out.txt"));
+}
+
 TEST_F(VariablesImportExportTest, BadOptionsAndMissingFilesChangeNothing) {
     Add(u"Keep", u"1");
     WriteArea("in.txt", "a\t1\r\n");

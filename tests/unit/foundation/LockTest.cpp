@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -199,6 +201,131 @@ TEST(LockTest, HolderSeesAStopRequestedBeforeTheLockStops) {
     EXPECT_TRUE(lock.Stopped());
     lock.Reset();
     EXPECT_FALSE(lock.StopRequested());
+}
+
+// Two writers that take the lock again as soon as they leave it always have one of them waiting;
+// a reader must still get in between two of their holds, not when they happen to pause.
+TEST(LockTest, ReaderIsNotStarvedByLoopingWriters) {
+    TLock lock;
+    std::atomic<bool> done{false};
+    std::atomic<int> writes{0};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 2; ++i)
+        writers.emplace_back([&] {
+            while (!done.load()) {
+                if (!lock.BeginWrite()) return;
+                writes.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                lock.EndWrite();
+            }
+        });
+    while (writes.load() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const auto asked = std::chrono::steady_clock::now();
+    std::future<bool> reader = std::async(std::launch::async, [&] {
+        const bool entered = lock.BeginRead();
+        if (entered) lock.EndRead();
+        return entered;
+    });
+    const bool inTime = reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    done = true;
+    for (std::thread& writer : writers) writer.join();
+    ASSERT_TRUE(inTime);
+    EXPECT_TRUE(reader.get());
+    EXPECT_LT(waited, std::chrono::seconds(2));
+}
+
+// A reader that queued while a writer held the lock enters when that writer leaves, before a
+// writer that queued earlier; a reader that comes while that second writer waits, after it.
+TEST(LockTest, QueuedReadersGoBeforeTheNextWriter) {
+    TLock lock;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    const auto entered = [&](const char* who) {
+        std::lock_guard guard(orderMutex);
+        order.emplace_back(who);
+    };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+
+    ASSERT_TRUE(lock.BeginWrite());
+    std::thread writer([&] {
+        ASSERT_TRUE(lock.BeginWrite());
+        entered("writer");
+        pause();
+        lock.EndWrite();
+    });
+    pause();
+    std::thread reader([&] {
+        ASSERT_TRUE(lock.BeginRead());
+        entered("reader");
+        pause();
+        lock.EndRead();
+    });
+    pause();
+    lock.EndWrite();
+    // The first reader holds the lock now and the writer waits for it: a reader that arrives
+    // now waits for that writer.
+    pause();
+    std::thread late([&] {
+        ASSERT_TRUE(lock.BeginRead());
+        entered("late reader");
+        lock.EndRead();
+    });
+    writer.join();
+    reader.join();
+    late.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"reader", "writer", "late reader"}));
+}
+
+// A close lets the holder run its course, turns new entries away meanwhile, and sends the
+// queued ones home; a stop asked for during it makes the holder end early.
+TEST(LockTest, CloseWaitsForTheHolderWithoutAskingItToStop) {
+    TLock lock;
+    ASSERT_TRUE(lock.BeginWrite());
+    std::future<bool> queued = std::async(std::launch::async, [&] { return lock.BeginRead(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<bool> closed{false};
+    std::future<bool> closer = std::async(std::launch::async, [&] {
+        const bool first = lock.Close();
+        closed = true;
+        return first;
+    });
+    while (!lock.Closing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(queued.get());
+    EXPECT_FALSE(lock.StopRequested());
+    EXPECT_FALSE(lock.Stopped());
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return lock.BeginRead(); }).get());
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return lock.BeginWrite(); }).get());
+    // Only one of two closes goes on.
+    EXPECT_FALSE(lock.Close());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(closed.load());
+
+    std::thread stopper([&] { lock.Stop(); });
+    while (!lock.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.EndWrite();
+    stopper.join();
+    EXPECT_TRUE(closer.get());
+    EXPECT_TRUE(lock.Stopped());
+    lock.Reset();
+    EXPECT_FALSE(lock.Closing());
+    ASSERT_TRUE(lock.BeginRead());
+    lock.EndRead();
+}
+
+// A reader that holds the lock may read again while a close waits for it, so a command run
+// inside a running one is not cut off.
+TEST(LockTest, HolderReadsAgainWhileTheLockCloses) {
+    TLock lock;
+    ASSERT_TRUE(lock.BeginRead());
+    std::future<bool> closer = std::async(std::launch::async, [&] { return lock.Close(); });
+    while (!lock.Closing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(lock.BeginRead());
+    lock.EndRead();
+    lock.EndRead();
+    EXPECT_TRUE(closer.get());
+    EXPECT_TRUE(lock.Stopped());
 }
 
 }  // namespace

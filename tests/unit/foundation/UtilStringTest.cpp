@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -60,7 +61,7 @@ TEST(UtilString, FloatToStrGeneralFormat) {
         const char* Text;
     } cases[] = {
         {0.5, "0.5"},
-        {1.0 / 3, "0.33333333333333331"},
+        {1.0 / 3, "0.3333333333333333"},
         {0, "0"},
         {-0.0, "0"},
         {1e20, "1E20"},
@@ -71,14 +72,15 @@ TEST(UtilString, FloatToStrGeneralFormat) {
         {0.00001, "1E-5"},
         {123456789012345.0, "123456789012345"},
         {1e15, "1E15"},
-        {999999999999999.9, "999999999999999.88"},
+        {999999999999999.9, "999999999999999.9"},
         {100, "100"},
         {-12.25, "-12.25"},
         {0.1 + 0.2, "0.30000000000000004"},
-        {2.0 / 3, "0.66666666666666663"},
+        {2.0 / 3, "0.6666666666666666"},
+        {0.1 * 7, "0.7000000000000001"},
         {0.1, "0.1"},
         {1e23, "1E23"},
-        // 15 digits that do not give the value back become 17, in the same form.
+        // 15 digits that do not give the value back become the shortest that do, in the same form.
         {1.7976931348623157e308, "1.7976931348623157E308"},
         {-1.7976931348623157e308, "-1.7976931348623157E308"},
         {9007199254740992.0, "9.007199254740992E15"},
@@ -95,6 +97,23 @@ TEST(UtilString, FloatToStrGeneralFormat) {
     EXPECT_EQ(FloatToStr(0.5), u"0.5");
 }
 
+// Texts for people keep 15 digits whether or not they read back.
+TEST(UtilString, FloatToStrForPeopleKeepsFifteenDigits) {
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {0.1 + 0.2 + 0.3, "0.6"},
+        {2.0 / 3, "0.666666666666667"},
+        {0.1 * 7, "0.7"},
+        {1.7976931348623157e308, "1.79769313486232E308"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {1e-5, "1E-5"},
+        {-12.25, "-12.25"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FloatToUtf8(c.Value, TFloatText::ftPeople), c.Text) << c.Value;
+}
+
 // Every finite Double written reads back as the same bits; the draws cover every exponent.
 TEST(UtilString, FloatToStrReadsBackTheSameDouble) {
     std::mt19937_64 random(20240611);
@@ -108,6 +127,21 @@ TEST(UtilString, FloatToStrReadsBackTheSameDouble) {
         ASSERT_TRUE(StrTryNumber(text, back)) << StrToUtf8(text);
         ASSERT_EQ(back, value) << StrToUtf8(text);
         ASSERT_EQ(text.find(u'+'), TString::npos) << StrToUtf8(text);
+        // Past 15 digits, no more than the shortest text that reads back needs.
+        const std::string utf8 = StrToUtf8(text);
+        const auto digits = [](const std::string& number) {
+            const std::string mantissa = number.substr(0, number.find_first_of("eE"));
+            std::string kept;
+            for (const char c : mantissa)
+                if (c >= '0' && c <= '9') kept += c;
+            kept.erase(0, std::min(kept.find_first_not_of('0'), kept.size()));
+            kept.erase(kept.find_last_not_of('0') + 1);
+            return kept.size();
+        };
+        char shortest[40];
+        const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        const size_t least = digits(std::string(shortest, static_cast<size_t>(end - shortest)));
+        ASSERT_LE(digits(utf8), std::max<size_t>(least, 15)) << utf8;
     }
 }
 

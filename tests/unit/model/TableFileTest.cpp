@@ -579,7 +579,7 @@ TEST_F(TableFileTest, TextExportDoublesReadBackExactly) {
             EXPECT_EQ(back, written[row][field]) << StrToUtf8(columns[field + 1]);
         }
     }
-    EXPECT_NE(text.find("North\t0.30000000000000004\t0.33333333333333331\t1.7976931348623157E308\t"), std::string::npos)
+    EXPECT_NE(text.find("North\t0.30000000000000004\t0.3333333333333333\t1.7976931348623157E308\t"), std::string::npos)
         << text;
     fs::remove_all(dir);
 }

@@ -3,32 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Table/TableRuns.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilEncoding.h"
+#include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
-#include "security/User.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableTextFormat.h"
 #include "model/tables/TableTextParts.h"
-#include "foundation/TextReader.h"
-#include "foundation/UtilEncoding.h"
-#include "foundation/UtilString.h"
+#include "security/User.h"
 #include "support/ModelDatabase.h"
 #include "support/StorageRecords.h"
+#include "support/TempDir.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -184,11 +187,14 @@ TEST_F(TableText, ExportOfManyRecordsKeepsTheirOrder) {
     for (int32_t i = 0; i < 70000; ++i) Set(codes, {items[static_cast<size_t>(i)]->Number()}, {{0, i + 0.5}});
     EXPECT_EQ(Export({u"Table=Codes", u"File=many.txt", u"StartRecord=3", u"MaxRecords=68000", u"Brackets=False"}),
               "OK|Records=68000");
-    std::string expected = "\xEF\xBB\xBF" "Code\tAmount\r\n";
+    std::string expected =
+        "\xEF\xBB\xBF"
+        "Code\tAmount\r\n";
     for (int32_t i = 2; i < 68002; ++i)
         expected += "C" + std::to_string(100000 + i) + "\t" + std::to_string(i) + ".5\r\n";
     const std::string bytes = ReadBytes(Files() / "many.txt");
-    const size_t differs = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first - bytes.begin();
+    const size_t differs =
+        std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first - bytes.begin();
     EXPECT_EQ(differs, expected.size()) << bytes.substr(differs > 40 ? differs - 40 : 0, 100);
     EXPECT_EQ(bytes.size(), expected.size());
 }
@@ -202,7 +208,8 @@ TEST_F(TableText, ImportReadsTheExportBack) {
     const std::string answer =
         Import({u"Table=Sales", u"File=sales.txt", u"Headers=1", u"Dimension=[Region].[Column1],[Month].[Column2]",
                 u"Field=[Amount].[Column3],[Price].[Column4]", u"Field=[Note].[Column5]"});
-    EXPECT_TRUE(answer.starts_with("OK|sales.txt: New=2|sales.txt: Records=2|sales.txt: Errors=0|sales.txt: DoubleSum="))
+    EXPECT_TRUE(
+        answer.starts_with("OK|sales.txt: New=2|sales.txt: Records=2|sales.txt: Errors=0|sales.txt: DoubleSum="))
         << answer;
     EXPECT_EQ(Records(*Sales), before);
     EXPECT_NE(before.find("a\tb\nc"), std::string::npos) << before;
@@ -253,7 +260,10 @@ TEST_F(TableText, ImportLines) {
          {u"SkipItemFile=[Region].[north.txt]", u"ReplaceItem=[Region].[South].[East]"},
          "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
          "East:2024-03=2/0/"},
-        {"North\t2024-03\t1\n", {u"ContainsItemFile=[Region].[nope.txt]"}, "Error: Replace file not found.|File=nope.txt", ""},
+        {"North\t2024-03\t1\n",
+         {u"ContainsItemFile=[Region].[nope.txt]"},
+         "Error: Replace file not found.|File=nope.txt",
+         ""},
         // A replace file maps Old=New by default; lines without the separator are passed over, and
         // a named separator reads the same file differently.
         {"North\t2024-03\t1\nSouth\t2024-03\t2\n",
@@ -287,7 +297,8 @@ TEST_F(TableText, ImportLines) {
          {u"FieldSeparator=COMMA", u"Quoted=TRUE"},
          "Error: Item not found.|File=f.txt|Dimension=Region|Item=No,rth|Line=1||\"No,rth\",2024-03,\"1\"",
          ""},
-        {",2024-03,2\n", {u"FieldSeparator=COMMA", u"EmptyItem=West"},
+        {",2024-03,2\n",
+         {u"FieldSeparator=COMMA", u"EmptyItem=West"},
          "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
          "West:2024-03=2/0/"},
         {",2024-03,2\n", {u"FieldSeparator=COMMA"}, "Error: Empty Item.|File=f.txt|Line=1||,2024-03,2", ""},
@@ -417,7 +428,8 @@ TEST_F(TableText, ImportTakesEveryMatchingFileAndClearsOnce) {
     WriteFile("part2.txt", "South\t2024-03\t2\n");
     const std::string answer = Import({u"Table=Sales", u"File=part?.txt", u"Clear=TRUE",
                                        u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"});
-    EXPECT_TRUE(answer.starts_with("OK|part1.txt: New=1|part1.txt: Records=1|part1.txt: Errors=0|part1.txt: DoubleSum="))
+    EXPECT_TRUE(
+        answer.starts_with("OK|part1.txt: New=1|part1.txt: Records=1|part1.txt: Errors=0|part1.txt: DoubleSum="))
         << answer;
     EXPECT_NE(answer.find("|part2.txt: New=1|part2.txt: Records=1|"), std::string::npos) << answer;
     EXPECT_EQ(Records(*Sales), "North:2024-03=1/0/|South:2024-03=2/0/");
@@ -440,8 +452,12 @@ TEST_F(TableText, ImportOfALargeFileAnswersAsLineByLine) {
     WriteFile("large.txt", file);
     const auto import = [&](TStringList options, bool lineByLine) {
         Sales->Storage().Clear();
-        TStringList input = {u"Table=Sales", u"File=large.txt", u"Headers=1", u"Add=TRUE",
-                             u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"};
+        TStringList input = {u"Table=Sales",
+                             u"File=large.txt",
+                             u"Headers=1",
+                             u"Add=TRUE",
+                             u"Dimension=[Region].[Column1],[Month].[Column2]",
+                             u"Field=[Amount].[Column3]"};
         input.insert(input.end(), options.begin(), options.end());
         if (lineByLine) input.push_back(u"Contains=2024");
         const std::string answer = Import(std::move(input));
@@ -451,16 +467,18 @@ TEST_F(TableText, ImportOfALargeFileAnswersAsLineByLine) {
         TStringList Options;
         std::string Answer;
     } cases[] = {
-        {{u"IgnoreErrors=TRUE"}, "OK|large.txt: New=12|large.txt: Records=19996|large.txt: Errors=3|"
-                                 "large.txt: DoubleSum=199963999#"},
+        {{u"IgnoreErrors=TRUE"},
+         "OK|large.txt: New=12|large.txt: Records=19996|large.txt: Errors=3|"
+         "large.txt: DoubleSum=199963999#"},
         // Line numbers count the header.
         {{}, "Error: Item not found.|File=large.txt|Dimension=Region|Item=Nord|Line=5001||Nord->2024-09->5000#"},
         {{u"IgnoreErrors=TRUE", u"MaxRecords=12000"},
          "OK|large.txt: New=12|large.txt: Records=11998|large.txt: Errors=2|large.txt: DoubleSum="},
         {{u"MaxRecords=4999"}, "OK|large.txt: New=12|large.txt: Records=4999|large.txt: Errors=0|"},
         // A created item is found by the lines after it.
-        {{u"CreateItems=TRUE", u"IgnoreErrors=TRUE"}, "OK|large.txt: New=14|large.txt: Records=19998|"
-                                                       "large.txt: Errors=1|"},
+        {{u"CreateItems=TRUE", u"IgnoreErrors=TRUE"},
+         "OK|large.txt: New=14|large.txt: Records=19998|"
+         "large.txt: Errors=1|"},
     };
     for (const auto& c : cases) {
         const std::string blocks = import(c.Options, false);
@@ -542,7 +560,9 @@ TEST(TableTextParts, PartsHoldTheLinesOfTheReader) {
         {TTextEncoding::teUtf16BE, true, std::nullopt},
         {TTextEncoding::teUtf16LE, false, TTextEncoding::teUtf16LE},
     };
-    const fs::path path = fs::temp_directory_path() / "molvex-table-text-parts.txt";
+    // A directory of its own: test programs of several builds may run at once.
+    const fs::path directory = test::MakeTempDir("TableTextParts");
+    const fs::path path = directory / "parts.txt";
     for (const auto& c : cases) {
         const bool wide = c.Encoding == TTextEncoding::teUtf16LE || c.Encoding == TTextEncoding::teUtf16BE;
         const std::string bytes = EncodeText(text(TTextFileParts::kBytes / (wide ? 2 : 1)), c.Encoding, c.Bom);
@@ -572,15 +592,22 @@ TEST(TableTextParts, PartsHoldTheLinesOfTheReader) {
     TTextFileParts utf7;
     std::ofstream(path, std::ios::binary) << "a\n";
     EXPECT_FALSE(utf7.Open(TString(path.u16string()), TTextEncoding::teUtf7));
-    fs::remove(path);
+    fs::remove_all(directory);
 }
 
 TEST(TableTextFormat, NumbersAndDates) {
-    const std::pair<double, const char*> numbers[] = {
-        {0, "0"},         {-0.0, "0"},         {100, "100"},
-        {2.5, "2.5"},     {1.5e20, "1.5E20"},  {5e-5, "5E-5"},
-        {0.0001, "0.0001"}, {123456789012345, "123456789012345"}, {1234567890123456, "1.23456789012346E15"},
-        {0.1 + 0.2, "0.3"}, {-3.25, "-3.25"}};
+    const std::pair<double, const char*> numbers[] = {{0, "0"},
+                                                      {-0.0, "0"},
+                                                      {100, "100"},
+                                                      {2.5, "2.5"},
+                                                      {1.5e20, "1.5E20"},
+                                                      {5e-5, "5E-5"},
+                                                      {0.0001, "0.0001"},
+                                                      {123456789012345, "123456789012345"},
+                                                      {1234567890123456, "1.234567890123456E15"},
+                                                      {0.1 + 0.2, "0.30000000000000004"},
+                                                      {-3.25, "-3.25"},
+                                                      {1.7976931348623157e308, "1.7976931348623157E308"}};
     for (const auto& [value, text] : numbers) EXPECT_EQ(StrToUtf8(TableTextNumber(value, u'.')), text) << value;
     EXPECT_EQ(StrToUtf8(TableTextNumber(2.5, u',')), "2,5");
 
@@ -598,8 +625,8 @@ TEST(TableTextFormat, NumbersAndDates) {
     EXPECT_EQ(TableTextTime(u"07:05:09", u"HH-MM-SS"), u"07-05-09");
 }
 
-// The number text as printf's %.15G gives it, exponent unpadded and without "+": the fast
-// formatter must write exactly these bytes.
+// The number text as printf's %.15G gives it, exponent unpadded and without "+": where it reads
+// back as the same Double, the fast formatter must write exactly these bytes.
 std::string PrintfNumber(double value) {
     if (value == 0) return "0";
     char buffer[40];
@@ -614,12 +641,29 @@ std::string PrintfNumber(double value) {
     return text.substr(0, e) + "E" + (negative ? "-" : "") + exponent;
 }
 
-TEST(TableTextFormat, NumbersMatchPrintfGeneralFormat) {
-    std::vector<double> values = {0.5, -0.5, 1e15, -1e15, 1e15 - 1, 1e15 + 2, 999999999999999.5, 1e16, 1e21,
-                                  1e22, 1e23, 0.0001, 0.00009999999999999999, 9.999999999999995e14,
-                                  std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-                                  -std::numeric_limits<double>::max(), 9007199254740993.0, 0.1, 1.0 / 3};
+TEST(TableTextFormat, NumbersReadBackAndMatchPrintfWhereFifteenDigitsDo) {
+    std::vector<double> values = {0.5,
+                                  -0.5,
+                                  1e15,
+                                  -1e15,
+                                  1e15 - 1,
+                                  1e15 + 2,
+                                  999999999999999.5,
+                                  1e16,
+                                  1e21,
+                                  1e22,
+                                  1e23,
+                                  0.0001,
+                                  0.00009999999999999999,
+                                  9.999999999999995e14,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  9007199254740993.0,
+                                  0.1,
+                                  1.0 / 3};
     for (int e = -30; e <= 30; ++e) values.push_back(std::pow(10.0, e));
     std::mt19937_64 random(20240613);
     std::uniform_int_distribution<int64_t> integers(-2000000000000000, 2000000000000000);
@@ -635,9 +679,14 @@ TEST(TableTextFormat, NumbersMatchPrintfGeneralFormat) {
     size_t failures = 0;
     for (const double value : values) {
         if (!std::isfinite(value)) continue;
-        const std::string expected = PrintfNumber(value);
+        const std::string fifteen = PrintfNumber(value);
         const std::string actual = StrToUtf8(TableTextNumber(value, u'.'));
-        if (actual != expected && ++failures <= 10) ADD_FAILURE() << std::hexfloat << value << ": " << actual << " != " << expected;
+        double back = 0;
+        const bool readsBack =
+            std::from_chars(actual.data(), actual.data() + actual.size(), back).ec == std::errc() && back == value;
+        const bool fifteenReadsBack = std::strtod(fifteen.c_str(), nullptr) == value;
+        if ((!readsBack || (fifteenReadsBack && actual != fifteen)) && ++failures <= 10)
+            ADD_FAILURE() << std::hexfloat << value << ": " << actual << " (15 digits: " << fifteen << ")";
     }
     EXPECT_EQ(failures, 0u);
 }

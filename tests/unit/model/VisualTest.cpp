@@ -233,7 +233,10 @@ TEST(VisualTest, ValuesIntoTheOutputField) {
         {"Total", "Add(Text(\" 2 \"), Nil)", "2"},
         {"Total", "Field(Var7)", "0"},
         {"Note", "Number(0.5)", "0.5"},
-        {"Note", "Add(0.1, 0.2)", "0.30000000000000004"},
+        // A number becomes a text for people: 15 digits.
+        {"Note", "Add(0.1, 0.2)", "0.3"},
+        {"Note", "Sum(0.1, 0.2, 0.3)", "0.6"},
+        {"Note", "VarToStr(Div(2, 3))", "0.666666666666667"},
         {"Note", "Field(Var7)", ""},
         {"Note", "Field(Product)", "Product#7"},
         {"Note", "Field(Product, Caption1)", "Product#7/Caption1"},

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "foundation/UtilString.h"
 #include "script/ScriptEngine.h"
+#include "script/ScriptProgram.h"
+#include "script/ScriptProgramCache.h"
 #include "unit/script/ScriptTestLibrary.h"
 
 namespace molvex {
@@ -288,6 +292,101 @@ TEST(ScriptEngineTest, DeepNestingIsACompileErrorNotACrash) {
     }
     TRun run;
     EXPECT_EQ(run(TScriptSyntax::ssPascal, "Out(((((((((((1+2)))))))))) * 2);"), "6");
+}
+
+// Leaving a try block repeats its finally code at the exit, and an exit inside finally code repeats
+// the outer blocks' as well: twenty levels would make a million copies.
+TEST(ScriptEngineTest, FinallyCodeRepeatedPastBoundIsACompileError) {
+    const auto nested = [](TScriptSyntax syntax, int depth) {
+        const bool pascal = syntax == TScriptSyntax::ssPascal;
+        std::string text = pascal ? "procedure P;\nbegin\n" : "Sub P\n";
+        for (int i = 0; i < depth; ++i) text += pascal ? "try\n" : "Try\n";
+        text += pascal ? "exit;\n" : "Exit Sub\n";
+        for (int i = 0; i < depth; ++i)
+            text += pascal ? "finally Out(" + std::to_string(i) + "); exit; end;\n"
+                           : "Finally\nOut " + std::to_string(i) + "\nExit Sub\nEnd Try\n";
+        return text + (pascal ? "end;\nbegin P; end." : "End Sub\nP");
+    };
+    for (const TScriptSyntax syntax : {TScriptSyntax::ssPascal, TScriptSyntax::ssBasic}) {
+        SCOPED_TRACE(syntax == TScriptSyntax::ssPascal ? "Pascal" : "Basic");
+        TRun run;
+        EXPECT_EQ(run(syntax, nested(syntax, 3).c_str()), "0|1|2");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run(syntax, nested(syntax, 20).c_str()).rfind("compile: Script too complex.", 0), 0u);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    }
+}
+
+// Each distinct literal is one constant, found by value: 100,000 of them compile in seconds, and
+// a literal written again takes the constant it already has.
+TEST(ScriptEngineTest, ManyDistinctLiteralsCompileInLinearTime) {
+    for (const TScriptSyntax syntax : {TScriptSyntax::ssPascal, TScriptSyntax::ssBasic}) {
+        SCOPED_TRACE(syntax == TScriptSyntax::ssPascal ? "Pascal" : "Basic");
+        const bool pascal = syntax == TScriptSyntax::ssPascal;
+        TStringList lines{pascal ? u"var i, d, s;" : u"Dim i, d, s", pascal ? u"begin" : u""};
+        for (int i = 0; i < 100000; i += 4) {
+            const std::string n = std::to_string(i);
+            const std::string assign = pascal ? " := " : " = ";
+            const std::string end = pascal ? ";" : "";
+            lines.push_back(Str("i" + assign + n + end));
+            lines.push_back(Str("i" + assign + std::to_string(i + 1 + (int64_t{1} << 40)) + end));
+            lines.push_back(Str("d" + assign + std::to_string(i + 2) + ".5" + end));
+            lines.push_back(Str("s" + assign + (pascal ? "'" : "\"") + "text " + std::to_string(i + 3) +
+                                (pascal ? "'" : "\"") + end));
+        }
+        // Written again: no new constants.
+        lines.push_back(pascal ? u"i := 0; d := 2.5; s := 'text 3'; Out(i); Out(d); Out(s);"
+                               : u"i = 0 : d = 2.5 : s = \"text 3\"");
+        if (!pascal) lines.push_back(u"Out i : Out d : Out s");
+        if (pascal) lines.push_back(u"end.");
+        TScriptTestHost host;
+        TScriptEngine engine(ScriptTestLibrary(), ScriptTestBudget(), &host);
+        TScriptError error;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(engine.Compile(syntax, lines, error)) << StrToUtf8(error.Message) << " @" << error.Row;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(engine.Program()->Constants.size(), 100000u);
+        ASSERT_TRUE(engine.Execute(error)) << StrToUtf8(error.Message);
+        EXPECT_EQ(host.Out, (TStringList{u"0", u"2.5", u"text 3"}));
+    }
+}
+
+// The programs the cache keeps stay within its bytes however many large texts are checked: 48
+// texts of 1.4 MB, each a program of nearly 3 MB, leave at most the bound alive. The latest is
+// still shared.
+TEST(ScriptEngineTest, TheProgramCacheStaysWithinItsBytes) {
+    auto library = ScriptTestLibrary();
+    const auto text = [](int version) {
+        TStringList lines;
+        for (int line = 0; line < 700; ++line)
+            lines.push_back(u"Out('" + Str(std::to_string(version) + "/" + std::to_string(line) + "/") +
+                            TString(2000, u'x') + u"');");
+        return lines;
+    };
+    std::vector<std::weak_ptr<const TScriptProgram>> programs;
+    for (int version = 0; version < 48; ++version) {
+        TScriptTestHost host;
+        TScriptEngine engine(library, ScriptTestBudget(), &host);
+        TScriptError error;
+        ASSERT_TRUE(engine.Compile(TScriptSyntax::ssPascal, text(version), error)) << StrToUtf8(error.Message);
+        programs.push_back(engine.Program());
+    }
+    // Only the cache holds them now; counted by their string constants alone.
+    size_t alive = 0;
+    for (const auto& weak : programs)
+        if (const auto program = weak.lock())
+            for (const TScriptValue& c : program->Constants)
+                if (c.IsString()) alive += c.RawString().size() * sizeof(char16_t);
+    const script::TScriptProgramCache& cache = script::TScriptProgramCache::Programs();
+    EXPECT_LE(alive, cache.MaxBytes());
+    EXPECT_LE(cache.Bytes(), cache.MaxBytes());
+    EXPECT_GT(alive, 0u);
+
+    TScriptTestHost host;
+    TScriptEngine again(library, ScriptTestBudget(), &host);
+    TScriptError error;
+    ASSERT_TRUE(again.Compile(TScriptSyntax::ssPascal, text(47), error));
+    EXPECT_EQ(again.Program(), programs.back().lock());
 }
 
 TEST(ScriptEngineTest, HaltFromAnotherThreadEndsAWaitAndALoopAsFinished) {

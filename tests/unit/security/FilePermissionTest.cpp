@@ -124,8 +124,9 @@ TEST_F(FilePermissionTest, WhoMayUseAFile) {
         {&Bob, u"top.txt", false},  // only the role is listed
         {&Bob, u"Docs/Sub/deep.txt", true},
         {nullptr, u"Docs/Sub/deep.txt", true},  // no entry
-        {&Ann, u"DOCS\\PLAN.TXT", false},
-        {&Bob, u"docs\\plan.txt", true},
+        {&Ann, u"Docs\\plan.txt", false},
+        {&Bob, u"Docs\\plan.txt", true},
+        {&Ann, u"DOCS/PLAN.TXT", true},  // another file, without entry
     };
     for (const auto& c : cases)
         EXPECT_EQ(Files.HasPermission(c.User, c.File), c.Allowed)
@@ -137,19 +138,22 @@ TEST_F(FilePermissionTest, WhoMayUseAFile) {
     EXPECT_TRUE(Files.HasPermission(&Bob, u"top.txt"));
 }
 
-TEST_F(FilePermissionTest, NamesDifferingInCaseOrSeparatorShareOneEntry) {
+// Names are the file system's: "\\" and "/" are one separator, but letter case tells files apart.
+TEST_F(FilePermissionTest, NamesDifferingInSeparatorShareOneEntryButNotInCase) {
     Files.InsertFile(u"Docs\\Plan.TXT", {&Ann}, {});
-    Files.InsertFile(u"docs/plan.txt", {&Bob}, {&Sales});
-    ASSERT_EQ(Files.Count(), 1u);
-    EXPECT_EQ(Files[0].FileName(), u"Docs/Plan.TXT");
-    EXPECT_EQ(Files.PermissionCount(u"DOCS\\PLAN.txt"), 2);
-    EXPECT_FALSE(Files.FindFilePermission(u"docs/plan.txt")->CheckUser(&Ann));
-    EXPECT_EQ(Files.PermissionCount(u"top.txt"), 0);
+    Files.InsertFile(u"Docs/Plan.TXT", {&Bob}, {&Sales});
+    Files.InsertFile(u"docs/plan.txt", {&Dan}, {});
+    ASSERT_EQ(Files.Count(), 2u);
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/Plan.TXT", u"docs/plan.txt"}));
+    EXPECT_EQ(Files.PermissionCount(u"Docs\\Plan.TXT"), 2);
+    EXPECT_FALSE(Files.FindFilePermission(u"Docs/Plan.TXT")->CheckUser(&Ann));
+    EXPECT_EQ(Files.PermissionCount(u"docs/plan.txt"), 1);
+    EXPECT_EQ(Files.PermissionCount(u"DOCS/PLAN.TXT"), 0);
 
-    Files.DeleteFile(u"DOCS/plan.txt");
-    EXPECT_EQ(Files.Count(), 0u);
-    Files.DeleteFile(u"DOCS/plan.txt");  // nothing left to delete
-    EXPECT_EQ(Files.Count(), 0u);
+    Files.DeleteFile(u"DOCS/plan.txt");  // no entry of that name
+    EXPECT_EQ(Files.Count(), 2u);
+    Files.DeleteFile(u"Docs\\Plan.TXT");
+    EXPECT_EQ(Names(Files), TStringList{u"docs/plan.txt"});
 }
 
 TEST_F(FilePermissionTest, ChangeFileMovesTheEntry) {
@@ -158,25 +162,27 @@ TEST_F(FilePermissionTest, ChangeFileMovesTheEntry) {
     Files.InsertFile(u"m.txt", {&Dan}, {});
 
     // Onto a name with its own entry: one entry, the moved one.
-    Files.ChangeFile(u"a.txt", u"B.TXT");
-    EXPECT_EQ(Names(Files), (TStringList{u"B.TXT", u"m.txt"}));
+    Files.ChangeFile(u"a.txt", u"b.txt");
+    EXPECT_EQ(Names(Files), (TStringList{u"b.txt", u"m.txt"}));
     EXPECT_TRUE(Files.FindFilePermission(u"b.txt")->CheckUser(&Ann));
     EXPECT_EQ(Files.PermissionCount(u"b.txt"), 1);
 
     // Into a directory and to the front of the order; the list stays searchable.
     Files.ChangeFile(u"m.txt", u"Docs\\0.txt");
-    EXPECT_EQ(Names(Files), (TStringList{u"B.TXT", u"Docs/0.txt"}));
-    EXPECT_TRUE(Files.FindFilePermission(u"docs/0.TXT")->CheckUser(&Dan));
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/0.txt", u"b.txt"}));
+    EXPECT_TRUE(Files.FindFilePermission(u"Docs/0.txt")->CheckUser(&Dan));
 
-    // A name without entry takes nothing from the new name's entry; the same name changes nothing.
-    Files.ChangeFile(u"none.txt", u"B.TXT");
+    // A name without entry takes nothing from the new name's entry, nor does the name in another
+    // case; the same name changes nothing.
+    Files.ChangeFile(u"none.txt", u"b.txt");
+    Files.ChangeFile(u"B.TXT", u"c.txt");
     Files.ChangeFile(u"Docs/0.txt", u"Docs\\0.txt");
-    EXPECT_EQ(Names(Files), (TStringList{u"B.TXT", u"Docs/0.txt"}));
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/0.txt", u"b.txt"}));
     EXPECT_EQ(Files.PermissionCount(u"b.txt"), 1);
 
-    // Letter case alone.
-    Files.ChangeFile(u"B.TXT", u"b.txt");
-    EXPECT_EQ(Names(Files), (TStringList{u"b.txt", u"Docs/0.txt"}));
+    // Letter case alone is another name.
+    Files.ChangeFile(u"b.txt", u"B.TXT");
+    EXPECT_EQ(Names(Files), (TStringList{u"B.TXT", u"Docs/0.txt"}));
 }
 
 TEST_F(FilePermissionTest, ChangeFileOfADirectoryTakesItsFilesAlong) {
@@ -184,13 +190,16 @@ TEST_F(FilePermissionTest, ChangeFileOfADirectoryTakesItsFilesAlong) {
         Files.InsertFile(name, {&Ann}, {});
     Files.InsertFile(u"Archive/2023/plan.txt", {&Bob}, {});  // stale: replaced by the moved entry
 
+    // "docs" is another directory than "Docs": its file keeps its entry.
     Files.ChangeFile(u"Docs\\", u"Archive\\2023");
-    EXPECT_EQ(Names(Files), (TStringList{u"Archive/2023/plan.txt", u"Archive/2023/Sub/deep.txt", u"Docs.txt",
-                                         u"Docsx/other.txt", u"top.txt"}));
-    EXPECT_TRUE(Files.FindFilePermission(u"archive/2023/PLAN.txt")->CheckUser(&Ann));
-    EXPECT_FALSE(Files.FindFilePermission(u"archive/2023/PLAN.txt")->CheckUser(&Bob));
-    EXPECT_NE(Files.FindFilePermission(u"Archive\\2023\\sub\\deep.txt"), nullptr);
+    EXPECT_EQ(Names(Files), (TStringList{u"Archive/2023/plan.txt", u"Docs.txt", u"Docsx/other.txt",
+                                         u"docs/Sub/deep.txt", u"top.txt"}));
+    EXPECT_TRUE(Files.FindFilePermission(u"Archive/2023/plan.txt")->CheckUser(&Ann));
+    EXPECT_FALSE(Files.FindFilePermission(u"Archive/2023/plan.txt")->CheckUser(&Bob));
     EXPECT_EQ(Files.FindFilePermission(u"Docs/plan.txt"), nullptr);
+
+    Files.ChangeFile(u"docs", u"Docs");
+    EXPECT_NE(Files.FindFilePermission(u"Docs\\Sub\\deep.txt"), nullptr);
 }
 
 TEST_F(FilePermissionTest, DeletingTheLastUserOrRoleKeepsTheFileClosed) {
@@ -290,7 +299,7 @@ TEST_F(FilePermissionTest, LoadSortsSkipsUnknownNumbersAndDropsMissingFiles) {
     }
     TTestDataCommand command;
     ASSERT_TRUE(Files.LoadFile(command.Output()));
-    EXPECT_EQ(Names(Files), (TStringList{u"Docs/plan.txt", u"Docs/Sub/deep.txt", u"top.txt"}));
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/Sub/deep.txt", u"Docs/plan.txt", u"top.txt"}));
     const TFilePermission* top = Files.FindFilePermission(u"top.txt");
     ASSERT_NE(top, nullptr);
     ASSERT_EQ(top->UserCount(), 2u);
@@ -303,6 +312,55 @@ TEST_F(FilePermissionTest, LoadSortsSkipsUnknownNumbersAndDropsMissingFiles) {
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->GetRole(0), &Sales);
     EXPECT_EQ(deep->GetRole(1), &Boss);
+}
+
+// A file written while names compared ignoring case may key a file in another case. Such an entry
+// keeps restricting every file its name matches ignoring case, under the file's own name; a file
+// with an entry of its own keeps that one, and an entry that matches no file is dropped.
+TEST_F(FilePermissionTest, LoadKeepsOlderEntriesWhoseCaseDiffersFromTheirFile) {
+    std::ofstream(Dir / "Files" / "TOP.TXT");
+    {
+        TString error;
+        auto file = FileSystem().NewWritableFile(Utf8ToStr((Dir / "Permissions" / "Files.tdat").string()), error);
+        ASSERT_TRUE(file) << StrToUtf8(error);
+        TFileWriter writer(*file);
+        writer.WriteInteger(int32_t(20));
+        writer.WriteString(u"Files");
+        writer.WriteInteger(int32_t(5));
+        const auto entry = [&](const char16_t* name, std::vector<int32_t> users) {
+            writer.WriteString(name);
+            writer.WriteString(u"Users");
+            writer.WriteInteger(static_cast<int32_t>(users.size()));
+            for (int32_t n : users) writer.WriteInteger(n);
+            writer.WriteString(u"Roles");
+            writer.WriteInteger(int32_t(0));
+            writer.WriteString(u"End");
+        };
+        entry(u"DOCS/Plan.TXT", {1001});
+        entry(u"docs/SUB/deep.TXT", {});  // nobody: closed to all but administrators
+        entry(u"Top.txt", {1001});
+        entry(u"top.txt", {1003});
+        entry(u"Gone.txt", {1001});
+        writer.WriteString(u"End");
+        ASSERT_TRUE(writer.Close());
+    }
+    TTestDataCommand command;
+    ASSERT_TRUE(Files.LoadFile(command.Output()));
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/Sub/deep.txt", u"Docs/plan.txt", u"TOP.TXT", u"top.txt"}));
+    EXPECT_FALSE(Files.HasPermission(&Ann, u"Docs/plan.txt"));
+    EXPECT_TRUE(Files.HasPermission(&Bob, u"Docs/plan.txt"));
+    EXPECT_FALSE(Files.HasPermission(&Bob, u"Docs/Sub/deep.txt"));
+    EXPECT_TRUE(Files.HasPermission(&Cat, u"Docs/Sub/deep.txt"));
+    EXPECT_TRUE(Files.HasPermission(&Bob, u"TOP.TXT"));
+    EXPECT_FALSE(Files.HasPermission(&Bob, u"top.txt"));
+    EXPECT_TRUE(Files.HasPermission(&Dan, u"top.txt"));
+
+    // Saved under the files' own names, they load as they are.
+    Save();
+    auto loaded = NewDatabase();
+    TTestDataCommand again;
+    ASSERT_TRUE(loaded->FilePermissions().LoadFile(again.Output()));
+    EXPECT_EQ(Names(loaded->FilePermissions()), Names(Files));
 }
 
 TEST_F(FilePermissionTest, LoadFailures) {

@@ -54,18 +54,25 @@ TEST_F(LogonBackoffTest, EachFailureDoublesTheDelayUpToThirtySeconds) {
     EXPECT_EQ(Wait(u"10.0.0.1", Anna), 1);
 }
 
-// The client address and the account back off apart: another address is held back for the account,
-// and another account for the address. Names of accounts compare without regard to case.
-TEST_F(LogonBackoffTest, TheAddressAndTheAccountBackOffApart) {
+// A failing address backs off for every account, and for the accounts it failed on also after a
+// success with another one; an address that has not been failing is let in at once, so nobody can
+// lock a user out by failing on purpose. Names of accounts compare without regard to case.
+TEST_F(LogonBackoffTest, AFailingAddressHoldsBackOnlyItself) {
     Backoff.Failed(u"10.0.0.1", Anna);
     Backoff.Failed(u"10.0.0.1", Anna);
     EXPECT_EQ(Wait(u"10.0.0.1", Bob), 2);
-    EXPECT_EQ(Wait(u"10.0.0.2", TLogonBackoff::Account(u" demo ", u"ANNA")), 2);
+    EXPECT_EQ(Wait(u"10.0.0.1", TLogonBackoff::Account(u" demo ", u"ANNA")), 2);
+    EXPECT_EQ(Wait(u"10.0.0.2", Anna), 0);
     EXPECT_EQ(Wait(u"10.0.0.2", Bob), 0);
-    EXPECT_EQ(Wait(u"10.0.0.2", TLogonBackoff::Account(u"Sales", u"Anna")), 0);
-    // A success of another client with another account ends neither.
-    Backoff.Succeeded(u"10.0.0.2", Bob);
+    // A success of another client ends nothing of this one's.
+    Backoff.Succeeded(u"10.0.0.2", Anna);
     EXPECT_EQ(Wait(u"10.0.0.1", Anna), 2);
+    // Its own success with another account ends the address's back-off, not the account's.
+    Now += 2s;
+    Backoff.Succeeded(u"10.0.0.1", Bob);
+    Backoff.Failed(u"10.0.0.1", Anna);
+    EXPECT_EQ(Wait(u"10.0.0.1", Bob), 1);
+    EXPECT_EQ(Wait(u"10.0.0.1", Anna), 4);
 }
 
 // However many addresses and names fail, what is kept stays bounded, the stalest going first.
@@ -95,13 +102,38 @@ TEST(LogonCheckTest, ALogonWithinTheDelayIsRefusedUnchecked) {
     EXPECT_EQ(CheckClientLogon(user.get(), u"wrong", u"10.0.0.1", account, wait), TLogonCheck::lcWrong);
     EXPECT_EQ(CheckClientLogon(user.get(), u"right", u"10.0.0.1", account, wait), TLogonCheck::lcBackOff);
     EXPECT_EQ(wait, 1);
-    EXPECT_EQ(CheckClientLogon(user.get(), u"wrong", u"10.0.0.2", account, wait), TLogonCheck::lcBackOff);
+    EXPECT_EQ(CheckClientLogon(user.get(), u"wrong", u"10.0.0.1", account, wait), TLogonCheck::lcBackOff);
     EXPECT_EQ(wait, 1);
 
     now += 1s;
     EXPECT_EQ(CheckClientLogon(user.get(), u"right", u"10.0.0.1", account, wait), TLogonCheck::lcRight);
     EXPECT_EQ(wait, 0);
     EXPECT_EQ(backoff->Size(), 0u);
+    SetLogonBackoff(nullptr);
+}
+
+// One wrong password a second from one address for a minute: every right logon from another
+// address to the same account gets in meanwhile.
+TEST(LogonCheckTest, AFailingAddressCannotLockTheAccountOut) {
+    const test::TPasswordSettingsScope settings;
+    TLogonBackoff::TClockTime now{};
+    auto backoff = std::make_shared<TLogonBackoff>([&now] { return now; });
+    SetLogonBackoff(backoff);
+    const auto user = std::make_unique<TUser>();
+    user->SetName(u"Admin");
+    user->SetPasswordHash(HashPassword(u"right"));
+    const TString account = TLogonBackoff::Account(u"Demo", u"Admin");
+    int32_t wait = -1;
+    int wrong = 0;
+    for (int second = 0; second < 60; ++second) {
+        SCOPED_TRACE(second);
+        if (CheckClientLogon(user.get(), u"guess", u"203.0.113.9", account, wait) == TLogonCheck::lcWrong) ++wrong;
+        EXPECT_EQ(CheckClientLogon(user.get(), u"right", u"127.0.0.1", account, wait), TLogonCheck::lcRight);
+        now += 1s;
+    }
+    // The attacker's own address backs off: its guesses are checked a few times only.
+    EXPECT_GT(wrong, 0);
+    EXPECT_LT(wrong, 10);
     SetLogonBackoff(nullptr);
 }
 

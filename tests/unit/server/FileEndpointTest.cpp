@@ -101,6 +101,17 @@ protected:
         ASSERT_EQ(context.Status, 200) << command << ": " << context.Body;
     }
 
+    // The body of a command's answer, whatever its status.
+    std::string ApiBody(const std::string& uid, const std::string& command, const std::string& body) {
+        test::TFakeContext context;
+        context.Path = "/api/" + command;
+        context.AddHeader("Content-Type", "text/plain");
+        context.AddHeader("Authorization", "Uid " + uid);
+        context.RequestContent = body;
+        LoadDataRequest(&context, THttpCommandEndpoint::ceApi);
+        return context.Body;
+    }
+
     std::string ConnectUid(const std::string& user, const std::string& password) {
         test::TFakeContext context;
         context.Path = "/api/Connect";
@@ -228,6 +239,57 @@ TEST_F(FileEndpointTest, FilePermissionGuardsGetAndPutBeforeAnythingIsMade) {
     EXPECT_FALSE(fs::exists(Files / "locked"));
     EXPECT_EQ(Put(DesignerUid, "File=secret/x.txt", "new").Body, "Error: No file permission.\r\nFile=secret/x.txt");
     EXPECT_EQ(FileBytes(Files / "secret" / "x.txt"), "secret");
+}
+
+// A link inside the area gives a file a second name; its permission is that of its own place, and
+// renames and moves through the link carry the entry of that place.
+TEST_F(FileEndpointTest, AFileReachedThroughALinkKeepsItsPermission) {
+    WriteBytes(Files / "docs" / "secret2.txt", "secret");
+    WriteBytes(Files / "docs" / "secret3.txt", "secret");
+    fs::create_directories(Files / "archive");
+    fs::create_directory_symlink(Files / "docs", Files / "shared");
+    fs::create_directory_symlink("archive", Files / "stored");
+    Restrict(u"docs/secret2.txt", u"Admin");
+    Restrict(u"docs/secret3.txt", u"Admin");
+
+    EXPECT_EQ(Get(ClerkUid, "File=shared/secret2.txt").Body, "Error: No file permission.\r\nFile=shared/secret2.txt");
+    EXPECT_EQ(Put(DesignerUid, "File=shared/secret2.txt", "mine").Body,
+              "Error: No file permission.\r\nFile=shared/secret2.txt");
+    EXPECT_EQ(FileBytes(Files / "docs" / "secret2.txt"), "secret");
+    EXPECT_EQ(Get(AdminUid, "File=shared/secret2.txt").Body, "secret");
+
+    const std::string refused = "\"Error: No file permission.\"";
+    Api(DesignerUid, "Rename%20File", "File=shared/secret2.txt\r\nName=renamed.txt");
+    EXPECT_NE(ApiBody(ClerkUid, "Get%20File", "File=docs/renamed.txt").find(refused), std::string::npos);
+    Api(DesignerUid, "Move%20File", "File=shared/renamed.txt\r\nDirectory=archive");
+    EXPECT_NE(ApiBody(ClerkUid, "Get%20File", "File=archive/renamed.txt").find(refused), std::string::npos);
+    // Into a directory through a link: the entry goes to where the file really lands.
+    Api(DesignerUid, "Move%20File", "File=docs/secret3.txt\r\nDirectory=stored");
+    EXPECT_TRUE(fs::exists(Files / "archive" / "secret3.txt"));
+    EXPECT_NE(ApiBody(ClerkUid, "Get%20File", "File=archive/secret3.txt").find(refused), std::string::npos);
+    EXPECT_NE(ApiBody(ClerkUid, "Get%20File", "File=stored/secret3.txt").find(refused), std::string::npos);
+    EXPECT_EQ(Get(ClerkUid, "File=stored/secret3.txt").Body, "Error: No file permission.\r\nFile=stored/secret3.txt");
+}
+
+// A database directory made by hand, or by an older version, has no file area yet: the first
+// writer makes it, and one missing level counts from it.
+TEST_F(FileEndpointTest, WritersMakeAMissingFileArea) {
+    fs::remove_all(Files);
+    TFileContext put = Put(DesignerUid, "File=new/a.txt", "first");
+    EXPECT_EQ(put.Status, 200) << put.Body;
+    EXPECT_EQ(FileBytes(Files / "new" / "a.txt"), "first");
+    EXPECT_EQ((fs::status(Files).permissions() & fs::perms::all), fs::perms::owner_all);
+
+    fs::remove_all(Files);
+    Api(DesignerUid, "Set%20File", "File=new/b.txt\r\nText=b");
+    EXPECT_TRUE(fs::is_regular_file(Files / "new" / "b.txt"));
+    fs::remove_all(Files);
+    Api(DesignerUid, "Create%20Directory", "Directory=made");
+    EXPECT_TRUE(fs::is_directory(Files / "made"));
+    // Readers make nothing.
+    fs::remove_all(Files);
+    EXPECT_EQ(Get(ClerkUid, "File=new/a.txt").Body, "Error: File not found.\r\nFile=new/a.txt");
+    EXPECT_FALSE(fs::exists(Files));
 }
 
 TEST_F(FileEndpointTest, PutWritesTheFileAndCreatesOneDirectoryLevel) {

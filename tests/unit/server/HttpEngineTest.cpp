@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -58,10 +59,12 @@ struct TResponse {
     }
 };
 
-// source: the client's own address, when not the system's choice.
-int ConnectTo(uint16_t port, const char* source = nullptr) {
+// source: the client's own address, when not the system's choice; receiveBuffer: the socket's
+// receive buffer, when not the system's (set before connecting, so the window offered stays small).
+int ConnectTo(uint16_t port, const char* source = nullptr, int receiveBuffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     if (source != nullptr) {
         sockaddr_in own{};
         own.sin_family = AF_INET;
@@ -88,8 +91,8 @@ int ConnectTo(uint16_t port, const char* source = nullptr) {
 
 class TClient {
 public:
-    explicit TClient(uint16_t port, SSL_CTX* tls = nullptr, const char* source = nullptr)
-        : FFd(ConnectTo(port, source)) {
+    explicit TClient(uint16_t port, SSL_CTX* tls = nullptr, const char* source = nullptr, int receiveBuffer = 0)
+        : FFd(ConnectTo(port, source, receiveBuffer)) {
         if (FFd < 0 || tls == nullptr) return;
         FSsl = SSL_new(tls);
         SSL_set_fd(FSsl, FFd);
@@ -107,6 +110,11 @@ public:
 
     bool Connected() const { return FFd >= 0 && !FHandshakeFailed; }
     unsigned long HandshakeError() const { return FHandshakeError; }
+    // A read that waits longer fails.
+    void LimitReads(std::chrono::seconds limit) {
+        const timeval value{static_cast<time_t>(limit.count()), 0};
+        ::setsockopt(FFd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof(value));
+    }
 
     bool Send(std::string_view bytes) {
         while (!bytes.empty()) {
@@ -233,6 +241,97 @@ TRequestHandler FileHandler(const std::string& fileName) {
         context.SendFileResponse("application/octet-stream", fd, offset, length);
         ::close(fd);
     };
+}
+
+// A receive buffer so small that a client that does not read leaves the answer in the server.
+constexpr int kSmallReceiveBuffer = 4096;
+constexpr size_t kLargeAnswer = 16 << 20;
+
+// Answers larger than the socket buffers: at "/copy" a text of the handler's own, which the engine
+// must copy to keep; at "/shared" a shared text, held back a little; at "/file" a file. Every other
+// path gets itself as text. It notes the outcome of each large answer once the handler returns.
+class TLargeAnswers {
+public:
+    explicit TLargeAnswers(const std::filesystem::path& dir)
+        : FCopy(FileBytes(kLargeAnswer)),
+          FShared(std::make_shared<const std::string>(std::string(kLargeAnswer, 's'))),
+          FFileName((dir / "large.bin").string()) {
+        std::FILE* file = std::fopen(FFileName.c_str(), "wb");
+        std::fwrite(FCopy.data(), 1, FCopy.size(), file);
+        std::fclose(file);
+    }
+
+    // What each path's answer carries.
+    const std::string& Body(std::string_view path) const { return path == "/shared" ? *FShared : FCopy; }
+
+    TRequestHandler Handler() {
+        return [this](THttpServerContext& context) {
+            const std::string path = context.RequestPath();
+            bool sent = false;
+            if (path == "/copy") {
+                sent = context.SendResponse("application/octet-stream", std::string(FCopy));
+            } else if (path == "/shared") {
+                context.DelayResponse(10ms);
+                sent = context.SendSharedResponse("text/plain", {FShared, nullptr});
+            } else if (path == "/file") {
+                const int fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+                sent = context.SendFileResponse("application/octet-stream", fd, 0, FCopy.size());
+                ::close(fd);
+            } else {
+                context.SendResponse("text/plain", path);
+                return;
+            }
+            std::lock_guard lock(FMutex);
+            FOutcomes.push_back(sent);
+            FChanged.notify_all();
+        };
+    }
+
+    // Whether that many large answers have been handed over within a few seconds.
+    bool WaitForAnswers(size_t count) {
+        std::unique_lock lock(FMutex);
+        return FChanged.wait_for(lock, 5s, [&] { return FOutcomes.size() >= count; });
+    }
+    std::vector<bool> Outcomes() {
+        std::lock_guard lock(FMutex);
+        return FOutcomes;
+    }
+
+private:
+    const std::string FCopy;
+    const std::shared_ptr<const std::string> FShared;
+    const std::string FFileName;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::vector<bool> FOutcomes;
+};
+
+// With one worker, clients that do not read a copied text, a shared one or a file leave it free:
+// each request's handler returns at once, the next client is served meanwhile, and each answer
+// arrives whole once its client reads, on a connection that goes on.
+void ExpectClientsThatDoNotReadHoldNoWorker(uint16_t port, SSL_CTX* tls, TLargeAnswers& answers) {
+    const std::vector<std::string> paths = {"/copy", "/shared", "/file"};
+    std::vector<std::unique_ptr<TClient>> idle;
+    for (const std::string& path : paths) {
+        idle.push_back(std::make_unique<TClient>(port, tls, nullptr, kSmallReceiveBuffer));
+        ASSERT_TRUE(idle.back()->Connected());
+        ASSERT_TRUE(idle.back()->Send(Get(path)));
+        ASSERT_TRUE(answers.WaitForAnswers(idle.size())) << path << ": the worker is still writing";
+    }
+    TClient probe(port, tls);
+    probe.LimitReads(5s);
+    TResponse response;
+    ASSERT_TRUE(probe.Request(Get("/probe"), response));
+    EXPECT_EQ(response.Body, "/probe");
+    ASSERT_TRUE(probe.Request("HEAD /shared HTTP/1.1\r\nHost: localhost\r\n\r\n", response, true));
+    EXPECT_EQ(response.Header("Content-Length"), std::to_string(kLargeAnswer));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(idle[i]->Read(response)) << paths[i];
+        EXPECT_TRUE(response.Body == answers.Body(paths[i])) << paths[i];
+        ASSERT_TRUE(idle[i]->Request(Get("/after"), response)) << paths[i];
+        EXPECT_EQ(response.Body, "/after");
+    }
+    EXPECT_EQ(answers.Outcomes(), std::vector<bool>(paths.size() + 1, true));
 }
 
 // ---- The engine under test ---------------------------------------------------------------------
@@ -926,6 +1025,65 @@ TEST_F(HttpEngineTest, SendResponseReportsAClientThatWentAway) {
     EXPECT_FALSE(sent.get_future().get());
 }
 
+TEST_F(HttpEngineTest, ClientsThatDoNotReadHoldNoWorker) {
+    const std::filesystem::path dir = test::MakeTempDir("engine-idle");
+    TLargeAnswers answers(dir);
+    TEngineOptions options = Options();
+    options.ThreadPool = 1;
+    Start(options, answers.Handler());
+    ExpectClientsThatDoNotReadHoldNoWorker(Port, nullptr, answers);
+    Engine.Stop();
+    std::filesystem::remove_all(dir);
+}
+
+// Copies of answers that one client address does not read are bounded: an answer that finds the
+// bound reached breaks off, while shared texts (no copy), other addresses and, once read, the same
+// address are served whole.
+TEST_F(HttpEngineTest, AnswerBytesWaitingForOneClientAddressAreBounded) {
+    const std::filesystem::path dir = test::MakeTempDir("engine-bound");
+    TLargeAnswers answers(dir);
+    TEngineOptions options = Options();
+    options.MaxAnswerBytesPerIp = 1 << 20;
+    Start(options, answers.Handler());
+    struct TIdle {
+        const char* Path;
+        const char* Source;
+        bool Whole;
+    };
+    const TIdle idle[] = {
+        {"/shared", "127.0.0.1", true}, {"/shared", "127.0.0.1", true}, {"/shared", "127.0.0.1", true},
+        {"/copy", "127.0.0.1", true},   {"/copy", "127.0.0.1", false},  {"/copy", "127.0.0.2", true},
+    };
+    std::vector<std::unique_ptr<TClient>> clients;
+    std::vector<bool> outcomes;
+    for (const TIdle& c : idle) {
+        clients.push_back(std::make_unique<TClient>(Port, nullptr, c.Source, kSmallReceiveBuffer));
+        ASSERT_TRUE(clients.back()->Send(Get(c.Path)));
+        ASSERT_TRUE(answers.WaitForAnswers(clients.size()));
+        outcomes.push_back(c.Whole);
+    }
+    EXPECT_EQ(answers.Outcomes(), outcomes);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        TResponse response;
+        // A refused answer breaks off: its length has gone out in its head.
+        ASSERT_EQ(clients[i]->Read(response), idle[i].Whole) << i;
+        if (idle[i].Whole) {
+            EXPECT_TRUE(response.Body == answers.Body(idle[i].Path)) << i;
+        }
+    }
+    // Read, the bytes are the address's again: a copy that waits for a reader goes out whole.
+    bool whole = false;
+    for (int attempt = 0; attempt < 50 && !whole; ++attempt) {
+        TClient reader(Port, nullptr, "127.0.0.1");
+        TResponse response;
+        whole = reader.Request(Get("/copy"), response) && response.Body == answers.Body("/copy");
+        if (!whole) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(whole);
+    Engine.Stop();
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(HttpEngineTest, BindingsShareASocketPerAddressAndPortAndReportTheirFailures) {
     TString error;
     {
@@ -1108,6 +1266,15 @@ TEST_F(HttpEngineTlsTest, AFileGoesOutInBlocksThroughTls) {
     EXPECT_TRUE(response.Body == bytes.substr(3));
     // A file shorter than promised cannot complete its answer: the connection ends.
     EXPECT_FALSE(client.Request(Get("/0/" + std::to_string(bytes.size() + 10)), response));
+}
+
+TEST_F(HttpEngineTlsTest, ClientsThatDoNotReadHoldNoWorker) {
+    TLargeAnswers answers(Dir);
+    TEngineOptions options = TlsOptions();
+    options.ThreadPool = 1;
+    Start(options, answers.Handler());
+    auto context = ClientContext(TLS1_2_VERSION);
+    ExpectClientsThatDoNotReadHoldNoWorker(Port, context.get(), answers);
 }
 
 TEST_F(HttpEngineTlsTest, TlsFilesAreCheckedWithTheirOwnErrors) {

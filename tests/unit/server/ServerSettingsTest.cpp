@@ -135,14 +135,16 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
     const TLoadCase cases[] = {
         {"connection limit not a number", "BuiltInMaxConnections=many",
          [](const TServerSettings& s) { EXPECT_EQ(s.IndyMaxConnections(), 10000); }},
-        {"negative connection limit kept", "BuiltInMaxConnections=-5",
-         [](const TServerSettings& s) { EXPECT_EQ(s.IndyMaxConnections(), -5); }},
-        {"thread pool kept unclamped, older name", "IndyThreadPool=20000",
-         [](const TServerSettings& s) { EXPECT_EQ(s.IndyThreadPool(), 20000); }},
+        {"negative connection limit gets the default", "BuiltInMaxConnections=-5",
+         [](const TServerSettings& s) { EXPECT_EQ(s.IndyMaxConnections(), 10000); }},
+        {"no connection limit", "BuiltInMaxConnections=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.IndyMaxConnections(), 0); }},
+        {"thread pool above its range, older name", "IndyThreadPool=20000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.IndyThreadPool(), 100); }},
         {"request size limit", "BuiltInMaxRequestMegabytes=8",
          [](const TServerSettings& s) { EXPECT_EQ(s.MaxRequestMegabytes(), 8); }},
-        {"request size limit at least one megabyte", "BuiltInMaxRequestMegabytes=0",
-         [](const TServerSettings& s) { EXPECT_EQ(s.MaxRequestMegabytes(), 1); }},
+        {"no request size limit gets the default", "BuiltInMaxRequestMegabytes=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.MaxRequestMegabytes(), 256); }},
         {"data port out of range", "DataServicePort=70000",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServicePort(), 8700); }},
         {"data port, older name", "DataServerPort=9100",
@@ -170,10 +172,17 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxAnswerBytes(), 268435456); }},
         {"anonymous body negative", "DataServiceMaxAnonymousBody=-5",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxAnonymousBody(), 1048576); }},
-        {"name length at least one", "DataServiceMaxNameLength=0",
-         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxNameLength(), 1); }},
-        {"password threads clamped", "PasswordThreads=1000",
-         [](const TServerSettings& s) { EXPECT_EQ(s.PasswordThreads(), 64); }},
+        {"name length below its range", "DataServiceMaxNameLength=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxNameLength(), 1000); }},
+        {"password threads above their range", "PasswordThreads=1000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.PasswordThreads(), 2); }},
+        {"ports with a sign and at their ends", "DataServicePort=+1\nWebServicePort=65535",
+         [](const TServerSettings& s) {
+             EXPECT_EQ(s.DataServicePort(), 1);
+             EXPECT_EQ(s.WebServicePort(), 65535);
+         }},
+        {"a hexadecimal number is no decimal one", "AutoDisconnect=$10",
+         [](const TServerSettings& s) { EXPECT_EQ(s.AutoDisconnect(), 240); }},
         {"http.sys spelled loosely", "ServerType =  http.SYS ",
          [](const TServerSettings& s) { EXPECT_EQ(s.ServerType(), TServerType::stHttpSys); }},
         {"unknown server type", "ServerType=Apache",
@@ -262,6 +271,100 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
         TString error;
         ASSERT_TRUE(settings.LoadControlFile(WriteFile(c.Lines), error)) << StrToUtf8(error);
         c.Check(settings);
+    }
+}
+
+// A bound at its least value, or a port the system picks, would give a server that starts and
+// serves nobody: every number outside its key's range gets the default, and the load says which.
+TEST_F(ServerSettingsTest, ANumberOutsideItsRangeGetsTheDefaultAndIsReported) {
+    TServerSettings settings;
+    TString error;
+    ASSERT_TRUE(settings.LoadControlFile(WriteFile("BuiltInMaxRequestLines=0\nPasswordIterations=1\n"
+                                                   "WebServicePort=0\nDataServerPort=70000\n"
+                                                   "DataServiceMaxAnswerBytes=99999999999999999999\n"
+                                                   "AutoDisconnect=soon\nBuiltInRequestSeconds=3600\n"),
+                                         error))
+        << StrToUtf8(error);
+    EXPECT_EQ(settings.MaxRequestLines(), 1000000);
+    EXPECT_EQ(settings.PasswordIterations(), 210000);
+    EXPECT_EQ(settings.WebServicePort(), 80);
+    EXPECT_EQ(settings.DataServicePort(), 8700);
+    EXPECT_EQ(settings.DataServiceMaxAnswerBytes(), 268435456);
+    EXPECT_EQ(settings.AutoDisconnect(), 240);
+    EXPECT_EQ(settings.RequestSeconds(), 3600);
+    EXPECT_EQ(settings.LoadError(), u"");
+    EXPECT_EQ(settings.Corrections(),
+              (TStringList{
+                  u"BuiltInMaxRequestLines=0 is out of range (1000 to 100000000). The default 1000000 is used.",
+                  u"PasswordIterations=1 is out of range (1000 to 10000000). The default 210000 is used.",
+                  u"WebServicePort=0 is out of range (1 to 65535). The default 80 is used.",
+                  u"DataServicePort=70000 is out of range (1 to 65535). The default 8700 is used.",
+                  u"DataServiceMaxAnswerBytes=99999999999999999999 is out of range (65536 to 1099511627776). The "
+                  u"default 268435456 is used.",
+                  u"AutoDisconnect=soon is no number (5 to 10080). The default 240 is used.",
+              }));
+    // Each load reports its own.
+    ASSERT_TRUE(settings.LoadControlFile(WriteFile("BuiltInMaxRequestLines=1000\n")));
+    EXPECT_EQ(settings.MaxRequestLines(), 1000);
+    EXPECT_TRUE(settings.Corrections().empty());
+}
+
+// A control file saved by an editor in UTF-16 keeps its databases and its password hashes: read as
+// UTF-8 it would be empty, and the next write would replace it by the defaults.
+TEST_F(ServerSettingsTest, AControlFileInUtf16IsReadWithOrWithoutItsByteOrderMark) {
+    const TString text =
+        u"# Databases\r\nDatabaseDirectory=/srv/Grün\r\nSysPasswordHash=abc\r\nDataServicePort=9100\r\n";
+    const auto utf16 = [&](bool bigEndian, bool bom) {
+        std::string bytes = bom ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char16_t c : text) {
+            const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    const std::pair<const char*, std::string> files[] = {
+        {"UTF-16 LE with its mark", utf16(false, true)},           {"UTF-16 BE with its mark", utf16(true, true)},
+        {"UTF-16 LE without a mark", utf16(false, false)},         {"UTF-16 BE without a mark", utf16(true, false)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + StrToUtf8(text)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        TServerSettings settings;
+        TString error;
+        ASSERT_TRUE(settings.LoadControlFile(WriteFile(bytes), error)) << StrToUtf8(error);
+        EXPECT_EQ(settings.Directories(), TStringList{u"/srv/Grün"});
+        EXPECT_EQ(settings.SysPasswordHash(), u"abc");
+        EXPECT_EQ(settings.DataServicePort(), 9100);
+    }
+}
+
+TEST_F(ServerSettingsTest, BytesThatAreNoTextMakeTheFileUnreadable) {
+    const std::pair<const char*, std::string> files[] = {
+        {"invalid UTF-8", "DatabaseDirectory=/srv/\xC3\x28\r\n"},
+        {"an overlong form", "DatabaseDirectory=/srv/\xC0\xAF\r\n"},
+        {"a sequence cut short", "DatabaseDirectory=/srv/\xE2\x82"},
+        {"a windows-1252 letter", "DatabaseDirectory=/srv/Gr\xFCn\r\n"},
+        {"UTF-16 of an odd length", std::string("\xFF\xFE"
+                                                "D\0=\0x",
+                                                7)},
+        {"UTF-16 with a lone surrogate", std::string("\xFF\xFE"
+                                                     "D\0=\0\x00\xD8x\0",
+                                                     10)},
+        {"a NUL inside UTF-8", std::string("Parallel=True\r\nCors=a\0b\r\n", 25)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const TString file = WriteFile(bytes);
+        TServerSettings settings;
+        settings.AddDirectory(u"/srv/kept");
+        TString error;
+        EXPECT_FALSE(settings.LoadControlFile(file, error));
+        EXPECT_EQ(error, u"Cannot read file \"" + file + u"\". It is no text in UTF-8 or UTF-16.");
+        EXPECT_EQ(settings.LoadError(), error);
+        EXPECT_EQ(settings.ControlFile(), u"");
+        // What was read is not the file's: nothing of it reaches the settings.
+        EXPECT_TRUE(settings.Directories().empty());
+        EXPECT_EQ(TServerSettings(file).LoadError(), error);
     }
 }
 
@@ -397,7 +500,7 @@ void FillEverySetting(TServerSettings& s) {
     s.SetDataServicePort(9700);
     s.SetDataServiceMaxThreadsPerQuery(1);
     s.SetDataServiceMaxCreateRecords(1234);
-    s.SetDataServiceMaxAnswerBytes(4096);
+    s.SetDataServiceMaxAnswerBytes(65536);
     s.SetDataServiceMaxAnonymousBody(2048);
     s.SetDataServiceMaxNameLength(50);
     s.SetPasswordThreads(3);

@@ -213,6 +213,39 @@ TEST_F(WebDirectoryTest, StoppedListAnswersUnavailable) {
     EXPECT_EQ(Get("/other/x.html"), 503);
 }
 
+// Nobody can be checked against the users of a database that is not loaded, so its web directory
+// is closed to everyone until a database of that directory or name is loaded again.
+TEST_F(WebDirectoryTest, WebDirectoryOfADatabaseNotLoadedIsClosed) {
+    test::TTestDataCommand unload({u"UNLOAD DATABASE", u"SAVE=TRUE"});
+    unload.SetInternal(true);
+    Databases->UnloadDatabase(*Database, unload);
+    ASSERT_EQ(test::Lines(unload.Output()), "OK");
+    EXPECT_EQ(Get("/sales/index.html"), 503);
+    EXPECT_EQ(Get("/sales/index.html", Basic("Admin:secret")), 503);
+    EXPECT_EQ(Get("/SALES"), 503);
+    EXPECT_EQ(Get("/other/x.html"), 200);
+
+    test::TTestDataCommand load({u"LOAD DATABASE", Utf8ToStr("DIRECTORY=" + (Directory / "Demo").string())});
+    load.SetInternal(true);
+    ASSERT_TRUE(Databases->LoadDatabase(load)) << test::Lines(load.Output());
+    EXPECT_EQ(Get("/sales/index.html"), 401);
+    EXPECT_EQ(Get("/sales/index.html", Basic("Admin:secret")), 200);
+
+    // A directory the start remembers before its load: closed before the load, and after a load
+    // that fails.
+    const fs::path broken = Directory / "Broken";
+    fs::copy(Directory / "Demo", broken, fs::copy_options::recursive);
+    std::ofstream(broken / "Control.txt", std::ios::trunc) << "Database=Broken\nVersion=20\nWebDirectory=/other\n";
+    std::ofstream(broken / "Users" / "List.tdat", std::ios::trunc) << "not a user list";
+    Databases->RememberWebDirectory(Utf8ToStr(broken.string()));
+    EXPECT_EQ(Get("/other/x.html"), 503);
+    test::TTestDataCommand failing({u"LOAD DATABASE", Utf8ToStr("DIRECTORY=" + broken.string())});
+    failing.SetInternal(true);
+    ASSERT_FALSE(Databases->LoadDatabase(failing));
+    EXPECT_EQ(Get("/other/x.html"), 503);
+    EXPECT_EQ(Get("/sales/index.html", Basic("Admin:secret")), 200);
+}
+
 TEST_F(WebDirectoryTest, MethodsAndBadPaths) {
     test::TFakeContext post;
     post.HttpMethod = u"POST";

@@ -79,12 +79,15 @@ std::vector<TParameterDeclaration> RunScriptParameters() {
 
 }  // namespace
 
+// It takes the database's read lock itself, only to find the script: a long text compiles
+// without holding back the writes.
 const TCommandDeclaration& CheckScriptDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Check Script", kScriptGroup, u"8A2F6C1E-4D93-4B7A-A0E5-3C9B7D1F2E86",
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        {TDatabaseLock::dlNone, THttpCommandKind::ckRead, kAdminCommandNeeded}, u"Check Script", kScriptGroup,
+        u"8A2F6C1E-4D93-4B7A-A0E5-3C9B7D1F2E86",
         u"Checks if a script text is valid. The original text of the script is not changed.",
         {ExistingScriptParameter(), {u"Text", PK::pkText, {}, nullptr, nullptr, u"Text of the script."}},
-        RunCheckScript, kAdminCommandNeeded);
+        RunCheckScript);
     return declaration;
 }
 

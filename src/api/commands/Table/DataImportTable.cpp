@@ -33,51 +33,62 @@ std::vector<TParameterDeclaration> ImportParameters() {
                           u"If 'True' all records of the table are deleted before import. The default value is "
                           u"'False'."),
         TextCodingParameter(true),
-        TextFilterParameter(u"Contains", kTextParameterContains),
-        ImportListParameter(u"ContainsItem",
-                      u"Imports only lines which contains the item ([Dimension].[Item]). The check is only executed "
-                      u"if elements have been specified in the dimension."),
+        ImportListParameter(
+            u"ContainsItem",
+            u"Imports only lines which contains the item ([Dimension].[Item]). The check is only executed "
+            u"if elements have been specified in the dimension."),
         ImportListParameter(u"ContainsItemFile",
-                      u"Loads 'ContainsItem' from text file ([Dimension].[File].[Encoding]). Allowed values for "
-                      u"'Encoding' are: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode "
-                      u"(Utf16/Utf-16), Utf7 (Utf-7) or Utf8 (Utf-8). The default encoding is 'Automatic', e.g. "
-                      u"[Products].[Valid_Products.txt].[Automatic]"),
+                            u"Loads 'ContainsItem' from text file ([Dimension].[File].[Encoding]). Allowed values for "
+                            u"'Encoding' are: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode "
+                            u"(Utf16/Utf-16), Utf7 (Utf-7) or Utf8 (Utf-8). The default encoding is 'Automatic', e.g. "
+                            u"[Products].[Valid_Products.txt].[Automatic]"),
+        TextFilterParameter(u"Contains", kTextParameterContains),
         TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
         ImportObsoleteParameter(u"DateFormat"),
-        {u"DateOffset", THttpCommandParameterKind::pkInteger, {PP::ppUnique}, u"0", nullptr,
+        {u"DateOffset",
+         THttpCommandParameterKind::pkInteger,
+         {PP::ppUnique},
+         u"0",
+         nullptr,
          u"Moves the date dimension items by the offset. The default value is '0'. For example the month '2022-02' "
          u"with an offset of 5 becomes '2022-07'."},
         ImportObsoleteParameter(u"DateSeparator"),
         ImportUniqueParameter(u"DayFormat", u"Day format examples: YYYY-MM-DD, MM/DD/YYYY, MM-DD-YYYY, DD.MM.YYYY."),
         TextDecimalSeparatorParameter(),
-        ImportListParameter(u"Dimension",
-                      u"Column of a dimension ([Dimension].[Column1]) or a fixed item "
-                      u"([Dimension].[Fixed].[Item]). Columns: Column1, Column2 ..., SerialNumber, Uid or Fixed."),
-        TableStringParameter(u"EmptyItem", {PP::ppUnique},
+        TableStringParameter(u"Dimension", {PP::ppNeeded},
+                             u"Column of a dimension ([Dimension].[Column1]) or a fixed item "
+                             u"([Dimension].[Fixed].[Item]). Columns: Column1, Column2 ..., SerialNumber, Uid or "
+                             u"Fixed."),
+        TableStringParameter(u"EmptyItem", {PP::ppBrackets, PP::ppUnique},
                              u"Item used when a line gives no item for a dimension."),
         ImportListParameter(u"Field",
-                      u"Column of a number or text field ([Field].[Column1]) or a fixed value "
-                      u"([Field].[Fixed].[Value])."),
+                            u"Column of a number or text field ([Field].[Column1]) or a fixed value "
+                            u"([Field].[Fixed].[Value])."),
         TextFieldSeparatorParameter(),
         TextFileParameter(true),
         TextHeadersParameter(),
         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
         TextMaxRecordsParameter(true),
         TextQuotedParameter(),
-        ImportListParameter(u"Replace", kImportObsolete),
-        ImportListParameter(u"ReplaceFile", kImportObsolete),
+        ImportObsoleteParameter(u"Replace"),
+        ImportObsoleteParameter(u"ReplaceFile"),
         ImportListParameter(u"ReplaceItem", u"Replaces an item of a dimension ([Dimension].[Old Item].[New Item])."),
-        ImportListParameter(u"ReplaceItemFile",
-                      u"Loads 'ReplaceItem' from text file ([Dimension].[File].[Separator].[Encoding]). Each line "
-                      u"holds the old and the new item, separated by the separator ('=' by default)."),
-        {u"Round", THttpCommandParameterKind::pkInteger, {PP::ppUnique}, u"-1", nullptr,
+        ImportListParameter(
+            u"ReplaceItemFile",
+            u"Loads 'ReplaceItem' from text file ([Dimension].[File].[Separator].[Encoding]). Each line "
+            u"holds the old and the new item, separated by the separator ('=' by default)."),
+        {u"Round",
+         THttpCommandParameterKind::pkInteger,
+         {PP::ppUnique},
+         u"-1",
+         nullptr,
          u"Rounds the number values to the decimals given (0 to 8). The default value is '-1', which means no "
          u"rounding."},
         ImportUniqueParameter(u"SecondFormat", u"Second format example: HH:MM:SS"),
         TextFilterParameter(u"Skip", kTextParameterSkip),
         ImportListParameter(u"SkipItem", u"Skips lines which contain the item ([Dimension].[Item])."),
         ImportListParameter(u"SkipItemFile",
-                      u"Loads 'SkipItem' from text file ([Dimension].[File].[Encoding]), one item a line."),
+                            u"Loads 'SkipItem' from text file ([Dimension].[File].[Encoding]), one item a line."),
         TableParameter(),
         TextThousandSeparatorParameter(),
         ImportObsoleteParameter(u"TimeFormat"),
@@ -89,11 +100,10 @@ std::vector<TParameterDeclaration> ImportParameters() {
 // Besides the import right the command needs the write right on the table, which no derivation
 // link may feed, before CLEAR removes anything.
 const TCommandDeclaration& ImportTableDeclaration() {
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Import Table", u"Table", u"B8C3F5A2-1E7D-4B90-9A64-3D2F0E8C7B15",
-                         u"Imports a table from a text file. The text file is loaded from the server.",
-                         ImportParameters(), OnTable<TTableAccess::taWriteDerivation, &TTableTextImport::ImportTable>,
-                         kImportCommandNeeded);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Import Table", u"Table", u"B8C3F5A2-1E7D-4B90-9A64-3D2F0E8C7B15",
+        u"Imports a table from a text file. The text file is loaded from the server.", ImportParameters(),
+        OnTable<TTableAccess::taWriteDerivation, &TTableTextImport::ImportTable>, kImportCommandNeeded);
     return declaration;
 }
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "foundation/Lock.h"
+#include "security/FilePermissionList.h"
 #include "unit/api/scripts/ScriptFixture.h"
 
 namespace molvex {
@@ -136,6 +141,90 @@ TEST(ScriptFiles, EscapesAreRefused) {
     EXPECT_EQ(strings.Count(), 0);
     f.Strings(0, u"AddDirectory", {V(u"..")});
     EXPECT_EQ(strings.Count(), 0);
+}
+
+// A run's renames, moves and deletions keep the file permissions in step as the file commands do:
+// a folder takes the entries of its files along, and a deleted file leaves no entry behind.
+TEST(ScriptFiles, RenamesMovesAndDeletionsKeepThePermissionsInStep) {
+    TAreaFixture f;
+    TFilePermissionList& permissions = f.Database->FilePermissions();
+    fs::create_directories(f.Files / "closed");
+    f.WriteFile(f.Files / "closed" / "x.txt", "x");
+    permissions.InsertFile(u"closed/x.txt", {&f.Database->Users().Sys()}, {});
+    EXPECT_TRUE(f.Bool(u"RenameFile", {V(u"closed"), V(u"open")}));
+    EXPECT_EQ(permissions.FindFilePermission(u"closed/x.txt"), nullptr);
+    EXPECT_FALSE(permissions.HasPermission(f.User.get(), u"open/x.txt"));
+    f.Strings(0, u"LoadFromFile", {V(u"open/x.txt")});
+    EXPECT_EQ(f.Lines(0), TStringList{});
+
+    // Under a lock the thread holds for reading only, the write the permissions need is refused.
+    {
+        const TLockScope read(f.Database->Lock, false);
+        EXPECT_FALSE(f.Bool(u"RenameFile", {V(u"a.txt"), V(u"b.txt")}));
+        EXPECT_FALSE(f.Bool(u"DeleteFile", {V(u"a.txt")}));
+    }
+    EXPECT_TRUE(fs::exists(f.Files / "a.txt"));
+
+    // An administrator's run may touch the restricted file; its entry goes where the file goes.
+    f.User->Admin = true;
+    EXPECT_TRUE(f.Bool(u"MoveFile", {V(u"secret.txt"), V(u"sub/moved.txt")}));
+    EXPECT_EQ(permissions.FindFilePermission(u"secret.txt"), nullptr);
+    EXPECT_EQ(permissions.PermissionCount(u"sub/moved.txt"), 1);
+    EXPECT_TRUE(f.Bool(u"RenameFile", {V(u"sub/moved.txt"), V(u"sub/renamed.txt")}));
+    EXPECT_EQ(permissions.PermissionCount(u"sub/renamed.txt"), 1);
+    EXPECT_TRUE(f.Bool(u"DeleteFile", {V(u"sub/renamed.txt")}));
+    EXPECT_EQ(permissions.FindFilePermission(u"sub/renamed.txt"), nullptr);
+    // A name in another case is another file: deleting it leaves the entry of this one.
+    f.WriteFile(f.Files / "open" / "X.TXT", "X");
+    EXPECT_TRUE(f.Bool(u"DeleteFile", {V(u"open/X.TXT")}));
+    EXPECT_NE(permissions.FindFilePermission(u"open/x.txt"), nullptr);
+}
+
+// One run renames folders round and round while another reads, copies and saves through them; a
+// link out of the area lies two levels down under one of them. Whatever the timing, nothing outside
+// the area is read or written, and no temporary file is left.
+TEST(ScriptFiles, RacingRenamesNeverLeadOutOfTheArea) {
+    TScriptFixture f;
+    const fs::path outside = f.Directory / "outside";
+    fs::create_directories(outside);
+    f.WriteFile(outside / "f.txt", "OUTSIDE");
+    fs::create_directories(f.Files / "good" / "x");
+    f.WriteFile(f.Files / "good" / "x" / "f.txt", "inside");
+    fs::create_directories(f.Files / "evil");
+    fs::create_directory_symlink(outside, f.Files / "evil" / "x");
+
+    std::unique_ptr<TScripter> renamer = f.NewScripter();
+    std::atomic<bool> done{false};
+    std::thread swapping([&] {
+        const std::pair<const char16_t*, const char16_t*> steps[] = {
+            {u"good", u"swap"}, {u"evil", u"good"}, {u"swap", u"evil"}};
+        for (int round = 0; round < 2000; ++round)
+            for (const auto& [from, to] : steps) {
+                std::vector<V> arguments{V(from), V(to)};
+                TScriptFixture::CallIn(*renamer, u"RenameFile", arguments);
+            }
+        done = true;
+    });
+    int outsideHits = 0, rounds = 0;
+    const TScriptStrings& strings = f.Scripter->Strings(0);
+    while (!done) {
+        f.Strings(0, u"LoadFromFile", {V(u"good/x/f.txt")});
+        if (strings.Lines() == TStringList{u"OUTSIDE"}) ++outsideHits;
+        f.Call(u"CopyFile", {V(u"good/x/f.txt"), V(u"copy.txt"), V(true)});
+        if (f.ReadFile(f.Files / "copy.txt") == "OUTSIDE") ++outsideHits;
+        f.Call(u"CopyFile", {V(u"copy.txt"), V(u"good/x/copied.txt"), V(true)});
+        f.Strings(0, u"SaveToFile", {V(u"good/x/saved.txt")});
+        ++rounds;
+    }
+    swapping.join();
+    for (const auto& entry : fs::directory_iterator(outside))
+        if (entry.path().filename() != "f.txt") ++outsideHits;
+    int temporaries = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(f.Directory))
+        if (entry.path().filename().string().ends_with(".tmp")) ++temporaries;
+    EXPECT_GT(rounds, 10);
+    EXPECT_EQ(outsideHits, 0) << rounds << " rounds";
+    EXPECT_EQ(temporaries, 0);
 }
 
 TEST(ScriptFiles, WithoutADatabaseNothingIsReached) {

@@ -66,13 +66,25 @@ struct TScriptFixture {
         Scripter->Init(Caller, u"Calc", 45000.0, language, u"job1", &Input, {u"Total"}, {u"Name"});
     }
 
+    // Another run of the same caller, for runs side by side.
+    std::unique_ptr<TScripter> NewScripter() {
+        auto scripter = std::make_unique<TScripter>();
+        scripter->Init(Caller, u"Calc", 45000.0, TScriptLanguage::laPascal, u"job2", &Input, {u"Total"}, {u"Name"});
+        return scripter;
+    }
+
     // Calls a function of the library as a script would, with these arguments.
     TScriptValue Call(TStringView name, std::vector<TScriptValue> arguments = {}) {
+        TScriptValue result = CallIn(*Scripter, name, arguments);
+        LastArguments = std::move(arguments);
+        return result;
+    }
+    // The same in the run given; arguments passed by reference come back changed.
+    static TScriptValue CallIn(TScripter& run, TStringView name, std::vector<TScriptValue>& arguments) {
         for (const TScriptMethod& method : ScripterLibrary()->Functions()) {
             if (!StrSame(method.Name, name)) continue;
-            TScriptCall call(Scripter->Engine(), std::span<TScriptValue>(arguments));
+            TScriptCall call(run.Engine(), std::span<TScriptValue>(arguments));
             method.Native(call);
-            LastArguments = std::move(arguments);
             return call.Result();
         }
         throw std::runtime_error("no function " + StrToUtf8(name));
@@ -81,9 +93,14 @@ struct TScriptFixture {
     // Calls a member of Command<n> or Strings<n>.
     TScriptValue Member(void* self, TStringView className, TStringView name, std::vector<TScriptValue> arguments = {},
                         std::vector<TScriptValue> indexes = {}, bool set = false) {
+        return MemberIn(*Scripter, self, className, name, std::move(arguments), std::move(indexes), set);
+    }
+    static TScriptValue MemberIn(TScripter& run, void* self, TStringView className, TStringView name,
+                                 std::vector<TScriptValue> arguments = {}, std::vector<TScriptValue> indexes = {},
+                                 bool set = false) {
         for (const auto& scriptClass : ScripterLibrary()->Classes()) {
             if (scriptClass->Name() != className) continue;
-            TScriptCall call(Scripter->Engine(), std::span<TScriptValue>(arguments), self,
+            TScriptCall call(run.Engine(), std::span<TScriptValue>(arguments), self,
                              std::span<const TScriptValue>(indexes));
             if (const TScriptMethod* method = scriptClass->FindMethod(name)) {
                 method->Native(call);

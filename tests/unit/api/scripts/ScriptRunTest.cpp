@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -93,6 +97,36 @@ TEST(ScriptRun, TheLibraryAnswersAlikeInPascalAndBasic) {
     }
 }
 
+// Inc and Dec are the library's functions: they give the argument plus or minus one, take a value
+// as well as a variable, and leave a variable as it was.
+TEST(ScriptRun, IncAndDecGiveTheNextValueAndChangeNothing) {
+    TScriptFixture f;
+    const struct {
+        const char* What;
+        const char* Pascal;
+        const char* Basic;
+        const char* Expected;
+    } cases[] = {
+        {"a variable", "x := 5; y := Inc(x); z := Dec(x); r := IntToStr(x) + '/' + IntToStr(y) + '/' + IntToStr(z);",
+         "x = 5\ny = Inc(x)\nz = Dec(x)\nr = x & \"/\" & y & \"/\" & z", "5/6/4"},
+        {"a value", "r := IntToStr(Inc(5)) + '/' + IntToStr(Dec(5)) + '/' + IntToStr(Inc(Dec(-1)));",
+         "r = Inc(5) & \"/\" & Dec(5) & \"/\" & Inc(Dec(-1))", "6/4/-1"},
+        {"called as a statement", "x := 5; Inc(x); Dec(x); Dec(x); r := IntToStr(x);",
+         "x = 5\nInc x\nDec(x)\nDec x\nr = x", "5"},
+        {"a second argument", "x := 5; Inc(x, 2);", "x = 5\nInc x, 2", "error: Too many actual parameters: Inc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(RunCase(f, TScriptLanguage::laPascal,
+                          "var r: string; x, y, z: Integer;\nbegin\n" + std::string(c.Pascal) +
+                              "\nAddOutput; SetOutput('Name', r);\nend."),
+                  c.Expected);
+        EXPECT_EQ(RunCase(f, TScriptLanguage::laBasic,
+                          "Dim r\n" + std::string(c.Basic) + "\nAddOutput\nSetOutput \"Name\", r"),
+                  c.Expected);
+    }
+}
+
 TEST(ScriptRun, ErrorsAnswerTheScriptErrorBlock) {
     TScriptFixture f;
     f.Scripter->SetSource({u"begin", u"  AddOutput;", u"  x := ;", u"end."});
@@ -137,6 +171,18 @@ TEST(ScriptRun, LimitsEndTheRun) {
          "var s: string; begin s := 'x'; while Length(s) < 10000 do s := s + s; while True do Strings1.Add(s); end.",
          u"Memory limit exceeded."},
         {"endless recursion", 60, 64, "procedure P; begin P; end; begin P; end.", u"Stack overflow."},
+        {"the input lines of a command", 60, 4,
+         "var s: string; i: integer; begin s := 'x'; while Length(s) < 65536 do s := s + s;\n"
+         "for i := 1 to 100 do Command1.Add(s); end.",
+         u"Memory limit exceeded."},
+        // Each answer holds 190 records, some 100 kilobytes.
+        {"the answers the commands hold", 60, 1,
+         "const S = 'Show Script Commands';\nbegin\n"
+         "Command1.Run(S); Command2.Run(S); Command3.Run(S); Command4.Run(S); Command5.Run(S);\n"
+         "Command6.Run(S); Command7.Run(S); Command8.Run(S); Command9.Run(S); Command10.Run(S);\n"
+         "Command11.Run(S); Command12.Run(S); Command13.Run(S); Command14.Run(S); Command15.Run(S);\n"
+         "Command16.Run(S); Command17.Run(S); Command18.Run(S); Command19.Run(S); Command20.Run(S);\nend.",
+         u"Memory limit exceeded."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -149,6 +195,90 @@ TEST(ScriptRun, LimitsEndTheRun) {
         EXPECT_FALSE(f.Scripter->RunScript(f.Caller));
         EXPECT_EQ(f.Scripter->Error(), c.Message);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+}
+
+// This process's resident size, in bytes.
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A single call that would make a gigabyte of text under a limit of 64 megabytes is refused
+// before the text is made: the process never grows by anything near it.
+TEST(ScriptRun, AResultPastTheMemoryLimitIsNeverBuilt) {
+    // 131,072 characters (or lines), each replaced by or joined with 4,096.
+    const std::string prelude =
+        "var s, t, r: string; i: integer;\nbegin\n"
+        "  s := 'x'; while Length(s) < 131072 do s := s + s;\n"
+        "  t := 'y'; while Length(t) < 4096 do t := t + t;\n";
+    const std::string lines = "  for i := 1 to 131072 do Strings1.Add('x');\n";
+    const struct {
+        const char* What;
+        std::string Text;
+    } cases[] = {
+        {"StrReplace", prelude + "  r := StrReplace(s, 'X', t);\nend."},
+        {"Text with a long line break", prelude + lines + "  Strings1.LineBreak := t; r := Strings1.Text;\nend."},
+        {"ToString with a long separator", prelude + lines + "  r := Strings1.ToString(t);\nend."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TScriptFixture f;
+        f.Host->Facts.ScriptMaxMegabytes = 64;
+        f.NewRun();
+        f.Scripter->SetSource(Lines(c.Text));
+        const size_t before = ResidentBytes();
+        std::atomic<size_t> highest{before};
+        std::atomic<bool> done{false};
+        std::thread watch([&] {
+            while (!done) {
+                highest = std::max(highest.load(), ResidentBytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        EXPECT_FALSE(f.Scripter->RunScript(f.Caller));
+        done = true;
+        watch.join();
+        EXPECT_EQ(f.Scripter->Error(), u"Memory limit exceeded.");
+        EXPECT_LT(highest.load() - before, size_t{256} << 20);
+    }
+}
+
+// A text of some hundred thousand lines takes seconds to compile; the compile is part of the
+// run, and ends at its deadline and at a halt as the run does.
+TEST(ScriptRun, ALongCompileEndsAtTheDeadlineAndAtAHalt) {
+    const auto text = [](const TString& last) {
+        TStringList lines{u"var x: integer;", u"begin"};
+        lines.insert(lines.end(), 400000, u"x := x + 1;");
+        lines.insert(lines.end(), {u"AddOutput;", last, u"end."});
+        return lines;
+    };
+    {
+        TScriptFixture f;
+        f.Host->Facts.ScriptMaxSeconds = 1;
+        f.NewRun();
+        f.Scripter->SetSource(text(u"x := 1;"));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(f.Scripter->RunScript(f.Caller));
+        EXPECT_EQ(f.Scripter->Error(), u"Time limit exceeded.");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    }
+    {
+        TScriptFixture f;
+        f.NewRun();
+        f.Scripter->SetSource(text(u"x := 2;"));
+        const auto start = std::chrono::steady_clock::now();
+        std::thread halt([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            f.Scripter->Halt();
+        });
+        // A halted run answers as far as it came: here without a record.
+        EXPECT_TRUE(f.Scripter->RunScript(f.Caller));
+        halt.join();
+        EXPECT_EQ(f.Scripter->Output().RecordsCount(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     }
 }
 

@@ -22,7 +22,7 @@ TEST(ScriptSettings, ControlFileKeepsTheScriptLimitsAndPrograms) {
     EXPECT_TRUE(settings.ScriptPrograms().empty());
     ASSERT_TRUE(settings.LoadControlFile(file));
     EXPECT_EQ(settings.ScriptMaxSeconds(), 1);
-    EXPECT_EQ(settings.ScriptMaxMegabytes(), 1);  // clamped
+    EXPECT_EQ(settings.ScriptMaxMegabytes(), 1024);  // out of range: the default
     // Only absolute paths, each once.
     EXPECT_EQ(settings.ScriptPrograms(), (TStringList{u"/bin/echo", u"/usr/bin/env"}));
 

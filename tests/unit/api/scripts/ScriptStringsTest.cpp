@@ -138,6 +138,9 @@ TEST(ScriptStrings, RegularExpressionGroups) {
     // A group that took no part gives an empty line, up to the last group that did.
     EXPECT_TRUE(strings.FromRegEx(u"ab", u"(x)?(a)(b)", u""));
     EXPECT_EQ(strings.Lines(), (TStringList{u"ab", u"", u"a", u"b"}));
+    // Groups after the last one that took part give no lines.
+    EXPECT_TRUE(strings.FromRegEx(u"ab12cd", u"([a-z]+)(\\d+)(x)?", u""));
+    EXPECT_EQ(strings.Lines(), (TStringList{u"ab12", u"ab", u"12"}));
     try {
         strings.FromRegEx(u"abc", u"(unclosed", u"");
         FAIL() << "a broken pattern compiled";

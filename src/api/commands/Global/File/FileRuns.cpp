@@ -1,12 +1,12 @@
 #include "api/commands/Global/File/FileRuns.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "command/DataCommand.h"
@@ -16,13 +16,13 @@
 #include "foundation/UtilFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
+#include "security/FileArea.h"
+#include "security/FileAreaWriter.h"
 #include "security/FilePermissionList.h"
 #include "security/SecurityDatabase.h"
 #include "security/UtilFileArea.h"
 
 namespace molvex {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,7 +42,9 @@ void Caught(TDataCommand& command, F&& body) {
     }
 }
 
-TSecurityDatabase* Security(TDataCommand& command) { return dynamic_cast<TSecurityDatabase*>(command.Database().get()); }
+TSecurityDatabase* Security(TDataCommand& command) {
+    return dynamic_cast<TSecurityDatabase*>(command.Database().get());
+}
 
 // The permissions are changed only where the database has them; a database without any leaves
 // every file open.
@@ -61,14 +63,17 @@ bool MayUse(TDataCommand& command, TStringView name) {
            permissions->HasPermission(user, FileAreaRealKey(command.Database().get(), name));
 }
 
-fs::file_status OwnStatus(const TString& path) {
-    std::error_code error;
-    return fs::symlink_status(fs::path(StrToUtf8(path)), error);
+// The entry of the place a file was really opened or is really written at: scripts change the
+// area without the database lock, so the name may lead elsewhere by the time it is used.
+bool MayUseKey(TDataCommand& command, TStringView key) {
+    const TFilePermissionList* permissions = Permissions(command);
+    return permissions == nullptr || permissions->HasPermission(command.User().get(), key);
 }
 
-fs::file_status Status(const TString& path) {
-    std::error_code error;
-    return fs::status(fs::path(StrToUtf8(path)), error);
+// Where the name's own entry really lies; the name's key when its directory leads nowhere.
+TString EntryKeyOf(const TFileArea& area, TStringView name) {
+    TString key;
+    return area.EntryKey(name, key) ? key : FileAreaKey(name);
 }
 
 // A name of the area's root itself counts as no name at all.
@@ -237,7 +242,8 @@ void RunCreateDirectory(TDataCommand& command) {
         const TString directory = Named(command.Text(u"Directory"));
         TString path;
         if (!NamedPath(command, directory, u"Directory", u"Directory is empty.", path)) return;
-        if (!fs::is_directory(Status(path)) && !FileCreateDirectory(path, false))
+        const TFileArea area(command.Database().get(), true);
+        if (!area.CreateDirectory(directory))
             return void(FailValue(command.Output(), u"Directory not created.", u"Directory", directory));
         command.WriteFieldsPart();
         command.InitRecords();
@@ -252,9 +258,10 @@ void RunDeleteDirectory(TDataCommand& command) {
         TString path;
         if (!NamedPath(command, directory, u"Directory", u"Directory is empty.", path)) return;
         // A link to a directory is no directory of its own: what it leads to is not deleted.
-        if (!fs::is_directory(OwnStatus(path)))
+        const TFileArea area(command.Database().get());
+        if (!area.IsDirectory(directory, false))
             return void(FailValue(command.Output(), u"Directory not found.", u"Directory", directory));
-        if (!FileDeleteDirectory(path))
+        if (!area.DeleteDirectory(directory))
             return void(FailValue(command.Output(), u"Directory not deleted.", u"Directory", directory));
         command.Output().Ok();
     });
@@ -263,10 +270,10 @@ void RunDeleteDirectory(TDataCommand& command) {
 void RunDeleteFile(TDataCommand& command) {
     struct TDelete {
         TString Name;
-        TString FullName;
         bool Directory;
     };
     Caught(command, [&] {
+        const TFileArea area(command.Database().get());
         std::vector<TDelete> deletes;
         for (const TString& value : command.Texts(u"FILE")) {
             if (StrTrim(value).empty()) continue;
@@ -274,23 +281,24 @@ void RunDeleteFile(TDataCommand& command) {
                 const TString name = Named(part);
                 TString path;
                 if (!NamedPath(command, name, u"File", u"File is empty.", path)) return;
-                const fs::file_status status = OwnStatus(path);
-                if (!fs::exists(status) && !fs::is_symlink(status))
+                struct stat status;
+                if (!area.Status(name, false, status))
                     return void(FailValue(command.Output(), u"File not found.", u"File", name));
-                deletes.push_back({name, path, fs::is_directory(status)});
+                deletes.push_back({name, S_ISDIR(status.st_mode)});
             }
         }
         for (const TDelete& entry : deletes) {
             if (entry.Directory) {
-                if (!FileDeleteDirectory(entry.FullName))
+                if (!area.DeleteDirectory(entry.Name))
                     return void(FailValue(command.Output(), u"Directory not deleted.", u"Directory", entry.Name));
                 continue;
             }
-            std::error_code error;
-            if (!fs::remove(fs::path(StrToUtf8(entry.FullName)), error) || error)
+            // Only the entries of what is deleted go; a name in another case is another file.
+            const TString key = EntryKeyOf(area, entry.Name);
+            if (!area.DeleteFile(entry.Name))
                 return void(FailValue(command.Output(), u"File not deleted.", u"File", entry.Name));
             if (TFilePermissionList* permissions = Permissions(command))
-                permissions->DeleteFile(FileAreaKey(entry.Name));
+                permissions->DeleteEntry(FileAreaKey(entry.Name), key);
         }
         command.Output().Ok();
     });
@@ -303,7 +311,7 @@ void RunFileExists(TDataCommand& command) {
         if (!name.empty()) {
             TString path;
             if (!FileAreaPath(command.Output(), command.Database().get(), name, path)) return;
-            exists = fs::is_regular_file(Status(path));
+            exists = TFileArea(command.Database().get()).IsFile(name);
         }
         command.WriteFieldsPart();
         command.InitRecords();
@@ -317,18 +325,18 @@ void RunGetFile(TDataCommand& command) {
         const TString name = Named(command.Text(u"File"));
         TString path;
         if (!NamedPath(command, name, u"File", u"File is empty.", path)) return;
-        if (!fs::is_regular_file(Status(path)))
-            return void(FailValue(command.Output(), u"File not found.", u"File", name));
-        if (!MayUse(command, name))
-            return void(FailValue(command.Output(), u"No file permission.", u"File", name));
+        const TFileArea area(command.Database().get());
+        if (!area.IsFile(name)) return void(FailValue(command.Output(), u"File not found.", u"File", name));
+        if (!MayUse(command, name)) return void(FailValue(command.Output(), u"No file permission.", u"File", name));
         const auto notLoaded = [&](const TString& error) {
             command.Output().Error(u"File not loaded.");
             command.Output().Value(u"File", name);
             command.Output().Value(u"Message", FileErrorReason(error));
         };
-        TString error;
-        std::unique_ptr<TReadableFile> file = FileSystem().NewReadableFile(path, error);
+        TString key, error;
+        std::unique_ptr<TReadableFile> file = area.OpenFile(name, key, error);
         if (!file) return notLoaded(error);
+        if (!MayUseKey(command, key)) return void(FailValue(command.Output(), u"No file permission.", u"File", name));
         TFileLines lines(std::move(file), command.Bool(u"Base64"));
         command.WriteFieldsPart();
         command.InitRecords();
@@ -348,21 +356,18 @@ void RunGetFile(TDataCommand& command) {
 }
 
 void RunMoveFile(TDataCommand& command) {
-    struct TMove {
-        TString Name;
-        TString FullName;
-    };
     Caught(command, [&] {
         static constexpr std::array<TStringView, 2> kNames{u"Directory", u"File"};
+        const TFileArea area(command.Database().get());
         TString directory, directoryPath;
-        std::vector<TMove> moves;
+        TStringList moves;
         for (const auto& line : command.ParameterLines(kNames)) {
             if (line.Name == 0) {
                 directory = Named(line.Value);
                 if (!FileAreaPath(command.Output(), command.Database().get(), directory, directoryPath, u"Directory",
                                   true))
                     return;
-                if (!fs::is_directory(Status(directoryPath)))
+                if (!area.IsDirectory(directory))
                     return void(FailValue(command.Output(), u"Directory not found.", u"Directory", directory));
                 continue;
             }
@@ -371,20 +376,21 @@ void RunMoveFile(TDataCommand& command) {
                 const TString name = Named(part);
                 TString path;
                 if (!NamedPath(command, name, u"File", u"File is empty.", path)) return;
-                if (!fs::is_regular_file(Status(path)))
-                    return void(FailValue(command.Output(), u"File not found.", u"File", name));
-                moves.push_back({name, path});
+                if (!area.IsFile(name)) return void(FailValue(command.Output(), u"File not found.", u"File", name));
+                moves.push_back(name);
             }
         }
         TFilePermissionList* permissions = Permissions(command);
         const TString directoryKey = FileAreaKey(directory);
-        for (const TMove& move : moves) {
-            const TString key = FileAreaKey(move.Name);
+        for (const TString& name : moves) {
+            const TString key = FileAreaKey(name);
             const TString fileName = key.substr(key.rfind(u'/') + 1);
+            const TString newKey = directoryKey.empty() ? fileName : directoryKey + u"/" + fileName;
+            const TString entry = EntryKeyOf(area, name);
             TString error;
             // A file of that name in the target stays, and so does the one that would replace it.
-            if (!FileAreaRenameNew(move.FullName, directoryPath + u"/" + fileName, error)) continue;
-            if (permissions) permissions->ChangeFile(key, directoryKey.empty() ? fileName : directoryKey + u"/" + fileName);
+            if (!area.RenameNew(name, newKey, error)) continue;
+            if (permissions) permissions->ChangeEntry(key, entry, newKey, EntryKeyOf(area, newKey));
         }
         command.Output().Ok();
     });
@@ -400,16 +406,17 @@ void RunRenameFile(TDataCommand& command) {
             return void(FailValue(command.Output(), u"Directory up (..) not allowed.", u"Name", name));
         TString path;
         if (!NamedPath(command, file, u"File", u"File is empty.", path)) return;
-        const fs::file_status status = OwnStatus(path);
-        if (!fs::exists(status) && !fs::is_symlink(status))
-            return void(FailValue(command.Output(), u"File not found.", u"File", file));
+        const TFileArea area(command.Database().get());
+        if (!area.Exists(file)) return void(FailValue(command.Output(), u"File not found.", u"File", file));
         if (name.empty()) return command.Output().Error(u"Name is empty.");
         const size_t slash = file.rfind(u'\\');
-        const TString newFile = (slash == TString::npos ? TString() : file.substr(0, slash + 1)) + FileToBackslash(name);
+        const TString newFile =
+            (slash == TString::npos ? TString() : file.substr(0, slash + 1)) + FileToBackslash(name);
+        const TString entry = EntryKeyOf(area, file);
         TString newPath, error;
-        if (FileAreaKey(newFile).empty() || !FileAreaPath(command.Output(), command.Database().get(), newFile, newPath,
-                                                          u"NewFile") ||
-            !FileAreaRenameNew(path, newPath, error)) {
+        if (FileAreaKey(newFile).empty() ||
+            !FileAreaPath(command.Output(), command.Database().get(), newFile, newPath, u"NewFile") ||
+            !area.RenameNew(file, newFile, error)) {
             command.Output().Clear();
             command.Output().Error(u"File not renamed.");
             command.Output().Value(u"OldFile", file);
@@ -419,7 +426,7 @@ void RunRenameFile(TDataCommand& command) {
         // A directory takes the entries of the files inside it along, so that a restricted file
         // does not come open under its new path.
         if (TFilePermissionList* permissions = Permissions(command))
-            permissions->ChangeFile(FileAreaKey(file), FileAreaKey(newFile));
+            permissions->ChangeEntry(FileAreaKey(file), entry, FileAreaKey(newFile), EntryKeyOf(area, newFile));
         ShowFileRecord(command, newFile);
     });
 }
@@ -431,12 +438,11 @@ void RunSetFile(TDataCommand& command) {
         TString path;
         if (file.find(u"..") != TString::npos)
             return void(FailValue(command.Output(), u"Directory up (..) not allowed.", u"File", file));
-        if (FileAreaKey(file).empty() || file.ends_with(u'\\'))
-            return command.Output().Error(u"File is empty.");
+        if (FileAreaKey(file).empty() || file.ends_with(u'\\')) return command.Output().Error(u"File is empty.");
         if (!FileAreaPath(command.Output(), command.Database().get(), file, path)) return;
-        const fs::file_status status = OwnStatus(path);
-        if (!command.Bool(u"Overwrite") && (fs::exists(status) || fs::is_symlink(status)))
-            return command.Output().Error(u"File already exists.");
+        const TFileArea area(command.Database().get(), true);
+        const bool overwrite = command.Bool(u"Overwrite");
+        if (!overwrite && area.Exists(file)) return command.Output().Error(u"File already exists.");
         // Before anything is made: a refused user leaves no directory behind.
         const TString key = FileAreaKey(file);
         if (!MayUse(command, file)) return void(FailValue(command.Output(), u"No file permission.", u"File", file));
@@ -453,15 +459,23 @@ void RunSetFile(TDataCommand& command) {
 
         const size_t slash = key.rfind(u'/');
         if (command.Bool(u"CreateDirectory") && slash != TString::npos) {
-            const TString directory = path.substr(0, path.rfind(u'/'));
             // The name as a client gives it, not the server's own path.
-            if (!fs::is_directory(Status(directory)) && !FileCreateDirectory(directory, false))
+            if (!area.CreateDirectory(key.substr(0, slash)))
                 return void(FailValue(command.Output(), u"Directory not created.", u"Directory",
                                       FileToBackslash(key.substr(0, slash))));
         }
         TString error;
-        if (fs::is_directory(status) || !FileAreaReplace(path, bytes, error))
+        bool exists = false;
+        TFileAreaWriter writer;
+        if (area.IsDirectory(file, false) || !writer.Open(area, file, error))
             return void(FailValue(command.Output(), u"File not saved.", u"File", file));
+        if (!MayUseKey(command, writer.Key()))
+            return void(FailValue(command.Output(), u"No file permission.", u"File", file));
+        if (!writer.Write(bytes, error) || !writer.Commit(overwrite, exists, error)) {
+            if (exists) return command.Output().Error(u"File already exists.");
+            return void(FailValue(command.Output(), u"File not saved.", u"File", file));
+        }
+        writer.SyncFolder();
         ShowFileRecord(command, file);
     });
 }

@@ -70,10 +70,10 @@ bool ReadImportFormat(TDataCommand& command, TVariablesImport& import) {
 
 // What an import and an export share: Quoted, MaxRecords and the field separator, then the options
 // of their own (false ends the command with the error read wrote), then the run on the file the
-// command names.
+// command names; write (an export) makes a missing file area first.
 template <typename T>
 void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& readOwn,
-              void (T::*run)(THttpCommandStrings&, THttpCommandStrings&, const TString&)) {
+              void (T::*run)(THttpCommandStrings&, THttpCommandStrings&, const TString&), bool write) {
     ReadFlag(command, u"Quoted", transfer, &T::SetQuoted);
     ReadInteger(command, u"MaxRecords", transfer, &T::SetMaxRecords);
     if (command.Given(u"FieldSeparator")) {
@@ -83,7 +83,7 @@ void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& r
     }
     if (!readOwn()) return;
     TString path;
-    if (DatabaseFilePath(command.Output(), command.Database().get(), command.Text(u"File"), path))
+    if (DatabaseFilePath(command.Output(), command.Database().get(), command.Text(u"File"), path, nullptr, write))
         (transfer.*run)(command.Output(), command.Statistic(), path);
 }
 
@@ -159,7 +159,7 @@ void RunImportVariables(TVariableList& variables, TDataCommand& command) {
         if (command.Given(u"Contains")) import.SetContains(command.Text(u"Contains"));
         if (command.Given(u"Skip")) import.SetSkip(command.Text(u"Skip"));
         Transfer(
-            command, import, [&] { return ReadImportFormat(command, import); }, &TVariablesImport::ImportFile);
+            command, import, [&] { return ReadImportFormat(command, import); }, &TVariablesImport::ImportFile, false);
     });
 }
 
@@ -174,7 +174,7 @@ void RunExportVariables(TVariableList& variables, TDataCommand& command) {
             if (LastGiven(command, u"Caption" + IntToStr(n), value)) exporter.SetCaption(n, value == u"TRUE");
         }
         Transfer(
-            command, exporter, [] { return true; }, &TVariablesExport::ExportFile);
+            command, exporter, [] { return true; }, &TVariablesExport::ExportFile, true);
     });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/Table/TableCommands.h"
 #include "database/Database.h"
+#include "foundation/UtilString.h"
 #include "model/calculations/CalculationList.h"
 
 namespace molvex {
@@ -44,11 +46,15 @@ inline std::vector<TFieldDeclaration> StepFields() {
     return fields;
 }
 
-// The ten captions first, then the command's own parameters.
+// The command's own parameters, in their order of names, with the ten captions where "Caption"
+// falls among them ("Calculation" before, "CreateRecords" after).
 inline std::vector<TParameterDeclaration> WithCaptionParameters(std::vector<TParameterDeclaration> parameters) {
-    std::vector<TParameterDeclaration> all = CaptionParameters();
-    all.insert(all.end(), parameters.begin(), parameters.end());
-    return all;
+    const auto after = std::find_if(parameters.begin(), parameters.end(), [](const TParameterDeclaration& p) {
+        return StrCompareText(p.Name, u"Caption") > 0;
+    });
+    const std::vector<TParameterDeclaration> captions = CaptionParameters();
+    parameters.insert(after, captions.begin(), captions.end());
+    return parameters;
 }
 
 // A command that hands itself to one operation of the database's calculation list.

@@ -10,9 +10,8 @@ namespace {
 using PP = THttpCommandParameterProperty;
 
 std::vector<TParameterDeclaration> SetParameters(const THolderDeclaration& holder, const char16_t* permission) {
-    return {PermissionParameter(permission),
-            TableStringParameter(u"Calculation", {PP::ppNeeded, PP::ppUpper}, kCalculationParameterCalculation),
-            HolderParameter(holder)};
+    return {TableStringParameter(u"Calculation", {PP::ppNeeded, PP::ppUpper}, kCalculationParameterCalculation),
+            PermissionParameter(permission), HolderParameter(holder)};
 }
 
 std::vector<TFieldDeclaration> Fields(const THolderDeclaration& holder, const char16_t* permission) {
@@ -22,6 +21,14 @@ std::vector<TFieldDeclaration> Fields(const THolderDeclaration& holder, const ch
     AddCaptionFields(fields);
     fields.push_back({u"Permission", FK::fkString, {}, permission});
     return fields;
+}
+
+// This one command spells its parameter in capitals; names match ignoring case, so callers send
+// it like any other.
+TParameterDeclaration RoleInCapitalsParameter() {
+    TParameterDeclaration role = HolderParameter(kRoleHolder);
+    role.Name = u"ROLE";
+    return role;
 }
 
 }  // namespace
@@ -47,7 +54,7 @@ const TCommandDeclaration& SetCalculationUserPermissionDeclaration() {
 const TCommandDeclaration& ShowCalculationRolePermissionsDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Calculation Role Permissions", u"Permission", u"13398A81-13C6-4C7B-9DD2-E76D4114C4BD",
-        u"Shows the calculation permissions of a role.", {HolderParameter(kRoleHolder)},
+        u"Shows the calculation permissions of a role.", {RoleInCapitalsParameter()},
         Fields(kRoleHolder, u"Calculation permissions of the role."),
         RunCalculationOperation<&TCalculationList::ShowCalculationRolePermissions>, kAdminCommandNeeded);
     return declaration;

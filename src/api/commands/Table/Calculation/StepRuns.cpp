@@ -31,7 +31,7 @@ TCommandDeclaration StepDeclaration(const char16_t* name, const char16_t* id, bo
 }
 
 TParameterDeclaration CreateRecordsParameter() {
-    return {u"CreateRecords", K::pkBoolean, {PP::ppUnique}, nullptr, nullptr, kCalculationParameterCreateRecords};
+    return {u"CreateRecords", K::pkBoolean, {PP::ppUnique}, u"False", nullptr, kCalculationParameterCreateRecords};
 }
 
 }  // namespace
@@ -116,8 +116,8 @@ const TCommandDeclaration& MoveStepDeclaration() {
     static const TCommandDeclaration declaration =
         StepDeclaration(u"Move Step", u"4EDC51B9-8D61-43B9-8514-2018043DDE29", true, u"Moves a step up or down.",
                         {CalculationParameter(),
-                         TableStringParameter(u"Direction", {PP::ppUnique, PP::ppUpper},
-                                              u"Direction of the move: [Up] or [Down]. The default value is 'Up'."),
+                         TableStringParameter(u"Direction", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                                              u"Move direction: [Up] or [Down]."),
                          StepParameter()},
                         RunCalculationOperation<&SL::MoveStep>);
     return declaration;

@@ -33,8 +33,8 @@ const TCommandDeclaration& CopyRecordsDeclaration() {
         kRecordChange, u"Copy Records", u"Table/Record", u"D3A7C51E-8B2F-4E96-A0D4-5C1E9F7B3A68",
         u"Copies records from a source table to a destination table. The source table and the destination table "
         u"can be identical.",
-        {RecordSwitchParameter(u"Add", u"False", kRecordParameterAdd),
-         CopyFieldParameter(u"Average", u"Copies the average of a field ([DestinationField].[SourceField])."),
+        {CopyFieldParameter(u"Average", u"Copies the average of a field ([DestinationField].[SourceField])."),
+         RecordSwitchParameter(u"Add", u"False", kRecordParameterAdd),
          CopyFieldParameter(u"Count", u"Copies the count of records ([DestinationField].[SourceField])."),
          CopyFieldParameter(u"CountItems", u"Copies the count of items ([DestinationField].[SourceDimension])."),
          RecordDateOffsetParameter(),

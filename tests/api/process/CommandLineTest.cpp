@@ -1,0 +1,212 @@
+// The program's tasks as a shell runs them: they end on Ctrl+C and SIGTERM like any program, a
+// control file they cannot read stops them before they do anything, and a server started on values
+// out of range runs on the defaults and says so.
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/process/ServerProcess.h"
+
+namespace molvex::test {
+namespace {
+
+// The program started with the arguments, its standard input the read end of a pipe the test keeps
+// open (so a read waits) or a terminal the test holds, its output in a file. No password comes from
+// the environment.
+class TTask {
+public:
+    TTask(const std::vector<std::string>& arguments, const fs::path& output, int terminal = -1) {
+        if (::pipe(FInput) != 0) return;
+        if (terminal >= 0) ::dup2(terminal, FInput[0]);
+        std::vector<std::string> words = {MOLVEX_SERVER_EXE};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> settings;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (!std::string(*variable).starts_with("MOLVEX_")) settings.push_back(*variable);
+        std::vector<char*> environment;
+        for (std::string& setting : settings) environment.push_back(setting.data());
+        environment.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, FInput[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, FInput[1]);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&FPid, words[0].c_str(), &actions, nullptr, argv.data(), environment.data()) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(FInput[0]);
+    }
+    ~TTask() {
+        if (FPid > 0) {
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+        }
+        ::close(FInput[1]);
+    }
+    TTask(const TTask&) = delete;
+    TTask& operator=(const TTask&) = delete;
+
+    pid_t Pid() const { return FPid; }
+    // Whether it came to wait in the system call (a number of <sys/syscall.h>) within the time.
+    bool WaitsIn(long call, std::chrono::seconds time) const {
+        const auto end = std::chrono::steady_clock::now() + time;
+        const std::string prefix = std::to_string(call) + " ";
+        while (std::chrono::steady_clock::now() < end) {
+            if (ReadFile("/proc/" + std::to_string(FPid) + "/syscall").starts_with(prefix)) return true;
+            std::this_thread::sleep_for(kWaitStep);
+        }
+        return false;
+    }
+    // Whether it ended within the time; its wait status in status.
+    bool Ended(std::chrono::seconds time, int& status) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(FPid, &status, WNOHANG) == FPid) {
+                FPid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(kWaitStep);
+        }
+        return false;
+    }
+
+private:
+    int FInput[2] = {-1, -1};
+    pid_t FPid = -1;
+};
+
+class CommandLineProcess : public ::testing::Test {
+protected:
+    void SetUp() override { Root = MakeTempDir("CommandLineProcess"); }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(Root, ignored);
+    }
+    std::string ControlFile() const { return "CONTROLFILE=" + (Root / "Control.txt").string(); }
+
+    fs::path Root;
+};
+
+TEST_F(CommandLineProcess, ATaskThatWaitsEndsOnTheStopSignals) {
+    ASSERT_EQ(::mkfifo((Root / "cert.pem").c_str(), 0600), 0);
+    std::ofstream(Root / "Control.txt") << "BuiltInTls=True\nBuiltInTlsCertificateFile=" << (Root / "cert.pem").string()
+                                        << "\nBuiltInTlsKeyFile=" << (Root / "cert.pem").string() << "\n";
+    const std::string before = ReadFile(Root / "Control.txt");
+    struct TCase {
+        const char* Task;
+        long Call;
+        int Signal;
+    };
+    // SETPASSWORD waits for the password on standard input, CHECKTLS for a writer of the FIFO.
+    for (const TCase& c : {TCase{"SETPASSWORD=Sys", SYS_read, SIGTERM}, TCase{"CHECKTLS", SYS_openat, SIGINT}}) {
+        SCOPED_TRACE(c.Task);
+        TTask task({ControlFile(), c.Task}, Root / "output.txt");
+        ASSERT_GT(task.Pid(), 0);
+        ASSERT_TRUE(task.WaitsIn(c.Call, std::chrono::seconds(60))) << ReadFile(Root / "output.txt");
+        int status = 0;
+        ASSERT_EQ(::kill(task.Pid(), c.Signal), 0);
+        ASSERT_TRUE(task.Ended(std::chrono::seconds(5), status)) << "only SIGKILL ends it";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << status;
+        EXPECT_EQ(ReadFile(Root / "Control.txt"), before);
+    }
+
+    // At a terminal the password is read without echo; Ctrl+C turns it back on for the shell.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    const auto echo = [terminal] {
+        termios mode{};
+        return ::tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+    };
+    ASSERT_TRUE(echo());
+    {
+        TTask task({ControlFile(), "SETPASSWORD=Sys"}, Root / "output.txt", terminal);
+        ASSERT_GT(task.Pid(), 0);
+        ASSERT_TRUE(task.WaitsIn(SYS_read, std::chrono::seconds(60))) << ReadFile(Root / "output.txt");
+        EXPECT_FALSE(echo());
+        EXPECT_EQ(ReadFile(Root / "output.txt"), "New password of Sys: ");
+        ASSERT_EQ(::kill(task.Pid(), SIGINT), 0);
+        int status = 0;
+        ASSERT_TRUE(task.Ended(std::chrono::seconds(5), status));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_TRUE(echo());
+    }
+    ::close(terminal);
+    ::close(master);
+}
+
+// Read as the defaults, the file would start a server on another port with the initial passwords,
+// and a task that writes it would replace its databases and password hashes.
+TEST_F(CommandLineProcess, AControlFileThatIsNoTextStopsEveryTask) {
+    const std::string bytes = "DatabaseDirectory=/srv/Gr\xFCn\r\nSysPasswordHash=kept\r\nDataServicePort=1\r\n";
+    std::ofstream(Root / "Control.txt", std::ios::binary) << bytes;
+    const std::string message = "MolvexServer: Cannot read file \"" + (Root / "Control.txt").string() +
+                                "\". It is no text in UTF-8 or UTF-16.\n";
+    const std::vector<std::vector<std::string>> tasks = {
+        {"PROCESS"},         {"CREATEDATABASE=" + (Root / "Demo").string()},
+        {"SETPASSWORD=Sys"}, {"CONFIG", "SET=DataServicePort=9100"},
+        {"CHECKTLS"},
+    };
+    for (const std::vector<std::string>& words : tasks) {
+        SCOPED_TRACE(words.front());
+        std::vector<std::string> arguments = {ControlFile()};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        TTask task(arguments, Root / "output.txt");
+        ASSERT_GT(task.Pid(), 0);
+        int status = 0;
+        ASSERT_TRUE(task.Ended(std::chrono::seconds(60), status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_NE(ReadFile(Root / "output.txt").find(message), std::string::npos) << ReadFile(Root / "output.txt");
+        EXPECT_EQ(ReadFile(Root / "Control.txt"), bytes);
+        EXPECT_FALSE(fs::exists(Root / "Demo"));
+    }
+}
+
+TEST_F(CommandLineProcess, AWaitThatIsNoNumberStartsNothing) {
+    TTask task({ControlFile(), "PROCESS", "WAIT=abc"}, Root / "output.txt");
+    ASSERT_GT(task.Pid(), 0);
+    int status = 0;
+    ASSERT_TRUE(task.Ended(std::chrono::seconds(60), status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadFile(Root / "output.txt"), "MolvexServer: WAIT=abc is no number of seconds (0 to 600).\n");
+}
+
+// The database's fixture, started on a control file whose request line limit would refuse every
+// logon and whose web port the system would pick.
+class CorrectedLimits : public ServerProcessWithDatabase {
+protected:
+    void BeforeStart() override {
+        ServerProcessWithDatabase::BeforeStart();
+        if (HasFatalFailure()) return;
+        std::ofstream(Root / "Control.txt", std::ios::app) << "BuiltInMaxRequestLines=0\nWebServicePort=0\n";
+    }
+};
+
+TEST_F(CorrectedLimits, TheServerRunsOnTheDefaultsAndSaysWhichItTook) {
+    EXPECT_EQ(Connect().size(), 64u);
+    const std::string output = ReadFile(Root / "output.txt");
+    for (const char* correction :
+         {"BuiltInMaxRequestLines=0 is out of range (1000 to 100000000). The default 1000000 is used.",
+          "WebServicePort=0 is out of range (1 to 65535). The default 80 is used."}) {
+        EXPECT_NE(output.find(std::string("MolvexServer: ") + correction + "\n"), std::string::npos) << output;
+        std::string log;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Root / "Log"))
+            if (entry.path().filename().string().starts_with("System_")) log += ReadFile(entry.path());
+        EXPECT_NE(log.find(std::string("\"Message=") + correction + "\""), std::string::npos) << log;
+    }
+    StopServer();
+}
+
+}  // namespace
+}  // namespace molvex::test
