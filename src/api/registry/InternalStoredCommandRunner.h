@@ -9,9 +9,10 @@
 namespace molvex {
 
 // Runs the calls of a stored command as calls of the running request (ccRunCommandLocked): each
-// is checked, run and logged as a request of its own, with the rights of its session, under the
-// write lock that "Run Command" or "Run Command Group" holds. Replays nest no deeper than other
-// internal calls, and a call never reaches a database whose lock the replay does not hold.
+// is checked, run and logged as a request of its own, with the rights of the caller's session,
+// under the write lock that "Run Command" or "Run Command Group" holds. Replays nest no deeper
+// than other internal calls, and a call never reaches a database whose lock the replay does not
+// hold: its session is the caller's.
 // One runner serves one request: the command objects it makes are renewed for each later call of
 // the same command, so a replay of many calls makes each of its commands once.
 class TInternalStoredCommandRunner : public TStoredCommandRunner {

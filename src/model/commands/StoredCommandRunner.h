@@ -13,9 +13,9 @@ class TDataCommand;
 class TStoredCommandRunner {
 public:
     virtual ~TStoredCommandRunner() = default;
-    // lines: the command's name, then its NAME=value lines as stored, then the Uid line. The
-    // caller holds its database's write lock. True when the answer begins with "OK"; output
-    // receives the answer's lines either way.
+    // lines: the command's name, then its NAME=value lines as stored less any Uid line, then the
+    // caller's Uid line. The caller holds its database's write lock. True when the answer begins
+    // with "OK"; output receives the answer's lines either way.
     virtual bool RunStoredCall(TDataCommand& caller, const TStringList& lines, THttpCommandStrings& output) = 0;
 };
 
