@@ -169,10 +169,12 @@ const std::vector<TSettingRow>& Rows() {
                              &S::SetDataServiceMaxAnonymousBody, 1048576));
         r.push_back(Number(section, u"DataServiceMaxNameLength", {}, &S::DataServiceMaxNameLength,
                            &S::SetDataServiceMaxNameLength, Fixed(1000)));
-        r.push_back(Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds,
-                           Fixed(3600)));
-        r.push_back(Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes,
-                           Fixed(1024)));
+        r.push_back(Number64(section, u"DataServiceMaxInternalCommands", &S::DataServiceMaxInternalCommands,
+                             &S::SetDataServiceMaxInternalCommands, 1000000));
+        r.push_back(
+            Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds, Fixed(3600)));
+        r.push_back(
+            Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes, Fixed(1024)));
         r.push_back({section,
                      u"ScriptProgram",
                      {},
@@ -307,7 +309,7 @@ bool ListRow(TStringView key, const TSettingRow*& row, TString& error) {
     if (row->Kind == TValueKind::vkList) return true;
     error = u"'" + TString(row->Key) +
             u"' is no list; ADD and REMOVE take DatabaseDirectory, ScriptProgram, BuiltInIp, ProxyIp, Cors and "
-              u"AllowedClientIp.";
+            u"AllowedClientIp.";
     return false;
 }
 

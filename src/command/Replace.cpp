@@ -28,7 +28,9 @@ bool ReplaceFileExists(const TString& path) {
 
 }  // namespace
 
-TReplace::TReplace() : FHash(kReplaceHashSize) {}
+// Most tables stay empty (every "Run Command" makes one), so the buckets are made with the first
+// pair.
+TReplace::TReplace() = default;
 
 void TReplace::Clear() {
     FList.clear();
@@ -66,6 +68,7 @@ void TReplace::Add(TStringView oldText, TStringView newText) {
     if (oldText == newText) return;
     int32_t index;
     if (Find(oldText, index)) return;
+    if (FHash.BucketCount() < kReplaceHashSize) FHash.Init(kReplaceHashSize);
     FList.insert(FList.begin() + index, TReplaceItem{TString(oldText), TString(newText)});
     FHash.InsertName(oldText, newText);
 }

@@ -341,6 +341,7 @@ TServerFacts THttpServer::ServerFacts() const {
     facts.DataServiceMaxCreateRecords = settings.DataServiceMaxCreateRecords();
     facts.DataServiceMaxAnswerBytes = settings.DataServiceMaxAnswerBytes();
     facts.DataServiceMaxNameLength = settings.DataServiceMaxNameLength();
+    facts.DataServiceMaxInternalCommands = settings.DataServiceMaxInternalCommands();
     facts.WebService = settings.WebService();
     facts.WebServicePort = settings.WebServicePort();
     facts.ServerType = ServerTypeToText(settings.ServerType());

@@ -36,6 +36,9 @@ constexpr int64_t kDefaultDataServiceMaxAnswerBytes = 256LL * 1024 * 1024;
 // Enough for any logon, yet a request nobody has logged on for cannot make the server read much.
 constexpr int64_t kDefaultDataServiceMaxAnonymousBody = 1024 * 1024;
 constexpr int32_t kDefaultDataServiceMaxNameLength = 1000;
+// A stored command may run itself: its calls could otherwise double at every level of nesting and
+// hold the write lock for days. A million calls take seconds.
+constexpr int64_t kDefaultDataServiceMaxInternalCommands = 1000000;
 constexpr int32_t kDefaultPasswordThreads = 2;
 constexpr int32_t kDefaultWebServicePort = 80;
 constexpr int32_t kDefaultAutoDisconnect = 240;
@@ -218,6 +221,10 @@ void TServerSettings::SetDataServiceMaxNameLength(int32_t length) {
     FDataServiceMaxNameLength = std::clamp(length, 1, 1000000);
 }
 
+void TServerSettings::SetDataServiceMaxInternalCommands(int64_t commands) {
+    FDataServiceMaxInternalCommands = commands <= 0 ? kDefaultDataServiceMaxInternalCommands : commands;
+}
+
 void TServerSettings::SetWebServicePort(int32_t port) {
     FWebServicePort = IsPort(port) ? port : kDefaultWebServicePort;
 }
@@ -277,8 +284,8 @@ void TServerSettings::SetScriptMaxMegabytes(int32_t megabytes) {
 }
 
 bool TServerSettings::AddScriptProgram(TStringView program) {
-    if (!program.starts_with(u'/') || std::find(FScriptPrograms.begin(), FScriptPrograms.end(), program) !=
-                                          FScriptPrograms.end())
+    if (!program.starts_with(u'/') ||
+        std::find(FScriptPrograms.begin(), FScriptPrograms.end(), program) != FScriptPrograms.end())
         return false;
     FScriptPrograms.emplace_back(program);
     return true;
@@ -302,6 +309,7 @@ void TServerSettings::Reset() {
     FDataServiceMaxAnswerBytes = kDefaultDataServiceMaxAnswerBytes;
     FDataServiceMaxAnonymousBody = kDefaultDataServiceMaxAnonymousBody;
     FDataServiceMaxNameLength = kDefaultDataServiceMaxNameLength;
+    FDataServiceMaxInternalCommands = kDefaultDataServiceMaxInternalCommands;
     FWebService = false;
     FWebServicePort = kDefaultWebServicePort;
     FWebServiceDirectory.clear();
@@ -371,6 +379,8 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
         SetDataServiceMaxAnonymousBody(Int64Or(value, kDefaultDataServiceMaxAnonymousBody));
     if (is({u"DataServiceMaxNameLength"}))
         SetDataServiceMaxNameLength(IntegerOr(value, kDefaultDataServiceMaxNameLength));
+    if (is({u"DataServiceMaxInternalCommands"}))
+        SetDataServiceMaxInternalCommands(Int64Or(value, kDefaultDataServiceMaxInternalCommands));
     if (is({u"WebService", u"WebServer"})) FWebService = StrToBoolean(value);
     if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(IntegerOr(value, kDefaultWebServicePort));
     if (is({u"WebServiceDirectory", u"WebServerDirectory"})) FWebServiceDirectory = value;
@@ -473,6 +483,7 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataServiceMaxAnswerBytes", IntToStr(FDataServiceMaxAnswerBytes));
     add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
     add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
+    add(u"DataServiceMaxInternalCommands", IntToStr(FDataServiceMaxInternalCommands));
     // What one script run may take, and the programs scripts may start.
     add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
     add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));

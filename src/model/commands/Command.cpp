@@ -64,7 +64,8 @@ bool TCommand::Run(TDataCommand& command, const TReplace& replace, bool ignoreEr
         if (!lines.empty()) lines.erase(std::remove_if(lines.begin() + 1, lines.end(), IsUidLine), lines.end());
         lines.push_back(uidLine);
         output.Clear();
-        if (runner.RunStoredCall(command, lines, output) || ignoreErrors) continue;
+        if (runner.RunStoredCall(command, lines, output)) continue;
+        if (ignoreErrors && !runner.RunEnded()) continue;
         command.Output() = std::move(output);
         if (!groupName.empty()) command.Output().Value(u"Command", name);
         if (calls.size() > 1) command.Output().Value(u"Number", static_cast<int32_t>(i + 1));

@@ -17,6 +17,10 @@ public:
     // caller's Uid line. The caller holds its database's write lock. True when the answer begins
     // with "OK"; output receives the answer's lines either way.
     virtual bool RunStoredCall(TDataCommand& caller, const TStringList& lines, THttpCommandStrings& output) = 0;
+    // True once the run may make no further call (it made as many as it may, or its database is
+    // being stopped): the replay then ends with the refused call's answer, whatever errors it
+    // ignores.
+    virtual bool RunEnded() const { return false; }
 };
 
 }  // namespace molvex

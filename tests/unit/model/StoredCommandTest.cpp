@@ -61,6 +61,7 @@ TEST(CommandSplitList, CutsAtSeparatorLinesAndDropsBlankLines) {
 }
 
 // Answers every call with OK except those whose first line is in Failing; keeps what it was given.
+// With EndOnFailure a failing call ends the run, as a call past the run's bound does.
 class TRecordingRunner : public TStoredCommandRunner {
 public:
     bool RunStoredCall(TDataCommand&, const TStringList& lines, THttpCommandStrings& output) override {
@@ -69,13 +70,17 @@ public:
             if (lines.front() == failing) {
                 output.Error(u"Refused.");
                 output.Value(u"Line", TStringView(failing));
+                Ended = EndOnFailure;
                 return false;
             }
         output.Ok();
         return true;
     }
+    bool RunEnded() const override { return Ended; }
     TStringList Calls;
     TStringList Failing;
+    bool EndOnFailure = false;
+    bool Ended = false;
 };
 
 class StoredCommandTest : public ::testing::Test {
@@ -116,6 +121,10 @@ TEST_F(StoredCommandTest, ReplayRunsEveryCallInTheCallersSessionAndStopsAtTheFir
               "failed Error: Refused.|Line=B|Command=Load|Number=2 / A|X=1|Uid=" + uid + " ; B|<Who>|Uid=" + uid);
     EXPECT_TRUE(Run(stored, {}, true).starts_with("ran  / "));
     EXPECT_EQ(Runner.Calls.size(), 3u);
+    // A call that ends the run stops it though errors are ignored.
+    Runner.EndOnFailure = true;
+    EXPECT_EQ(Run(stored, {}, true),
+              "failed Error: Refused.|Line=B|Number=2 / A|X=1|Uid=" + uid + " ; B|<Who>|Uid=" + uid);
 
     const TCommand& single = Add(u"Single", {u"B"});
     EXPECT_EQ(Run(single, {}, false), "failed Error: Refused.|Line=B / B|Uid=" + uid);

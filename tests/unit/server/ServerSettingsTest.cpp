@@ -72,6 +72,7 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
     EXPECT_EQ(settings.DataServiceMaxAnswerBytes(), 268435456);
     EXPECT_EQ(settings.DataServiceMaxAnonymousBody(), 1048576);
     EXPECT_EQ(settings.DataServiceMaxNameLength(), 1000);
+    EXPECT_EQ(settings.DataServiceMaxInternalCommands(), 1000000);
     EXPECT_EQ(settings.PasswordThreads(), 2);
     EXPECT_FALSE(settings.WebService());
     EXPECT_EQ(settings.WebServicePort(), 80);
@@ -172,6 +173,10 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxAnonymousBody(), 1048576); }},
         {"name length at least one", "DataServiceMaxNameLength=0",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxNameLength(), 1); }},
+        {"internal commands past 32 bits", "DataServiceMaxInternalCommands=5000000000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 5000000000); }},
+        {"no internal commands", "DataServiceMaxInternalCommands=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 1000000); }},
         {"password threads clamped", "PasswordThreads=1000",
          [](const TServerSettings& s) { EXPECT_EQ(s.PasswordThreads(), 64); }},
         {"http.sys spelled loosely", "ServerType =  http.SYS ",
@@ -400,6 +405,7 @@ void FillEverySetting(TServerSettings& s) {
     s.SetDataServiceMaxAnswerBytes(4096);
     s.SetDataServiceMaxAnonymousBody(2048);
     s.SetDataServiceMaxNameLength(50);
+    s.SetDataServiceMaxInternalCommands(77);
     s.SetPasswordThreads(3);
     s.SetWebService(true);
     s.SetWebServicePort(8080);
@@ -443,6 +449,7 @@ void ExpectSameSettings(const TServerSettings& a, const TServerSettings& b) {
     EXPECT_EQ(a.DataServiceMaxAnswerBytes(), b.DataServiceMaxAnswerBytes());
     EXPECT_EQ(a.DataServiceMaxAnonymousBody(), b.DataServiceMaxAnonymousBody());
     EXPECT_EQ(a.DataServiceMaxNameLength(), b.DataServiceMaxNameLength());
+    EXPECT_EQ(a.DataServiceMaxInternalCommands(), b.DataServiceMaxInternalCommands());
     EXPECT_EQ(a.PasswordThreads(), b.PasswordThreads());
     EXPECT_EQ(a.DataServicePort(), b.DataServicePort());
     EXPECT_EQ(a.DataServiceMaxThreadsPerQuery(), b.DataServiceMaxThreadsPerQuery());
