@@ -171,6 +171,8 @@ const std::vector<TSettingRow>& Rows() {
                            &S::SetDataServiceMaxNameLength, Fixed(1000)));
         r.push_back(Number64(section, u"DataServiceMaxInternalCommands", &S::DataServiceMaxInternalCommands,
                              &S::SetDataServiceMaxInternalCommands, 1000000));
+        r.push_back(Number(section, u"DataServiceMaxLineLength", {}, &S::DataServiceMaxLineLength,
+                           &S::SetDataServiceMaxLineLength, Fixed(1048576)));
         r.push_back(
             Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds, Fixed(3600)));
         r.push_back(

@@ -81,6 +81,8 @@ struct TServerFacts {
     int32_t DataServiceMaxNameLength = 1000;
     // The most calls one run of a stored command or command group may make.
     int64_t DataServiceMaxInternalCommands = 1000000;
+    // The longest line of a text file an import reads, in characters.
+    int32_t DataServiceMaxLineLength = 1048576;
     bool WebService = false;
     int32_t WebServicePort = 80;
     // "BuiltIn" or "HttpSys".

@@ -112,7 +112,7 @@ bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringVi
         return false;
     }
 
-    TTextReader reader;
+    TTextReader reader(ImportMaxLineLength());
     errno = 0;
     if (!reader.Open(path, coding)) {
         const int error = errno != 0 ? errno : EIO;
@@ -127,6 +127,7 @@ bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringVi
         if (position == TString::npos) continue;
         Add(TStringView(line).substr(0, position), TStringView(line).substr(position + 1));
     }
+    if (LineTooLong(output, reader, file)) return false;
     if (reader.Failed()) {
         output.Error(u"Reading file.");
         output.Value(u"File", file);

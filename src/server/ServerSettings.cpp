@@ -39,6 +39,9 @@ constexpr int32_t kDefaultDataServiceMaxNameLength = 1000;
 // A stored command may run itself: its calls could otherwise double at every level of nesting and
 // hold the write lock for days. A million calls take seconds.
 constexpr int64_t kDefaultDataServiceMaxInternalCommands = 1000000;
+// Far longer than any line of records, yet one line cannot make an import hold gigabytes.
+constexpr int32_t kDefaultDataServiceMaxLineLength = 1024 * 1024;
+constexpr int32_t kMaxDataServiceMaxLineLength = 1024 * 1024 * 1024;
 constexpr int32_t kDefaultPasswordThreads = 2;
 constexpr int32_t kDefaultWebServicePort = 80;
 constexpr int32_t kDefaultAutoDisconnect = 240;
@@ -225,6 +228,11 @@ void TServerSettings::SetDataServiceMaxInternalCommands(int64_t commands) {
     FDataServiceMaxInternalCommands = commands <= 0 ? kDefaultDataServiceMaxInternalCommands : commands;
 }
 
+void TServerSettings::SetDataServiceMaxLineLength(int32_t length) {
+    FDataServiceMaxLineLength =
+        length <= 0 ? kDefaultDataServiceMaxLineLength : std::min(length, kMaxDataServiceMaxLineLength);
+}
+
 void TServerSettings::SetWebServicePort(int32_t port) {
     FWebServicePort = IsPort(port) ? port : kDefaultWebServicePort;
 }
@@ -310,6 +318,7 @@ void TServerSettings::Reset() {
     FDataServiceMaxAnonymousBody = kDefaultDataServiceMaxAnonymousBody;
     FDataServiceMaxNameLength = kDefaultDataServiceMaxNameLength;
     FDataServiceMaxInternalCommands = kDefaultDataServiceMaxInternalCommands;
+    FDataServiceMaxLineLength = kDefaultDataServiceMaxLineLength;
     FWebService = false;
     FWebServicePort = kDefaultWebServicePort;
     FWebServiceDirectory.clear();
@@ -381,6 +390,8 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
         SetDataServiceMaxNameLength(IntegerOr(value, kDefaultDataServiceMaxNameLength));
     if (is({u"DataServiceMaxInternalCommands"}))
         SetDataServiceMaxInternalCommands(Int64Or(value, kDefaultDataServiceMaxInternalCommands));
+    if (is({u"DataServiceMaxLineLength"}))
+        SetDataServiceMaxLineLength(IntegerOr(value, kDefaultDataServiceMaxLineLength));
     if (is({u"WebService", u"WebServer"})) FWebService = StrToBoolean(value);
     if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(IntegerOr(value, kDefaultWebServicePort));
     if (is({u"WebServiceDirectory", u"WebServerDirectory"})) FWebServiceDirectory = value;
@@ -484,6 +495,7 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
     add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
     add(u"DataServiceMaxInternalCommands", IntToStr(FDataServiceMaxInternalCommands));
+    add(u"DataServiceMaxLineLength", IntToStr(FDataServiceMaxLineLength));
     // What one script run may take, and the programs scripts may start.
     add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
     add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));

@@ -5,28 +5,29 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Table/TableRuns.h"
+#include "foundation/TextReader.h"
+#include "foundation/UtilEncoding.h"
+#include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
-#include "security/User.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableTextFormat.h"
 #include "model/tables/TableTextParts.h"
-#include "foundation/TextReader.h"
-#include "foundation/UtilEncoding.h"
-#include "foundation/UtilString.h"
+#include "security/User.h"
+#include "support/FakeHost.h"
 #include "support/ModelDatabase.h"
 #include "support/StorageRecords.h"
 #include "unit/model/TreeTestSupport.h"
@@ -184,11 +185,14 @@ TEST_F(TableText, ExportOfManyRecordsKeepsTheirOrder) {
     for (int32_t i = 0; i < 70000; ++i) Set(codes, {items[static_cast<size_t>(i)]->Number()}, {{0, i + 0.5}});
     EXPECT_EQ(Export({u"Table=Codes", u"File=many.txt", u"StartRecord=3", u"MaxRecords=68000", u"Brackets=False"}),
               "OK|Records=68000");
-    std::string expected = "\xEF\xBB\xBF" "Code\tAmount\r\n";
+    std::string expected =
+        "\xEF\xBB\xBF"
+        "Code\tAmount\r\n";
     for (int32_t i = 2; i < 68002; ++i)
         expected += "C" + std::to_string(100000 + i) + "\t" + std::to_string(i) + ".5\r\n";
     const std::string bytes = ReadBytes(Files() / "many.txt");
-    const size_t differs = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first - bytes.begin();
+    const size_t differs =
+        std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first - bytes.begin();
     EXPECT_EQ(differs, expected.size()) << bytes.substr(differs > 40 ? differs - 40 : 0, 100);
     EXPECT_EQ(bytes.size(), expected.size());
 }
@@ -202,7 +206,8 @@ TEST_F(TableText, ImportReadsTheExportBack) {
     const std::string answer =
         Import({u"Table=Sales", u"File=sales.txt", u"Headers=1", u"Dimension=[Region].[Column1],[Month].[Column2]",
                 u"Field=[Amount].[Column3],[Price].[Column4]", u"Field=[Note].[Column5]"});
-    EXPECT_TRUE(answer.starts_with("OK|sales.txt: New=2|sales.txt: Records=2|sales.txt: Errors=0|sales.txt: DoubleSum="))
+    EXPECT_TRUE(
+        answer.starts_with("OK|sales.txt: New=2|sales.txt: Records=2|sales.txt: Errors=0|sales.txt: DoubleSum="))
         << answer;
     EXPECT_EQ(Records(*Sales), before);
     EXPECT_NE(before.find("a\tb\nc"), std::string::npos) << before;
@@ -253,7 +258,10 @@ TEST_F(TableText, ImportLines) {
          {u"SkipItemFile=[Region].[north.txt]", u"ReplaceItem=[Region].[South].[East]"},
          "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
          "East:2024-03=2/0/"},
-        {"North\t2024-03\t1\n", {u"ContainsItemFile=[Region].[nope.txt]"}, "Error: Replace file not found.|File=nope.txt", ""},
+        {"North\t2024-03\t1\n",
+         {u"ContainsItemFile=[Region].[nope.txt]"},
+         "Error: Replace file not found.|File=nope.txt",
+         ""},
         // A replace file maps Old=New by default; lines without the separator are passed over, and
         // a named separator reads the same file differently.
         {"North\t2024-03\t1\nSouth\t2024-03\t2\n",
@@ -287,7 +295,8 @@ TEST_F(TableText, ImportLines) {
          {u"FieldSeparator=COMMA", u"Quoted=TRUE"},
          "Error: Item not found.|File=f.txt|Dimension=Region|Item=No,rth|Line=1||\"No,rth\",2024-03,\"1\"",
          ""},
-        {",2024-03,2\n", {u"FieldSeparator=COMMA", u"EmptyItem=West"},
+        {",2024-03,2\n",
+         {u"FieldSeparator=COMMA", u"EmptyItem=West"},
          "OK|f.txt: New=1|f.txt: Records=1|f.txt: Errors=0",
          "West:2024-03=2/0/"},
         {",2024-03,2\n", {u"FieldSeparator=COMMA"}, "Error: Empty Item.|File=f.txt|Line=1||,2024-03,2", ""},
@@ -417,7 +426,8 @@ TEST_F(TableText, ImportTakesEveryMatchingFileAndClearsOnce) {
     WriteFile("part2.txt", "South\t2024-03\t2\n");
     const std::string answer = Import({u"Table=Sales", u"File=part?.txt", u"Clear=TRUE",
                                        u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"});
-    EXPECT_TRUE(answer.starts_with("OK|part1.txt: New=1|part1.txt: Records=1|part1.txt: Errors=0|part1.txt: DoubleSum="))
+    EXPECT_TRUE(
+        answer.starts_with("OK|part1.txt: New=1|part1.txt: Records=1|part1.txt: Errors=0|part1.txt: DoubleSum="))
         << answer;
     EXPECT_NE(answer.find("|part2.txt: New=1|part2.txt: Records=1|"), std::string::npos) << answer;
     EXPECT_EQ(Records(*Sales), "North:2024-03=1/0/|South:2024-03=2/0/");
@@ -440,8 +450,12 @@ TEST_F(TableText, ImportOfALargeFileAnswersAsLineByLine) {
     WriteFile("large.txt", file);
     const auto import = [&](TStringList options, bool lineByLine) {
         Sales->Storage().Clear();
-        TStringList input = {u"Table=Sales", u"File=large.txt", u"Headers=1", u"Add=TRUE",
-                             u"Dimension=[Region].[Column1],[Month].[Column2]", u"Field=[Amount].[Column3]"};
+        TStringList input = {u"Table=Sales",
+                             u"File=large.txt",
+                             u"Headers=1",
+                             u"Add=TRUE",
+                             u"Dimension=[Region].[Column1],[Month].[Column2]",
+                             u"Field=[Amount].[Column3]"};
         input.insert(input.end(), options.begin(), options.end());
         if (lineByLine) input.push_back(u"Contains=2024");
         const std::string answer = Import(std::move(input));
@@ -451,16 +465,18 @@ TEST_F(TableText, ImportOfALargeFileAnswersAsLineByLine) {
         TStringList Options;
         std::string Answer;
     } cases[] = {
-        {{u"IgnoreErrors=TRUE"}, "OK|large.txt: New=12|large.txt: Records=19996|large.txt: Errors=3|"
-                                 "large.txt: DoubleSum=199963999#"},
+        {{u"IgnoreErrors=TRUE"},
+         "OK|large.txt: New=12|large.txt: Records=19996|large.txt: Errors=3|"
+         "large.txt: DoubleSum=199963999#"},
         // Line numbers count the header.
         {{}, "Error: Item not found.|File=large.txt|Dimension=Region|Item=Nord|Line=5001||Nord->2024-09->5000#"},
         {{u"IgnoreErrors=TRUE", u"MaxRecords=12000"},
          "OK|large.txt: New=12|large.txt: Records=11998|large.txt: Errors=2|large.txt: DoubleSum="},
         {{u"MaxRecords=4999"}, "OK|large.txt: New=12|large.txt: Records=4999|large.txt: Errors=0|"},
         // A created item is found by the lines after it.
-        {{u"CreateItems=TRUE", u"IgnoreErrors=TRUE"}, "OK|large.txt: New=14|large.txt: Records=19998|"
-                                                       "large.txt: Errors=1|"},
+        {{u"CreateItems=TRUE", u"IgnoreErrors=TRUE"},
+         "OK|large.txt: New=14|large.txt: Records=19998|"
+         "large.txt: Errors=1|"},
     };
     for (const auto& c : cases) {
         const std::string blocks = import(c.Options, false);
@@ -501,6 +517,73 @@ TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
               "Error: No write permission to create item.|File=f.txt|Dimension=Region|Item=Nord|Line=1||"
               "Nord->2024-03->1");
     EXPECT_EQ(Region.Items().FindItem(u"Nord"), nullptr);
+}
+
+// A line past DataServiceMaxLineLength ends the import, errors ignored or not, with its number and
+// whole length, whether the file is read in parts on the pool or line by line (which a Contains text
+// forces); the lines before it stay imported. A line that fails shows in the answer by its first
+// 1000 characters.
+TEST_F(TableText, ImportEndsAtALineTooLong) {
+    const auto import = [&](const char* file, TStringList extra) {
+        Sales->Storage().Clear();
+        TStringList input{u"Table=Sales", u"File=" + Utf8ToStr(file), u"Dimension=[Region].[Column1],[Month].[Column2]",
+                          u"Field=[Amount].[Column3]", u"IgnoreErrors=TRUE"};
+        input.insert(input.end(), extra.begin(), extra.end());
+        std::string answer = Import(std::move(input));
+        return answer.substr(0, answer.find("|" + std::string(file) + ": DoubleSum=")) + "#" + Records(*Sales);
+    };
+    const std::string longLine = "South\t2024-03\t" + std::string(20 * 1024 * 1024, '7');
+    WriteFile("long.txt", "North\t2024-03\t1\n" + longLine + "\nEast\t2024-03\t3\n");
+    const std::string refused =
+        "Error: Line too long.|File=long.txt|Line=2|Length=" + std::to_string(longLine.size()) + "#North:2024-03=1/0/";
+    EXPECT_EQ(import("long.txt", {}), refused);
+    EXPECT_EQ(import("long.txt", {u"Contains=2024"}), refused);
+
+    const std::string wide = "North\t2024-03\t" + std::string(3000, 'x');
+    WriteFile("wide.txt", wide + "\n");
+    EXPECT_EQ(import("wide.txt", {u"IgnoreErrors=FALSE"}),
+              "Error: Invalid number.|File=wide.txt|Number=" + std::string(3000, 'x') + "|Line=1||North->2024-03->" +
+                  std::string(1000 - 14, 'x') + "#");
+
+    // The server's bound holds, headers and all: a line of its length is read, a longer one is not.
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxLineLength = 16;
+    const test::THostScope scope(host);
+    WriteFile("short.txt", "North\t2024-03\t1\nSouth\t2024-03\t22\nEast\t2024-03\t4444\nWest\t2024-03\t5\n");
+    const std::string bounded =
+        "Error: Line too long.|File=short.txt|Line=3|Length=17#North:2024-03=1/0/|South:2024-03=22/0/";
+    EXPECT_EQ(import("short.txt", {}), bounded);
+    EXPECT_EQ(import("short.txt", {u"Contains=2024"}), bounded);
+    EXPECT_EQ(import("short.txt", {u"Headers=3"}), "Error: Line too long.|File=short.txt|Line=3|Length=17#");
+}
+
+// A line that runs on far past a part's end is left out of the part, which holds no more bytes
+// than the longest line may take; the line is counted to its end without being held, and the
+// parts inside it are empty.
+TEST(TableTextParts, ALineTooLongEndsThePartWhereItStarts) {
+    const fs::path path = fs::temp_directory_path() / "molvex-table-text-long-line.txt";
+    std::string head;
+    while (head.size() + 100 < TTextFileParts::kBytes) head += "item\n";
+    const size_t longLength = 20 * 1024 * 1024;
+    std::ofstream(path, std::ios::binary) << head << std::string(longLength, 'x') << "\nlast\n";
+    TTextFileParts parts;
+    ASSERT_TRUE(parts.Open(TString(path.u16string()), TTextEncoding::teUtf8));
+    std::string bytes;
+    std::string lines;
+    size_t largest = 0;
+    std::vector<int64_t> longLengths;
+    for (size_t p = 0; p < parts.Count(); ++p) {
+        size_t begin = 0, end = 0;
+        int64_t length = 0;
+        ASSERT_TRUE(parts.Read(p, bytes, begin, end, length));
+        lines += bytes.substr(begin, end - begin);
+        largest = std::max(largest, bytes.size());
+        if (length > 0) longLengths.push_back(length);
+    }
+    fs::remove(path);
+    EXPECT_EQ(lines, head + "last\n");
+    EXPECT_EQ(longLengths, std::vector<int64_t>{static_cast<int64_t>(longLength)});
+    EXPECT_LT(largest, TTextFileParts::kBytes + 5 * TTextReader::kMaxLineLength);
 }
 
 // The parts of a file hold its lines as TTextReader reads them wherever the cuts fall: inside a
@@ -560,7 +643,9 @@ TEST(TableTextParts, PartsHoldTheLinesOfTheReader) {
         std::vector<TTextLine> spans;
         for (size_t p = 0; p < parts.Count(); ++p) {
             size_t begin = 0, end = 0;
-            ASSERT_TRUE(parts.Read(p, part, begin, end));
+            int64_t longLength = 0;
+            ASSERT_TRUE(parts.Read(p, part, begin, end, longLength));
+            EXPECT_EQ(longLength, 0);
             const TString decoded = DecodeText(std::string_view(part).substr(begin, end - begin), parts.Encoding());
             SplitTextLines(decoded, spans);
             for (const TTextLine& span : spans) lines.emplace_back(decoded.substr(span.Begin, span.Length));
@@ -576,11 +661,17 @@ TEST(TableTextParts, PartsHoldTheLinesOfTheReader) {
 }
 
 TEST(TableTextFormat, NumbersAndDates) {
-    const std::pair<double, const char*> numbers[] = {
-        {0, "0"},         {-0.0, "0"},         {100, "100"},
-        {2.5, "2.5"},     {1.5e20, "1.5E20"},  {5e-5, "5E-5"},
-        {0.0001, "0.0001"}, {123456789012345, "123456789012345"}, {1234567890123456, "1.23456789012346E15"},
-        {0.1 + 0.2, "0.3"}, {-3.25, "-3.25"}};
+    const std::pair<double, const char*> numbers[] = {{0, "0"},
+                                                      {-0.0, "0"},
+                                                      {100, "100"},
+                                                      {2.5, "2.5"},
+                                                      {1.5e20, "1.5E20"},
+                                                      {5e-5, "5E-5"},
+                                                      {0.0001, "0.0001"},
+                                                      {123456789012345, "123456789012345"},
+                                                      {1234567890123456, "1.23456789012346E15"},
+                                                      {0.1 + 0.2, "0.3"},
+                                                      {-3.25, "-3.25"}};
     for (const auto& [value, text] : numbers) EXPECT_EQ(StrToUtf8(TableTextNumber(value, u'.')), text) << value;
     EXPECT_EQ(StrToUtf8(TableTextNumber(2.5, u',')), "2,5");
 
@@ -615,11 +706,28 @@ std::string PrintfNumber(double value) {
 }
 
 TEST(TableTextFormat, NumbersMatchPrintfGeneralFormat) {
-    std::vector<double> values = {0.5, -0.5, 1e15, -1e15, 1e15 - 1, 1e15 + 2, 999999999999999.5, 1e16, 1e21,
-                                  1e22, 1e23, 0.0001, 0.00009999999999999999, 9.999999999999995e14,
-                                  std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-                                  -std::numeric_limits<double>::max(), 9007199254740993.0, 0.1, 1.0 / 3};
+    std::vector<double> values = {0.5,
+                                  -0.5,
+                                  1e15,
+                                  -1e15,
+                                  1e15 - 1,
+                                  1e15 + 2,
+                                  999999999999999.5,
+                                  1e16,
+                                  1e21,
+                                  1e22,
+                                  1e23,
+                                  0.0001,
+                                  0.00009999999999999999,
+                                  9.999999999999995e14,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  9007199254740993.0,
+                                  0.1,
+                                  1.0 / 3};
     for (int e = -30; e <= 30; ++e) values.push_back(std::pow(10.0, e));
     std::mt19937_64 random(20240613);
     std::uniform_int_distribution<int64_t> integers(-2000000000000000, 2000000000000000);
@@ -637,7 +745,8 @@ TEST(TableTextFormat, NumbersMatchPrintfGeneralFormat) {
         if (!std::isfinite(value)) continue;
         const std::string expected = PrintfNumber(value);
         const std::string actual = StrToUtf8(TableTextNumber(value, u'.'));
-        if (actual != expected && ++failures <= 10) ADD_FAILURE() << std::hexfloat << value << ": " << actual << " != " << expected;
+        if (actual != expected && ++failures <= 10)
+            ADD_FAILURE() << std::hexfloat << value << ": " << actual << " != " << expected;
     }
     EXPECT_EQ(failures, 0u);
 }

@@ -73,6 +73,7 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
     EXPECT_EQ(settings.DataServiceMaxAnonymousBody(), 1048576);
     EXPECT_EQ(settings.DataServiceMaxNameLength(), 1000);
     EXPECT_EQ(settings.DataServiceMaxInternalCommands(), 1000000);
+    EXPECT_EQ(settings.DataServiceMaxLineLength(), 1048576);
     EXPECT_EQ(settings.PasswordThreads(), 2);
     EXPECT_FALSE(settings.WebService());
     EXPECT_EQ(settings.WebServicePort(), 80);
@@ -177,6 +178,10 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 5000000000); }},
         {"no internal commands", "DataServiceMaxInternalCommands=0",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 1000000); }},
+        {"line length negative", "DataServiceMaxLineLength=-1",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxLineLength(), 1048576); }},
+        {"line length past a gigabyte", "DataServiceMaxLineLength=2000000000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxLineLength(), 1073741824); }},
         {"password threads clamped", "PasswordThreads=1000",
          [](const TServerSettings& s) { EXPECT_EQ(s.PasswordThreads(), 64); }},
         {"http.sys spelled loosely", "ServerType =  http.SYS ",
@@ -406,6 +411,7 @@ void FillEverySetting(TServerSettings& s) {
     s.SetDataServiceMaxAnonymousBody(2048);
     s.SetDataServiceMaxNameLength(50);
     s.SetDataServiceMaxInternalCommands(77);
+    s.SetDataServiceMaxLineLength(4096);
     s.SetPasswordThreads(3);
     s.SetWebService(true);
     s.SetWebServicePort(8080);
@@ -450,6 +456,7 @@ void ExpectSameSettings(const TServerSettings& a, const TServerSettings& b) {
     EXPECT_EQ(a.DataServiceMaxAnonymousBody(), b.DataServiceMaxAnonymousBody());
     EXPECT_EQ(a.DataServiceMaxNameLength(), b.DataServiceMaxNameLength());
     EXPECT_EQ(a.DataServiceMaxInternalCommands(), b.DataServiceMaxInternalCommands());
+    EXPECT_EQ(a.DataServiceMaxLineLength(), b.DataServiceMaxLineLength());
     EXPECT_EQ(a.PasswordThreads(), b.PasswordThreads());
     EXPECT_EQ(a.DataServicePort(), b.DataServicePort());
     EXPECT_EQ(a.DataServiceMaxThreadsPerQuery(), b.DataServiceMaxThreadsPerQuery());
