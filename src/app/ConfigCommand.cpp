@@ -161,6 +161,10 @@ const std::vector<TSettingRow>& Rows() {
                              &S::SetDataServiceMaxAnonymousBody));
         r.push_back(Number(section, u"DataServiceMaxNameLength", {}, &S::DataServiceMaxNameLength,
                            &S::SetDataServiceMaxNameLength));
+        r.push_back(Number64(section, u"DataServiceMaxInternalCommands", &S::DataServiceMaxInternalCommands,
+                             &S::SetDataServiceMaxInternalCommands));
+        r.push_back(Number(section, u"DataServiceMaxLineLength", {}, &S::DataServiceMaxLineLength,
+                           &S::SetDataServiceMaxLineLength));
         r.push_back(Number(section, u"ScriptMaxSeconds", {}, &S::ScriptMaxSeconds, &S::SetScriptMaxSeconds));
         r.push_back(Number(section, u"ScriptMaxMegabytes", {}, &S::ScriptMaxMegabytes, &S::SetScriptMaxMegabytes));
         r.push_back(

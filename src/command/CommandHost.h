@@ -79,6 +79,10 @@ struct TServerFacts {
     int64_t DataServiceMaxAnswerBytes = 268435456;
     // The longest name of a named object, in characters.
     int32_t DataServiceMaxNameLength = 1000;
+    // The most calls one run of a stored command or command group may make.
+    int64_t DataServiceMaxInternalCommands = 1000000;
+    // The longest line of a text file an import reads, in characters.
+    int32_t DataServiceMaxLineLength = 1048576;
     bool WebService = false;
     int32_t WebServicePort = 80;
     // "BuiltIn" or "HttpSys".

@@ -28,7 +28,9 @@ bool ReplaceFileExists(const TString& path) {
 
 }  // namespace
 
-TReplace::TReplace() : FHash(kReplaceHashSize) {}
+// Most tables stay empty (every "Run Command" makes one), so the buckets are made with the first
+// pair.
+TReplace::TReplace() = default;
 
 void TReplace::Clear() {
     FList.clear();
@@ -66,6 +68,7 @@ void TReplace::Add(TStringView oldText, TStringView newText) {
     if (oldText == newText) return;
     int32_t index;
     if (Find(oldText, index)) return;
+    if (FHash.BucketCount() < kReplaceHashSize) FHash.Init(kReplaceHashSize);
     FList.insert(FList.begin() + index, TReplaceItem{TString(oldText), TString(newText)});
     FHash.InsertName(oldText, newText);
 }
@@ -109,7 +112,7 @@ bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringVi
         return false;
     }
 
-    TTextReader reader;
+    TTextReader reader(ImportMaxLineLength());
     errno = 0;
     if (!reader.Open(path, coding)) {
         const int error = errno != 0 ? errno : EIO;
@@ -124,6 +127,7 @@ bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringVi
         if (position == TString::npos) continue;
         Add(TStringView(line).substr(0, position), TStringView(line).substr(position + 1));
     }
+    if (LineTooLong(output, reader, file)) return false;
     if (reader.Failed()) {
         output.Error(u"Reading file.");
         output.Value(u"File", file);

@@ -1,17 +1,37 @@
 #include "command/UtilImportExport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "command/CommandHost.h"
 #include "command/Identifier.h"
 #include "command/UtilCommandParse.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HttpCommandStrings.h"
+#include "foundation/TextReader.h"
 #include "foundation/TextWriter.h"
 #include "foundation/UtilEncoding.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
+
+size_t ImportMaxLineLength() {
+    return static_cast<size_t>(std::max(CommandHost().ServerFacts().DataServiceMaxLineLength, 1));
+}
+
+void LineTooLong(THttpCommandStrings& output, TStringView file, int64_t line, int64_t length) {
+    output.Error(u"Line too long.");
+    if (!file.empty()) output.Value(u"File", file);
+    output.Value(u"Line", line);
+    output.Value(u"Length", length);
+}
+
+bool LineTooLong(THttpCommandStrings& output, const TTextReader& reader, TStringView file) {
+    if (!reader.LineTooLong()) return false;
+    LineTooLong(output, file, reader.LineNumber(), reader.LongLineLength());
+    return true;
+}
 
 void ExportError(THttpCommandStrings& output, const TString& error) {
     output.Error(u"Export error.");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -10,11 +11,21 @@ namespace molvex {
 
 class THttpCommandStrings;
 class TIdentifier;
+class TTextReader;
 class TTextWriter;
 
 // A text export whose file could not be written: "Export error." and the writer's message, which
 // is the system's alone without the file's name (EIO's text when the writer gave none).
 void ExportError(THttpCommandStrings& output, const TString& error);
+
+// The longest line a text import reads, in characters: the server's DataServiceMaxLineLength. A
+// reader made with it holds no longer line.
+size_t ImportMaxLineLength();
+// A line of a text file longer than the imports read: "Line too long." with File (when given),
+// Line and Length.
+void LineTooLong(THttpCommandStrings& output, TStringView file, int64_t line, int64_t length);
+// The same for the line a reader stopped at; false, writing nothing, when it stopped at none.
+bool LineTooLong(THttpCommandStrings& output, const TTextReader& reader, TStringView file);
 
 // The text copies of named objects that a database's text export writes.
 // Opens the copy at path, replacing an older one, and writes its header line: first, Caption1 to

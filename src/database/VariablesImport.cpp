@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "command/UtilCheck.h"
+#include "command/UtilImportExport.h"
 #include "database/VariableList.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/TextReader.h"
@@ -55,7 +56,7 @@ void TVariablesImport::ImportFile(THttpCommandStrings& output, THttpCommandStrin
     FErrors = 0;
     FStaged.clear();
     if (!CheckFileExists(output, file)) return;
-    TTextReader reader;
+    TTextReader reader(ImportMaxLineLength());
     errno = 0;
     if (!reader.Open(file, FCoding)) {
         const int error = errno != 0 ? errno : EIO;
@@ -70,7 +71,9 @@ void TVariablesImport::ImportFile(THttpCommandStrings& output, THttpCommandStrin
         return ReadingFailed(output, file);
     }
     if (result == TLineResult::lrFailed) return;
-    if (result == TLineResult::lrNoName || reader.Failed()) return ReadingFailed(output, file);
+    if (result == TLineResult::lrNoName) return ReadingFailed(output, file);
+    if (LineTooLong(output, reader, file)) return;
+    if (reader.Failed()) return ReadingFailed(output, file);
     FVariables.StoreVariables(FClear, FStaged);
     WriteStatistic(statistic);
     output.Ok();

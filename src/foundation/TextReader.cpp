@@ -37,6 +37,8 @@ size_t FindLineBreak(const char16_t* text, size_t start, size_t size) {
 
 }  // namespace
 
+TTextReader::TTextReader(size_t maxLineLength) : FMaxLineLength(maxLineLength) {}
+
 TTextReader::~TTextReader() { Close(); }
 
 void TTextReader::Close() {
@@ -93,6 +95,8 @@ bool TTextReader::Open(const TString& fileName, std::optional<TTextEncoding> enc
     FBytes.erase(0, bomLength);
     FConverter = NewEncodingConverter(FEncoding);
     FEnd = false;
+    FLineNumber = 0;
+    FLongLineLength = 0;
     return true;
 }
 
@@ -110,29 +114,35 @@ bool TTextReader::Fill() {
 
 bool TTextReader::ReadLine(TString& line) {
     line.clear();
-    if (FFile < 0) return false;
+    if (FFile < 0 || LineTooLong()) return false;
     if (FSkipLineFeed) {
         if (FPos == FText.size()) Fill();
         if (FPos < FText.size() && FText[FPos] == u'\n') ++FPos;
         FSkipLineFeed = false;
     }
     bool found = false;
+    // The units of the line so far, those past the bound counted but not kept.
+    size_t length = 0;
     for (;;) {
-        if (FPos == FText.size() && !Fill()) return found;
+        if (FPos == FText.size() && !Fill()) break;
         found = true;
         // Not find_first_of, which tries each character against the set, several times slower on
         // the lines of a large import.
         const size_t stop = FindLineBreak(FText.data(), FPos, FText.size());
-        if (stop == FText.size()) {
-            line.append(FText, FPos);
-            FPos = FText.size();
-            continue;
-        }
-        line.append(FText, FPos, stop - FPos);
+        if (length + (stop - FPos) <= FMaxLineLength) line.append(FText, FPos, stop - FPos);
+        length += stop - FPos;
+        FPos = stop;
+        if (stop == FText.size()) continue;
         FSkipLineFeed = FText[stop] == u'\r';
-        FPos = stop + 1;
-        return true;
+        ++FPos;
+        break;
     }
+    if (!found) return false;
+    ++FLineNumber;
+    if (length <= FMaxLineLength) return true;
+    FLongLineLength = static_cast<int64_t>(length);
+    line.clear();
+    return false;
 }
 
 }  // namespace molvex

@@ -343,6 +343,8 @@ TServerFacts THttpServer::ServerFacts() const {
     facts.DataServiceMaxCreateRecords = settings.DataServiceMaxCreateRecords();
     facts.DataServiceMaxAnswerBytes = settings.DataServiceMaxAnswerBytes();
     facts.DataServiceMaxNameLength = settings.DataServiceMaxNameLength();
+    facts.DataServiceMaxInternalCommands = settings.DataServiceMaxInternalCommands();
+    facts.DataServiceMaxLineLength = settings.DataServiceMaxLineLength();
     facts.WebService = settings.WebService();
     facts.WebServicePort = settings.WebServicePort();
     facts.ServerType = ServerTypeToText(settings.ServerType());

@@ -38,6 +38,12 @@ constexpr int64_t kDefaultDataServiceMaxAnswerBytes = 256LL * 1024 * 1024;
 // Enough for any logon, yet a request nobody has logged on for cannot make the server read much.
 constexpr int64_t kDefaultDataServiceMaxAnonymousBody = 1024 * 1024;
 constexpr int32_t kDefaultDataServiceMaxNameLength = 1000;
+// A stored command may run itself: its calls could otherwise double at every level of nesting and
+// hold the write lock for days. A million calls take seconds.
+constexpr int64_t kDefaultDataServiceMaxInternalCommands = 1000000;
+// Far longer than any line of records, yet one line cannot make an import hold gigabytes.
+constexpr int32_t kDefaultDataServiceMaxLineLength = 1024 * 1024;
+constexpr int32_t kMaxDataServiceMaxLineLength = 1024 * 1024 * 1024;
 constexpr int32_t kDefaultPasswordThreads = 2;
 constexpr int32_t kDefaultWebServicePort = 80;
 constexpr int32_t kDefaultAutoDisconnect = 240;
@@ -83,6 +89,8 @@ constexpr TNumberKey kNumberKeys[] = {
     {u"DataServiceMaxAnswerBytes", 65536, 1099511627776, kDefaultDataServiceMaxAnswerBytes},
     {u"DataServiceMaxAnonymousBody", 1024, 1073741824, kDefaultDataServiceMaxAnonymousBody},
     {u"DataServiceMaxNameLength", 32, 1000000, kDefaultDataServiceMaxNameLength},
+    {u"DataServiceMaxInternalCommands", 1, 1000000000000, kDefaultDataServiceMaxInternalCommands},
+    {u"DataServiceMaxLineLength", 1024, kMaxDataServiceMaxLineLength, kDefaultDataServiceMaxLineLength},
     {u"ScriptMaxSeconds", 1, 31536000, kDefaultScriptMaxSeconds},
     {u"ScriptMaxMegabytes", 1, 1048576, kDefaultScriptMaxMegabytes},
     // 0: no limit.
@@ -332,6 +340,15 @@ void TServerSettings::SetDataServiceMaxNameLength(int32_t length) {
     FDataServiceMaxNameLength = std::clamp(length, 1, 1000000);
 }
 
+void TServerSettings::SetDataServiceMaxInternalCommands(int64_t commands) {
+    FDataServiceMaxInternalCommands = commands <= 0 ? kDefaultDataServiceMaxInternalCommands : commands;
+}
+
+void TServerSettings::SetDataServiceMaxLineLength(int32_t length) {
+    FDataServiceMaxLineLength =
+        length <= 0 ? kDefaultDataServiceMaxLineLength : std::min(length, kMaxDataServiceMaxLineLength);
+}
+
 void TServerSettings::SetWebServicePort(int32_t port) {
     FWebServicePort = IsPort(port) ? port : kDefaultWebServicePort;
 }
@@ -422,6 +439,8 @@ void TServerSettings::Reset() {
     FDataServiceMaxAnswerBytes = kDefaultDataServiceMaxAnswerBytes;
     FDataServiceMaxAnonymousBody = kDefaultDataServiceMaxAnonymousBody;
     FDataServiceMaxNameLength = kDefaultDataServiceMaxNameLength;
+    FDataServiceMaxInternalCommands = kDefaultDataServiceMaxInternalCommands;
+    FDataServiceMaxLineLength = kDefaultDataServiceMaxLineLength;
     FWebService = false;
     FWebServicePort = kDefaultWebServicePort;
     FWebServiceDirectory.clear();
@@ -494,6 +513,9 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"DataServiceMaxAnonymousBody"}))
         SetDataServiceMaxAnonymousBody(LineNumber(u"DataServiceMaxAnonymousBody", value));
     if (is({u"DataServiceMaxNameLength"})) SetDataServiceMaxNameLength(number(u"DataServiceMaxNameLength"));
+    if (is({u"DataServiceMaxInternalCommands"}))
+        SetDataServiceMaxInternalCommands(LineNumber(u"DataServiceMaxInternalCommands", value));
+    if (is({u"DataServiceMaxLineLength"})) SetDataServiceMaxLineLength(number(u"DataServiceMaxLineLength"));
     if (is({u"WebService", u"WebServer"})) FWebService = StrToBoolean(value);
     if (is({u"WebServicePort", u"WebServerPort"})) SetWebServicePort(number(u"WebServicePort"));
     if (is({u"WebServiceDirectory", u"WebServerDirectory"})) FWebServiceDirectory = value;
@@ -640,6 +662,8 @@ TStringList TServerSettings::ControlLines() const {
     add(u"DataServiceMaxAnswerBytes", IntToStr(FDataServiceMaxAnswerBytes));
     add(u"DataServiceMaxAnonymousBody", IntToStr(FDataServiceMaxAnonymousBody));
     add(u"DataServiceMaxNameLength", IntToStr(FDataServiceMaxNameLength));
+    add(u"DataServiceMaxInternalCommands", IntToStr(FDataServiceMaxInternalCommands));
+    add(u"DataServiceMaxLineLength", IntToStr(FDataServiceMaxLineLength));
     // What one script run may take, how many may run at once, and the programs scripts may start.
     add(u"ScriptMaxSeconds", IntToStr(FScriptMaxSeconds));
     add(u"ScriptMaxMegabytes", IntToStr(FScriptMaxMegabytes));

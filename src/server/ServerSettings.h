@@ -94,6 +94,14 @@ public:
     // The longest name of a named object, in characters. Clamped to 1..1000000.
     int32_t DataServiceMaxNameLength() const { return FDataServiceMaxNameLength; }
     void SetDataServiceMaxNameLength(int32_t length);
+    // The most calls one run of a stored command or command group may make, its nested runs'
+    // included; 0 or negative: 1000000.
+    int64_t DataServiceMaxInternalCommands() const { return FDataServiceMaxInternalCommands; }
+    void SetDataServiceMaxInternalCommands(int64_t commands);
+    // The longest line of a text file an import reads, in characters; 0 or negative: 1048576.
+    // Clamped to at most 1073741824.
+    int32_t DataServiceMaxLineLength() const { return FDataServiceMaxLineLength; }
+    void SetDataServiceMaxLineLength(int32_t length);
     bool WebService() const { return FWebService; }
     void SetWebService(bool value) { FWebService = value; }
     int32_t WebServicePort() const { return FWebServicePort; }
@@ -272,6 +280,8 @@ private:
     int64_t FDataServiceMaxAnswerBytes = 268435456;
     int64_t FDataServiceMaxAnonymousBody = 1048576;
     int32_t FDataServiceMaxNameLength = 1000;
+    int64_t FDataServiceMaxInternalCommands = 1000000;
+    int32_t FDataServiceMaxLineLength = 1048576;
     bool FWebService = false;
     int32_t FWebServicePort = 80;
     TString FWebServiceDirectory;

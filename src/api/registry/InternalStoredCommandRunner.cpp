@@ -5,25 +5,62 @@
 #include "api/registry/UtilRequestLines.h"
 #include "api/registry/UtilRpcRequest.h"
 #include "command/CommandHost.h"
-#include "foundation/UtilString.h"
 
 namespace molvex {
 
+struct TStoredCommandRun {
+    enum class TEnd { seNone, seStopped, seTooMany };
+    int64_t Calls = 0;
+    int64_t MaxCalls = 0;
+    TEnd End = TEnd::seNone;
+};
+
 namespace {
 
-// The database of the session a Uid names, when it has one. A call of a replay takes no lock: it
-// would run unguarded in any database but its caller's.
-std::shared_ptr<TCommandDatabase> SessionDatabase(const TString& uid) {
-    TLock& lock = CommandHost().SessionLock();
-    if (!lock.BeginRead()) return nullptr;
-    std::shared_ptr<TCommandDatabase> database;
-    if (const std::shared_ptr<TCommandSession> session = CommandHost().FindHashConnection(uid))
-        database = session->FDatabase;
-    lock.EndRead();
-    return database;
+// The run of this thread's outermost replay; its nested replays run on the same thread.
+thread_local TStoredCommandRun* tRun = nullptr;
+
+TStoredCommandRun& OpenRun(std::unique_ptr<TStoredCommandRun>& own) {
+    if (tRun) return *tRun;
+    own = std::make_unique<TStoredCommandRun>();
+    own->MaxCalls = CommandHost().ServerFacts().DataServiceMaxInternalCommands;
+    tRun = own.get();
+    return *own;
 }
 
 }  // namespace
+
+TInternalStoredCommandRunner::TInternalStoredCommandRunner() : FRun(OpenRun(FOwnRun)) {}
+
+TInternalStoredCommandRunner::~TInternalStoredCommandRunner() {
+    if (FOwnRun) tRun = nullptr;
+}
+
+bool TInternalStoredCommandRunner::RunEnded() const { return FRun.End != TStoredCommandRun::TEnd::seNone; }
+
+bool TInternalStoredCommandRunner::CountCall(const TDataCommand& caller, THttpCommandStrings& output) {
+    using TEnd = TStoredCommandRun::TEnd;
+    if (FRun.End == TEnd::seNone) {
+        // Between two calls is where a replay may end: a call that ran is whole, and the calls of a
+        // replay make no unit that a stop could leave half written.
+        const std::shared_ptr<TCommandDatabase>& database = caller.Database();
+        if (database && database->CommandLock().StopRequested()) {
+            FRun.End = TEnd::seStopped;
+        } else if (FRun.Calls < FRun.MaxCalls) {
+            ++FRun.Calls;
+            return true;
+        } else {
+            FRun.End = TEnd::seTooMany;
+        }
+    }
+    if (FRun.End == TEnd::seStopped) {
+        output.Error(u"Database stopped.");
+    } else {
+        output.Error(u"Too many internal commands.");
+        output.Value(u"Commands", FRun.Calls);
+    }
+    return false;
+}
 
 TDataCommand* TInternalStoredCommandRunner::CommandOf(THttpServerContext* context, const TString& name) {
     const auto found = FCommands.find(name);
@@ -47,19 +84,8 @@ bool TInternalStoredCommandRunner::RunStoredCall(TDataCommand& caller, const TSt
         TInternalCallDepth::WriteError(output);
         return false;
     }
+    if (!CountCall(caller, output)) return false;
     FInput.Assign(lines);
-    // The caller's own session is the common case and needs no lookup.
-    const int uidLine = FInput.IndexOfName(u"Uid");
-    const TStringView uid = uidLine < 0 ? TStringView() : TStringView(FInput[static_cast<size_t>(uidLine)]);
-    const TStringView uidValue = StrTrimView(uid.substr(uid.empty() ? 0 : uid.find(u'=') + 1));
-    if (uidValue != StrTrimView(caller.Uid())) {
-        const std::shared_ptr<TCommandDatabase> database = SessionDatabase(TString(uidValue));
-        if (database && database != caller.Database()) {
-            output.Error(u"Other database not allowed.");
-            output.Value(u"Database", database->DatabaseName());
-            return false;
-        }
-    }
     TDataCommand* command = CommandOf(caller.Context(), FInput[0]);
     std::unique_ptr<TDataCommand> made;
     if (command) {

@@ -1,5 +1,7 @@
 #include "model/commands/Command.h"
 
+#include <algorithm>
+
 #include "command/DataCommand.h"
 #include "command/Replace.h"
 #include "command/UtilObjectFile.h"
@@ -12,13 +14,8 @@ namespace molvex {
 
 namespace {
 
-// Whether a line of a call names the session: the caller's Uid is added only to calls without one.
-bool IsUidLine(TStringView line) {
-    size_t i = 0;
-    while (i < line.size() && line[i] <= u' ') ++i;
-    if (i >= line.size() || (line[i] != u'U' && line[i] != u'u')) return false;
-    return StrKeyName(line.substr(i)) == u"UID";
-}
+// Whether a line of a call names a session, in any spelling the command core reads as Uid.
+bool IsUidLine(TStringView line) { return StrKeyName(line) == u"UID"; }
 
 }  // namespace
 
@@ -62,11 +59,13 @@ bool TCommand::Run(TDataCommand& command, const TReplace& replace, bool ignoreEr
     THttpCommandStrings output;
     for (size_t i = 0; i < calls.size(); ++i) {
         CommandCallLines(calls[i].Text, lines);
-        bool hasUid = false;
-        for (const TString& line : lines) hasUid = hasUid || IsUidLine(line);
-        if (!hasUid) lines.push_back(uidLine);
+        // A call runs in the caller's session, whatever the stored text or a replacement names: a
+        // Uid of its own would run it with another session's rights.
+        if (!lines.empty()) lines.erase(std::remove_if(lines.begin() + 1, lines.end(), IsUidLine), lines.end());
+        lines.push_back(uidLine);
         output.Clear();
-        if (runner.RunStoredCall(command, lines, output) || ignoreErrors) continue;
+        if (runner.RunStoredCall(command, lines, output)) continue;
+        if (ignoreErrors && !runner.RunEnded()) continue;
         command.Output() = std::move(output);
         if (!groupName.empty()) command.Output().Value(u"Command", name);
         if (calls.size() > 1) command.Output().Value(u"Number", static_cast<int32_t>(i + 1));

@@ -8,6 +8,7 @@
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
 #include "foundation/TextReader.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -77,7 +78,7 @@ bool TDimensionImport::ImportFile(TDataCommand& command, const TString& path, co
         output.Value(u"File", name);
         return false;
     }
-    TTextReader reader;
+    TTextReader reader(ImportMaxLineLength());
     errno = 0;
     if (!reader.Open(path, FOptions.Coding)) {
         ReadingFailed(output, name);
@@ -92,6 +93,7 @@ bool TDimensionImport::ImportFile(TDataCommand& command, const TString& path, co
                 FChanges.PrefetchRows(lines, count, FOptions.Item, FOptions.FieldSeparator, FOptions.Quoted);
             }))
         return false;
+    if (LineTooLong(output, reader, name)) return false;
     if (reader.Failed()) {
         ReadingFailed(output, name);
         return false;

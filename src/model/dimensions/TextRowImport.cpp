@@ -4,6 +4,7 @@
 
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
+#include "command/UtilImportExport.h"
 #include "foundation/TextReader.h"
 #include "foundation/UtilParse.h"
 #include "model/dimensions/Dimension.h"
@@ -47,11 +48,12 @@ bool TTextRowImport::ImportRows(TDataCommand& command, F&& readLine) {
 }
 
 bool TTextRowImport::ImportFile(TDataCommand& command) {
-    TTextReader reader;
+    TTextReader reader(ImportMaxLineLength());
     TString name;
     if (!OpenTreeTextImport(command, FRows.File, FRows.ItemText, FRows.SumText, FRows.Coding, reader, name))
         return false;
     if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
+    if (LineTooLong(command.Output(), reader, name)) return false;
     if (reader.Failed()) {
         command.Output().Error(u"Reading file.");
         command.Output().Value(u"File", name);

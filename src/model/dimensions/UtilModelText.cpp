@@ -202,9 +202,11 @@ void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t cou
 }
 
 void FailedTextLine(THttpCommandStrings& output, int64_t number, TStringView line) {
+    // Enough of the line to find it in the file; a line of megabytes would make the answer as long.
+    constexpr size_t kShownLength = 1000;
     output.Value(u"Line", number);
     output.Add(TString());
-    output.AddTab(line);
+    output.AddTab(line.substr(0, kShownLength));
 }
 
 void AppendTextField(TString& line, TStringView text, bool brackets, bool quoted) {

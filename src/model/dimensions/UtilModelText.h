@@ -30,8 +30,8 @@ void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t cou
 // copies no field it does not use. The views hold while the line and the buffers do.
 void SplitTextLine(TStringView line, char16_t separator, bool quoted, size_t count, std::vector<TStringView>& fields,
                    TStringList& buffers);
-// What ends the answer of a row that failed: Line=<number>, an empty line and the row itself with
-// its tabs shown as "->", so a client sees which row and where in it.
+// What ends the answer of a row that failed: Line=<number>, an empty line and the row itself (its
+// first 1000 characters) with its tabs shown as "->", so a client sees which row and where in it.
 void FailedTextLine(THttpCommandStrings& output, int64_t number, TStringView line);
 // A text as a file's field: in square brackets, then in double quotes with the quotes inside it
 // doubled, as asked.

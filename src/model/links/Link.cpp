@@ -63,8 +63,7 @@ TLink::~TLink() = default;
 // ---- Mapping -------------------------------------------------------------------------------
 
 TDimension* TLink::LevelDimension(const TTableStorage& storage, int32_t level) const {
-    return static_cast<TDimension*>(
-        storage.Database().Dimensions().FindIdentifier(storage.Dimension(level).Number));
+    return static_cast<TDimension*>(storage.Database().Dimensions().FindIdentifier(storage.Dimension(level).Number));
 }
 
 void TLink::Init(TTableStorage& source, TTableStorage& destination) {
@@ -323,6 +322,9 @@ bool TLink::FillConsolidated() {
         TSelect select;
         select.Kind = TSelectKind::skDouble;
         select.StorageIndex = pair.Source;
+        // The consolidation gives selects of one name and kind one result field: each sum is named
+        // after its own source Double, so no two of them share a field.
+        select.Name = FSource->Doubles()[static_cast<size_t>(pair.Source)].Name;
         select.ValueCalc = TValueCalc::vcSum;
         sums.emplace_back(pair.Source, selects.AddSelect(std::move(select)).Index);
     }
@@ -361,8 +363,10 @@ bool TLink::FillConsolidated() {
     for (uint32_t record = 0; record < static_cast<uint32_t>(result.Count()); ++record) {
         const int32_t* items = result.Items(record);
         bool valid = true;
-        if (FDerivation) std::fill(FDestItems.begin(), FDestItems.end(), -1);
-        else std::fill(FDestMatch.begin(), FDestMatch.end(), TLinkLevelMatch{});
+        if (FDerivation)
+            std::fill(FDestItems.begin(), FDestItems.end(), -1);
+        else
+            std::fill(FDestMatch.begin(), FDestMatch.end(), TLinkLevelMatch{});
         for (size_t index = 0; index < FDest.size(); ++index) {
             const int32_t item = items[selects[dimensionSelects[index]].NewStorageIndex];
             // A source item that does not convert drops its records, as a push does.
@@ -371,8 +375,10 @@ bool TLink::FillConsolidated() {
                 break;
             }
             const auto destination = static_cast<size_t>(FDest[index].Destination);
-            if (FDerivation) FDestItems[destination] = item;
-            else FDestMatch[destination].Item = item;
+            if (FDerivation)
+                FDestItems[destination] = item;
+            else
+                FDestMatch[destination].Item = item;
         }
         if (!valid) continue;
         for (const auto& [source, select] : sums)

@@ -4,9 +4,9 @@
 #include <optional>
 #include <system_error>
 
+#include "command/UtilImportExport.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HttpCommandStrings.h"
-#include "command/UtilImportExport.h"
 #include "foundation/TextReader.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
@@ -55,7 +55,7 @@ bool TContainsList::LoadFile(THttpCommandStrings& output, const TString& path, T
     }
     std::optional<TTextEncoding> coding;
     if (!codingWord.empty() && !ParseCoding(output, codingWord, coding)) return false;
-    TTextReader reader;
+    TTextReader reader(ImportMaxLineLength());
     errno = 0;
     if (!reader.Open(path, coding)) {
         const int error = errno != 0 ? errno : EIO;
@@ -66,6 +66,7 @@ bool TContainsList::LoadFile(THttpCommandStrings& output, const TString& path, T
     }
     TString line;
     while (reader.ReadLine(line)) Add(line);
+    if (LineTooLong(output, reader, name)) return false;
     if (reader.Failed()) {
         output.Error(u"Reading file.");
         output.Value(u"File", name);

@@ -73,14 +73,38 @@ enum TParameter : size_t {
     kThousandSeparator
 };
 
-constexpr TStringView kParameterNames[] = {
-    u"File",        u"Add",          u"Adjust",           u"Clear",          u"Coding",
-    u"Contains",    u"ContainsItem", u"ContainsItemFile", u"CreateItems",    u"DateOffset",
-    u"DayFormat",   u"DateFormat",   u"DecimalSeparator", u"Dimension",      u"EmptyItem",
-    u"FieldSeparator", u"Field",     u"Headers",          u"IgnoreErrors",   u"MaxRecords",
-    u"Quoted",      u"ReplaceItem",  u"Replace",          u"ReplaceItemFile", u"ReplaceFile",
-    u"Round",       u"SecondFormat", u"TimeFormat",       u"Skip",           u"SkipItem",
-    u"SkipItemFile", u"ThousandSeparator"};
+constexpr TStringView kParameterNames[] = {u"File",
+                                           u"Add",
+                                           u"Adjust",
+                                           u"Clear",
+                                           u"Coding",
+                                           u"Contains",
+                                           u"ContainsItem",
+                                           u"ContainsItemFile",
+                                           u"CreateItems",
+                                           u"DateOffset",
+                                           u"DayFormat",
+                                           u"DateFormat",
+                                           u"DecimalSeparator",
+                                           u"Dimension",
+                                           u"EmptyItem",
+                                           u"FieldSeparator",
+                                           u"Field",
+                                           u"Headers",
+                                           u"IgnoreErrors",
+                                           u"MaxRecords",
+                                           u"Quoted",
+                                           u"ReplaceItem",
+                                           u"Replace",
+                                           u"ReplaceItemFile",
+                                           u"ReplaceFile",
+                                           u"Round",
+                                           u"SecondFormat",
+                                           u"TimeFormat",
+                                           u"Skip",
+                                           u"SkipItem",
+                                           u"SkipItemFile",
+                                           u"ThousandSeparator"};
 
 bool IsTrue(TStringView value) { return StrSame(StrTrimView(value), u"TRUE"); }
 
@@ -115,8 +139,8 @@ TTableTextImport::TTableTextImport(TTable& table) : FTable(table) {
     FLevels.resize(static_cast<size_t>(storage.DimensionsCount()));
     for (size_t level = 0; level < FLevels.size(); ++level) {
         TLevel& entry = FLevels[level];
-        entry.Dimension = static_cast<TDimension*>(
-            dimensions.FindIdentifier(storage.Dimension(static_cast<int32_t>(level)).Number));
+        entry.Dimension =
+            static_cast<TDimension*>(dimensions.FindIdentifier(storage.Dimension(static_cast<int32_t>(level)).Number));
         entry.Contains = std::make_unique<TContainsList>(TContainsList::TKind::ckContains);
         entry.Skip = std::make_unique<TContainsList>(TContainsList::TKind::ckSkip);
         if (!entry.Dimension) continue;
@@ -206,8 +230,8 @@ bool TTableTextImport::AddItemList(TDataCommand& command, TStringView value, boo
             output.Value(u"Dimension", entry[0]);
             return false;
         }
-        TContainsList& list = contains ? *FLevels[static_cast<size_t>(level)].Contains
-                                       : *FLevels[static_cast<size_t>(level)].Skip;
+        TContainsList& list =
+            contains ? *FLevels[static_cast<size_t>(level)].Contains : *FLevels[static_cast<size_t>(level)].Skip;
         if (!file) {
             list.Add(entry[1]);
             continue;
@@ -264,39 +288,94 @@ bool TTableTextImport::ReadParameters(TDataCommand& command) {
         const TStringView value = line.Value;
         bool read = true;
         switch (static_cast<TParameter>(line.Name)) {
-            case kFile: break;
-            case kAdd: FAdd = IsTrue(value); break;
+            case kFile:
+                break;
+            case kAdd:
+                FAdd = IsTrue(value);
+                break;
             // Any value but FALSE turns it on.
-            case kAdjust: FAdjust = !StrSame(StrTrimView(value), u"FALSE"); break;
-            case kClear: FClear = IsTrue(value); break;
-            case kCoding: read = ParseCoding(output, value, FCoding); break;
-            case kContains: FContains = StrUpper(HtmlDecode(value)); break;
-            case kContainsItem: read = AddItemList(command, value, true, false); break;
-            case kContainsItemFile: read = AddItemList(command, value, true, true); break;
-            case kCreateItems: FCreateItems = IsTrue(value); break;
-            case kDateOffset: read = ParseDateOffset(output, value, FDateOffset); break;
+            case kAdjust:
+                FAdjust = !StrSame(StrTrimView(value), u"FALSE");
+                break;
+            case kClear:
+                FClear = IsTrue(value);
+                break;
+            case kCoding:
+                read = ParseCoding(output, value, FCoding);
+                break;
+            case kContains:
+                FContains = StrUpper(HtmlDecode(value));
+                break;
+            case kContainsItem:
+                read = AddItemList(command, value, true, false);
+                break;
+            case kContainsItemFile:
+                read = AddItemList(command, value, true, true);
+                break;
+            case kCreateItems:
+                FCreateItems = IsTrue(value);
+                break;
+            case kDateOffset:
+                read = ParseDateOffset(output, value, FDateOffset);
+                break;
             case kDayFormat:
-            case kDateFormat: FDayFormat = StrUpper(StrTrimView(value)); break;
-            case kDecimalSeparator: read = ParseDecimalSeparator(output, value, FDecimalSeparator); break;
-            case kDimension: read = AddDimension(output, value); break;
-            case kEmptyItem: FEmptyItem = TString(value); break;
-            case kFieldSeparator: read = ParseFieldSeparator(output, value, FFieldSeparator); break;
-            case kField: read = AddField(output, value); break;
-            case kHeaders: FHeaders = static_cast<int32_t>(std::clamp<int64_t>(Count(value), 0, INT32_MAX)); break;
-            case kIgnoreErrors: FIgnoreErrors = IsTrue(value); break;
-            case kMaxRecords: FMaxRecords = Count(value); break;
-            case kQuoted: FQuoted = IsTrue(value); break;
+            case kDateFormat:
+                FDayFormat = StrUpper(StrTrimView(value));
+                break;
+            case kDecimalSeparator:
+                read = ParseDecimalSeparator(output, value, FDecimalSeparator);
+                break;
+            case kDimension:
+                read = AddDimension(output, value);
+                break;
+            case kEmptyItem:
+                FEmptyItem = TString(value);
+                break;
+            case kFieldSeparator:
+                read = ParseFieldSeparator(output, value, FFieldSeparator);
+                break;
+            case kField:
+                read = AddField(output, value);
+                break;
+            case kHeaders:
+                FHeaders = static_cast<int32_t>(std::clamp<int64_t>(Count(value), 0, INT32_MAX));
+                break;
+            case kIgnoreErrors:
+                FIgnoreErrors = IsTrue(value);
+                break;
+            case kMaxRecords:
+                FMaxRecords = Count(value);
+                break;
+            case kQuoted:
+                FQuoted = IsTrue(value);
+                break;
             case kReplaceItem:
-            case kReplace: read = AddReplace(command, value, false); break;
+            case kReplace:
+                read = AddReplace(command, value, false);
+                break;
             case kReplaceItemFile:
-            case kReplaceFile: read = AddReplace(command, value, true); break;
-            case kRound: read = ParseRound(output, value, FRound); break;
+            case kReplaceFile:
+                read = AddReplace(command, value, true);
+                break;
+            case kRound:
+                read = ParseRound(output, value, FRound);
+                break;
             case kSecondFormat:
-            case kTimeFormat: FSecondFormat = StrUpper(StrTrimView(value)); break;
-            case kSkip: FSkip = StrUpper(HtmlDecode(value)); break;
-            case kSkipItem: read = AddItemList(command, value, false, false); break;
-            case kSkipItemFile: read = AddItemList(command, value, false, true); break;
-            case kThousandSeparator: read = ParseThousandSeparator(output, value, FThousandSeparator); break;
+            case kTimeFormat:
+                FSecondFormat = StrUpper(StrTrimView(value));
+                break;
+            case kSkip:
+                FSkip = StrUpper(HtmlDecode(value));
+                break;
+            case kSkipItem:
+                read = AddItemList(command, value, false, false);
+                break;
+            case kSkipItemFile:
+                read = AddItemList(command, value, false, true);
+                break;
+            case kThousandSeparator:
+                read = ParseThousandSeparator(output, value, FThousandSeparator);
+                break;
         }
         if (!read) return false;
     }
@@ -306,6 +385,7 @@ bool TTableTextImport::ReadParameters(TDataCommand& command) {
 void TTableTextImport::ImportTable(const TRecordRequest& request, TDataCommand& command) {
     command.Guarded(u"9D4B2E70-61A3-4C8F-B5D9-E07A3C1F8B26", [&] {
         FUser = request.User;
+        FMaxLineLength = ImportMaxLineLength();
         if (!ReadParameters(command)) return;
         THttpCommandStrings& output = command.Output();
         if (StrTrimView(FFile).empty()) {
@@ -361,7 +441,7 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
     if (!storage.CheckDestinationLinks(output, FSetDoubles)) return false;
     if (FClear && first) storage.Clear();
 
-    TTextReader reader;
+    TTextReader reader(FMaxLineLength);
     errno = 0;
     if (!reader.Open(path, FCoding)) {
         const int error = errno != 0 ? errno : EIO;
@@ -373,7 +453,7 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
     TString line;
     bool succeeded = true;
     TTextFileParts parts;
-    if (CanSettleApart() && parts.Open(path, FCoding)) {
+    if (CanSettleApart() && parts.Open(path, FCoding, FMaxLineLength)) {
         reader.Close();
         bool readFailed = false;
         succeeded = ImportParts(command, parts, readFailed);
@@ -397,6 +477,7 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
         }
     }
     if (!succeeded) return false;
+    if (LineTooLong(output, reader, name)) return false;
     if (reader.Failed()) {
         output.Error(u"Reading file.");
         output.Value(u"File", name);
@@ -613,6 +694,8 @@ struct TTableTextImport::TPart {
     std::vector<double> Doubles;
     std::vector<TString> Strings;
     TEncodingConverterPtr Converter;
+    // The length of the line too long that ends the part, 0 when none does.
+    int64_t LongLength = 0;
 };
 
 // What the workers read besides the part, looked up once on the calling thread.
@@ -676,7 +759,9 @@ void TTableTextImport::SettleLines(const TSettleContext& context, TPart& part) c
     const auto split = [&](size_t index) {
         TAheadLine& ahead = ring[index % ring.size()];
         const TStringView line = lineAt(index);
-        ahead.Blank = std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; });
+        // A line too long is refused at its turn, and not split.
+        ahead.Blank =
+            line.size() > FMaxLineLength || std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; });
         if (ahead.Blank) return;
         SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, ahead.Fields, ahead.Buffers);
         ahead.Hashes.resize(levels);
@@ -789,12 +874,18 @@ bool TTableTextImport::ApplyLines(TDataCommand& command, TPart& part, bool& stop
     const size_t count = part.Lines.size();
     for (size_t index = 0; index < count; ++index) {
         ++FLineCount;
+        const TStringView line = TStringView(part.Text).substr(part.Lines[index].Begin, part.Lines[index].Length);
+        // As the line-by-line reader, which refuses the line before it is counted against the
+        // headers and records.
+        if (line.size() > FMaxLineLength) {
+            LineTooLong(output, FPath, FLineCount, static_cast<int64_t>(line.size()));
+            return false;
+        }
         if (FLineCount <= FHeaders) continue;
         if (FMaxRecords > 0 && FLineCount > FHeaders + FMaxRecords) {
             stop = true;
             return true;
         }
-        const TStringView line = TStringView(part.Text).substr(part.Lines[index].Begin, part.Lines[index].Length);
         const int32_t* items = part.Items.data() + index * levels;
         const uint8_t settled = part.Settled[index];
         if (index + kPrefetchLines < count && part.Settled[index + kPrefetchLines] == kLineSettled)
@@ -818,6 +909,10 @@ bool TTableTextImport::ApplyLines(TDataCommand& command, TPart& part, bool& stop
         storage.SetTableRecordCache(FSetItems, FSetDoubles, FSetStrings, FRecordCache, FAdd, isNew);
         ++FRecords;
         if (isNew) ++FNewRecords;
+    }
+    if (part.LongLength > 0) {
+        LineTooLong(output, FPath, ++FLineCount, part.LongLength);
+        return false;
     }
     return true;
 }
@@ -846,7 +941,7 @@ bool TTableTextImport::ImportParts(TDataCommand& command, const TTextFileParts& 
         part.Text.clear();
         part.Lines.clear();
         size_t begin = 0, end = 0;
-        part.Failed = !file.Read(number, part.Bytes, begin, end);
+        part.Failed = !file.Read(number, part.Bytes, begin, end, part.LongLength);
         if (part.Failed) return;
         if (!part.Converter) part.Converter = NewEncodingConverter(file.Encoding());
         DecodeAppend(*part.Converter, std::string_view(part.Bytes).substr(begin, end - begin), true, part.Text);

@@ -108,6 +108,8 @@ private:
     int64_t FMaxRecords = 0;
     bool FQuoted = false;
     int32_t FRound = -1;
+    // The longest line read, in characters.
+    size_t FMaxLineLength = 0;
     TString FSecondFormat;
     TString FSkip;
     char16_t FThousandSeparator = 0;

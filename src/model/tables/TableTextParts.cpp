@@ -27,7 +27,7 @@ TTextFileParts::~TTextFileParts() {
     if (FFile >= 0) ::close(FFile);
 }
 
-bool TTextFileParts::Open(const TString& fileName, std::optional<TTextEncoding> encoding) {
+bool TTextFileParts::Open(const TString& fileName, std::optional<TTextEncoding> encoding, size_t maxLineLength) {
     FFile = ::open(StrToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (FFile < 0) return false;
     struct stat info;
@@ -41,6 +41,9 @@ bool TTextFileParts::Open(const TString& fileName, std::optional<TTextEncoding> 
     FBegin = bomLength;
     FUnit = FEncoding == TTextEncoding::teUtf16LE || FEncoding == TTextEncoding::teUtf16BE ? 2 : 1;
     FBigEndian = FEncoding == TTextEncoding::teUtf16BE;
+    // Four bytes of UTF-8 decode to one character at least, however broken; the other codings take
+    // one unit a character.
+    FMaxLineBytes = (maxLineLength + 1) * (FEncoding == TTextEncoding::teUtf8 ? 4 : FUnit);
     const auto size = static_cast<uint64_t>(info.st_size);
     FCount = size > FBegin ? static_cast<size_t>((size - FBegin + kBytes - 1) / kBytes) : 1;
     return true;
@@ -71,9 +74,27 @@ bool TTextFileParts::IsBreak(const std::string& bytes, size_t at, char16_t unit)
     return high == 0 && low == unit;
 }
 
-bool TTextFileParts::Read(size_t part, std::string& bytes, size_t& begin, size_t& end) const {
+bool TTextFileParts::LineLength(uint64_t offset, int64_t& length) const {
+    length = 0;
+    const TEncodingConverterPtr converter = NewEncodingConverter(FEncoding);
+    std::string bytes;
+    TString text;
+    for (uint64_t at = offset;; at += bytes.size()) {
+        bytes.clear();
+        bool eof = false;
+        if (!Load(at, kReadMinimum, bytes, eof)) return false;
+        text.clear();
+        DecodeAppend(*converter, bytes, eof, text);
+        const size_t stop = text.find_first_of(u"\r\n");
+        length += static_cast<int64_t>(stop == TString::npos ? text.size() : stop);
+        if (stop != TString::npos || eof) return true;
+    }
+}
+
+bool TTextFileParts::Read(size_t part, std::string& bytes, size_t& begin, size_t& end, int64_t& longLength) const {
     bytes.clear();
     begin = end = 0;
+    longLength = 0;
     const uint64_t nominal = FBegin + static_cast<uint64_t>(part) * kBytes;
     // From one unit before the nominal start, which tells whether a line starts there.
     const uint64_t from = part == 0 ? FBegin : nominal - FUnit;
@@ -120,8 +141,14 @@ bool TTextFileParts::Read(size_t part, std::string& bytes, size_t& begin, size_t
     }
     if (last) {
         end = bytes.size();
-    } else if (!lineStart(stop, kNone, end)) {
+    } else if (!lineStart(stop, stop + FMaxLineBytes, end)) {
         return false;
+    } else if (end == kNone) {
+        // The line that runs past the nominal end is too long for its break to be looked for
+        // further: the part ends where that line starts, after the last break before the end.
+        end = stop - FUnit;
+        while (end > begin && !IsBreak(bytes, end - FUnit, u'\n') && !IsBreak(bytes, end - FUnit, u'\r')) end -= FUnit;
+        if (!LineLength(from + end, longLength)) return false;
     }
     begin = std::min(begin, end);
     return true;

@@ -1,7 +1,13 @@
 // Stored commands over real HTTP: a stored command of two "Set Record" calls in a command group,
-// run with a replacement; the replayed calls write their records and their own log entries.
+// run with a replacement; the replayed calls write their records and their own log entries. A
+// command that runs itself twice ends at the server's bound on the calls of one run, or when the
+// server stops.
+#include <signal.h>
+
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "api/process/ServerProcess.h"
 
@@ -62,6 +68,71 @@ TEST_F(StoredCommandProcess, AGroupReplaysItsCommandsCallsInTheCallersSession) {
     std::erase(logged, '\r');
     EXPECT_EQ(Count(logged, "\"input\": [\n    \"Set Record\","), 2u) << logged;
     EXPECT_EQ(Count(logged, "\"input\": [\n    \"Run Command Group\","), 1u) << logged;
+}
+
+// The database's fixture with a bound on the calls of one run.
+template <int MaxCalls>
+class BoundedStoredCommandProcess : public ServerProcessWithDatabase {
+protected:
+    void BeforeStart() override {
+        std::ofstream(Root / "Control.txt", std::ios::app) << "DataServiceMaxInternalCommands=" << MaxCalls << "\n";
+        ServerProcessWithDatabase::BeforeStart();
+    }
+
+    // Twice runs itself twice, ignoring errors: its calls double with every level of nesting.
+    std::string SetUpTwice() {
+        const std::string uid = Connect();
+        EXPECT_FALSE(uid.empty());
+        const std::string call = "Text=Run Command\nText=Command=Twice\nText=IgnoreErrors=True\n";
+        EXPECT_EQ(Send(Port, "POST", "/api/Create%20Command", "Uid=" + uid + "\nCommand=Twice").StatusLine,
+                  "HTTP/1.1 200 OK");
+        const TResponse set =
+            Send(Port, "POST", "/api/Set%20Command", "Uid=" + uid + "\nCommand=Twice\n" + call + "Text=--\n" + call);
+        EXPECT_EQ(set.StatusLine, "HTTP/1.1 200 OK") << set.Body;
+        return uid;
+    }
+    TResponse RunTwice(const std::string& uid) {
+        return Send(Port, "POST", "/api/Run%20Command", "Uid=" + uid + "\nCommand=Twice\nIgnoreErrors=True");
+    }
+};
+
+using SmallCallBoundProcess = BoundedStoredCommandProcess<1000>;
+using LargeCallBoundProcess = BoundedStoredCommandProcess<1000000000>;
+
+// The refusal of the call past the bound ends every nested run, whatever errors they ignore, and
+// the server serves the next request.
+TEST_F(SmallCallBoundProcess, ACommandThatRunsItselfTwiceEndsAtTheCallBound) {
+    const std::string uid = SetUpTwice();
+    ASSERT_FALSE(uid.empty());
+    const TResponse ran = RunTwice(uid);
+    EXPECT_EQ(ran.StatusLine, "HTTP/1.1 400 Bad Request") << ran.Body;
+    EXPECT_NE(ran.Body.find(R"("data":["Error: Too many internal commands.","Commands=1000","Number=)"),
+              std::string::npos)
+        << ran.Body;
+    const TResponse shown = Send(Port, "POST", "/api/Show%20Command", "Uid=" + uid + "\nCommand=Twice");
+    EXPECT_NE(shown.Body.find(R"([["Twice","","","","","","","","","","",7]])"), std::string::npos) << shown.Body;
+}
+
+// A stop of the server does not wait for the run to make its calls: the run ends between two
+// calls and the program ends within seconds.
+TEST_F(LargeCallBoundProcess, AStopEndsARunThatCallsItselfWithinSeconds) {
+    const std::string uid = SetUpTwice();
+    ASSERT_FALSE(uid.empty());
+    TResponse ran;
+    std::thread runner([&] { ran = RunTwice(uid); });
+    // Time for the request to be read and its calls to be under way.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto stop = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(Pid, SIGTERM), 0);
+    int status = 0;
+    const bool ended = WaitForExit(&status);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - stop);
+    runner.join();
+    ASSERT_TRUE(ended) << "the server did not end after SIGTERM";
+    EXPECT_LT(seconds.count(), 10);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Root / "output.txt");
+    // The run answers its stop when its answer gets out before the connection closes.
+    EXPECT_TRUE(ran.Body.empty() || ran.Body.find("Error: Database stopped.") != std::string::npos) << ran.Body;
 }
 
 }  // namespace

@@ -231,6 +231,55 @@ TEST_F(TextFileTest, ReaderJoinsWhatTheReadBlocksSplit) {
     EXPECT_THAT(Lines(Write(twoBlocks)), ElementsAre(Utf8ToStr(twoBlocks)));
 }
 
+// A line past the reader's bound ends the reading: it is counted to its end, block by block, and
+// never held, so the line a caller reads into grows no further than the bound.
+TEST_F(TextFileTest, ReaderStopsAtALineLongerThanItsBoundWithoutHoldingIt) {
+    const size_t longLength = 20 * 1024 * 1024;
+    const TString file = Write("first\r\n" + std::string(longLength, 'x') + "\r\nnext\n");
+    TTextReader reader;
+    ASSERT_TRUE(reader.Open(file));
+    TString line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, u"first");
+    EXPECT_FALSE(reader.LineTooLong());
+    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_TRUE(reader.LineTooLong());
+    EXPECT_EQ(reader.LineNumber(), 2);
+    EXPECT_EQ(reader.LongLineLength(), static_cast<int64_t>(longLength));
+    EXPECT_EQ(line, u"");
+    EXPECT_LE(line.capacity(), 2 * TTextReader::kMaxLineLength);
+    // The reading stays ended: the line after it is not read.
+    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_FALSE(reader.Failed());
+
+    // A line of the bound's length is read; one character more is not, in UTF-16 as in ANSI, and
+    // also as the last line without a break.
+    struct TCase {
+        std::string Content;
+        std::optional<TTextEncoding> Encoding;
+        TStringList Lines;
+        int64_t LongLength;
+    };
+    const TCase cases[] = {
+        {"abcd\nabcde\nabcdef\nabc", std::nullopt, {u"abcd", u"abcde"}, 6},
+        {"abcde\r\nabcdef", std::nullopt, {u"abcde"}, 6},
+        {EncodeText(u"\u00e9\u00e9\u00e9\u00e9\u00e9\n\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\n", teUtf16LE, true),
+         std::nullopt,
+         {u"\u00e9\u00e9\u00e9\u00e9\u00e9"},
+         7},
+        {"abcde\n\nabc\n", std::nullopt, {u"abcde", u"", u"abc"}, 0},
+    };
+    for (const TCase& c : cases) {
+        TTextReader bounded(5);
+        ASSERT_TRUE(bounded.Open(Write(c.Content), c.Encoding));
+        TStringList lines;
+        while (bounded.ReadLine(line)) lines.push_back(line);
+        EXPECT_EQ(lines, c.Lines) << c.Content;
+        EXPECT_EQ(bounded.LongLineLength(), c.LongLength) << c.Content;
+        EXPECT_EQ(bounded.LineNumber(), static_cast<int64_t>(c.Lines.size()) + (c.LongLength > 0 ? 1 : 0));
+    }
+}
+
 // The reader looks for line breaks four units at a time and copies ASCII eight bytes at a time:
 // every kind of break and of multi-byte character, at each place around the edge of the reader's
 // 64 KiB block and of those groups, splits and decodes as the whole file decoded at once does. A

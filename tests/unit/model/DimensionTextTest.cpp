@@ -17,6 +17,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeList.h"
+#include "support/FakeHost.h"
 #include "support/ModelDatabase.h"
 
 namespace molvex::test {
@@ -286,6 +287,20 @@ TEST_F(DimensionTextTest, FailingImportLeavesTheDimensionAsItWas) {
         EXPECT_EQ(Region.Items().FindItem(u"New"), nullptr);
         EXPECT_EQ(Region.Trees().At(0).Items(), 0);
     }
+}
+
+// The bound on a line of the text imports holds here as in every import that reads lines; the
+// import is all or nothing, so a line too long leaves the dimension as it was.
+TEST_F(DimensionTextTest, ALineTooLongFailsTheImport) {
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxLineLength = 8;
+    const test::THostScope scope(host);
+    TDimensionImportOptions options = Columns(0, 1);
+    options.CreateItems = true;
+    options.IgnoreErrors = true;
+    EXPECT_EQ(Import("North\tN\nSouthern\nSouthwest\nWest\n", options),
+              "Error: Line too long.|File=import.txt|Line=3|Length=9");
+    EXPECT_EQ(Items(Region), "");
 }
 
 TEST_F(DimensionTextTest, ImportWithClearReplacesEveryItemAndTheTreesThatTakeNewItemsGetThem) {

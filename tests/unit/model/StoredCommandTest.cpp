@@ -61,6 +61,7 @@ TEST(CommandSplitList, CutsAtSeparatorLinesAndDropsBlankLines) {
 }
 
 // Answers every call with OK except those whose first line is in Failing; keeps what it was given.
+// With EndOnFailure a failing call ends the run, as a call past the run's bound does.
 class TRecordingRunner : public TStoredCommandRunner {
 public:
     bool RunStoredCall(TDataCommand&, const TStringList& lines, THttpCommandStrings& output) override {
@@ -69,13 +70,17 @@ public:
             if (lines.front() == failing) {
                 output.Error(u"Refused.");
                 output.Value(u"Line", TStringView(failing));
+                Ended = EndOnFailure;
                 return false;
             }
         output.Ok();
         return true;
     }
+    bool RunEnded() const override { return Ended; }
     TStringList Calls;
     TStringList Failing;
+    bool EndOnFailure = false;
+    bool Ended = false;
 };
 
 class StoredCommandTest : public ::testing::Test {
@@ -101,16 +106,25 @@ protected:
     TRecordingRunner Runner;
 };
 
-TEST_F(StoredCommandTest, ReplayAddsTheSessionAndStopsAtTheFirstFailure) {
-    const TCommand& stored = Add(u"Load", {u"A", u"X=1", u"--", u"B", u"Uid=Other", u"--", u"C"});
+// Every call runs in the caller's session: a Uid line of the text, in any spelling the command core
+// reads as Uid, or one a replacement brings in, is dropped.
+TEST_F(StoredCommandTest, ReplayRunsEveryCallInTheCallersSessionAndStopsAtTheFirstFailure) {
+    const TCommand& stored =
+        Add(u"Load", {u"A", u"X=1", u"--", u"B", u"Uid=Other", u" uid =Other", u"U_ID=Other", u"<Who>", u"--", u"C"});
     const std::string uid = StrToUtf8(Db.Command({})->Uid());
-    EXPECT_EQ(Run(stored, {}, false), "ran  / A|X=1|Uid=" + uid + " ; B|Uid=Other ; C|Uid=" + uid);
+    EXPECT_EQ(Run(stored, {u"[<Who>].[UID=Other]"}, false),
+              "ran  / A|X=1|Uid=" + uid + " ; B|Uid=" + uid + " ; C|Uid=" + uid);
     Runner.Failing = {u"B"};
-    EXPECT_EQ(Run(stored, {}, false), "failed Error: Refused.|Line=B|Number=2 / A|X=1|Uid=" + uid + " ; B|Uid=Other");
+    EXPECT_EQ(Run(stored, {}, false),
+              "failed Error: Refused.|Line=B|Number=2 / A|X=1|Uid=" + uid + " ; B|<Who>|Uid=" + uid);
     EXPECT_EQ(Run(stored, {}, false, u"Group"),
-              "failed Error: Refused.|Line=B|Command=Load|Number=2 / A|X=1|Uid=" + uid + " ; B|Uid=Other");
+              "failed Error: Refused.|Line=B|Command=Load|Number=2 / A|X=1|Uid=" + uid + " ; B|<Who>|Uid=" + uid);
     EXPECT_TRUE(Run(stored, {}, true).starts_with("ran  / "));
     EXPECT_EQ(Runner.Calls.size(), 3u);
+    // A call that ends the run stops it though errors are ignored.
+    Runner.EndOnFailure = true;
+    EXPECT_EQ(Run(stored, {}, true),
+              "failed Error: Refused.|Line=B|Number=2 / A|X=1|Uid=" + uid + " ; B|<Who>|Uid=" + uid);
 
     const TCommand& single = Add(u"Single", {u"B"});
     EXPECT_EQ(Run(single, {}, false), "failed Error: Refused.|Line=B / B|Uid=" + uid);
@@ -261,7 +275,9 @@ TEST_F(StoredCommandFileTest, DamagedFilesFailTheLoad) {
         // Every other file is read when the files are read in parallel, and the failures are
         // reported in the list's order; in order the load stops at the first.
         EXPECT_EQ(d == std::string::npos, !parallel) << output;
-        if (parallel) EXPECT_LT(b, d) << output;
+        if (parallel) {
+            EXPECT_LT(b, d) << output;
+        }
         const TCommandList& commands = copy.Database->Commands();
         EXPECT_EQ(commands.FindName(u"C")->Text().size(), parallel ? 1u : 0u);
         EXPECT_EQ(commands.FindName(u"A")->Text().size(), 1u);

@@ -29,6 +29,7 @@
 #include "model/tables/TableTextFormat.h"
 #include "model/tables/TableTextParts.h"
 #include "security/User.h"
+#include "support/FakeHost.h"
 #include "support/ModelDatabase.h"
 #include "support/StorageRecords.h"
 #include "support/TempDir.h"
@@ -521,6 +522,73 @@ TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
     EXPECT_EQ(Region.Items().FindItem(u"Nord"), nullptr);
 }
 
+// A line past DataServiceMaxLineLength ends the import, errors ignored or not, with its number and
+// whole length, whether the file is read in parts on the pool or line by line (which a Contains text
+// forces); the lines before it stay imported. A line that fails shows in the answer by its first
+// 1000 characters.
+TEST_F(TableText, ImportEndsAtALineTooLong) {
+    const auto import = [&](const char* file, TStringList extra) {
+        Sales->Storage().Clear();
+        TStringList input{u"Table=Sales", u"File=" + Utf8ToStr(file), u"Dimension=[Region].[Column1],[Month].[Column2]",
+                          u"Field=[Amount].[Column3]", u"IgnoreErrors=TRUE"};
+        input.insert(input.end(), extra.begin(), extra.end());
+        std::string answer = Import(std::move(input));
+        return answer.substr(0, answer.find("|" + std::string(file) + ": DoubleSum=")) + "#" + Records(*Sales);
+    };
+    const std::string longLine = "South\t2024-03\t" + std::string(20 * 1024 * 1024, '7');
+    WriteFile("long.txt", "North\t2024-03\t1\n" + longLine + "\nEast\t2024-03\t3\n");
+    const std::string refused =
+        "Error: Line too long.|File=long.txt|Line=2|Length=" + std::to_string(longLine.size()) + "#North:2024-03=1/0/";
+    EXPECT_EQ(import("long.txt", {}), refused);
+    EXPECT_EQ(import("long.txt", {u"Contains=2024"}), refused);
+
+    const std::string wide = "North\t2024-03\t" + std::string(3000, 'x');
+    WriteFile("wide.txt", wide + "\n");
+    EXPECT_EQ(import("wide.txt", {u"IgnoreErrors=FALSE"}),
+              "Error: Invalid number.|File=wide.txt|Number=" + std::string(3000, 'x') + "|Line=1||North->2024-03->" +
+                  std::string(1000 - 14, 'x') + "#");
+
+    // The server's bound holds, headers and all: a line of its length is read, a longer one is not.
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxLineLength = 16;
+    const test::THostScope scope(host);
+    WriteFile("short.txt", "North\t2024-03\t1\nSouth\t2024-03\t22\nEast\t2024-03\t4444\nWest\t2024-03\t5\n");
+    const std::string bounded =
+        "Error: Line too long.|File=short.txt|Line=3|Length=17#North:2024-03=1/0/|South:2024-03=22/0/";
+    EXPECT_EQ(import("short.txt", {}), bounded);
+    EXPECT_EQ(import("short.txt", {u"Contains=2024"}), bounded);
+    EXPECT_EQ(import("short.txt", {u"Headers=3"}), "Error: Line too long.|File=short.txt|Line=3|Length=17#");
+}
+
+// A line that runs on far past a part's end is left out of the part, which holds no more bytes
+// than the longest line may take; the line is counted to its end without being held, and the
+// parts inside it are empty.
+TEST(TableTextParts, ALineTooLongEndsThePartWhereItStarts) {
+    const fs::path path = fs::temp_directory_path() / "molvex-table-text-long-line.txt";
+    std::string head;
+    while (head.size() + 100 < TTextFileParts::kBytes) head += "item\n";
+    const size_t longLength = 20 * 1024 * 1024;
+    std::ofstream(path, std::ios::binary) << head << std::string(longLength, 'x') << "\nlast\n";
+    TTextFileParts parts;
+    ASSERT_TRUE(parts.Open(TString(path.u16string()), TTextEncoding::teUtf8));
+    std::string bytes;
+    std::string lines;
+    size_t largest = 0;
+    std::vector<int64_t> longLengths;
+    for (size_t p = 0; p < parts.Count(); ++p) {
+        size_t begin = 0, end = 0;
+        int64_t length = 0;
+        ASSERT_TRUE(parts.Read(p, bytes, begin, end, length));
+        lines += bytes.substr(begin, end - begin);
+        largest = std::max(largest, bytes.size());
+        if (length > 0) longLengths.push_back(length);
+    }
+    fs::remove(path);
+    EXPECT_EQ(lines, head + "last\n");
+    EXPECT_EQ(longLengths, std::vector<int64_t>{static_cast<int64_t>(longLength)});
+    EXPECT_LT(largest, TTextFileParts::kBytes + 5 * TTextReader::kMaxLineLength);
+}
+
 // The parts of a file hold its lines as TTextReader reads them wherever the cuts fall: inside a
 // CR LF, right after a lone CR, right after a LF, inside a line of several parts; with a BOM or
 // without one, in each coding that is cut.
@@ -580,7 +648,9 @@ TEST(TableTextParts, PartsHoldTheLinesOfTheReader) {
         std::vector<TTextLine> spans;
         for (size_t p = 0; p < parts.Count(); ++p) {
             size_t begin = 0, end = 0;
-            ASSERT_TRUE(parts.Read(p, part, begin, end));
+            int64_t longLength = 0;
+            ASSERT_TRUE(parts.Read(p, part, begin, end, longLength));
+            EXPECT_EQ(longLength, 0);
             const TString decoded = DecodeText(std::string_view(part).substr(begin, end - begin), parts.Encoding());
             SplitTextLines(decoded, spans);
             for (const TTextLine& span : spans) lines.emplace_back(decoded.substr(span.Begin, span.Length));

@@ -72,6 +72,8 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
     EXPECT_EQ(settings.DataServiceMaxAnswerBytes(), 268435456);
     EXPECT_EQ(settings.DataServiceMaxAnonymousBody(), 1048576);
     EXPECT_EQ(settings.DataServiceMaxNameLength(), 1000);
+    EXPECT_EQ(settings.DataServiceMaxInternalCommands(), 1000000);
+    EXPECT_EQ(settings.DataServiceMaxLineLength(), 1048576);
     EXPECT_EQ(settings.PasswordThreads(), 2);
     EXPECT_FALSE(settings.WebService());
     EXPECT_EQ(settings.WebServicePort(), 80);
@@ -183,6 +185,14 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
          }},
         {"a hexadecimal number is no decimal one", "AutoDisconnect=$10",
          [](const TServerSettings& s) { EXPECT_EQ(s.AutoDisconnect(), 240); }},
+        {"internal commands past 32 bits", "DataServiceMaxInternalCommands=5000000000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 5000000000); }},
+        {"no internal commands", "DataServiceMaxInternalCommands=0",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 1000000); }},
+        {"line length negative", "DataServiceMaxLineLength=-1",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxLineLength(), 1048576); }},
+        {"line length past a gigabyte", "DataServiceMaxLineLength=2000000000",
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxLineLength(), 1048576); }},
         {"http.sys spelled loosely", "ServerType =  http.SYS ",
          [](const TServerSettings& s) { EXPECT_EQ(s.ServerType(), TServerType::stHttpSys); }},
         {"unknown server type", "ServerType=Apache",
@@ -503,6 +513,8 @@ void FillEverySetting(TServerSettings& s) {
     s.SetDataServiceMaxAnswerBytes(65536);
     s.SetDataServiceMaxAnonymousBody(2048);
     s.SetDataServiceMaxNameLength(50);
+    s.SetDataServiceMaxInternalCommands(77);
+    s.SetDataServiceMaxLineLength(4096);
     s.SetPasswordThreads(3);
     s.SetWebService(true);
     s.SetWebServicePort(8080);
@@ -546,6 +558,8 @@ void ExpectSameSettings(const TServerSettings& a, const TServerSettings& b) {
     EXPECT_EQ(a.DataServiceMaxAnswerBytes(), b.DataServiceMaxAnswerBytes());
     EXPECT_EQ(a.DataServiceMaxAnonymousBody(), b.DataServiceMaxAnonymousBody());
     EXPECT_EQ(a.DataServiceMaxNameLength(), b.DataServiceMaxNameLength());
+    EXPECT_EQ(a.DataServiceMaxInternalCommands(), b.DataServiceMaxInternalCommands());
+    EXPECT_EQ(a.DataServiceMaxLineLength(), b.DataServiceMaxLineLength());
     EXPECT_EQ(a.PasswordThreads(), b.PasswordThreads());
     EXPECT_EQ(a.DataServicePort(), b.DataServicePort());
     EXPECT_EQ(a.DataServiceMaxThreadsPerQuery(), b.DataServiceMaxThreadsPerQuery());
