@@ -49,6 +49,8 @@ if [ ! -f "$state/server/Control.txt" ] || [ ! -f "$state/password" ]; then
     export MOLVEX_ADMIN_PASSWORD="$(cat "$state/password")" MOLVEX_SYS_PASSWORD="sys-$RANDOM$RANDOM"
     export MOLVEX_SYSTECH_PASSWORD="systech-$RANDOM$RANDOM"
     "$server" INIT="$state/server" >/dev/null
+    # On the private port before the database is made: a server on the default port must not get it.
+    sed -i "s/^DataServicePort=.*/DataServicePort=$port/" "$state/server/Control.txt"
     "$server" CONTROLFILE="$state/server/Control.txt" CREATEDATABASE="$state/server/Data/Ssb" >/dev/null
 fi
 export MOLVEX_ADMIN_PASSWORD="$(cat "$state/password")"

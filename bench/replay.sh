@@ -46,10 +46,10 @@ server="$build/src/MolvexServer"
 export MOLVEX_ADMIN_PASSWORD="replay-$RANDOM$RANDOM" MOLVEX_SYS_PASSWORD="sys-$RANDOM$RANDOM"
 export MOLVEX_SYSTECH_PASSWORD="systech-$RANDOM$RANDOM"
 "$server" INIT="$work/server" >/dev/null
-"$server" CONTROLFILE="$work/server/Control.txt" CREATEDATABASE="$work/server/Data/Replay" >/dev/null
-"$server" CONTROLFILE="$work/server/Control.txt" CREATEDATABASE="$work/server/Data/Stored" >/dev/null
 sed -i -e "s/^DataServicePort=.*/DataServicePort=$server_port/" -e 's/^Log\(System\|Error\|Read\|Write\|Connect\)=.*/Log\1=False/' \
     "$work/server/Control.txt"
+"$server" CONTROLFILE="$work/server/Control.txt" CREATEDATABASE="$work/server/Data/Replay" >/dev/null
+"$server" CONTROLFILE="$work/server/Control.txt" CREATEDATABASE="$work/server/Data/Stored" >/dev/null
 # parallel: True or False
 start_server() {
     # The settings are read by name whatever section holds them.
