@@ -1500,6 +1500,7 @@ bool THttpEngine::Start(const TEngineOptions& options, TRequestHandler handler, 
     // A thread per connection when there is no pool; such threads end after the idle time.
     const auto idle = std::max<std::chrono::milliseconds>(options.IdleTimeout, std::chrono::seconds(1));
     run->Pool = std::make_unique<TWorkerPool>(options.ThreadPool, idle);
+    if (options.IdleWork) run->Pool->SetIdleWork(options.IdleWork, options.IdleWorkAfter);
     for (TListener& listener : run->Listeners) Accept(*run, listener);
     try {
         for (int i = 0; i < kIoThreads; ++i) run->IoThreads.emplace_back([io = &run->Io] { RunIo(*io); });

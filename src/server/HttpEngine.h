@@ -56,6 +56,10 @@ struct TEngineOptions {
     TEngineTls Tls;
     // Optional: a smaller body limit for a request, or its answer without reading the body.
     THeaderCheck HeaderCheck;
+    // Optional: called once on a worker thread when no request has run for IdleWorkAfter (to free
+    // memory kept for the next request).
+    std::function<void()> IdleWork;
+    std::chrono::milliseconds IdleWorkAfter{10000};
 };
 
 // Runs a complete request: guards, middlewares, module. Called on a worker thread; it hands the

@@ -23,6 +23,7 @@
 #include "server/UtilHttpServer.h"
 #include "server/UtilServer.h"
 #include "session/ConnectionList.h"
+#include "storage/RecordColumns.h"
 
 namespace molvex {
 
@@ -234,6 +235,8 @@ bool THttpServer::BuildEngineOptions(TEngineOptions& options, THttpCommandString
     options.RequestTimeout = std::chrono::seconds(settings.RequestSeconds());
     options.MaxConnectionsPerIp = settings.MaxConnectionsPerIp();
     options.ServerName = "Molvex/" + StrToUtf8(kServerVersion);
+    // The scan keeps its workers' buffers for the next request; a quiet server gives them back.
+    options.IdleWork = [] { TRecordColumns::ReleaseScratch(); };
 
     // http.sys does not exist on this platform: whatever ServerType says, the built-in server
     // serves with its own TLS settings.

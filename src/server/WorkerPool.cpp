@@ -45,6 +45,22 @@ void TWorkerPool::Work(TThreadList::iterator self) {
     for (;;) {
         ++FIdle;
         const auto ready = [this] { return FStopping || !FJobs.empty(); };
+        // The first thread to wait out the quiet time after the last job runs the idle work; the
+        // others wait as usual.
+        while (FIdleWorkDue && FIdle == FThreads.size() && !ready()) {
+            if (FWake.wait_for(lock, FIdleWorkAfter, ready)) break;
+            if (!FIdleWorkDue || FIdle != FThreads.size()) continue;
+            FIdleWorkDue = false;
+            --FIdle;
+            lock.unlock();
+            try {
+                FIdleWork();
+            } catch (...) {
+                // Idle work only frees what it may; a failure leaves it for the next time.
+            }
+            lock.lock();
+            ++FIdle;
+        }
         if (FMaxThreads < 1)
             FWake.wait_for(lock, FIdleTime, ready);
         else
@@ -66,7 +82,14 @@ void TWorkerPool::Work(TThreadList::iterator self) {
         }
         job = nullptr;
         lock.lock();
+        if (FIdleWork) FIdleWorkDue = true;
     }
+}
+
+void TWorkerPool::SetIdleWork(std::function<void()> work, std::chrono::milliseconds after) {
+    std::lock_guard lock(FMutex);
+    FIdleWork = std::move(work);
+    FIdleWorkAfter = after;
 }
 
 void TWorkerPool::Stop() {

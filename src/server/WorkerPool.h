@@ -32,6 +32,9 @@ public:
     bool Backlogged() const;
     // Threads alive now (running or idle).
     size_t ThreadCount() const;
+    // work runs once on a pool thread each time the pool has had no job for after since its last
+    // job. Set before the first Submit.
+    void SetIdleWork(std::function<void()> work, std::chrono::milliseconds after);
 
 private:
     using TThreadList = std::list<std::thread>;
@@ -46,6 +49,10 @@ private:
     TThreadList FFinished;  // ended after idling, not yet joined
     size_t FIdle = 0;
     bool FStopping = false;
+    std::function<void()> FIdleWork;
+    std::chrono::milliseconds FIdleWorkAfter{0};
+    // A job ran since the idle work last did.
+    bool FIdleWorkDue = false;
 };
 
 }  // namespace molvex

@@ -25,6 +25,11 @@ constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr uint64_t kMorselsPerWorker = 4;
 // A worker's states of directly indexed groups take at most this much; beyond, groups are hashed.
 constexpr uint64_t kDenseBytes = uint64_t(32) << 20;
+// Groups per cache line of the narrowest per-group array (Touched): the ranges of groups that
+// workers write at once start on a multiple of it.
+constexpr uint32_t kLineGroups = 64;
+// A batch whose groups change at most once per this many records adds its sums run by run.
+constexpr uint32_t kRunLength = 4;
 
 constexpr char16_t kInvalid[] = u"Invalid";
 
@@ -58,6 +63,15 @@ size_t Leap(const T* values, size_t from, size_t to, T item) {
     return static_cast<size_t>(std::lower_bound(values + low, values + std::min(low + step, to), item) - values);
 }
 
+// The groups [begin, end) of part of parts: even shares, cut on cache lines.
+std::pair<uint32_t, uint32_t> GroupRange(uint32_t groups, uint64_t parts, uint64_t part) {
+    const auto cut = [&](uint64_t at) {
+        if (at >= parts) return groups;
+        return std::min(groups, static_cast<uint32_t>(uint64_t(groups) * at / parts / kLineGroups * kLineGroups));
+    };
+    return {cut(part), cut(part + 1)};
+}
+
 uint64_t Mix(uint64_t key) {
     key ^= key >> 33;
     key *= 0xFF51AFD7ED558CCDull;
@@ -76,7 +90,9 @@ size_t TScanWorker::Bytes() const {
     }
     for (const TText& state : Texts)
         bytes += state.Id.capacity() * 4 + state.Count.capacity() * 4 + state.Position.capacity() * 4;
-    return bytes;
+    for (const TPairs& pairs : Pairs)
+        bytes += pairs.Groups.capacity() * 4 + pairs.Values.capacity() * 8 + pairs.Ends.capacity() * 4;
+    return bytes + Morsels.capacity() * 8;
 }
 
 // ---- The compiled plan -------------------------------------------------------------------------
@@ -501,7 +517,15 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
         state.Position.assign(slots, kNoPosition);
     }
     worker.Keys.clear();
-    worker.Pairs.clear();
+    // The pair buffers keep their capacity: a request like the last one writes into pages it has.
+    const size_t buffers = FOrderedRun ? static_cast<size_t>(FOrderedFields) * FPairRanges : 0;
+    if (worker.Pairs.size() < buffers) worker.Pairs.resize(buffers);
+    for (TScanWorker::TPairs& pairs : worker.Pairs) {
+        pairs.Groups.clear();
+        pairs.Values.clear();
+        pairs.Ends.clear();
+    }
+    worker.Morsels.clear();
     worker.Table.assign(FDense ? 0 : 1024, 0);
     worker.Selection.resize(kBatch);
     worker.Groups.resize(kBatch);
@@ -640,7 +664,10 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
         }
     }
     uint8_t* touched = worker.Touched.data();
+    uint32_t changes = 0;
     for (uint32_t at = 0; at < selected; ++at) touched[groups[at]] = 1;
+    for (uint32_t at = 1; at < selected; ++at) changes += groups[at] != groups[at - 1];
+    const bool runs = uint64_t(changes) * kRunLength < selected;
 
     // The factor of each selected record: the product of its factor levels' factors, ascending.
     double* factors = nullptr;
@@ -695,7 +722,7 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
         const double* fieldFactors = nullptr;
         uint32_t fieldCount = 0;
         narrow(field.Groups, fieldSelection, fieldGroups, fieldFactors, fieldCount);
-        AggregateDoubles(worker, field, first, fieldSelection, fieldGroups, fieldFactors, fieldCount);
+        AggregateDoubles(worker, field, first, fieldSelection, fieldGroups, fieldFactors, fieldCount, runs);
     }
     for (size_t index = 0; index < FStringFields.size(); ++index) {
         const uint16_t* fieldSelection = nullptr;
@@ -715,11 +742,33 @@ inline double Factored(double value, const double* factors, uint32_t at) {
     return value;
 }
 
+// Adds the values of records [0, count) into their groups' sums (sums[group - base]) and counts, one
+// run of a group at a time: the run's sum stays in a register, not waiting on its own store per
+// addition. value(at) gives the record's value (missing: the no value).
+template <typename F>
+inline void AddRuns(double* sums, int32_t* counts, const uint32_t* groups, uint32_t count, F&& value,
+                    uint32_t base = 0) {
+    for (uint32_t at = 0; at < count;) {
+        const uint32_t group = groups[at];
+        double& held = sums[group - base];
+        double sum = held;
+        int32_t real = 0;
+        do {
+            const double add = value(at);
+            const bool isReal = !IsNoValue(add);
+            sum += isReal ? add : 0.0;
+            real += isReal;
+        } while (++at < count && groups[at] == group);
+        held = sum;
+        if (counts != nullptr) counts[group] += real;
+    }
+}
+
 }  // namespace
 
 void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first,
                                           const uint16_t* selection, const uint32_t* groups, const double* factors,
-                                          uint32_t count) const {
+                                          uint32_t count, bool runs) const {
     TScanWorker::TDouble& state = worker.Doubles[static_cast<size_t>(&field - FDoubleFields.data())];
     int32_t* counts = state.Count.data();
     if (field.Counter >= 0) {
@@ -737,14 +786,17 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
     double* values = state.Value.data();
     uint32_t* positions = state.Position.data();
     if (FOrderedRun && field.Ordered) {
-        // Counted here, added after the scan in record order.
-        TScanWorker::TPairs& pairs = worker.Pairs.back().Fields[static_cast<size_t>(field.OrderedIndex)];
+        // Counted here, added after the scan in record order, each pair by its range of groups.
+        TScanWorker::TPairs* pairs = worker.Pairs.data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
+        const uint32_t shift = FPairShift;
         for (uint32_t at = 0; at < count; ++at) {
             const double value = Factored(column[selection[at]], factors, at);
             if (IsNoValue(value)) continue;
-            ++counts[groups[at]];
-            pairs.Groups.push_back(groups[at]);
-            pairs.Values.push_back(value);
+            const uint32_t group = groups[at];
+            ++counts[group];
+            TScanWorker::TPairs& into = pairs[group >> shift];
+            into.Groups.push_back(group);
+            into.Values.push_back(value);
         }
         return;
     }
@@ -754,7 +806,10 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         case TValueCalc::vcTarget:
         case TValueCalc::vcAverage:
             // A sum is never -0 (it starts from +0), so adding +0 for a missing value changes no bit.
-            if (factors == nullptr) {
+            if (runs) {
+                AddRuns(values, counts, groups, count,
+                        [&](uint32_t at) { return Factored(column[selection[at]], factors, at); });
+            } else if (factors == nullptr) {
                 for (uint32_t at = 0; at < count; ++at) {
                     const double value = column[selection[at]];
                     const bool real = !IsNoValue(value);
@@ -1067,10 +1122,18 @@ bool TConsolidationScan::Run(TScanResult& result) {
     uint64_t workers = 1;
     // The table's size decides, as for the walk, though the ranges may hold fewer records.
     if (FParallel && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
-        // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
-        const uint64_t share = static_cast<uint64_t>(FPlan->Threads) * kMorselsPerWorker;
-        morsel = std::min(morsel, (records + share - 1) / share);
-        workers = std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), (records + morsel - 1) / morsel);
+        // No more workers than the records keep busy: a worker's start, its state's reset and merge
+        // are paid per worker, and the ordered path reads every value twice.
+        const int64_t least =
+            std::max<int64_t>(1, FOrderedFields > 0 ? FPlan->ScanOrderedWorkerRecords : FPlan->ScanWorkerRecords);
+        const uint64_t threads =
+            std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), records / static_cast<uint64_t>(least));
+        if (threads > 1) {
+            // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
+            const uint64_t share = threads * kMorselsPerWorker;
+            morsel = std::min(morsel, (records + share - 1) / share);
+            workers = std::min<uint64_t>(threads, (records + morsel - 1) / morsel);
+        }
     }
     // A morsel is the next morsel records of the ranges, in position order: the pieces
     // [starts[m], starts[m + 1]) of the ranges cut where morsels end.
@@ -1096,20 +1159,27 @@ bool TConsolidationScan::Run(TScanResult& result) {
     // morsels in position order, and every worker reads one.
     std::atomic<uint64_t> next{workers};
     FOrderedRun = workers > 1 && FOrderedFields > 0;
+    if (FOrderedRun) {
+        // Ranges of 2^shift groups, about one per worker: each range's groups take their values in
+        // one chain of additions, so a few groups (years) get a range each.
+        FPairShift = 0;
+        while ((uint64_t(1) << FPairShift) * workers < FGroups) ++FPairShift;
+        FPairRanges = static_cast<uint32_t>((FGroups + (uint64_t(1) << FPairShift) - 1) >> FPairShift);
+    }
     const auto work = [&](size_t part) {
         TScanWorker& worker = *states[part];
         Reset(worker);
         for (uint64_t index = part; index < morsels; index = next.fetch_add(1, std::memory_order_relaxed)) {
             if (stopped()) break;
-            if (FOrderedRun) {
-                TScanWorker::TMorselPairs& pairs = worker.Pairs.emplace_back();
-                pairs.Morsel = index;
-                pairs.Fields.resize(static_cast<size_t>(FOrderedFields));
-            }
             for (size_t piece = starts[index]; piece < starts[index + 1]; ++piece) {
                 const TRange& range = pieces[piece];
                 for (uint32_t first = range.Begin; first < range.End; first += kBatch)
                     ScanBatch(worker, first, std::min(kBatch, range.End - first));
+            }
+            if (FOrderedRun) {
+                worker.Morsels.push_back(index);
+                for (size_t buffer = 0; buffer < size_t(FOrderedFields) * FPairRanges; ++buffer)
+                    worker.Pairs[buffer].Ends.push_back(static_cast<uint32_t>(worker.Pairs[buffer].Groups.size()));
             }
         }
     };
@@ -1122,8 +1192,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
         // record position.
         if (FDense) {
             ForEachPart(static_cast<size_t>(workers), [&](size_t part) {
-                const auto begin = static_cast<uint32_t>(uint64_t(target.Slots) * part / workers);
-                const auto end = static_cast<uint32_t>(uint64_t(target.Slots) * (part + 1) / workers);
+                const auto [begin, end] = GroupRange(target.Slots, workers, part);
                 for (size_t other = 1; other < states.size(); ++other)
                     for (uint32_t group = begin; group < end; ++group) Merge(target, group, *states[other], group);
             });
@@ -1134,28 +1203,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
                     Merge(target, HashSlot(target, from.Keys[slot]), from, slot);
             }
         }
-        if (FOrderedRun) {
-            // Every group range adds its values morsel after morsel: each group takes them in record
-            // order, as the walk adds them.
-            std::vector<const TScanWorker::TMorselPairs*> byMorsel(morsels, nullptr);
-            for (const auto& state : states)
-                for (const TScanWorker::TMorselPairs& pairs : state->Pairs) byMorsel[pairs.Morsel] = &pairs;
-            ForEachPart(static_cast<size_t>(workers), [&](size_t part) {
-                const auto begin = static_cast<uint32_t>(uint64_t(target.Slots) * part / workers);
-                const auto end = static_cast<uint32_t>(uint64_t(target.Slots) * (part + 1) / workers);
-                for (const TDoubleField& field : FDoubleFields) {
-                    if (!field.Ordered) continue;
-                    double* values = target.Doubles[static_cast<size_t>(&field - FDoubleFields.data())].Value.data();
-                    for (const TScanWorker::TMorselPairs* pairs : byMorsel) {
-                        if (pairs == nullptr) continue;
-                        const TScanWorker::TPairs& own = pairs->Fields[static_cast<size_t>(field.OrderedIndex)];
-                        for (size_t at = 0; at < own.Groups.size(); ++at)
-                            if (own.Groups[at] >= begin && own.Groups[at] < end)
-                                values[own.Groups[at]] += own.Values[at];
-                    }
-                }
-            });
-        }
+        if (FOrderedRun) AddPairs(states, morsels, target);
         result.Path = FOrderedRun ? TConsolidationPath::cpScanOrdered : TConsolidationPath::cpScanCertified;
         result.Parts = static_cast<int32_t>(workers);
     }
@@ -1178,11 +1226,52 @@ bool TConsolidationScan::Run(TScanResult& result) {
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return target.Keys[a] < target.Keys[b]; });
         for (const uint32_t slot : order) Emit(target, slot, target.Keys[slot], result);
     }
-    for (auto& state : states) {
-        state->Pairs.clear();
-        FColumns->GiveBackWorker(std::move(state));
-    }
+    for (auto& state : states) FColumns->GiveBackWorker(std::move(state));
     return !stopped();
+}
+
+void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>>& states, uint64_t morsels,
+                                  TScanWorker& target) {
+    // Who read each morsel, and which of its morsels it was.
+    constexpr uint32_t kUnread = 0xFFFFFFFFu;
+    std::vector<std::pair<uint32_t, uint32_t>> readers(morsels, {kUnread, 0});
+    for (size_t worker = 0; worker < states.size(); ++worker) {
+        const std::vector<uint64_t>& read = states[worker]->Morsels;
+        for (size_t at = 0; at < read.size(); ++at)
+            readers[read[at]] = {static_cast<uint32_t>(worker), static_cast<uint32_t>(at)};
+    }
+    std::vector<const TDoubleField*> fields(static_cast<size_t>(FOrderedFields));
+    for (const TDoubleField& field : FDoubleFields)
+        if (field.Ordered) fields[static_cast<size_t>(field.OrderedIndex)] = &field;
+    // One task per field and range of groups: it reads that range's pairs morsel after morsel, so
+    // each group takes its values in record order, as the walk adds them, and writes only its own
+    // groups' sums. A range of a cache line or more starts on a line (the sums' array does, the
+    // ranges are powers of two); a narrower one adds into a copy of its own and stores it once.
+    constexpr uint32_t kLineSums = 8;
+    ForEachPart(fields.size() * FPairRanges, [&](size_t task) {
+        const size_t buffer = task;
+        const TDoubleField& field = *fields[task / FPairRanges];
+        double* sums = target.Doubles[static_cast<size_t>(&field - FDoubleFields.data())].Value.data();
+        const uint32_t first = static_cast<uint32_t>(task % FPairRanges) << FPairShift;
+        const uint32_t width = std::min<uint32_t>(uint32_t(1) << FPairShift, target.Slots - first);
+        double own[kLineSums];
+        const bool narrow = width < kLineSums;
+        if (narrow) std::copy(sums + first, sums + first + width, own);
+        for (const auto& [worker, at] : readers) {
+            if (worker == kUnread) continue;
+            const TScanWorker::TPairs& pairs = states[worker]->Pairs[buffer];
+            const uint32_t begin = at == 0 ? 0 : pairs.Ends[at - 1];
+            const uint32_t end = pairs.Ends[at];
+            const double* values = pairs.Values.data() + begin;
+            const auto value = [&](uint32_t index) { return values[index]; };
+            if (narrow) {
+                AddRuns(own, nullptr, pairs.Groups.data() + begin, end - begin, value, first);
+            } else {
+                AddRuns(sums, nullptr, pairs.Groups.data() + begin, end - begin, value);
+            }
+        }
+        if (narrow) std::copy(own, own + width, sums + first);
+    });
 }
 
 }  // namespace molvex

@@ -32,12 +32,24 @@
 // its column proves no addition can round in any order (every value on one binary grid 2^e, the
 // sum of their magnitudes below 2^(53+e)): then partial sums merged in any order equal the
 // sequential sum exactly. Otherwise the workers count such a field's contributions but keep each
-// morsel's (group, value) pairs apart, and afterwards every range of groups adds its values morsel
-// after morsel, so every group takes them in record order again (with directly indexed groups; a
-// hashed plan with such a field is read by one worker).
+// morsel's (group, value) pairs apart, each pair in the buffer of its range of groups, and afterwards
+// every range of groups reads only its own buffers morsel after morsel, so every group takes its
+// values in record order again and every pair is read once (with directly indexed groups; a hashed
+// plan with such a field is read by one worker).
+//
+// Runs. Records of one group often stand together (a table whose first level is the day, or days
+// ascending within a customer): where a batch's groups change seldom, a sum adds each run in a
+// register and stores it once, the same additions in the same order.
+//
+// Workers. A parallel scan takes no more workers than its records keep busy (the plan's records
+// per worker, more of them where sums are added in record order, whose second pass only pays on
+// large tables); with one worker it is the sequential scan. Per-group arrays start on cache lines
+// and the ranges that workers write at once are whole lines apart.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/TypeString.h"
@@ -98,41 +110,60 @@ struct TScanResult {
     int64_t Ranges = -1;
 };
 
+// Memory that starts on a cache line: per-group arrays written by several workers at once, each in
+// its own range of groups, so that no two of them write one line.
+template <typename T>
+struct TLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kLine{64};
+    TLineAllocator() = default;
+    template <typename U>
+    TLineAllocator(const TLineAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kLine)); }
+    void deallocate(T* data, size_t) { ::operator delete(data, kLine); }
+    template <typename U>
+    bool operator==(const TLineAllocator<U>&) const {
+        return true;
+    }
+};
+template <typename T>
+using TLineVector = std::vector<T, TLineAllocator<T>>;
+
 // The state one worker aggregates into, kept between requests by the storage's columns.
 class TScanWorker {
 public:
     size_t Bytes() const;
 
     struct TDouble {
-        std::vector<double> Value;
-        std::vector<int32_t> Count;
-        std::vector<uint32_t> Position;
+        TLineVector<double> Value;
+        TLineVector<int32_t> Count;
+        TLineVector<uint32_t> Position;
         std::vector<std::vector<int32_t>> Counter;
     };
     struct TText {
-        std::vector<int32_t> Id;
-        std::vector<int32_t> Count;
-        std::vector<uint32_t> Position;
+        TLineVector<int32_t> Id;
+        TLineVector<int32_t> Count;
+        TLineVector<uint32_t> Position;
     };
     // Per group (slot): whether an admitted record reached it, and each field's state.
     uint32_t Slots = 0;
-    std::vector<uint8_t> Touched;
+    TLineVector<uint8_t> Touched;
     std::vector<TDouble> Doubles;
     std::vector<TText> Texts;
     // Hashed groups: the group index of each slot, and the open-addressing table of slot + 1.
     std::vector<uint64_t> Keys;
     std::vector<uint32_t> Table;
-    // The ordered path: per morsel read, the (group, value) pairs of each summed field that the
-    // certificate does not cover, in record order.
+    // The ordered path: per summed field that the certificate does not cover and per range of
+    // groups (field * ranges + range), the (group, value) pairs of the morsels this worker read, in
+    // record order, and the end of each morsel's pairs; the morsels read, ascending. Kept with their
+    // capacity between requests.
     struct TPairs {
         std::vector<uint32_t> Groups;
         std::vector<double> Values;
+        std::vector<uint32_t> Ends;
     };
-    struct TMorselPairs {
-        uint64_t Morsel = 0;
-        std::vector<TPairs> Fields;
-    };
-    std::vector<TMorselPairs> Pairs;
+    std::vector<TPairs> Pairs;
+    std::vector<uint64_t> Morsels;
     // Per batch.
     std::vector<uint16_t> Selection;
     std::vector<uint32_t> Groups;
@@ -176,7 +207,8 @@ private:
     uint32_t HashSlot(TScanWorker& worker, uint64_t key) const;
     void ScanBatch(TScanWorker& worker, uint32_t first, uint32_t count) const;
     void AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first, const uint16_t* selection,
-                          const uint32_t* groups, const double* factors, uint32_t count) const;
+                          const uint32_t* groups, const double* factors, uint32_t count, bool runs) const;
+    void AddPairs(const std::vector<std::unique_ptr<TScanWorker>>& states, uint64_t morsels, TScanWorker& target);
     void AggregateTexts(TScanWorker& worker, const TStringField& field, size_t index, uint32_t first,
                         const uint16_t* selection, const uint32_t* groups, uint32_t count) const;
     void Merge(TScanWorker& target, uint32_t to, const TScanWorker& source, uint32_t from) const;
@@ -207,6 +239,9 @@ private:
     bool FParallel = false;
     int32_t FOrderedFields = 0;
     bool FOrderedRun = false;
+    // The ordered run's ranges of groups: 2^FPairShift groups each, FPairRanges of them.
+    uint32_t FPairShift = 0;
+    uint32_t FPairRanges = 1;
     std::vector<TDoubleField> FDoubleFields;
     std::vector<TStringField> FStringFields;
 };

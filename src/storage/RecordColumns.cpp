@@ -22,8 +22,9 @@ constexpr int64_t kRankSpanPerNode = 8;
 constexpr int64_t kMinRankSpan = int64_t(1) << 16;
 constexpr int64_t kRankSpan = int64_t(1) << 26;
 // The scratch kept for the scan's workers: at most this many bytes per record of the storage (and
-// at least kMinWorkerBytes), and at most one worker per processor and a half.
-constexpr size_t kWorkerBytesPerRecord = 4;
+// at least kMinWorkerBytes), and at most one worker per processor and a half. Room for the pair
+// buffers of two sums added in record order (12 bytes per record each), with their growth.
+constexpr size_t kWorkerBytesPerRecord = 40;
 constexpr size_t kMinWorkerBytes = size_t(4) << 20;
 
 std::pair<size_t, size_t> PartOf(size_t count, size_t parts, size_t part) {
@@ -193,9 +194,39 @@ void TDoubleFacts::Merge(const TDoubleFacts& other) {
     Bound = AddUp(Bound, other.Bound);
 }
 
-TRecordColumns::TRecordColumns() = default;
+namespace {
 
-TRecordColumns::~TRecordColumns() = default;
+// The columns alive, for ReleaseScratch.
+std::mutex& ColumnsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<const TRecordColumns*>& AllColumns() {
+    static std::vector<const TRecordColumns*> columns;
+    return columns;
+}
+
+}  // namespace
+
+TRecordColumns::TRecordColumns() {
+    std::lock_guard<std::mutex> lock(ColumnsMutex());
+    AllColumns().push_back(this);
+}
+
+TRecordColumns::~TRecordColumns() {
+    std::lock_guard<std::mutex> lock(ColumnsMutex());
+    std::erase(AllColumns(), this);
+}
+
+void TRecordColumns::ReleaseScratch() {
+    std::vector<std::unique_ptr<TScanWorker>> released;
+    std::lock_guard<std::mutex> lock(ColumnsMutex());
+    for (const TRecordColumns* columns : AllColumns()) {
+        std::lock_guard<std::mutex> workers(columns->FWorkersMutex);
+        for (auto& worker : columns->FWorkers) released.push_back(std::move(worker));
+        columns->FWorkers.clear();
+    }
+}
 
 uint32_t TRecordColumns::Code(int32_t level, uint32_t position) const {
     return WithCodes(level, [position](const auto* codes) { return static_cast<uint32_t>(codes[position]); });

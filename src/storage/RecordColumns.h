@@ -132,6 +132,9 @@ public:
     // the columns keep at most a bounded amount.
     std::unique_ptr<TScanWorker> TakeWorker() const;
     void GiveBackWorker(std::unique_ptr<TScanWorker> worker) const;
+    // Frees the scratch every storage's columns keep for their scan workers: called when the
+    // server has been idle a while, as the scratch of a large request may be as big as a column.
+    static void ReleaseScratch();
 
 private:
     struct TLevel {

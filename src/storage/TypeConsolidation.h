@@ -66,6 +66,12 @@ struct TConsolidationPlan {
     // An upper level with item conditions whose nodes are this many times fewer than the records (or
     // fewer still) is walked by the scan, so that it reads only the admitted nodes' records.
     int64_t ScanRangeRecords = 64;
+    // A parallel scan gives each worker at least this many records to read, and at least
+    // ScanOrderedWorkerRecords where sums are added in record order (a second pass over the
+    // records' values, which a small table does not repay): fewer records, fewer workers, down to
+    // the sequential scan.
+    int64_t ScanWorkerRecords = 65536;
+    int64_t ScanOrderedWorkerRecords = 262144;
     // The sizes of the dimensions the dimension selects show; a dimension missing here is measured
     // by the items its source level holds.
     std::vector<TDimensionSize> DimensionSizes;

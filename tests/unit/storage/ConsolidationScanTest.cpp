@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -625,6 +626,8 @@ void CompareSeed(uint32_t seed, TPathCounts& paths) {
         plan.Parallel = variant.Parallel;
         plan.Threads = variant.Threads;
         plan.ParallelRecords = 1;
+        plan.ScanWorkerRecords = 1;
+        plan.ScanOrderedWorkerRecords = 1;
         plan.Method = variant.Method;
         plan.ScanMorselRecords = variant.Morsel;
         plan.ScanDenseGroups = variant.Dense;
@@ -729,6 +732,8 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
             plan.Parallel = parallel;
             plan.Threads = 4;
             plan.ParallelRecords = 1;
+            plan.ScanWorkerRecords = 1;
+            plan.ScanOrderedWorkerRecords = 1;
             plan.ScanMorselRecords = 500;
             plan.ScanDenseGroups = dense;
             TConsolidationStorage result;
@@ -750,6 +755,106 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
         // this plan, which the walk divides among threads.
         EXPECT_EQ(consolidate(TConsolidationMethod::cmAuto, true, path, 0), walked);
         EXPECT_EQ(path, entry.Certified ? TConsolidationPath::cpScanCertified : TConsolidationPath::cpWalk);
+    }
+}
+
+// ---- The record-order path --------------------------------------------------------------------------
+
+// Sums of cents are off every grid their sums fit, so a parallel scan adds each group's values in
+// record order after reading them. Against plain sums in key order, bit for bit: a few groups in long
+// runs (the first level, years: a range of groups each), many groups in runs (the days) and groups
+// changing nearly every record (the customers), with many ranges of groups, morsels cut inside runs,
+// and values missing at any place of a run. Large amounts make nearly every reordering of a group's
+// additions round differently.
+TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
+    constexpr int32_t kDays = 300;
+    constexpr int32_t kCustomers = 40;
+    TStorage storage;
+    for (int32_t level = 0; level < 3; ++level) storage.AddDimension(Dimension(level + 1));
+    storage.AddDouble(u"Amount", TValueCalc::vcSet);
+    storage.AddDouble(u"Price", TValueCalc::vcSet);
+    std::mt19937 random(7);
+    std::map<TKey, std::array<double, 2>> table;
+    for (int32_t day = 0; day < kDays; ++day) {
+        for (int32_t customer = 0; customer < kCustomers; ++customer) {
+            if (random() % 4 == 0) continue;
+            double amount = (static_cast<double>(random() % 2000001) - 1000000) / 100;
+            if (random() % 50 == 0) amount += random() % 2 == 0 ? 3.1e12 : -2.9e12;
+            const double price =
+                random() % 9 == 0 ? NoDoubleValue : static_cast<double>(random() % 100000) / 100 + 0.01;
+            const TKey key{day / 50, day, customer};
+            table[key] = {amount, price};
+            // A missing price is set as it is: a write skips it.
+            bool isNew = false;
+            const TStorageDouble doubles[] = {{0, amount}, {1, price}};
+            const TRecordRef record = storage.SetRecord(key, doubles, {}, false, isNew);
+            if (IsNoValue(price)) storage.SetDoubleValue(record, 1, NoDoubleValue);
+        }
+    }
+    struct TSums {
+        double Sum[2] = {0, 0};
+        int32_t Count[2] = {0, 0};
+    };
+    const char* const shapes[] = {"runs of one year", "runs of one day", "a new customer nearly every record"};
+    for (const int32_t level : {0, 1, 2}) {
+        SCOPED_TRACE(shapes[level]);
+        std::map<int32_t, TSums> expected;
+        for (const auto& [key, values] : table) {
+            TSums& sums = expected[key[static_cast<size_t>(level)]];
+            for (size_t field = 0; field < 2; ++field) {
+                if (IsNoValue(values[field])) continue;
+                sums.Sum[field] += values[field];
+                ++sums.Count[field];
+            }
+        }
+        const struct {
+            bool Parallel;
+            int32_t Threads;
+            int32_t Morsel;
+        } variants[] = {{false, 1, 65536}, {false, 1, 700}, {true, 2, 700}, {true, 3, 2053}, {true, 8, 700}};
+        for (const auto& variant : variants) {
+            SCOPED_TRACE(testing::Message() << variant.Threads << " threads, morsels of " << variant.Morsel);
+            TStorageSelect selects;
+            TSelect group;
+            group.Kind = TSelectKind::skDimension;
+            group.StorageIndex = level;
+            group.Dimension = level + 1;
+            group.Name = group.Caption = u"D";
+            selects.AddSelect(group);
+            for (const int32_t field : {0, 1}) {
+                TSelect sum;
+                sum.Kind = TSelectKind::skDouble;
+                sum.StorageIndex = field;
+                sum.ValueCalc = TValueCalc::vcSum;
+                sum.Name = sum.Caption = field == 0 ? u"Amount" : u"Price";
+                selects.AddSelect(sum);
+            }
+            TConsolidationPlan plan;
+            plan.Storage = &storage;
+            plan.Selects = &selects;
+            plan.Method = TConsolidationMethod::cmScan;
+            plan.Parallel = variant.Parallel;
+            plan.Threads = variant.Threads;
+            plan.ParallelRecords = 1;
+            plan.ScanWorkerRecords = 1;
+            plan.ScanOrderedWorkerRecords = 1;
+            plan.ScanMorselRecords = variant.Morsel;
+            TConsolidationStorage result;
+            ASSERT_TRUE(result.ConsolidateRecords(plan));
+            EXPECT_EQ(result.Path(), variant.Parallel ? TConsolidationPath::cpScanOrdered : TConsolidationPath::cpScan);
+            ASSERT_EQ(result.Count(), static_cast<int64_t>(expected.size()));
+            auto sums = expected.begin();
+            for (uint32_t record = 0; record < expected.size(); ++record, ++sums) {
+                ASSERT_EQ(result.Items(record)[0], sums->first);
+                for (const int32_t field : {0, 1}) {
+                    const TAggregateDouble& cell = result.DoubleCell(record, selects.List()[1 + field].NewStorageIndex);
+                    EXPECT_EQ(Bits(cell.Value), Bits(sums->second.Sum[field]))
+                        << "group " << sums->first << " field " << field << ": " << cell.Value << " against "
+                        << sums->second.Sum[field];
+                    EXPECT_EQ(cell.Count, sums->second.Count[field]) << "group " << sums->first << " field " << field;
+                }
+            }
+        }
     }
 }
 
@@ -802,6 +907,8 @@ TEST(ConsolidationScanTest, ScanFollowsWritesBetweenQueries) {
         plan.Parallel = parallel;
         plan.Threads = 4;
         plan.ParallelRecords = 1;
+        plan.ScanWorkerRecords = 1;
+        plan.ScanOrderedWorkerRecords = 1;
         plan.ScanMorselRecords = 500;
         TConsolidationStorage result;
         EXPECT_TRUE(result.ConsolidateRecords(plan));

@@ -386,6 +386,8 @@ TEST(ConsolidationTest, PartsFollowTheLevelRules) {
         selects.AddSelect(Field(TValueCalc::vcSum));
         TConsolidationPlan plan = Plan(source, selects, true, entry.Threads);
         plan.ParallelRecords = 1;
+        plan.ScanWorkerRecords = 1;
+        plan.ScanOrderedWorkerRecords = 1;
         plan.DimensionSizes = {{entry.First + 1, 3, entry.LastItem}};
         TConsolidationStorage result;
         Consolidate(plan, result);
@@ -416,6 +418,8 @@ TEST(ConsolidationTest, ParallelPartsFollowTheFirstSelectsConversion) {
         selects.AddSelect(Field(TValueCalc::vcSum));
         TConsolidationPlan plan = Plan(source, selects, parallel, 3);
         plan.ParallelRecords = 1;
+        plan.ScanWorkerRecords = 1;
+        plan.ScanOrderedWorkerRecords = 1;
         return Consolidate(plan, result);
     };
     TConsolidationStorage sequential;
@@ -546,6 +550,8 @@ TEST_P(ConsolidationRandom, SequentialParallelAndReferenceAgree) {
         plan.ItemsFilter = &filter;
         plan.FieldsFilter = &fields;
         plan.ParallelRecords = 1;
+        plan.ScanWorkerRecords = 1;
+        plan.ScanOrderedWorkerRecords = 1;
         return Consolidate(plan, result);
     };
 

@@ -73,6 +73,8 @@ TConsolidationPlan Plan(const TSource& source, TStorageSelect& selects, bool par
     plan.Parallel = parallel;
     plan.Threads = 4;
     plan.ParallelRecords = 1;
+    plan.ScanWorkerRecords = 1;
+    plan.ScanOrderedWorkerRecords = 1;
     return plan;
 }
 
