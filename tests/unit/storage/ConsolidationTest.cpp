@@ -340,12 +340,23 @@ TEST(ConsolidationTest, ParallelFillIsBitIdenticalToTheSequentialOne) {
     EXPECT_FALSE(sequential.Parallel());
     ASSERT_EQ(expected.size(), 1000u);
 
-    TStorageSelect parallelSelects;
-    select(parallelSelects);
-    TConsolidationStorage parallel;
-    EXPECT_EQ(Consolidate(Plan(source, parallelSelects, true, 4), parallel), expected);
-    EXPECT_TRUE(parallel.Parallel());
-    EXPECT_EQ(parallel.Parts(), 4);
+    // The sums are of random fractions, added in record order by a parallel scan: it takes as many
+    // workers as the records keep busy at ScanOrderedWorkerRecords each, and none below two.
+    const struct {
+        int64_t PerWorker;
+        int32_t Parts;
+    } gates[] = {{1, 4}, {25000, 4}, {40000, 2}, {50001, 1}, {TConsolidationPlan().ScanOrderedWorkerRecords, 1}};
+    for (const auto& gate : gates) {
+        SCOPED_TRACE(testing::Message() << gate.PerWorker << " records per worker");
+        TStorageSelect parallelSelects;
+        select(parallelSelects);
+        TConsolidationPlan plan = Plan(source, parallelSelects, true, 4);
+        plan.ScanOrderedWorkerRecords = gate.PerWorker;
+        TConsolidationStorage parallel;
+        EXPECT_EQ(Consolidate(plan, parallel), expected);
+        EXPECT_EQ(parallel.Parallel(), gate.Parts > 1);
+        EXPECT_EQ(parallel.Parts(), gate.Parts);
+    }
 
     // One record less is always walked by one thread.
     TSource smaller(3);
