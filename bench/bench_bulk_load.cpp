@@ -357,10 +357,12 @@ int Run(const TOptions& options) {
         std::printf("  server resident: %.1f MB before, %.1f MB after the writes, %.1f MB after the reload\n",
                     static_cast<double>(residentBefore) / 1e6, static_cast<double>(residentAfter) / 1e6,
                     static_cast<double>(residentLoaded) / 1e6);
-    std::printf("  goals: 1 client %s (%.2f M of 1 M records/s), save %s and load %s (5 M records/s)\n",
-                oneRate >= kGoalRecordsPerSecond ? "met" : "MISSED", oneRate / 1e6,
-                saveRate >= kGoalSaveLoadRecordsPerSecond ? "met" : "MISSED",
-                loadRate >= kGoalSaveLoadRecordsPerSecond ? "met" : "MISSED");
+    std::printf(
+        "  goals: 1 client %s (%.2f M of 1 M records/s), 4 clients faster than 1 %s (%.2fx), save %s and "
+        "load %s (5 M records/s)\n",
+        oneRate >= kGoalRecordsPerSecond ? "met" : "MISSED", oneRate / 1e6, fourRate > oneRate ? "met" : "MISSED",
+        fourRate / oneRate, saveRate >= kGoalSaveLoadRecordsPerSecond ? "met" : "MISSED",
+        loadRate >= kGoalSaveLoadRecordsPerSecond ? "met" : "MISSED");
 
     TResults results(options.Results);
     results.Add("scale_factor", options.ScaleFactor);

@@ -6,7 +6,9 @@
 # rows go into PostgreSQL 15 (Debian's package, installed when missing; a private cluster in the
 # temporary directory) with COPY FROM STDIN into an UNLOGGED table without index, by one psql and
 # by four at once into four tables. Prints one table of times, rates and ratios with the server's
-# resident memory (VmRSS) before and after.
+# resident memory (VmRSS) before and after, then each goal with the rate it needs: one client at
+# 1 M records/s and faster than one COPY, four clients faster than one and than four COPYs, save
+# and reload at 5 M records/s.
 #
 #   bench/bulk_load.sh [scale factor, default 1]
 #
@@ -106,6 +108,11 @@ awk -v sf="$sf" -v lines="$lines" -v records="$(value records)" -v saved="$(valu
 function row(name, seconds, count, ratio) {
     printf "%-48s %9.2f %14.0f %s\n", name, seconds, count / seconds, ratio
 }
+# One goal a line: the rate measured, the rate it must reach (or, faster, pass) and whether it does.
+function goal(name, rate, target, faster) {
+    printf "goal %-42s %14.0f %14.0f %s\n", name, rate, target,
+        ((faster ? rate > target : rate >= target) ? "met" : "MISSED")
+}
 BEGIN {
     printf "SSB lineorder, scale factor %s: %d lines, %d distinct keys; requests of 10,000 records\n", sf, lines, records
     printf "%-48s %9s %14s %s\n", "load", "seconds", "records/s", "rate ours / PostgreSQL COPY"
@@ -117,9 +124,13 @@ BEGIN {
     row(sprintf("MolvexServer Reload Database (%d records)", saved), load, saved, "")
     printf "server resident memory: %.0f MB before the writes, %.0f MB after, %.0f MB after the reload\n",
         rss0 / 1e6, rss1 / 1e6, rss2 / 1e6
-    printf "goals: 1 client >= 1,000,000 records/s: %s; faster than COPY: %s; save and load >= 5,000,000 records/s: %s, %s\n",
-        (lines / one >= 1e6 ? "met" : "MISSED"), (one < pg1 ? "met" : "MISSED"),
-        (saved / save >= 5e6 ? "met" : "MISSED"), (saved / load >= 5e6 ? "met" : "MISSED")
+    printf "%-47s %14s %14s\n", "goals", "records/s", "to beat"
+    goal("1 client >= 1,000,000 records/s", lines / one, 1e6)
+    goal("1 client faster than COPY (1 client)", lines / one, lines / pg1, 1)
+    goal("4 clients faster than 1 client", lines / four, lines / one, 1)
+    goal("4 clients faster than COPY (4 clients)", lines / four, lines / pg4, 1)
+    goal("save >= 5,000,000 records/s", saved / save, 5e6)
+    goal("reload >= 5,000,000 records/s", saved / load, 5e6)
     printf "client: request bodies built before timing at %.1f M lines/s\n", build / 1e6
 }'
 exit "$status"
