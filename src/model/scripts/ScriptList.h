@@ -1,9 +1,8 @@
 #pragma once
 
-#include "command/IdentifierList.h"
+#include "model/objects/PermissionedList.h"
 #include "model/scripts/Script.h"
 #include "model/scripts/ScriptRunner.h"
-#include "security/SecurityDatabase.h"
 
 namespace molvex {
 
@@ -14,7 +13,7 @@ class TRunScripterList;
 // The scripts of one database: the script and script permission commands, Check Script and Run
 // Script through a runner, the role and user cascades, and the list and object files under
 // Scripts. Its key word is "Script".
-class TScriptList : public TTypedIdentifierList<TScript>, public TPermissionHolders {
+class TScriptList : public TPermissionedList<TScript, &TScript::ShowScript> {
 public:
     // Runs register in runScripters, the database's registry of running scripts.
     TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScripterList& runScripters);
@@ -48,29 +47,19 @@ public:
     void ShowScriptRolePermissions(TDataCommand& command) const;
     void ShowScriptUserPermissions(TDataCommand& command) const;
 
-    // ---- TPermissionHolders --------------------------------------------------------------------
-    void CopyUser(TUser& user, TUser& copy) override;
-    void DeleteUser(const TUserArray& users) override;
-    void CopyRole(TRole& role, TRole& copy) override;
-    void DeleteRole(const TRoleArray& roles) override;
-
-    // ---- Files ---------------------------------------------------------------------------------
-    // Scripts/List.tdat, then each script's file, in parallel when the server says so.
-    bool LoadFile(THttpCommandStrings& output);
-    bool SaveFile(THttpCommandStrings& output);
-
 private:
-    // The script SCRIPT names, or nullptr with "Not found." and Script=<value>.
-    TScript* FindScript(TDataCommand& command) const;
+    std::unique_ptr<TScript> NewObject() const override;
+    // The script's language, before the permission.
+    void WritePermissionColumns(const TScript& script, TDataCommand& command) const override;
+    // Reads LANGUAGE, DOUBLE and STRING over the script's own language and sets them.
+    static bool FillScriptFields(TDataCommand& command, TScript& script);
 
-    TModelDatabase& FDatabase;
     TRunScripterList& FRunScripters;
 };
 
 // LANGUAGE, DOUBLE and STRING in input order: the language, and the number and text output names,
 // each a comma list; a name must be valid and new within its kind. False at the first error.
-bool ParseScriptFields(TDataCommand& command, TScriptLanguage& language, TStringList& doubles,
-                       TStringList& strings);
+bool ParseScriptFields(TDataCommand& command, TScriptLanguage& language, TStringList& doubles, TStringList& strings);
 // The custom id and the inputs of Run Script, in input order, a later value replacing an earlier
 // one of the same name: DOUBLEINPUT and STRINGINPUT pairs ([Name].[Value], ...), DOUBLEINPUT<i>
 // stored as Double<i> and DoubleInput<i>, STRINGINPUT<i> as String<i> and StringInput<i>. False
