@@ -8,8 +8,16 @@
 namespace molvex {
 
 TCommandGroupList::TCommandGroupList(TIdentifier* parent, TModelDatabase& database, const TCommandList& commands)
-    : TNamedObjectList<TCommandGroup, &TCommandGroup::ShowCommandGroup>(parent, u"CommandGroup", database,
-                                                                        u"CommandGroups"),
+    : TNamedObjectList<TCommandGroup, &TCommandGroup::WriteRecord>(
+          parent, u"CommandGroup", database, u"CommandGroups",
+          {.ShowGuard = u"1DE7CD89-5A83-4B63-B6D2-BA3668B34CBC",
+           .ShowAllGuard = u"F3888869-E29B-4560-9228-3312694D0BAF",
+           .RecordGuard = u"A6963532-33BD-45CB-9ABE-1F148FB3A96F",
+           .CreateGuard = u"7BF8763D-AAD2-4334-A889-50EEBCFCFC80",
+           .CopyGuard = u"DBAE9509-C9CF-4E1C-B8D3-86B21C409413",
+           .EditGuard = u"021BA10B-D1DA-452C-A8F1-A46A390FD941",
+           .DeleteGuard = u"6FC58E4A-378D-49B9-A057-D69B28BA8FD4",
+           .DeleteRefusesFixed = false}),
       FCommands(commands) {}
 
 std::unique_ptr<TCommandGroup> TCommandGroupList::NewObject() const {
@@ -25,32 +33,6 @@ void TCommandGroupList::OnGroup(TDataCommand& command, TStringView guard, F&& bo
 
 void TCommandGroupList::DeleteCommands(const TCommandArray& commands) {
     for (size_t i = 0; i < Count(); ++i) CommandGroup(i).DeleteCommands(commands);
-}
-
-void TCommandGroupList::CreateCommandGroup(TDataCommand& command) {
-    CreateObject(command, u"7BF8763D-AAD2-4334-A889-50EEBCFCFC80");
-}
-
-void TCommandGroupList::CopyCommandGroup(TDataCommand& command) {
-    CopyObject(command, u"DBAE9509-C9CF-4E1C-B8D3-86B21C409413");
-}
-
-void TCommandGroupList::EditCommandGroup(TDataCommand& command) {
-    EditObject(command, u"021BA10B-D1DA-452C-A8F1-A46A390FD941");
-}
-
-void TCommandGroupList::DeleteCommandGroup(TDataCommand& command) {
-    DeleteObjects(command, u"6FC58E4A-378D-49B9-A057-D69B28BA8FD4", false);
-}
-
-void TCommandGroupList::ShowCommandGroup(TDataCommand& command) const {
-    OnGroup(command, u"1DE7CD89-5A83-4B63-B6D2-BA3668B34CBC",
-            [&](TCommandGroup& group) { group.ShowCommandGroup(command); });
-}
-
-void TCommandGroupList::ShowCommandGroups(TDataCommand& command) const {
-    ShowObjects(command, u"F3888869-E29B-4560-9228-3312694D0BAF",
-                [&](TIdentifier& identifier) { Of(identifier).WriteRecord(command); });
 }
 
 void TCommandGroupList::AddCommandGroupCommand(TDataCommand& command) {

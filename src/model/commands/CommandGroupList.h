@@ -13,7 +13,7 @@ class TStoredCommandRunner;
 // The command groups of one database, in number order, names unique ignoring case. Its key word
 // is "CommandGroup". Its files are read after the command list's, as a group refers to commands
 // by number.
-class TCommandGroupList : public TNamedObjectList<TCommandGroup, &TCommandGroup::ShowCommandGroup> {
+class TCommandGroupList : public TNamedObjectList<TCommandGroup, &TCommandGroup::WriteRecord> {
 public:
     TCommandGroupList(TIdentifier* parent, TModelDatabase& database, const TCommandList& commands);
 
@@ -21,12 +21,6 @@ public:
     // Takes the commands out of every group before they are deleted.
     void DeleteCommands(const TCommandArray& commands);
 
-    void CreateCommandGroup(TDataCommand& command);
-    void CopyCommandGroup(TDataCommand& command);
-    void EditCommandGroup(TDataCommand& command);
-    void DeleteCommandGroup(TDataCommand& command);
-    void ShowCommandGroup(TDataCommand& command) const;
-    void ShowCommandGroups(TDataCommand& command) const;
     void AddCommandGroupCommand(TDataCommand& command);
     void ClearCommandGroupCommands(TDataCommand& command);
     void DeleteCommandGroupCommand(TDataCommand& command);

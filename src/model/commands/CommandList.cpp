@@ -12,36 +12,21 @@
 namespace molvex {
 
 TCommandList::TCommandList(TIdentifier* parent, TModelDatabase& database)
-    : TNamedObjectList<TCommand, &TCommand::ShowCommand>(parent, u"Command", database, u"Commands") {}
+    : TNamedObjectList<TCommand, &TCommand::WriteRecord>(parent, u"Command", database, u"Commands",
+                                                         {.ShowGuard = u"E9649690-569E-4418-A57A-B815599F3B24",
+                                                          .ShowAllGuard = u"FC87E0E2-740C-4E17-A0A3-AD4D98743F97",
+                                                          .RecordGuard = u"4EAD46BC-B5E1-4E94-B064-00492869BAA9",
+                                                          .CreateGuard = u"48DA9826-E83B-436E-84CD-CDB170388E6E",
+                                                          .CopyGuard = u"78627D40-8966-43E1-B2AB-846756D20EE5",
+                                                          .EditGuard = u"24124275-D3CC-4BF7-95E1-40E14B1B9340",
+                                                          .DeleteGuard = u"0283DA84-40FC-4704-BCC5-A47167B5E057",
+                                                          .DeleteRefusesFixed = false}) {}
 
 std::unique_ptr<TCommand> TCommandList::NewObject() const { return std::make_unique<TCommand>(Database()); }
 
 int32_t TCommandList::RemoveObjects(const TIdentifierArray& commands) {
     if (FGroups) FGroups->DeleteCommands(Of(commands));
     return RetireIdentifiers(commands);
-}
-
-void TCommandList::CreateCommand(TDataCommand& command) {
-    CreateObject(command, u"48DA9826-E83B-436E-84CD-CDB170388E6E");
-}
-
-void TCommandList::CopyCommand(TDataCommand& command) { CopyObject(command, u"78627D40-8966-43E1-B2AB-846756D20EE5"); }
-
-void TCommandList::EditCommand(TDataCommand& command) { EditObject(command, u"24124275-D3CC-4BF7-95E1-40E14B1B9340"); }
-
-void TCommandList::DeleteCommand(TDataCommand& command) {
-    DeleteObjects(command, u"0283DA84-40FC-4704-BCC5-A47167B5E057", false);
-}
-
-void TCommandList::ShowCommand(TDataCommand& command) const {
-    command.Guarded(u"E9649690-569E-4418-A57A-B815599F3B24", [&] {
-        if (const TCommand* found = FindObject(command)) found->ShowCommand(command);
-    });
-}
-
-void TCommandList::ShowCommands(TDataCommand& command) const {
-    ShowObjects(command, u"FC87E0E2-740C-4E17-A0A3-AD4D98743F97",
-                [&](TIdentifier& identifier) { Of(identifier).WriteRecord(command); });
 }
 
 void TCommandList::ShowCommandCommandGroups(TDataCommand& command) const {

@@ -13,7 +13,7 @@ class TStoredCommandRunner;
 // The stored commands of one database, in number order, names unique ignoring case. Its key word
 // is "Command". Deleting commands takes them out of every command group first, so no group ever
 // refers to a command that is gone.
-class TCommandList : public TNamedObjectList<TCommand, &TCommand::ShowCommand> {
+class TCommandList : public TNamedObjectList<TCommand, &TCommand::WriteRecord> {
 public:
     TCommandList(TIdentifier* parent, TModelDatabase& database);
 
@@ -21,12 +21,6 @@ public:
     // The groups that deletes and "Show Command Command Groups" look into; set once by the database.
     void SetCommandGroups(TCommandGroupList* groups) { FGroups = groups; }
 
-    void CreateCommand(TDataCommand& command);
-    void CopyCommand(TDataCommand& command);
-    void EditCommand(TDataCommand& command);
-    void DeleteCommand(TDataCommand& command);
-    void ShowCommand(TDataCommand& command) const;
-    void ShowCommands(TDataCommand& command) const;
     void ShowCommandCommandGroups(TDataCommand& command) const;
     void GetCommand(TDataCommand& command) const;
     void SetCommand(TDataCommand& command);

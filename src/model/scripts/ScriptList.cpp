@@ -17,11 +17,26 @@
 namespace molvex {
 
 TScriptList::TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScripterList& runScripters)
-    : TPermissionedList<TScript, &TScript::ShowScript>(parent, u"Script", database, u"Scripts",
-                                                       TObjectPermissionKind::okRun),
+    // A run copied what it runs as it started, so a delete leaves nothing of a running script to free.
+    : TPermissionedList<TScript, &TScript::WriteRecord>(parent, u"Script", database, u"Scripts",
+                                                        {.ShowGuard = u"20A47939-A8E5-40A1-BDDB-ED86408E99F2",
+                                                         .ShowAllGuard = u"14A2CF0D-F3B4-470C-9CF9-F802406F73AD",
+                                                         .RecordGuard = u"3CA42B1A-AAA9-4F10-A4B8-41E7B7843F85",
+                                                         .CreateGuard = u"24762EEC-C5FE-4E54-99F2-E815170124A4",
+                                                         .CopyGuard = u"2ECCE539-738D-438E-8A05-41AC333FEE3C",
+                                                         .EditGuard = u"0F7152B5-91D8-4D5F-A78A-2D724A060790",
+                                                         .DeleteGuard = u"EB492F74-4AC4-4152-B318-665B6640F112",
+                                                         .DeleteRefusesFixed = true},
+                                                        {.Kind = TObjectPermissionKind::okRun,
+                                                         .SetRoleGuard = u"AB35EE09-09E3-4410-9AFB-918A4279FEEC",
+                                                         .SetUserGuard = u"B042AF37-E367-4526-9CD2-E918B872941D",
+                                                         .ShowRoleGuard = u"86ED9D43-C558-4984-88A8-5B300AEB400E",
+                                                         .ShowUserGuard = u"7C6D7554-18F7-4C73-AC50-0BE53E1911EE"}),
       FRunScripters(runScripters) {}
 
 std::unique_ptr<TScript> TScriptList::NewObject() const { return std::make_unique<TScript>(Database()); }
+
+bool TScriptList::MayShow(const TScript& script, TDataCommand& command) const { return script.CheckRun(command); }
 
 void TScriptList::WritePermissionColumns(const TScript& script, TDataCommand& command) const {
     command.WriteString(ScriptLanguageName(script.Language()));
@@ -133,7 +148,7 @@ bool ParseScriptInput(TDataCommand& command, TString& customId, TScriptInput& in
 
 // ---- Scripts -------------------------------------------------------------------------------
 
-bool TScriptList::FillScriptFields(TDataCommand& command, TScript& script) {
+bool TScriptList::ReadNewFields(TDataCommand& command, TScript& script) {
     TScriptLanguage language = script.Language();
     TStringList doubles;
     TStringList strings;
@@ -144,35 +159,9 @@ bool TScriptList::FillScriptFields(TDataCommand& command, TScript& script) {
     return true;
 }
 
-TScript* TScriptList::CreateScript(TDataCommand& command) {
-    return CreateObject(command, u"24762EEC-C5FE-4E54-99F2-E815170124A4",
-                        [&](TScript& script) { return FillScriptFields(command, script); });
-}
-
-void TScriptList::CopyScript(TDataCommand& command) { CopyObject(command, u"2ECCE539-738D-438E-8A05-41AC333FEE3C"); }
-
-void TScriptList::EditScript(TDataCommand& command) { EditObject(command, u"0F7152B5-91D8-4D5F-A78A-2D724A060790"); }
-
 void TScriptList::EditScriptFields(TDataCommand& command) {
-    EditObject(command, u"1CFE65E2-D17E-4361-8403-F62F32DB0018",
-               [&](TScript& script) { return FillScriptFields(command, script); });
-}
-
-// A run copied what it runs as it started, so nothing of a running script is left to free.
-void TScriptList::DeleteScript(TDataCommand& command) {
-    DeleteObjects(command, u"EB492F74-4AC4-4152-B318-665B6640F112", true);
-}
-
-void TScriptList::ShowScript(TDataCommand& command) const {
-    command.Guarded(u"20A47939-A8E5-40A1-BDDB-ED86408E99F2", [&] {
-        const TScript* script = FindObject(command);
-        if (script && script->CheckRun(command)) script->ShowScript(command);
-    });
-}
-
-void TScriptList::ShowScripts(TDataCommand& command) const {
-    ShowObjects(command, u"14A2CF0D-F3B4-470C-9CF9-F802406F73AD",
-                [&](TIdentifier& script) { Of(script).WriteRecord(command); });
+    EditObjectFields(command, u"1CFE65E2-D17E-4361-8403-F62F32DB0018",
+                     [&](TScript& script) { return ReadNewFields(command, script); });
 }
 
 void TScriptList::ShowScriptFields(TDataCommand& command) const {
@@ -224,24 +213,6 @@ void TScriptList::RunScript(TDataCommand& command, TScriptRunner& runner) const 
         if (!ParseScriptInput(command, customId, input)) return;
         runner.RunScript(command, source, customId, input, FRunScripters);
     });
-}
-
-// ---- Permissions ---------------------------------------------------------------------------
-
-void TScriptList::SetScriptRolePermission(TDataCommand& command) {
-    SetRolePermission(command, u"AB35EE09-09E3-4410-9AFB-918A4279FEEC");
-}
-
-void TScriptList::SetScriptUserPermission(TDataCommand& command) {
-    SetUserPermission(command, u"B042AF37-E367-4526-9CD2-E918B872941D");
-}
-
-void TScriptList::ShowScriptRolePermissions(TDataCommand& command) const {
-    ShowRolePermissions(command, u"86ED9D43-C558-4984-88A8-5B300AEB400E");
-}
-
-void TScriptList::ShowScriptUserPermissions(TDataCommand& command) const {
-    ShowUserPermissions(command, u"7C6D7554-18F7-4C73-AC50-0BE53E1911EE");
 }
 
 }  // namespace molvex

@@ -13,7 +13,7 @@ class TRunScripterList;
 // The scripts of one database: the script and script permission commands, Check Script and Run
 // Script through a runner, the role and user cascades, and the list and object files under
 // Scripts. Its key word is "Script".
-class TScriptList : public TPermissionedList<TScript, &TScript::ShowScript> {
+class TScriptList : public TPermissionedList<TScript, &TScript::WriteRecord> {
 public:
     // Runs register in runScripters, the database's registry of running scripts.
     TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScripterList& runScripters);
@@ -21,15 +21,7 @@ public:
     TScript& Script(size_t index) const { return At(index); }
 
     // ---- Scripts -------------------------------------------------------------------------------
-    TScript* CreateScript(TDataCommand& command);
-    void CopyScript(TDataCommand& command);
-    void EditScript(TDataCommand& command);
     void EditScriptFields(TDataCommand& command);
-    void DeleteScript(TDataCommand& command);
-    // Needs the run right.
-    void ShowScript(TDataCommand& command) const;
-    // Every script whatever the caller's right; its Permission field tells it.
-    void ShowScripts(TDataCommand& command) const;
     void ShowScriptFields(TDataCommand& command) const;
     void GetScript(TDataCommand& command) const;
     void SetScript(TDataCommand& command);
@@ -41,18 +33,16 @@ public:
     // the run needs copied under the database's read lock, which is released before the run.
     void RunScript(TDataCommand& command, TScriptRunner& runner) const;
 
-    // ---- Permissions ---------------------------------------------------------------------------
-    void SetScriptRolePermission(TDataCommand& command);
-    void SetScriptUserPermission(TDataCommand& command);
-    void ShowScriptRolePermissions(TDataCommand& command) const;
-    void ShowScriptUserPermissions(TDataCommand& command) const;
-
 private:
     std::unique_ptr<TScript> NewObject() const override;
+    // Showing a script needs the run right; the listing shows every script whatever the caller's
+    // right, and its Permission field tells it.
+    bool MayShow(const TScript& script, TDataCommand& command) const override;
     // The script's language, before the permission.
     void WritePermissionColumns(const TScript& script, TDataCommand& command) const override;
-    // Reads LANGUAGE, DOUBLE and STRING over the script's own language and sets them.
-    static bool FillScriptFields(TDataCommand& command, TScript& script);
+    // LANGUAGE, DOUBLE and STRING, read over the script's own language and set; a create and
+    // "Edit Script Fields" read them.
+    bool ReadNewFields(TDataCommand& command, TScript& script) override;
 
     TRunScripterList& FRunScripters;
 };

@@ -5,35 +5,24 @@
 namespace molvex {
 
 TTextList::TTextList(TIdentifier* parent, TModelDatabase& database)
-    : TPermissionedList<TText, &TText::ShowText>(parent, u"Text", database, u"Texts",
-                                                 TObjectPermissionKind::okReadWrite) {}
+    : TPermissionedList<TText, &TText::WriteRecord>(parent, u"Text", database, u"Texts",
+                                                    {.ShowGuard = u"EF017F53-CD0E-4C37-AA7F-9BC1C4B57F9C",
+                                                     .ShowAllGuard = u"06086A88-3AAC-4B12-87DE-91D7A55A9992",
+                                                     .RecordGuard = u"B355E160-88F6-40E1-9710-9A77A25A290D",
+                                                     .CreateGuard = u"BB907720-525D-48BD-8E52-5787901AC8E9",
+                                                     .CopyGuard = u"9DCEEF8D-8EEB-4CBA-A7FE-932D35BCBECB",
+                                                     .EditGuard = u"EB53F43F-E47F-4524-9F98-20C6E1AB5421",
+                                                     .DeleteGuard = u"940C2639-5AAA-4B79-A616-343C46A872EB",
+                                                     .DeleteRefusesFixed = true},
+                                                    {.Kind = TObjectPermissionKind::okReadWrite,
+                                                     .SetRoleGuard = u"0D3E43B9-7E35-4597-8716-B711C594678D",
+                                                     .SetUserGuard = u"DAA9060C-AFE0-45A7-9386-574A41F66AD9",
+                                                     .ShowRoleGuard = u"F9CB10ED-FE2A-4464-9CF1-EAC68D133B8A",
+                                                     .ShowUserGuard = u"2D125D34-CA09-43DA-A6B8-B006CCB15405"}) {}
 
 std::unique_ptr<TText> TTextList::NewObject() const { return std::make_unique<TText>(Database()); }
 
 // ---- Texts ---------------------------------------------------------------------------------
-
-TText* TTextList::CreateText(TDataCommand& command) {
-    return CreateObject(command, u"BB907720-525D-48BD-8E52-5787901AC8E9");
-}
-
-void TTextList::CopyText(TDataCommand& command) { CopyObject(command, u"9DCEEF8D-8EEB-4CBA-A7FE-932D35BCBECB"); }
-
-void TTextList::EditText(TDataCommand& command) { EditObject(command, u"EB53F43F-E47F-4524-9F98-20C6E1AB5421"); }
-
-void TTextList::DeleteText(TDataCommand& command) {
-    DeleteObjects(command, u"940C2639-5AAA-4B79-A616-343C46A872EB", true);
-}
-
-void TTextList::ShowText(TDataCommand& command) const {
-    command.Guarded(u"EF017F53-CD0E-4C37-AA7F-9BC1C4B57F9C", [&] {
-        if (const TText* text = FindObject(command)) text->ShowText(command);
-    });
-}
-
-void TTextList::ShowTexts(TDataCommand& command) const {
-    ShowObjects(command, u"06086A88-3AAC-4B12-87DE-91D7A55A9992",
-                [&](TIdentifier& text) { Of(text).WriteRecord(command); });
-}
 
 void TTextList::GetText(TDataCommand& command) const {
     command.Guarded(u"80551EB8-B486-4F1D-BA9C-E5E6BE5C4C18", [&] {
@@ -47,24 +36,6 @@ void TTextList::SetText(TDataCommand& command) {
         TText* text = FindObject(command);
         if (text && text->CheckWrite(command)) text->SetText(command);
     });
-}
-
-// ---- Permissions ---------------------------------------------------------------------------
-
-void TTextList::SetTextRolePermission(TDataCommand& command) {
-    SetRolePermission(command, u"0D3E43B9-7E35-4597-8716-B711C594678D");
-}
-
-void TTextList::SetTextUserPermission(TDataCommand& command) {
-    SetUserPermission(command, u"DAA9060C-AFE0-45A7-9386-574A41F66AD9");
-}
-
-void TTextList::ShowTextRolePermissions(TDataCommand& command) const {
-    ShowRolePermissions(command, u"F9CB10ED-FE2A-4464-9CF1-EAC68D133B8A");
-}
-
-void TTextList::ShowTextUserPermissions(TDataCommand& command) const {
-    ShowUserPermissions(command, u"2D125D34-CA09-43DA-A6B8-B006CCB15405");
 }
 
 }  // namespace molvex

@@ -10,28 +10,16 @@ class TModelDatabase;
 
 // The texts of one database: the text and text permission commands, the role and user cascades,
 // and the list and object files under Texts. Its key word is "Text".
-class TTextList : public TPermissionedList<TText, &TText::ShowText> {
+class TTextList : public TPermissionedList<TText, &TText::WriteRecord> {
 public:
     TTextList(TIdentifier* parent, TModelDatabase& database);
 
     TText& Text(size_t index) const { return At(index); }
 
     // ---- Texts ---------------------------------------------------------------------------------
-    TText* CreateText(TDataCommand& command);
-    void CopyText(TDataCommand& command);
-    void EditText(TDataCommand& command);
-    void DeleteText(TDataCommand& command);
     // Neither the show commands nor the edits need a permission on the text; its lines do.
-    void ShowText(TDataCommand& command) const;
-    void ShowTexts(TDataCommand& command) const;
     void GetText(TDataCommand& command) const;
     void SetText(TDataCommand& command);
-
-    // ---- Permissions ---------------------------------------------------------------------------
-    void SetTextRolePermission(TDataCommand& command);
-    void SetTextUserPermission(TDataCommand& command);
-    void ShowTextRolePermissions(TDataCommand& command) const;
-    void ShowTextUserPermissions(TDataCommand& command) const;
 
 private:
     std::unique_ptr<TText> NewObject() const override;

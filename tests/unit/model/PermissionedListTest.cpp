@@ -31,9 +31,9 @@ public:
         SetCaptions(note.Captions());
         Colour = note.Colour;
     }
-    void Show(TDataCommand& command) const {
-        command.Output().Value(u"Note", TStringView(Name()));
-        command.Output().Value(u"Colour", TStringView(Colour));
+    void WriteRecord(TDataCommand& command) const {
+        command.WriteString(Name());
+        command.WriteString(Colour);
     }
 
     TString Colour;
@@ -43,34 +43,42 @@ private:
     std::unique_ptr<TUserPermissionList> FUserPermissions;
 };
 
-class TNoteList : public TPermissionedList<TNote, &TNote::Show> {
+class TNoteList : public TPermissionedList<TNote, &TNote::WriteRecord> {
 public:
     explicit TNoteList(TModelDatabase& database)
-        : TPermissionedList(nullptr, u"Note", database, u"Notes", TObjectPermissionKind::okReadWrite) {}
+        : TPermissionedList(nullptr, u"Note", database, u"Notes",
+                            {.ShowGuard = u"show",
+                             .ShowAllGuard = u"show all",
+                             .RecordGuard = u"record",
+                             .CreateGuard = u"create",
+                             .CopyGuard = u"copy",
+                             .EditGuard = u"edit",
+                             .DeleteGuard = u"delete",
+                             .DeleteRefusesFixed = true},
+                            {.Kind = TObjectPermissionKind::okReadWrite,
+                             .SetRoleGuard = u"set role",
+                             .SetUserGuard = u"set user",
+                             .ShowRoleGuard = u"show role",
+                             .ShowUserGuard = u"show user"}) {}
 
-    void Create(TDataCommand& command) { CreateObject(command, u"guard", ReadColour(command)); }
-    void Copy(TDataCommand& command) { CopyObject(command, u"guard"); }
-    void Edit(TDataCommand& command) { EditObject(command, u"guard", ReadColour(command)); }
-    void Delete(TDataCommand& command) { DeleteObjects(command, u"guard", true); }
-    void SetRole(TDataCommand& command) { SetRolePermission(command, u"guard"); }
-    void ShowRoles(TDataCommand& command) const { ShowRolePermissions(command, u"guard"); }
+    void EditColour(TDataCommand& command) {
+        EditObjectFields(command, u"edit colour", [&](TNote& note) { return ReadNewFields(command, note); });
+    }
 
 private:
     std::unique_ptr<TNote> NewObject() const override { return std::make_unique<TNote>(Database()); }
     void WritePermissionColumns(const TNote& note, TDataCommand& command) const override {
         command.WriteString(note.Colour);
     }
-    // A colour must be given and must not be "Grey".
-    static TFill ReadColour(TDataCommand& command) {
-        return [&command](TNote& note) {
-            const TString colour = command.Text(u"Colour");
-            if (colour == u"Grey") {
-                command.Output().Error(u"Invalid colour.");
-                return false;
-            }
-            note.Colour = colour;
-            return true;
-        };
+    // A colour must not be "Grey".
+    bool ReadNewFields(TDataCommand& command, TNote& note) override {
+        const TString colour = command.Text(u"Colour");
+        if (colour == u"Grey") {
+            command.Output().Error(u"Invalid colour.");
+            return false;
+        }
+        note.Colour = colour;
+        return true;
     }
 };
 
@@ -81,45 +89,58 @@ protected:
     TRole& Bosses = Db.AddRole(u"Bosses");
     TNoteList Notes{*Db.Database};
 
+    // The output lines after the operation.
     template <typename TOperation>
     std::string Call(TOperation operation, const TStringList& input) {
         auto command = Db.Command(input);
         operation(*command);
         return Lines(command->Output());
     }
+
+    // The records of the operation's answer, or its output lines when it answered with none.
+    template <typename TOperation>
+    std::string Answer(TOperation operation, const TStringList& input) {
+        auto command = Db.Command(input, {{u"Note", TFieldKind::fkString}, {u"Colour", TFieldKind::fkString}});
+        operation(*command);
+        const std::string lines = Lines(command->Output());
+        return lines == "OK" ? test::Records(*command) : lines;
+    }
 };
 
 TEST_F(PermissionedListTest, TheFamilysFieldsDecideWhetherACreateOrAnEditHappens) {
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Create(c); }, {u"NOTE=Plan", u"COLOUR=Red", u"CAPTION1=c"}),
-              "Note=Plan|Colour=Red");
+    EXPECT_EQ(Answer([&](TDataCommand& c) { Notes.CreateObject(c); }, {u"NOTE=Plan", u"COLOUR=Red", u"CAPTION1=c"}),
+              R"([["Plan","Red"]])");
     // A refused field adds nothing and leaves the name free.
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Create(c); }, {u"NOTE=Other", u"COLOUR=Grey"}),
+    EXPECT_EQ(Answer([&](TDataCommand& c) { Notes.CreateObject(c); }, {u"NOTE=Other", u"COLOUR=Grey"}),
               "Error: Invalid colour.");
     EXPECT_EQ(Notes.FindName(u"Other"), nullptr);
     EXPECT_EQ(Notes.Count(), 1u);
 
     // A refused field renames nothing either.
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Edit(c); }, {u"NOTE=PLAN", u"NAME=Budget", u"COLOUR=Grey"}),
+    EXPECT_EQ(Answer([&](TDataCommand& c) { Notes.EditColour(c); }, {u"NOTE=PLAN", u"NAME=Budget", u"COLOUR=Grey"}),
               "Error: Invalid colour.");
     const TNote& plan = *Notes.FindName(u"Plan");
     EXPECT_EQ(plan.Colour, u"Red");
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Edit(c); }, {u"NOTE=PLAN", u"NAME=Budget", u"COLOUR=Blue"}),
-              "Note=Budget|Colour=Blue");
+    EXPECT_EQ(Answer([&](TDataCommand& c) { Notes.EditColour(c); }, {u"NOTE=PLAN", u"NAME=Budget", u"COLOUR=Blue"}),
+              R"([["Budget","Blue"]])");
     EXPECT_EQ(Notes.FindName(u"Plan"), nullptr);
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Edit(c); }, {u"NOTE=Nope", u"COLOUR=Blue"}),
+    EXPECT_EQ(Answer([&](TDataCommand& c) { Notes.EditColour(c); }, {u"NOTE=Nope", u"COLOUR=Blue"}),
               "Error: Not found.|Note=Nope");
 }
 
 TEST_F(PermissionedListTest, CopiesTakeTheContentsAndCascadesTheEntries) {
-    Call([&](TDataCommand& c) { Notes.Create(c); }, {u"NOTE=Plan", u"COLOUR=Red", u"CAPTION1=c"});
+    Answer([&](TDataCommand& c) { Notes.CreateObject(c); }, {u"NOTE=Plan", u"COLOUR=Red", u"CAPTION1=c"});
     TNote& plan = *Notes.FindName(u"Plan");
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.SetRole(c); }, {u"PERMISSION=WRITE", u"NOTE=PLAN", u"ROLE=PLANNER"}),
+    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.SetRolePermission(c); },
+                   {u"PERMISSION=WRITE", u"NOTE=PLAN", u"ROLE=PLANNER"}),
               "OK");
     // A read/write family refuses the run permission.
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.SetRole(c); }, {u"PERMISSION=RUN", u"NOTE=PLAN", u"ROLE=PLANNER"}),
-              "Error: Invalid permission.|Permission=RUN");
+    EXPECT_EQ(
+        Call([&](TDataCommand& c) { Notes.SetRolePermission(c); }, {u"PERMISSION=RUN", u"NOTE=PLAN", u"ROLE=PLANNER"}),
+        "Error: Invalid permission.|Permission=RUN");
 
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Copy(c); }, {u"NOTE=PLAN", u"COPY=Plan2"}), "Note=Plan2|Colour=Red");
+    EXPECT_EQ(Answer([&](TDataCommand& c) { Notes.CopyObject(c); }, {u"NOTE=PLAN", u"COPY=Plan2"}),
+              R"([["Plan2","Red"]])");
     const TNote& copy = *Notes.FindName(u"Plan2");
     EXPECT_EQ(copy.Caption(0), u"c");
     EXPECT_EQ(copy.RolePermissions().Count(), 0u);
@@ -145,12 +166,13 @@ TEST_F(PermissionedListTest, CopiesTakeTheContentsAndCascadesTheEntries) {
                                               {u"Caption10", TFieldKind::fkString},
                                               {u"Colour", TFieldKind::fkString},
                                               {u"Permission", TFieldKind::fkString}});
-    Notes.ShowRoles(*show);
+    Notes.ShowRolePermissions(*show);
     EXPECT_EQ(test::Records(*show), R"([["Bosses","Plan","c","","","","","","","","","","Red","Write"],)"
                                     R"(["Bosses","Plan2","c","","","","","","","","","","Red","None"]])");
 
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Delete(c); }, {u"NOTE=PLAN,NOPE"}), "Error: Not found.|Note=NOPE");
-    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.Delete(c); }, {u"NOTE=PLAN,PLAN2"}), "OK");
+    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.DeleteObjects(c); }, {u"NOTE=PLAN,NOPE"}),
+              "Error: Not found.|Note=NOPE");
+    EXPECT_EQ(Call([&](TDataCommand& c) { Notes.DeleteObjects(c); }, {u"NOTE=PLAN,PLAN2"}), "OK");
     EXPECT_EQ(Notes.Count(), 0u);
 }
 

@@ -27,7 +27,7 @@ const TCommandDeclaration& SetScriptRolePermissionDeclaration() {
         u"Sets the script permissions for a role.", u"Script permissions of the role: [None] or [Run]."};
     static const TCommandDeclaration declaration = SetObjectPermissionDeclaration(
         command, {PermissionParameter(command.Permission), HolderParameter(kRoleHolder), ScriptsParameter()},
-        RunScriptOperation<&L::SetScriptRolePermission>);
+        RunScriptOperation<&L::SetRolePermission>);
     return declaration;
 }
 
@@ -37,7 +37,7 @@ const TCommandDeclaration& SetScriptUserPermissionDeclaration() {
         u"Sets the script permissions for a user.", u"Script permissions of the user: [None] or [Run]."};
     static const TCommandDeclaration declaration = SetObjectPermissionDeclaration(
         command, {PermissionParameter(command.Permission), ScriptsParameter(), HolderParameter(kUserHolder)},
-        RunScriptOperation<&L::SetScriptUserPermission>);
+        RunScriptOperation<&L::SetUserPermission>);
     return declaration;
 }
 
@@ -45,7 +45,7 @@ const TCommandDeclaration& ShowScriptRolePermissionsDeclaration() {
     static const TCommandDeclaration declaration = ShowObjectPermissionsDeclaration(
         {u"Show Script Role Permissions", u"C9A3F6E2-5D18-4B7C-9F0A-3E8D2B6C1A47",
          u"Shows the script permissions of a role.", u"Script permissions of the role."},
-        Record(), kRoleHolder, RunScriptOperation<&L::ShowScriptRolePermissions>);
+        Record(), kRoleHolder, RunScriptOperation<&L::ShowRolePermissions>);
     return declaration;
 }
 
@@ -53,7 +53,7 @@ const TCommandDeclaration& ShowScriptUserPermissionsDeclaration() {
     static const TCommandDeclaration declaration = ShowObjectPermissionsDeclaration(
         {u"Show Script User Permissions", u"5E1B7A9D-3C64-4F2E-B8A6-D0F9C3E72B15",
          u"Shows the script permissions of a user.", u"Script permissions of the user."},
-        Record(), kUserHolder, RunScriptOperation<&L::ShowScriptUserPermissions>);
+        Record(), kUserHolder, RunScriptOperation<&L::ShowUserPermissions>);
     return declaration;
 }
 

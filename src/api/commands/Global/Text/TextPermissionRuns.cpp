@@ -25,7 +25,7 @@ const TCommandDeclaration& SetTextRolePermissionDeclaration() {
                                                   u"Text permissions of the role: [None], [Read] or [Write]."};
     static const TCommandDeclaration declaration = SetObjectPermissionDeclaration(
         command, {PermissionParameter(command.Permission), HolderParameter(kRoleHolder), TextsParameter()},
-        RunTextOperation<&L::SetTextRolePermission>);
+        RunTextOperation<&L::SetRolePermission>);
     return declaration;
 }
 
@@ -35,7 +35,7 @@ const TCommandDeclaration& SetTextUserPermissionDeclaration() {
                                                   u"Text permissions of the user: [None], [Read] or [Write]."};
     static const TCommandDeclaration declaration = SetObjectPermissionDeclaration(
         command, {PermissionParameter(command.Permission), TextsParameter(), HolderParameter(kUserHolder)},
-        RunTextOperation<&L::SetTextUserPermission>);
+        RunTextOperation<&L::SetUserPermission>);
     return declaration;
 }
 
@@ -43,7 +43,7 @@ const TCommandDeclaration& ShowTextRolePermissionsDeclaration() {
     static const TCommandDeclaration declaration =
         ShowObjectPermissionsDeclaration({u"Show Text Role Permissions", u"A32CA51E-97E8-4B2D-9AB0-6459FA00A2F0",
                                           u"Shows the text permissions of a role.", u"Text permissions of the role."},
-                                         Record(), kRoleHolder, RunTextOperation<&L::ShowTextRolePermissions>);
+                                         Record(), kRoleHolder, RunTextOperation<&L::ShowRolePermissions>);
     return declaration;
 }
 
@@ -51,7 +51,7 @@ const TCommandDeclaration& ShowTextUserPermissionsDeclaration() {
     static const TCommandDeclaration declaration =
         ShowObjectPermissionsDeclaration({u"Show Text User Permissions", u"C379F955-08E9-4536-9CD4-D94C442DF6C9",
                                           u"Shows the text permissions of a user.", u"Text permissions of the user."},
-                                         Record(), kUserHolder, RunTextOperation<&L::ShowTextUserPermissions>);
+                                         Record(), kUserHolder, RunTextOperation<&L::ShowUserPermissions>);
     return declaration;
 }
 
