@@ -80,15 +80,6 @@ void TCommand::WriteRecord(TDataCommand& command) const {
     command.WriteInteger(static_cast<int32_t>(FText.size()));
 }
 
-void TCommand::ShowCommand(TDataCommand& command) const {
-    command.Guarded(u"4EAD46BC-B5E1-4E94-B064-00492869BAA9", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TCommand::GetCommand(TDataCommand& command) const {
     command.WriteFieldsPart();
     command.InitRecords();

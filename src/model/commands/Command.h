@@ -36,7 +36,6 @@ public:
              TStoredCommandRunner& runner) const;
 
     void WriteRecord(TDataCommand& command) const;
-    void ShowCommand(TDataCommand& command) const;
     void GetCommand(TDataCommand& command) const;
     void SetCommand(TDataCommand& command);
     void RunCommand(TDataCommand& command, TStoredCommandRunner& runner) const;

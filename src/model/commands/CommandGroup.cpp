@@ -41,15 +41,6 @@ void TCommandGroup::WriteRecord(TDataCommand& command) const {
     command.WriteInteger(static_cast<int32_t>(FList.size()));
 }
 
-void TCommandGroup::ShowCommandGroup(TDataCommand& command) const {
-    command.Guarded(u"A6963532-33BD-45CB-9ABE-1F148FB3A96F", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TCommandGroup::ShowCommandGroupCommands(TDataCommand& command) const {
     command.Guarded(u"E83B05DD-ED81-4AF0-9ECD-AC8CA8D1A6D4", [&] {
         command.WriteFieldsPart();

@@ -34,7 +34,6 @@ public:
     void DeleteCommands(const TCommandArray& commands);
 
     void WriteRecord(TDataCommand& command) const;
-    void ShowCommandGroup(TDataCommand& command) const;
     void ShowCommandGroupCommands(TDataCommand& command) const;
     void AddCommandGroupCommand(TDataCommand& command);
     void ClearCommandGroupCommands(TDataCommand& command);

@@ -1,9 +1,6 @@
 #include "model/commands/CommandGroupList.h"
 
-#include "command/CommandHost.h"
 #include "command/DataCommand.h"
-#include "command/UtilCommandParallel.h"
-#include "command/UtilObjectFile.h"
 #include "foundation/UtilString.h"
 #include "model/commands/CommandList.h"
 #include "model/dimensions/ModelDatabase.h"
@@ -11,81 +8,31 @@
 namespace molvex {
 
 TCommandGroupList::TCommandGroupList(TIdentifier* parent, TModelDatabase& database, const TCommandList& commands)
-    : TTypedIdentifierList<TCommandGroup>(parent, u"CommandGroup", 1024), FDatabase(database), FCommands(commands) {}
+    : TNamedObjectList<TCommandGroup, &TCommandGroup::WriteRecord>(
+          parent, u"CommandGroup", database, u"CommandGroups",
+          {.ShowGuard = u"1DE7CD89-5A83-4B63-B6D2-BA3668B34CBC",
+           .ShowAllGuard = u"F3888869-E29B-4560-9228-3312694D0BAF",
+           .RecordGuard = u"A6963532-33BD-45CB-9ABE-1F148FB3A96F",
+           .CreateGuard = u"7BF8763D-AAD2-4334-A889-50EEBCFCFC80",
+           .CopyGuard = u"DBAE9509-C9CF-4E1C-B8D3-86B21C409413",
+           .EditGuard = u"021BA10B-D1DA-452C-A8F1-A46A390FD941",
+           .DeleteGuard = u"6FC58E4A-378D-49B9-A057-D69B28BA8FD4",
+           .DeleteRefusesFixed = false}),
+      FCommands(commands) {}
 
-TCommandGroup* TCommandGroupList::FindGroup(TDataCommand& command) const {
-    TIdentifier* identifier = nullptr;
-    if (!ParseIdentifier(command, false, identifier)) return nullptr;
-    return &Of(*identifier);
+std::unique_ptr<TCommandGroup> TCommandGroupList::NewObject() const {
+    return std::make_unique<TCommandGroup>(Database(), FCommands);
 }
 
 template <typename F>
 void TCommandGroupList::OnGroup(TDataCommand& command, TStringView guard, F&& body) const {
     command.Guarded(guard, [&] {
-        if (TCommandGroup* group = FindGroup(command)) body(*group);
+        if (TCommandGroup* group = FindObject(command)) body(*group);
     });
 }
 
 void TCommandGroupList::DeleteCommands(const TCommandArray& commands) {
     for (size_t i = 0; i < Count(); ++i) CommandGroup(i).DeleteCommands(commands);
-}
-
-void TCommandGroupList::CreateCommandGroup(TDataCommand& command) {
-    command.Guarded(u"7BF8763D-AAD2-4334-A889-50EEBCFCFC80", [&] {
-        TString name;
-        TCaptionArray captions;
-        if (!ParseCreate(command, name, captions)) return;
-        auto created = std::make_unique<TCommandGroup>(FDatabase, FCommands);
-        created->SetName(name);
-        created->SetCaptions(captions);
-        Insert(std::move(created)).ShowCommandGroup(command);
-    });
-}
-
-void TCommandGroupList::CopyCommandGroup(TDataCommand& command) {
-    command.Guarded(u"DBAE9509-C9CF-4E1C-B8D3-86B21C409413", [&] {
-        TIdentifier* identifier = nullptr;
-        const TString copy = StrTrim(command.Text(u"Copy"));
-        if (!ParseCopy(command.Output(), TStringView(StrTrim(KeyValue(command))), copy, identifier)) return;
-        auto created = std::make_unique<TCommandGroup>(FDatabase, FCommands);
-        created->SetName(copy);
-        created->Assign(Of(*identifier));
-        Insert(std::move(created)).ShowCommandGroup(command);
-    });
-}
-
-void TCommandGroupList::EditCommandGroup(TDataCommand& command) {
-    command.Guarded(u"021BA10B-D1DA-452C-A8F1-A46A390FD941", [&] {
-        TString name;
-        TCaptionArray captions;
-        TIdentifier* identifier = nullptr;
-        if (!ParseEdit(command, name, captions, identifier)) return;
-        TCommandGroup& edited = Of(*identifier);
-        edited.SetName(name);
-        edited.SetCaptions(captions);
-        edited.ShowCommandGroup(command);
-    });
-}
-
-void TCommandGroupList::DeleteCommandGroup(TDataCommand& command) {
-    command.Guarded(u"6FC58E4A-378D-49B9-A057-D69B28BA8FD4", [&] {
-        TIdentifierArray groups;
-        if (!ParseIdentifiers(command, false, groups)) return;
-        // A replay in this request may be running one of them: they stay allocated until the list goes.
-        const int32_t deleted = RetireIdentifiers(groups);
-        command.Statistic().Value(u"Records", deleted);
-        command.Output().Ok();
-    });
-}
-
-void TCommandGroupList::ShowCommandGroup(TDataCommand& command) const {
-    OnGroup(command, u"1DE7CD89-5A83-4B63-B6D2-BA3668B34CBC",
-            [&](TCommandGroup& group) { group.ShowCommandGroup(command); });
-}
-
-void TCommandGroupList::ShowCommandGroups(TDataCommand& command) const {
-    ShowObjects(command, u"F3888869-E29B-4560-9228-3312694D0BAF",
-                [&](TIdentifier& identifier) { Of(identifier).WriteRecord(command); });
 }
 
 void TCommandGroupList::AddCommandGroupCommand(TDataCommand& command) {
@@ -121,26 +68,6 @@ void TCommandGroupList::ShowCommandGroupCommands(TDataCommand& command) const {
 void TCommandGroupList::RunCommandGroup(TDataCommand& command, TStoredCommandRunner& runner) const {
     OnGroup(command, u"C013349E-958B-4AB3-BE5E-74FA3EC45075",
             [&](TCommandGroup& group) { group.RunCommandGroup(command, runner); });
-}
-
-// ---- Files ---------------------------------------------------------------------------------
-
-bool TCommandGroupList::LoadFile(TDataCommand& command) {
-    const TString folder = FDatabase.DatabaseDirectory() + u"/CommandGroups";
-    if (!LoadListFile(command.Output(), ListFileName(folder, u"tdat"), u"CommandGroups",
-                      [&] { return std::make_unique<TCommandGroup>(FDatabase, FCommands); }))
-        return false;
-    return ForEachIndexReported(
-        command.Output(), Count(), CommandHost().Parallel(),
-        [&](size_t index, THttpCommandStrings& report) { return CommandGroup(index).LoadFile(report); });
-}
-
-bool TCommandGroupList::SaveFile(TDataCommand& command) const {
-    const TString folder = FDatabase.DatabaseDirectory() + u"/CommandGroups";
-    if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"CommandGroups")) return false;
-    return SaveObjectFiles(
-        command.Output(), Count(), CommandHost().Parallel(),
-        [&](size_t index, THttpCommandStrings& report) { return CommandGroup(index).SaveFile(report); });
 }
 
 }  // namespace molvex

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "command/IdentifierList.h"
 #include "model/commands/CommandGroup.h"
+#include "model/objects/NamedObjectList.h"
 
 namespace molvex {
 
@@ -13,7 +13,7 @@ class TStoredCommandRunner;
 // The command groups of one database, in number order, names unique ignoring case. Its key word
 // is "CommandGroup". Its files are read after the command list's, as a group refers to commands
 // by number.
-class TCommandGroupList : public TTypedIdentifierList<TCommandGroup> {
+class TCommandGroupList : public TNamedObjectList<TCommandGroup, &TCommandGroup::WriteRecord> {
 public:
     TCommandGroupList(TIdentifier* parent, TModelDatabase& database, const TCommandList& commands);
 
@@ -21,12 +21,6 @@ public:
     // Takes the commands out of every group before they are deleted.
     void DeleteCommands(const TCommandArray& commands);
 
-    void CreateCommandGroup(TDataCommand& command);
-    void CopyCommandGroup(TDataCommand& command);
-    void EditCommandGroup(TDataCommand& command);
-    void DeleteCommandGroup(TDataCommand& command);
-    void ShowCommandGroup(TDataCommand& command) const;
-    void ShowCommandGroups(TDataCommand& command) const;
     void AddCommandGroupCommand(TDataCommand& command);
     void ClearCommandGroupCommands(TDataCommand& command);
     void DeleteCommandGroupCommand(TDataCommand& command);
@@ -35,17 +29,13 @@ public:
     void ShowCommandGroupCommands(TDataCommand& command) const;
     void RunCommandGroup(TDataCommand& command, TStoredCommandRunner& runner) const;
 
-    // CommandGroups/List.tdat, then each group's file, in parallel when the server says so.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command) const;
-
 private:
-    // The group COMMANDGROUP names, or nullptr with "Not found." and CommandGroup=<value>.
-    TCommandGroup* FindGroup(TDataCommand& command) const;
+    std::unique_ptr<TCommandGroup> NewObject() const override;
+    // A replay in this request may be running one of them: they stay allocated until the list goes.
+    int32_t RemoveObjects(const TIdentifierArray& groups) override { return RetireIdentifiers(groups); }
     template <typename F>
     void OnGroup(TDataCommand& command, TStringView guard, F&& body) const;
 
-    TModelDatabase& FDatabase;
     const TCommandList& FCommands;
 };
 

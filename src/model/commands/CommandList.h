@@ -1,7 +1,7 @@
 #pragma once
 
-#include "command/IdentifierList.h"
 #include "model/commands/Command.h"
+#include "model/objects/NamedObjectList.h"
 
 namespace molvex {
 
@@ -13,7 +13,7 @@ class TStoredCommandRunner;
 // The stored commands of one database, in number order, names unique ignoring case. Its key word
 // is "Command". Deleting commands takes them out of every command group first, so no group ever
 // refers to a command that is gone.
-class TCommandList : public TTypedIdentifierList<TCommand> {
+class TCommandList : public TNamedObjectList<TCommand, &TCommand::WriteRecord> {
 public:
     TCommandList(TIdentifier* parent, TModelDatabase& database);
 
@@ -21,27 +21,18 @@ public:
     // The groups that deletes and "Show Command Command Groups" look into; set once by the database.
     void SetCommandGroups(TCommandGroupList* groups) { FGroups = groups; }
 
-    void CreateCommand(TDataCommand& command);
-    void CopyCommand(TDataCommand& command);
-    void EditCommand(TDataCommand& command);
-    void DeleteCommand(TDataCommand& command);
-    void ShowCommand(TDataCommand& command) const;
-    void ShowCommands(TDataCommand& command) const;
     void ShowCommandCommandGroups(TDataCommand& command) const;
     void GetCommand(TDataCommand& command) const;
     void SetCommand(TDataCommand& command);
     // The calls go through runner, in the caller's session, under the caller's lock.
     void RunCommand(TDataCommand& command, TStoredCommandRunner& runner) const;
 
-    // Commands/List.tdat, then each command's file, in parallel when the server says so.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command) const;
-
 private:
-    // The command COMMAND names, or nullptr with "Not found." and Command=<value>.
-    TCommand* FindCommand(TDataCommand& command) const;
+    std::unique_ptr<TCommand> NewObject() const override;
+    // Out of every group first; a replay in this request may be running one of them, so they stay
+    // allocated until the list goes.
+    int32_t RemoveObjects(const TIdentifierArray& commands) override;
 
-    TModelDatabase& FDatabase;
     TCommandGroupList* FGroups = nullptr;
 };
 

@@ -106,15 +106,6 @@ void TScript::WriteRecord(TDataCommand& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TScript::ShowScript(TDataCommand& command) const {
-    command.Guarded(u"3CA42B1A-AAA9-4F10-A4B8-41E7B7843F85", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TScript::ShowScriptFields(TDataCommand& command) const {
     command.Guarded(u"F68249D0-FAD6-4B7A-8467-EBD3E615377A", [&] {
         command.WriteFieldsPart();

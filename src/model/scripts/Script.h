@@ -48,7 +48,6 @@ public:
     TScriptRunSource RunSource() const;
 
     void WriteRecord(TDataCommand& command) const;
-    void ShowScript(TDataCommand& command) const;
     void ShowScriptFields(TDataCommand& command) const;
     void GetScript(TDataCommand& command) const;
     // The TEXT values in input order, cut of trailing blanks and line breaks, become the source.

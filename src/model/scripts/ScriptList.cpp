@@ -5,32 +5,41 @@
 #include <string_view>
 #include <vector>
 
-#include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
-#include "command/UtilCommandParallel.h"
 #include "foundation/Lock.h"
-#include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/scripts/RunScripterList.h"
 #include "model/scripts/UtilScript.h"
-#include "security/ObjectPermissionCommands.h"
-#include "security/RoleList.h"
-#include "security/User.h"
-#include "security/UserList.h"
-#include "security/UtilPermission.h"
 
 namespace molvex {
 
 TScriptList::TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScripterList& runScripters)
-    : TTypedIdentifierList<TScript>(parent, u"Script", 1024), FDatabase(database), FRunScripters(runScripters) {}
+    // A run copied what it runs as it started, so a delete leaves nothing of a running script to free.
+    : TPermissionedList<TScript, &TScript::WriteRecord>(parent, u"Script", database, u"Scripts",
+                                                        {.ShowGuard = u"20A47939-A8E5-40A1-BDDB-ED86408E99F2",
+                                                         .ShowAllGuard = u"14A2CF0D-F3B4-470C-9CF9-F802406F73AD",
+                                                         .RecordGuard = u"3CA42B1A-AAA9-4F10-A4B8-41E7B7843F85",
+                                                         .CreateGuard = u"24762EEC-C5FE-4E54-99F2-E815170124A4",
+                                                         .CopyGuard = u"2ECCE539-738D-438E-8A05-41AC333FEE3C",
+                                                         .EditGuard = u"0F7152B5-91D8-4D5F-A78A-2D724A060790",
+                                                         .DeleteGuard = u"EB492F74-4AC4-4152-B318-665B6640F112",
+                                                         .DeleteRefusesFixed = true},
+                                                        {.Kind = TObjectPermissionKind::okRun,
+                                                         .SetRoleGuard = u"AB35EE09-09E3-4410-9AFB-918A4279FEEC",
+                                                         .SetUserGuard = u"B042AF37-E367-4526-9CD2-E918B872941D",
+                                                         .ShowRoleGuard = u"86ED9D43-C558-4984-88A8-5B300AEB400E",
+                                                         .ShowUserGuard = u"7C6D7554-18F7-4C73-AC50-0BE53E1911EE"}),
+      FRunScripters(runScripters) {}
 
-TScript* TScriptList::FindScript(TDataCommand& command) const {
-    TIdentifier* identifier = nullptr;
-    if (!ParseIdentifier(command, false, identifier)) return nullptr;
-    return &Of(*identifier);
+std::unique_ptr<TScript> TScriptList::NewObject() const { return std::make_unique<TScript>(Database()); }
+
+bool TScriptList::MayShow(const TScript& script, TDataCommand& command) const { return script.CheckRun(command); }
+
+void TScriptList::WritePermissionColumns(const TScript& script, TDataCommand& command) const {
+    command.WriteString(ScriptLanguageName(script.Language()));
 }
 
 // ---- Parameters ----------------------------------------------------------------------------
@@ -139,110 +148,37 @@ bool ParseScriptInput(TDataCommand& command, TString& customId, TScriptInput& in
 
 // ---- Scripts -------------------------------------------------------------------------------
 
-TScript* TScriptList::CreateScript(TDataCommand& command) {
-    TScript* created = nullptr;
-    command.Guarded(u"24762EEC-C5FE-4E54-99F2-E815170124A4", [&] {
-        TString name;
-        TCaptionArray captions;
-        TScriptLanguage language = TScriptLanguage::laPascal;
-        TStringList doubles;
-        TStringList strings;
-        if (!ParseCreate(command, name, captions) || !ParseScriptFields(command, language, doubles, strings)) return;
-        auto script = std::make_unique<TScript>(FDatabase);
-        script->SetName(name);
-        script->SetCaptions(captions);
-        script->SetLanguage(language);
-        script->SetDoubleOutputs(std::move(doubles));
-        script->SetStringOutputs(std::move(strings));
-        created = &Insert(std::move(script));
-        created->ShowScript(command);
-    });
-    return created;
-}
-
-void TScriptList::CopyScript(TDataCommand& command) {
-    command.Guarded(u"2ECCE539-738D-438E-8A05-41AC333FEE3C", [&] {
-        TIdentifier* identifier = nullptr;
-        const TString copy = StrTrim(command.Text(u"Copy"));
-        if (!ParseCopy(command.Output(), TStringView(StrTrim(KeyValue(command))), copy, identifier)) return;
-        auto script = std::make_unique<TScript>(FDatabase);
-        script->SetName(copy);
-        script->Assign(Of(*identifier));
-        Insert(std::move(script)).ShowScript(command);
-    });
-}
-
-void TScriptList::EditScript(TDataCommand& command) {
-    command.Guarded(u"0F7152B5-91D8-4D5F-A78A-2D724A060790", [&] {
-        TString name;
-        TCaptionArray captions;
-        TIdentifier* identifier = nullptr;
-        if (!ParseEdit(command, name, captions, identifier)) return;
-        TScript& script = Of(*identifier);
-        script.SetName(name);
-        script.SetCaptions(captions);
-        script.ShowScript(command);
-    });
+bool TScriptList::ReadNewFields(TDataCommand& command, TScript& script) {
+    TScriptLanguage language = script.Language();
+    TStringList doubles;
+    TStringList strings;
+    if (!ParseScriptFields(command, language, doubles, strings)) return false;
+    script.SetLanguage(language);
+    script.SetDoubleOutputs(std::move(doubles));
+    script.SetStringOutputs(std::move(strings));
+    return true;
 }
 
 void TScriptList::EditScriptFields(TDataCommand& command) {
-    command.Guarded(u"1CFE65E2-D17E-4361-8403-F62F32DB0018", [&] {
-        TString name;
-        TCaptionArray captions;
-        TIdentifier* identifier = nullptr;
-        if (!ParseEdit(command, name, captions, identifier)) return;
-        TScript& script = Of(*identifier);
-        TScriptLanguage language = script.Language();
-        TStringList doubles;
-        TStringList strings;
-        if (!ParseScriptFields(command, language, doubles, strings)) return;
-        script.SetName(name);
-        script.SetCaptions(captions);
-        script.SetLanguage(language);
-        script.SetDoubleOutputs(std::move(doubles));
-        script.SetStringOutputs(std::move(strings));
-        script.ShowScript(command);
-    });
-}
-
-void TScriptList::DeleteScript(TDataCommand& command) {
-    command.Guarded(u"EB492F74-4AC4-4152-B318-665B6640F112", [&] {
-        TIdentifierArray scripts;
-        if (!ParseIdentifiers(command, true, scripts)) return;
-        // A run copied what it runs as it started, so nothing of a running script is left to free.
-        const int deleted = DeleteIdentifiers(scripts);
-        command.Statistic().Value(u"Records", static_cast<int32_t>(deleted));
-        command.Output().Ok();
-    });
-}
-
-void TScriptList::ShowScript(TDataCommand& command) const {
-    command.Guarded(u"20A47939-A8E5-40A1-BDDB-ED86408E99F2", [&] {
-        const TScript* script = FindScript(command);
-        if (script && script->CheckRun(command)) script->ShowScript(command);
-    });
-}
-
-void TScriptList::ShowScripts(TDataCommand& command) const {
-    ShowObjects(command, u"14A2CF0D-F3B4-470C-9CF9-F802406F73AD",
-                [&](TIdentifier& script) { Of(script).WriteRecord(command); });
+    EditObjectFields(command, u"1CFE65E2-D17E-4361-8403-F62F32DB0018",
+                     [&](TScript& script) { return ReadNewFields(command, script); });
 }
 
 void TScriptList::ShowScriptFields(TDataCommand& command) const {
     command.Guarded(u"8FD7B122-EBF2-4AF2-A2EE-2A16350DF0CF", [&] {
-        if (const TScript* script = FindScript(command)) script->ShowScriptFields(command);
+        if (const TScript* script = FindObject(command)) script->ShowScriptFields(command);
     });
 }
 
 void TScriptList::GetScript(TDataCommand& command) const {
     command.Guarded(u"C1FBD6CC-05C6-4D1C-980D-0854A224EA3D", [&] {
-        if (const TScript* script = FindScript(command)) script->GetScript(command);
+        if (const TScript* script = FindObject(command)) script->GetScript(command);
     });
 }
 
 void TScriptList::SetScript(TDataCommand& command) {
     command.Guarded(u"AF37F82F-8AA1-496C-84FC-06BFD116C243", [&] {
-        if (TScript* script = FindScript(command)) script->SetScript(command);
+        if (TScript* script = FindObject(command)) script->SetScript(command);
     });
 }
 
@@ -250,9 +186,9 @@ void TScriptList::CheckScript(TDataCommand& command, TScriptRunner& runner) cons
     command.Guarded(u"34A811AF-2867-44E3-9CDA-0E0421470BA2", [&] {
         TScriptLanguage language;
         {
-            TLockScope lock(FDatabase.CommandLock(), false);
+            TLockScope lock(Database().CommandLock(), false);
             if (!lock.Locked()) return;
-            const TScript* script = FindScript(command);
+            const TScript* script = FindObject(command);
             if (!script || !script->CheckRun(command)) return;
             language = script->Language();
         }
@@ -266,9 +202,9 @@ void TScriptList::RunScript(TDataCommand& command, TScriptRunner& runner) const 
         {
             // Changes to scripts hold the write lock, so the copy never meets half an edit; a
             // stopped lock (the server or the database stopping) answers nothing, as the core does.
-            TLockScope lock(FDatabase.CommandLock(), false);
+            TLockScope lock(Database().CommandLock(), false);
             if (!lock.Locked()) return;
-            const TScript* script = FindScript(command);
+            const TScript* script = FindObject(command);
             if (!script || !script->CheckRun(command)) return;
             source = script->RunSource();
         }
@@ -277,83 +213,6 @@ void TScriptList::RunScript(TDataCommand& command, TScriptRunner& runner) const 
         if (!ParseScriptInput(command, customId, input)) return;
         runner.RunScript(command, source, customId, input, FRunScripters);
     });
-}
-
-// ---- Permissions ---------------------------------------------------------------------------
-
-void TScriptList::SetScriptRolePermission(TDataCommand& command) {
-    command.Guarded(u"AB35EE09-09E3-4410-9AFB-918A4279FEEC", [&] {
-        SetObjectPermission<TRole>(*this, command, FDatabase.Roles(), ParseRunPermissionParameter,
-                                   [](TScript& script, const std::vector<TRole*>& roles, TPermission permission) {
-                                       script.RolePermissions().SetPermission(roles, permission);
-                                   });
-    });
-}
-
-void TScriptList::SetScriptUserPermission(TDataCommand& command) {
-    command.Guarded(u"B042AF37-E367-4526-9CD2-E918B872941D", [&] {
-        SetObjectPermission<TUser>(*this, command, FDatabase.Users(), ParseRunPermissionParameter,
-                                   [](TScript& script, const std::vector<TUser*>& users, TPermission permission) {
-                                       script.UserPermissions().SetPermission(users, permission);
-                                   });
-    });
-}
-
-void TScriptList::ShowScriptRolePermissions(TDataCommand& command) const {
-    command.Guarded(u"86ED9D43-C558-4984-88A8-5B300AEB400E", [&] {
-        ShowObjectPermissions<TRole>(*this, command, FDatabase.Roles(), [&](const TScript& script, const TRole& role) {
-            command.WriteString(ScriptLanguageName(script.Language()));
-            command.WriteString(script.RolePermissions().PermissionRunName(&role));
-        });
-    });
-}
-
-// A user's own entry, not merged with the role's.
-void TScriptList::ShowScriptUserPermissions(TDataCommand& command) const {
-    command.Guarded(u"7C6D7554-18F7-4C73-AC50-0BE53E1911EE", [&] {
-        ShowObjectPermissions<TUser>(*this, command, FDatabase.Users(), [&](const TScript& script, const TUser& user) {
-            command.WriteString(ScriptLanguageName(script.Language()));
-            command.WriteString(script.UserPermissions().PermissionRunName(user));
-        });
-    });
-}
-
-// ---- TPermissionHolders --------------------------------------------------------------------
-
-void TScriptList::CopyUser(TUser& user, TUser& copy) {
-    for (size_t i = 0; i < Count(); ++i) Script(i).UserPermissions().CopyUser(user, copy);
-}
-
-void TScriptList::DeleteUser(const TUserArray& users) {
-    for (size_t i = 0; i < Count(); ++i) Script(i).UserPermissions().DeleteUser(users);
-}
-
-void TScriptList::CopyRole(TRole& role, TRole& copy) {
-    for (size_t i = 0; i < Count(); ++i) Script(i).RolePermissions().CopyRole(role, copy);
-}
-
-void TScriptList::DeleteRole(const TRoleArray& roles) {
-    for (size_t i = 0; i < Count(); ++i) Script(i).RolePermissions().DeleteRole(roles);
-}
-
-// ---- Files ---------------------------------------------------------------------------------
-
-bool TScriptList::LoadFile(THttpCommandStrings& output) {
-    const TString folder = FDatabase.DatabaseDirectory() + u"/Scripts";
-    if (!LoadListFile(output, ListFileName(folder, u"tdat"), u"Scripts",
-                      [&] { return std::make_unique<TScript>(FDatabase); }))
-        return false;
-    return ForEachIndexReported(
-        output, Count(), CommandHost().Parallel(),
-        [&](size_t index, THttpCommandStrings& report) { return Script(index).LoadFile(report); });
-}
-
-bool TScriptList::SaveFile(THttpCommandStrings& output) {
-    const TString folder = FDatabase.DatabaseDirectory() + u"/Scripts";
-    if (!SaveListFile(output, ListFileName(folder, u"temp"), u"Scripts")) return false;
-    return ForEachIndexReported(
-        output, Count(), CommandHost().Parallel(),
-        [&](size_t index, THttpCommandStrings& report) { return Script(index).SaveFile(report); });
 }
 
 }  // namespace molvex

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "command/IdentifierList.h"
+#include "model/objects/PermissionedList.h"
 #include "model/scripts/Script.h"
 #include "model/scripts/ScriptRunner.h"
-#include "security/SecurityDatabase.h"
 
 namespace molvex {
 
@@ -14,7 +13,7 @@ class TRunScripterList;
 // The scripts of one database: the script and script permission commands, Check Script and Run
 // Script through a runner, the role and user cascades, and the list and object files under
 // Scripts. Its key word is "Script".
-class TScriptList : public TTypedIdentifierList<TScript>, public TPermissionHolders {
+class TScriptList : public TPermissionedList<TScript, &TScript::WriteRecord> {
 public:
     // Runs register in runScripters, the database's registry of running scripts.
     TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScripterList& runScripters);
@@ -22,15 +21,7 @@ public:
     TScript& Script(size_t index) const { return At(index); }
 
     // ---- Scripts -------------------------------------------------------------------------------
-    TScript* CreateScript(TDataCommand& command);
-    void CopyScript(TDataCommand& command);
-    void EditScript(TDataCommand& command);
     void EditScriptFields(TDataCommand& command);
-    void DeleteScript(TDataCommand& command);
-    // Needs the run right.
-    void ShowScript(TDataCommand& command) const;
-    // Every script whatever the caller's right; its Permission field tells it.
-    void ShowScripts(TDataCommand& command) const;
     void ShowScriptFields(TDataCommand& command) const;
     void GetScript(TDataCommand& command) const;
     void SetScript(TDataCommand& command);
@@ -42,35 +33,23 @@ public:
     // the run needs copied under the database's read lock, which is released before the run.
     void RunScript(TDataCommand& command, TScriptRunner& runner) const;
 
-    // ---- Permissions ---------------------------------------------------------------------------
-    void SetScriptRolePermission(TDataCommand& command);
-    void SetScriptUserPermission(TDataCommand& command);
-    void ShowScriptRolePermissions(TDataCommand& command) const;
-    void ShowScriptUserPermissions(TDataCommand& command) const;
-
-    // ---- TPermissionHolders --------------------------------------------------------------------
-    void CopyUser(TUser& user, TUser& copy) override;
-    void DeleteUser(const TUserArray& users) override;
-    void CopyRole(TRole& role, TRole& copy) override;
-    void DeleteRole(const TRoleArray& roles) override;
-
-    // ---- Files ---------------------------------------------------------------------------------
-    // Scripts/List.tdat, then each script's file, in parallel when the server says so.
-    bool LoadFile(THttpCommandStrings& output);
-    bool SaveFile(THttpCommandStrings& output);
-
 private:
-    // The script SCRIPT names, or nullptr with "Not found." and Script=<value>.
-    TScript* FindScript(TDataCommand& command) const;
+    std::unique_ptr<TScript> NewObject() const override;
+    // Showing a script needs the run right; the listing shows every script whatever the caller's
+    // right, and its Permission field tells it.
+    bool MayShow(const TScript& script, TDataCommand& command) const override;
+    // The script's language, before the permission.
+    void WritePermissionColumns(const TScript& script, TDataCommand& command) const override;
+    // LANGUAGE, DOUBLE and STRING, read over the script's own language and set; a create and
+    // "Edit Script Fields" read them.
+    bool ReadNewFields(TDataCommand& command, TScript& script) override;
 
-    TModelDatabase& FDatabase;
     TRunScripterList& FRunScripters;
 };
 
 // LANGUAGE, DOUBLE and STRING in input order: the language, and the number and text output names,
 // each a comma list; a name must be valid and new within its kind. False at the first error.
-bool ParseScriptFields(TDataCommand& command, TScriptLanguage& language, TStringList& doubles,
-                       TStringList& strings);
+bool ParseScriptFields(TDataCommand& command, TScriptLanguage& language, TStringList& doubles, TStringList& strings);
 // The custom id and the inputs of Run Script, in input order, a later value replacing an earlier
 // one of the same name: DOUBLEINPUT and STRINGINPUT pairs ([Name].[Value], ...), DOUBLEINPUT<i>
 // stored as Double<i> and DoubleInput<i>, STRINGINPUT<i> as String<i> and StringInput<i>. False

@@ -74,15 +74,6 @@ void TText::WriteRecord(TDataCommand& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TText::ShowText(TDataCommand& command) const {
-    command.Guarded(u"B355E160-88F6-40E1-9710-9A77A25A290D", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
-    });
-}
-
 void TText::GetText(TDataCommand& command) const {
     command.WriteFieldsPart();
     command.InitRecords();

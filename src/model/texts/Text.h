@@ -36,7 +36,6 @@ public:
     bool CheckWrite(TDataCommand& command) const;
 
     void WriteRecord(TDataCommand& command) const;
-    void ShowText(TDataCommand& command) const;
     void GetText(TDataCommand& command) const;
     // The LINE values in input order, cut of trailing blanks and line breaks, become the lines.
     void SetText(TDataCommand& command);

@@ -57,7 +57,7 @@ protected:
 
     TText& Create(const TStringList& input) {
         auto command = Db.Command(input);
-        TText* text = Texts(Db).CreateText(*command);
+        TText* text = Texts(Db).CreateObject(*command);
         EXPECT_NE(text, nullptr) << Lines(command->Output());
         return *text;
     }

@@ -33,14 +33,18 @@ std::vector<TParameterDeclaration> ScriptWithCaptions(std::vector<TParameterDecl
     return all;
 }
 
-TParameterDeclaration DoubleParameter() { return {u"Double", PK::pkString, {}, nullptr, nullptr, kScriptParameterDouble}; }
-TParameterDeclaration StringParameter() { return {u"String", PK::pkString, {}, nullptr, nullptr, kScriptParameterString}; }
+TParameterDeclaration DoubleParameter() {
+    return {u"Double", PK::pkString, {}, nullptr, nullptr, kScriptParameterDouble};
+}
+TParameterDeclaration StringParameter() {
+    return {u"String", PK::pkString, {}, nullptr, nullptr, kScriptParameterString};
+}
 TParameterDeclaration NameParameter() {
     return {u"Name", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kScriptParameterName};
 }
 TParameterDeclaration LanguageParameter() {
-    return {u"Language",          PK::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,              &ScriptLanguages(), kScriptParameterLanguage};
+    return {u"Language", PK::pkString,       {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+            nullptr,     &ScriptLanguages(), kScriptParameterLanguage};
 }
 
 // The registry of running scripts, under its own lock.
@@ -57,7 +61,7 @@ void RunStopRunningScript(TDatabase& database, TDataCommand& command) {
 const TCommandDeclaration& ShowScriptDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Script", kScriptGroup, u"5B1E0C4A-7D2F-4A8B-9C63-1E4F7A2D9B05", u"Shows the script.",
-                        {ExistingScriptParameter()}, ScriptFields(), RunScriptOperation<&L::ShowScript>);
+                        {ExistingScriptParameter()}, ScriptFields(), RunScriptOperation<&L::ShowOne>);
     return declaration;
 }
 
@@ -68,17 +72,17 @@ const TCommandDeclaration& ShowScriptsDeclaration() {
                           u"[Script]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], "
                           u"[Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or "
                           u"Descending (Desc), e.g. [Caption1].[Ascending]"),
-        ScriptFields(), RunScriptOperation<&L::ShowScripts>);
+        ScriptFields(), RunScriptOperation<&L::ShowAll>);
     return declaration;
 }
 
 const TCommandDeclaration& ShowScriptFieldsDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Show Script Fields", kScriptGroup, u"9E3A6F21-C84D-4E7B-B15A-2D6C8F0E4A93",
-        u"Shows the script input fields (number and text).", {ExistingScriptParameter()},
-        {{u"Kind", FK::fkString, {}, u"Kind of the field: Double or String."},
-         {u"Name", FK::fkString, {}, u"Name of the field."}},
-        RunScriptOperation<&L::ShowScriptFields>);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Script Fields", kScriptGroup, u"9E3A6F21-C84D-4E7B-B15A-2D6C8F0E4A93",
+                        u"Shows the script input fields (number and text).", {ExistingScriptParameter()},
+                        {{u"Kind", FK::fkString, {}, u"Kind of the field: Double or String."},
+                         {u"Name", FK::fkString, {}, u"Name of the field."}},
+                        RunScriptOperation<&L::ShowScriptFields>);
     return declaration;
 }
 
@@ -87,7 +91,7 @@ const TCommandDeclaration& CreateScriptDeclaration() {
         u"Create Script", kScriptGroup, u"4A8D2E6B-1F93-4C75-8E0A-B3D5F7C91E26", u"Creates a script.",
         ScriptWithCaptions({DoubleParameter(), LanguageParameter(),
                             ScriptParameter({PP::ppBrackets, PP::ppNeeded, PP::ppUnique}), StringParameter()}),
-        &ShowScriptDeclaration(), RunScriptOperation<&L::CreateScript>, kAdminCommandNeeded);
+        &ShowScriptDeclaration(), RunScriptOperation<&L::CreateObject>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -101,25 +105,25 @@ const TCommandDeclaration& CopyScriptDeclaration() {
                            nullptr,
                            u"Name of the copy ([Copy])."},
                           ExistingScriptParameter()},
-                         &ShowScriptDeclaration(), RunScriptOperation<&L::CopyScript>, kAdminCommandNeeded);
+                         &ShowScriptDeclaration(), RunScriptOperation<&L::CopyObject>, kAdminCommandNeeded);
     return declaration;
 }
 
 const TCommandDeclaration& EditScriptDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Edit Script", kScriptGroup, u"1C6F8A3D-5B27-4E90-A4C8-D2E9B7F05A13", u"Edits a script.",
-        ScriptWithCaptions({NameParameter(), ExistingScriptParameter()}), &ShowScriptDeclaration(),
-        RunScriptOperation<&L::EditScript>, kAdminCommandNeeded);
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Edit Script", kScriptGroup, u"1C6F8A3D-5B27-4E90-A4C8-D2E9B7F05A13", u"Edits a script.",
+                         ScriptWithCaptions({NameParameter(), ExistingScriptParameter()}), &ShowScriptDeclaration(),
+                         RunScriptOperation<&L::EditObject>, kAdminCommandNeeded);
     return declaration;
 }
 
 const TCommandDeclaration& EditScriptFieldsDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Edit Script Fields", kScriptGroup, u"B8E24D7A-6C19-4F3B-8D5E-0A7C2F9E3B64",
-        u"Edits the script name, captions, language and number/text fields.",
-        ScriptWithCaptions(
-            {DoubleParameter(), LanguageParameter(), NameParameter(), ExistingScriptParameter(), StringParameter()}),
-        &ShowScriptDeclaration(), RunScriptOperation<&L::EditScriptFields>, kAdminCommandNeeded);
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Edit Script Fields", kScriptGroup, u"B8E24D7A-6C19-4F3B-8D5E-0A7C2F9E3B64",
+                         u"Edits the script name, captions, language and number/text fields.",
+                         ScriptWithCaptions({DoubleParameter(), LanguageParameter(), NameParameter(),
+                                             ExistingScriptParameter(), StringParameter()}),
+                         &ShowScriptDeclaration(), RunScriptOperation<&L::EditScriptFields>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -128,7 +132,7 @@ const TCommandDeclaration& EditScriptFieldsDeclaration() {
 const TCommandDeclaration& DeleteScriptDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Delete Script", kScriptGroup, u"6D3A9F1E-8B42-4C7D-A0E5-F3B8C2D61A97", u"Deletes one or multiple scripts.",
-        {ScriptParameter({PP::ppNeeded, PP::ppUpper})}, RunScriptOperation<&L::DeleteScript>, kAdminCommandNeeded);
+        {ScriptParameter({PP::ppNeeded, PP::ppUpper})}, RunScriptOperation<&L::DeleteObjects>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -142,10 +146,10 @@ const TCommandDeclaration& GetScriptDeclaration() {
 
 // Text may stand on any number of lines; an empty one is an empty line of the source.
 const TCommandDeclaration& SetScriptDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Set Script", kScriptGroup, u"3E9B7D2F-4A61-4C8E-B5D3-A8F0C6E2B917", u"Sets the script text.",
-        {ExistingScriptParameter(), {u"Text", PK::pkText, {}, nullptr, nullptr, kScriptParameterText}},
-        RunScriptOperation<&L::SetScript>, kAdminCommandNeeded);
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Set Script", kScriptGroup, u"3E9B7D2F-4A61-4C8E-B5D3-A8F0C6E2B917", u"Sets the script text.",
+                         {ExistingScriptParameter(), {u"Text", PK::pkText, {}, nullptr, nullptr, kScriptParameterText}},
+                         RunScriptOperation<&L::SetScript>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -163,8 +167,14 @@ const TCommandDeclaration& ShowRunningScriptsDeclaration() {
          {u"Language", FK::fkString, {}, kScriptFieldLanguage},
          {u"User", FK::fkString, {}, u"Name of the user who started the script."},
          {u"Started", FK::fkString, {}, u"Datetime when the script was started."},
-         {u"CustomID", FK::fkString, {}, u"Custom text to identify the running script with the 'Show Running Scripts' command."},
-         {u"RunID", FK::fkString, {}, u"Unique ID of the running script. It is needed for the 'Stop Running Script' command."}},
+         {u"CustomID",
+          FK::fkString,
+          {},
+          u"Custom text to identify the running script with the 'Show Running Scripts' command."},
+         {u"RunID",
+          FK::fkString,
+          {},
+          u"Unique ID of the running script. It is needed for the 'Stop Running Script' command."}},
         RunShowRunningScripts, kAdminCommandNeeded);
     return declaration;
 }

@@ -59,7 +59,7 @@ protected:
 
     TScript& Create(const TStringList& input) {
         auto command = Db.Command(input);
-        TScript* script = Scripts(Db).CreateScript(*command);
+        TScript* script = Scripts(Db).CreateObject(*command);
         EXPECT_NE(script, nullptr) << Lines(command->Output());
         return *script;
     }
@@ -253,9 +253,9 @@ TEST(ScriptLanguage, NamesAndTheLanguageParameter) {
         TScriptLanguage Language;
     };
     // The core has upper-cased the value: a lower-case word is not one of the words.
-    const TCase cases[] = {{u"B", true, TScriptLanguage::laBasic},    {u"BAS", true, TScriptLanguage::laBasic},
-                           {u"BASIC", true, TScriptLanguage::laBasic}, {u"P", true, TScriptLanguage::laPascal},
-                           {u"PAS", true, TScriptLanguage::laPascal},  {u"PASCAL", true, TScriptLanguage::laPascal},
+    const TCase cases[] = {{u"B", true, TScriptLanguage::laBasic},       {u"BAS", true, TScriptLanguage::laBasic},
+                           {u"BASIC", true, TScriptLanguage::laBasic},   {u"P", true, TScriptLanguage::laPascal},
+                           {u"PAS", true, TScriptLanguage::laPascal},    {u"PASCAL", true, TScriptLanguage::laPascal},
                            {u"BASICX", false, TScriptLanguage::laBasic}, {u"basic", false, TScriptLanguage::laBasic},
                            {u"", false, TScriptLanguage::laBasic}};
     for (const TCase& c : cases) {

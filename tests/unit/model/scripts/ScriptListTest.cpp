@@ -94,7 +94,7 @@ protected:
 
     TScript& Create(const TStringList& input) {
         auto command = Db.Command(input);
-        TScript* script = Scripts().CreateScript(*command);
+        TScript* script = Scripts().CreateObject(*command);
         EXPECT_NE(script, nullptr) << Lines(command->Output());
         return *script;
     }
@@ -113,7 +113,10 @@ TEST_F(ScriptListTest, OutputNamesAreValidAndNewWithinTheirKind) {
     };
     const std::vector<TCase> cases = {
         // One name may be a number and a text field; brackets keep a comma in a name.
-        {{u"DOUBLE=Price,Qty", u"STRING=Price", u"DOUBLE=[a,b]", u"DOUBLE="}, "", {u"Price", u"Qty", u"a,b"}, {u"Price"}},
+        {{u"DOUBLE=Price,Qty", u"STRING=Price", u"DOUBLE=[a,b]", u"DOUBLE="},
+         "",
+         {u"Price", u"Qty", u"a,b"},
+         {u"Price"}},
         {{u"DOUBLE=Price", u"DOUBLE= price "}, "Error: Field already exists.|Field=price", {}, {}},
         {{u"STRING=a,b,A"}, "Error: Field already exists.|Field=A", {}, {}},
         {{u"DOUBLE=a=b"}, "Error: Char is reserved: = [ ]|Field=a=b", {}, {}},
@@ -140,8 +143,9 @@ TEST_F(ScriptListTest, OutputNamesAreValidAndNewWithinTheirKind) {
     }
     // Edit Script Fields rebuilds both kinds from the lines given alone.
     TScript& calc = Create({u"SCRIPT=Calc", u"LANGUAGE=B", u"DOUBLE=x", u"STRING=y"});
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().EditScriptFields(c); }, {u"SCRIPT=CALC", u"LANGUAGE=P"}).substr(0, 2),
-              "OK");
+    EXPECT_EQ(
+        Call([&](TDataCommand& c) { Scripts().EditScriptFields(c); }, {u"SCRIPT=CALC", u"LANGUAGE=P"}).substr(0, 2),
+        "OK");
     EXPECT_EQ(calc.Language(), TScriptLanguage::laPascal);
     EXPECT_TRUE(calc.DoubleOutputs().empty());
     EXPECT_TRUE(calc.StringOutputs().empty());
@@ -155,7 +159,7 @@ TEST_F(ScriptListTest, SetScriptCutsTrailingEmptyLinesAndCopyTakesNoPermissions)
     EXPECT_EQ(calc.Text(), (TStringList{u"a", u"", u"  b"}));
     calc.RolePermissions().SetPermission({&Planner}, TPermission::pmRun);
 
-    EXPECT_NE(Call([&](TDataCommand& c) { Scripts().CopyScript(c); }, {u"SCRIPT=CALC", u"COPY=Calc2"}).find("OK"),
+    EXPECT_NE(Call([&](TDataCommand& c) { Scripts().CopyObject(c); }, {u"SCRIPT=CALC", u"COPY=Calc2"}).find("OK"),
               std::string::npos);
     const TScript& copy = *Scripts().FindName(u"Calc2");
     EXPECT_EQ(copy.Text(), calc.Text());
@@ -167,7 +171,7 @@ TEST_F(ScriptListTest, SetScriptCutsTrailingEmptyLinesAndCopyTakesNoPermissions)
     EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetScript(c); }, {u"SCRIPT=CALC", u"TEXT= "}), "OK");
     EXPECT_TRUE(calc.Text().empty());
     // Delete names every script first: one unknown name deletes nothing.
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().DeleteScript(c); }, {u"SCRIPT=CALC,NOPE"}),
+    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().DeleteObjects(c); }, {u"SCRIPT=CALC,NOPE"}),
               "Error: Not found.|Script=NOPE");
     EXPECT_EQ(Scripts().Count(), 2u);
 }
@@ -177,7 +181,7 @@ TEST_F(ScriptListTest, RunRightComesFromTheRoleTheUserOrAdministration) {
     TScript& calc = Create({u"SCRIPT=Calc", u"LANGUAGE=P"});
     EXPECT_FALSE(calc.RunAllowed(&Ann));
     EXPECT_EQ(Run({u"SCRIPT=calc"}, &Ann), "Error: No run permission.|Script=Calc");
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().ShowScript(c); }, {u"SCRIPT=calc"}, &Ann),
+    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().ShowOne(c); }, {u"SCRIPT=calc"}, &Ann),
               "Error: No run permission.|Script=Calc");
     EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().CheckScript(c, Runner); }, {u"SCRIPT=calc"}, &Ann),
               "Error: No run permission.|Script=Calc");
@@ -194,13 +198,13 @@ TEST_F(ScriptListTest, RunRightComesFromTheRoleTheUserOrAdministration) {
     EXPECT_EQ(Runner.Runs, 1);
 
     // The setters refuse a permission of the read/write kinds, as the core hands it upper-cased.
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetScriptRolePermission(c); },
+    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetRolePermission(c); },
                    {u"PERMISSION=READ", u"SCRIPT=CALC", u"ROLE=PLANNER"}),
               "Error: Invalid permission.|Permission=READ");
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetScriptRolePermission(c); },
+    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetRolePermission(c); },
                    {u"PERMISSION=", u"SCRIPT=CALC", u"ROLE=PLANNER"}),
               "Error: Permission is empty.");
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetScriptRolePermission(c); },
+    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetRolePermission(c); },
                    {u"PERMISSION=NONE", u"SCRIPT=CALC", u"ROLE=PLANNER"}),
               "OK");
     EXPECT_FALSE(calc.RunAllowed(&Ann));
@@ -366,9 +370,8 @@ TEST_F(RunScripterListTest, RunsAreListedInIdOrderFoundIgnoringCaseAndHalted) {
     Registry.InsertScripter(empty);
     EXPECT_EQ(Registry.Count(), 2u);
 
-    EXPECT_EQ(Show({}),
-              R"([["Calc","Pascal","Ann","2025-12-09 12:00:00","job1","AAAA"],)"
-              R"(["Calc","Pascal","Ann","2025-12-09 12:00:00","job2","BBBB"]] Records=2)");
+    EXPECT_EQ(Show({}), R"([["Calc","Pascal","Ann","2025-12-09 12:00:00","job1","AAAA"],)"
+                        R"(["Calc","Pascal","Ann","2025-12-09 12:00:00","job2","BBBB"]] Records=2)");
     EXPECT_EQ(Show({u"FIND=JOB2"}), R"([["Calc","Pascal","Ann","2025-12-09 12:00:00","job2","BBBB"]] Records=1)");
     EXPECT_EQ(Show({u"MAXRECORDS=1"}), R"([["Calc","Pascal","Ann","2025-12-09 12:00:00","job1","AAAA"]] Records=1)");
     EXPECT_EQ(Show({u"MAXRECORDS=0", u"FIND=2025-12%"}).substr(0, 2), "[[");
@@ -389,9 +392,9 @@ TEST_F(RunScripterListTest, ManyRunsAreListedInIdOrder) {
     std::vector<std::unique_ptr<TFakeRun>> runs;
     for (int i = 0; i < 64; ++i) {
         const int n = (i * 37) % 64;  // a shuffle
-        runs.push_back(std::make_unique<TFakeRun>(TString(1, static_cast<char16_t>(u'A' + n / 26)) +
-                                                       TString(1, static_cast<char16_t>(u'A' + n % 26)),
-                                                   IntToStr(n)));
+        runs.push_back(std::make_unique<TFakeRun>(
+            TString(1, static_cast<char16_t>(u'A' + n / 26)) + TString(1, static_cast<char16_t>(u'A' + n % 26)),
+            IntToStr(n)));
     }
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)

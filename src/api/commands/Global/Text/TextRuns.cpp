@@ -23,7 +23,7 @@ std::vector<TParameterDeclaration> WithCaptions(std::vector<TParameterDeclaratio
 const TCommandDeclaration& ShowTextDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Text", kTextGroup, u"EB7044C0-39ED-4317-958B-E30698C4CAE9", u"Shows the text.",
-                        {ExistingTextParameter()}, TextFields(), RunTextOperation<&L::ShowText>);
+                        {ExistingTextParameter()}, TextFields(), RunTextOperation<&L::ShowOne>);
     return declaration;
 }
 
@@ -34,7 +34,7 @@ const TCommandDeclaration& ShowTextsDeclaration() {
                           u"[Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], "
                           u"[Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), "
                           u"e.g. [Caption1].[Ascending]"),
-        TextFields(), RunTextOperation<&L::ShowTexts>);
+        TextFields(), RunTextOperation<&L::ShowAll>);
     return declaration;
 }
 
@@ -42,7 +42,7 @@ const TCommandDeclaration& CreateTextDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Create Text", kTextGroup, u"4E53B426-C4C2-4FDF-9448-C3E9D222C300", u"Creates a text.",
                          WithCaptions({TextParameter({PP::ppBrackets, PP::ppNeeded, PP::ppUnique})}),
-                         &ShowTextDeclaration(), RunTextOperation<&L::CreateText>, kAdminCommandNeeded);
+                         &ShowTextDeclaration(), RunTextOperation<&L::CreateObject>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -56,7 +56,7 @@ const TCommandDeclaration& CopyTextDeclaration() {
                            nullptr,
                            u"Name of the copy ([Copy])."},
                           ExistingTextParameter()},
-                         &ShowTextDeclaration(), RunTextOperation<&L::CopyText>, kAdminCommandNeeded);
+                         &ShowTextDeclaration(), RunTextOperation<&L::CopyObject>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -70,7 +70,7 @@ const TCommandDeclaration& EditTextDeclaration() {
                                         nullptr,
                                         u"New name of the text ([Name])."},
                                        ExistingTextParameter()}),
-                         &ShowTextDeclaration(), RunTextOperation<&L::EditText>, kAdminCommandNeeded);
+                         &ShowTextDeclaration(), RunTextOperation<&L::EditObject>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -79,7 +79,7 @@ const TCommandDeclaration& EditTextDeclaration() {
 const TCommandDeclaration& DeleteTextDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Delete Text", kTextGroup, u"F6770E9E-0BBD-4F97-8A50-60513EACE792", u"Deletes one or multiple texts.",
-        {TextParameter({PP::ppNeeded, PP::ppUpper})}, RunTextOperation<&L::DeleteText>, kAdminCommandNeeded);
+        {TextParameter({PP::ppNeeded, PP::ppUpper})}, RunTextOperation<&L::DeleteObjects>, kAdminCommandNeeded);
     return declaration;
 }
 
