@@ -122,53 +122,6 @@ void TCalculationList::RunCalculation(TDataCommand& command, TStepCommandRunner&
     }
 }
 
-// ---- Steps ---------------------------------------------------------------------------------
-
-void TCalculationList::ShowSteps(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowSteps(command);
-}
-
-void TCalculationList::ShowStep(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowStep(command);
-}
-
-TStep* TCalculationList::CreateStep(TDataCommand& command) {
-    TCalculation* calculation = FindCalculation(command);
-    return calculation ? calculation->Steps().CreateStep(command) : nullptr;
-}
-
-void TCalculationList::CopyStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().CopyStep(command);
-}
-
-void TCalculationList::EditStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().EditStep(command);
-}
-
-void TCalculationList::DeleteStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().DeleteStep(command);
-}
-
-void TCalculationList::MoveStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().MoveStep(command);
-}
-
-void TCalculationList::SetStepFilters(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().SetStepFilters(command);
-}
-
-void TCalculationList::ShowStepFilters(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowStepFilters(command);
-}
-
-void TCalculationList::SetStepVisual(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().SetStepVisual(command);
-}
-
-void TCalculationList::ShowStepVisual(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowStepVisual(command);
-}
-
 // ---- Run permissions -----------------------------------------------------------------------
 
 void TCalculationList::SetCalculationRolePermission(TDataCommand& command) {

@@ -63,6 +63,13 @@ void RunCalculationOperation(TDatabase& database, TDataCommand& command) {
     (database.Calculations().*Operation)(command);
 }
 
+// A step command: the calculation CALCULATION names hands the operation its step list.
+template <auto Operation>
+void RunStepOperation(TDatabase& database, TDataCommand& command) {
+    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+        (calculation->Steps().*Operation)(command);
+}
+
 const TCommandDeclaration& ShowCalculationDeclaration();
 const TCommandDeclaration& ShowStepDeclaration();
 

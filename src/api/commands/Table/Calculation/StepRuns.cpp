@@ -9,7 +9,7 @@ namespace {
 using N = THttpCommandNeeded;
 using PP = THttpCommandParameterProperty;
 using K = THttpCommandParameterKind;
-using SL = TCalculationList;
+using SL = TStepList;
 
 constexpr char16_t kStepGroup[] = u"Table/Calculation/Step";
 
@@ -40,7 +40,7 @@ const TCommandDeclaration& ShowStepDeclaration() {
     static const TCommandDeclaration declaration = [] {
         TCommandDeclaration d =
             StepDeclaration(u"Show Step", u"94D24CD3-DB17-4FB5-A1E9-AB1D315A74C1", false, u"Shows a step.",
-                            {CalculationParameter(), StepParameter()}, RunCalculationOperation<&SL::ShowStep>);
+                            {CalculationParameter(), StepParameter()}, RunStepOperation<&SL::ShowStep>);
         d.Fields = StepFields();
         return d;
     }();
@@ -51,7 +51,7 @@ const TCommandDeclaration& ShowStepsDeclaration() {
     static const TCommandDeclaration declaration = [] {
         TCommandDeclaration d = StepDeclaration(u"Show Steps", u"A42B6291-3B72-4AA0-9894-B92C7CC587E4", false,
                                                 u"Shows the steps of a calculation.", {CalculationParameter()},
-                                                RunCalculationOperation<&SL::ShowSteps>);
+                                                RunStepOperation<&SL::ShowSteps>);
         d.FieldsOf = &ShowStepDeclaration();
         return d;
     }();
@@ -66,7 +66,7 @@ const TCommandDeclaration& CreateStepDeclaration() {
                 {CalculationParameter(), CreateRecordsParameter(),
                  TableStringParameter(u"Step", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, kCalculationParameterStep),
                  TableNameParameter(u"Table", kCalculationParameterTable)}),
-            RunCalculationOperation<&SL::CreateStep>);
+            RunStepOperation<&SL::CreateStep>);
         d.FieldsOf = &ShowStepDeclaration();
         return d;
     }();
@@ -80,7 +80,7 @@ const TCommandDeclaration& CopyStepDeclaration() {
             {CalculationParameter(),
              TableStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, u"Name of the copy ([Copy])."),
              StepParameter()},
-            RunCalculationOperation<&SL::CopyStep>);
+            RunStepOperation<&SL::CopyStep>);
         d.FieldsOf = &ShowStepDeclaration();
         return d;
     }();
@@ -97,7 +97,7 @@ const TCommandDeclaration& EditStepDeclaration() {
                  StepParameter(),
                  TableStringParameter(u"Table", {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
                                       kCalculationParameterTable)}),
-            RunCalculationOperation<&SL::EditStep>);
+            RunStepOperation<&SL::EditStep>);
         d.FieldsOf = &ShowStepDeclaration();
         return d;
     }();
@@ -108,7 +108,7 @@ const TCommandDeclaration& DeleteStepDeclaration() {
     static const TCommandDeclaration declaration = StepDeclaration(
         u"Delete Step", u"11287CFA-7259-4377-AF46-B88B6CA19B74", true, u"Deletes one or multiple steps.",
         {CalculationParameter(), TableStringParameter(u"Step", {PP::ppNeeded, PP::ppUpper}, kCalculationParameterStep)},
-        RunCalculationOperation<&SL::DeleteStep>);
+        RunStepOperation<&SL::DeleteStep>);
     return declaration;
 }
 
@@ -119,7 +119,7 @@ const TCommandDeclaration& MoveStepDeclaration() {
                          TableStringParameter(u"Direction", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
                                               u"Move direction: [Up] or [Down]."),
                          StepParameter()},
-                        RunCalculationOperation<&SL::MoveStep>);
+                        RunStepOperation<&SL::MoveStep>);
     return declaration;
 }
 
@@ -133,7 +133,7 @@ const TCommandDeclaration& SetStepFiltersDeclaration() {
                               u"Filters by dimension item ([Dimension].[Item]) or tree sum or tree item "
                               u"([Dimension].[Tree].[Sum])."),
          StepParameter()},
-        RunCalculationOperation<&SL::SetStepFilters>);
+        RunStepOperation<&SL::SetStepFilters>);
     return declaration;
 }
 
@@ -141,7 +141,7 @@ const TCommandDeclaration& ShowStepFiltersDeclaration() {
     static const TCommandDeclaration declaration = [] {
         TCommandDeclaration d = StepDeclaration(
             u"Show Step Filters", u"12369629-93F8-4C2E-AAD0-3AA8E5A2AC5A", false, u"Shows the filters of a step.",
-            {CalculationParameter(), StepParameter()}, RunCalculationOperation<&SL::ShowStepFilters>);
+            {CalculationParameter(), StepParameter()}, RunStepOperation<&SL::ShowStepFilters>);
         using FK = TFieldKind;
         d.Fields = {{u"Kind", FK::fkString, {}, u"Kind of the filter: Dimension, Item or Tree."},
                     {u"Param1", FK::fkString, {}, u"Name of the dimension."},
@@ -165,7 +165,7 @@ const TCommandDeclaration& SetStepVisualDeclaration() {
                 parameters.push_back(StepParameter());
                 return parameters;
             }(),
-            RunCalculationOperation<&SL::SetStepVisual>);
+            RunStepOperation<&SL::SetStepVisual>);
         d.Properties = {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpVisualDatabaseParameters};
         return d;
     }();
@@ -176,7 +176,7 @@ const TCommandDeclaration& ShowStepVisualDeclaration() {
     static const TCommandDeclaration declaration = [] {
         TCommandDeclaration d = StepDeclaration(
             u"Show Step Visual", u"F5401FB0-54A9-405D-A8EB-A93F8326EC85", false, u"Shows the visual script of a step.",
-            {CalculationParameter(), StepParameter()}, RunCalculationOperation<&SL::ShowStepVisual>);
+            {CalculationParameter(), StepParameter()}, RunStepOperation<&SL::ShowStepVisual>);
         using FK = TFieldKind;
         d.Fields = {{u"Name", FK::fkString, {}, u"Name of the visual parameter."},
                     {u"Value", FK::fkString, {}, u"Value of the visual parameter."}};
