@@ -123,85 +123,88 @@ void TStep::Assign(const TStep& step) {
 }
 
 void TStep::SetStepFilters(TDataCommand& command) {
-    THttpCommandStrings& output = command.Output();
-    TTable* table = FindTable(*this, output);
-    if (!table) return;
-    const TTableStorage& storage = table->Storage();
-    TDimensionList& dimensions = FCalculation->Database().Dimensions();
-    TStepFilterList filters;
-    std::vector<const TDimension*> noted;
-    const auto note = [&](const TDimension* dimension) {
-        if (dimension && std::find(noted.begin(), noted.end(), dimension) == noted.end()) noted.push_back(dimension);
-    };
-    static constexpr TStringView kNames[] = {u"Dimension", u"Filter"};
-    for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames)) {
-        if (line.Name == 0) {
-            TIdentifierArray found;
-            if (!dimensions.ParseIdentifiers(output, line.Value, found)) return;
-            for (TIdentifier* identifier : found) {
-                const auto& dimension = static_cast<const TDimension&>(*identifier);
-                if (!TableFindsDimension(storage, dimension))
-                    return void(DimensionError(output, u"Dimension not in table.", dimension.Name()));
-                filters.InsertFilter({kKindDimension, dimension.Name(), {}, {}, dimension.Caption(0)});
-                note(&dimension);
-            }
-            continue;
-        }
-        TStringArrayArray entries;
-        ParseSplitList(line.Value, entries);
-        for (const TStringArray& parts : entries) {
-            if (parts.size() == 2) {
-                TItemArray items;
-                if (!dimensions.ParseItems(output, command.User().get(), parts, false, false, items)) return;
-                if (items.empty()) continue;
-                const TItem& item = *items.front();
-                const TDimension* dimension = item.Dimension();
-                filters.InsertFilter(
-                    {kKindItem, dimension ? dimension->Name() : TString(), item.Name(), {}, item.Caption(0)});
-                note(dimension);
-            } else if (parts.size() == 3) {
-                TTreeObjectArray objects;
-                if (!dimensions.ParseTreeObjects(output, parts, false, objects)) return;
-                if (objects.empty()) continue;
-                const TTreeObject& object = objects.front();
-                if (object.Sum) {
-                    TTree& tree = object.Sum->Tree();
-                    filters.InsertFilter(
-                        {kKindTree, tree.Dimension().Name(), tree.Name(), object.Sum->Name(), object.Sum->Caption(0)});
-                    note(&tree.Dimension());
-                } else if (object.TreeItem && object.TreeItem->Item()) {
-                    const TItem& item = *object.TreeItem->Item();
-                    const TDimension* dimension = item.Dimension();
-                    filters.InsertFilter({kKindTree, dimension ? dimension->Name() : TString(),
-                                          object.TreeItem->Tree().Name(), item.Name(), item.Caption(0)});
-                    note(dimension);
+    command.Guarded(u"5B9E3D7A-C1F4-4A86-B2D8-7E0C4F6A1D35", [&] {
+        THttpCommandStrings& output = command.Output();
+        TTable* table = FindTable(*this, output);
+        if (!table) return;
+        const TTableStorage& storage = table->Storage();
+        TDimensionList& dimensions = FCalculation->Database().Dimensions();
+        TStepFilterList filters;
+        std::vector<const TDimension*> noted;
+        const auto note = [&](const TDimension* dimension) {
+            if (dimension && std::find(noted.begin(), noted.end(), dimension) == noted.end())
+                noted.push_back(dimension);
+        };
+        static constexpr TStringView kNames[] = {u"Dimension", u"Filter"};
+        for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames)) {
+            if (line.Name == 0) {
+                TIdentifierArray found;
+                if (!dimensions.ParseIdentifiers(output, line.Value, found)) return;
+                for (TIdentifier* identifier : found) {
+                    const auto& dimension = static_cast<const TDimension&>(*identifier);
+                    if (!TableFindsDimension(storage, dimension))
+                        return void(DimensionError(output, u"Dimension not in table.", dimension.Name()));
+                    filters.InsertFilter({kKindDimension, dimension.Name(), {}, {}, dimension.Caption(0)});
+                    note(&dimension);
                 }
-            } else {
-                output.Error(u"Invalid item.");
-                return;
+                continue;
+            }
+            TStringArrayArray entries;
+            ParseSplitList(line.Value, entries);
+            for (const TStringArray& parts : entries) {
+                if (parts.size() == 2) {
+                    TItemArray items;
+                    if (!dimensions.ParseItems(output, command.User().get(), parts, false, false, items)) return;
+                    if (items.empty()) continue;
+                    const TItem& item = *items.front();
+                    const TDimension* dimension = item.Dimension();
+                    filters.InsertFilter(
+                        {kKindItem, dimension ? dimension->Name() : TString(), item.Name(), {}, item.Caption(0)});
+                    note(dimension);
+                } else if (parts.size() == 3) {
+                    TTreeObjectArray objects;
+                    if (!dimensions.ParseTreeObjects(output, parts, false, objects)) return;
+                    if (objects.empty()) continue;
+                    const TTreeObject& object = objects.front();
+                    if (object.Sum) {
+                        TTree& tree = object.Sum->Tree();
+                        filters.InsertFilter({kKindTree, tree.Dimension().Name(), tree.Name(), object.Sum->Name(),
+                                              object.Sum->Caption(0)});
+                        note(&tree.Dimension());
+                    } else if (object.TreeItem && object.TreeItem->Item()) {
+                        const TItem& item = *object.TreeItem->Item();
+                        const TDimension* dimension = item.Dimension();
+                        filters.InsertFilter({kKindTree, dimension ? dimension->Name() : TString(),
+                                              object.TreeItem->Tree().Name(), item.Name(), item.Caption(0)});
+                        note(dimension);
+                    }
+                } else {
+                    output.Error(u"Invalid item.");
+                    return;
+                }
             }
         }
-    }
-    const TDimension* date = nullptr;
-    const TDimension* time = nullptr;
-    for (const TDimension* dimension : noted) {
-        if (!TableParsesDimension(storage, *dimension))
-            return void(DimensionError(output, u"Dimension not in table.", dimension->Name()));
-        if (dimension->IsDateMain()) {
-            if (date && date != dimension)
-                return void(
-                    DimensionError(output, u"More than one date dimension.", date->Name() + u", " + dimension->Name()));
-            date = dimension;
+        const TDimension* date = nullptr;
+        const TDimension* time = nullptr;
+        for (const TDimension* dimension : noted) {
+            if (!TableParsesDimension(storage, *dimension))
+                return void(DimensionError(output, u"Dimension not in table.", dimension->Name()));
+            if (dimension->IsDateMain()) {
+                if (date && date != dimension)
+                    return void(DimensionError(output, u"More than one date dimension.",
+                                               date->Name() + u", " + dimension->Name()));
+                date = dimension;
+            }
+            if (dimension->IsTimeMain()) {
+                if (time && time != dimension)
+                    return void(DimensionError(output, u"More than one time dimension.",
+                                               time->Name() + u", " + dimension->Name()));
+                time = dimension;
+            }
         }
-        if (dimension->IsTimeMain()) {
-            if (time && time != dimension)
-                return void(
-                    DimensionError(output, u"More than one time dimension.", time->Name() + u", " + dimension->Name()));
-            time = dimension;
-        }
-    }
-    FFilters = std::move(filters);
-    output.Ok();
+        FFilters = std::move(filters);
+        output.Ok();
+    });
 }
 
 void TStep::ShowStepFilters(TDataCommand& command) const {
@@ -220,16 +223,18 @@ void TStep::ShowStepFilters(TDataCommand& command) const {
 }
 
 void TStep::SetStepVisual(TDataCommand& command) {
-    THttpCommandStrings& output = command.Output();
-    TTable* table = FindTable(*this, output);
-    if (!table) return;
-    TTableVisualReference reference(table->Storage());
-    TVisual visual(TVisualSource::vsStep, &reference);
-    visual.SetCommand(&command);
-    TStringList lines = command.Input().Lines();
-    if (!visual.Parse(lines, output, true)) return;
-    FVisualText = visual.Text();
-    output.Ok();
+    command.Guarded(u"A7D3F1B9-4E2C-4D65-9B8A-C0E5D2F7A143", [&] {
+        THttpCommandStrings& output = command.Output();
+        TTable* table = FindTable(*this, output);
+        if (!table) return;
+        TTableVisualReference reference(table->Storage());
+        TVisual visual(TVisualSource::vsStep, &reference);
+        visual.SetCommand(&command);
+        TStringList lines = command.Input().Lines();
+        if (!visual.Parse(lines, output, true)) return;
+        FVisualText = visual.Text();
+        output.Ok();
+    });
 }
 
 void TStep::ShowStepVisual(TDataCommand& command) const {
@@ -413,10 +418,6 @@ void TStepList::ShowSteps(TDataCommand& command) const {
     });
 }
 
-void TStepList::ShowStep(TDataCommand& command) const {
-    if (const TStep* step = FindStep(command)) step->ShowStep(command);
-}
-
 TStep* TStepList::CreateStep(TDataCommand& command) {
     TStep* created = nullptr;
     command.Guarded(u"4F8A2C6E-1B9D-4E53-A7C0-D5B3E9F1A284", [&] {
@@ -516,26 +517,6 @@ void TStepList::MoveStep(TDataCommand& command) {
         }
         command.Output().Ok();
     });
-}
-
-void TStepList::SetStepFilters(TDataCommand& command) {
-    command.Guarded(u"5B9E3D7A-C1F4-4A86-B2D8-7E0C4F6A1D35", [&] {
-        if (TStep* step = FindStep(command)) step->SetStepFilters(command);
-    });
-}
-
-void TStepList::ShowStepFilters(TDataCommand& command) const {
-    if (const TStep* step = FindStep(command)) step->ShowStepFilters(command);
-}
-
-void TStepList::SetStepVisual(TDataCommand& command) {
-    command.Guarded(u"A7D3F1B9-4E2C-4D65-9B8A-C0E5D2F7A143", [&] {
-        if (TStep* step = FindStep(command)) step->SetStepVisual(command);
-    });
-}
-
-void TStepList::ShowStepVisual(TDataCommand& command) const {
-    if (const TStep* step = FindStep(command)) step->ShowStepVisual(command);
 }
 
 bool TStepList::SaveFile(THttpCommandStrings& output, TStringView directory) const {

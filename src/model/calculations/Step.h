@@ -99,25 +99,22 @@ public:
     // A copy of every step of the source, in its order (numbers from 1000, sort positions kept).
     void Assign(const TStepList& source);
 
+    // The step STEP names, or nullptr with "Not found." and Step=<value>. The commands on one step
+    // start here and hand the step the rest.
+    TStep* FindStep(TDataCommand& command) const;
+
     void ShowSteps(TDataCommand& command) const;
-    void ShowStep(TDataCommand& command) const;
     TStep* CreateStep(TDataCommand& command);
     void CopyStep(TDataCommand& command);
     void EditStep(TDataCommand& command);
     void DeleteStep(TDataCommand& command);
     void MoveStep(TDataCommand& command);
-    void SetStepFilters(TDataCommand& command);
-    void ShowStepFilters(TDataCommand& command) const;
-    void SetStepVisual(TDataCommand& command);
-    void ShowStepVisual(TDataCommand& command) const;
 
     // Steps/<calculation>.temp and every step's file, in list order.
     bool SaveFile(THttpCommandStrings& output, TStringView directory) const;
     bool LoadFile(THttpCommandStrings& output, TStringView directory);
 
 private:
-    TStep* FindStep(TDataCommand& command) const;
-
     TCalculation& FCalculation;
 };
 

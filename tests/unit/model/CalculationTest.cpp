@@ -112,6 +112,15 @@ protected:
             },
             std::move(input), fields);
     }
+    // A command on one step as it runs: the step STEP names in the calculation CALCULATION names.
+    template <typename TOperation>
+    std::string DoStep(TOperation operation, TStringList input) {
+        return DoSteps(
+            [&](TStepList& s, TDataCommand& c) {
+                if (TStep* step = s.FindStep(c)) operation(*step, c);
+            },
+            std::move(input));
+    }
     std::string Create(TStringList input) {
         return Do([](TCalculationList& l, TDataCommand& c) { l.CreateCalculation(c); }, std::move(input),
                   CalculationFields());
@@ -120,7 +129,7 @@ protected:
         return DoSteps([](TStepList& s, TDataCommand& c) { s.CreateStep(c); }, std::move(input), StepFields());
     }
     std::string Filters(TStringList input) {
-        return DoSteps([](TStepList& s, TDataCommand& c) { s.SetStepFilters(c); }, std::move(input));
+        return DoStep([](TStep& s, TDataCommand& c) { s.SetStepFilters(c); }, std::move(input));
     }
     std::string Dimensions(TStringList input) {
         return Do([](TCalculationList& l, TDataCommand& c) { l.SetCalculationDimensions(c); }, std::move(input));
@@ -276,7 +285,7 @@ TEST_F(CalculationTest, StepFiltersAndVisualNeedTheStepsTable) {
     ASSERT_TRUE(Lines(rename->Output()).starts_with("OK")) << Lines(rename->Output());
     EXPECT_EQ(Filters({u"CALCULATION=C1", u"STEP=S1"}), "Error: Invalid table.|Table=Daily");
     EXPECT_EQ(step.Filters().Count(), 2u);
-    EXPECT_EQ(DoSteps([](TStepList& s, TDataCommand& c) { s.SetStepVisual(c); }, {u"CALCULATION=C1", u"STEP=S1"}),
+    EXPECT_EQ(DoStep([](TStep& s, TDataCommand& c) { s.SetStepVisual(c); }, {u"CALCULATION=C1", u"STEP=S1"}),
               "Error: Invalid table.|Table=Daily");
 }
 

@@ -21,14 +21,14 @@ TParameterDeclaration CreateRecordsParameter() {
 const TCommandDeclaration& ShowStepDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Step", kStepGroup, u"94D24CD3-DB17-4FB5-A1E9-AB1D315A74C1", u"Shows a step.",
-                        {CalculationParameter(), StepParameter()}, StepFields(), RunStepOperation<&SL::ShowStep>);
+                        {CalculationParameter(), StepParameter()}, StepFields(), RunStepOperation<&TStep::ShowStep>);
     return declaration;
 }
 
 const TCommandDeclaration& ShowStepsDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Steps", kStepGroup, u"A42B6291-3B72-4AA0-9894-B92C7CC587E4", u"Shows the steps of a calculation.",
-        {CalculationParameter()}, &ShowStepDeclaration(), RunStepOperation<&SL::ShowSteps>);
+        {CalculationParameter()}, &ShowStepDeclaration(), RunStepListOperation<&SL::ShowSteps>);
     return declaration;
 }
 
@@ -39,7 +39,7 @@ const TCommandDeclaration& CreateStepDeclaration() {
             {CalculationParameter(), CreateRecordsParameter(),
              TableStringParameter(u"Step", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, kCalculationParameterStep),
              TableNameParameter(u"Table", kCalculationParameterTable)}),
-        &ShowStepDeclaration(), RunStepOperation<&SL::CreateStep>, kAdminCommandNeeded);
+        &ShowStepDeclaration(), RunStepListOperation<&SL::CreateStep>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -49,7 +49,7 @@ const TCommandDeclaration& CopyStepDeclaration() {
         {CalculationParameter(),
          TableStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, u"Name of the copy ([Copy])."),
          StepParameter()},
-        &ShowStepDeclaration(), RunStepOperation<&SL::CopyStep>, kAdminCommandNeeded);
+        &ShowStepDeclaration(), RunStepListOperation<&SL::CopyStep>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -61,7 +61,7 @@ const TCommandDeclaration& EditStepDeclaration() {
              TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the step ([Name])."),
              StepParameter(),
              TableStringParameter(u"Table", {PP::ppBrackets, PP::ppUnique, PP::ppUpper}, kCalculationParameterTable)}),
-        &ShowStepDeclaration(), RunStepOperation<&SL::EditStep>, kAdminCommandNeeded);
+        &ShowStepDeclaration(), RunStepListOperation<&SL::EditStep>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -69,7 +69,7 @@ const TCommandDeclaration& DeleteStepDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Delete Step", kStepGroup, u"11287CFA-7259-4377-AF46-B88B6CA19B74", u"Deletes one or multiple steps.",
         {CalculationParameter(), TableStringParameter(u"Step", {PP::ppNeeded, PP::ppUpper}, kCalculationParameterStep)},
-        RunStepOperation<&SL::DeleteStep>, kAdminCommandNeeded);
+        RunStepListOperation<&SL::DeleteStep>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -80,7 +80,7 @@ const TCommandDeclaration& MoveStepDeclaration() {
                           TableStringParameter(u"Direction", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
                                                u"Move direction: [Up] or [Down]."),
                           StepParameter()},
-                         RunStepOperation<&SL::MoveStep>, kAdminCommandNeeded);
+                         RunStepListOperation<&SL::MoveStep>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -94,7 +94,7 @@ const TCommandDeclaration& SetStepFiltersDeclaration() {
                               u"Filters by dimension item ([Dimension].[Item]) or tree sum or tree item "
                               u"([Dimension].[Tree].[Sum])."),
          StepParameter()},
-        RunStepOperation<&SL::SetStepFilters>, kAdminCommandNeeded);
+        RunStepOperation<&TStep::SetStepFilters>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -108,7 +108,7 @@ const TCommandDeclaration& ShowStepFiltersDeclaration() {
                          {u"Param2", FK::fkString, {}, u"Name of the item or of the tree."},
                          {u"Param3", FK::fkString, {}, u"Name of the tree sum or tree item."},
                          {u"Caption", FK::fkString, {}, u"Caption of the dimension, item or sum."}},
-                        RunStepOperation<&SL::ShowStepFilters>);
+                        RunStepOperation<&TStep::ShowStepFilters>);
     return declaration;
 }
 
@@ -129,7 +129,7 @@ const TCommandDeclaration& SetStepVisualDeclaration() {
             parameters.push_back(StepParameter());
             return parameters;
         }(),
-        RunStepOperation<&SL::SetStepVisual>);
+        RunStepOperation<&TStep::SetStepVisual>);
     return declaration;
 }
 
@@ -140,7 +140,7 @@ const TCommandDeclaration& ShowStepVisualDeclaration() {
                         u"Shows the visual script of a step.", {CalculationParameter(), StepParameter()},
                         {{u"Name", FK::fkString, {}, u"Name of the visual parameter."},
                          {u"Value", FK::fkString, {}, u"Value of the visual parameter."}},
-                        RunStepOperation<&SL::ShowStepVisual>);
+                        RunStepOperation<&TStep::ShowStepVisual>);
     return declaration;
 }
 
