@@ -79,22 +79,21 @@ void TCalculation::ShowCalculationDimensions(TDataCommand& command) const {
     command.EndRecords(static_cast<int32_t>(FDimensions.size()));
 }
 
-void TCalculation::SetCalculationDimensions(TDataCommand& command) {
-    THttpCommandStrings& output = command.Output();
+bool TCalculation::SetCalculationDimensions(const TStringList& values, THttpCommandStrings& output) {
     TCalculationDimensionArray rules;
-    for (const TString& value : command.Texts(u"Dimension")) {
+    for (const TString& value : values) {
         TStringArrayArray entries;
         ParseSplitList(value, entries);
         for (const TStringArray& parts : entries) {
             if (parts.size() > 3) {
                 output.Error(u"Invalid dimension.");
-                return;
+                return false;
             }
             TIdentifier* dimension = nullptr;
-            if (!FDatabase.Dimensions().ParseIdentifier(output, TStringView(parts[0]), dimension)) return;
+            if (!FDatabase.Dimensions().ParseIdentifier(output, TStringView(parts[0]), dimension)) return false;
             bool needed = false, unique = false;
-            if (parts.size() > 1 && !ParseBoolean(output, parts[1], needed)) return;
-            if (parts.size() > 2 && !ParseBoolean(output, parts[2], unique)) return;
+            if (parts.size() > 1 && !ParseBoolean(output, parts[1], needed)) return false;
+            if (parts.size() > 2 && !ParseBoolean(output, parts[2], unique)) return false;
             const bool known = std::any_of(rules.begin(), rules.end(), [&](const TCalculationDimension& rule) {
                 return rule.Dimension == dimension->Name();
             });
@@ -103,6 +102,7 @@ void TCalculation::SetCalculationDimensions(TDataCommand& command) {
     }
     FDimensions = std::move(rules);
     output.Ok();
+    return true;
 }
 
 void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const {

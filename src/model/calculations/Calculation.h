@@ -49,7 +49,9 @@ public:
     void WriteRecord(TDataCommand& command) const;
     void ShowCalculation(TDataCommand& command) const;
     void ShowCalculationDimensions(TDataCommand& command) const;
-    void SetCalculationDimensions(TDataCommand& command);
+    // The rules replace the calculation's when all are valid: each value a comma list of
+    // [Dimension].[Needed].[Unique].
+    bool SetCalculationDimensions(const TStringList& values, THttpCommandStrings& output);
     void RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const;
 
     // Calculations/<number>.temp and then the steps' files.

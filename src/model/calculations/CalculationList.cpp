@@ -104,12 +104,6 @@ void TCalculationList::ShowCalculationDimensions(TDataCommand& command) const {
     });
 }
 
-void TCalculationList::SetCalculationDimensions(TDataCommand& command) {
-    command.Guarded(u"E7D2A6F9-3C4B-4E18-9B5A-1D8F0C6E2A73", [&] {
-        if (TCalculation* calculation = FindCalculation(command)) calculation->SetCalculationDimensions(command);
-    });
-}
-
 // An unexpected error of a run is answered as the plain error line: the steps before it have
 // written their records, and what failed is told as it was raised.
 void TCalculationList::RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const {

@@ -32,7 +32,6 @@ public:
     // Empties the step lists of the calculations named.
     void ClearCalculation(TDataCommand& command);
     void ShowCalculationDimensions(TDataCommand& command) const;
-    void SetCalculationDimensions(TDataCommand& command);
     // The steps' record commands go through runner.
     void RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const;
 

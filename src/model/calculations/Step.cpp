@@ -122,89 +122,85 @@ void TStep::Assign(const TStep& step) {
     FVisualText = step.FVisualText;
 }
 
-void TStep::SetStepFilters(TDataCommand& command) {
-    command.Guarded(u"5B9E3D7A-C1F4-4A86-B2D8-7E0C4F6A1D35", [&] {
-        THttpCommandStrings& output = command.Output();
-        TTable* table = FindTable(*this, output);
-        if (!table) return;
-        const TTableStorage& storage = table->Storage();
-        TDimensionList& dimensions = FCalculation->Database().Dimensions();
-        TStepFilterList filters;
-        std::vector<const TDimension*> noted;
-        const auto note = [&](const TDimension* dimension) {
-            if (dimension && std::find(noted.begin(), noted.end(), dimension) == noted.end())
-                noted.push_back(dimension);
-        };
-        static constexpr TStringView kNames[] = {u"Dimension", u"Filter"};
-        for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames)) {
-            if (line.Name == 0) {
-                TIdentifierArray found;
-                if (!dimensions.ParseIdentifiers(output, line.Value, found)) return;
-                for (TIdentifier* identifier : found) {
-                    const auto& dimension = static_cast<const TDimension&>(*identifier);
-                    if (!TableFindsDimension(storage, dimension))
-                        return void(DimensionError(output, u"Dimension not in table.", dimension.Name()));
-                    filters.InsertFilter({kKindDimension, dimension.Name(), {}, {}, dimension.Caption(0)});
-                    note(&dimension);
-                }
-                continue;
+bool TStep::SetStepFilters(const TStepFiltersOptions& options, const TCommandUser* user, THttpCommandStrings& output) {
+    TTable* table = FindTable(*this, output);
+    if (!table) return false;
+    const TTableStorage& storage = table->Storage();
+    TDimensionList& dimensions = FCalculation->Database().Dimensions();
+    TStepFilterList filters;
+    std::vector<const TDimension*> noted;
+    const auto note = [&](const TDimension* dimension) {
+        if (dimension && std::find(noted.begin(), noted.end(), dimension) == noted.end()) noted.push_back(dimension);
+    };
+    for (const TStepFiltersOptions::TLine& line : options.Lines) {
+        if (line.Dimension) {
+            TIdentifierArray found;
+            if (!dimensions.ParseIdentifiers(output, line.Value, found)) return false;
+            for (TIdentifier* identifier : found) {
+                const auto& dimension = static_cast<const TDimension&>(*identifier);
+                if (!TableFindsDimension(storage, dimension))
+                    return DimensionError(output, u"Dimension not in table.", dimension.Name());
+                filters.InsertFilter({kKindDimension, dimension.Name(), {}, {}, dimension.Caption(0)});
+                note(&dimension);
             }
-            TStringArrayArray entries;
-            ParseSplitList(line.Value, entries);
-            for (const TStringArray& parts : entries) {
-                if (parts.size() == 2) {
-                    TItemArray items;
-                    if (!dimensions.ParseItems(output, command.User().get(), parts, false, false, items)) return;
-                    if (items.empty()) continue;
-                    const TItem& item = *items.front();
-                    const TDimension* dimension = item.Dimension();
+            continue;
+        }
+        TStringArrayArray entries;
+        ParseSplitList(line.Value, entries);
+        for (const TStringArray& parts : entries) {
+            if (parts.size() == 2) {
+                TItemArray items;
+                if (!dimensions.ParseItems(output, user, parts, false, false, items)) return false;
+                if (items.empty()) continue;
+                const TItem& item = *items.front();
+                const TDimension* dimension = item.Dimension();
+                filters.InsertFilter(
+                    {kKindItem, dimension ? dimension->Name() : TString(), item.Name(), {}, item.Caption(0)});
+                note(dimension);
+            } else if (parts.size() == 3) {
+                TTreeObjectArray objects;
+                if (!dimensions.ParseTreeObjects(output, parts, false, objects)) return false;
+                if (objects.empty()) continue;
+                const TTreeObject& object = objects.front();
+                if (object.Sum) {
+                    TTree& tree = object.Sum->Tree();
                     filters.InsertFilter(
-                        {kKindItem, dimension ? dimension->Name() : TString(), item.Name(), {}, item.Caption(0)});
+                        {kKindTree, tree.Dimension().Name(), tree.Name(), object.Sum->Name(), object.Sum->Caption(0)});
+                    note(&tree.Dimension());
+                } else if (object.TreeItem && object.TreeItem->Item()) {
+                    const TItem& item = *object.TreeItem->Item();
+                    const TDimension* dimension = item.Dimension();
+                    filters.InsertFilter({kKindTree, dimension ? dimension->Name() : TString(),
+                                          object.TreeItem->Tree().Name(), item.Name(), item.Caption(0)});
                     note(dimension);
-                } else if (parts.size() == 3) {
-                    TTreeObjectArray objects;
-                    if (!dimensions.ParseTreeObjects(output, parts, false, objects)) return;
-                    if (objects.empty()) continue;
-                    const TTreeObject& object = objects.front();
-                    if (object.Sum) {
-                        TTree& tree = object.Sum->Tree();
-                        filters.InsertFilter({kKindTree, tree.Dimension().Name(), tree.Name(), object.Sum->Name(),
-                                              object.Sum->Caption(0)});
-                        note(&tree.Dimension());
-                    } else if (object.TreeItem && object.TreeItem->Item()) {
-                        const TItem& item = *object.TreeItem->Item();
-                        const TDimension* dimension = item.Dimension();
-                        filters.InsertFilter({kKindTree, dimension ? dimension->Name() : TString(),
-                                              object.TreeItem->Tree().Name(), item.Name(), item.Caption(0)});
-                        note(dimension);
-                    }
-                } else {
-                    output.Error(u"Invalid item.");
-                    return;
                 }
+            } else {
+                output.Error(u"Invalid item.");
+                return false;
             }
         }
-        const TDimension* date = nullptr;
-        const TDimension* time = nullptr;
-        for (const TDimension* dimension : noted) {
-            if (!TableParsesDimension(storage, *dimension))
-                return void(DimensionError(output, u"Dimension not in table.", dimension->Name()));
-            if (dimension->IsDateMain()) {
-                if (date && date != dimension)
-                    return void(DimensionError(output, u"More than one date dimension.",
-                                               date->Name() + u", " + dimension->Name()));
-                date = dimension;
-            }
-            if (dimension->IsTimeMain()) {
-                if (time && time != dimension)
-                    return void(DimensionError(output, u"More than one time dimension.",
-                                               time->Name() + u", " + dimension->Name()));
-                time = dimension;
-            }
+    }
+    const TDimension* date = nullptr;
+    const TDimension* time = nullptr;
+    for (const TDimension* dimension : noted) {
+        if (!TableParsesDimension(storage, *dimension))
+            return DimensionError(output, u"Dimension not in table.", dimension->Name());
+        if (dimension->IsDateMain()) {
+            if (date && date != dimension)
+                return DimensionError(output, u"More than one date dimension.",
+                                      date->Name() + u", " + dimension->Name());
+            date = dimension;
         }
-        FFilters = std::move(filters);
-        output.Ok();
-    });
+        if (dimension->IsTimeMain()) {
+            if (time && time != dimension)
+                return DimensionError(output, u"More than one time dimension.",
+                                      time->Name() + u", " + dimension->Name());
+            time = dimension;
+        }
+    }
+    FFilters = std::move(filters);
+    output.Ok();
+    return true;
 }
 
 void TStep::ShowStepFilters(TDataCommand& command) const {

@@ -10,6 +10,7 @@
 namespace molvex {
 
 class TCalculation;
+class TCommandUser;
 class TDataCommand;
 class TStepCommandRunner;
 
@@ -43,6 +44,17 @@ private:
     TStepFilterArray FList;
 };
 
+// What Set Step Filters gives: its DIMENSION and FILTER values in the order of the request, each a
+// comma list. A dimension hands on the run's filters of that dimension; a filter is a fixed item
+// ([Dimension].[Item]) or tree sum or tree item ([Dimension].[Tree].[Sum]).
+struct TStepFiltersOptions {
+    struct TLine {
+        bool Dimension = false;
+        TString Value;
+    };
+    std::vector<TLine> Lines;
+};
+
 // One step of a calculation: a "Create Records" or "Update Records" command on one table, built
 // from the step's filters and visual lines when the calculation runs. Only texts are kept, so a
 // table or dimension renamed later shows up as the record command's error.
@@ -61,7 +73,9 @@ public:
 
     // Table, create flag, filters and visual lines; not the name, captions or sort position.
     void Assign(const TStep& step);
-    void SetStepFilters(TDataCommand& command);
+    // The filters replace the step's when every one is found in the step's table, with at most one
+    // date and one time dimension among them; items are found with the user's rights.
+    bool SetStepFilters(const TStepFiltersOptions& options, const TCommandUser* user, THttpCommandStrings& output);
     void ShowStepFilters(TDataCommand& command) const;
     void SetStepVisual(TDataCommand& command);
     void ShowStepVisual(TDataCommand& command) const;

@@ -129,10 +129,21 @@ protected:
         return DoSteps([](TStepList& s, TDataCommand& c) { s.CreateStep(c); }, std::move(input), StepFields());
     }
     std::string Filters(TStringList input) {
-        return DoStep([](TStep& s, TDataCommand& c) { s.SetStepFilters(c); }, std::move(input));
+        TStepFiltersOptions options;
+        for (const TString& line : input) {
+            if (line.starts_with(u"DIMENSION=")) options.Lines.push_back({true, line.substr(10)});
+            if (line.starts_with(u"FILTER=")) options.Lines.push_back({false, line.substr(7)});
+        }
+        return DoStep([&](TStep& s, TDataCommand& c) { s.SetStepFilters(options, c.User().get(), c.Output()); },
+                      std::move(input));
     }
     std::string Dimensions(TStringList input) {
-        return Do([](TCalculationList& l, TDataCommand& c) { l.SetCalculationDimensions(c); }, std::move(input));
+        return Do(
+            [](TCalculationList& l, TDataCommand& c) {
+                if (TCalculation* calculation = l.FindCalculation(c))
+                    calculation->SetCalculationDimensions(c.Texts(u"Dimension"), c.Output());
+            },
+            std::move(input));
     }
     std::string Run(TStringList input, TUser* user = nullptr) {
         return Do([&](TCalculationList& l, TDataCommand& c) { l.RunCalculation(c, Runner); }, std::move(input), {},

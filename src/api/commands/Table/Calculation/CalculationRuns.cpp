@@ -19,6 +19,13 @@ void RunCalculation(TDatabase& database, TDataCommand& command) {
     database.Calculations().RunCalculation(command, runner);
 }
 
+void RunSetCalculationDimensions(TDatabase& database, TDataCommand& command) {
+    command.Guarded(u"E7D2A6F9-3C4B-4E18-9B5A-1D8F0C6E2A73", [&] {
+        if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+            calculation->SetCalculationDimensions(command.Texts(u"Dimension"), command.Output());
+    });
+}
+
 }  // namespace
 
 const TCommandDeclaration& ShowCalculationDeclaration() {
@@ -96,7 +103,7 @@ const TCommandDeclaration& SetCalculationDimensionsDeclaration() {
                               u"'Needed' is 'True' the calculation must have a filter with this dimension. If "
                               u"'Unique' is 'True' the filter can only have one item, e.g. "
                               u"[Product].[True].[False]")},
-        RunCalculationOperation<&L::SetCalculationDimensions>, kAdminCommandNeeded);
+        RunSetCalculationDimensions, kAdminCommandNeeded);
     return declaration;
 }
 

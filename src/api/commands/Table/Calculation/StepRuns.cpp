@@ -12,6 +12,20 @@ using SL = TStepList;
 
 constexpr char16_t kStepGroup[] = u"Table/Calculation/Step";
 
+// The filters' lines are read in the order of the request: a later line may repeat an earlier one.
+void RunSetStepFilters(TDatabase& database, TDataCommand& command) {
+    command.Guarded(u"5B9E3D7A-C1F4-4A86-B2D8-7E0C4F6A1D35", [&] {
+        TCalculation* calculation = database.Calculations().FindCalculation(command);
+        TStep* step = calculation ? calculation->Steps().FindStep(command) : nullptr;
+        if (!step) return;
+        TStepFiltersOptions options;
+        static constexpr TStringView kNames[] = {u"Dimension", u"Filter"};
+        for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames))
+            options.Lines.push_back({line.Name == 0, TString(line.Value)});
+        step->SetStepFilters(options, command.User().get(), command.Output());
+    });
+}
+
 TParameterDeclaration CreateRecordsParameter() {
     return {u"CreateRecords", K::pkBoolean, {PP::ppUnique}, u"False", nullptr, kCalculationParameterCreateRecords};
 }
@@ -94,7 +108,7 @@ const TCommandDeclaration& SetStepFiltersDeclaration() {
                               u"Filters by dimension item ([Dimension].[Item]) or tree sum or tree item "
                               u"([Dimension].[Tree].[Sum])."),
          StepParameter()},
-        RunStepOperation<&TStep::SetStepFilters>, kAdminCommandNeeded);
+        RunSetStepFilters, kAdminCommandNeeded);
     return declaration;
 }
 
