@@ -47,10 +47,10 @@ TString TCalculation::PermissionString(const TUser* user) const {
     return PermissionName(RunAllowed(user) ? TPermission::pmRun : TPermission::pmNone);
 }
 
-bool TCalculation::CheckRun(TDataCommand& command) const {
-    if (RunAllowed(CommandUser(command))) return true;
-    command.Output().Error(u"No run permission.");
-    command.Output().Value(u"Calculation", TStringView(Name()));
+bool TCalculation::CheckRun(const TCommandUser* user, THttpCommandStrings& output) const {
+    if (RunAllowed(dynamic_cast<const TUser*>(user))) return true;
+    output.Error(u"No run permission.");
+    output.Value(u"Calculation", TStringView(Name()));
     return false;
 }
 
@@ -105,17 +105,17 @@ bool TCalculation::SetCalculationDimensions(const TStringList& values, THttpComm
     return true;
 }
 
-void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const {
-    THttpCommandStrings& output = command.Output();
+bool TCalculation::RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user,
+                                  THttpCommandStrings& output, TStepCommandRunner& runner) const {
     TDimensionList& dimensions = FDatabase.Dimensions();
     TStepFilterList filters;
-    for (const TString& value : command.Texts(u"Filter")) {
+    for (const TString& value : options.Filters) {
         TStringArrayArray entries;
         ParseSplitList(value, entries);
         for (const TStringArray& parts : entries) {
             if (parts.size() == 2) {
                 TItemArray items;
-                if (!dimensions.ParseItems(output, command.User().get(), parts, false, false, items)) return;
+                if (!dimensions.ParseItems(output, user, parts, false, false, items)) return false;
                 if (items.empty()) continue;
                 const TItem& item = *items.front();
                 filters.InsertFilter({u"Item",
@@ -125,14 +125,14 @@ void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& run
                                       item.Caption(0)});
             } else if (parts.size() == 3) {
                 TTreeSumArray sums;
-                if (!dimensions.ParseTreeSums(output, parts, sums)) return;
+                if (!dimensions.ParseTreeSums(output, parts, sums)) return false;
                 if (sums.empty()) continue;
                 const TTreeSum& sum = *sums.front();
                 filters.InsertFilter(
                     {u"Tree", sum.Tree().Dimension().Name(), sum.Tree().Name(), sum.Name(), sum.Caption(0)});
             } else {
                 output.Error(u"Invalid item.");
-                return;
+                return false;
             }
         }
     }
@@ -147,13 +147,15 @@ void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& run
         const auto refuse = [&](TStringView error) {
             output.Error(error);
             output.Value(u"Dimension", TStringView(rule.Dimension));
+            return false;
         };
         if (rule.Needed && items == 0 && !tree) return refuse(u"Dimension needed.");
         if (rule.Unique && (tree || items > 1)) return refuse(u"Not unique.");
     }
     for (size_t i = 0; i < FSteps->Count(); ++i)
-        if (!FSteps->Step(i).RunStep(command, filters, runner)) return;
+        if (!FSteps->Step(i).RunStep(filters, runner, output)) return false;
     output.Ok();
+    return true;
 }
 
 // ---- Files ---------------------------------------------------------------------------------

@@ -106,13 +106,16 @@ void TCalculationList::ShowCalculationDimensions(TDataCommand& command) const {
 
 // An unexpected error of a run is answered as the plain error line: the steps before it have
 // written their records, and what failed is told as it was raised.
-void TCalculationList::RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const {
+void TCalculationList::RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user,
+                                      THttpCommandStrings& output, TStepCommandRunner& runner) const {
     try {
-        const TCalculation* calculation = FindCalculation(command);
-        if (!calculation || !calculation->CheckRun(command)) return;
-        calculation->RunCalculation(command, runner);
+        TIdentifier* identifier = nullptr;
+        if (!ParseIdentifier(output, options.Calculation, identifier)) return;
+        const TCalculation& calculation = Of(*identifier);
+        if (!calculation.CheckRun(user, output)) return;
+        calculation.RunCalculation(options, user, output, runner);
     } catch (const std::exception& error) {
-        command.Output().Error(Utf8ToStr(error.what()));
+        output.Error(Utf8ToStr(error.what()));
     }
 }
 

@@ -32,8 +32,9 @@ public:
     // Empties the step lists of the calculations named.
     void ClearCalculation(TDataCommand& command);
     void ShowCalculationDimensions(TDataCommand& command) const;
-    // The steps' record commands go through runner.
-    void RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const;
+    // The calculation named, if the user may run it; the steps' record commands go through runner.
+    void RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user, THttpCommandStrings& output,
+                        TStepCommandRunner& runner) const;
 
     // ---- Run permissions -----------------------------------------------------------------------
     void SetCalculationRolePermission(TDataCommand& command);

@@ -291,10 +291,9 @@ TStringList TStep::CommandLines(const TStepFilterList& runFilters) const {
     return lines;
 }
 
-bool TStep::RunStep(TDataCommand& command, const TStepFilterList& runFilters, TStepCommandRunner& runner) const {
+bool TStep::RunStep(const TStepFilterList& runFilters, TStepCommandRunner& runner, THttpCommandStrings& output) const {
     THttpCommandStrings answer;
-    if (runner.RunStepCommand(command, CommandLines(runFilters), answer)) return true;
-    THttpCommandStrings& output = command.Output();
+    if (runner.RunStepCommand(CommandLines(runFilters), answer)) return true;
     for (size_t i = 0; i < answer.Count(); ++i) output.Add(TString(answer[i]));
     output.Value(u"Step", TStringView(Name()));
     return false;

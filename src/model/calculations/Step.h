@@ -83,9 +83,9 @@ public:
     void WriteRecord(TDataCommand& command) const;
     // The record command's lines for a run with these filters.
     TStringList CommandLines(const TStepFilterList& runFilters) const;
-    // Runs the record command; on failure its answer lines and Step=<name> follow in the caller's
-    // output, and false.
-    bool RunStep(TDataCommand& command, const TStepFilterList& runFilters, TStepCommandRunner& runner) const;
+    // Runs the record command; on failure its answer lines and Step=<name> follow in the output, and
+    // false.
+    bool RunStep(const TStepFilterList& runFilters, TStepCommandRunner& runner, THttpCommandStrings& output) const;
 
     // Steps/<calculation>_<step>.temp; a missing .tdat loads as an empty step.
     bool SaveFile(THttpCommandStrings& output, TStringView directory) const;

@@ -31,7 +31,7 @@ using test::Lines;
 // Failing answer as a refusing record command does.
 class TRecordingRunner : public TStepCommandRunner {
 public:
-    bool RunStepCommand(TDataCommand&, const TStringList& lines, THttpCommandStrings& output) override {
+    bool RunStepCommand(const TStringList& lines, THttpCommandStrings& output) override {
         Calls.push_back(lines);
         for (const TString& table : Failing)
             if (lines.size() > 1 && lines[1] == u"TABLE=[" + table + u"]") {
@@ -146,8 +146,11 @@ protected:
             std::move(input));
     }
     std::string Run(TStringList input, TUser* user = nullptr) {
-        return Do([&](TCalculationList& l, TDataCommand& c) { l.RunCalculation(c, Runner); }, std::move(input), {},
-                  user);
+        return Do(
+            [&](TCalculationList& l, TDataCommand& c) {
+                l.RunCalculation({c.Text(u"Calculation"), c.Texts(u"Filter")}, c.User().get(), c.Output(), Runner);
+            },
+            std::move(input), {}, user);
     }
     std::string Move(TStringList input) {
         return DoSteps([](TStepList& s, TDataCommand& c) { s.MoveStep(c); }, std::move(input));

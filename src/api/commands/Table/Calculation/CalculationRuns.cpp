@@ -15,8 +15,9 @@ constexpr char16_t kCalculationGroup[] = u"Table/Calculation";
 
 // The steps run their record commands as internal calls of this request.
 void RunCalculation(TDatabase& database, TDataCommand& command) {
-    TInternalStepCommandRunner runner;
-    database.Calculations().RunCalculation(command, runner);
+    TInternalStepCommandRunner runner(command);
+    database.Calculations().RunCalculation({command.Text(u"Calculation"), command.Texts(u"Filter")},
+                                           command.User().get(), command.Output(), runner);
 }
 
 void RunSetCalculationDimensions(TDatabase& database, TDataCommand& command) {
