@@ -413,21 +413,20 @@ void TStepList::ShowSteps(TDataCommand& command) const {
     });
 }
 
-TStep* TStepList::CreateStep(TDataCommand& command) {
+TStep* TStepList::CreateStep(const TStepOptions& options, TDataCommand& command) {
     TStep* created = nullptr;
     command.Guarded(u"4F8A2C6E-1B9D-4E53-A7C0-D5B3E9F1A284", [&] {
         TString name;
         TCaptionArray captions;
         if (!ParseCreate(command, name, captions)) return;
         TIdentifier* table = nullptr;
-        if (!FCalculation.Tables().ParseIdentifier(command.Output(), TStringView(command.Text(u"Table")), table))
-            return;
+        if (!FCalculation.Tables().ParseIdentifier(command.Output(), options.Table.value_or(TString()), table)) return;
         auto step = std::make_unique<TStep>(FCalculation);
         step->SetName(name);
         step->SetCaptions(captions);
         step->SetTable(table->Name());
         step->SetSort(static_cast<int32_t>(Count()) + 1);
-        step->SetCreateRecords(StrUpper(command.Text(u"CreateRecords")) == u"TRUE");
+        step->SetCreateRecords(options.CreateRecords.value_or(false));
         created = &Insert(std::move(step));
         created->ShowStep(command);
     });
@@ -447,7 +446,7 @@ void TStepList::CopyStep(TDataCommand& command) {
     });
 }
 
-void TStepList::EditStep(TDataCommand& command) {
+void TStepList::EditStep(const TStepOptions& options, TDataCommand& command) {
     command.Guarded(u"3C7E9A1D-6F2B-4D48-B1E5-A9D0F4C82E17", [&] {
         TString name;
         TCaptionArray captions;
@@ -455,21 +454,15 @@ void TStepList::EditStep(TDataCommand& command) {
         if (!ParseEdit(command, name, captions, identifier)) return;
         TStep& step = Of(*identifier);
         TString table = step.Table();
-        bool create = step.CreateRecords();
-        static constexpr TStringView kNames[] = {u"CreateRecords", u"Table"};
-        for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames)) {
-            if (line.Name == 0) {
-                create = StrUpper(line.Value) == u"TRUE";
-            } else {
-                TIdentifier* found = nullptr;
-                if (!FCalculation.Tables().ParseIdentifier(command.Output(), line.Value, found)) return;
-                table = found->Name();
-            }
+        if (options.Table) {
+            TIdentifier* found = nullptr;
+            if (!FCalculation.Tables().ParseIdentifier(command.Output(), *options.Table, found)) return;
+            table = found->Name();
         }
         step.SetName(name);
         step.SetCaptions(captions);
         step.SetTable(table);
-        step.SetCreateRecords(create);
+        step.SetCreateRecords(options.CreateRecords.value_or(step.CreateRecords()));
         step.ShowStep(command);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -53,6 +54,13 @@ struct TStepFiltersOptions {
         TString Value;
     };
     std::vector<TLine> Lines;
+};
+
+// What Create Step and Edit Step give beside the name and captions: the table the step writes and
+// whether it creates records. An edit keeps what it is not given.
+struct TStepOptions {
+    std::optional<TString> Table;
+    std::optional<bool> CreateRecords;
 };
 
 // One step of a calculation: a "Create Records" or "Update Records" command on one table, built
@@ -118,9 +126,10 @@ public:
     TStep* FindStep(TDataCommand& command) const;
 
     void ShowSteps(TDataCommand& command) const;
-    TStep* CreateStep(TDataCommand& command);
+    // The table is found by name; a new step is sorted last.
+    TStep* CreateStep(const TStepOptions& options, TDataCommand& command);
     void CopyStep(TDataCommand& command);
-    void EditStep(TDataCommand& command);
+    void EditStep(const TStepOptions& options, TDataCommand& command);
     void DeleteStep(TDataCommand& command);
     void MoveStep(TDataCommand& command);
 

@@ -126,7 +126,11 @@ protected:
                   CalculationFields());
     }
     std::string Step(TStringList input) {
-        return DoSteps([](TStepList& s, TDataCommand& c) { s.CreateStep(c); }, std::move(input), StepFields());
+        return DoSteps(
+            [](TStepList& s, TDataCommand& c) {
+                s.CreateStep({c.Text(u"Table"), c.Bool(u"CreateRecords")}, c);
+            },
+            std::move(input), StepFields());
     }
     std::string Filters(TStringList input) {
         TStepFiltersOptions options;

@@ -26,6 +26,25 @@ void RunSetStepFilters(TDatabase& database, TDataCommand& command) {
     });
 }
 
+// Create Step takes the table and the flag as given or by default; Edit Step only what is given.
+TStepOptions StepOptions(TDataCommand& command, bool edit) {
+    TStepOptions options;
+    if (!edit || command.Given(u"Table")) options.Table = command.Text(u"Table");
+    if (!edit || command.Given(u"CreateRecords"))
+        options.CreateRecords = StrUpper(command.Text(u"CreateRecords")) == u"TRUE";
+    return options;
+}
+
+void RunCreateStep(TDatabase& database, TDataCommand& command) {
+    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+        calculation->Steps().CreateStep(StepOptions(command, false), command);
+}
+
+void RunEditStep(TDatabase& database, TDataCommand& command) {
+    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+        calculation->Steps().EditStep(StepOptions(command, true), command);
+}
+
 TParameterDeclaration CreateRecordsParameter() {
     return {u"CreateRecords", K::pkBoolean, {PP::ppUnique}, u"False", nullptr, kCalculationParameterCreateRecords};
 }
@@ -53,7 +72,7 @@ const TCommandDeclaration& CreateStepDeclaration() {
             {CalculationParameter(), CreateRecordsParameter(),
              TableStringParameter(u"Step", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, kCalculationParameterStep),
              TableNameParameter(u"Table", kCalculationParameterTable)}),
-        &ShowStepDeclaration(), RunStepListOperation<&SL::CreateStep>, kAdminCommandNeeded);
+        &ShowStepDeclaration(), RunCreateStep, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -75,7 +94,7 @@ const TCommandDeclaration& EditStepDeclaration() {
              TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the step ([Name])."),
              StepParameter(),
              TableStringParameter(u"Table", {PP::ppBrackets, PP::ppUnique, PP::ppUpper}, kCalculationParameterTable)}),
-        &ShowStepDeclaration(), RunStepListOperation<&SL::EditStep>, kAdminCommandNeeded);
+        &ShowStepDeclaration(), RunEditStep, kAdminCommandNeeded);
     return declaration;
 }
 
