@@ -4,10 +4,9 @@
 
 namespace molvex {
 
-bool TInternalStepCommandRunner::RunStepCommand(TDataCommand& caller, const TStringList& lines,
-                                                THttpCommandStrings& output) {
+bool TInternalStepCommandRunner::RunStepCommand(const TStringList& lines, THttpCommandStrings& output) {
     TInternalCommand command(THttpCommandCategory::ccInternalLocked);
-    command.SetDataCommand(&caller);
+    command.SetDataCommand(&FCaller);
     for (const TString& line : lines) command.Input().Add(line);
     const bool ran = command.Run();
     // An answer without lines counts as a failure and says so.

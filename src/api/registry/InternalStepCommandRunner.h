@@ -4,11 +4,17 @@
 
 namespace molvex {
 
+class TDataCommand;
+
 // Runs a calculation step's record command as an internal call in the running request's session,
 // under the lock "Run Calculation" holds (ccInternalLocked), with the caller's rights.
 class TInternalStepCommandRunner : public TStepCommandRunner {
 public:
-    bool RunStepCommand(TDataCommand& caller, const TStringList& lines, THttpCommandStrings& output) override;
+    explicit TInternalStepCommandRunner(TDataCommand& caller) : FCaller(caller) {}
+    bool RunStepCommand(const TStringList& lines, THttpCommandStrings& output) override;
+
+private:
+    TDataCommand& FCaller;
 };
 
 }  // namespace molvex

@@ -47,10 +47,10 @@ TString TCalculation::PermissionString(const TUser* user) const {
     return PermissionName(RunAllowed(user) ? TPermission::pmRun : TPermission::pmNone);
 }
 
-bool TCalculation::CheckRun(TDataCommand& command) const {
-    if (RunAllowed(CommandUser(command))) return true;
-    command.Output().Error(u"No run permission.");
-    command.Output().Value(u"Calculation", TStringView(Name()));
+bool TCalculation::CheckRun(const TCommandUser* user, THttpCommandStrings& output) const {
+    if (RunAllowed(dynamic_cast<const TUser*>(user))) return true;
+    output.Error(u"No run permission.");
+    output.Value(u"Calculation", TStringView(Name()));
     return false;
 }
 
@@ -79,22 +79,21 @@ void TCalculation::ShowCalculationDimensions(TDataCommand& command) const {
     command.EndRecords(static_cast<int32_t>(FDimensions.size()));
 }
 
-void TCalculation::SetCalculationDimensions(TDataCommand& command) {
-    THttpCommandStrings& output = command.Output();
+bool TCalculation::SetCalculationDimensions(const TStringList& values, THttpCommandStrings& output) {
     TCalculationDimensionArray rules;
-    for (const TString& value : command.Texts(u"Dimension")) {
+    for (const TString& value : values) {
         TStringArrayArray entries;
         ParseSplitList(value, entries);
         for (const TStringArray& parts : entries) {
             if (parts.size() > 3) {
                 output.Error(u"Invalid dimension.");
-                return;
+                return false;
             }
             TIdentifier* dimension = nullptr;
-            if (!FDatabase.Dimensions().ParseIdentifier(output, TStringView(parts[0]), dimension)) return;
+            if (!FDatabase.Dimensions().ParseIdentifier(output, TStringView(parts[0]), dimension)) return false;
             bool needed = false, unique = false;
-            if (parts.size() > 1 && !ParseBoolean(output, parts[1], needed)) return;
-            if (parts.size() > 2 && !ParseBoolean(output, parts[2], unique)) return;
+            if (parts.size() > 1 && !ParseBoolean(output, parts[1], needed)) return false;
+            if (parts.size() > 2 && !ParseBoolean(output, parts[2], unique)) return false;
             const bool known = std::any_of(rules.begin(), rules.end(), [&](const TCalculationDimension& rule) {
                 return rule.Dimension == dimension->Name();
             });
@@ -103,19 +102,20 @@ void TCalculation::SetCalculationDimensions(TDataCommand& command) {
     }
     FDimensions = std::move(rules);
     output.Ok();
+    return true;
 }
 
-void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const {
-    THttpCommandStrings& output = command.Output();
+bool TCalculation::RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user,
+                                  THttpCommandStrings& output, TStepCommandRunner& runner) const {
     TDimensionList& dimensions = FDatabase.Dimensions();
     TStepFilterList filters;
-    for (const TString& value : command.Texts(u"Filter")) {
+    for (const TString& value : options.Filters) {
         TStringArrayArray entries;
         ParseSplitList(value, entries);
         for (const TStringArray& parts : entries) {
             if (parts.size() == 2) {
                 TItemArray items;
-                if (!dimensions.ParseItems(output, command.User().get(), parts, false, false, items)) return;
+                if (!dimensions.ParseItems(output, user, parts, false, false, items)) return false;
                 if (items.empty()) continue;
                 const TItem& item = *items.front();
                 filters.InsertFilter({u"Item",
@@ -125,14 +125,14 @@ void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& run
                                       item.Caption(0)});
             } else if (parts.size() == 3) {
                 TTreeSumArray sums;
-                if (!dimensions.ParseTreeSums(output, parts, sums)) return;
+                if (!dimensions.ParseTreeSums(output, parts, sums)) return false;
                 if (sums.empty()) continue;
                 const TTreeSum& sum = *sums.front();
                 filters.InsertFilter(
                     {u"Tree", sum.Tree().Dimension().Name(), sum.Tree().Name(), sum.Name(), sum.Caption(0)});
             } else {
                 output.Error(u"Invalid item.");
-                return;
+                return false;
             }
         }
     }
@@ -147,13 +147,15 @@ void TCalculation::RunCalculation(TDataCommand& command, TStepCommandRunner& run
         const auto refuse = [&](TStringView error) {
             output.Error(error);
             output.Value(u"Dimension", TStringView(rule.Dimension));
+            return false;
         };
         if (rule.Needed && items == 0 && !tree) return refuse(u"Dimension needed.");
         if (rule.Unique && (tree || items > 1)) return refuse(u"Not unique.");
     }
     for (size_t i = 0; i < FSteps->Count(); ++i)
-        if (!FSteps->Step(i).RunStep(command, filters, runner)) return;
+        if (!FSteps->Step(i).RunStep(filters, runner, output)) return false;
     output.Ok();
+    return true;
 }
 
 // ---- Files ---------------------------------------------------------------------------------

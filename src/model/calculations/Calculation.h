@@ -10,6 +10,7 @@
 
 namespace molvex {
 
+class TCommandUser;
 class TDataCommand;
 class TModelDatabase;
 class TStepCommandRunner;
@@ -23,6 +24,13 @@ struct TCalculationDimension {
     bool Unique = false;
 };
 using TCalculationDimensionArray = std::vector<TCalculationDimension>;
+
+// What Run Calculation gives: the calculation's name and its FILTER values, each a comma list of
+// items ([Dimension].[Item]) and tree sums ([Dimension].[Tree].[Sum]).
+struct TRunCalculationOptions {
+    TString Calculation;
+    TStringList Filters;
+};
 
 // A named series of steps that write records into the database's tables, with the rules a run's
 // filters must meet and who may run it.
@@ -43,14 +51,19 @@ public:
     // "Run" or "None" for the user.
     TString PermissionString(const TUser* user) const;
     // False with "No run permission." and Calculation=<name>.
-    bool CheckRun(TDataCommand& command) const;
+    bool CheckRun(const TCommandUser* user, THttpCommandStrings& output) const;
     void Clear() { FSteps->Clear(); }
 
     void WriteRecord(TDataCommand& command) const;
     void ShowCalculation(TDataCommand& command) const;
     void ShowCalculationDimensions(TDataCommand& command) const;
-    void SetCalculationDimensions(TDataCommand& command);
-    void RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const;
+    // The rules replace the calculation's when all are valid: each value a comma list of
+    // [Dimension].[Needed].[Unique].
+    bool SetCalculationDimensions(const TStringList& values, THttpCommandStrings& output);
+    // The run's filters are checked against the rules, then the steps run in number order until one
+    // fails; the items are found with the user's rights.
+    bool RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user, THttpCommandStrings& output,
+                        TStepCommandRunner& runner) const;
 
     // Calculations/<number>.temp and then the steps' files.
     bool SaveFile(THttpCommandStrings& output) const;

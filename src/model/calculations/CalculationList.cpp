@@ -104,69 +104,19 @@ void TCalculationList::ShowCalculationDimensions(TDataCommand& command) const {
     });
 }
 
-void TCalculationList::SetCalculationDimensions(TDataCommand& command) {
-    command.Guarded(u"E7D2A6F9-3C4B-4E18-9B5A-1D8F0C6E2A73", [&] {
-        if (TCalculation* calculation = FindCalculation(command)) calculation->SetCalculationDimensions(command);
-    });
-}
-
 // An unexpected error of a run is answered as the plain error line: the steps before it have
 // written their records, and what failed is told as it was raised.
-void TCalculationList::RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const {
+void TCalculationList::RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user,
+                                      THttpCommandStrings& output, TStepCommandRunner& runner) const {
     try {
-        const TCalculation* calculation = FindCalculation(command);
-        if (!calculation || !calculation->CheckRun(command)) return;
-        calculation->RunCalculation(command, runner);
+        TIdentifier* identifier = nullptr;
+        if (!ParseIdentifier(output, options.Calculation, identifier)) return;
+        const TCalculation& calculation = Of(*identifier);
+        if (!calculation.CheckRun(user, output)) return;
+        calculation.RunCalculation(options, user, output, runner);
     } catch (const std::exception& error) {
-        command.Output().Error(Utf8ToStr(error.what()));
+        output.Error(Utf8ToStr(error.what()));
     }
-}
-
-// ---- Steps ---------------------------------------------------------------------------------
-
-void TCalculationList::ShowSteps(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowSteps(command);
-}
-
-void TCalculationList::ShowStep(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowStep(command);
-}
-
-TStep* TCalculationList::CreateStep(TDataCommand& command) {
-    TCalculation* calculation = FindCalculation(command);
-    return calculation ? calculation->Steps().CreateStep(command) : nullptr;
-}
-
-void TCalculationList::CopyStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().CopyStep(command);
-}
-
-void TCalculationList::EditStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().EditStep(command);
-}
-
-void TCalculationList::DeleteStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().DeleteStep(command);
-}
-
-void TCalculationList::MoveStep(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().MoveStep(command);
-}
-
-void TCalculationList::SetStepFilters(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().SetStepFilters(command);
-}
-
-void TCalculationList::ShowStepFilters(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowStepFilters(command);
-}
-
-void TCalculationList::SetStepVisual(TDataCommand& command) {
-    if (TCalculation* calculation = FindCalculation(command)) calculation->Steps().SetStepVisual(command);
-}
-
-void TCalculationList::ShowStepVisual(TDataCommand& command) const {
-    if (const TCalculation* calculation = FindCalculation(command)) calculation->Steps().ShowStepVisual(command);
 }
 
 // ---- Run permissions -----------------------------------------------------------------------

@@ -11,13 +11,16 @@ class TModelDatabase;
 class TStepCommandRunner;
 class TTableList;
 
-// The calculations of one database: the calculation, step and run-permission commands, the role
+// The calculations of one database: the calculation and run-permission commands, the role
 // and user cascades, and the list and object files. Its key word is "Calculation".
 class TCalculationList : public TTypedIdentifierList<TCalculation>, public TPermissionHolders {
 public:
     TCalculationList(TIdentifier* parent, TModelDatabase& database, TTableList& tables);
 
     TCalculation& Calculation(size_t index) const { return At(index); }
+    // The calculation CALCULATION names, or nullptr with "Not found." and Calculation=<value>. The
+    // step commands start here and hand its step list the rest.
+    TCalculation* FindCalculation(TDataCommand& command) const;
 
     // ---- Calculations --------------------------------------------------------------------------
     void ShowCalculations(TDataCommand& command) const;
@@ -29,22 +32,9 @@ public:
     // Empties the step lists of the calculations named.
     void ClearCalculation(TDataCommand& command);
     void ShowCalculationDimensions(TDataCommand& command) const;
-    void SetCalculationDimensions(TDataCommand& command);
-    // The steps' record commands go through runner.
-    void RunCalculation(TDataCommand& command, TStepCommandRunner& runner) const;
-
-    // ---- Steps: the calculation named by CALCULATION, then its step list ------------------------
-    void ShowSteps(TDataCommand& command) const;
-    void ShowStep(TDataCommand& command) const;
-    TStep* CreateStep(TDataCommand& command);
-    void CopyStep(TDataCommand& command);
-    void EditStep(TDataCommand& command);
-    void DeleteStep(TDataCommand& command);
-    void MoveStep(TDataCommand& command);
-    void SetStepFilters(TDataCommand& command);
-    void ShowStepFilters(TDataCommand& command) const;
-    void SetStepVisual(TDataCommand& command);
-    void ShowStepVisual(TDataCommand& command) const;
+    // The calculation named, if the user may run it; the steps' record commands go through runner.
+    void RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user, THttpCommandStrings& output,
+                        TStepCommandRunner& runner) const;
 
     // ---- Run permissions -----------------------------------------------------------------------
     void SetCalculationRolePermission(TDataCommand& command);
@@ -65,9 +55,6 @@ public:
     bool SaveFile(THttpCommandStrings& output);
 
 private:
-    // The calculation CALCULATION names, or nullptr with "Not found." and Calculation=<value>.
-    TCalculation* FindCalculation(TDataCommand& command) const;
-
     TModelDatabase& FDatabase;
     TTableList& FTables;
 };

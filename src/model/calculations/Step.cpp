@@ -122,10 +122,9 @@ void TStep::Assign(const TStep& step) {
     FVisualText = step.FVisualText;
 }
 
-void TStep::SetStepFilters(TDataCommand& command) {
-    THttpCommandStrings& output = command.Output();
+bool TStep::SetStepFilters(const TStepFiltersOptions& options, const TCommandUser* user, THttpCommandStrings& output) {
     TTable* table = FindTable(*this, output);
-    if (!table) return;
+    if (!table) return false;
     const TTableStorage& storage = table->Storage();
     TDimensionList& dimensions = FCalculation->Database().Dimensions();
     TStepFilterList filters;
@@ -133,15 +132,14 @@ void TStep::SetStepFilters(TDataCommand& command) {
     const auto note = [&](const TDimension* dimension) {
         if (dimension && std::find(noted.begin(), noted.end(), dimension) == noted.end()) noted.push_back(dimension);
     };
-    static constexpr TStringView kNames[] = {u"Dimension", u"Filter"};
-    for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames)) {
-        if (line.Name == 0) {
+    for (const TStepFiltersOptions::TLine& line : options.Lines) {
+        if (line.Dimension) {
             TIdentifierArray found;
-            if (!dimensions.ParseIdentifiers(output, line.Value, found)) return;
+            if (!dimensions.ParseIdentifiers(output, line.Value, found)) return false;
             for (TIdentifier* identifier : found) {
                 const auto& dimension = static_cast<const TDimension&>(*identifier);
                 if (!TableFindsDimension(storage, dimension))
-                    return void(DimensionError(output, u"Dimension not in table.", dimension.Name()));
+                    return DimensionError(output, u"Dimension not in table.", dimension.Name());
                 filters.InsertFilter({kKindDimension, dimension.Name(), {}, {}, dimension.Caption(0)});
                 note(&dimension);
             }
@@ -152,7 +150,7 @@ void TStep::SetStepFilters(TDataCommand& command) {
         for (const TStringArray& parts : entries) {
             if (parts.size() == 2) {
                 TItemArray items;
-                if (!dimensions.ParseItems(output, command.User().get(), parts, false, false, items)) return;
+                if (!dimensions.ParseItems(output, user, parts, false, false, items)) return false;
                 if (items.empty()) continue;
                 const TItem& item = *items.front();
                 const TDimension* dimension = item.Dimension();
@@ -161,7 +159,7 @@ void TStep::SetStepFilters(TDataCommand& command) {
                 note(dimension);
             } else if (parts.size() == 3) {
                 TTreeObjectArray objects;
-                if (!dimensions.ParseTreeObjects(output, parts, false, objects)) return;
+                if (!dimensions.ParseTreeObjects(output, parts, false, objects)) return false;
                 if (objects.empty()) continue;
                 const TTreeObject& object = objects.front();
                 if (object.Sum) {
@@ -178,7 +176,7 @@ void TStep::SetStepFilters(TDataCommand& command) {
                 }
             } else {
                 output.Error(u"Invalid item.");
-                return;
+                return false;
             }
         }
     }
@@ -186,22 +184,23 @@ void TStep::SetStepFilters(TDataCommand& command) {
     const TDimension* time = nullptr;
     for (const TDimension* dimension : noted) {
         if (!TableParsesDimension(storage, *dimension))
-            return void(DimensionError(output, u"Dimension not in table.", dimension->Name()));
+            return DimensionError(output, u"Dimension not in table.", dimension->Name());
         if (dimension->IsDateMain()) {
             if (date && date != dimension)
-                return void(
-                    DimensionError(output, u"More than one date dimension.", date->Name() + u", " + dimension->Name()));
+                return DimensionError(output, u"More than one date dimension.",
+                                      date->Name() + u", " + dimension->Name());
             date = dimension;
         }
         if (dimension->IsTimeMain()) {
             if (time && time != dimension)
-                return void(
-                    DimensionError(output, u"More than one time dimension.", time->Name() + u", " + dimension->Name()));
+                return DimensionError(output, u"More than one time dimension.",
+                                      time->Name() + u", " + dimension->Name());
             time = dimension;
         }
     }
     FFilters = std::move(filters);
     output.Ok();
+    return true;
 }
 
 void TStep::ShowStepFilters(TDataCommand& command) const {
@@ -220,16 +219,18 @@ void TStep::ShowStepFilters(TDataCommand& command) const {
 }
 
 void TStep::SetStepVisual(TDataCommand& command) {
-    THttpCommandStrings& output = command.Output();
-    TTable* table = FindTable(*this, output);
-    if (!table) return;
-    TTableVisualReference reference(table->Storage());
-    TVisual visual(TVisualSource::vsStep, &reference);
-    visual.SetCommand(&command);
-    TStringList lines = command.Input().Lines();
-    if (!visual.Parse(lines, output, true)) return;
-    FVisualText = visual.Text();
-    output.Ok();
+    command.Guarded(u"A7D3F1B9-4E2C-4D65-9B8A-C0E5D2F7A143", [&] {
+        THttpCommandStrings& output = command.Output();
+        TTable* table = FindTable(*this, output);
+        if (!table) return;
+        TTableVisualReference reference(table->Storage());
+        TVisual visual(TVisualSource::vsStep, &reference);
+        visual.SetCommand(&command);
+        TStringList lines = command.Input().Lines();
+        if (!visual.Parse(lines, output, true)) return;
+        FVisualText = visual.Text();
+        output.Ok();
+    });
 }
 
 void TStep::ShowStepVisual(TDataCommand& command) const {
@@ -290,10 +291,9 @@ TStringList TStep::CommandLines(const TStepFilterList& runFilters) const {
     return lines;
 }
 
-bool TStep::RunStep(TDataCommand& command, const TStepFilterList& runFilters, TStepCommandRunner& runner) const {
+bool TStep::RunStep(const TStepFilterList& runFilters, TStepCommandRunner& runner, THttpCommandStrings& output) const {
     THttpCommandStrings answer;
-    if (runner.RunStepCommand(command, CommandLines(runFilters), answer)) return true;
-    THttpCommandStrings& output = command.Output();
+    if (runner.RunStepCommand(CommandLines(runFilters), answer)) return true;
     for (size_t i = 0; i < answer.Count(); ++i) output.Add(TString(answer[i]));
     output.Value(u"Step", TStringView(Name()));
     return false;
@@ -413,25 +413,20 @@ void TStepList::ShowSteps(TDataCommand& command) const {
     });
 }
 
-void TStepList::ShowStep(TDataCommand& command) const {
-    if (const TStep* step = FindStep(command)) step->ShowStep(command);
-}
-
-TStep* TStepList::CreateStep(TDataCommand& command) {
+TStep* TStepList::CreateStep(const TStepOptions& options, TDataCommand& command) {
     TStep* created = nullptr;
     command.Guarded(u"4F8A2C6E-1B9D-4E53-A7C0-D5B3E9F1A284", [&] {
         TString name;
         TCaptionArray captions;
         if (!ParseCreate(command, name, captions)) return;
         TIdentifier* table = nullptr;
-        if (!FCalculation.Tables().ParseIdentifier(command.Output(), TStringView(command.Text(u"Table")), table))
-            return;
+        if (!FCalculation.Tables().ParseIdentifier(command.Output(), options.Table.value_or(TString()), table)) return;
         auto step = std::make_unique<TStep>(FCalculation);
         step->SetName(name);
         step->SetCaptions(captions);
         step->SetTable(table->Name());
         step->SetSort(static_cast<int32_t>(Count()) + 1);
-        step->SetCreateRecords(StrUpper(command.Text(u"CreateRecords")) == u"TRUE");
+        step->SetCreateRecords(options.CreateRecords.value_or(false));
         created = &Insert(std::move(step));
         created->ShowStep(command);
     });
@@ -451,7 +446,7 @@ void TStepList::CopyStep(TDataCommand& command) {
     });
 }
 
-void TStepList::EditStep(TDataCommand& command) {
+void TStepList::EditStep(const TStepOptions& options, TDataCommand& command) {
     command.Guarded(u"3C7E9A1D-6F2B-4D48-B1E5-A9D0F4C82E17", [&] {
         TString name;
         TCaptionArray captions;
@@ -459,21 +454,15 @@ void TStepList::EditStep(TDataCommand& command) {
         if (!ParseEdit(command, name, captions, identifier)) return;
         TStep& step = Of(*identifier);
         TString table = step.Table();
-        bool create = step.CreateRecords();
-        static constexpr TStringView kNames[] = {u"CreateRecords", u"Table"};
-        for (const TDataCommand::TParameterLine& line : command.ParameterLines(kNames)) {
-            if (line.Name == 0) {
-                create = StrUpper(line.Value) == u"TRUE";
-            } else {
-                TIdentifier* found = nullptr;
-                if (!FCalculation.Tables().ParseIdentifier(command.Output(), line.Value, found)) return;
-                table = found->Name();
-            }
+        if (options.Table) {
+            TIdentifier* found = nullptr;
+            if (!FCalculation.Tables().ParseIdentifier(command.Output(), *options.Table, found)) return;
+            table = found->Name();
         }
         step.SetName(name);
         step.SetCaptions(captions);
         step.SetTable(table);
-        step.SetCreateRecords(create);
+        step.SetCreateRecords(options.CreateRecords.value_or(step.CreateRecords()));
         step.ShowStep(command);
     });
 }
@@ -516,26 +505,6 @@ void TStepList::MoveStep(TDataCommand& command) {
         }
         command.Output().Ok();
     });
-}
-
-void TStepList::SetStepFilters(TDataCommand& command) {
-    command.Guarded(u"5B9E3D7A-C1F4-4A86-B2D8-7E0C4F6A1D35", [&] {
-        if (TStep* step = FindStep(command)) step->SetStepFilters(command);
-    });
-}
-
-void TStepList::ShowStepFilters(TDataCommand& command) const {
-    if (const TStep* step = FindStep(command)) step->ShowStepFilters(command);
-}
-
-void TStepList::SetStepVisual(TDataCommand& command) {
-    command.Guarded(u"A7D3F1B9-4E2C-4D65-9B8A-C0E5D2F7A143", [&] {
-        if (TStep* step = FindStep(command)) step->SetStepVisual(command);
-    });
-}
-
-void TStepList::ShowStepVisual(TDataCommand& command) const {
-    if (const TStep* step = FindStep(command)) step->ShowStepVisual(command);
 }
 
 bool TStepList::SaveFile(THttpCommandStrings& output, TStringView directory) const {

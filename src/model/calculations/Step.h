@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -10,6 +11,7 @@
 namespace molvex {
 
 class TCalculation;
+class TCommandUser;
 class TDataCommand;
 class TStepCommandRunner;
 
@@ -43,6 +45,24 @@ private:
     TStepFilterArray FList;
 };
 
+// What Set Step Filters gives: its DIMENSION and FILTER values in the order of the request, each a
+// comma list. A dimension hands on the run's filters of that dimension; a filter is a fixed item
+// ([Dimension].[Item]) or tree sum or tree item ([Dimension].[Tree].[Sum]).
+struct TStepFiltersOptions {
+    struct TLine {
+        bool Dimension = false;
+        TString Value;
+    };
+    std::vector<TLine> Lines;
+};
+
+// What Create Step and Edit Step give beside the name and captions: the table the step writes and
+// whether it creates records. An edit keeps what it is not given.
+struct TStepOptions {
+    std::optional<TString> Table;
+    std::optional<bool> CreateRecords;
+};
+
 // One step of a calculation: a "Create Records" or "Update Records" command on one table, built
 // from the step's filters and visual lines when the calculation runs. Only texts are kept, so a
 // table or dimension renamed later shows up as the record command's error.
@@ -61,7 +81,9 @@ public:
 
     // Table, create flag, filters and visual lines; not the name, captions or sort position.
     void Assign(const TStep& step);
-    void SetStepFilters(TDataCommand& command);
+    // The filters replace the step's when every one is found in the step's table, with at most one
+    // date and one time dimension among them; items are found with the user's rights.
+    bool SetStepFilters(const TStepFiltersOptions& options, const TCommandUser* user, THttpCommandStrings& output);
     void ShowStepFilters(TDataCommand& command) const;
     void SetStepVisual(TDataCommand& command);
     void ShowStepVisual(TDataCommand& command) const;
@@ -69,9 +91,9 @@ public:
     void WriteRecord(TDataCommand& command) const;
     // The record command's lines for a run with these filters.
     TStringList CommandLines(const TStepFilterList& runFilters) const;
-    // Runs the record command; on failure its answer lines and Step=<name> follow in the caller's
-    // output, and false.
-    bool RunStep(TDataCommand& command, const TStepFilterList& runFilters, TStepCommandRunner& runner) const;
+    // Runs the record command; on failure its answer lines and Step=<name> follow in the output, and
+    // false.
+    bool RunStep(const TStepFilterList& runFilters, TStepCommandRunner& runner, THttpCommandStrings& output) const;
 
     // Steps/<calculation>_<step>.temp; a missing .tdat loads as an empty step.
     bool SaveFile(THttpCommandStrings& output, TStringView directory) const;
@@ -99,25 +121,23 @@ public:
     // A copy of every step of the source, in its order (numbers from 1000, sort positions kept).
     void Assign(const TStepList& source);
 
+    // The step STEP names, or nullptr with "Not found." and Step=<value>. The commands on one step
+    // start here and hand the step the rest.
+    TStep* FindStep(TDataCommand& command) const;
+
     void ShowSteps(TDataCommand& command) const;
-    void ShowStep(TDataCommand& command) const;
-    TStep* CreateStep(TDataCommand& command);
+    // The table is found by name; a new step is sorted last.
+    TStep* CreateStep(const TStepOptions& options, TDataCommand& command);
     void CopyStep(TDataCommand& command);
-    void EditStep(TDataCommand& command);
+    void EditStep(const TStepOptions& options, TDataCommand& command);
     void DeleteStep(TDataCommand& command);
     void MoveStep(TDataCommand& command);
-    void SetStepFilters(TDataCommand& command);
-    void ShowStepFilters(TDataCommand& command) const;
-    void SetStepVisual(TDataCommand& command);
-    void ShowStepVisual(TDataCommand& command) const;
 
     // Steps/<calculation>.temp and every step's file, in list order.
     bool SaveFile(THttpCommandStrings& output, TStringView directory) const;
     bool LoadFile(THttpCommandStrings& output, TStringView directory);
 
 private:
-    TStep* FindStep(TDataCommand& command) const;
-
     TCalculation& FCalculation;
 };
 

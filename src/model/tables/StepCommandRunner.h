@@ -5,11 +5,10 @@
 
 namespace molvex {
 
-class TDataCommand;
-
-// Runs the record command of a calculation step inside the request that runs the calculation.
-// The model builds the command's lines; the API layer owns how a command is called, so the call
-// goes through this interface and the model never reaches the command registry.
+// Runs the record command of a calculation step inside the request that runs the calculation; the
+// runner knows that request. The model builds the command's lines; the API layer owns how a
+// command is called, so the call goes through this interface and the model never reaches the
+// command registry.
 class TStepCommandRunner {
 public:
     virtual ~TStepCommandRunner() = default;
@@ -17,7 +16,7 @@ public:
     // of its own so that no value can smuggle in a parameter of its own. The caller holds the
     // database's write lock. True when the answer begins with "OK"; output receives the answer's
     // lines either way.
-    virtual bool RunStepCommand(TDataCommand& caller, const TStringList& lines, THttpCommandStrings& output) = 0;
+    virtual bool RunStepCommand(const TStringList& lines, THttpCommandStrings& output) = 0;
 };
 
 }  // namespace molvex

@@ -31,7 +31,7 @@ using test::Lines;
 // Failing answer as a refusing record command does.
 class TRecordingRunner : public TStepCommandRunner {
 public:
-    bool RunStepCommand(TDataCommand&, const TStringList& lines, THttpCommandStrings& output) override {
+    bool RunStepCommand(const TStringList& lines, THttpCommandStrings& output) override {
         Calls.push_back(lines);
         for (const TString& table : Failing)
             if (lines.size() > 1 && lines[1] == u"TABLE=[" + table + u"]") {
@@ -103,25 +103,61 @@ protected:
         if (!fields.empty() && answer.starts_with("OK")) answer += "@" + test::Records(*command);
         return answer;
     }
+    // A step command as it runs: the calculation CALCULATION names, then the operation on its steps.
+    template <typename TOperation>
+    std::string DoSteps(TOperation operation, TStringList input, const test::TFieldList& fields = {}) {
+        return Do(
+            [&](TCalculationList& l, TDataCommand& c) {
+                if (TCalculation* calculation = l.FindCalculation(c)) operation(calculation->Steps(), c);
+            },
+            std::move(input), fields);
+    }
+    // A command on one step as it runs: the step STEP names in the calculation CALCULATION names.
+    template <typename TOperation>
+    std::string DoStep(TOperation operation, TStringList input) {
+        return DoSteps(
+            [&](TStepList& s, TDataCommand& c) {
+                if (TStep* step = s.FindStep(c)) operation(*step, c);
+            },
+            std::move(input));
+    }
     std::string Create(TStringList input) {
         return Do([](TCalculationList& l, TDataCommand& c) { l.CreateCalculation(c); }, std::move(input),
                   CalculationFields());
     }
     std::string Step(TStringList input) {
-        return Do([](TCalculationList& l, TDataCommand& c) { l.CreateStep(c); }, std::move(input), StepFields());
+        return DoSteps(
+            [](TStepList& s, TDataCommand& c) {
+                s.CreateStep({c.Text(u"Table"), c.Bool(u"CreateRecords")}, c);
+            },
+            std::move(input), StepFields());
     }
     std::string Filters(TStringList input) {
-        return Do([](TCalculationList& l, TDataCommand& c) { l.SetStepFilters(c); }, std::move(input));
+        TStepFiltersOptions options;
+        for (const TString& line : input) {
+            if (line.starts_with(u"DIMENSION=")) options.Lines.push_back({true, line.substr(10)});
+            if (line.starts_with(u"FILTER=")) options.Lines.push_back({false, line.substr(7)});
+        }
+        return DoStep([&](TStep& s, TDataCommand& c) { s.SetStepFilters(options, c.User().get(), c.Output()); },
+                      std::move(input));
     }
     std::string Dimensions(TStringList input) {
-        return Do([](TCalculationList& l, TDataCommand& c) { l.SetCalculationDimensions(c); }, std::move(input));
+        return Do(
+            [](TCalculationList& l, TDataCommand& c) {
+                if (TCalculation* calculation = l.FindCalculation(c))
+                    calculation->SetCalculationDimensions(c.Texts(u"Dimension"), c.Output());
+            },
+            std::move(input));
     }
     std::string Run(TStringList input, TUser* user = nullptr) {
-        return Do([&](TCalculationList& l, TDataCommand& c) { l.RunCalculation(c, Runner); }, std::move(input), {},
-                  user);
+        return Do(
+            [&](TCalculationList& l, TDataCommand& c) {
+                l.RunCalculation({c.Text(u"Calculation"), c.Texts(u"Filter")}, c.User().get(), c.Output(), Runner);
+            },
+            std::move(input), {}, user);
     }
     std::string Move(TStringList input) {
-        return Do([](TCalculationList& l, TDataCommand& c) { l.MoveStep(c); }, std::move(input));
+        return DoSteps([](TStepList& s, TDataCommand& c) { s.MoveStep(c); }, std::move(input));
     }
     // The steps' names in the order of Show Steps, with their sort positions.
     std::string Sorted(const TCalculation& calculation) const {
@@ -234,7 +270,7 @@ TEST_F(CalculationTest, StepsRunByNumberAndAFailingStepEndsTheRunWithItsLines) {
               "Error: Invalid direction.|Direction=Sideways");
     EXPECT_EQ(Move({u"CALCULATION=C1", u"STEP=C"}), "OK");
     EXPECT_EQ(Sorted(calculation), "A:1,C:2,B:3,D:4");
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.DeleteStep(c); }, {u"CALCULATION=C1", u"STEP=C"}),
+    EXPECT_EQ(DoSteps([](TStepList& s, TDataCommand& c) { s.DeleteStep(c); }, {u"CALCULATION=C1", u"STEP=C"}),
               "OK#Records=1");
     EXPECT_EQ(Sorted(calculation), "A:1,B:2,D:3");
     // A new step takes the free number of C and so runs before B, though Show Steps lists it last.
@@ -267,7 +303,7 @@ TEST_F(CalculationTest, StepFiltersAndVisualNeedTheStepsTable) {
     ASSERT_TRUE(Lines(rename->Output()).starts_with("OK")) << Lines(rename->Output());
     EXPECT_EQ(Filters({u"CALCULATION=C1", u"STEP=S1"}), "Error: Invalid table.|Table=Daily");
     EXPECT_EQ(step.Filters().Count(), 2u);
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.SetStepVisual(c); }, {u"CALCULATION=C1", u"STEP=S1"}),
+    EXPECT_EQ(DoStep([](TStep& s, TDataCommand& c) { s.SetStepVisual(c); }, {u"CALCULATION=C1", u"STEP=S1"}),
               "Error: Invalid table.|Table=Daily");
 }
 

@@ -63,6 +63,20 @@ void RunCalculationOperation(TDatabase& database, TDataCommand& command) {
     (database.Calculations().*Operation)(command);
 }
 
+// A step command: the calculation CALCULATION names hands the operation its step list.
+template <auto Operation>
+void RunStepListOperation(TDatabase& database, TDataCommand& command) {
+    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+        (calculation->Steps().*Operation)(command);
+}
+
+// A command on one step: the step STEP names in the calculation CALCULATION names.
+template <auto Operation>
+void RunStepOperation(TDatabase& database, TDataCommand& command) {
+    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+        if (TStep* step = calculation->Steps().FindStep(command)) (step->*Operation)(command);
+}
+
 const TCommandDeclaration& ShowCalculationDeclaration();
 const TCommandDeclaration& ShowStepDeclaration();
 
