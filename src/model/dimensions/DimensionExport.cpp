@@ -17,8 +17,7 @@ void TDimensionExport::Export(TDataCommand& command) {
     if (FOptions.Header) {
         // Header words are never bracketed.
         writer.First(u"Item", false);
-        writer.AddCaptionWords(FOptions.Captions);
-        if (FOptions.Attribute) writer.Add(u"Attribute", false);
+        writer.AddTextWords(FOptions);
         writer.WriteHeader();
     }
     const TItemList& items = FDimension.Items();
@@ -26,9 +25,7 @@ void TDimensionExport::Export(TDataCommand& command) {
     for (size_t i = first; writer.More() && i < items.Count(); ++i) {
         const TItem& item = items.Item(i);
         writer.First(item.Name(), FOptions.Brackets);
-        writer.AddCaptions(FOptions.Captions, item, FOptions.Brackets);
-        // Attributes carry their own brackets.
-        if (FOptions.Attribute) writer.AddAttributes(item.Attributes());
+        writer.AddTexts(FOptions, item);
         writer.WriteRow();
     }
     writer.Finish(command);

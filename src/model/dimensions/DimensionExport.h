@@ -1,29 +1,18 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
+#include "model/dimensions/TypeTextExport.h"
 
 namespace molvex {
 
 class TDataCommand;
 class TDimension;
 
-// "Export Dimension": the file, and which columns and lines of the dimension text it writes, how.
-// Items whose position in number order (from 1) is below StartRecord are left out; MaxRecords
-// above 0 ends the file after that many items.
-struct TDimensionExportOptions {
-    TString File{};
-    bool Attribute = true;
-    bool Brackets = true;
-    std::array<bool, 10> Captions{true, true, true, true, true, true, true, true, true, true};
-    TTextEncoding Coding = TTextEncoding::teUtf8;
-    char16_t FieldSeparator = u'\t';
-    bool Header = true;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
+// "Export Dimension": besides what every export reads, the first item written: items whose
+// position in number order (from 1) is below StartRecord are left out.
+struct TDimensionExportOptions : TTextExportOptions {
     int32_t StartRecord = 0;
 };
 

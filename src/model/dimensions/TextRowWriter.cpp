@@ -31,11 +31,6 @@ void TTextRowWriter::Add(TStringView text, bool brackets, bool quoted) {
     AppendTextField(FLine, text, brackets, quoted && FFormat.Quoted);
 }
 
-void TTextRowWriter::AddAttributes(const TAttributeArray& attributes) {
-    FLine += FFormat.FieldSeparator;
-    AppendAttributes(FLine, attributes, FFormat.Quoted);
-}
-
 void TTextRowWriter::AddNumber(double number) {
     if (FNumberText.empty() || !(number == FNumber)) {
         FNumber = number;
@@ -46,14 +41,20 @@ void TTextRowWriter::AddNumber(double number) {
     Add(FNumberText, false, false);
 }
 
-void TTextRowWriter::AddCaptionWords(const std::array<bool, 10>& captions) {
-    for (size_t c = 0; c < captions.size(); ++c)
-        if (captions[c]) Add(u"Caption" + IntToStr(int64_t(c) + 1), false);
+// Header words are never bracketed.
+void TTextRowWriter::AddTextWords(const TTextExportOptions& options) {
+    for (size_t c = 0; c < options.Captions.size(); ++c)
+        if (options.Captions[c]) Add(u"Caption" + IntToStr(int64_t(c) + 1), false);
+    if (options.Attribute) Add(u"Attribute", false);
 }
 
-void TTextRowWriter::AddCaptions(const std::array<bool, 10>& captions, const TIdentifier& object, bool brackets) {
-    for (size_t c = 0; c < captions.size(); ++c)
-        if (captions[c]) Add(object.Caption(c), brackets);
+void TTextRowWriter::AddTexts(const TTextExportOptions& options, const TIdentifier& object) {
+    for (size_t c = 0; c < options.Captions.size(); ++c)
+        if (options.Captions[c]) Add(object.Caption(c), options.Brackets);
+    if (options.Attribute) {
+        FLine += FFormat.FieldSeparator;
+        AppendAttributes(FLine, object.Attributes(), FFormat.Quoted);
+    }
 }
 
 void TTextRowWriter::WriteHeader() { FWritten = FWriter.WriteLine(FLine); }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "foundation/TextWriter.h"
-#include "foundation/TypeAttribute.h"
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
+#include "model/dimensions/TypeTextExport.h"
 
 namespace molvex {
 
@@ -48,14 +47,14 @@ public:
     // those that the format quotes and the caller lets be quoted.
     void First(TStringView text, bool brackets, bool quoted = true);
     void Add(TStringView text, bool brackets, bool quoted = true);
-    // The attributes as one field, with the brackets of their own.
-    void AddAttributes(const TAttributeArray& attributes);
     // A number with the decimal separator of the format; a row's factor mostly repeats the one
     // before, so its text is made once.
     void AddNumber(double number);
-    // The captions given: their words ("Caption1" ...) in a header, or those of an object.
-    void AddCaptionWords(const std::array<bool, 10>& captions);
-    void AddCaptions(const std::array<bool, 10>& captions, const TIdentifier& object, bool brackets);
+    // The captions chosen and the attribute column of an export: their words ("Caption1" ...,
+    // "Attribute") in a header, or the texts of an object in a row, the captions framed as the
+    // options say and the attributes as one field with the brackets of their own.
+    void AddTextWords(const TTextExportOptions& options);
+    void AddTexts(const TTextExportOptions& options, const TIdentifier& object);
 
     // The line written: the header uncounted, a row counted.
     void WriteHeader();

@@ -21,8 +21,7 @@ void TDistributionExport::Export(TDataCommand& command) {
     const bool brackets = FOptions.Brackets;
     if (FOptions.Header) {
         writer.First(u"Item", false);
-        writer.AddCaptionWords(FOptions.Captions);
-        if (FOptions.Attribute) writer.Add(u"Attribute", false);
+        writer.AddTextWords(FOptions);
         if (FOptions.Factor) writer.Add(u"Factor", false);
         writer.WriteHeader();
     }
@@ -31,8 +30,7 @@ void TDistributionExport::Export(TDataCommand& command) {
         if (!permitted->Contains(entry.Item->Number())) continue;
         const TItem& item = *entry.Item;
         writer.First(item.Name(), brackets);
-        writer.AddCaptions(FOptions.Captions, item, brackets);
-        if (FOptions.Attribute) writer.AddAttributes(item.Attributes());
+        writer.AddTexts(FOptions, item);
         if (FOptions.Factor) writer.AddNumber(entry.Factor);
         writer.WriteRow();
     }

@@ -1,30 +1,20 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
+#include "model/dimensions/TypeTextExport.h"
 
 namespace molvex {
 
 class TDataCommand;
 class TDistribution;
 
-// "Export Distribution": the file, the columns after Item that are written, and how. MaxRecords
-// above 0 ends the file after that many entries.
-struct TDistributionExportOptions {
-    TString File{};
-    bool Attribute = true;
-    bool Brackets = true;
-    std::array<bool, 10> Captions{true, true, true, true, true, true, true, true, true, true};
-    TTextEncoding Coding = TTextEncoding::teUtf8;
+// "Export Distribution": besides what every export reads, whether the factor is written and its
+// decimal separator.
+struct TDistributionExportOptions : TTextExportOptions {
     char16_t DecimalSeparator = u'.';
     bool Factor = true;
-    char16_t FieldSeparator = u'\t';
-    bool Header = true;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
 };
 
 // Writes a distribution to a text file of the database's file area: a header line, then one row

@@ -19,8 +19,7 @@ void TFormulaExport::Export(TDataCommand& command) {
     if (FOptions.Header) {
         writer.First(u"Kind", false);
         writer.Add(u"Item", false);
-        writer.AddCaptionWords(FOptions.Captions);
-        if (FOptions.Attribute) writer.Add(u"Attribute", false);
+        writer.AddTextWords(FOptions);
         if (FOptions.Rubric) writer.Add(u"Rubric", false);
         if (FOptions.Factor) writer.Add(u"Factor", false);
         if (FOptions.Invisible) writer.Add(u"Invisible", false);
@@ -35,8 +34,7 @@ void TFormulaExport::Export(TDataCommand& command) {
         const TIdentifier& object = row.IsSum() ? static_cast<const TIdentifier&>(*row.Sum) : row.Item->Item();
         writer.First(row.IsSum() ? u"SUM" : u"ITEM", brackets);
         writer.Add(object.Name(), brackets);
-        writer.AddCaptions(FOptions.Captions, object, brackets);
-        if (FOptions.Attribute) writer.AddAttributes(object.Attributes());
+        writer.AddTexts(FOptions, object);
         if (FOptions.Rubric) writer.Add(row.IsSum() ? row.Sum->Rubric() : row.Item->Rubric(), false);
         if (FOptions.Factor) writer.AddNumber(row.IsSum() ? row.Sum->Factor() : row.Item->Factor());
         if (FOptions.Invisible) {

@@ -1,32 +1,22 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
+#include "model/dimensions/TypeTextExport.h"
 
 namespace molvex {
 
 class TDataCommand;
 class TFormula;
 
-// "Export Formula": the file, the columns after Kind and Item that are written, and how.
-// MaxRecords above 0 ends the file after that many rows.
-struct TFormulaExportOptions {
-    TString File{};
-    bool Attribute = true;
-    bool Brackets = true;
-    std::array<bool, 10> Captions{true, true, true, true, true, true, true, true, true, true};
-    TTextEncoding Coding = TTextEncoding::teUtf8;
+// "Export Formula": besides what every export reads, the columns after the captions and the
+// attribute that are written and the decimal separator of the factor.
+struct TFormulaExportOptions : TTextExportOptions {
     char16_t DecimalSeparator = u'.';
     bool Factor = true;
-    char16_t FieldSeparator = u'\t';
-    bool Header = true;
     bool Input = true;
     bool Invisible = true;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
     bool Rubric = true;
 };
 

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "foundation/TypeEncoding.h"
-#include "foundation/TypeString.h"
+#include "model/dimensions/TypeTextExport.h"
 
 namespace molvex {
 
@@ -12,18 +8,7 @@ class TDataCommand;
 class TSubtable;
 
 // "Export Subtable": the file, the columns after Kind and Item that are written, and how.
-// MaxRecords above 0 ends the file after that many rows.
-struct TSubtableExportOptions {
-    TString File{};
-    bool Attribute = true;
-    bool Brackets = true;
-    std::array<bool, 10> Captions{true, true, true, true, true, true, true, true, true, true};
-    TTextEncoding Coding = TTextEncoding::teUtf8;
-    char16_t FieldSeparator = u'\t';
-    bool Header = true;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
-};
+using TSubtableExportOptions = TTextExportOptions;
 
 // Writes a subtable's source to a text file of the database's file area: a header line, then one
 // row per source item in source order and one per source sum whose tree and sum are still there,

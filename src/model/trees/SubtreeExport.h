@@ -1,10 +1,6 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "foundation/TypeEncoding.h"
-#include "foundation/TypeString.h"
+#include "model/dimensions/TypeTextExport.h"
 
 namespace molvex {
 
@@ -12,18 +8,7 @@ class TDataCommand;
 class TSubtree;
 
 // "Export Subtree": the file, the columns after Kind and Item that are written, and how.
-// MaxRecords above 0 ends the file after that many rows.
-struct TSubtreeExportOptions {
-    TString File{};
-    bool Attribute = true;
-    bool Brackets = true;
-    std::array<bool, 10> Captions{true, true, true, true, true, true, true, true, true, true};
-    TTextEncoding Coding = TTextEncoding::teUtf8;
-    char16_t FieldSeparator = u'\t';
-    bool Header = true;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
-};
+using TSubtreeExportOptions = TTextExportOptions;
 
 // Writes a subtree to a text file of the database's file area: a header line, then one row per
 // entry the tree holds, in entry order, the kind (SUM or ITEM), the name, the captions and the

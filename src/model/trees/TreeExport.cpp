@@ -21,8 +21,7 @@ void TTreeExport::Export(TDataCommand& command) {
         writer.First(u"Kind", false);
         writer.Add(u"Item", false);
         writer.Add(u"Parent", false);
-        writer.AddCaptionWords(FOptions.Captions);
-        if (FOptions.Attribute) writer.Add(u"Attribute", false);
+        writer.AddTextWords(FOptions);
         if (FOptions.Factor) writer.Add(u"Factor", false);
         if (FOptions.Invisible) writer.Add(u"Invisible", false);
         if (FOptions.Kpi) writer.Add(u"Kpi", false);
@@ -37,8 +36,7 @@ void TTreeExport::Export(TDataCommand& command) {
         writer.First(kind, brackets);
         writer.Add(object.Name(), brackets);
         writer.Add(parent.IsTop() ? TStringView(FOptions.Top) : TStringView(parent.Name()), brackets);
-        writer.AddCaptions(FOptions.Captions, object, brackets);
-        if (FOptions.Attribute) writer.AddAttributes(object.Attributes());
+        writer.AddTexts(FOptions, object);
         if (FOptions.Factor) writer.AddNumber(factor);
         if (FOptions.Invisible) writer.Add(invisible ? TStringView(u"True") : TStringView(u"False"), false, false);
         if (FOptions.Kpi) writer.Add(sum ? TStringView(sum->Kpi()) : TStringView(), false, false);

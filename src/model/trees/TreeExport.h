@@ -1,34 +1,25 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
+#include "model/dimensions/TypeTextExport.h"
 
 namespace molvex {
 
 class TDataCommand;
 class TTree;
 
-// "Export Tree": the file, the columns after Kind, Item and Parent that are written, how, and the
-// parent text of the rows below the top. MaxRecords above 0 ends the file after that many rows.
-struct TTreeExportOptions {
-    TString File{};
-    bool Attribute = true;
-    bool Brackets = true;
+// "Export Tree": besides what every export reads, the columns after the captions and the attribute
+// that are written, the decimal separator of the factor, and the parent text of the rows below the
+// top.
+struct TTreeExportOptions : TTextExportOptions {
     bool Builder = true;
     bool BuilderSort = true;
-    std::array<bool, 10> Captions{true, true, true, true, true, true, true, true, true, true};
-    TTextEncoding Coding = TTextEncoding::teUtf8;
     char16_t DecimalSeparator = u'.';
     bool Factor = true;
-    char16_t FieldSeparator = u'\t';
-    bool Header = true;
     bool Invisible = true;
     bool Kpi = true;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
     TString Top = u"<Top>";
 };
 
