@@ -9,6 +9,7 @@
 #include "script/ScriptProgram.h"
 #include "script/ScriptProgramCache.h"
 #include "script/ScriptTree.h"
+#include "script/UtilScriptLimit.h"
 
 namespace molvex {
 
@@ -93,7 +94,8 @@ int Compare(const TScriptValue& a, const TScriptValue& b) {
         const int c = x.compare(y);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    if (ka == VK::svBoolean && kb == VK::svBoolean) return a.RawBoolean() == b.RawBoolean() ? 0 : a.RawBoolean() ? 1 : -1;
+    if (ka == VK::svBoolean && kb == VK::svBoolean)
+        return a.RawBoolean() == b.RawBoolean() ? 0 : a.RawBoolean() ? 1 : -1;
     if (IsWhole(ka) && IsWhole(kb)) {
         const int64_t x = WholeOf(a), y = WholeOf(b);
         return x < y ? -1 : x > y ? 1 : 0;
@@ -163,7 +165,7 @@ TScriptValue Arith(TOp op, const TScriptValue& a, const TScriptValue& b) {
         const int64_t x = a.ToInt64();
         const int64_t n = b.ToInt64() & 63;
         if (ka == VK::svInteger || (ka != VK::svInt64 && x >= std::numeric_limits<int32_t>::min() &&
-                                   x <= std::numeric_limits<int32_t>::max())) {
+                                    x <= std::numeric_limits<int32_t>::max())) {
             const uint32_t u = static_cast<uint32_t>(x);
             const uint32_t r = n >= 32 ? 0 : op == TOp::opShl ? u << n : u >> n;
             return TScriptValue(static_cast<int32_t>(r));
@@ -185,9 +187,12 @@ TScriptValue Arith(TOp op, const TScriptValue& a, const TScriptValue& b) {
         const int64_t x = WholeOf(a), y = WholeOf(b);
         int64_t r;
         bool overflow;
-        if (op == TOp::opAdd) overflow = __builtin_add_overflow(x, y, &r);
-        else if (op == TOp::opSub) overflow = __builtin_sub_overflow(x, y, &r);
-        else overflow = __builtin_mul_overflow(x, y, &r);
+        if (op == TOp::opAdd)
+            overflow = __builtin_add_overflow(x, y, &r);
+        else if (op == TOp::opSub)
+            overflow = __builtin_sub_overflow(x, y, &r);
+        else
+            overflow = __builtin_mul_overflow(x, y, &r);
         if (!overflow) return WholeValue(r);
         // Past 64 bits the result goes on as a floating-point number.
     }
@@ -234,7 +239,8 @@ TScriptValue UnaryOp(TOp op, const TScriptValue& a) {
         case VK::svInteger:
             return WholeValue(-static_cast<int64_t>(a.RawInteger()));
         case VK::svInt64:
-            if (a.RawInt64() == std::numeric_limits<int64_t>::min()) return TScriptValue(-static_cast<double>(a.RawInt64()));
+            if (a.RawInt64() == std::numeric_limits<int64_t>::min())
+                return TScriptValue(-static_cast<double>(a.RawInt64()));
             return TScriptValue(-a.RawInt64());
         case VK::svDateTime:
             return TScriptValue::DateTime(-a.RawDouble());
@@ -258,16 +264,9 @@ inline bool Truth(const TScriptValue& v) {
 }
 
 TString LimitMessage(TScriptStop stop) {
-    switch (stop) {
-        case TScriptStop::stTime:
-            return u"Time limit exceeded.";
-        case TScriptStop::stMemory:
-            return u"Memory limit exceeded.";
-        case TScriptStop::stStack:
-            return u"Stack overflow.";
-        default:
-            return u"The script was stopped.";
-    }
+    TString message = ScriptLimitMessage(stop);
+    if (message.empty()) message = u"The script was stopped.";
+    return message;
 }
 
 }  // namespace
@@ -301,8 +300,8 @@ void TScriptLibrary::AddConstant(TString name, TScriptValue value) {
     FConstants.push_back({std::move(name), std::move(value)});
 }
 
-TScriptMethod& TScriptLibrary::DefineFunction(TString name, int32_t maxArgs, int32_t optionalArgs,
-                                              TScriptNative native, std::vector<int32_t> byReference) {
+TScriptMethod& TScriptLibrary::DefineFunction(TString name, int32_t maxArgs, int32_t optionalArgs, TScriptNative native,
+                                              std::vector<int32_t> byReference) {
     FFunctions.push_back({std::move(name), maxArgs, optionalArgs, std::move(byReference), native});
     return FFunctions.back();
 }
@@ -711,8 +710,10 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                                 R[in.A].SetInt64(r);
                         } else if (IsFastNumber(b.Kind()) && IsFastNumber(c.Kind())) {
                             const double r = FastDouble(b) * FastDouble(c);
-                            if (!std::isfinite(r)) R[in.A] = Arith(TOp::opMul, b, c);
-                            else R[in.A].SetDouble(r);
+                            if (!std::isfinite(r))
+                                R[in.A] = Arith(TOp::opMul, b, c);
+                            else
+                                R[in.A].SetDouble(r);
                         } else {
                             R[in.A] = Arith(TOp::opMul, b, c);
                         }
@@ -818,10 +819,12 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         TScriptValue& v = R[in.A];
                         const TScriptValue& limit = RK(in.B);
                         const TScriptValue& step = RK(in.C);
-                        if (v.Kind() == VK::svInteger && limit.Kind() == VK::svInteger && step.Kind() == VK::svInteger) {
+                        if (v.Kind() == VK::svInteger && limit.Kind() == VK::svInteger &&
+                            step.Kind() == VK::svInteger) {
                             int64_t n = v.RawInteger();
                             if (in.Op == TOpCode::FORSTEP) n += step.RawInteger();
-                            const bool inside = step.RawInteger() >= 0 ? n <= limit.RawInteger() : n >= limit.RawInteger();
+                            const bool inside =
+                                step.RawInteger() >= 0 ? n <= limit.RawInteger() : n >= limit.RawInteger();
                             if (in.Op == TOpCode::FORTEST) {
                                 if (!inside) pc = in.D;
                             } else if (inside) {
@@ -833,8 +836,10 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         }
                         if (!v.IsNumeric() || v.Kind() == VK::svBoolean) {
                             const double d = v.ToDouble();
-                            if (d == std::floor(d) && std::fabs(d) < 2147483648.0) v.SetInteger(static_cast<int32_t>(d));
-                            else v.SetDouble(d);
+                            if (d == std::floor(d) && std::fabs(d) < 2147483648.0)
+                                v.SetInteger(static_cast<int32_t>(d));
+                            else
+                                v.SetDouble(d);
                         }
                         const double s = step.ToDouble();
                         const double l = limit.ToDouble();
@@ -902,7 +907,8 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         std::span<TScriptValue> args(R + in.A + 1, count);
                         const TScriptProperty* property = object->Class ? object->Class->FindProperty(name) : nullptr;
                         if (property && property->IndexCount == in.C && property->Getter) {
-                            TScriptCall call(engine, {}, object->Instance, std::span<const TScriptValue>(args.data(), count));
+                            TScriptCall call(engine, {}, object->Instance,
+                                             std::span<const TScriptValue>(args.data(), count));
                             property->Getter(call);
                             R[in.A] = std::move(call.Result());
                         } else {
@@ -926,8 +932,10 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                         if (lastMethod) {
                             for (int32_t k : lastMethod->ByReference) {
                                 if (k != in.D) continue;
-                                if (in.C == 1) Stack[static_cast<size_t>(in.B)] = R[in.A];
-                                else R[in.B] = R[in.A];
+                                if (in.C == 1)
+                                    Stack[static_cast<size_t>(in.B)] = R[in.A];
+                                else
+                                    R[in.B] = R[in.A];
                             }
                         }
                         break;
@@ -958,7 +966,8 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                             R[in.A] = std::move(item);
                         } else if (c.IsString()) {
                             const TString& s = c.RawString();
-                            if (i < 1 || i > static_cast<int64_t>(s.size())) RunError(u"Index out of range: " + IntToStr(i));
+                            if (i < 1 || i > static_cast<int64_t>(s.size()))
+                                RunError(u"Index out of range: " + IntToStr(i));
                             R[in.A] = TScriptValue(TString(1, s[static_cast<size_t>(i - 1)]));
                         } else {
                             RunError(u"Variable is not an array.");
@@ -977,7 +986,8 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
                             home.MutableArray()[static_cast<size_t>(at)] = std::move(copy);
                         } else if (home.IsString()) {
                             const TString& s = home.RawString();
-                            if (i < 1 || i > static_cast<int64_t>(s.size())) RunError(u"Index out of range: " + IntToStr(i));
+                            if (i < 1 || i > static_cast<int64_t>(s.size()))
+                                RunError(u"Index out of range: " + IntToStr(i));
                             const TString part = x.ToString();
                             if (part.size() != 1) RunError(u"One character expected.");
                             TString changed = s;
@@ -1093,8 +1103,8 @@ void TScriptEngine::TState::Run(TScriptEngine& engine, TScriptError& where) {
             R = Stack.data() + base;
             code = func->Code.data();
             pc = h.Target;
-            R[h.ErrorReg] = TScriptValue::Array(
-                {TScriptValue(fault.Message), TScriptValue(fault.Row), TScriptValue(fault.Column)});
+            R[h.ErrorReg] =
+                TScriptValue::Array({TScriptValue(fault.Message), TScriptValue(fault.Row), TScriptValue(fault.Column)});
         }
     }
 #undef RK

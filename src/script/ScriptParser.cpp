@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "foundation/UtilString.h"
 #include "script/ScriptTree.h"
@@ -35,6 +36,8 @@ constexpr int32_t kMaxTreeDepth = 400;
 bool IsIdentStart(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80; }
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char16_t c) { return c < 128 && std::isxdigit(static_cast<unsigned char>(c)); }
+uint32_t HexDigitValue(char16_t c) { return static_cast<uint32_t>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10); }
 
 // Names are nearly always ASCII: upper-cased here without the full case mapping.
 }  // namespace
@@ -121,19 +124,12 @@ public:
                     i = Number(line, i, pos, tokens);
                     continue;
                 }
-                if (!FBasic && c == '$') {
-                    size_t j = i + 1;
-                    while (j < line.size() && std::isxdigit(static_cast<unsigned char>(line[j] < 128 ? line[j] : 0))) ++j;
-                    if (j == i + 1) SyntaxError(pos);
-                    PushHex(tokens, line.substr(i + 1, j - i - 1), pos);
-                    i = j;
-                    continue;
-                }
-                if (FBasic && c == '&' && i + 1 < line.size() && (line[i + 1] == 'H' || line[i + 1] == 'h')) {
-                    size_t j = i + 2;
-                    while (j < line.size() && std::isxdigit(static_cast<unsigned char>(line[j] < 128 ? line[j] : 0))) ++j;
-                    if (j == i + 2) SyntaxError(pos);
-                    PushHex(tokens, line.substr(i + 2, j - i - 2), pos);
+                if (const size_t hexPrefix = HexPrefix(line, i)) {
+                    const size_t start = i + hexPrefix;
+                    size_t j = start;
+                    while (j < line.size() && IsHexDigit(line[j])) ++j;
+                    if (j == start) SyntaxError(pos);
+                    PushHex(tokens, line.substr(start, j - start), pos);
                     i = j;
                     continue;
                 }
@@ -163,7 +159,8 @@ public:
                 }
                 Fail(u"Invalid character.", pos);
             }
-            if (FBasic && !continued) Push(tokens, TTok::tkLine, {FRow + 1, static_cast<int32_t>(line.size()) + 1}, u"");
+            if (FBasic && !continued)
+                Push(tokens, TTok::tkLine, {FRow + 1, static_cast<int32_t>(line.size()) + 1}, u"");
         }
         TToken end;
         end.Kind = TTok::tkEnd;
@@ -182,6 +179,12 @@ private:
         tokens.push_back(std::move(t));
     }
 
+    // The length of the hexadecimal prefix at i: $FF in Pascal, &HFF in Basic; 0 where none stands.
+    size_t HexPrefix(const TString& line, size_t i) const {
+        if (!FBasic) return line[i] == '$' ? 1 : 0;
+        return line[i] == '&' && i + 1 < line.size() && (line[i + 1] == 'H' || line[i + 1] == 'h') ? 2 : 0;
+    }
+
     static void PushValue(std::vector<TToken>& tokens, TTok kind, TPos pos, TScriptValue value) {
         TToken t;
         t.Kind = kind;
@@ -191,15 +194,17 @@ private:
     }
 
     static TScriptValue WholeValue(uint64_t v) {
-        if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return TScriptValue(static_cast<int32_t>(v));
-        if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return TScriptValue(static_cast<int64_t>(v));
+        if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+            return TScriptValue(static_cast<int32_t>(v));
+        if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            return TScriptValue(static_cast<int64_t>(v));
         return TScriptValue(static_cast<double>(v));
     }
 
     static void PushHex(std::vector<TToken>& tokens, TStringView digits, TPos pos) {
         if (digits.size() > 16) Fail(u"Number out of range.", pos);
         uint64_t v = 0;
-        for (char16_t d : digits) v = v * 16 + static_cast<uint64_t>(IsDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
+        for (char16_t d : digits) v = v * 16 + HexDigitValue(d);
         // Hexadecimal literals of up to 8 digits are 32-bit patterns, as $FFFFFFFF = -1.
         if (digits.size() <= 8 && v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
             PushValue(tokens, TTok::tkNumber, pos, TScriptValue(static_cast<int32_t>(static_cast<uint32_t>(v))));
@@ -250,20 +255,7 @@ private:
         TString text;
         while (i < line.size()) {
             if (line[i] == '\'') {
-                ++i;
-                for (;;) {
-                    const size_t quote = line.find(u'\'', i);
-                    if (quote == TString::npos) Fail(u"Unterminated string.", pos);
-                    text.append(line, i, quote - i);
-                    i = quote;
-                    if (i + 1 < line.size() && line[i + 1] == '\'') {
-                        text.push_back(u'\'');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
+                i = Quoted(line, i, pos, text);
             } else if (line[i] == '#') {
                 ++i;
                 uint32_t code = 0;
@@ -271,13 +263,11 @@ private:
                 if (i < line.size() && line[i] == '$') {
                     ++i;
                     start = i;
-                    while (i < line.size() && line[i] < 128 && std::isxdigit(static_cast<unsigned char>(line[i])) &&
-                           code <= 0x10FFFF) {
-                        code = code * 16 + static_cast<uint32_t>(IsDigit(line[i]) ? line[i] - '0' : (line[i] | 0x20) - 'a' + 10);
-                        ++i;
-                    }
+                    while (i < line.size() && IsHexDigit(line[i]) && code <= 0x10FFFF)
+                        code = code * 16 + HexDigitValue(line[i++]);
                 } else {
-                    while (i < line.size() && IsDigit(line[i]) && code <= 0x10FFFF) code = code * 10 + (line[i++] - '0');
+                    while (i < line.size() && IsDigit(line[i]) && code <= 0x10FFFF)
+                        code = code * 10 + (line[i++] - '0');
                 }
                 if (i == start || code > 0x10FFFF) SyntaxError(pos);
                 if (code >= 0x10000) {
@@ -297,22 +287,27 @@ private:
 
     size_t BasicString(const TString& line, size_t i, TPos pos, std::vector<TToken>& tokens) {
         TString text;
-        ++i;
-        for (;;) {
-            const size_t quote = line.find(u'"', i);
-            if (quote == TString::npos) Fail(u"Unterminated string.", pos);
-            text.append(line, i, quote - i);
-            i = quote;
-            if (i + 1 < line.size() && line[i + 1] == '"') {
-                text.push_back(u'"');
-                i += 2;
-                continue;
-            }
-            ++i;
-            break;
-        }
+        i = Quoted(line, i, pos, text);
         PushValue(tokens, TTok::tkString, pos, TScriptValue(std::move(text)));
         return i;
+    }
+
+    // The string opened by the quote at i, in either language's quote: its text goes to text, a
+    // doubled quote is one, and the answer is the index after the closing quote.
+    static size_t Quoted(const TString& line, size_t i, TPos pos, TString& text) {
+        const char16_t quoteChar = line[i++];
+        for (;;) {
+            const size_t quote = line.find(quoteChar, i);
+            if (quote == TString::npos) Fail(u"Unterminated string.", pos);
+            text.append(line, i, quote - i);
+            i = quote + 1;
+            if (i < line.size() && line[i] == quoteChar) {
+                text.push_back(quoteChar);
+                ++i;
+                continue;
+            }
+            return i;
+        }
     }
 
     const TStringList& FLines;
@@ -322,12 +317,29 @@ private:
     int FComment = 0;
 };
 
-// What both parsers share: the token cursor and the nesting bound.
+// A binary operator as written: a symbol, or a word (Or, Mod).
+struct TOpSpelling {
+    bool Word;
+    const char16_t* Text;
+    TOp Op;
+};
+
+constexpr TOpSpelling kComparisons[] = {{false, u"=", TOp::opEq}, {false, u"<>", TOp::opNe},
+                                        {false, u"<", TOp::opLt}, {false, u"<=", TOp::opLe},
+                                        {false, u">", TOp::opGt}, {false, u">=", TOp::opGe}};
+
+// What both parsers share: the token cursor, the nesting bound and the expressions where the two
+// grammars agree (operator chains, names with their calls, elements and members).
 class TParserBase {
 public:
-    TParserBase(const std::vector<TToken>& tokens, const TCompileCheck& check) : FTokens(tokens), FCheck(check) {}
+    // brackets: whether elements and calls may also be written with [ ] (Pascal), not only ( ).
+    TParserBase(const std::vector<TToken>& tokens, const TCompileCheck& check, bool brackets)
+        : FTokens(tokens), FCheck(check), FBrackets(brackets) {}
+    virtual ~TParserBase() = default;
 
 protected:
+    virtual TExprPtr Expression() = 0;
+
     const TToken& Peek(size_t ahead = 0) const {
         const size_t i = std::min(FIndex + ahead, FTokens.size() - 1);
         return FTokens[i];
@@ -416,19 +428,109 @@ protected:
     static bool IsCallable(const TExpr& e) {
         return e.Kind == TExprKind::ekName || e.Kind == TExprKind::ekApply || e.Kind == TExprKind::ekMember;
     }
+    static TExprPtr NameExpr(const TToken& name) {
+        auto e = MakeExpr(TExprKind::ekName, name.Pos);
+        e->Name = name.Text;
+        return e;
+    }
+
+    std::unique_ptr<TRoutine> RoutineHeading() {
+        const bool isFunction = Next().Text == u"FUNCTION";
+        auto r = std::make_unique<TRoutine>();
+        const TToken& name = ExpectIdent();
+        r->Name = name.Text;
+        r->Pos = name.Pos;
+        r->IsFunction = isFunction;
+        return r;
+    }
+
+    // The operator of the next token when ops spells it, else null.
+    const TOp* PeekOp(std::span<const TOpSpelling> ops) const {
+        for (const TOpSpelling& o : ops)
+            if (o.Word ? IsWord(o.Text) : IsSym(o.Text)) return &o.Op;
+        return nullptr;
+    }
+
+    // operand (op operand)*, left-associative, for the operators of one level.
+    template <class TOperand>
+    TExprPtr Chain(std::span<const TOpSpelling> ops, TOperand operand) {
+        auto left = operand();
+        while (const TOp* op = PeekOp(ops)) {
+            const TPos pos = Next().Pos;
+            left = Binary(*op, std::move(left), operand(), pos);
+        }
+        return left;
+    }
+
+    TExprPtr Literal() {
+        auto e = MakeExpr(TExprKind::ekLiteral, Peek().Pos);
+        e->Value = Next().Value;
+        return e;
+    }
+
+    TExprPtr Designator() {
+        const TToken& t = Peek();
+        if (t.Kind != TTok::tkIdent) SyntaxError(t.Pos);
+        return Postfix(NameExpr(Next()));
+    }
+
+    // Calls, elements and members after e.
+    TExprPtr Postfix(TExprPtr e) {
+        for (;;) {
+            const TPos pos = Peek().Pos;
+            if (IsSym(u"(") || (FBrackets && IsSym(u"["))) {
+                const bool brackets = IsSym(u"[");
+                Next();
+                TNest nest(*this, pos);
+                std::vector<TExprPtr> args;
+                const char16_t* close = brackets ? u"]" : u")";
+                if (!IsSym(close)) {
+                    do args.push_back(Expression());
+                    while (AcceptSym(u","));
+                }
+                ExpectSym(close);
+                if (e->Kind == TExprKind::ekMember && !e->HasArgs) {
+                    e->Args = std::move(args);
+                    e->HasArgs = true;
+                    e->Brackets = brackets;
+                    Deepen(*e);
+                    continue;
+                }
+                // A call or an element is reported where its name stands.
+                auto apply = MakeExpr(TExprKind::ekApply, e->Pos);
+                apply->Target = std::move(e);
+                apply->Args = std::move(args);
+                apply->Brackets = brackets;
+                apply->HasArgs = true;
+                Deepen(*apply);
+                e = std::move(apply);
+            } else if (IsSym(u".") && Peek(1).Kind == TTok::tkIdent) {
+                Next();
+                const TToken& name = Next();
+                auto member = MakeExpr(TExprKind::ekMember, name.Pos);
+                member->Name = name.Text;
+                member->Target = std::move(e);
+                Deepen(*member);
+                e = std::move(member);
+            } else {
+                return e;
+            }
+        }
+    }
 
     const std::vector<TToken>& FTokens;
     size_t FIndex = 0;
     int FDepth = 0;
     const TCompileCheck& FCheck;
     int32_t FSteps = 0;
+    const bool FBrackets;
 };
 
 // ---- Pascal ------------------------------------------------------------------------------------
 
 class TPascalParser : public TParserBase {
 public:
-    using TParserBase::TParserBase;
+    TPascalParser(const std::vector<TToken>& tokens, const TCompileCheck& check) : TParserBase(tokens, check, true) {}
 
     std::unique_ptr<TUnit> Run() {
         auto unit = std::make_unique<TUnit>();
@@ -564,27 +666,25 @@ private:
     }
 
     static bool IsKeyword(const TString& upper) {
-        static const char16_t* const kWords[] = {u"BEGIN", u"END", u"VAR", u"CONST", u"PROCEDURE", u"FUNCTION",
-                                                 u"USES", u"TYPE", u"IF", u"WHILE", u"FOR", u"REPEAT", u"CASE",
-                                                 u"TRY", u"RAISE", u"EXIT", u"BREAK", u"CONTINUE", u"WITH"};
+        static const char16_t* const kWords[] = {
+            u"BEGIN", u"END",    u"VAR",  u"CONST", u"PROCEDURE", u"FUNCTION", u"USES",  u"TYPE",     u"IF",  u"WHILE",
+            u"FOR",   u"REPEAT", u"CASE", u"TRY",   u"RAISE",     u"EXIT",     u"BREAK", u"CONTINUE", u"WITH"};
         for (const char16_t* w : kWords)
             if (upper == w) return true;
         return false;
     }
 
     std::unique_ptr<TRoutine> Routine() {
-        const bool isFunction = Next().Text == u"FUNCTION";
-        auto r = std::make_unique<TRoutine>();
-        const TToken& name = ExpectIdent();
-        r->Name = name.Text;
-        r->Pos = name.Pos;
-        r->IsFunction = isFunction;
+        auto r = RoutineHeading();
+        const bool isFunction = r->IsFunction;
         if (AcceptSym(u"(")) {
             if (!AcceptSym(u")")) {
                 do {
                     bool byRef = false;
-                    if (AcceptWord(u"VAR") || AcceptWord(u"OUT")) byRef = true;
-                    else AcceptWord(u"CONST");
+                    if (AcceptWord(u"VAR") || AcceptWord(u"OUT"))
+                        byRef = true;
+                    else
+                        AcceptWord(u"CONST");
                     const size_t first = r->Params.size();
                     do {
                         const TToken& p = ExpectIdent();
@@ -694,13 +794,13 @@ private:
             if (w == u"FOR") {
                 Next();
                 auto s = MakeStmt(TStmtKind::skFor, pos);
-                const TToken& v = ExpectIdent();
-                s->Target = MakeExpr(TExprKind::ekName, v.Pos);
-                s->Target->Name = v.Text;
+                s->Target = NameExpr(ExpectIdent());
                 ExpectSym(u":=");
                 s->Expr = Expression();
-                if (AcceptWord(u"DOWNTO")) s->Down = true;
-                else ExpectWord(u"TO");
+                if (AcceptWord(u"DOWNTO"))
+                    s->Down = true;
+                else
+                    ExpectWord(u"TO");
                 s->Limit = Expression();
                 ExpectWord(u"DO");
                 s->Body = SingleOrBlock();
@@ -719,8 +819,10 @@ private:
                         bool first = true;
                         while (AcceptWord(u"ON")) {
                             TString var = ExpectIdent().Text;
-                            if (AcceptSym(u":")) ExpectIdent();
-                            else var.clear();
+                            if (AcceptSym(u":"))
+                                ExpectIdent();
+                            else
+                                var.clear();
                             ExpectWord(u"DO");
                             TBlock body = SingleOrBlock();
                             if (first) {
@@ -755,8 +857,9 @@ private:
             if (w == u"BREAK" || w == u"CONTINUE" || w == u"EXIT") {
                 Next();
                 if (w == u"EXIT" && AcceptSym(u"(")) Fail(u"Exit with a value is not supported; assign Result.", pos);
-                return MakeStmt(w == u"BREAK" ? TStmtKind::skBreak
-                                              : w == u"CONTINUE" ? TStmtKind::skContinue : TStmtKind::skExit,
+                return MakeStmt(w == u"BREAK"      ? TStmtKind::skBreak
+                                : w == u"CONTINUE" ? TStmtKind::skContinue
+                                                   : TStmtKind::skExit,
                                 pos);
             }
             if (w == u"WITH" || w == u"GOTO") Fail(u"'" + t.Text + u"' is not supported.", pos);
@@ -801,19 +904,15 @@ private:
 
     // ---- expressions
 
-    TExprPtr Expression() {
+    TExprPtr Expression() override {
         TNest nest(*this, Peek().Pos);
         auto left = Simple();
         for (;;) {
-            const TToken& t = Peek();
-            TOp op;
-            if (t.Kind == TTok::tkSymbol && t.Text == u"=") op = TOp::opEq;
-            else if (t.Kind == TTok::tkSymbol && t.Text == u"<>") op = TOp::opNe;
-            else if (t.Kind == TTok::tkSymbol && t.Text == u"<") op = TOp::opLt;
-            else if (t.Kind == TTok::tkSymbol && t.Text == u"<=") op = TOp::opLe;
-            else if (t.Kind == TTok::tkSymbol && t.Text == u">") op = TOp::opGt;
-            else if (t.Kind == TTok::tkSymbol && t.Text == u">=") op = TOp::opGe;
-            else if (IsWord(u"IN")) {
+            const TOp* op = PeekOp(kComparisons);
+            if (op) {
+                const TPos pos = Next().Pos;
+                left = Binary(*op, std::move(left), Simple(), pos);
+            } else if (IsWord(u"IN")) {
                 const TPos pos = Next().Pos;
                 auto set = MakeExpr(TExprKind::ekSet, pos);
                 set->Args.push_back(std::move(left));
@@ -827,44 +926,24 @@ private:
                 ExpectSym(u"]");
                 Deepen(*set);
                 left = std::move(set);
-                continue;
-            } else return left;
-            const TPos pos = Next().Pos;
-            left = Binary(op, std::move(left), Simple(), pos);
+            } else {
+                return left;
+            }
         }
     }
 
     TExprPtr Simple() {
-        auto left = Term();
-        for (;;) {
-            const TToken& t = Peek();
-            TOp op;
-            if (t.Kind == TTok::tkSymbol && t.Text == u"+") op = TOp::opAdd;
-            else if (t.Kind == TTok::tkSymbol && t.Text == u"-") op = TOp::opSub;
-            else if (IsWord(u"OR")) op = TOp::opOr;
-            else if (IsWord(u"XOR")) op = TOp::opXor;
-            else return left;
-            const TPos pos = Next().Pos;
-            left = Binary(op, std::move(left), Term(), pos);
-        }
+        static constexpr TOpSpelling kAdding[] = {
+            {false, u"+", TOp::opAdd}, {false, u"-", TOp::opSub}, {true, u"OR", TOp::opOr}, {true, u"XOR", TOp::opXor}};
+        return Chain(kAdding, [this] { return Term(); });
     }
 
     TExprPtr Term() {
-        auto left = Factor();
-        for (;;) {
-            const TToken& t = Peek();
-            TOp op;
-            if (t.Kind == TTok::tkSymbol && t.Text == u"*") op = TOp::opMul;
-            else if (t.Kind == TTok::tkSymbol && t.Text == u"/") op = TOp::opDiv;
-            else if (IsWord(u"DIV")) op = TOp::opIntDiv;
-            else if (IsWord(u"MOD")) op = TOp::opMod;
-            else if (IsWord(u"AND")) op = TOp::opAnd;
-            else if (IsWord(u"SHL")) op = TOp::opShl;
-            else if (IsWord(u"SHR")) op = TOp::opShr;
-            else return left;
-            const TPos pos = Next().Pos;
-            left = Binary(op, std::move(left), Factor(), pos);
-        }
+        static constexpr TOpSpelling kMultiplying[] = {{false, u"*", TOp::opMul},     {false, u"/", TOp::opDiv},
+                                                       {true, u"DIV", TOp::opIntDiv}, {true, u"MOD", TOp::opMod},
+                                                       {true, u"AND", TOp::opAnd},    {true, u"SHL", TOp::opShl},
+                                                       {true, u"SHR", TOp::opShr}};
+        return Chain(kMultiplying, [this] { return Factor(); });
     }
 
     TExprPtr Factor() {
@@ -877,11 +956,7 @@ private:
         }
         if (AcceptSym(u"-")) return Unary(TOp::opNeg, Factor(), pos);
         if (AcceptSym(u"+")) return Factor();
-        if (t.Kind == TTok::tkNumber || t.Kind == TTok::tkString) {
-            auto e = MakeExpr(TExprKind::ekLiteral, pos);
-            e->Value = Next().Value;
-            return Postfix(std::move(e));
-        }
+        if (t.Kind == TTok::tkNumber || t.Kind == TTok::tkString) return Postfix(Literal());
         if (AcceptSym(u"(")) {
             auto e = Expression();
             ExpectSym(u")");
@@ -897,62 +972,11 @@ private:
             Deepen(*e);
             return e;
         }
-        if (t.Kind == TTok::tkIdent && !IsKeyword(t.Text) && t.Text != u"THEN" && t.Text != u"DO" &&
-            t.Text != u"OF" && t.Text != u"TO" && t.Text != u"DOWNTO" && t.Text != u"UNTIL")
+        if (t.Kind == TTok::tkIdent && !IsKeyword(t.Text) && t.Text != u"THEN" && t.Text != u"DO" && t.Text != u"OF" &&
+            t.Text != u"TO" && t.Text != u"DOWNTO" && t.Text != u"UNTIL")
             return Designator();
         if (t.Kind == TTok::tkEnd) Fail(u"Unexpected end of script.", pos);
         SyntaxError(pos);
-    }
-
-    TExprPtr Designator() {
-        const TToken& t = Peek();
-        if (t.Kind != TTok::tkIdent) SyntaxError(t.Pos);
-        auto e = MakeExpr(TExprKind::ekName, t.Pos);
-        e->Name = Next().Text;
-        return Postfix(std::move(e));
-    }
-
-    TExprPtr Postfix(TExprPtr e) {
-        for (;;) {
-            const TPos pos = Peek().Pos;
-            if (IsSym(u"(") || IsSym(u"[")) {
-                const bool brackets = IsSym(u"[");
-                Next();
-                TNest nest(*this, pos);
-                std::vector<TExprPtr> args;
-                const char16_t* close = brackets ? u"]" : u")";
-                if (!IsSym(close)) {
-                    do args.push_back(Expression());
-                    while (AcceptSym(u","));
-                }
-                ExpectSym(close);
-                if (e->Kind == TExprKind::ekMember && !e->HasArgs) {
-                    e->Args = std::move(args);
-                    e->HasArgs = true;
-                    e->Brackets = brackets;
-                    Deepen(*e);
-                    continue;
-                }
-                // A call or an element is reported where its name stands.
-                auto apply = MakeExpr(TExprKind::ekApply, e->Pos);
-                apply->Target = std::move(e);
-                apply->Args = std::move(args);
-                apply->Brackets = brackets;
-                apply->HasArgs = true;
-                Deepen(*apply);
-                e = std::move(apply);
-            } else if (IsSym(u".") && Peek(1).Kind == TTok::tkIdent) {
-                Next();
-                const TToken& name = Next();
-                auto member = MakeExpr(TExprKind::ekMember, name.Pos);
-                member->Name = name.Text;
-                member->Target = std::move(e);
-                Deepen(*member);
-                e = std::move(member);
-            } else {
-                return e;
-            }
-        }
     }
 };
 
@@ -960,7 +984,7 @@ private:
 
 class TBasicParser : public TParserBase {
 public:
-    using TParserBase::TParserBase;
+    TBasicParser(const std::vector<TToken>& tokens, const TCompileCheck& check) : TParserBase(tokens, check, false) {}
 
     std::unique_ptr<TUnit> Run() {
         auto unit = std::make_unique<TUnit>();
@@ -1046,8 +1070,7 @@ private:
                 d.IsArray = true;
                 if (!IsSym(u")")) {
                     auto s = MakeStmt(TStmtKind::skDim, t.Pos);
-                    s->Target = MakeExpr(TExprKind::ekName, t.Pos);
-                    s->Target->Name = d.Name;
+                    s->Target = NameExpr(t);
                     s->Expr = Expression();
                     if (IsSym(u",")) Fail(u"Arrays of more than one dimension are not supported.", Peek().Pos);
                     block.push_back(std::move(s));
@@ -1061,8 +1084,7 @@ private:
             }
             if (AcceptSym(u"=")) {
                 auto s = MakeStmt(TStmtKind::skVarInit, t.Pos);
-                s->Target = MakeExpr(TExprKind::ekName, t.Pos);
-                s->Target->Name = d.Name;
+                s->Target = NameExpr(t);
                 s->Expr = Expression();
                 block.push_back(std::move(s));
             }
@@ -1071,19 +1093,17 @@ private:
     }
 
     std::unique_ptr<TRoutine> Routine() {
-        const bool isFunction = Next().Text == u"FUNCTION";
-        auto r = std::make_unique<TRoutine>();
-        const TToken& name = ExpectIdent();
-        r->Name = name.Text;
-        r->Pos = name.Pos;
-        r->IsFunction = isFunction;
+        auto r = RoutineHeading();
+        const bool isFunction = r->IsFunction;
         FRoutineLocals = &r->Locals;
         if (AcceptSym(u"(")) {
             if (!AcceptSym(u")")) {
                 do {
                     bool byRef = true;
-                    if (AcceptWord(u"BYVAL")) byRef = false;
-                    else AcceptWord(u"BYREF");
+                    if (AcceptWord(u"BYVAL"))
+                        byRef = false;
+                    else
+                        AcceptWord(u"BYREF");
                     if (IsWord(u"OPTIONAL")) Fail(u"Optional parameters are not supported.", Peek().Pos);
                     const TToken& p = ExpectIdent();
                     if (AcceptSym(u"(")) ExpectSym(u")");
@@ -1154,9 +1174,7 @@ private:
             Next();
             if (IsWord(u"EACH")) Fail(u"For Each is not supported; use For with LBound and UBound.", pos);
             auto s = MakeStmt(TStmtKind::skFor, pos);
-            const TToken& v = ExpectIdent();
-            s->Target = MakeExpr(TExprKind::ekName, v.Pos);
-            s->Target->Name = v.Text;
+            s->Target = NameExpr(ExpectIdent());
             ExpectSym(u"=");
             s->Expr = Expression();
             ExpectWord(u"TO");
@@ -1239,26 +1257,20 @@ private:
             Next();
             if (AcceptWord(u"SUB") || AcceptWord(u"FUNCTION")) return MakeStmt(TStmtKind::skExit, pos);
             auto s = MakeStmt(TStmtKind::skBreak, pos);
-            if (AcceptWord(u"FOR")) s->LoopTag = 1;
-            else if (AcceptWord(u"DO") || AcceptWord(u"WHILE")) s->LoopTag = 2;
-            else SyntaxError(Peek().Pos);
+            s->LoopTag = LoopKind();
             return s;
         }
         if (w == u"CONTINUE") {
             Next();
             auto s = MakeStmt(TStmtKind::skContinue, pos);
-            if (AcceptWord(u"FOR")) s->LoopTag = 1;
-            else if (AcceptWord(u"DO") || AcceptWord(u"WHILE")) s->LoopTag = 2;
-            else SyntaxError(Peek().Pos);
+            s->LoopTag = LoopKind();
             return s;
         }
         if (w == u"REDIM") {
             Next();
             auto s = MakeStmt(TStmtKind::skDim, pos);
             s->Preserve = AcceptWord(u"PRESERVE");
-            const TToken& v = ExpectIdent();
-            s->Target = MakeExpr(TExprKind::ekName, v.Pos);
-            s->Target->Name = v.Text;
+            s->Target = NameExpr(ExpectIdent());
             ExpectSym(u"(");
             s->Expr = Expression();
             ExpectSym(u")");
@@ -1287,8 +1299,8 @@ private:
             s->Expr = Expression();
             return s;
         }
-        if (!AtLineEnd() && !IsWord(u"ELSE") && (target->Kind == TExprKind::ekName || target->Kind == TExprKind::ekMember) &&
-            !target->HasArgs) {
+        if (!AtLineEnd() && !IsWord(u"ELSE") &&
+            (target->Kind == TExprKind::ekName || target->Kind == TExprKind::ekMember) && !target->HasArgs) {
             // Foo 1, 2: a call without parentheses.
             auto call = MakeExpr(TExprKind::ekApply, pos);
             call->HasArgs = true;
@@ -1312,6 +1324,22 @@ private:
         return s;
     }
 
+    // The loop an Exit or a Continue names: 1 a For, 2 a Do or a While.
+    uint8_t LoopKind() {
+        if (AcceptWord(u"FOR")) return 1;
+        if (AcceptWord(u"DO") || AcceptWord(u"WHILE")) return 2;
+        SyntaxError(Peek().Pos);
+    }
+
+    // Statements parted by ":" on one line, as after a single-line If's Then or Else.
+    void LineStatements(TBlock& block) {
+        for (;;) {
+            block.push_back(Statement());
+            if (Peek().Kind != TTok::tkLine || Peek().Text != u":") return;
+            Next();
+        }
+    }
+
     TStmtPtr If() {
         const TPos pos = Next().Pos;
         auto s = MakeStmt(TStmtKind::skIf, pos);
@@ -1319,24 +1347,8 @@ private:
         ExpectWord(u"THEN");
         if (!AtLineEnd()) {
             // The single-line form: statements after Then (and Else) up to the end of the line.
-            for (;;) {
-                s->Body.push_back(Statement());
-                if (Peek().Kind == TTok::tkLine && Peek().Text == u":") {
-                    Next();
-                    continue;
-                }
-                break;
-            }
-            if (AcceptWord(u"ELSE")) {
-                for (;;) {
-                    s->Else.push_back(Statement());
-                    if (Peek().Kind == TTok::tkLine && Peek().Text == u":") {
-                        Next();
-                        continue;
-                    }
-                    break;
-                }
-            }
+            LineStatements(s->Body);
+            if (AcceptWord(u"ELSE")) LineStatements(s->Else);
             AcceptWord(u"END") && (ExpectWord(u"IF"), true);
             return s;
         }
@@ -1376,15 +1388,9 @@ private:
             do {
                 TCaseLabel label;
                 if (AcceptWord(u"IS")) {
-                    const TToken& t = Peek();
-                    if (t.Kind != TTok::tkSymbol) SyntaxError(t.Pos);
-                    if (t.Text == u"=") label.IsOp = TOp::opEq;
-                    else if (t.Text == u"<>") label.IsOp = TOp::opNe;
-                    else if (t.Text == u"<") label.IsOp = TOp::opLt;
-                    else if (t.Text == u"<=") label.IsOp = TOp::opLe;
-                    else if (t.Text == u">") label.IsOp = TOp::opGt;
-                    else if (t.Text == u">=") label.IsOp = TOp::opGe;
-                    else SyntaxError(t.Pos);
+                    const TOp* op = PeekOp(kComparisons);
+                    if (!op) SyntaxError(Peek().Pos);
+                    label.IsOp = *op;
                     Next();
                     label.Low = Expression();
                 } else {
@@ -1404,26 +1410,26 @@ private:
     // ---- expressions, loosest first: Xor, Or, And, Not, comparisons, &, + -, Mod, \, * /, unary
     // minus, ^.
 
-    TExprPtr Expression() {
+    TExprPtr Expression() override {
         TNest nest(*this, Peek().Pos);
         return Level(0);
     }
 
     TExprPtr Level(int level) {
+        // The levels of left-associative binary operators; Not (3), the comparisons (4), the sign
+        // (10) and ^ (11) have their own rules.
+        static constexpr TOpSpelling kXor[] = {{true, u"XOR", TOp::opXor}};
+        static constexpr TOpSpelling kOr[] = {{true, u"OR", TOp::opOr}};
+        static constexpr TOpSpelling kAnd[] = {{true, u"AND", TOp::opAnd}};
+        static constexpr TOpSpelling kConcat[] = {{false, u"&", TOp::opConcat}};
+        static constexpr TOpSpelling kAdding[] = {{false, u"+", TOp::opAdd}, {false, u"-", TOp::opSub}};
+        static constexpr TOpSpelling kMod[] = {{true, u"MOD", TOp::opMod}};
+        static constexpr TOpSpelling kIntDiv[] = {{false, u"\\", TOp::opIntDiv}};
+        static constexpr TOpSpelling kMultiplying[] = {{false, u"*", TOp::opMul}, {false, u"/", TOp::opDiv}};
+        static constexpr std::span<const TOpSpelling> kBinaryLevels[] = {kXor,    kOr,     kAnd, {},      {},
+                                                                         kConcat, kAdding, kMod, kIntDiv, kMultiplying};
         const TPos pos = Peek().Pos;
         switch (level) {
-            case 0:
-            case 1:
-            case 2: {
-                static const char16_t* const kWords[] = {u"XOR", u"OR", u"AND"};
-                static const TOp kOps[] = {TOp::opXor, TOp::opOr, TOp::opAnd};
-                auto left = Level(level + 1);
-                while (IsWord(kWords[level])) {
-                    const TPos p = Next().Pos;
-                    left = Binary(kOps[level], std::move(left), Level(level + 1), p);
-                }
-                return left;
-            }
             case 3:
                 if (AcceptWord(u"NOT")) {
                     TNest nest(*this, pos);
@@ -1431,65 +1437,8 @@ private:
                 }
                 return Level(4);
             case 4: {
-                auto left = Level(5);
-                for (;;) {
-                    const TToken& t = Peek();
-                    if (t.Kind != TTok::tkSymbol) {
-                        if (IsWord(u"IS")) Fail(u"'Is' is not supported.", t.Pos);
-                        return left;
-                    }
-                    TOp op;
-                    if (t.Text == u"=") op = TOp::opEq;
-                    else if (t.Text == u"<>") op = TOp::opNe;
-                    else if (t.Text == u"<") op = TOp::opLt;
-                    else if (t.Text == u"<=") op = TOp::opLe;
-                    else if (t.Text == u">") op = TOp::opGt;
-                    else if (t.Text == u">=") op = TOp::opGe;
-                    else return left;
-                    const TPos p = Next().Pos;
-                    left = Binary(op, std::move(left), Level(5), p);
-                }
-            }
-            case 5: {
-                auto left = Level(6);
-                while (IsSym(u"&")) {
-                    const TPos p = Next().Pos;
-                    left = Binary(TOp::opConcat, std::move(left), Level(6), p);
-                }
-                return left;
-            }
-            case 6: {
-                auto left = Level(7);
-                while (IsSym(u"+") || IsSym(u"-")) {
-                    const TOp op = IsSym(u"+") ? TOp::opAdd : TOp::opSub;
-                    const TPos p = Next().Pos;
-                    left = Binary(op, std::move(left), Level(7), p);
-                }
-                return left;
-            }
-            case 7: {
-                auto left = Level(8);
-                while (IsWord(u"MOD")) {
-                    const TPos p = Next().Pos;
-                    left = Binary(TOp::opMod, std::move(left), Level(8), p);
-                }
-                return left;
-            }
-            case 8: {
-                auto left = Level(9);
-                while (IsSym(u"\\")) {
-                    const TPos p = Next().Pos;
-                    left = Binary(TOp::opIntDiv, std::move(left), Level(9), p);
-                }
-                return left;
-            }
-            case 9: {
-                auto left = Level(10);
-                while (IsSym(u"*") || IsSym(u"/")) {
-                    const TOp op = IsSym(u"*") ? TOp::opMul : TOp::opDiv;
-                    const TPos p = Next().Pos;
-                    left = Binary(op, std::move(left), Level(10), p);
-                }
+                auto left = Chain(kComparisons, [this] { return Level(5); });
+                if (IsWord(u"IS")) Fail(u"'Is' is not supported.", Peek().Pos);
                 return left;
             }
             case 10:
@@ -1502,7 +1451,7 @@ private:
                     return Level(10);
                 }
                 return Level(11);
-            default: {
+            case 11: {
                 auto left = Primary();
                 while (IsSym(u"^")) {
                     const TPos p = Next().Pos;
@@ -1511,6 +1460,8 @@ private:
                 }
                 return left;
             }
+            default:
+                return Chain(kBinaryLevels[level], [this, level] { return Level(level + 1); });
         }
     }
 
@@ -1518,11 +1469,7 @@ private:
         const TToken& t = Peek();
         TNest nest(*this, t.Pos);
         const TPos pos = t.Pos;
-        if (t.Kind == TTok::tkNumber || t.Kind == TTok::tkString) {
-            auto e = MakeExpr(TExprKind::ekLiteral, pos);
-            e->Value = Next().Value;
-            return e;
-        }
+        if (t.Kind == TTok::tkNumber || t.Kind == TTok::tkString) return Literal();
         if (AcceptSym(u"(")) {
             auto e = Expression();
             ExpectSym(u")");
@@ -1534,54 +1481,11 @@ private:
     }
 
     static bool IsReserved(const TString& w) {
-        static const char16_t* const kWords[] = {u"THEN", u"TO", u"STEP", u"ELSE", u"END", u"AND", u"OR",
-                                                 u"XOR", u"MOD", u"IF", u"DIM", u"NEXT", u"LOOP", u"WEND"};
+        static const char16_t* const kWords[] = {u"THEN", u"TO",  u"STEP", u"ELSE", u"END",  u"AND",  u"OR",
+                                                 u"XOR",  u"MOD", u"IF",   u"DIM",  u"NEXT", u"LOOP", u"WEND"};
         for (const char16_t* k : kWords)
             if (w == k) return true;
         return false;
-    }
-
-    TExprPtr Designator() {
-        const TToken& t = Peek();
-        if (t.Kind != TTok::tkIdent) SyntaxError(t.Pos);
-        auto e = MakeExpr(TExprKind::ekName, t.Pos);
-        e->Name = Next().Text;
-        for (;;) {
-            const TPos pos = Peek().Pos;
-            if (IsSym(u"(")) {
-                Next();
-                TNest nest(*this, pos);
-                std::vector<TExprPtr> args;
-                if (!IsSym(u")")) {
-                    do args.push_back(Expression());
-                    while (AcceptSym(u","));
-                }
-                ExpectSym(u")");
-                if (e->Kind == TExprKind::ekMember && !e->HasArgs) {
-                    e->Args = std::move(args);
-                    e->HasArgs = true;
-                    Deepen(*e);
-                    continue;
-                }
-                // A call or an element is reported where its name stands.
-                auto apply = MakeExpr(TExprKind::ekApply, e->Pos);
-                apply->Target = std::move(e);
-                apply->Args = std::move(args);
-                apply->HasArgs = true;
-                Deepen(*apply);
-                e = std::move(apply);
-            } else if (IsSym(u".") && Peek(1).Kind == TTok::tkIdent) {
-                Next();
-                const TToken& name = Next();
-                auto member = MakeExpr(TExprKind::ekMember, name.Pos);
-                member->Name = name.Text;
-                member->Target = std::move(e);
-                Deepen(*member);
-                e = std::move(member);
-            } else {
-                return e;
-            }
-        }
     }
 
     TUnit* FUnit = nullptr;

@@ -12,17 +12,17 @@ class TDataCommand;
 // One row of the script reference: everything a script can use, as "Show Script Commands" lists
 // it for clients. A class member's name begins with a point.
 struct TScriptReferenceRow {
-    const char16_t* Name;
-    const char16_t* Kind;  // "Constant", "Function", "Object", "Property" or "Procedure"
+    TString Name;
+    TString Kind;  // "Constant", "Function", "Object", "Property" or "Procedure"
     TString Syntax;
-    const char16_t* GetSet;  // "Get/Set" for a property
-    const char16_t* ResultType;
-    const char16_t* Description;
-    const char16_t* Group;
+    TString GetSet;  // "Get/Set" for a property
+    TString ResultType;
+    TString Description;
+    TString Group;
 };
 
-// The rows, group by group: every constant, function, class member and prepared object, but not
-// Sleep nor the per-run constants.
+// The rows of ScriptReference.tsv, group by group: every constant, function, class member and
+// prepared object, but not Sleep nor the per-run constants.
 const std::vector<TScriptReferenceRow>& ScriptReferenceRows();
 
 // The run body of "Show Script Commands": the command's declared fields (Name, Kind, Syntax,

@@ -10,6 +10,7 @@
 #include "command/DataCommand.h"
 #include "foundation/HttpServerContext.h"
 #include "foundation/UtilString.h"
+#include "script/UtilScriptLimit.h"
 
 namespace molvex {
 
@@ -55,19 +56,6 @@ const std::vector<int>& RunObjectPlaces() {
         return all;
     }();
     return places;
-}
-
-TString LimitMessage(TScriptStop stop) {
-    switch (stop) {
-        case TScriptStop::stTime:
-            return u"Time limit exceeded.";
-        case TScriptStop::stMemory:
-            return u"Memory limit exceeded.";
-        case TScriptStop::stStack:
-            return u"Stack overflow.";
-        default:
-            return {};
-    }
 }
 
 }  // namespace
@@ -279,7 +267,7 @@ bool TScripter::RunScript(TDataCommand& command) {
     const bool done = FEngine->Execute(error);
     EndChildren();
     if (done) return true;
-    if (error.Message.empty()) error.Message = LimitMessage(FEngine->Stop());
+    if (error.Message.empty()) error.Message = ScriptLimitMessage(FEngine->Stop());
     StoreError(error);
     WriteError(command);
     return false;

@@ -164,6 +164,9 @@ TEST(ScriptReference, OneRowPerNameAScriptCanUse) {
         EXPECT_NE(name, u"ClientIp");
         EXPECT_NE(name, u"User");
         EXPECT_FALSE(TStringView(r.Description).empty()) << StrToUtf8(name);
+        EXPECT_TRUE(r.Kind == u"Constant" || r.Kind == u"Function" || r.Kind == u"Object" || r.Kind == u"Property" ||
+                    r.Kind == u"Procedure")
+            << StrToUtf8(name) << " is of the kind " << StrToUtf8(r.Kind);
         if (TStringView(r.Kind) == u"Property") {
             ++properties;
             EXPECT_EQ(TString(r.GetSet), u"Get/Set");
