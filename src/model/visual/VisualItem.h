@@ -16,7 +16,7 @@ class TVisualCompiler;
 class TVisualGroup;
 
 // One function item of a group: the base of every visual function class. A class states its
-// keyword, alias, catalogue group and number of item inputs; takes its input lines one by one
+// keyword, alias, catalogue group and number of item inputs (TVisualItemOf); takes its input lines one by one
 // (AddInput); emits its code into the group's program (Compile), pulling its inputs in its own
 // order; shows its input lines back; and keeps its own data in the visual section of a file.
 class TVisualItem {
@@ -29,8 +29,11 @@ public:
     virtual TStringView ShortName() const = 0;
     virtual TStringView GroupName() const = 0;
     virtual int32_t ItemInputCount() const = 0;
-    // The next input line, at position LastItemInput; false with the error in output.
-    virtual bool AddInput(THttpCommandStrings& output, TStringView value) = 0;
+    // The next input line, at position LastItemInput; false with the error in output. The input
+    // lines, their file section and their show default to the shape of fixed item inputs: each line
+    // is the id of the item that feeds the next input, and a function with other lines overrides
+    // all four.
+    virtual bool AddInput(THttpCommandStrings& output, TStringView value) { return AddItemInput(output, value); }
     virtual void MoveField(TVisualKind, int32_t, int32_t) {}
     virtual void DeleteField(TVisualKind, int32_t) {}
     virtual void Compile(TVisualCompiler& compiler) const = 0;
@@ -45,9 +48,9 @@ public:
     // The field the function reads, for the functions bound to one.
     virtual const TVisualField* SourceField() const { return nullptr; }
     // The input lines as "ItemInput" pairs; the number of pairs.
-    virtual int32_t ShowItemVisual(TVisualPairs& pairs) const = 0;
-    virtual bool LoadFile(TFileReader& reader, int32_t version) = 0;
-    virtual void SaveFile(TFileWriter& writer) const = 0;
+    virtual int32_t ShowItemVisual(TVisualPairs& pairs) const { return ShowItemInputs(pairs); }
+    virtual bool LoadFile(TFileReader& reader, int32_t) { return LoadItemInputs(reader); }
+    virtual void SaveFile(TFileWriter& writer) const { SaveItemInputs(writer); }
 
     TStringView Caption() const { return FCaption; }
     TStringView Description() const { return FDescription; }

@@ -30,15 +30,8 @@ int32_t VisualVarToWhole(const TVisualVar& value);
 class TVisualItemDateShift : public TVisualItem {
 public:
     ~TVisualItemDateShift() override;
-    TStringView ShortName() const override { return TStringView(); }
-    TStringView GroupName() const override { return u"Date and Time"; }
-    int32_t ItemInputCount() const override { return 2; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 
 protected:
     TVisualItemDateShift(TStringView caption, TStringView description, TStringView countDescription);

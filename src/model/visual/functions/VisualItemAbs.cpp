@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemAbs::TVisualItemAbs()
-    : TVisualItem(u"Abs", u"Returns the absolute value. The decimal places are deleted.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Abs", u"Returns the absolute value. The decimal places are deleted.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be converted."});
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // The absolute value of its input, decimal places kept.
-class TVisualItemAbs : public TVisualItem {
+class TVisualItemAbs : public TVisualItemOf<TVisualItemAbs> {
 public:
     static constexpr TStringView kName = u"Abs";
     static constexpr TStringView kShortName = u"";
@@ -13,16 +13,8 @@ public:
     static constexpr int32_t kItemInputCount = 1;
 
     TVisualItemAbs();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 };
 
 }  // namespace molvex

@@ -4,7 +4,7 @@
 
 namespace molvex {
 
-TVisualItemAddition::TVisualItemAddition() : TVisualItem(u"+", u"Adds two numbers.", {TVisualTarget::vtAll}) {
+TVisualItemAddition::TVisualItemAddition() : TVisualItemOf(u"+", u"Adds two numbers.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First number to be added.", u"Second number to be added."});
 }
 

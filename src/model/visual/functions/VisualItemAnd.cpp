@@ -6,8 +6,8 @@
 namespace molvex {
 
 TVisualItemAnd::TVisualItemAnd()
-    : TVisualItem(u"And", u"Returns 'True' if both of the tow inputs are 'True'. Otherwise 'False' is returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"And", u"Returns 'True' if both of the tow inputs are 'True'. Otherwise 'False' is returned.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First boolean to be checked.", u"Second boolean to be checked."});
 }
 

@@ -6,7 +6,7 @@
 namespace molvex {
 
 TVisualItemBetween::TVisualItemBetween()
-    : TVisualItem(u"Between", u"Checks if a value is within a range.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Between", u"Checks if a value is within a range.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be checked.", u"Lower bound.", u"Upper bound."});
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/FileReader.h"
-#include "foundation/FileWriter.h"
 #include "foundation/UtilString.h"
 #include "model/visual/UtilVisual.h"
 #include "model/visual/VisualProgram.h"
@@ -12,15 +10,15 @@
 namespace molvex {
 
 TVisualItemCase::TVisualItemCase()
-    : TVisualItem(u"Case",
-                  u"Searches in a list of text pairs for the first text. If this is found, the second text is "
-                  u"returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Case",
+                    u"Searches in a list of text pairs for the first text. If this is found, the second text is "
+                    u"returned.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount,
               {u"Text to be checked.", u"Result when not found.", u"Input 3 to N: Text pairs separated by '='."});
 }
 
-void TVisualItemCase::AddPair(TStringView line) {
+void TVisualItemCase::AddLine(TStringView line) {
     const auto at = std::lower_bound(FList.begin(), FList.end(), line,
                                      [](const TString& a, TStringView b) { return StrCompareText(a, b) < 0; });
     if (at != FList.end() && StrCompareText(*at, line) == 0) return;
@@ -29,13 +27,6 @@ void TVisualItemCase::AddPair(TStringView line) {
     const size_t equal = line.find(u'=');
     FNames.emplace(FNames.begin() + index, line.substr(0, equal));
     FValues.emplace(FValues.begin() + index, equal == TStringView::npos ? TStringView() : line.substr(equal + 1));
-}
-
-bool TVisualItemCase::AddInput(THttpCommandStrings& output, TStringView value) {
-    if (LastItemInput() < kItemInputCount) return AddItemInput(output, value);
-    if (!value.empty()) AddPair(value);
-    NextInput();
-    return true;
 }
 
 // The slot below the text is the result: the value of the pair found, or else input 2, which the
@@ -62,26 +53,9 @@ bool TVisualItemCase::Call(TVisual&, const TVisualRecord&, TVisualVar* values) c
     return true;
 }
 
-int32_t TVisualItemCase::ShowItemVisual(TVisualPairs& pairs) const {
-    const int32_t count = ShowItemInputs(pairs);
-    for (const TString& line : FList) pairs.emplace_back(u"ItemInput", line);
-    return count + static_cast<int32_t>(FList.size());
-}
-
-bool TVisualItemCase::LoadFile(TFileReader& reader, int32_t) {
-    TString text;
-    if (!LoadItemInputs(reader) || !reader.ReadString(text)) return false;
-    TStringList lines;
-    StrSplitLines(text, lines);
+void TVisualItemCase::LoadLines(TStringList lines) {
     FList.clear(), FNames.clear(), FValues.clear();
     for (const TString& line : lines)
-        if (!line.empty()) AddPair(line);
-    return true;
+        if (!line.empty()) AddLine(line);
 }
-
-void TVisualItemCase::SaveFile(TFileWriter& writer) const {
-    SaveItemInputs(writer);
-    writer.WriteString(VisualLinesToText(FList));
-}
-
 }  // namespace molvex

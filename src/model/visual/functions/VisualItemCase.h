@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
+#include "model/visual/functions/VisualItemLineList.h"
 
 namespace molvex {
 
@@ -8,7 +9,7 @@ namespace molvex {
 // when none does, input 2 as it comes (it runs only then). Lines 1 and 2 are the item inputs, each
 // further non-empty line a pair; the list stays sorted ignoring case, and a line equal to one in it
 // is not added.
-class TVisualItemCase : public TVisualItem {
+class TVisualItemCase : public TVisualItemOf<TVisualItemCase, TVisualItemLineList> {
 public:
     static constexpr TStringView kName = u"Case";
     static constexpr TStringView kShortName = u"";
@@ -16,23 +17,13 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemCase();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override;
-    bool LoadFile(TFileReader& reader, int32_t version) override;
-    void SaveFile(TFileWriter& writer) const override;
-
-    const TStringList& List() const { return FList; }
 
 private:
-    void AddPair(TStringView line);
+    void AddLine(TStringView line) override;
+    void LoadLines(TStringList lines) override;
 
-    TStringList FList;
     // The name and the value of each line of the list, in its order.
     TStringList FNames;
     TStringList FValues;

@@ -9,7 +9,7 @@
 namespace molvex {
 
 TVisualItemCeil::TVisualItemCeil()
-    : TVisualItem(u"Ceil", u"Rounds a number up toward positive infinity.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Ceil", u"Rounds a number up toward positive infinity.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be converted."});
 }
 

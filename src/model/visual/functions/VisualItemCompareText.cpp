@@ -8,11 +8,12 @@
 namespace molvex {
 
 TVisualItemCompareText::TVisualItemCompareText()
-    : TVisualItem(u"Compare Text",
-                  u"Compares two texts. If the first text is less than the second, a value less than zero is returned. "
-                  u"If the first text is greater than the second, a value greater than zero is returned. If both texts "
-                  u"are equal, null is returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(
+          u"Compare Text",
+          u"Compares two texts. If the first text is less than the second, a value less than zero is returned. "
+          u"If the first text is greater than the second, a value greater than zero is returned. If both texts "
+          u"are equal, null is returned.",
+          {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First text to be checked.", u"Second text to be checked."});
 }
 

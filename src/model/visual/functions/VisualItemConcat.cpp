@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemConcat::TVisualItemConcat()
-    : TVisualItem(u"Concat", u"Concatenates up to three texts.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Concat", u"Concatenates up to three texts.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First text to be concatenated.", u"Second text to be concatenated.",
                                 u"Third text to be concatenated."});
 }

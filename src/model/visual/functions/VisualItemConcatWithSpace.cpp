@@ -8,8 +8,8 @@
 namespace molvex {
 
 TVisualItemConcatWithSpace::TVisualItemConcatWithSpace()
-    : TVisualItem(u"Concat With Space", u"Concatenates up to three texts. The texts are separated by spaces.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Concat With Space", u"Concatenates up to three texts. The texts are separated by spaces.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First text to be concatenated.", u"Second text to be concatenated.",
                                 u"Third text to be concatenated."});
 }

@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemContains::TVisualItemContains()
-    : TVisualItem(u"Contains", u"Checks the second text is included in the first text.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Contains", u"Checks the second text is included in the first text.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text to search in.", u"Text to be found."});
 }
 

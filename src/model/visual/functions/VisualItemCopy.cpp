@@ -9,7 +9,7 @@
 
 namespace molvex {
 
-TVisualItemCopy::TVisualItemCopy() : TVisualItem(u"Copy", u"Returns a subtext of a text.", {TVisualTarget::vtAll}) {
+TVisualItemCopy::TVisualItemCopy() : TVisualItemOf(u"Copy", u"Returns a subtext of a text.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text from which a part is to be copied.", u"Start position.", u"Number of chars."});
 }
 

@@ -7,12 +7,10 @@
 namespace molvex {
 
 TVisualItemCumulatedIndex::TVisualItemCumulatedIndex()
-    : TVisualItem(u"Cumulated Index", u"Index of the record, starting with one.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Cumulated Index", u"Index of the record, starting with one.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {});
 }
-
-bool TVisualItemCumulatedIndex::AddInput(THttpCommandStrings& output, TStringView) { return CheckInput(output, 0); }
 
 void TVisualItemCumulatedIndex::Compile(TVisualCompiler& compiler) const { compiler.EmitCall(*this, 0); }
 

@@ -5,8 +5,8 @@
 namespace molvex {
 
 TVisualItemCumulatedSum::TVisualItemCumulatedSum()
-    : TVisualItemFieldBound(u"Cumulated Sum", u"The values from the first to the current record are added.",
-                            {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Cumulated Sum", u"The values from the first to the current record are added.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {});
 }
 

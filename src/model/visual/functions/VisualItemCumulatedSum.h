@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/visual/VisualItemOf.h"
 #include "model/visual/functions/VisualItemFieldBound.h"
 
 namespace molvex {
 
 // The running sum of a Double field up to the row being computed; 0 where the owner keeps none.
-class TVisualItemCumulatedSum : public TVisualItemFieldBound {
+class TVisualItemCumulatedSum : public TVisualItemOf<TVisualItemCumulatedSum, TVisualItemFieldBound> {
 public:
     static constexpr TStringView kName = u"CumulatedSum";
     static constexpr TStringView kShortName = u"";
@@ -13,10 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 0;
 
     TVisualItemCumulatedSum();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
 };
 

@@ -10,7 +10,7 @@
 namespace molvex {
 
 TVisualItemDatabaseVariable::TVisualItemDatabaseVariable()
-    : TVisualItem(u"Database Variable", u"Loads a database variable.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Database Variable", u"Loads a database variable.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Name of the database variable. The database variables can be viewed with the 'SHOW "
                                 u"VARIABLES' command."});
 }

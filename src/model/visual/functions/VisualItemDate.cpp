@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemDate::TVisualItemDate()
-    : TVisualItem(u"Date", u"Returns the actual date in the 'YYYY-MM-DD' format.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Date", u"Returns the actual date in the 'YYYY-MM-DD' format.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {});
 }
 

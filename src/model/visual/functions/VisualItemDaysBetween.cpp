@@ -9,10 +9,10 @@
 namespace molvex {
 
 TVisualItemDaysBetween::TVisualItemDaysBetween()
-    : TVisualItem(u"Days Between",
-                  u"Returns the number days between the two specified dates. The date must be specified as "
-                  u"'YYYY-MM-DD' or 'YYYYMMDD'.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Days Between",
+                    u"Returns the number days between the two specified dates. The date must be specified as "
+                    u"'YYYY-MM-DD' or 'YYYYMMDD'.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First date.", u"Second date."});
 }
 

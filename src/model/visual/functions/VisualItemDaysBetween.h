@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // The number of whole days between the dates of its two inputs, never negative; 0 when either is
 // no date.
-class TVisualItemDaysBetween : public TVisualItem {
+class TVisualItemDaysBetween : public TVisualItemOf<TVisualItemDaysBetween> {
 public:
     static constexpr TStringView kName = u"DaysBetween";
     static constexpr TStringView kShortName = u"";
@@ -14,16 +14,8 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemDaysBetween();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 
 private:
     mutable TString FFirst;

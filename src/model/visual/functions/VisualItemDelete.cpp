@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemDelete::TVisualItemDelete()
-    : TVisualItem(u"Delete", u"Removes a subtext from a text.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Delete", u"Removes a subtext from a text.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text from which a part is to be deleted.", u"Start position.", u"Number of chars."});
 }
 

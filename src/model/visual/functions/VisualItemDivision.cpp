@@ -5,7 +5,7 @@
 
 namespace molvex {
 
-TVisualItemDivision::TVisualItemDivision() : TVisualItem(u"/", u"Divides two numbers.", {TVisualTarget::vtAll}) {
+TVisualItemDivision::TVisualItemDivision() : TVisualItemOf(u"/", u"Divides two numbers.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to divide by."});
 }
 

@@ -16,7 +16,7 @@ bool VisualVarsEqual(const TVisualVar& a, const TVisualVar& b) {
     return a.Kind == TVisualVarKind::Null && b.Kind == TVisualVarKind::Null;
 }
 
-TVisualItemEqual::TVisualItemEqual() : TVisualItem(u"=", u"Checks if two values are equal.", {TVisualTarget::vtAll}) {
+TVisualItemEqual::TVisualItemEqual() : TVisualItemOf(u"=", u"Checks if two values are equal.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First value to be checked.", u"Second value to be checked."});
 }
 

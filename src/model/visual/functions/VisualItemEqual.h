@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
@@ -11,7 +11,7 @@ bool VisualVarsEqual(const TVisualVar& a, const TVisualVar& b);
 
 // Whether its two values are equal, compared as texts when either is a text, else as numbers, as
 // truth values, or as two Nulls.
-class TVisualItemEqual : public TVisualItem {
+class TVisualItemEqual : public TVisualItemOf<TVisualItemEqual> {
 public:
     static constexpr TStringView kName = u"Equal";
     static constexpr TStringView kShortName = u"";
@@ -19,16 +19,8 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemEqual();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 };
 
 }  // namespace molvex

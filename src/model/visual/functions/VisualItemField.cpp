@@ -10,7 +10,7 @@
 namespace molvex {
 
 TVisualItemField::TVisualItemField()
-    : TVisualItem(u"Field", u"Get the value of a field from the query.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Field", u"Get the value of a field from the query.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {});
 }
 

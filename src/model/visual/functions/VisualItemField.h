@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // The value of a field of the record or row: its first input line names the field, the second is
 // the format of a dimension item's text.
-class TVisualItemField : public TVisualItem {
+class TVisualItemField : public TVisualItemOf<TVisualItemField> {
 public:
     static constexpr TStringView kName = u"Field";
     static constexpr TStringView kShortName = u"";
@@ -14,10 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 0;
 
     TVisualItemField();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
     bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void MoveField(TVisualKind kind, int32_t oldIndex, int32_t newIndex) override {
         FField.MoveField(kind, oldIndex, newIndex);

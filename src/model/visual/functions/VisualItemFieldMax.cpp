@@ -5,8 +5,8 @@
 namespace molvex {
 
 TVisualItemFieldMax::TVisualItemFieldMax()
-    : TVisualItemFieldBound(u"Field Max", u"Maximum value of a field from the query.",
-                            {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Field Max", u"Maximum value of a field from the query.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {u"Name of the field."});
 }
 

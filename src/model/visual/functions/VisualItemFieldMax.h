@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/visual/VisualItemOf.h"
 #include "model/visual/functions/VisualItemFieldBound.h"
 
 namespace molvex {
 
 // The largest value of a Double field over all answer rows; 0 where the owner keeps no totals.
-class TVisualItemFieldMax : public TVisualItemFieldBound {
+class TVisualItemFieldMax : public TVisualItemOf<TVisualItemFieldMax, TVisualItemFieldBound> {
 public:
     static constexpr TStringView kName = u"FieldMax";
     static constexpr TStringView kShortName = u"";
@@ -13,10 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 0;
 
     TVisualItemFieldMax();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
 };
 

@@ -5,8 +5,8 @@
 namespace molvex {
 
 TVisualItemFieldMin::TVisualItemFieldMin()
-    : TVisualItemFieldBound(u"Field Min", u"Minimum value of a field from the query.",
-                            {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Field Min", u"Minimum value of a field from the query.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {u"Name of the field."});
 }
 

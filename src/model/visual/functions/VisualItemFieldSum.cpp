@@ -5,8 +5,8 @@
 namespace molvex {
 
 TVisualItemFieldSum::TVisualItemFieldSum()
-    : TVisualItemFieldBound(u"Field Sum", u"Summary value of a field from the query.",
-                            {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Field Sum", u"Summary value of a field from the query.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {u"Name of the field."});
 }
 

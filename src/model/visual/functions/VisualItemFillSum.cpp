@@ -27,11 +27,11 @@ public:
 };
 
 TVisualItemFillSum::TVisualItemFillSum()
-    : TVisualItem(u"Fill Sum",
-                  u"The command is used in totals and trees. Normally a visual script calculates items, totals and "
-                  u"sums. 'FillSum' indicates that totals and sums should not be calculated by the visual script. "
-                  u"Instead, sums are cumulated.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}),
+    : TVisualItemOf(u"Fill Sum",
+                    u"The command is used in totals and trees. Normally a visual script calculates items, totals and "
+                    u"sums. 'FillSum' indicates that totals and sums should not be calculated by the visual script. "
+                    u"Instead, sums are cumulated.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}),
       FSumStep(std::make_unique<TSumStep>()) {
     LoadInput(kItemInputCount, {u"In this input the result of the calculation should be placed."});
 }

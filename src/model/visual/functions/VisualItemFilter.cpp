@@ -5,11 +5,11 @@
 namespace molvex {
 
 TVisualItemFilter::TVisualItemFilter()
-    : TVisualItem(u"Filter",
-                  u"This command is used by the client. At client side input four contains the name of a filter. "
-                  u"When the query is send to the server, the client must replace the filter name with the "
-                  u"filtered items.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Filter",
+                    u"This command is used by the client. At client side input four contains the name of a filter. "
+                    u"When the query is send to the server, the client must replace the filter name with the "
+                    u"filtered items.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {u"Reserved, not used by now.", u"Reserved, not used by now.",
                                 u"Reserved, not used by now.", u"Filter items."});
 }

@@ -9,7 +9,7 @@
 namespace molvex {
 
 TVisualItemFloor::TVisualItemFloor()
-    : TVisualItem(u"Floor", u"Rounds variables toward negative infinity.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Floor", u"Rounds variables toward negative infinity.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be converted."});
 }
 

@@ -186,7 +186,7 @@ bool FormatVisualFloat(TStringView pattern, double value, const TFormatSettings&
 }
 
 TVisualItemFormatFloat::TVisualItemFormatFloat()
-    : TVisualItem(u"Format Float", u"Formats a number.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Format Float", u"Formats a number.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Format: '0' is the digit placeholder, '#' is the optional digit placeholder, '.' "
                                 u"is the decimal separator and ',' is the thousand separator. E.g. '#,###,##0.00'",
                                 u"Number to be formated."});

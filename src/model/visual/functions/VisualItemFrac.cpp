@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemFrac::TVisualItemFrac()
-    : TVisualItem(u"Frac", u" Returns the fractional part of a real number.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Frac", u" Returns the fractional part of a real number.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be converted."});
 }
 

@@ -5,7 +5,7 @@
 namespace molvex {
 
 TVisualItemGreater::TVisualItemGreater()
-    : TVisualItem(u">", u"Checks if one number is greater than the other.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u">", u"Checks if one number is greater than the other.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to be checked."});
 }
 

@@ -5,7 +5,7 @@
 namespace molvex {
 
 TVisualItemGreaterEqual::TVisualItemGreaterEqual()
-    : TVisualItem(u">=", u"Checks if one number is greater or equal than the other.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u">=", u"Checks if one number is greater or equal than the other.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to be checked."});
 }
 

@@ -6,8 +6,8 @@
 namespace molvex {
 
 TVisualItemGuid::TVisualItemGuid()
-    : TVisualItem(u"GUid", u"Generates a unique ID. E.g. '{1988C7BF-55AD-4764-8CB4-47F0BF797094}'.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"GUid", u"Generates a unique ID. E.g. '{1988C7BF-55AD-4764-8CB4-47F0BF797094}'.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {});
 }
 

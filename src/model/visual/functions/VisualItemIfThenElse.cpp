@@ -5,10 +5,11 @@
 namespace molvex {
 
 TVisualItemIfThenElse::TVisualItemIfThenElse()
-    : TVisualItem(u"If Then Else",
-                  u"Checks a condition. if the condition is 'True' the second input is returned. If 'False' the third "
-                  u"input is returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(
+          u"If Then Else",
+          u"Checks a condition. if the condition is 'True' the second input is returned. If 'False' the third "
+          u"input is returned.",
+          {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Condition. Must return 'True' or 'False'.", u"Result when condition is 'True'.",
                                 u"Result when condition is 'False'."});
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // Input 2 when the condition reads as true, else input 3, of its own kind; the input not chosen is
 // not run.
-class TVisualItemIfThenElse : public TVisualItem {
+class TVisualItemIfThenElse : public TVisualItemOf<TVisualItemIfThenElse> {
 public:
     static constexpr TStringView kName = u"IfThenElse";
     static constexpr TStringView kShortName = u"If";
@@ -14,15 +14,7 @@ public:
     static constexpr int32_t kItemInputCount = 3;
 
     TVisualItemIfThenElse();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 };
 
 }  // namespace molvex

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
+#include "model/visual/functions/VisualItemLineList.h"
 
 namespace molvex {
 
 // Whether its text equals, ignoring case, one of the texts of its list (whole texts, not trimmed).
 // Line 1 is the item input, each further non-empty line a list text; repeated texts stay.
-class TVisualItemIn : public TVisualItem {
+class TVisualItemIn : public TVisualItemOf<TVisualItemIn, TVisualItemLineList> {
 public:
     static constexpr TStringView kName = u"In";
     static constexpr TStringView kShortName = u"";
@@ -14,21 +15,12 @@ public:
     static constexpr int32_t kItemInputCount = 1;
 
     TVisualItemIn();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override;
-    bool LoadFile(TFileReader& reader, int32_t version) override;
-    void SaveFile(TFileWriter& writer) const override;
-
-    const TStringList& List() const { return FList; }
 
 private:
-    TStringList FList;
+    void AddLine(TStringView line) override { FList.emplace_back(line); }
+    void LoadLines(TStringList lines) override { FList = std::move(lines); }
 };
 
 }  // namespace molvex

@@ -7,13 +7,9 @@
 namespace molvex {
 
 TVisualItemInDateFilter::TVisualItemInDateFilter()
-    : TVisualItem(u"In Date Filter", u"Checks if the query contains a date filter.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"In Date Filter", u"Checks if the query contains a date filter.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {u"Name of the date filter to be checked."});
-}
-
-bool TVisualItemInDateFilter::AddInput(THttpCommandStrings& output, TStringView value) {
-    return AddItemInput(output, value);
 }
 
 void TVisualItemInDateFilter::Compile(TVisualCompiler& compiler) const {
@@ -29,11 +25,5 @@ bool TVisualItemInDateFilter::Call(TVisual& visual, const TVisualRecord&, TVisua
     value.SetBoolean(visual.InFilterDates(value.Text));
     return true;
 }
-
-int32_t TVisualItemInDateFilter::ShowItemVisual(TVisualPairs& pairs) const { return ShowItemInputs(pairs); }
-
-bool TVisualItemInDateFilter::LoadFile(TFileReader& reader, int32_t) { return LoadItemInputs(reader); }
-
-void TVisualItemInDateFilter::SaveFile(TFileWriter& writer) const { SaveItemInputs(writer); }
 
 }  // namespace molvex

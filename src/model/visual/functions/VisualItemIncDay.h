@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/visual/VisualItemOf.h"
 #include "model/visual/functions/VisualDateShift.h"
 
 namespace molvex {
 
 // The date n days later, earlier for a negative n.
-class TVisualItemIncDay : public TVisualItemDateShift {
+class TVisualItemIncDay : public TVisualItemOf<TVisualItemIncDay, TVisualItemDateShift> {
 public:
     static constexpr TStringView kName = u"IncDay";
     static constexpr TStringView kShortName = u"";
@@ -13,7 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemIncDay();
-    TStringView Name() const override { return kName; }
 
 protected:
     bool Shift(double date, int32_t n, double& result) const override;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/visual/VisualItemOf.h"
 #include "model/visual/functions/VisualDateShift.h"
 
 namespace molvex {
 
 // The date n months later; a day beyond the new month's end becomes its last day.
-class TVisualItemIncMonth : public TVisualItemDateShift {
+class TVisualItemIncMonth : public TVisualItemOf<TVisualItemIncMonth, TVisualItemDateShift> {
 public:
     static constexpr TStringView kName = u"IncMonth";
     static constexpr TStringView kShortName = u"";
@@ -13,7 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemIncMonth();
-    TStringView Name() const override { return kName; }
 
 protected:
     bool Shift(double date, int32_t n, double& result) const override;

@@ -3,8 +3,8 @@
 namespace molvex {
 
 TVisualItemIncWeek::TVisualItemIncWeek()
-    : TVisualItemDateShift(u"Inc Week",
-                           u"Adds weeks to a date. The date must be specified as 'YYYY-MM-DD' or 'YYYYMMDD'.", u"") {}
+    : TVisualItemOf(u"Inc Week", u"Adds weeks to a date. The date must be specified as 'YYYY-MM-DD' or 'YYYYMMDD'.",
+                    u"") {}
 
 bool TVisualItemIncWeek::Shift(double date, int32_t n, double& result) const {
     return ShiftDays(date, int64_t{7} * n, result);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/visual/VisualItemOf.h"
 #include "model/visual/functions/VisualDateShift.h"
 
 namespace molvex {
 
 // The date n weeks later, earlier for a negative n.
-class TVisualItemIncWeek : public TVisualItemDateShift {
+class TVisualItemIncWeek : public TVisualItemOf<TVisualItemIncWeek, TVisualItemDateShift> {
 public:
     static constexpr TStringView kName = u"IncWeek";
     static constexpr TStringView kShortName = u"";
@@ -13,7 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemIncWeek();
-    TStringView Name() const override { return kName; }
 
 protected:
     bool Shift(double date, int32_t n, double& result) const override;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/visual/VisualItemOf.h"
 #include "model/visual/functions/VisualDateShift.h"
 
 namespace molvex {
 
 // The date n years later; 29 February becomes 28 February in a year without it.
-class TVisualItemIncYear : public TVisualItemDateShift {
+class TVisualItemIncYear : public TVisualItemOf<TVisualItemIncYear, TVisualItemDateShift> {
 public:
     static constexpr TStringView kName = u"IncYear";
     static constexpr TStringView kShortName = u"";
@@ -13,7 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemIncYear();
-    TStringView Name() const override { return kName; }
 
 protected:
     bool Shift(double date, int32_t n, double& result) const override;

@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemInt::TVisualItemInt()
-    : TVisualItem(u"Int", u"Returns the integer part of a number.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Int", u"Returns the integer part of a number.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be converted."});
 }
 

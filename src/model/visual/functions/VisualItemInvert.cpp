@@ -5,7 +5,8 @@
 
 namespace molvex {
 
-TVisualItemInvert::TVisualItemInvert() : TVisualItem(u"* -1", u"Multiplies a number by '-1'.", {TVisualTarget::vtAll}) {
+TVisualItemInvert::TVisualItemInvert()
+    : TVisualItemOf(u"* -1", u"Multiplies a number by '-1'.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be converted."});
 }
 

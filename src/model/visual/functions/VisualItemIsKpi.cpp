@@ -6,8 +6,8 @@
 namespace molvex {
 
 TVisualItemIsKpi::TVisualItemIsKpi()
-    : TVisualItem(u"Is KPI", u"The command is used in trees. It indicates that the calculated row is a sum with kpi.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Is KPI", u"The command is used in trees. It indicates that the calculated row is a sum with kpi.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {});
 }
 

@@ -6,9 +6,10 @@
 namespace molvex {
 
 TVisualItemIsSum::TVisualItemIsSum()
-    : TVisualItem(u"Is Sum",
-                  u"The command is used in formulas, totals and trees. It indicates that the calculated row is a sum.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(
+          u"Is Sum",
+          u"The command is used in formulas, totals and trees. It indicates that the calculated row is a sum.",
+          {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {});
 }
 

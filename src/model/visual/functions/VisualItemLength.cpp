@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemLength::TVisualItemLength()
-    : TVisualItem(u"Length", u"Returns the number of chars of a text.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Length", u"Returns the number of chars of a text.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text from which the length is to be calculated."});
 }
 

@@ -6,9 +6,9 @@
 namespace molvex {
 
 TVisualItemLevel::TVisualItemLevel()
-    : TVisualItem(u"Level",
-                  u"The command is used in trees. It returns the level of the calculated row. Starting with one.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Level",
+                    u"The command is used in trees. It returns the level of the calculated row. Starting with one.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {});
 }
 

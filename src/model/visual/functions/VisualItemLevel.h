@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // The level of the consolidation row being computed, starting with 1 in a consolidation with totals
 // or along a tree; 0 on a record and in any other consolidation.
-class TVisualItemLevel : public TVisualItem {
+class TVisualItemLevel : public TVisualItemOf<TVisualItemLevel> {
 public:
     static constexpr TStringView kName = u"Level";
     static constexpr TStringView kShortName = u"";
@@ -14,16 +14,8 @@ public:
     static constexpr int32_t kItemInputCount = 0;
 
     TVisualItemLevel();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 };
 
 }  // namespace molvex

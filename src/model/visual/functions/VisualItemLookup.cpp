@@ -55,8 +55,8 @@ constexpr TValueCalcName kValueCalcs[] = {{u"AVERAGE", u"Average", TValueCalc::v
 }  // namespace
 
 TVisualItemLookup::TVisualItemLookup()
-    : TVisualItem(u"Lookup", u"Loads a value from another table.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtStep, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Lookup", u"Loads a value from another table.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtStep, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount,
               {u"Additional filter.", u"Reserved, not used by now.", u"Reserved, not used by now.",
                u"Name of the lookup table.", u"Name of the lookup field.",

@@ -7,7 +7,7 @@
 
 #include "foundation/TypeDate.h"
 #include "model/dimensions/Item.h"
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 #include "storage/TypeStorage.h"
 
 namespace molvex {
@@ -27,7 +27,7 @@ struct TItemConversion;
 // write into the lookup table itself looks its rows up in the check it makes before its first
 // change, against the table as it stood before the write; its runs then take those values (Null
 // for a row the check did not meet).
-class TVisualItemLookup : public TVisualItem {
+class TVisualItemLookup : public TVisualItemOf<TVisualItemLookup> {
 public:
     static constexpr TStringView kName = u"Lookup";
     static constexpr TStringView kShortName = u"";
@@ -36,10 +36,6 @@ public:
     static constexpr int32_t kInputCount = 13;
 
     TVisualItemLookup();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
     bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;

@@ -5,7 +5,7 @@
 namespace molvex {
 
 TVisualItemLower::TVisualItemLower()
-    : TVisualItem(u"<", u"Checks if one number is lower than the other.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"<", u"Checks if one number is lower than the other.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to be checked."});
 }
 

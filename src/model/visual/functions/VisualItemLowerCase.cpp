@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemLowerCase::TVisualItemLowerCase()
-    : TVisualItem(u"Lower Case", u"Converts the chars of a text to lower case.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Lower Case", u"Converts the chars of a text to lower case.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text to be converted."});
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // a <= b, as numbers.
-class TVisualItemLowerEqual : public TVisualItem {
+class TVisualItemLowerEqual : public TVisualItemOf<TVisualItemLowerEqual> {
 public:
     static constexpr TStringView kName = u"LowerEqual";
     static constexpr TStringView kShortName = u"";
@@ -13,15 +13,7 @@ public:
     static constexpr int32_t kItemInputCount = 2;
 
     TVisualItemLowerEqual();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 };
 
 }  // namespace molvex

@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-TVisualItemMax::TVisualItemMax() : TVisualItem(u"Max", u"Maximum of two numbers.", {TVisualTarget::vtAll}) {
+TVisualItemMax::TVisualItemMax() : TVisualItemOf(u"Max", u"Maximum of two numbers.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First number to be checked.", u"Second number to be checked."});
 }
 

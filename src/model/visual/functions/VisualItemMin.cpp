@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-TVisualItemMin::TVisualItemMin() : TVisualItem(u"Min", u"Minimum of two numbers.", {TVisualTarget::vtAll}) {
+TVisualItemMin::TVisualItemMin() : TVisualItemOf(u"Min", u"Minimum of two numbers.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First number to be checked.", u"Second number to be checked."});
 }
 

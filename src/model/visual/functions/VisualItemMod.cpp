@@ -9,9 +9,9 @@
 namespace molvex {
 
 TVisualItemMod::TVisualItemMod()
-    : TVisualItem(u"Mod",
-                  u"Returns the remainder of a division, after the first number is divided by the second number.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Mod",
+                    u"Returns the remainder of a division, after the first number is divided by the second number.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to divide by."});
 }
 

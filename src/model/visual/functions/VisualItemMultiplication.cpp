@@ -5,7 +5,7 @@
 namespace molvex {
 
 TVisualItemMultiplication::TVisualItemMultiplication()
-    : TVisualItem(u"*", u"Multiplies two numbers.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"*", u"Multiplies two numbers.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to multiply  by."});
 }
 

@@ -7,12 +7,10 @@
 namespace molvex {
 
 TVisualItemNew::TVisualItemNew()
-    : TVisualItem(u"New", u"The command is used in tables. It indicates that the calculated record is a new one.",
-                  {TVisualTarget::vtTable}) {
+    : TVisualItemOf(u"New", u"The command is used in tables. It indicates that the calculated record is a new one.",
+                    {TVisualTarget::vtTable}) {
     LoadInput(kItemInputCount, {});
 }
-
-bool TVisualItemNew::AddInput(THttpCommandStrings& output, TStringView) { return CheckInput(output, 0); }
 
 void TVisualItemNew::Compile(TVisualCompiler& compiler) const { compiler.EmitCall(*this, 0); }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // Whether the record being computed was created by the write that runs the visual.
-class TVisualItemNew : public TVisualItem {
+class TVisualItemNew : public TVisualItemOf<TVisualItemNew> {
 public:
     static constexpr TStringView kName = u"New";
     static constexpr TStringView kShortName = u"";
@@ -13,16 +13,8 @@ public:
     static constexpr int32_t kItemInputCount = 0;
 
     TVisualItemNew();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs&) const override { return 0; }
-    bool LoadFile(TFileReader&, int32_t) override { return true; }
-    void SaveFile(TFileWriter&) const override {}
 };
 
 }  // namespace molvex

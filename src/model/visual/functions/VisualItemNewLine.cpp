@@ -5,7 +5,7 @@
 namespace molvex {
 
 TVisualItemNewLine::TVisualItemNewLine()
-    : TVisualItem(u"New Line", u"Returns a line feed char (#10).", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"New Line", u"Returns a line feed char (#10).", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {});
 }
 

@@ -5,7 +5,7 @@
 
 namespace molvex {
 
-TVisualItemNot::TVisualItemNot() : TVisualItem(u"Not", u"Negates an expression.", {TVisualTarget::vtAll}) {
+TVisualItemNot::TVisualItemNot() : TVisualItemOf(u"Not", u"Negates an expression.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Boolean to be inverted."});
 }
 

@@ -6,8 +6,8 @@
 namespace molvex {
 
 TVisualItemNullDiv::TVisualItemNullDiv()
-    : TVisualItem(u"Null Div", u"Divides two numbers. If a division by null occurs, the third input is used.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Null Div", u"Divides two numbers. If a division by null occurs, the third input is used.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to divide by.", u"Result when 'Input 2' is null."});
 }
 

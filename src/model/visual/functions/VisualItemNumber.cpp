@@ -10,7 +10,7 @@
 
 namespace molvex {
 
-TVisualItemNumber::TVisualItemNumber() : TVisualItem(u"Number", u"Fixed number.", {TVisualTarget::vtAll}) {
+TVisualItemNumber::TVisualItemNumber() : TVisualItemOf(u"Number", u"Fixed number.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {});
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // A fixed number, its one input line.
-class TVisualItemNumber : public TVisualItem {
+class TVisualItemNumber : public TVisualItemOf<TVisualItemNumber> {
 public:
     static constexpr TStringView kName = u"Number";
     static constexpr TStringView kShortName = u"";
@@ -13,10 +13,6 @@ public:
     static constexpr int32_t kItemInputCount = 0;
 
     TVisualItemNumber();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
     bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     int32_t ShowItemVisual(TVisualPairs& pairs) const override;

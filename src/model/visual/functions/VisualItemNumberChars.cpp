@@ -10,8 +10,8 @@
 namespace molvex {
 
 TVisualItemNumberChars::TVisualItemNumberChars()
-    : TVisualItem(u"Number Chars", u"Deletes all characters that are not a number ('0' to '9').",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Number Chars", u"Deletes all characters that are not a number ('0' to '9').",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text to be converted."});
 }
 

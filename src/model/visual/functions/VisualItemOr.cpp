@@ -6,8 +6,8 @@
 namespace molvex {
 
 TVisualItemOr::TVisualItemOr()
-    : TVisualItem(u"Or", u"Returns 'True' if one of the two inputs is 'True'. Otherwise 'False' is returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Or", u"Returns 'True' if one of the two inputs is 'True'. Otherwise 'False' is returned.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First boolean to be checked.", u"Second boolean to be checked."});
 }
 

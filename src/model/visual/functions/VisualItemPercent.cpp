@@ -7,10 +7,10 @@
 namespace molvex {
 
 TVisualItemPercent::TVisualItemPercent()
-    : TVisualItem(u"Percent",
-                  u"Calculates the percentage of the first number in relation to the second number. If the second "
-                  u"number is '0', the third input is returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Percent",
+                    u"Calculates the percentage of the first number in relation to the second number. If the second "
+                    u"number is '0', the third input is returned.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to calculate the percentage of.", u"Reference number (the total or base).",
                                 u"Result when 'Input 2' is null."});
 }

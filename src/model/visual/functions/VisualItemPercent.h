@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
@@ -14,7 +14,7 @@ void SavePercentInputs(TFileWriter& writer, const std::vector<TVisualInput>& inp
 
 // a * 100 / b, or input 3 when b is 0. With no item on input 2, input 3 is the reference instead, and
 // a reference of 0 gives the integer 0. The input not needed is not run.
-class TVisualItemPercent : public TVisualItem {
+class TVisualItemPercent : public TVisualItemOf<TVisualItemPercent> {
 public:
     static constexpr TStringView kName = u"Percent";
     static constexpr TStringView kShortName = u"";
@@ -22,13 +22,7 @@ public:
     static constexpr int32_t kItemInputCount = 3;
 
     TVisualItemPercent();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
     bool LoadFile(TFileReader& reader, int32_t version) override;
     void SaveFile(TFileWriter& writer) const override;
 };

@@ -7,10 +7,10 @@
 namespace molvex {
 
 TVisualItemPercentDeviation::TVisualItemPercentDeviation()
-    : TVisualItem(u"Percent Deviation",
-                  u"Calculates the percentage deviation of the first number in relation to the second number. If the "
-                  u"second number is '0', the third input is returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Percent Deviation",
+                    u"Calculates the percentage deviation of the first number in relation to the second number. If the "
+                    u"second number is '0', the third input is returned.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number for which the percentage variance should be calculated.",
                                 u"Reference number (the total or base).", u"Result when 'Input 2' is null."});
 }

@@ -8,8 +8,8 @@
 namespace molvex {
 
 TVisualItemPos::TVisualItemPos()
-    : TVisualItem(u"Pos", u"Locates a subtext in a text. If the subtext is not found, '0' is returned.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Pos", u"Locates a subtext in a text. If the subtext is not found, '0' is returned.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Subtext.", u"Text."});
 }
 

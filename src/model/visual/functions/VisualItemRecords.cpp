@@ -7,12 +7,10 @@
 namespace molvex {
 
 TVisualItemRecords::TVisualItemRecords()
-    : TVisualItem(u"Records", u"Returns the number of records of the query.",
-                  {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
+    : TVisualItemOf(u"Records", u"Returns the number of records of the query.",
+                    {TVisualTarget::vtSelect, TVisualTarget::vtTablecalculation}) {
     LoadInput(kItemInputCount, {});
 }
-
-bool TVisualItemRecords::AddInput(THttpCommandStrings& output, TStringView) { return CheckInput(output, 0); }
 
 void TVisualItemRecords::Compile(TVisualCompiler& compiler) const { compiler.EmitCall(*this, 0); }
 

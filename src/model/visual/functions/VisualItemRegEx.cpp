@@ -11,7 +11,7 @@
 namespace molvex {
 
 TVisualItemRegEx::TVisualItemRegEx()
-    : TVisualItem(u"Reg Ex", u"Converts a text to perl regex.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Reg Ex", u"Converts a text to perl regex.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text.", u"RegEx in Perl format.",
                                 u"Options: 'Anchored', 'CaseLess', 'Extended', 'MultiLine', 'NoAutoCapture', "
                                 u"'SingleLine' or 'UnGreedy'. The default options are: MultiLine, SingleLine and "

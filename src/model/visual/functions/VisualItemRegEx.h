@@ -4,14 +4,14 @@
 #include <mutex>
 
 #include "foundation/UtilString.h"
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // The text of one group of the first match of a regular expression (input 2) in a text (input 1).
 // Input 3 holds the group number, then the options, separated by "," or ";". A pattern that does
 // not compile ends the run.
-class TVisualItemRegEx : public TVisualItem {
+class TVisualItemRegEx : public TVisualItemOf<TVisualItemRegEx> {
 public:
     static constexpr TStringView kName = u"RegEx";
     static constexpr TStringView kShortName = u"";
@@ -19,16 +19,8 @@ public:
     static constexpr int32_t kItemInputCount = 3;
 
     TVisualItemRegEx();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 
 private:
     // The expression compiled for the last pattern and options text met: records mostly bring the

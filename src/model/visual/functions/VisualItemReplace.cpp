@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemReplace::TVisualItemReplace()
-    : TVisualItem(u"Replace", u"Replaces all occurrences of a subtext in a text.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Replace", u"Replaces all occurrences of a subtext in a text.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text.", u"Old text.", u"New text."});
 }
 

@@ -7,7 +7,7 @@
 namespace molvex {
 
 TVisualItemRound::TVisualItemRound()
-    : TVisualItem(u"Round", u"Rounds a number to an integer value.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Round", u"Rounds a number to an integer value.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be rounded."});
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // Its input rounded to the nearest whole number, halves to even, where that fits 64 bits; otherwise,
 // and for NaN and infinities, the input itself.
-class TVisualItemRound : public TVisualItem {
+class TVisualItemRound : public TVisualItemOf<TVisualItemRound> {
 public:
     static constexpr TStringView kName = u"Round";
     static constexpr TStringView kShortName = u"";
@@ -14,16 +14,8 @@ public:
     static constexpr int32_t kItemInputCount = 1;
 
     TVisualItemRound();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
-    bool AddInput(THttpCommandStrings& output, TStringView value) override { return AddItemInput(output, value); }
     void Compile(TVisualCompiler& compiler) const override;
     bool Call(TVisual& visual, const TVisualRecord& record, TVisualVar* values) const override;
-    int32_t ShowItemVisual(TVisualPairs& pairs) const override { return ShowItemInputs(pairs); }
-    bool LoadFile(TFileReader& reader, int32_t) override { return LoadItemInputs(reader); }
-    void SaveFile(TFileWriter& writer) const override { SaveItemInputs(writer); }
 };
 
 }  // namespace molvex

@@ -21,7 +21,7 @@ constexpr std::array<double, 41> kPowersOfTen = {
 }  // namespace
 
 TVisualItemRoundTo::TVisualItemRoundTo()
-    : TVisualItem(u"Round To", u"Rounds a number to the specified digit.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Round To", u"Rounds a number to the specified digit.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be rounded.", u"Number of digits."});
 }
 

@@ -5,7 +5,7 @@
 namespace molvex {
 
 TVisualItemSubtraction::TVisualItemSubtraction()
-    : TVisualItem(u"-", u"Subtracts two numbers.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"-", u"Subtracts two numbers.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number.", u"Number to be subtracted."});
 }
 

@@ -5,7 +5,7 @@
 
 namespace molvex {
 
-TVisualItemSum::TVisualItemSum() : TVisualItem(u"Sum", u"Adds up to three numbers.", {TVisualTarget::vtAll}) {
+TVisualItemSum::TVisualItemSum() : TVisualItemOf(u"Sum", u"Adds up to three numbers.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount,
               {u"First number to be added.", u"Second number to be added.", u"Third number to be added."});
 }

@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-TVisualItemText::TVisualItemText() : TVisualItem(u"Text", u"Fixed text.", {TVisualTarget::vtAll}) {
+TVisualItemText::TVisualItemText() : TVisualItemOf(u"Text", u"Fixed text.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {});
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/visual/VisualItem.h"
+#include "model/visual/VisualItemOf.h"
 
 namespace molvex {
 
 // A fixed text: its input lines, empty ones too, each ended by CR LF, with the blanks and control
 // characters at the end removed.
-class TVisualItemText : public TVisualItem {
+class TVisualItemText : public TVisualItemOf<TVisualItemText> {
 public:
     static constexpr TStringView kName = u"Text";
     static constexpr TStringView kShortName = u"";
@@ -14,10 +14,6 @@ public:
     static constexpr int32_t kItemInputCount = 0;
 
     TVisualItemText();
-    TStringView Name() const override { return kName; }
-    TStringView ShortName() const override { return kShortName; }
-    TStringView GroupName() const override { return kGroupName; }
-    int32_t ItemInputCount() const override { return kItemInputCount; }
     bool AddInput(THttpCommandStrings& output, TStringView value) override;
     void Compile(TVisualCompiler& compiler) const override;
     int32_t ShowItemVisual(TVisualPairs& pairs) const override;

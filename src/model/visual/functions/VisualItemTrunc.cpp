@@ -9,7 +9,7 @@
 namespace molvex {
 
 TVisualItemTrunc::TVisualItemTrunc()
-    : TVisualItem(u"Trunc", u"Truncates a number to an integer.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Trunc", u"Truncates a number to an integer.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Number to be converted."});
 }
 

@@ -7,7 +7,7 @@
 namespace molvex {
 
 TVisualItemUnequal::TVisualItemUnequal()
-    : TVisualItem(u"<>", u"Checks if two values are unequal.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"<>", u"Checks if two values are unequal.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"First value to be checked.", u"Second value to be checked."});
 }
 

@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemUpperCase::TVisualItemUpperCase()
-    : TVisualItem(u"Upper Case", u"Converts the chars of a text to upper case.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Upper Case", u"Converts the chars of a text to upper case.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text to be converted."});
 }
 

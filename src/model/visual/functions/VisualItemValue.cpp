@@ -7,11 +7,9 @@
 namespace molvex {
 
 TVisualItemValue::TVisualItemValue()
-    : TVisualItem(u"Value", u"Returns the original value of the calculated field.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Value", u"Returns the original value of the calculated field.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {});
 }
-
-bool TVisualItemValue::AddInput(THttpCommandStrings& output, TStringView) { return CheckInput(output, 0); }
 
 void TVisualItemValue::Compile(TVisualCompiler& compiler) const { compiler.EmitCall(*this, 0); }
 

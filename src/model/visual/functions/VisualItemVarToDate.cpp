@@ -56,7 +56,7 @@ bool ReadDate(TStringView text, TStringView pattern, double& date) {
 }  // namespace
 
 TVisualItemVarToDate::TVisualItemVarToDate()
-    : TVisualItem(u"Var To Date", u"Converts a text to date.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Var To Date", u"Converts a text to date.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text to be converted.", u"Text format. The default format is 'YYYY-MM-DD'.",
                                 u"Default text that is used when 'Input1' is empty."});
 }

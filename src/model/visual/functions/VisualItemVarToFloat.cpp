@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemVarToFloat::TVisualItemVarToFloat()
-    : TVisualItem(u"Var To Float", u"Converts a text to number.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Var To Float", u"Converts a text to number.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Text to be converted. The decimal separator is '.'."});
 }
 

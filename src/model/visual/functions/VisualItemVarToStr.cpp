@@ -8,7 +8,7 @@
 namespace molvex {
 
 TVisualItemVarToStr::TVisualItemVarToStr()
-    : TVisualItem(u"Var To Str", u"Converts a value to text.", {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Var To Str", u"Converts a value to text.", {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Value to be converted."});
 }
 

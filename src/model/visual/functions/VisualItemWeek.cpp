@@ -6,8 +6,8 @@
 namespace molvex {
 
 TVisualItemWeek::TVisualItemWeek()
-    : TVisualItem(u"Week", u"Returns the week of a date. The date must be specified as 'YYYY-MM-DD' or 'YYYYMMDD'.",
-                  {TVisualTarget::vtAll}) {
+    : TVisualItemOf(u"Week", u"Returns the week of a date. The date must be specified as 'YYYY-MM-DD' or 'YYYYMMDD'.",
+                    {TVisualTarget::vtAll}) {
     LoadInput(kItemInputCount, {u"Date from which the week is to be determined."});
 }
 
