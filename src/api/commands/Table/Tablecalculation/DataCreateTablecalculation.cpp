@@ -6,7 +6,7 @@ namespace {
 
 void RunCreateTablecalculation(TDatabase& database, TDataCommand& command) {
     if (TTable* table = CommandTable(database.Tables(), command, TTableAccess::taWrite))
-        table->Tablecalculations().CreateTablecalculation(command, true);
+        table->Tablecalculations().CreateTablecalculation(TablecalculationOptions(command), command, true);
 }
 
 std::vector<TParameterDeclaration> CreateTablecalculationParameters() {

@@ -4,6 +4,11 @@ namespace molvex {
 
 namespace {
 
+void RunEditTablecalculation(TDatabase& database, TDataCommand& command) {
+    if (TTable* table = CommandTable(database.Tables(), command, TTableAccess::taWrite))
+        table->Tablecalculations().EditTablecalculation(TablecalculationOptions(command), command);
+}
+
 std::vector<TParameterDeclaration> EditTablecalculationParameters() {
     using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = CaptionParameters();
@@ -18,10 +23,10 @@ std::vector<TParameterDeclaration> EditTablecalculationParameters() {
 }  // namespace
 
 const TCommandDeclaration& EditTablecalculationDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Edit Tablecalculation", kTablecalculationGroup, u"A08D6F31-E5C2-4B79-8D4E-36F1B9C0A7D5",
-        u"Edits a tablecalculation.", EditTablecalculationParameters(), &ShowTablecalculationDeclaration(),
-        OnTablecalculations<TTableAccess::taWrite, &TTablecalculationList::EditTablecalculation>);
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Edit Tablecalculation", kTablecalculationGroup, u"A08D6F31-E5C2-4B79-8D4E-36F1B9C0A7D5",
+                         u"Edits a tablecalculation.", EditTablecalculationParameters(),
+                         &ShowTablecalculationDeclaration(), RunEditTablecalculation);
     return declaration;
 }
 

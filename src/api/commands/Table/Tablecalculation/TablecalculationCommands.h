@@ -60,4 +60,18 @@ void OnTablecalculations(TDatabase& database, TDataCommand& command) {
         std::invoke(Operation, table->Tablecalculations(), command);
 }
 
+// The run of a command on the one table calculation TABLECALCULATION names in that table.
+template <TTableAccess Access, auto Operation>
+void OnTablecalculation(TDatabase& database, TDataCommand& command) {
+    TTable* table = CommandTable(database.Tables(), command, Access);
+    TIdentifier* identifier = nullptr;
+    if (table && table->Tablecalculations().ParseIdentifier(command, false, identifier))
+        std::invoke(Operation, TTablecalculationList::Of(*identifier), command);
+}
+
+// The field lines of Create and Edit Tablecalculation.
+inline TTablecalculationOptions TablecalculationOptions(const TDataCommand& command) {
+    return {command.Texts(u"Field")};
+}
+
 }  // namespace molvex
