@@ -69,6 +69,18 @@ void OnTablecalculation(TDatabase& database, TDataCommand& command) {
         std::invoke(Operation, TTablecalculationList::Of(*identifier), command);
 }
 
+// The parameters of Create and Edit Tablecalculation in their order: the captions, the field lines,
+// what the command has of its own, the table and the table calculation.
+inline std::vector<TParameterDeclaration> TablecalculationWriteParameters(std::vector<TParameterDeclaration> own,
+                                                                          TParameterDeclaration tablecalculation) {
+    std::vector<TParameterDeclaration> parameters = CaptionParameters();
+    parameters.push_back(TablecalculationFieldParameter());
+    parameters.insert(parameters.end(), own.begin(), own.end());
+    parameters.push_back(TableParameter());
+    parameters.push_back(tablecalculation);
+    return parameters;
+}
+
 // The field lines of Create and Edit Tablecalculation.
 inline TTablecalculationOptions TablecalculationOptions(const TDataCommand& command) {
     return {command.Texts(u"Field")};
