@@ -153,20 +153,25 @@ bool ParseStandardAttributes(THttpCommandStrings& output, TStringView text, TStr
     return true;
 }
 
-bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& found, TStringList& names) {
+bool ParseFieldList(THttpCommandStrings& output, TStringView parameterName, const TStringList& values,
+                    TStringList& names) {
     names.clear();
-    const TStringList values = command.Texts(parameterName);
-    found = !values.empty();
     for (const TString& value : values) {
         TStringArray parts;
         ParseSplitComma(value, parts);
         for (TString& name : parts) {
-            if (CheckNameErrorEx(command.Output(), parameterName, name, true, true)) return false;
-            if (StrSameAny(name, names)) return FailValue(command.Output(), u"Field double.", parameterName, name);
+            if (CheckNameErrorEx(output, parameterName, name, true, true)) return false;
+            if (StrSameAny(name, names)) return FailValue(output, u"Field double.", parameterName, name);
             names.push_back(std::move(name));
         }
     }
     return true;
+}
+
+bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& found, TStringList& names) {
+    const TStringList values = command.Texts(parameterName);
+    found = !values.empty();
+    return ParseFieldList(command.Output(), parameterName, values, names);
 }
 
 bool ParseFields(TDataCommand& command, TStringView parameterName, TStringList& names) {

@@ -59,6 +59,9 @@ bool ParseStandardAttributes(THttpCommandStrings& output, TStringView text, TStr
 // it was given.
 bool ParseFieldList(TDataCommand& command, TStringView parameterName, bool& found, TStringList& names);
 bool ParseFields(TDataCommand& command, TStringView parameterName, TStringList& names);
+// The same for the parameter's values as a command read them.
+bool ParseFieldList(THttpCommandStrings& output, TStringView parameterName, const TStringList& values,
+                    TStringList& names);
 // The parameters Caption1 to Caption10 set those captions; the others keep their values.
 bool ParseCaptions(TDataCommand& command, TCaptionArray& captions);
 

@@ -87,18 +87,20 @@ void TTablecalculation::Assign(const TTablecalculation& other) {
 // that names it. The items are linked against the table, which catches unknown functions and
 // fields of the table that do not exist.
 void TTablecalculation::SetTablecalculationVisual(TDataCommand& command) {
-    TTableVisualReference reference(FTable->Storage());
-    TVisual visual(TVisualSource::vsTablecalculation, &reference);
-    visual.SetCommand(&command);
-    TStringList lines = command.Input().Lines();
-    const bool parsed = visual.Parse(lines, command.Output(), true);
-    visual.SetCommand(nullptr);
-    if (!parsed) return;
-    TStringList text;
-    text.reserve(visual.Text().size());
-    for (const TString& line : visual.Text()) text.push_back(StoredVisualLine(line));
-    FVisualText = std::move(text);
-    command.Output().Ok();
+    command.Guarded(u"2F9D5B18-6C4E-4A73-B0E8-D1C7A3596E42", [&] {
+        TTableVisualReference reference(FTable->Storage());
+        TVisual visual(TVisualSource::vsTablecalculation, &reference);
+        visual.SetCommand(&command);
+        TStringList lines = command.Input().Lines();
+        const bool parsed = visual.Parse(lines, command.Output(), true);
+        visual.SetCommand(nullptr);
+        if (!parsed) return;
+        TStringList text;
+        text.reserve(visual.Text().size());
+        for (const TString& line : visual.Text()) text.push_back(StoredVisualLine(line));
+        FVisualText = std::move(text);
+        command.Output().Ok();
+    });
 }
 
 void TTablecalculation::WriteRecord(TDataCommand& command) const {
@@ -215,14 +217,15 @@ TTablecalculation* TTablecalculationList::CopyTablecalculation(TDataCommand& com
     return copied;
 }
 
-TTablecalculation* TTablecalculationList::CreateTablecalculation(TDataCommand& command, bool show) {
+TTablecalculation* TTablecalculationList::CreateTablecalculation(const TTablecalculationOptions& options,
+                                                                 TDataCommand& command, bool show) {
     TTablecalculation* created = nullptr;
     command.Guarded(u"D3816B0E-72FA-4C49-B5E1-0F9A26C8D731", [&] {
         TString name;
         TCaptionArray captions;
         if (!ParseCreate(command, name, captions)) return;
         TStringList fields;
-        if (!ParseFields(command, u"Field", fields)) return;
+        if (!ParseFieldList(command.Output(), u"Field", options.Fields, fields)) return;
         auto tablecalculation = std::make_unique<TTablecalculation>(FTable);
         tablecalculation->SetName(name);
         tablecalculation->SetCaptions(captions);
@@ -243,28 +246,20 @@ void TTablecalculationList::DeleteTablecalculation(TDataCommand& command) {
     });
 }
 
-void TTablecalculationList::EditTablecalculation(TDataCommand& command) {
+void TTablecalculationList::EditTablecalculation(const TTablecalculationOptions& options, TDataCommand& command) {
     command.Guarded(u"C4A27E93-0D16-4B85-A7F2-39B8D5E061C2", [&] {
         TString name;
         TCaptionArray captions;
         TIdentifier* identifier;
         if (!ParseEdit(command, name, captions, identifier)) return;
-        bool given = false;
+        const bool given = !options.Fields.empty();
         TStringList fields;
-        if (!ParseFieldList(command, u"Field", given, fields)) return;
+        if (!ParseFieldList(command.Output(), u"Field", options.Fields, fields)) return;
         TTablecalculation& tablecalculation = Of(*identifier);
         tablecalculation.SetName(name);
         tablecalculation.SetCaptions(captions);
         if (given) tablecalculation.SetFields(std::move(fields));
         tablecalculation.ShowTablecalculation(command);
-    });
-}
-
-void TTablecalculationList::SetTablecalculationVisual(TDataCommand& command) {
-    command.Guarded(u"2F9D5B18-6C4E-4A73-B0E8-D1C7A3596E42", [&] {
-        TIdentifier* identifier = nullptr;
-        if (!ParseIdentifier(command, false, identifier)) return;
-        Of(*identifier).SetTablecalculationVisual(command);
     });
 }
 

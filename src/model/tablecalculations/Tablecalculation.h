@@ -34,7 +34,7 @@ public:
     void Assign(const TTablecalculation& other);
 
     // Parses the request's visual lines against the table; on success they replace the script and
-    // the answer is "OK", otherwise the parser's error stands and the old script stays.
+    // the answer is "OK", otherwise the parser's error stands and the old script stays. Guards itself.
     void SetTablecalculationVisual(TDataCommand& command);
     // Name, ten captions and Fields ("[A],[B]", empty for none).
     void WriteRecord(TDataCommand& command) const;

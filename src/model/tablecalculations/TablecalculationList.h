@@ -9,6 +9,12 @@ class TDataCommand;
 class THttpCommandStrings;
 class TTable;
 
+// What Create and Edit Tablecalculation give beside the name and captions: the FIELD values as
+// given, each a comma list of field names.
+struct TTablecalculationOptions {
+    TStringList Fields;
+};
+
 // The table calculations of one table, in number order (new ones take the lowest free number from
 // 1000). Its key word is "Tablecalculation", so the shared parsers read TABLECALCULATION and answer
 // Tablecalculation=<name>.
@@ -33,12 +39,12 @@ public:
     // Each guards itself. Create, Copy and Edit answer the record; a refused command changes nothing.
     TTablecalculation* CopyTablecalculation(TDataCommand& command);
     // With show the new record is the answer; without it nothing is written on success.
-    TTablecalculation* CreateTablecalculation(TDataCommand& command, bool show);
+    TTablecalculation* CreateTablecalculation(const TTablecalculationOptions& options, TDataCommand& command,
+                                              bool show);
     // Every TABLECALCULATION line, each a comma list; every name is checked before any goes.
     void DeleteTablecalculation(TDataCommand& command);
     // FIELD lines replace the fields only when there is one; "FIELD=" alone empties them.
-    void EditTablecalculation(TDataCommand& command);
-    void SetTablecalculationVisual(TDataCommand& command);
+    void EditTablecalculation(const TTablecalculationOptions& options, TDataCommand& command);
     void ShowTablecalculation(TDataCommand& command) const;
     void ShowTablecalculations(TDataCommand& command) const;
     void ShowTablecalculationVisual(TDataCommand& command) const;

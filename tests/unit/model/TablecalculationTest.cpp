@@ -33,7 +33,7 @@ protected:
 
     TTablecalculation& Add(const char16_t* name, TStringList fields = {}, TStringList lines = {}) {
         auto command = Db.Command({TString(u"TABLECALCULATION=") + name});
-        TTablecalculation* created = Sales->Tablecalculations().CreateTablecalculation(*command, false);
+        TTablecalculation* created = Sales->Tablecalculations().CreateTablecalculation({}, *command, false);
         EXPECT_NE(created, nullptr) << Lines(command->Output());
         created->SetFields(std::move(fields));
         if (!lines.empty()) {

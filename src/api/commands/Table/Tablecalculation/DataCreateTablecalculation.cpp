@@ -6,24 +6,16 @@ namespace {
 
 void RunCreateTablecalculation(TDatabase& database, TDataCommand& command) {
     if (TTable* table = CommandTable(database.Tables(), command, TTableAccess::taWrite))
-        table->Tablecalculations().CreateTablecalculation(command, true);
-}
-
-std::vector<TParameterDeclaration> CreateTablecalculationParameters() {
-    std::vector<TParameterDeclaration> parameters = CaptionParameters();
-    parameters.push_back(TablecalculationFieldParameter());
-    parameters.push_back(TableParameter());
-    parameters.push_back(TablecalculationNewParameter());
-    return parameters;
+        table->Tablecalculations().CreateTablecalculation(TablecalculationOptions(command), command, true);
 }
 
 }  // namespace
 
 const TCommandDeclaration& CreateTablecalculationDeclaration() {
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Create Tablecalculation", kTablecalculationGroup, u"51A7C3E9-0B84-4D26-9F1A-E8C3D7B2056F",
-                         u"Creates a tablecalculation.", CreateTablecalculationParameters(),
-                         &ShowTablecalculationDeclaration(), RunCreateTablecalculation);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Create Tablecalculation", kTablecalculationGroup, u"51A7C3E9-0B84-4D26-9F1A-E8C3D7B2056F",
+        u"Creates a tablecalculation.", TablecalculationWriteParameters({}, TablecalculationNewParameter()),
+        &ShowTablecalculationDeclaration(), RunCreateTablecalculation);
     return declaration;
 }
 

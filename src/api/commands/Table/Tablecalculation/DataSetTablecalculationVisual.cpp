@@ -16,7 +16,7 @@ TCommandDeclaration SetTablecalculationVisualMade() {
     TCommandDeclaration declaration = WriteDeclaration(
         u"Set Tablecalculation Visual", kTablecalculationGroup, u"E7D03A5C-86B1-4E29-9C4F-B1A6D2E8F354",
         u"Sets the visual script of a tablecalculation.", TablecalculationVisualParameters(),
-        OnTablecalculations<TTableAccess::taWrite, &TTablecalculationList::SetTablecalculationVisual>);
+        OnTablecalculation<TTableAccess::taWrite, &TTablecalculation::SetTablecalculationVisual>);
     declaration.Properties = {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpVisualDatabaseParameters};
     return declaration;
 }

@@ -60,4 +60,30 @@ void OnTablecalculations(TDatabase& database, TDataCommand& command) {
         std::invoke(Operation, table->Tablecalculations(), command);
 }
 
+// The run of a command on the one table calculation TABLECALCULATION names in that table.
+template <TTableAccess Access, auto Operation>
+void OnTablecalculation(TDatabase& database, TDataCommand& command) {
+    TTable* table = CommandTable(database.Tables(), command, Access);
+    TIdentifier* identifier = nullptr;
+    if (table && table->Tablecalculations().ParseIdentifier(command, false, identifier))
+        std::invoke(Operation, TTablecalculationList::Of(*identifier), command);
+}
+
+// The parameters of Create and Edit Tablecalculation in their order: the captions, the field lines,
+// what the command has of its own, the table and the table calculation.
+inline std::vector<TParameterDeclaration> TablecalculationWriteParameters(std::vector<TParameterDeclaration> own,
+                                                                          TParameterDeclaration tablecalculation) {
+    std::vector<TParameterDeclaration> parameters = CaptionParameters();
+    parameters.push_back(TablecalculationFieldParameter());
+    parameters.insert(parameters.end(), own.begin(), own.end());
+    parameters.push_back(TableParameter());
+    parameters.push_back(tablecalculation);
+    return parameters;
+}
+
+// The field lines of Create and Edit Tablecalculation.
+inline TTablecalculationOptions TablecalculationOptions(const TDataCommand& command) {
+    return {command.Texts(u"Field")};
+}
+
 }  // namespace molvex
