@@ -83,7 +83,6 @@ TString GrantedPartName(int32_t position) {
     return PartName(GrantedName(position / perSum), position % perSum / kItemsPerPart);
 }
 
-
 // The database: the dimension Products of 1,000,000 items made as a load makes them, its tree
 // Bench with the granted and other sums, the restricted user Ann and the administrator Chief.
 class TPermissionWorld {
@@ -168,9 +167,12 @@ public:
     // The setter, as the API's "Set Item User Permission": the three granted sums, or no source,
     // which removes the entry.
     bool Restrict(bool granted, std::string& answer) const {
-        TStringList input{u"User=Ann"};
-        if (granted) input.push_back(u"Tree=[Bench].[Granted 1],[Bench].[Granted 2],[Bench].[Granted 3]");
-        return Run(&TDimensionList::SetItemUserPermission, std::move(input), answer);
+        TItemPermissionOptions options{.Dimension = u"Products", .Accounts = {u"Ann"}};
+        if (granted) options.Trees = {u"[Bench].[Granted 1],[Bench].[Granted 2],[Bench].[Granted 3]"};
+        THttpCommandStrings output;
+        const bool set = FDatabase->Dimensions().SetItemUserPermission(options, output);
+        answer = StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false));
+        return set;
     }
 
 private:

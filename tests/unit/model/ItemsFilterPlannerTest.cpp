@@ -45,7 +45,7 @@ protected:
         CreateTree({u"Tree=T2"});
         CreateSum(u"T2", u"Top", u"B");
         CreateItems(u"T2", u"B", u"West");
-        Ok(&L::SetItemUserPermission, {u"User=Ann", u"Item=North"});
+        Ok(&SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=North"});
         Levels.AddDimension(Region);
         Levels.AddDimension(Customer);
         Levels.AddDimension(*Dimensions().DayDimension());
