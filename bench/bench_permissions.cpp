@@ -29,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,13 +155,14 @@ public:
         return command.Ok();
     }
     // An operation of the tree of Products the command names, as the API's tree commands run it.
-    bool Run(void (TTree::*operation)(TDataCommand&), TStringList input, std::string& answer) const {
-        input.insert(input.begin(), u"Dimension=Products");
-        TBenchCommand command(FDatabase, Sys(), std::move(input));
+    using TTreeItemsOperation = std::optional<int32_t> (TTree::*)(const TTreeItemsOptions&, THttpCommandStrings&);
+    bool Run(TTreeItemsOperation operation, const TTreeItemsOptions& options, std::string& answer) const {
+        TBenchCommand command(FDatabase, Sys(), {u"Dimension=Products", u"Tree=Bench"});
         TTree* tree = nullptr;
         if (TDimension* products = FDatabase->Dimensions().CommandDimension(command, TDimensionAccess::daWrite);
-            products && products->Trees().ParseObject(command, false, tree))
-            (tree->*operation)(command);
+            products && products->Trees().ParseObject(command, false, tree) &&
+            (tree->*operation)(options, command.Output()))
+            command.Output().Ok();
         answer = command.OutputAnswer();
         return command.Ok();
     }
@@ -362,11 +364,11 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
     int32_t run = 0;
     for (auto _ : state) {
         const int32_t position = (run++ * 99991 + 17) % kGrantedItems;
-        const TString item = u"Item=" + ItemName(ItemIndex(position));
+        const TStringList item{ItemName(ItemIndex(position))};
         const int32_t number = kFirstNumber + ItemIndex(position);
         auto start = std::chrono::steady_clock::now();
-        const bool moved = world.Run(&TTree::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-                           world.Run(&TTree::CreateTreeItem, {u"Tree=Bench", u"Sum=Other", item}, answer);
+        const bool moved = world.Run(&TTree::DeleteTreeItem, {.Items = item}, answer) &&
+                           world.Run(&TTree::CreateTreeItem, {.Sum = u"Other", .Items = item}, answer);
         const double commands = Seconds(start);
         start = std::chrono::steady_clock::now();
         const TPermittedItemsPtr after = items.PermittedItems(&world.User());
@@ -383,9 +385,8 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
             return;
         }
         if (!CheckSet(state, after, "after the move", number)) return;
-        const bool back =
-            world.Run(&TTree::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-            world.Run(&TTree::CreateTreeItem, {u"Tree=Bench", u"Sum=" + GrantedPartName(position), item}, answer);
+        const bool back = world.Run(&TTree::DeleteTreeItem, {.Items = item}, answer) &&
+                          world.Run(&TTree::CreateTreeItem, {.Sum = GrantedPartName(position), .Items = item}, answer);
         before = items.PermittedItems(&world.User());
         if (!back) {
             Fail(state, "the move back failed: " + answer);

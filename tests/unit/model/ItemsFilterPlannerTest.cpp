@@ -309,7 +309,7 @@ TEST_F(ItemsFilterPlanner, DateAndTimeTreesWithFactorsAreRefused) {
               "OK|Records=1");
     EXPECT_EQ(
         run({u"Dimension=Day", u"Tree=Quarters", u"Sum=Q1", u"Item=2024-03-15"},
-            [](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Quarters")->CreateTreeItem(command); }),
+            [&](TTreeList&, TDataCommand& command) { CreateTreeItemDeclaration().RunDatabase(*Db.Database, command); }),
         "OK|Records=1");
     EXPECT_EQ(Read({{u"FILTERTREEFACTOR", u"Day.Quarters.Q1"}}),
               "Error: Date/time trees with factors are not allowed.|Dimension=Day");
