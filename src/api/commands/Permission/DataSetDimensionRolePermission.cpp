@@ -1,19 +1,13 @@
-#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "api/commands/Permission/DimensionPermissionRuns.h"
 #include "api/commands/Permission/PermissionCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
 
 namespace molvex {
 
 namespace {
 
 void RunSetDimensionRolePermission(TDatabase& database, TDataCommand& command) {
-    command.Guarded(u"0B5C3E7A-5D2F-4C41-9A7E-3F6B8D1C2E90", [&] {
-        const TDimensionPermissionOptions options{.Permission = command.Text(u"Permission"),
-                                                  .Dimensions = command.Texts(u"Dimension"),
-                                                  .Accounts = command.Texts(u"Role")};
-        AnswerRecords(command, database.Dimensions().SetDimensionRolePermission(options, command.Output()));
-    });
+    RunSetDimensionPermission(database, command, kRoleHolder, u"0B5C3E7A-5D2F-4C41-9A7E-3F6B8D1C2E90",
+                              &TDimensionList::SetDimensionRolePermission);
 }
 
 }  // namespace

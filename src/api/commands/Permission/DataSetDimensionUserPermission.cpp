@@ -1,19 +1,13 @@
-#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "api/commands/Permission/DimensionPermissionRuns.h"
 #include "api/commands/Permission/PermissionCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
 
 namespace molvex {
 
 namespace {
 
 void RunSetDimensionUserPermission(TDatabase& database, TDataCommand& command) {
-    command.Guarded(u"8E41D6B2-0C7A-4F93-B5E8-6A2D9C4F1B37", [&] {
-        const TDimensionPermissionOptions options{.Permission = command.Text(u"Permission"),
-                                                  .Dimensions = command.Texts(u"Dimension"),
-                                                  .Accounts = command.Texts(u"User")};
-        AnswerRecords(command, database.Dimensions().SetDimensionUserPermission(options, command.Output()));
-    });
+    RunSetDimensionPermission(database, command, kUserHolder, u"8E41D6B2-0C7A-4F93-B5E8-6A2D9C4F1B37",
+                              &TDimensionList::SetDimensionUserPermission);
 }
 
 }  // namespace

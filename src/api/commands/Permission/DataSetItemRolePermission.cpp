@@ -1,21 +1,13 @@
+#include "api/commands/Permission/DimensionPermissionRuns.h"
 #include "api/commands/Permission/PermissionCommands.h"
-#include "command/DataCommand.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
-#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
 namespace {
 
 void RunSetItemRolePermission(TDatabase& database, TDataCommand& command) {
-    command.Guarded(u"5F17B3D8-2E6C-4A9B-8D40-C1A7E3F95B26", [&] {
-        const TItemPermissionOptions options{.Dimension = command.Text(u"Dimension"),
-                                             .Accounts = command.Texts(u"Role"),
-                                             .Trees = command.Texts(u"Tree"),
-                                             .Items = command.Texts(u"Item")};
-        if (database.Dimensions().SetItemRolePermission(options, command.Output())) command.Output().Ok();
-    });
+    RunSetItemPermission(database, command, kRoleHolder, u"5F17B3D8-2E6C-4A9B-8D40-C1A7E3F95B26",
+                         &TDimensionList::SetItemRolePermission);
 }
 
 }  // namespace

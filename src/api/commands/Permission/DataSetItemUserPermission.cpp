@@ -1,21 +1,13 @@
+#include "api/commands/Permission/DimensionPermissionRuns.h"
 #include "api/commands/Permission/PermissionCommands.h"
-#include "command/DataCommand.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
-#include "model/dimensions/ItemList.h"
 
 namespace molvex {
 
 namespace {
 
 void RunSetItemUserPermission(TDatabase& database, TDataCommand& command) {
-    command.Guarded(u"A2D84F6E-93B1-4C7A-B6E9-0F5C8A3D7E41", [&] {
-        const TItemPermissionOptions options{.Dimension = command.Text(u"Dimension"),
-                                             .Accounts = command.Texts(u"User"),
-                                             .Trees = command.Texts(u"Tree"),
-                                             .Items = command.Texts(u"Item")};
-        if (database.Dimensions().SetItemUserPermission(options, command.Output())) command.Output().Ok();
-    });
+    RunSetItemPermission(database, command, kUserHolder, u"A2D84F6E-93B1-4C7A-B6E9-0F5C8A3D7E41",
+                         &TDimensionList::SetItemUserPermission);
 }
 
 }  // namespace
