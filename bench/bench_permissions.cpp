@@ -29,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,7 +83,6 @@ TString GrantedPartName(int32_t position) {
     const int32_t perSum = kPartsPerSum * kItemsPerPart;
     return PartName(GrantedName(position / perSum), position % perSum / kItemsPerPart);
 }
-
 
 // The database: the dimension Products of 1,000,000 items made as a load makes them, its tree
 // Bench with the granted and other sums, the restricted user Ann and the administrator Chief.
@@ -155,22 +155,26 @@ public:
         return command.Ok();
     }
     // An operation of the tree of Products the command names, as the API's tree commands run it.
-    bool Run(void (TTree::*operation)(TDataCommand&), TStringList input, std::string& answer) const {
-        input.insert(input.begin(), u"Dimension=Products");
-        TBenchCommand command(FDatabase, Sys(), std::move(input));
+    using TTreeItemsOperation = std::optional<int32_t> (TTree::*)(const TTreeItemsOptions&, THttpCommandStrings&);
+    bool Run(TTreeItemsOperation operation, const TTreeItemsOptions& options, std::string& answer) const {
+        TBenchCommand command(FDatabase, Sys(), {u"Dimension=Products", u"Tree=Bench"});
         TTree* tree = nullptr;
         if (TDimension* products = FDatabase->Dimensions().CommandDimension(command, TDimensionAccess::daWrite);
-            products && products->Trees().ParseObject(command, false, tree))
-            (tree->*operation)(command);
+            products && products->Trees().ParseObject(command, false, tree) &&
+            (tree->*operation)(options, command.Output()))
+            command.Output().Ok();
         answer = command.OutputAnswer();
         return command.Ok();
     }
     // The setter, as the API's "Set Item User Permission": the three granted sums, or no source,
     // which removes the entry.
     bool Restrict(bool granted, std::string& answer) const {
-        TStringList input{u"User=Ann"};
-        if (granted) input.push_back(u"Tree=[Bench].[Granted 1],[Bench].[Granted 2],[Bench].[Granted 3]");
-        return Run(&TDimensionList::SetItemUserPermission, std::move(input), answer);
+        TItemPermissionOptions options{.Dimension = u"Products", .Accounts = {u"Ann"}};
+        if (granted) options.Trees = {u"[Bench].[Granted 1],[Bench].[Granted 2],[Bench].[Granted 3]"};
+        THttpCommandStrings output;
+        const bool set = FDatabase->Dimensions().SetItemUserPermission(options, output);
+        answer = StrToUtf8(StrJoin(output.Lines(), u"|", false, false, false));
+        return set;
     }
 
 private:
@@ -360,11 +364,11 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
     int32_t run = 0;
     for (auto _ : state) {
         const int32_t position = (run++ * 99991 + 17) % kGrantedItems;
-        const TString item = u"Item=" + ItemName(ItemIndex(position));
+        const TStringList item{ItemName(ItemIndex(position))};
         const int32_t number = kFirstNumber + ItemIndex(position);
         auto start = std::chrono::steady_clock::now();
-        const bool moved = world.Run(&TTree::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-                           world.Run(&TTree::CreateTreeItem, {u"Tree=Bench", u"Sum=Other", item}, answer);
+        const bool moved = world.Run(&TTree::DeleteTreeItem, {.Items = item}, answer) &&
+                           world.Run(&TTree::CreateTreeItem, {.Sum = u"Other", .Items = item}, answer);
         const double commands = Seconds(start);
         start = std::chrono::steady_clock::now();
         const TPermittedItemsPtr after = items.PermittedItems(&world.User());
@@ -381,9 +385,8 @@ void BM_MoveItemOutOfSum(benchmark::State& state) {
             return;
         }
         if (!CheckSet(state, after, "after the move", number)) return;
-        const bool back =
-            world.Run(&TTree::DeleteTreeItem, {u"Tree=Bench", item}, answer) &&
-            world.Run(&TTree::CreateTreeItem, {u"Tree=Bench", u"Sum=" + GrantedPartName(position), item}, answer);
+        const bool back = world.Run(&TTree::DeleteTreeItem, {.Items = item}, answer) &&
+                          world.Run(&TTree::CreateTreeItem, {.Sum = GrantedPartName(position), .Items = item}, answer);
         before = items.PermittedItems(&world.User());
         if (!back) {
             Fail(state, "the move back failed: " + answer);

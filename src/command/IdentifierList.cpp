@@ -473,12 +473,16 @@ bool TIdentifierList::ParseCopy(THttpCommandStrings& output, TStringView source,
 // ---- Object parsers ------------------------------------------------------------------------
 
 bool TIdentifierList::ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const {
-    const TString value = KeyValue(command);
-    identifier = FindNameHashIdentifier(value);
-    if (!identifier) return NotFound(command.Output(), value);
+    return ParseIdentifier(command.Output(), KeyValue(command), fixed, identifier);
+}
+
+bool TIdentifierList::ParseIdentifier(THttpCommandStrings& output, TStringView text, bool fixed,
+                                      TIdentifier*& identifier) const {
+    identifier = FindNameHashIdentifier(text);
+    if (!identifier) return NotFound(output, text);
     if (fixed && identifier->IsFixed()) {
-        command.Output().Error(u"Fixed.");
-        command.Output().Value(FKey, identifier->Name());
+        output.Error(u"Fixed.");
+        output.Value(FKey, identifier->Name());
         return false;
     }
     return true;
@@ -495,19 +499,19 @@ bool TIdentifierList::ParseIdentifier(TStringView text, TIdentifier*& identifier
 }
 
 bool TIdentifierList::ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const {
+    return ParseIdentifiers(command.Output(), command.Texts(FKey), fixed, identifiers);
+}
+
+bool TIdentifierList::ParseIdentifiers(THttpCommandStrings& output, const TStringList& values, bool fixed,
+                                       TIdentifierArray& identifiers) const {
     identifiers.clear();
-    for (const TString& value : command.Texts(FKey)) {
+    for (const TString& value : values) {
         if (StrTrim(value).empty()) continue;
         TStringArray parts;
         ParseSplitComma(value, parts);
         for (const TString& part : parts) {
-            TIdentifier* identifier = FindNameHashIdentifier(part);
-            if (!identifier) return NotFound(command.Output(), part);
-            if (fixed && identifier->IsFixed()) {
-                command.Output().Error(u"Fixed.");
-                command.Output().Value(FKey, identifier->Name());
-                return false;
-            }
+            TIdentifier* identifier;
+            if (!ParseIdentifier(output, part, fixed, identifier)) return false;
             IdentifierInsert(identifier, identifiers);
         }
     }

@@ -156,11 +156,18 @@ public:
     // The object named source, and copy free as the name of its copy.
     bool ParseCopy(THttpCommandStrings& output, TStringView source, TStringView copy, TIdentifier*& identifier) const;
 
-    // The object parsers; a list may replace them.
-    virtual bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const;
+    // The object parsers; a list may replace the virtual ones. A command's forms read its key word:
+    // the first line names one object, every line (each a comma list) several. The forms with
+    // values take the key word's lines as a command bound them; fixed refuses a fixed object too.
+    bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const;
+    virtual bool ParseIdentifier(THttpCommandStrings& output, TStringView text, bool fixed,
+                                 TIdentifier*& identifier) const;
     virtual bool ParseIdentifier(THttpCommandStrings& output, TStringView text, TIdentifier*& identifier) const;
     virtual bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const;
-    virtual bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const;
+    bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const;
+    // The objects of the values in number order, each once.
+    virtual bool ParseIdentifiers(THttpCommandStrings& output, const TStringList& values, bool fixed,
+                                  TIdentifierArray& identifiers) const;
     virtual bool ParseIdentifiers(THttpCommandStrings& output, TStringView text, TIdentifierArray& identifiers) const;
     virtual bool ParseIdentifiersOutput(THttpCommandStrings& output, TStringView text,
                                         TIdentifierOutputArray& identifiers) const;

@@ -164,30 +164,26 @@ bool TDimensionList::CheckWrite(THttpCommandStrings& output, const TCommandUser*
 
 // ---- Dimension commands --------------------------------------------------------------------
 
-void TDimensionList::CleanDimension(const TCleanDimensionOptions& options, TDataCommand& command) {
-    command.Guarded(u"3D4CD4CD-6063-4E56-A11A-9A3F494C8EDF", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TDimensionArray dimensions = Of(identifiers);
-        if (!CheckWrite(command.Output(), command.User().get(), dimensions)) return;
-        int64_t deleted = 0;
-        for (TDimension* dimension : dimensions) deleted += dimension->Clean(options.Contains, options.Skip);
-        command.Statistic().Value(u"Records", deleted);
-        command.Output().Ok();
-    });
+std::optional<int64_t> TDimensionList::CleanDimension(const TCleanDimensionOptions& options,
+                                                      THttpCommandStrings& output, const TCommandUser* caller) {
+    TIdentifierArray identifiers;
+    if (!ParseIdentifiers(output, options.Dimensions, true, identifiers)) return std::nullopt;
+    const TDimensionArray dimensions = Of(identifiers);
+    if (!CheckWrite(output, caller, dimensions)) return std::nullopt;
+    int64_t deleted = 0;
+    for (TDimension* dimension : dimensions) deleted += dimension->Clean(options.Contains, options.Skip);
+    return deleted;
 }
 
-void TDimensionList::ClearDimension(TDataCommand& command) {
-    command.Guarded(u"1F488A2B-A9D3-4CB3-AE26-195DF55D398B", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
-        const TDimensionArray dimensions = Of(identifiers);
-        if (!CheckWrite(command.Output(), command.User().get(), dimensions)) return;
-        int64_t cleared = 0;
-        for (TDimension* dimension : dimensions) cleared += dimension->Clear();
-        command.Statistic().Value(u"Records", cleared);
-        command.Output().Ok();
-    });
+std::optional<int64_t> TDimensionList::ClearDimension(const TDimensionsOptions& options, THttpCommandStrings& output,
+                                                      const TCommandUser* caller) {
+    TIdentifierArray identifiers;
+    if (!ParseIdentifiers(output, options.Dimensions, true, identifiers)) return std::nullopt;
+    const TDimensionArray dimensions = Of(identifiers);
+    if (!CheckWrite(output, caller, dimensions)) return std::nullopt;
+    int64_t cleared = 0;
+    for (TDimension* dimension : dimensions) cleared += dimension->Clear();
+    return cleared;
 }
 
 TDimension* TDimensionList::CreateDimension(TDataCommand& command) {
@@ -245,19 +241,16 @@ bool TDimensionList::CreateDimensions(const TCreateDimensionsOptions& options, T
     return true;
 }
 
-void TDimensionList::DeleteDimension(TDataCommand& command) {
-    command.Guarded(u"C3BE4FE4-279F-4FD5-BF8C-FE873D4F09BA", [&] {
-        TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, true, identifiers)) return;
-        TDimensionUsers* users = Database()->DimensionUsers();
-        for (TIdentifier* identifier : identifiers) {
-            // The tables go first: their storage refers to the dimension's items.
-            if (users) users->DeleteDimension(Of(*identifier));
-            DeleteIdentifier(identifier);
-        }
-        command.Statistic().Value(u"Records", static_cast<int32_t>(identifiers.size()));
-        command.Output().Ok();
-    });
+std::optional<int32_t> TDimensionList::DeleteDimension(const TDimensionsOptions& options, THttpCommandStrings& output) {
+    TIdentifierArray identifiers;
+    if (!ParseIdentifiers(output, options.Dimensions, true, identifiers)) return std::nullopt;
+    TDimensionUsers* users = Database()->DimensionUsers();
+    for (TIdentifier* identifier : identifiers) {
+        // The tables go first: their storage refers to the dimension's items.
+        if (users) users->DeleteDimension(Of(*identifier));
+        DeleteIdentifier(identifier);
+    }
+    return static_cast<int32_t>(identifiers.size());
 }
 
 void TDimensionList::EditDimension(TDataCommand& command) {
@@ -738,47 +731,47 @@ std::vector<TObject*> AsAccounts(const TIdentifierArray& identifiers) {
 
 }  // namespace
 
-bool TDimensionList::ParseRoles(TDataCommand& command, bool fixed, TRoleArray& roles) const {
+bool TDimensionList::ParseRoles(THttpCommandStrings& output, const TStringList& values, bool fixed,
+                                TRoleArray& roles) const {
     TIdentifierArray identifiers;
-    if (!FDatabase.Roles().ParseIdentifiers(command, fixed, identifiers)) return false;
+    if (!FDatabase.Roles().ParseIdentifiers(output, values, fixed, identifiers)) return false;
     roles = AsAccounts<TRole>(identifiers);
     return true;
 }
 
-bool TDimensionList::ParseUsers(TDataCommand& command, bool fixed, TUserArray& users) const {
+bool TDimensionList::ParseUsers(THttpCommandStrings& output, const TStringList& values, bool fixed,
+                                TUserArray& users) const {
     TIdentifierArray identifiers;
-    if (!FDatabase.Users().ParseIdentifiers(command, fixed, identifiers)) return false;
+    if (!FDatabase.Users().ParseIdentifiers(output, values, fixed, identifiers)) return false;
     users = AsAccounts<TUser>(identifiers);
     return true;
 }
 
 // The permission, the dimensions, then the roles are checked before anything is set.
-void TDimensionList::SetDimensionRolePermission(TDataCommand& command) {
-    command.Guarded(u"0B5C3E7A-5D2F-4C41-9A7E-3F6B8D1C2E90", [&] {
-        TPermission permission;
-        TIdentifierArray dimensions;
-        TRoleArray roles;
-        if (!ParsePermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
-            !ParseIdentifiers(command, false, dimensions) || !ParseRoles(command, true, roles))
-            return;
-        for (TIdentifier* dimension : dimensions) Of(*dimension).RolePermissions()->SetPermission(roles, permission);
-        command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));
-        command.Output().Ok();
-    });
+std::optional<int32_t> TDimensionList::SetDimensionRolePermission(const TDimensionPermissionOptions& options,
+                                                                  THttpCommandStrings& output) {
+    TPermission permission;
+    TIdentifierArray dimensions;
+    TRoleArray roles;
+    if (!ParsePermissionParameter(output, options.Permission, permission) ||
+        !ParseIdentifiers(output, options.Dimensions, false, dimensions) ||
+        !ParseRoles(output, options.Accounts, true, roles))
+        return std::nullopt;
+    for (TIdentifier* dimension : dimensions) Of(*dimension).RolePermissions()->SetPermission(roles, permission);
+    return static_cast<int32_t>(dimensions.size());
 }
 
-void TDimensionList::SetDimensionUserPermission(TDataCommand& command) {
-    command.Guarded(u"8E41D6B2-0C7A-4F93-B5E8-6A2D9C4F1B37", [&] {
-        TPermission permission;
-        TIdentifierArray dimensions;
-        TUserArray users;
-        if (!ParsePermissionParameter(command.Output(), command.Text(u"Permission"), permission) ||
-            !ParseIdentifiers(command, false, dimensions) || !ParseUsers(command, true, users))
-            return;
-        for (TIdentifier* dimension : dimensions) Of(*dimension).UserPermissions()->SetPermission(users, permission);
-        command.Statistic().Value(u"Records", static_cast<int32_t>(dimensions.size()));
-        command.Output().Ok();
-    });
+std::optional<int32_t> TDimensionList::SetDimensionUserPermission(const TDimensionPermissionOptions& options,
+                                                                  THttpCommandStrings& output) {
+    TPermission permission;
+    TIdentifierArray dimensions;
+    TUserArray users;
+    if (!ParsePermissionParameter(output, options.Permission, permission) ||
+        !ParseIdentifiers(output, options.Dimensions, false, dimensions) ||
+        !ParseUsers(output, options.Accounts, true, users))
+        return std::nullopt;
+    for (TIdentifier* dimension : dimensions) Of(*dimension).UserPermissions()->SetPermission(users, permission);
+    return static_cast<int32_t>(dimensions.size());
 }
 
 // No right on the dimensions is looked at: the command is for administrators, and every dimension,
@@ -786,7 +779,7 @@ void TDimensionList::SetDimensionUserPermission(TDataCommand& command) {
 void TDimensionList::ShowDimensionRolePermissions(TDataCommand& command) {
     command.Guarded(u"D6A9F2C4-71B8-4E05-8C3D-2B7E5F9A1D64", [&] {
         TRoleArray roles;
-        if (!ParseRoles(command, false, roles)) return;
+        if (!ParseRoles(command.Output(), command.Texts(u"Role"), false, roles)) return;
         command.WriteFieldsPart();
         command.InitRecords();
         for (const TRole* role : roles) {
@@ -805,7 +798,7 @@ void TDimensionList::ShowDimensionRolePermissions(TDataCommand& command) {
 void TDimensionList::ShowDimensionUserPermissions(TDataCommand& command) {
     command.Guarded(u"3C8E5A17-B942-4D6F-A0C5-7E1B4D8F2A93", [&] {
         TUserArray users;
-        if (!ParseUsers(command, false, users)) return;
+        if (!ParseUsers(command.Output(), command.Texts(u"User"), false, users)) return;
         command.WriteFieldsPart();
         command.InitRecords();
         for (const TUser* user : users) {
@@ -821,33 +814,32 @@ void TDimensionList::ShowDimensionUserPermissions(TDataCommand& command) {
 }
 
 // The calendar dimensions hold every date and time; they take no restriction to some of them.
-TItemList* TDimensionList::ItemPermissionDimension(TDataCommand& command, bool fixed) const {
+TItemList* TDimensionList::ItemPermissionDimension(THttpCommandStrings& output, TStringView name, bool fixed) const {
     TIdentifier* identifier;
-    if (!ParseIdentifier(command, fixed, identifier)) return nullptr;
+    if (!ParseIdentifier(output, name, fixed, identifier)) return nullptr;
     return &Of(*identifier).Items();
 }
 
-void TDimensionList::SetItemRolePermission(TDataCommand& command) {
-    command.Guarded(u"5F17B3D8-2E6C-4A9B-8D40-C1A7E3F95B26", [&] {
-        TRoleArray roles;
-        if (TItemList* items = ItemPermissionDimension(command, true); items && ParseRoles(command, false, roles))
-            items->SetItemRolePermission(command, roles);
-    });
+bool TDimensionList::SetItemRolePermission(const TItemPermissionOptions& options, THttpCommandStrings& output) {
+    TRoleArray roles;
+    TItemList* items = ItemPermissionDimension(output, options.Dimension, true);
+    return items && ParseRoles(output, options.Accounts, false, roles) &&
+           items->SetItemRolePermission(options, output, roles);
 }
 
 // A system administrator named here gets through, and the item list gives it no entry.
-void TDimensionList::SetItemUserPermission(TDataCommand& command) {
-    command.Guarded(u"A2D84F6E-93B1-4C7A-B6E9-0F5C8A3D7E41", [&] {
-        TUserArray users;
-        if (TItemList* items = ItemPermissionDimension(command, true); items && ParseUsers(command, false, users))
-            items->SetItemUserPermission(command, users);
-    });
+bool TDimensionList::SetItemUserPermission(const TItemPermissionOptions& options, THttpCommandStrings& output) {
+    TUserArray users;
+    TItemList* items = ItemPermissionDimension(output, options.Dimension, true);
+    return items && ParseUsers(output, options.Accounts, false, users) &&
+           items->SetItemUserPermission(options, output, users);
 }
 
 void TDimensionList::ShowItemRolePermissions(TDataCommand& command) {
     command.Guarded(u"E9B3C6A1-4F7D-48E2-9A5C-D82F1B6E3C07", [&] {
         TRoleArray roles;
-        if (TItemList* items = ItemPermissionDimension(command, false); items && ParseRoles(command, false, roles))
+        if (TItemList* items = ItemPermissionDimension(command.Output(), command.Text(Key()), false);
+            items && ParseRoles(command.Output(), command.Texts(u"Role"), false, roles))
             items->ShowItemRolePermissions(command, roles);
     });
 }
@@ -855,7 +847,8 @@ void TDimensionList::ShowItemRolePermissions(TDataCommand& command) {
 void TDimensionList::ShowItemUserPermissions(TDataCommand& command) {
     command.Guarded(u"71C5E8D3-A6B2-4F90-8E17-3B9D4C2A6F58", [&] {
         TUserArray users;
-        if (TItemList* items = ItemPermissionDimension(command, false); items && ParseUsers(command, false, users))
+        if (TItemList* items = ItemPermissionDimension(command.Output(), command.Text(Key()), false);
+            items && ParseUsers(command.Output(), command.Texts(u"User"), false, users))
             items->ShowItemUserPermissions(command, users);
     });
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "command/IdentifierList.h"
 #include "foundation/TypeEncoding.h"
@@ -15,21 +16,37 @@
 
 namespace molvex {
 
+class TCommandUser;
 class TDataCommand;
 class TDimensionTable;
 struct TDimensionExportOptions;
 struct TDimensionImportOptions;
 class TFixedCalendar;
+struct TItemPermissionOptions;
 class THttpCommandStrings;
 class TModelDatabase;
 class TTextExport;
 class TTree;
 
-// What "Clean Dimension" deletes of the unused items: those whose names contain Contains and do not
-// contain Skip; an empty text does not limit.
+// The dimensions a command works on: the lines of its Dimension parameter, each a comma list.
+struct TDimensionsOptions {
+    TStringList Dimensions{};
+};
+
+// What "Clean Dimension" deletes of the unused items of its dimensions: those whose names contain
+// Contains and do not contain Skip; an empty text does not limit.
 struct TCleanDimensionOptions {
+    TStringList Dimensions{};
     TString Contains{};
     TString Skip{};
+};
+
+// "Set Dimension Role Permission" and its user form: Permission (None, Read or Write) for the roles
+// or users of their lines on the dimensions of the Dimension lines.
+struct TDimensionPermissionOptions {
+    TString Permission{};
+    TStringList Dimensions{};
+    TStringList Accounts{};
 };
 
 // "Create Dimensions": its entry lists, each [name].[caption1]...[caption10], and whether an
@@ -86,13 +103,16 @@ public:
     bool CheckDimension(THttpCommandStrings& output, TStringView name, TDimension*& dimension) const;
     bool CheckWrite(THttpCommandStrings& output, const TCommandUser* user, const TDimensionArray& dimensions) const;
 
-    // The dimension commands.
-    void CleanDimension(const TCleanDimensionOptions& options, TDataCommand& command);
-    void ClearDimension(TDataCommand& command);
+    // The dimension commands. Those given only output lines write their error there and leave the
+    // answer to their caller: the items deleted (cleaned, cleared), the dimensions deleted.
+    std::optional<int64_t> CleanDimension(const TCleanDimensionOptions& options, THttpCommandStrings& output,
+                                          const TCommandUser* caller);
+    std::optional<int64_t> ClearDimension(const TDimensionsOptions& options, THttpCommandStrings& output,
+                                          const TCommandUser* caller);
     TDimension* CreateDimension(TDataCommand& command);
     // The entries that were new, through created; false after the first bad entry.
     bool CreateDimensions(const TCreateDimensionsOptions& options, THttpCommandStrings& output, int32_t& created);
-    void DeleteDimension(TDataCommand& command);
+    std::optional<int32_t> DeleteDimension(const TDimensionsOptions& options, THttpCommandStrings& output);
     void EditDimension(TDataCommand& command);
     void ShowDimension(TDataCommand& command);
     void ShowDimensions(const TShowDimensionsOptions& options, TDataCommand& command);
@@ -162,17 +182,19 @@ public:
     // and their restrictions to some items of one dimension. The setters take the database's write
     // lock, the listings its read lock.
     // Permission (None, Read or Write) for the roles of the Role lines on the dimensions of the
-    // Dimension lines (fixed ones too); fixed roles (users) are refused. Records: the dimensions.
-    void SetDimensionRolePermission(TDataCommand& command);
-    void SetDimensionUserPermission(TDataCommand& command);
+    // Dimension lines (fixed ones too); fixed roles (users) are refused. The dimensions set.
+    std::optional<int32_t> SetDimensionRolePermission(const TDimensionPermissionOptions& options,
+                                                      THttpCommandStrings& output);
+    std::optional<int32_t> SetDimensionUserPermission(const TDimensionPermissionOptions& options,
+                                                      THttpCommandStrings& output);
     // Per role (user) and dimension in number order: the right and the number of sources of the
     // restriction.
     void ShowDimensionRolePermissions(TDataCommand& command);
     void ShowDimensionUserPermissions(TDataCommand& command);
     // The restriction of the roles (users) on one dimension that is not fixed, from the Tree and
-    // Item lines; the item list reads them and answers.
-    void SetItemRolePermission(TDataCommand& command);
-    void SetItemUserPermission(TDataCommand& command);
+    // Item lines; the item list reads them.
+    bool SetItemRolePermission(const TItemPermissionOptions& options, THttpCommandStrings& output);
+    bool SetItemUserPermission(const TItemPermissionOptions& options, THttpCommandStrings& output);
     void ShowItemRolePermissions(TDataCommand& command);
     void ShowItemUserPermissions(TDataCommand& command);
 
@@ -196,9 +218,9 @@ private:
     bool ReferenceTree(THttpCommandStrings& output, const TStringArray& parts, TDimension*& dimension,
                        TTree*& tree) const;
     // The dimension of an item permission command ("Fixed." where refused), and its roles or users.
-    TItemList* ItemPermissionDimension(TDataCommand& command, bool fixed) const;
-    bool ParseRoles(TDataCommand& command, bool fixed, TRoleArray& roles) const;
-    bool ParseUsers(TDataCommand& command, bool fixed, TUserArray& users) const;
+    TItemList* ItemPermissionDimension(THttpCommandStrings& output, TStringView name, bool fixed) const;
+    bool ParseRoles(THttpCommandStrings& output, const TStringList& values, bool fixed, TRoleArray& roles) const;
+    bool ParseUsers(THttpCommandStrings& output, const TStringList& values, bool fixed, TUserArray& users) const;
 
     TModelDatabase& FDatabase;
     std::array<TDimension*, kDimensionKindCount> FFixed{};

@@ -49,11 +49,10 @@ public:
     // typed forms that give the objects themselves.
     using TIdentifierList::ParseIdentifier;
     using TIdentifierList::ParseIdentifiers;
-    bool ParseIdentifier(TDataCommand& command, bool fixed, TIdentifier*& identifier) const override;
+    bool ParseIdentifier(THttpCommandStrings& output, TStringView text, bool fixed,
+                         TIdentifier*& identifier) const override;
     bool ParseIdentifier(THttpCommandStrings& output, TStringView text, TIdentifier*& identifier) const override;
     bool ParseIdentifier(TStringView text, TIdentifier*& identifier) const override;
-    // All lines of the key word, each a comma list: the objects in number order, each once.
-    bool ParseIdentifiers(TDataCommand& command, bool fixed, TIdentifierArray& identifiers) const override;
     // One comma list: the objects in the order first named.
     bool ParseIdentifiers(THttpCommandStrings& output, TStringView text, TIdentifierArray& identifiers) const override;
     bool ParseObject(TDataCommand& command, bool fixed, T*& object) const;

@@ -117,10 +117,10 @@ bool TDimensionObjectList<T, TOwner>::ParseObjects(TDataCommand& command, bool f
 }
 
 template <typename T, typename TOwner>
-bool TDimensionObjectList<T, TOwner>::ParseIdentifier(TDataCommand& command, bool fixed,
+bool TDimensionObjectList<T, TOwner>::ParseIdentifier(THttpCommandStrings& output, TStringView text, bool fixed,
                                                       TIdentifier*& identifier) const {
     T* object;
-    const bool found = ParseObject(command, fixed, object);
+    const bool found = Resolve(output, text, fixed, object);
     identifier = object;
     return found;
 }
@@ -140,23 +140,6 @@ bool TDimensionObjectList<T, TOwner>::ParseIdentifier(TStringView text, TIdentif
     if constexpr (kDefaultFlagged<T>)
         if (IsDefaultReference(text)) identifier = GetDefault();
     return identifier != nullptr;
-}
-
-template <typename T, typename TOwner>
-bool TDimensionObjectList<T, TOwner>::ParseIdentifiers(TDataCommand& command, bool fixed,
-                                                       TIdentifierArray& identifiers) const {
-    identifiers.clear();
-    for (const TString& value : command.Texts(this->Key())) {
-        if (StrTrimView(value).empty()) continue;
-        TStringArray parts;
-        ParseSplitComma(value, parts);
-        for (const TString& part : parts) {
-            T* object;
-            if (!Resolve(command.Output(), part, fixed, object)) return false;
-            IdentifierInsert(object, identifiers);
-        }
-    }
-    return true;
 }
 
 template <typename T, typename TOwner>

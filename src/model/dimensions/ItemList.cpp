@@ -676,10 +676,10 @@ TPermittedItemsPtr TItemList::PermittedItems(const TUser* user) const {
     return items;
 }
 
-bool TItemList::ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums) const {
+bool TItemList::ParseSourceSums(THttpCommandStrings& output, const TStringList& values,
+                                TSourceTreeSumArray& sums) const {
     const TTreeList& trees = Dimension()->Trees();
-    THttpCommandStrings& output = command.Output();
-    for (const TString& value : command.Texts(trees.Key())) {
+    for (const TString& value : values) {
         if (StrTrimView(value).empty()) continue;
         TStringArrayArray entries;
         ParseSplitList(value, entries);
@@ -690,7 +690,7 @@ bool TItemList::ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums
                 return false;
             }
             TIdentifier* identifier;
-            if (!trees.ParseIdentifier(command.Output(), TStringView(parts[0]), identifier)) return false;
+            if (!trees.ParseIdentifier(output, TStringView(parts[0]), identifier)) return false;
             const TTree& tree = TTreeList::Of(*identifier);
             // A tree named alone stands for its top, that is every item of the tree.
             TString name = kSourceTopSum;
@@ -714,20 +714,24 @@ bool TItemList::ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums
 }
 
 // Everything is read before anything changes.
-void TItemList::SetItemRolePermission(TDataCommand& command, const TRoleArray& roles) {
+bool TItemList::SetItemRolePermission(const TItemPermissionOptions& options, THttpCommandStrings& output,
+                                      const TRoleArray& roles) {
     TSourceTreeSumArray sums;
     TIdentifierArray items;
-    if (!ParseSourceSums(command, sums) || !ParseIdentifiers(command, false, items)) return;
+    if (!ParseSourceSums(output, options.Trees, sums) || !ParseIdentifiers(output, options.Items, false, items))
+        return false;
     FRolePermissions.InsertRole(roles, sums, ItemsByNumber(items));
-    command.Output().Ok();
+    return true;
 }
 
-void TItemList::SetItemUserPermission(TDataCommand& command, const TUserArray& users) {
+bool TItemList::SetItemUserPermission(const TItemPermissionOptions& options, THttpCommandStrings& output,
+                                      const TUserArray& users) {
     TSourceTreeSumArray sums;
     TIdentifierArray items;
-    if (!ParseSourceSums(command, sums) || !ParseIdentifiers(command, false, items)) return;
+    if (!ParseSourceSums(output, options.Trees, sums) || !ParseIdentifiers(output, options.Items, false, items))
+        return false;
     FUserPermissions.InsertUser(users, sums, ItemsByNumber(items));
-    command.Output().Ok();
+    return true;
 }
 
 // A source sum whose tree or sum is gone gives no record; the top is shown as "<Top>".

@@ -71,6 +71,16 @@ struct TItemTreesOptions {
     bool Nulls = true;
 };
 
+// "Set Item Role Permission" and its user form: the dimension (its Dimension parameter), the roles
+// or users of their lines, and the sources of the restriction: the Tree lines (comma lists of
+// [tree] or [tree].[sum]) and the Item lines (comma lists of items).
+struct TItemPermissionOptions {
+    TString Dimension{};
+    TStringList Accounts{};
+    TStringList Trees{};
+    TStringList Items{};
+};
+
 // The items of one dimension, numbered and named, where the item commands run and where deleting
 // items is handed on to everything that refers to them. Its key word is "Item". It also holds the
 // restrictions of roles and users to some of its items, answers which items a user may see, and
@@ -170,10 +180,13 @@ public:
     size_t PermittedCount(const TCommandUser* caller) const;
     uint64_t PermissionVersion() const { return FRolePermissions.Version() + FUserPermissions.Version(); }
 
-    // "Set Item Role Permission" and its user form: the sources of the Tree and Item parameters
-    // replace the restriction of every role (user) given; without either the restrictions go.
-    void SetItemRolePermission(TDataCommand& command, const TRoleArray& roles);
-    void SetItemUserPermission(TDataCommand& command, const TUserArray& users);
+    // "Set Item Role Permission" and its user form: the sources of the Tree and Item lines replace
+    // the restriction of every role (user) given; without either the restrictions go. False with
+    // the error of the first bad source, nothing changed then.
+    bool SetItemRolePermission(const TItemPermissionOptions& options, THttpCommandStrings& output,
+                               const TRoleArray& roles);
+    bool SetItemUserPermission(const TItemPermissionOptions& options, THttpCommandStrings& output,
+                               const TUserArray& users);
     // The sources of the restrictions of the roles (users) given.
     void ShowItemRolePermissions(TDataCommand& command, const TRoleArray& roles) const;
     void ShowItemUserPermissions(TDataCommand& command, const TUserArray& users) const;
@@ -201,7 +214,7 @@ private:
     bool LoadFixedItems(TFileReader& reader);
     // The source sums of the Tree parameters ("Invalid tree.", "Sum not found." with Tree= and
     // Sum=, and the tree resolver's errors).
-    bool ParseSourceSums(TDataCommand& command, TSourceTreeSumArray& sums) const;
+    bool ParseSourceSums(THttpCommandStrings& output, const TStringList& trees, TSourceTreeSumArray& sums) const;
     // True when the command's user may see the item; otherwise "No permission." with Item=.
     bool CheckVisible(TDataCommand& command, const TItem& item) const;
     void WriteSourceRecords(TDataCommand& command, const TString& holder, const TItemPermission& permission,

@@ -419,45 +419,44 @@ void TTree::EditTreeSum(TDataCommand& command) {
 }
 
 // A name is looked up again when its turn comes: it may have gone with a sum deleted before it.
-void TTree::DeleteTreeSum(TDataCommand& command) {
+std::optional<int32_t> TTree::DeleteTreeSum(const TStringList& sums, THttpCommandStrings& output) {
     TStringList names;
-    const bool found = ForEachListedName(command.Texts(u"Sum"), [&](const TString& part) {
+    const bool found = ForEachListedName(sums, [&](const TString& part) {
         const TTreeSum* sum = FindSum(part);
-        if (!sum) return Fail(command.Output(), u"Sum not found.", u"Sum", part);
+        if (!sum) return Fail(output, u"Sum not found.", u"Sum", part);
         const auto at = std::lower_bound(names.begin(), names.end(), sum->Name(),
                                          [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; });
         if (at == names.end() || !StrSame(*at, sum->Name())) names.insert(at, sum->Name());
         return true;
     });
-    if (!found) return;
+    if (!found) return std::nullopt;
     for (const TString& name : names)
         if (TTreeSum* sum = FindSum(name)) sum->FParentSum->DeleteObject(*sum);
     if (!names.empty()) {
         Recalculate();
         ChangeTree();
     }
-    command.Statistic().Value(u"Records", static_cast<int32_t>(names.size()));
-    command.Output().Ok();
+    return static_cast<int32_t>(names.size());
 }
 
 // Entries [item], [item].[factor] or [item].[factor].[invisible] of every Item line.
-bool TTree::ReadItemParameters(TDataCommand& command, TTreeItemInfoArray& infos) const {
+bool TTree::ReadItemParameters(THttpCommandStrings& output, const TStringList& values,
+                               TTreeItemInfoArray& infos) const {
     const TItemList& items = FDimension->Items();
-    for (const TString& value : command.Texts(u"Item")) {
+    for (const TString& value : values) {
         TStringArrayArray entries;
         ParseSplitList(value, entries);
         for (TStringArray& parts : entries) {
             if (parts.size() == 1) parts.push_back(u"1");
             if (parts.size() == 2) parts.push_back(u"False");
             if (parts.size() != 3) {
-                command.Output().Error(u"Invalid item.");
+                output.Error(u"Invalid item.");
                 return false;
             }
             TIdentifier* item;
             TTreeItemInfo info;
-            if (!items.ParseIdentifier(command.Output(), TStringView(parts[0]), item) ||
-                !ParseNumber(command.Output(), parts[1], info.Factor) ||
-                !ParseBoolean(command.Output(), parts[2], info.Invisible))
+            if (!items.ParseIdentifier(output, TStringView(parts[0]), item) ||
+                !ParseNumber(output, parts[1], info.Factor) || !ParseBoolean(output, parts[2], info.Invisible))
                 return false;
             info.Item = &TItemList::Of(*item);
             infos.push_back(info);
@@ -466,20 +465,19 @@ bool TTree::ReadItemParameters(TDataCommand& command, TTreeItemInfoArray& infos)
     return true;
 }
 
-void TTree::CreateTreeItem(TDataCommand& command) {
-    const TString value = command.Text(u"Sum");
-    TTreeSum* sum = IsTopWord(value) ? FTop : FindSum(value);
+std::optional<int32_t> TTree::CreateTreeItem(const TTreeItemsOptions& options, THttpCommandStrings& output) {
+    TTreeSum* sum = IsTopWord(options.Sum) ? FTop : FindSum(options.Sum);
     if (!sum) {
-        Fail(command.Output(), u"Sum not found.", u"Sum", value);
-        return;
+        Fail(output, u"Sum not found.", u"Sum", options.Sum);
+        return std::nullopt;
     }
     TTreeItemInfoArray infos;
-    if (!ReadItemParameters(command, infos)) return;
+    if (!ReadItemParameters(output, options.Items, infos)) return std::nullopt;
     TTreeItemInfoArray created;
     for (const TTreeItemInfo& info : infos) {
         if (sum->HasItem(*info.Item)) {
-            Fail(command.Output(), u"Item always in sum.", u"Item", info.Item->Name());
-            return;
+            Fail(output, u"Item always in sum.", u"Item", info.Item->Name());
+            return std::nullopt;
         }
         const bool repeated = std::any_of(created.begin(), created.end(),
                                           [&](const TTreeItemInfo& earlier) { return earlier.Item == info.Item; });
@@ -490,19 +488,18 @@ void TTree::CreateTreeItem(TDataCommand& command) {
         Recalculate();
         ChangeTreeList();
     }
-    command.Statistic().Value(u"Records", static_cast<int32_t>(created.size()));
-    command.Output().Ok();
+    return static_cast<int32_t>(created.size());
 }
 
-void TTree::EditTreeItem(TDataCommand& command) {
+std::optional<int32_t> TTree::EditTreeItem(const TTreeItemsOptions& options, THttpCommandStrings& output) {
     TTreeItemInfoArray infos;
-    if (!ReadItemParameters(command, infos)) return;
+    if (!ReadItemParameters(output, options.Items, infos)) return std::nullopt;
     // By item number, the first request of an item winning.
     std::map<int32_t, TTreeItemInfo> requests;
     for (const TTreeItemInfo& info : infos) {
         if (!FindItem(*info.Item)) {
-            Fail(command.Output(), u"Item not in tree.", u"Item", info.Item->Name());
-            return;
+            Fail(output, u"Item not in tree.", u"Item", info.Item->Name());
+            return std::nullopt;
         }
         requests.emplace(info.Item->Number(), info);
     }
@@ -516,26 +513,23 @@ void TTree::EditTreeItem(TDataCommand& command) {
         });
     }
     if (changed > 0) Recalculate();
-    command.Statistic().Value(u"Records", changed);
-    command.Output().Ok();
+    return changed;
 }
 
-void TTree::DeleteTreeItem(TDataCommand& command) {
+std::optional<int32_t> TTree::DeleteTreeItem(const TTreeItemsOptions& options, THttpCommandStrings& output) {
     const TItemList& items = FDimension->Items();
     TIdentifierArray selected;
-    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& part) {
+    const bool found = ForEachListedName(options.Items, [&](const TString& part) {
         TIdentifier* item;
-        if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return false;
+        if (!items.ParseIdentifier(output, TStringView(part), item)) return false;
         const auto at =
             std::lower_bound(selected.begin(), selected.end(), item,
                              [](const TIdentifier* a, const TIdentifier* b) { return a->Number() < b->Number(); });
         if (at == selected.end() || *at != item) selected.insert(at, item);
         return true;
     });
-    if (!found) return;
-    const int32_t removed = DeleteItems(selected);
-    command.Statistic().Value(u"Records", removed);
-    command.Output().Ok();
+    if (!found) return std::nullopt;
+    return DeleteItems(selected);
 }
 
 // ---- Whole-tree operations -----------------------------------------------------------------

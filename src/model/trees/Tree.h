@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -23,6 +24,14 @@ class TModelDatabase;
 class TSubtree;
 class TSubtreeList;
 class TTextExport;
+
+// The tree item commands: the sum a new item goes under (Sum, "<Top>" or "Top" for the top) and
+// the Item lines, comma lists of [item], [item].[factor] or [item].[factor].[invisible]; a delete
+// names the items alone.
+struct TTreeItemsOptions {
+    TString Sum{};
+    TStringList Items{};
+};
 
 // What a consolidation compiles of a tree to read it faster, kept by the tree (CompiledForm); each
 // maker derives the form it reads.
@@ -136,13 +145,16 @@ public:
     // The counters and tree factor after one tree item was appended under the top.
     void CountNewTopItem(TTreeItem& treeItem);
 
-    // ---- Editing (each reads its parameters from the command and answers through it) ----
+    // ---- Editing ----
+    // The sum commands read their parameters from the command and answer through it.
     void CreateTreeSum(TDataCommand& command);
     void EditTreeSum(TDataCommand& command);
-    void DeleteTreeSum(TDataCommand& command);
-    void CreateTreeItem(TDataCommand& command);
-    void EditTreeItem(TDataCommand& command);
-    void DeleteTreeItem(TDataCommand& command);
+    // The others write their error into the output lines and leave the answer to their caller: the
+    // sums deleted (of the comma lists of sums), the tree items created, edited or deleted.
+    std::optional<int32_t> DeleteTreeSum(const TStringList& sums, THttpCommandStrings& output);
+    std::optional<int32_t> CreateTreeItem(const TTreeItemsOptions& options, THttpCommandStrings& output);
+    std::optional<int32_t> EditTreeItem(const TTreeItemsOptions& options, THttpCommandStrings& output);
+    std::optional<int32_t> DeleteTreeItem(const TTreeItemsOptions& options, THttpCommandStrings& output);
     // The content of source below the top, with the top's builder and sort; recounted.
     void Assign(const TTree& source);
     // Trades everything below the tops, and the tops' own values, with source: a tree built apart
@@ -218,7 +230,7 @@ private:
     bool ReadSumParameters(TDataCommand& command, bool create, TTreeSum*& parent, TString& name,
                            TCaptionArray& captions, double& factor, bool& invisible, TString& kpi, TString& builder,
                            TTreeBuilderSortArray& sort) const;
-    bool ReadItemParameters(TDataCommand& command, TTreeItemInfoArray& infos) const;
+    bool ReadItemParameters(THttpCommandStrings& output, const TStringList& values, TTreeItemInfoArray& infos) const;
 
     TDimension* FDimension;
     std::vector<std::unique_ptr<TTreeSum>> FSumSlots;

@@ -122,8 +122,8 @@ TEST_F(DimensionFileTest, SaveAndLoadBringEveryDimensionBack) {
                 u"STANDARDATTRIBUTE=Color,Size"});
     Create(Db, {u"DIMENSION=Gone"});
     Create(Db, {u"DIMENSION=Product", u"CAPTION2=Ware"});
-    auto drop = Db.Command({u"DIMENSION=Gone"});
-    Db.Dimensions().DeleteDimension(*drop);
+    THttpCommandStrings drop;
+    ASSERT_EQ(Db.Dimensions().DeleteDimension({.Dimensions = {u"Gone"}}, drop), 1);
     Find(Db, u"Region")->RolePermissions()->SetPermission({&reader}, P::pmRead);
     Find(Db, u"Region")->UserPermissions()->SetPermission({&ann}, P::pmWrite);
     Find(Db, u"Product")->RolePermissions()->SetPermission({&reader}, P::pmRead);
@@ -356,8 +356,8 @@ TEST_F(DimensionFileTest, TextExportOfEveryDimension) {
 
 TEST_F(DimensionFileTest, DatabaseRecordAndOutlineHoldTheDimensions) {
     for (const char16_t* name : {u"b", u"A", u"c"}) Create(Db, {u"DIMENSION=" + TString(name)});
-    auto drop = Db.Command({u"DIMENSION=c"});
-    Db.Dimensions().DeleteDimension(*drop);
+    THttpCommandStrings drop;
+    ASSERT_EQ(Db.Dimensions().DeleteDimension({.Dimensions = {u"c"}}, drop), 1);
 
     test::TFieldList record;
     for (int i = 0; i < 21; ++i) record.push_back({u"F" + IntToStr(i), TFieldKind::fkString});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -63,10 +64,26 @@ protected:
         EXPECT_EQ(output.Count(), 0u);
         return "OK|New=" + std::to_string(created);
     }
+    // The typed operations answered as their commands answer them: the count as Records, then OK.
+    template <typename TCount>
+    static void Counted(TDataCommand& command, const std::optional<TCount>& count) {
+        if (!count) return;
+        command.Statistic().Value(u"Records", *count);
+        command.Output().Ok();
+    }
     static TOperation Clean(TString contains = {}, TString skip = {}) {
         return [contains, skip](TDimensionList& dimensions, TDataCommand& command) {
-            dimensions.CleanDimension({.Contains = contains, .Skip = skip}, command);
+            Counted(command, dimensions.CleanDimension(
+                                 {.Dimensions = command.Texts(u"Dimension"), .Contains = contains, .Skip = skip},
+                                 command.Output(), command.User().get()));
         };
+    }
+    static void Clear(TDimensionList& dimensions, TDataCommand& command) {
+        Counted(command, dimensions.ClearDimension({.Dimensions = command.Texts(u"Dimension")}, command.Output(),
+                                                   command.User().get()));
+    }
+    static void Delete(TDimensionList& dimensions, TDataCommand& command) {
+        Counted(command, dimensions.DeleteDimension({.Dimensions = command.Texts(u"Dimension")}, command.Output()));
     }
     static std::string Answer(TDataCommand& command) {
         const std::string json = command.JsonAnswer();
@@ -168,12 +185,11 @@ TEST_F(DimensionListTest, EditDimensionRenamesAndKeepsWhatItIsNotGiven) {
 
 TEST_F(DimensionListTest, DeleteDimensionTakesSeveralNamesAndCommasInBrackets) {
     for (const char16_t* name : {u"A,B", u"A", u"B", u"C"}) Create({u"DIMENSION=" + TString(name)});
-    EXPECT_EQ(Run(&TDimensionList::DeleteDimension, {u"DIMENSION=[A,B]"}, {}), "OK|Records=1");
+    EXPECT_EQ(Run(Delete, {u"DIMENSION=[A,B]"}, {}), "OK|Records=1");
     EXPECT_TRUE(Exists(u"A") && Exists(u"B"));
-    EXPECT_EQ(Run(&TDimensionList::DeleteDimension, {u"DIMENSION=B,Nope"}, {}), "Error: Not found.|Dimension=Nope");
+    EXPECT_EQ(Run(Delete, {u"DIMENSION=B,Nope"}, {}), "Error: Not found.|Dimension=Nope");
     EXPECT_TRUE(Exists(u"B"));
-    EXPECT_EQ(Run(&TDimensionList::DeleteDimension, {u"DIMENSION=C,a", u"DIMENSION=c", u"DIMENSION= "}, {}),
-              "OK|Records=2");
+    EXPECT_EQ(Run(Delete, {u"DIMENSION=C,a", u"DIMENSION=c", u"DIMENSION= "}, {}), "OK|Records=2");
     EXPECT_EQ(Dims.UnfixedCount(), 1u);
     // The freed number is the next one given.
     Create({u"DIMENSION=New"});
@@ -245,11 +261,10 @@ TEST_F(DimensionListTest, RightsDecideShowAndChangesAndTheRecordTellsThem) {
               "[" + DimensionRecord("A", {}, "", 2, "None") + "," + DimensionRecord("B", {}, "", 1, "None") + "]");
 
     // B is checked after A was found writable, and nothing is cleared.
-    EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=B,A"}, {}, &ann),
-              "Error: No write permission.|Dimension=B");
+    EXPECT_EQ(Run(Clear, {u"DIMENSION=B,A"}, {}, &ann), "Error: No write permission.|Dimension=B");
     EXPECT_EQ(Run(Clean(), {u"DIMENSION=A"}, {}, &bob), "Error: No write permission.|Dimension=A");
     EXPECT_EQ(Dim(u"A").Items().Count() + Dim(u"B").Items().Count(), 3u);
-    EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=A"}, {}, &ann), "OK|Records=2");
+    EXPECT_EQ(Run(Clear, {u"DIMENSION=A"}, {}, &ann), "OK|Records=2");
     EXPECT_EQ(Dim(u"A").Items().Count(), 0u);
 }
 
@@ -267,9 +282,9 @@ TEST_F(DimensionListTest, CleanDeletesTheItemsTheTextsSelectAndClearDeletesAll) 
     EXPECT_NE(Dim(u"Tree").Items().FindItem(u"Elm"), nullptr);
     // Without texts, and with no table holding an item, every item goes.
     EXPECT_EQ(Run(Clean(), {u"DIMENSION=Tree"}, {}), "OK|Records=1");
-    EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=Fruit,Tree"}, {}), "OK|Records=2");
+    EXPECT_EQ(Run(Clear, {u"DIMENSION=Fruit,Tree"}, {}), "OK|Records=2");
     EXPECT_EQ(Dim(u"Fruit").Items().Count(), 0u);
-    EXPECT_EQ(Run(&TDimensionList::ClearDimension, {u"DIMENSION=Fruit,Nope"}, {}), "Error: Not found.|Dimension=Nope");
+    EXPECT_EQ(Run(Clear, {u"DIMENSION=Fruit,Nope"}, {}), "Error: Not found.|Dimension=Nope");
 }
 
 TEST_F(DimensionListTest, ShowDimensionTablesWithoutTables) {
@@ -359,8 +374,8 @@ TEST_F(DimensionListTest, FixedDimensionsKeepTheirItems) {
         std::string Answer;
     } refused[] = {
         {Clean(), {u"DIMENSION=A,Day"}, "Error: Fixed.|Dimension=Day"},
-        {&TDimensionList::ClearDimension, {u"DIMENSION=A", u"DIMENSION=hour"}, "Error: Fixed.|Dimension=Hour"},
-        {&TDimensionList::DeleteDimension, {u"DIMENSION=A,Month"}, "Error: Fixed.|Dimension=Month"},
+        {Clear, {u"DIMENSION=A", u"DIMENSION=hour"}, "Error: Fixed.|Dimension=Hour"},
+        {Delete, {u"DIMENSION=A,Month"}, "Error: Fixed.|Dimension=Month"},
     };
     for (const auto& c : refused) EXPECT_EQ(Run(c.Operation, c.Input, {}), c.Answer);
     EXPECT_EQ(Dim(u"A").Items().Count(), 1u);

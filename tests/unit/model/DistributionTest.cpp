@@ -188,9 +188,10 @@ TEST_F(DistributionTest, RestrictedUserGetsTheFactorsAndRowsOfItsItems) {
     TDistribution& weights = Create(u"Weights", u"A.2,B.[0.5],C.4");
     TUser& ann = Db.AddUser(u"Ann");
     Region.UserPermissions()->SetPermission({&ann}, TPermission::pmRead);
-    auto permit = Db.Command({u"Dimension=Region", u"User=Ann", u"Item=B,D"});
-    Db.Dimensions().SetItemUserPermission(*permit);
-    ASSERT_EQ(Answer(*permit).substr(0, 2), "OK") << Answer(*permit);
+    THttpCommandStrings permit;
+    ASSERT_TRUE(Db.Dimensions().SetItemUserPermission({.Dimension = u"Region", .Accounts = {u"Ann"}, .Items = {u"B,D"}},
+                                                      permit));
+    ASSERT_EQ(permit.Count(), 0u);
 
     TItemFactorArray items;
     double sum = 0;

@@ -43,13 +43,13 @@ protected:
         EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
         return Rows(*command, {0});
     }
-    // A dimension list operation of the administrator Sys, on Region unless the input names
-    // another dimension first.
-    std::string Admin(void (L::*operation)(TDataCommand&), TStringList input, const test::TFieldList& fields = {}) {
+    // A setter of the administrator Sys, run as its API command runs it, on Region unless the input
+    // names another dimension first.
+    std::string Admin(test::TDeclared declared, TStringList input, const test::TFieldList& fields = {}) {
         if (input.empty() || !input.front().starts_with(u"Dimension="))
             input.insert(input.begin(), u"Dimension=Region");
         auto command = Db.Command(std::move(input), fields);
-        (Dimensions().*operation)(*command);
+        declared().RunDatabase(*Db.Database, *command);
         return Answer(*command);
     }
     // "Tree/Item" of every record of "Show Item User Permissions" (or the role form) for one holder.
@@ -94,12 +94,12 @@ protected:
 TEST_F(ItemPermissionTest, UserAndRoleEntriesAreUnitedAndAdminsSeeEverything) {
     const std::string all = "East|Mid|North|South|West";
     EXPECT_EQ(Visible(Ann), all);
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann,Bob,Boss,Sys", u"Item=North"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann,Bob,Boss,Sys", u"Item=North"}), "OK");
     EXPECT_EQ(Visible(Ann), "North");
     EXPECT_EQ(Visible(Bob), "North");
     EXPECT_EQ(Visible(Boss), all);
     EXPECT_EQ(Region.Items().UserPermissions().Count(), 2u);
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Item=East,Mid"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Item=East,Mid"}), "OK");
     EXPECT_EQ(Visible(Ann), "East|Mid|North");
     EXPECT_EQ(Visible(Bob), "North");
     // A member of an admin role is an administrator too.
@@ -108,9 +108,9 @@ TEST_F(ItemPermissionTest, UserAndRoleEntriesAreUnitedAndAdminsSeeEverything) {
     Planners.Options().Exclude(TIdentifierOption::ioAdmin);
 
     // The role's entry alone restricts a user without an own entry.
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann"}), "OK");
     EXPECT_EQ(Visible(Ann), "East|Mid");
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Tree=", u"Item="}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Tree=", u"Item="}), "OK");
     EXPECT_EQ(Visible(Ann), all);
     EXPECT_EQ(Sources(true, u"Planners"), "");
     EXPECT_EQ(Region.Items().RolePermissions().Count(), 0u);
@@ -118,7 +118,7 @@ TEST_F(ItemPermissionTest, UserAndRoleEntriesAreUnitedAndAdminsSeeEverything) {
 
 // A tree named alone stands for its top; a sum keeps following its tree, whatever changes in it.
 TEST_F(ItemPermissionTest, TreeSourcesFollowTheirTree) {
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Tree=[Sales].[europe]", u"Item=Mid"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Tree=[Sales].[europe]", u"Item=Mid"}), "OK");
     EXPECT_EQ(Visible(Ann), "Mid|North|South");
     EXPECT_EQ(Sources(false, u"Ann"), "Sales/Europe|/Mid");
 
@@ -139,7 +139,7 @@ TEST_F(ItemPermissionTest, TreeSourcesFollowTheirTree) {
 
     // The top: every item of the tree, also one the tree takes later.
     Ok(&TTreeList::EditTree, {u"Tree=Sales", u"AddNewItems=True"});
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Tree=Sales"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Tree=Sales"}), "OK");
     EXPECT_EQ(Sources(true, u"Planners"), "Sales/<Top>");
     EXPECT_EQ(Visible(Ann), "East|Mid|North|West");
     AddItems({u"Late"});
@@ -152,7 +152,7 @@ TEST_F(ItemPermissionTest, TreeSourcesFollowTheirTree) {
 }
 
 TEST_F(ItemPermissionTest, SetterRefusesBadSourcesAndChangesNothing) {
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Item=North"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Item=North"}), "OK");
     struct TCase {
         TStringList Input;
         std::string Answer;
@@ -169,21 +169,21 @@ TEST_F(ItemPermissionTest, SetterRefusesBadSourcesAndChangesNothing) {
         {{u"Dimension=Nowhere", u"Role=Planners"}, "Error: Not found.|Dimension=Nowhere"},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(Admin(&L::SetItemRolePermission, c.Input), c.Answer);
+        EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, c.Input), c.Answer);
         EXPECT_EQ(Sources(true, u"Planners"), "/North");
     }
     // "<Default>" and repeats: each source once.
-    EXPECT_EQ(
-        Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Tree=[<Default>].[Europe],Sales.EUROPE", u"Tree=Sales"}),
-        "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration,
+                    {u"Role=Planners", u"Tree=[<Default>].[Europe],Sales.EUROPE", u"Tree=Sales"}),
+              "OK");
     EXPECT_EQ(Sources(true, u"Planners"), "Sales/Europe|Sales/<Top>");
 }
 
 // Emptying a restriction never opens it: the entry stays and admits nothing.
 TEST_F(ItemPermissionTest, DeletedSourcesLeaveTheRestrictionClosed) {
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=North,West"}), "OK");
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Bob", u"Tree=Sales"}), "OK");
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Tree=Sales.Europe"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=North,West"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Bob", u"Tree=Sales"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Tree=Sales.Europe"}), "OK");
     auto remove = Db.Command({u"Dimension=Region", u"Item=North,West"});
     Region.Items().DeleteItem(*remove);
     ASSERT_EQ(remove->Output()[0], u"OK") << Answer(*remove);
@@ -207,7 +207,7 @@ TEST_F(ItemPermissionTest, DeletedSourcesLeaveTheRestrictionClosed) {
 TEST_F(ItemPermissionTest, ItemAnswersShowOnlyPermittedItems) {
     Region.Items().FindItem(u"North")->AddAttribute(u"Size", u"L");
     Region.Items().FindItem(u"West")->AddAttribute(u"Size", u"XL");
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=North,Mid"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=North,Mid"}), "OK");
     auto show = [&](TStringList input, TUser& user, void (TItemList::*operation)(TDataCommand&)) {
         auto command = Db.Command(std::move(input), test::ItemFields(), &user);
         (Region.Items().*operation)(*command);
@@ -244,7 +244,7 @@ TEST_F(ItemPermissionTest, ItemAnswersShowOnlyPermittedItems) {
 // Sums are listed whatever the user may see; tree items only when their item may be seen.
 TEST_F(ItemPermissionTest, TreeListingsLeaveOutItemsTheUserMayNotSee) {
     CreateItems(u"Sales", u"Top", u"North");
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=North,East"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=North,East"}), "OK");
     const test::TFieldList rows = test::TreeRowFields(true);
     EXPECT_EQ(Run(Dimensions(), &ShowTreeItemsDeclaration, Ann, {u"Dimension=Region", u"Tree=Sales"}, rows),
               "1:Sum:Europe|2:Item:North|1:Item:East|1:Item:North");
@@ -269,8 +269,8 @@ TEST_F(ItemPermissionTest, TreeListingsLeaveOutItemsTheUserMayNotSee) {
 TEST_F(ItemPermissionTest, PermittedItemsAreKeptUntilAnEntryChanges) {
     const TItemList& items = Region.Items();
     EXPECT_TRUE(items.PermittedItems(&Ann)->All);
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=Mid,North"}), "OK");
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Item=North,East"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=Mid,North"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Item=North,East"}), "OK");
     const TPermittedItemsPtr first = items.PermittedItems(&Ann);
     const auto number = [&](const char16_t* name) { return items.FindItem(name)->Number(); };
     EXPECT_FALSE(first->All);
@@ -328,7 +328,7 @@ TEST_F(ItemPermissionTest, LargeAndSparseSourcesResolveInNumberOrder) {
     // North twice: under the sum and as a source item.
     all.AppendItem(Item(u"North"));
     Tree(u"Big").Recalculate();
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Tree=Big.All", u"Item=North"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Tree=Big.All", u"Item=North"}), "OK");
     const TPermittedItemsPtr permitted = Region.Items().PermittedItems(&Ann);
     ASSERT_EQ(permitted->Numbers.size(), 20001u);
     EXPECT_TRUE(std::is_sorted(permitted->Numbers.begin(), permitted->Numbers.end()));
@@ -338,7 +338,7 @@ TEST_F(ItemPermissionTest, LargeAndSparseSourcesResolveInNumberOrder) {
     TIdentifierArray gone;
     for (size_t i = before + 1; i + 1 < Region.Items().Count(); ++i) gone.push_back(&Region.Items()[i]);
     Region.Items().DeleteItems(gone);
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=I19999,I0,West"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=I19999,I0,West"}), "OK");
     EXPECT_EQ(Visible(Ann), "I0|I19999|West");
     const std::vector<int32_t>& list = Region.Items().UserPermissions().FindUserPermission(&Ann)->List();
     EXPECT_EQ(list, (std::vector<int32_t>{Item(u"West").Number(), Item(u"I0").Number(), Item(u"I19999").Number()}));
@@ -348,29 +348,31 @@ TEST_F(ItemPermissionTest, DimensionPermissionsOfRolesAndUsers) {
     Db.AddDimension(u"Product");
     Db.AddRole(u"Sellers");
     struct TCase {
-        void (L::*Operation)(TDataCommand&);
+        test::TDeclared Operation;
         TStringList Input;
         std::string Answer;
     } const cases[] = {
-        {&L::SetDimensionUserPermission,
+        {SetDimensionUserPermissionDeclaration,
          {u"Dimension=Region", u"User=Sys", u"Permission=READ"},
          "Error: Fixed.|User=Sys"},
-        {&L::SetDimensionUserPermission,
+        {SetDimensionUserPermissionDeclaration,
          {u"Dimension=Region", u"User=Ann", u"Permission="},
          "Error: Permission is empty."},
-        {&L::SetDimensionRolePermission,
+        {SetDimensionRolePermissionDeclaration,
          {u"Dimension=Region", u"Role=Planners", u"Permission=RUN"},
          "Error: Invalid permission.|Permission=RUN"},
-        {&L::SetDimensionRolePermission,
+        {SetDimensionRolePermissionDeclaration,
          {u"Dimension=Region,Nowhere", u"Role=Planners", u"Permission=Read"},
          "Error: Not found.|Dimension=Nowhere"},
-        {&L::SetDimensionRolePermission,
+        {SetDimensionRolePermissionDeclaration,
          {u"Dimension=Region", u"Role=Planners,Nobody", u"Permission=Read"},
          "Error: Not found.|Role=Nobody"},
-        {&L::SetDimensionRolePermission,
+        {SetDimensionRolePermissionDeclaration,
          {u"Dimension=Region,Product,Day", u"Role=Planners,Sellers", u"Permission= read "},
          "OK|Records=3"},
-        {&L::SetDimensionUserPermission, {u"Dimension=Region", u"User=Ann,Boss", u"Permission=Write"}, "OK|Records=1"},
+        {SetDimensionUserPermissionDeclaration,
+         {u"Dimension=Region", u"User=Ann,Boss", u"Permission=Write"},
+         "OK|Records=1"},
     };
     for (const TCase& c : cases) EXPECT_EQ(Admin(c.Operation, c.Input), c.Answer);
     EXPECT_EQ(Region.RolePermissions()->Count(), 2u);
@@ -381,7 +383,7 @@ TEST_F(ItemPermissionTest, DimensionPermissionsOfRolesAndUsers) {
     fields.push_back({u"Fixed", TFieldKind::fkBoolean});
     fields.push_back({u"Items", TFieldKind::fkInteger});
     fields.push_back({u"Permission", TFieldKind::fkString});
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Sellers", u"Tree=Sales.Europe", u"Item=Mid,West"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Sellers", u"Tree=Sales.Europe", u"Item=Mid,West"}), "OK");
     // Every dimension for every role, fixed ones too: 21 + 2 times 2.
     auto show = Db.Command({u"Role=Sellers,Planners"}, fields);
     Dimensions().ShowDimensionRolePermissions(*show);
@@ -396,8 +398,8 @@ TEST_F(ItemPermissionTest, DimensionPermissionsOfRolesAndUsers) {
     EXPECT_LT(rows.find("Planners:Day:"), rows.find("Planners:Region:"));
 
     // None removes the entry; Write drops the item restriction with it.
-    EXPECT_EQ(Admin(&L::SetDimensionRolePermission, {u"Role=Planners", u"Permission=None"}), "OK|Records=1");
-    EXPECT_EQ(Admin(&L::SetDimensionRolePermission, {u"Role=Sellers", u"Permission=Write"}), "OK|Records=1");
+    EXPECT_EQ(Admin(SetDimensionRolePermissionDeclaration, {u"Role=Planners", u"Permission=None"}), "OK|Records=1");
+    EXPECT_EQ(Admin(SetDimensionRolePermissionDeclaration, {u"Role=Sellers", u"Permission=Write"}), "OK|Records=1");
     EXPECT_EQ(Sources(true, u"Sellers"), "");
     fields.front().first = u"User";
     auto users = Db.Command({u"User=Ann,Boss,Bob"}, fields);
@@ -414,9 +416,9 @@ TEST_F(ItemPermissionTest, DimensionPermissionsOfRolesAndUsers) {
 // Copying a role or user carries its entries on every dimension; deleting one removes them.
 TEST_F(ItemPermissionTest, CopiedAndDeletedRolesAndUsersCarryTheirEntries) {
     const test::TPasswordSettingsScope passwords;
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Tree=Sales.Europe", u"Item=Mid"}), "OK");
-    EXPECT_EQ(Admin(&L::SetDimensionRolePermission, {u"Role=Planners", u"Permission=Read"}), "OK|Records=1");
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Bob", u"Item=West"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Tree=Sales.Europe", u"Item=Mid"}), "OK");
+    EXPECT_EQ(Admin(SetDimensionRolePermissionDeclaration, {u"Role=Planners", u"Permission=Read"}), "OK|Records=1");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Bob", u"Item=West"}), "OK");
     auto copyRole = Db.Command({u"Role=Planners", u"Copy=Buyers"}, {});
     RunCopyRole(*Db.Database, *copyRole);
     ASSERT_EQ(copyRole->Output()[0], u"OK") << Answer(*copyRole);
@@ -442,7 +444,7 @@ TEST_F(ItemPermissionTest, CopiedAndDeletedRolesAndUsersCarryTheirEntries) {
     EXPECT_EQ(Region.Items().UserPermissions().Count(), 0u);
 
     // A user made an administrator keeps no restriction.
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Item=West"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=West"}), "OK");
     auto edit = Db.Command({u"User=Ann", u"Admin=True"}, {});
     RunEditUser(*Db.Database, *edit);
     ASSERT_EQ(edit->Output()[0], u"OK") << Answer(*edit);
@@ -453,9 +455,10 @@ TEST_F(ItemPermissionTest, CopiedAndDeletedRolesAndUsersCarryTheirEntries) {
 TEST_F(ItemPermissionTest, EntriesSurviveSaveAndLoad) {
     CreateSum(u"Sales", u"Top", u"Asia");
     CreateItems(u"Sales", u"Asia", u"Mid");
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Ann", u"Tree=Sales.Europe,Sales.Asia", u"Item=West"}), "OK");
-    EXPECT_EQ(Admin(&L::SetItemUserPermission, {u"User=Bob", u"Tree=Sales"}), "OK");
-    EXPECT_EQ(Admin(&L::SetItemRolePermission, {u"Role=Planners", u"Item=East"}), "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Tree=Sales.Europe,Sales.Asia", u"Item=West"}),
+              "OK");
+    EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Bob", u"Tree=Sales"}), "OK");
+    EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Item=East"}), "OK");
     auto save = Db.Command({});
     ASSERT_TRUE(Db.Database->SaveFile(*save)) << Answer(*save);
 

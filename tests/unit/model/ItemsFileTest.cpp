@@ -299,7 +299,11 @@ TEST_F(ItemsFileTest, PermissionEntriesLoadWithoutWhatIsGone) {
     ASSERT_EQ(Region.Trees()[0].Number(), sales);
     run([](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Sales")->CreateTreeSum(command); },
         {u"Tree=Sales", u"Parent=Top", u"Sum=Europe"});
-    run([](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Sales")->CreateTreeItem(command); },
+    run(
+        [](TTreeList& trees, TDataCommand& command) {
+            if (trees.FindName(u"Sales")->CreateTreeItem({.Sum = u"Europe", .Items = {u"A"}}, command.Output()))
+                command.Output().Ok();
+        },
         {u"Tree=Sales", u"Sum=Europe", u"Item=A"});
     Region.Items().CheckPermissionSources();
     EXPECT_EQ(Sums(roles[0].SourceSums()), std::to_string(sales) + ":Europe," + std::to_string(sales) + ":<Top>");

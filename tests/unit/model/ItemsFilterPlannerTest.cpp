@@ -45,7 +45,7 @@ protected:
         CreateTree({u"Tree=T2"});
         CreateSum(u"T2", u"Top", u"B");
         CreateItems(u"T2", u"B", u"West");
-        Ok(&L::SetItemUserPermission, {u"User=Ann", u"Item=North"});
+        Ok(&SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=North"});
         Levels.AddDimension(Region);
         Levels.AddDimension(Customer);
         Levels.AddDimension(*Dimensions().DayDimension());
@@ -309,7 +309,7 @@ TEST_F(ItemsFilterPlanner, DateAndTimeTreesWithFactorsAreRefused) {
               "OK|Records=1");
     EXPECT_EQ(
         run({u"Dimension=Day", u"Tree=Quarters", u"Sum=Q1", u"Item=2024-03-15"},
-            [](TTreeList& trees, TDataCommand& command) { trees.FindName(u"Quarters")->CreateTreeItem(command); }),
+            [&](TTreeList&, TDataCommand& command) { CreateTreeItemDeclaration().RunDatabase(*Db.Database, command); }),
         "OK|Records=1");
     EXPECT_EQ(Read({{u"FILTERTREEFACTOR", u"Day.Quarters.Q1"}}),
               "Error: Date/time trees with factors are not allowed.|Dimension=Day");

@@ -14,8 +14,8 @@
 #include "model/tables/write/RecordsCopy.h"
 #include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
-#include "support/StorageRecords.h"
 #include "support/RecordRequest.h"
+#include "support/StorageRecords.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -116,9 +116,10 @@ TEST_F(RecordsCopy, ConsolidatesOntoTheDestinationsDimensions) {
 // written whole to each; ITEMSTOTAL gives each item the whole value.
 TEST_F(RecordsCopy, SpreadsOverTheItemsTheUserMaySee) {
     TUser& ann = Db.AddUser(u"Ann");
-    const auto grant = Db.Command({u"Dimension=Product", u"User=Ann", u"Item=P1,P2,P3,P4"});
-    Db.Dimensions().SetItemUserPermission(*grant);
-    ASSERT_EQ(test::Answer(*grant), "OK");
+    THttpCommandStrings grant;
+    ASSERT_TRUE(Db.Dimensions().SetItemUserPermission(
+        {.Dimension = u"Product", .Accounts = {u"Ann"}, .Items = {u"P1,P2,P3,P4"}}, grant));
+    ASSERT_EQ(grant.Count(), 0u);
     EXPECT_EQ(
         Copy({u"DIMENSION=[Product].[ITEMS]", u"SUM=[Plan].[Amount]", u"MAX=[Top].[Amount]"}, nullptr, 10000000, &ann),
         "OK|Records=8");

@@ -173,9 +173,9 @@ TEST_F(SelectPlanner, GroupEntries) {
     // instead of falling away.
     TRole& role = FDatabase.AddRole(u"Clerks");
     TUser& clerk = FDatabase.AddUser(u"Clerk", &role);
-    auto command = FDatabase.Command({u"Item=North,South"});
-    FRegion->Items().SetItemRolePermission(*command, {&role});
-    ASSERT_EQ(Lines(command->Output()), "OK");
+    THttpCommandStrings output;
+    ASSERT_TRUE(FRegion->Items().SetItemRolePermission({.Items = {u"North,South"}}, output, {&role}));
+    ASSERT_EQ(Lines(output), "");
     EXPECT_EQ(Group(u"Amount,0.NONE,Region.North,Region.East", TValueCalc::vcSum, &clerk), "OK");
     ASSERT_EQ(Last().Groups.size(), 1u);
     EXPECT_EQ(Last().Groups[0].Items, (std::vector<int32_t>{Region(u"North")}));

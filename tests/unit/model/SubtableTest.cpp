@@ -261,17 +261,16 @@ TEST_F(SubtableTest, TreeEditsReachTheSubtablesOfTablesHoldingTheDimension) {
     const std::string number = std::to_string(Geo->Number());
 
     // The sum goes: its entry goes, and the filters no longer hold what only it gave.
-    auto remove = Db.Command({u"Dimension=Region", u"Tree=Geo", u"Sum=Big"});
-    Geo->DeleteTreeSum(*remove);
-    ASSERT_EQ(Lines(remove->Output()), "OK");
+    THttpCommandStrings output;
+    ASSERT_EQ(Geo->DeleteTreeSum({u"Big"}, output), 1);
+    ASSERT_EQ(Lines(output), "");
     EXPECT_EQ(Source(sales), "Region." + number + ".Other");
     EXPECT_EQ(Filters(sales), "Region:North,West");
     EXPECT_EQ(Filters(daily), "Region:East");
 
     // Items placed in the tree reach the filters of the sums above them.
-    auto place = Db.Command({u"Dimension=Region", u"Tree=Geo", u"Sum=Other", u"Item=South"});
-    Geo->CreateTreeItem(*place);
-    ASSERT_EQ(Lines(place->Output()), "OK");
+    ASSERT_EQ(Geo->CreateTreeItem({.Sum = u"Other", .Items = {u"South"}}, output), 1);
+    ASSERT_EQ(Lines(output), "");
     EXPECT_EQ(Filters(sales), "Region:North,South,West");
 
     // A sum moved takes its items from the sums it left to those it joins; the entry on the sum it
@@ -521,9 +520,9 @@ TEST_F(SubtableTest, TheDumpWritesItemsThenResolvedSums) {
     const fs::path exported = test::MakeTempDir("SubtableExport");
     auto command = Db.Command({u"DIRECTORY=" + Utf8ToStr(exported.string()), u"BRACKETS=FALSE"});
     ASSERT_TRUE(Db.Database->SaveText(*command)) << Lines(command->Output());
-    const std::string text = ReadBytes(exported / "Subtables" /
-                                       (std::to_string(sales.Number()) + "#Sales_" +
-                                        std::to_string(subtable.Number()) + "#My_set.txt"));
+    const std::string text =
+        ReadBytes(exported / "Subtables" /
+                  (std::to_string(sales.Number()) + "#Sales_" + std::to_string(subtable.Number()) + "#My_set.txt"));
     EXPECT_NE(text.find(header + "ITEM\t[Region].[West]\tWesten"), std::string::npos) << text;
     fs::remove_all(exported);
 }

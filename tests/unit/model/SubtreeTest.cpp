@@ -174,7 +174,7 @@ TEST_F(SubtreeTest, EntriesFollowTheTree) {
     // go to new items.
     CreateItems(u"Sales", u"A", u"West,North");
     Picks({{kSum, u"A"}, {kItem, u"West"}, {kItem, u"North"}});
-    Ok(&TDimensionList::ClearDimension, {});
+    Ok(&ClearDimensionDeclaration, {});
     EXPECT_EQ(Entries(picks), "S:A");
     Ok(&L::ClearTree, {u"Tree=Sales"});
     EXPECT_EQ(Entries(picks), "");

@@ -21,8 +21,8 @@
 #include "model/tables/write/TableRecords.h"
 #include "model/tables/write/TableStorageChanges.h"
 #include "support/ModelDatabase.h"
-#include "support/StorageRecords.h"
 #include "support/RecordRequest.h"
+#include "support/StorageRecords.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -331,9 +331,10 @@ TEST_F(TableRecords, SetRecordsWritesLargeRequestsLineByLine) {
 // Each line's items are checked for the user, a changed one as much as on the first line.
 TEST_F(TableRecords, SetRecordsChecksTheItemsOfEveryLine) {
     TUser& ann = Db.AddUser(u"Ann");
-    const auto grant = Db.Command({u"Dimension=Product", u"User=Ann", u"Item=A,C"});
-    Db.Dimensions().SetItemUserPermission(*grant);
-    ASSERT_EQ(test::Answer(*grant), "OK");
+    THttpCommandStrings grant;
+    ASSERT_TRUE(Db.Dimensions().SetItemUserPermission(
+        {.Dimension = u"Product", .Accounts = {u"Ann"}, .Items = {u"A,C"}}, grant));
+    ASSERT_EQ(grant.Count(), 0u);
     const auto command =
         Db.Command({u"RECORD=[I].[Region].[North],[I].[Product].[A],[V].[Amount].[1]",
                     u"RECORD=[I].[Product].[C],[V].[Amount].[2]", u"RECORD=[I].[Region].[South],[V].[Amount].[3]",

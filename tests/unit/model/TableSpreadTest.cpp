@@ -15,8 +15,8 @@
 #include "model/tables/query/LevelDimensions.h"
 #include "model/tables/write/TableRecords.h"
 #include "support/ModelDatabase.h"
-#include "support/StorageRecords.h"
 #include "support/RecordRequest.h"
+#include "support/StorageRecords.h"
 #include "unit/model/TreeTestSupport.h"
 
 namespace molvex {
@@ -162,9 +162,10 @@ TEST_F(TableSpread, SpreadRecordsOfAnInternalCommand) {
 TEST_F(TableSpread, SetTreeRecordsWritesWhatTheUserMaySee) {
     Fill();
     TUser& ann = Db.AddUser(u"Ann");
-    const auto grant = Db.Command({u"Dimension=Region", u"User=Ann", u"Item=North,East"});
-    Db.Dimensions().SetItemUserPermission(*grant);
-    ASSERT_EQ(test::Answer(*grant), "OK");
+    THttpCommandStrings grant;
+    ASSERT_TRUE(Db.Dimensions().SetItemUserPermission(
+        {.Dimension = u"Region", .Accounts = {u"Ann"}, .Items = {u"North,East"}}, grant));
+    ASSERT_EQ(grant.Count(), 0u);
     EXPECT_EQ(Run(&TTableRecords::SetTreeRecords,
                   {u"ITEM=[Region].[Sales].[Total],[Product].[A]", u"VALUE=[Budget].[7]"}, nullptr, &ann),
               "OK|Records=1");

@@ -250,8 +250,8 @@ TEST_F(TableTest, DimensionCascades) {
     EXPECT_EQ(table.Storage().Count(), 0);
     EXPECT_EQ(other->Storage().Count(), 1);
 
-    auto command = Db.Command({u"DIMENSION=Region"});
-    Db.Dimensions().DeleteDimension(*command);
+    THttpCommandStrings output;
+    ASSERT_EQ(Db.Dimensions().DeleteDimension({.Dimensions = {u"Region"}}, output), 1);
     ASSERT_EQ(Tables().Count(), 1u);
     EXPECT_EQ(&Tables().Table(0), other);
 }

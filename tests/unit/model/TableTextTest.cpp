@@ -493,12 +493,12 @@ TEST_F(TableText, ImportOfALargeFileAnswersAsLineByLine) {
 // dimension the user may not write.
 TEST_F(TableText, ImportChecksTheCallersItemsAndDimensions) {
     TUser& ann = Db.AddUser(u"Ann");
-    auto restrict = Db.Command({u"Dimension=Region", u"User=Ann", u"Item=North"});
-    Region.Items().SetItemUserPermission(*restrict, {&ann});
-    ASSERT_EQ(Answer(*restrict), "OK");
-    auto read = Db.Command({u"Dimension=Region,Month", u"User=Ann", u"Permission=READ"});
-    Db.Dimensions().SetDimensionUserPermission(*read);
-    ASSERT_TRUE(Answer(*read).starts_with("OK")) << Answer(*read);
+    THttpCommandStrings output;
+    ASSERT_TRUE(Region.Items().SetItemUserPermission({.Items = {u"North"}}, output, {&ann}));
+    ASSERT_EQ(Db.Dimensions().SetDimensionUserPermission(
+                  {.Permission = u"READ", .Dimensions = {u"Region,Month"}, .Accounts = {u"Ann"}}, output),
+              2);
+    ASSERT_EQ(output.Count(), 0u);
     auto write = Db.Command({u"Table=Sales", u"User=Ann", u"Permission=WRITE"});
     RunSetTableUserPermission(*Db.Database, *write);
     ASSERT_TRUE(Answer(*write).starts_with("OK")) << Answer(*write);

@@ -411,7 +411,7 @@ TEST_F(TreeTextTest, ExportOfARestrictedUserHoldsTheUsersItemsAndEverySum) {
     BuildSales();
     TUser& ann = Db.AddUser(u"Ann");
     Region.UserPermissions()->SetPermission({&ann}, TPermission::pmRead);
-    EXPECT_EQ(RunAnswer(&TDimensionList::SetItemUserPermission, {u"User=Ann", u"Item=East"}), "OK");
+    EXPECT_EQ(RunAnswer(&SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=East"}), "OK");
     TTreeExportOptions options;
     options.File = u"ann.txt";
     options.Header = false;

@@ -1,4 +1,5 @@
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
@@ -9,10 +10,12 @@ namespace {
 
 // Of several Contains or Skip values the last counts.
 void RunCleanDimension(TDatabase& database, TDataCommand& command) {
-    TCleanDimensionOptions options;
+    TCleanDimensionOptions options{.Dimensions = command.Texts(u"Dimension")};
     if (const TStringList contains = command.Texts(u"Contains"); !contains.empty()) options.Contains = contains.back();
     if (const TStringList skip = command.Texts(u"Skip"); !skip.empty()) options.Skip = skip.back();
-    database.Dimensions().CleanDimension(options, command);
+    command.Guarded(u"3D4CD4CD-6063-4E56-A11A-9A3F494C8EDF", [&] {
+        AnswerRecords(command, database.Dimensions().CleanDimension(options, command.Output(), command.User().get()));
+    });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -72,6 +73,15 @@ void ShowNamed(const typename detail::TShowClass<decltype(Show)>::Type& object, 
     TString name;
     LastGiven(command, Parameter, name);
     (object.*Show)(command, name);
+}
+
+// The answer of an operation that changed objects: their count as the statistic's Records, and OK;
+// after a refusal the operation's error stands alone.
+template <typename TCount>
+void AnswerRecords(TDataCommand& command, const std::optional<TCount>& count) {
+    if (!count) return;
+    command.Statistic().Value(u"Records", *count);
+    command.Output().Ok();
 }
 
 // Table, Brackets and Nulls as "Show Dimension Tables" and "Show Item Tables" read them.

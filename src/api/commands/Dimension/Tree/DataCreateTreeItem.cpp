@@ -7,6 +7,15 @@
 
 namespace molvex {
 
+namespace {
+
+void RunCreateTreeItem(TTree& tree, TDataCommand& command) {
+    AnswerRecords(
+        command, tree.CreateTreeItem({.Sum = command.Text(u"Sum"), .Items = command.Texts(u"Item")}, command.Output()));
+}
+
+}  // namespace
+
 const TCommandDeclaration& CreateTreeItemDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Create Tree Item", u"Dimension/Tree", u"AEE2246B-8DA1-4A34-A65F-AD1F4A9E5CC3",
@@ -29,7 +38,7 @@ const TCommandDeclaration& CreateTreeItemDeclaration() {
                  nullptr,
                  u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."}};
         }(),
-        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::CreateTreeItem>);
+        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, RunCreateTreeItem>);
     return declaration;
 }
 

@@ -7,12 +7,20 @@
 
 namespace molvex {
 
+namespace {
+
+void RunDeleteTreeItem(TTree& tree, TDataCommand& command) {
+    AnswerRecords(command, tree.DeleteTreeItem({.Items = command.Texts(u"Item")}, command.Output()));
+}
+
+}  // namespace
+
 const TCommandDeclaration& DeleteTreeItemDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Delete Tree Item", u"Dimension/Tree", u"0C627A5E-20F2-46AD-831E-B336F4E5CDF0",
                          u"Removes one or multiple items from a tree. The item of the dimension is not deleted.",
                          {DimensionParameter(), ItemListParameter(), TreeParameter()},
-                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::DeleteTreeItem>);
+                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, RunDeleteTreeItem>);
     return declaration;
 }
 

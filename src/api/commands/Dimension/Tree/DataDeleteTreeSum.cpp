@@ -7,6 +7,14 @@
 
 namespace molvex {
 
+namespace {
+
+void RunDeleteTreeSum(TTree& tree, TDataCommand& command) {
+    AnswerRecords(command, tree.DeleteTreeSum(command.Texts(u"Sum"), command.Output()));
+}
+
+}  // namespace
+
 const TCommandDeclaration& DeleteTreeSumDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Delete Tree Sum", u"Dimension/Tree", u"56678C00-909E-4DB2-BAD7-D127B76A6F2F",
@@ -19,7 +27,7 @@ const TCommandDeclaration& DeleteTreeSumDeclaration() {
                            nullptr,
                            kTreeParameterSum},
                           TreeParameter()},
-                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, &TTree::DeleteTreeSum>);
+                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, RunDeleteTreeSum>);
     return declaration;
 }
 
