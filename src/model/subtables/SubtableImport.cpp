@@ -19,14 +19,6 @@
 
 namespace molvex {
 
-namespace {
-
-// The values of a "Set Subtable Items" row after its kind: the reference, ten captions, the
-// attribute.
-constexpr size_t kSetSubtableItemsParts = 12;
-
-}  // namespace
-
 TSubtableImport::TSubtableImport(TSubtable& subtable, TSubtableImportOptions options)
     : FSubtable(subtable), FOptions(std::move(options)) {
     const int32_t last = std::max({FOptions.Attribute, FOptions.Item, FOptions.Kind,
@@ -184,35 +176,6 @@ bool TSubtableImport::TakeSum(TDataCommand& command, TStringView reference) {
     });
     if (!known) sums.push_back({&dimension, tree.Number(), sum->Name()});
     return true;
-}
-
-TStringList TSubtableImport::SetSubtableItemsLines(const TSetSubtableItemsOptions& options, char16_t separator) {
-    TStringList lines;
-    lines.reserve(options.Entries.size());
-    for (const auto& [isSum, value] : options.Entries) {
-        TStringArray parts;
-        ParseSplit(value, separator, parts);
-        TString line(isSum ? u"SUM" : u"ITEM");
-        for (size_t p = 0; p < kSetSubtableItemsParts; ++p) {
-            line += u'\t';
-            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-TSubtableImportOptions TSubtableImport::SetSubtableItemsImport(const TSetSubtableItemsOptions& options) {
-    TSubtableImportOptions import;
-    import.Adjust = true;
-    import.EditItems = options.EditItems;
-    import.EditSums = options.EditSums;
-    import.IgnoreErrors = options.IgnoreErrors;
-    import.Kind = 0;
-    import.Item = 1;
-    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
-    import.Attribute = 12;
-    return import;
 }
 
 }  // namespace molvex
