@@ -9,6 +9,7 @@
 
 #include "command/IdentifierTexts.h"
 #include "foundation/TypeString.h"
+#include "model/dimensions/TextRowImport.h"
 #include "model/dimensions/TypeSelection.h"
 #include "model/subtables/Subtable.h"
 
@@ -43,23 +44,15 @@ struct TSetSubtableItemsOptions {
 // when the reading went through (with IgnoreErrors, the rows that did); the captions and
 // attributes the rows give items and sums with EditItems and EditSums go back to what they were
 // when it did not. Lives for one command, under the database's write lock.
-class TSubtableImport {
+class TSubtableImport : public TTextRowImport {
 public:
     TSubtableImport(TSubtable& subtable, TSubtableImportOptions options);
-    ~TSubtableImport();
-    TSubtableImport(const TSubtableImport&) = delete;
-    TSubtableImport& operator=(const TSubtableImport&) = delete;
-
-    // The file of the options, resolved in the database's file area; true when the subtable took
-    // the rows. The answer is "OK" with Records and Errors, or the error that ended the reading.
-    bool ImportFile(TDataCommand& command);
-    // The same over rows held in memory, one string a line.
-    bool ImportList(TDataCommand& command, const TStringList& lines);
+    ~TSubtableImport() override;
 
 private:
-    template <typename F>
-    bool ImportRows(TDataCommand& command, F&& readLine);
-    bool ImportLine(TDataCommand& command, TStringView line);
+    void Start() override;
+    bool ImportLine(TDataCommand& command, TStringView line) override;
+    void Commit() override;
     bool TakeItem(TDataCommand& command, TStringView line, TStringView reference);
     bool TakeSum(TDataCommand& command, TStringView reference);
     // A date (time) item needs some date (time) dimension in the table, any other one the
@@ -67,7 +60,6 @@ private:
     bool CheckDimension(THttpCommandStrings& output, const TDimension& dimension) const;
     // The captions of the columns given: unbracketed, cleaned with Adjust, refused with Caption=.
     bool ReadCaptions(THttpCommandStrings& output, std::array<bool, 10>& given, TCaptionArray& captions) const;
-    void Finish(TDataCommand& command);
 
     TSubtable& FSubtable;
     const TSubtableImportOptions FOptions;
@@ -78,10 +70,7 @@ private:
     // The source the rows build, outside the table's list until it takes the subtable's place.
     std::unique_ptr<TSubtable> FBuild;
     // Its source items in line order, sorted once when the rows went through.
-    std::vector<TItem*> FItems;
-    int64_t FLineCount = 0;
-    int64_t FRecords = 0;
-    int64_t FErrors = 0;
+    std::vector<TItem*> FSourceItems;
 };
 
 }  // namespace molvex

@@ -16,7 +16,9 @@
 namespace molvex {
 
 TSubtreeImport::TSubtreeImport(TSubtree& subtree, TSubtreeImportOptions options)
-    : TTextRowImport(subtree.Dimension(), TTextRows::Of(options)), FSubtree(subtree), FOptions(std::move(options)) {
+    : TDimensionRowImport(subtree.Dimension(), TTextRows::Of(options)),
+      FSubtree(subtree),
+      FOptions(std::move(options)) {
     int32_t last = std::max(
         {FOptions.Attribute, FOptions.Item, *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
     // The words ITEM and SUM stand in place of a kind column.

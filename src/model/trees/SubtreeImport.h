@@ -40,7 +40,7 @@ struct TSetSubtreeItemsOptions {
 // the subtree its entries only when all of them went through (with IgnoreErrors, those that did);
 // the captions and attributes the rows give the items and sums change at the same moment. A failed
 // import leaves subtree, items and sums exactly as they were.
-class TSubtreeImport : public TTextRowImport {
+class TSubtreeImport : public TDimensionRowImport {
 public:
     TSubtreeImport(TSubtree& subtree, TSubtreeImportOptions options);
     ~TSubtreeImport() override;
