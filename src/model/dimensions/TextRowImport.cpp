@@ -24,8 +24,7 @@ TTextRows Decoded(TTextRows rows) {
 
 }  // namespace
 
-TTextRowImport::TTextRowImport(TDimension& dimension, TTextRows rows)
-    : FRows(Decoded(std::move(rows))), FItems(dimension), FMaxNameLength(MaxNameLength()) {}
+TTextRowImport::TTextRowImport(TTextRows rows) : FRows(Decoded(std::move(rows))), FMaxNameLength(MaxNameLength()) {}
 
 TTextRowImport::~TTextRowImport() = default;
 
@@ -42,9 +41,7 @@ bool TTextRowImport::ImportRows(TDataCommand& command, F&& readLine) {
         return ImportTextRows(FRows.Headers, FRows.MaxRecords, FRows.IgnoreErrors, FLineCount, FErrors, readLine,
                               importRow);
     return ImportTextRows(FRows.Headers, FRows.MaxRecords, FRows.IgnoreErrors, FLineCount, FErrors, readLine, importRow,
-                          [&](const TStringList& lines, size_t count) {
-                              FItems.PrefetchRows(lines, count, FRows.PrefetchItem, FRows.FieldSeparator, FRows.Quoted);
-                          });
+                          [&](const TStringList& lines, size_t count) { PrefetchRows(lines, count); });
 }
 
 bool TTextRowImport::ImportFile(TDataCommand& command) {
@@ -101,8 +98,15 @@ bool TTextRowImport::CanCreateItem(THttpCommandStrings& output, TStringView line
     return false;
 }
 
+TDimensionRowImport::TDimensionRowImport(TDimension& dimension, TTextRows rows)
+    : TTextRowImport(std::move(rows)), FItems(dimension) {}
+
+void TDimensionRowImport::PrefetchRows(const TStringList& lines, size_t count) {
+    FItems.PrefetchRows(lines, count, FRows.PrefetchItem, FRows.FieldSeparator, FRows.Quoted);
+}
+
 TItemRowImport::TItemRowImport(TDimension& dimension, TTextRows rows, TItemRowTexts texts)
-    : TTextRowImport(dimension, std::move(rows)), FDimension(dimension), FTexts(texts) {}
+    : TDimensionRowImport(dimension, std::move(rows)), FDimension(dimension), FTexts(texts) {}
 
 TStringView TItemRowImport::NameField(int32_t column, TString& buffer) const {
     return column < 0 ? TStringView() : FieldName(FFields[static_cast<size_t>(column)], FTexts.Adjust, buffer);

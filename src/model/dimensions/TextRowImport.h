@@ -56,12 +56,12 @@ struct TTextRows {
     }
 };
 
-// The base of the imports that fill one object of a dimension (a tree, subtree, formula or
-// distribution) from delimited rows: it reads the rows of a file or of a list, passes over those
-// that Contains and Skip leave out, hands each other one to the import, and at the end lets the
-// import put what the rows built in the object's place. The answer is "OK" with the statistics
-// Records (the rows taken) and Errors (the rows refused), or the error that ended the reading;
-// an import that ended changes nothing. Lives for one command.
+// The base of the imports that fill one object from delimited rows (a tree, subtree, formula or
+// distribution of a dimension, a subtable's source): it reads the rows of a file or of a list,
+// passes over those that Contains and Skip leave out, hands each other one to the import, and at
+// the end lets the import put what the rows built in the object's place. The answer is "OK" with
+// the statistics Records (the rows taken) and Errors (the rows refused), or the error that ended
+// the reading; an import that ended changes nothing. Lives for one command.
 class TTextRowImport {
 public:
     virtual ~TTextRowImport();
@@ -74,7 +74,7 @@ public:
     bool ImportList(TDataCommand& command, const TStringList& lines);
 
 protected:
-    TTextRowImport(TDimension& dimension, TTextRows rows);
+    explicit TTextRowImport(TTextRows rows);
 
     // Before the first row: the import starts what the rows build.
     virtual void Start() = 0;
@@ -84,6 +84,8 @@ protected:
     virtual void Commit() = 0;
     // The list's rows ended early; the statistics the import still answers.
     virtual void ListFailed(TDataCommand&) {}
+    // A batch of rows whose names in the column PrefetchItem are looked up next.
+    virtual void PrefetchRows(const TStringList&, size_t) {}
 
     // A refusal of the row: the error, its value line and the lines that show the row.
     bool RowFailed(THttpCommandStrings& output, TStringView line, TStringView error, TStringView name,
@@ -93,8 +95,6 @@ protected:
                        TStringView name) const;
 
     const TTextRows FRows;
-    // The items the rows create or change, which follow at Commit.
-    TItemChanges FItems;
     // The longest item or sum name the server allows, read once for all rows.
     const int32_t FMaxNameLength;
     int64_t FLineCount = 0;
@@ -105,6 +105,17 @@ private:
     template <typename F>
     bool ImportRows(TDataCommand& command, F&& readLine);
     bool Finish(TDataCommand& command);
+};
+
+// The base of the imports that fill one object of a dimension: the items the rows create or
+// change there wait apart and follow at Commit.
+class TDimensionRowImport : public TTextRowImport {
+protected:
+    TDimensionRowImport(TDimension& dimension, TTextRows rows);
+
+    void PrefetchRows(const TStringList& lines, size_t count) override;
+
+    TItemChanges FItems;
 };
 
 // How the rows of a tree or formula import give their items and sums: the columns of the captions
@@ -133,7 +144,7 @@ struct TItemRowTexts {
 
 // The base of the imports whose rows each name an item or a sum by its name, with captions and
 // attributes, and may make the items they name or change them (trees and formulas).
-class TItemRowImport : public TTextRowImport {
+class TItemRowImport : public TDimensionRowImport {
 protected:
     TItemRowImport(TDimension& dimension, TTextRows rows, TItemRowTexts texts);
 

@@ -24,7 +24,7 @@ constexpr size_t kSetDistributionItemsParts = 13;
 }  // namespace
 
 TDistributionImport::TDistributionImport(TDistribution& distribution, TDistributionImportOptions options)
-    : TTextRowImport(distribution.Dimension(), TTextRows::Of(options)),
+    : TDimensionRowImport(distribution.Dimension(), TTextRows::Of(options)),
       FDistribution(distribution),
       FOptions(std::move(options)) {
     const int32_t last = std::max({FOptions.Attribute, FOptions.Factor, FOptions.Item,

@@ -59,7 +59,7 @@ struct TSetDistributionItemsOptions {
 // change in the dimension follow at the same moment. A failed import, or a file that cannot be
 // read, leaves distribution and dimension exactly as they were. Rows held in memory answer
 // Records and Errors also when one of them ended the reading.
-class TDistributionImport : public TTextRowImport {
+class TDistributionImport : public TDimensionRowImport {
 public:
     TDistributionImport(TDistribution& distribution, TDistributionImportOptions options);
     ~TDistributionImport() override;

@@ -5,6 +5,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
+#include "model/dimensions/UtilSelection.h"
 #include "model/subtables/Subtable.h"
 #include "model/subtables/SubtableImport.h"
 #include "model/subtables/SubtableList.h"
@@ -152,8 +153,11 @@ void TSubtableList::SetSubtableItems(const TSetSubtableItemsOptions& options, TD
         }
         char16_t separator = u'\t';
         if (options.FieldSeparator && !ParseFieldSeparator(output, *options.FieldSeparator, separator)) return;
-        TSubtableImport import(*subtable, TSubtableImport::SetSubtableItemsImport(options));
-        if (!import.ImportList(command, TSubtableImport::SetSubtableItemsLines(options, separator))) return;
+        TSubtableImportOptions rows{
+            .EditItems = options.EditItems, .EditSums = options.EditSums, .IgnoreErrors = options.IgnoreErrors};
+        SelectionEntryColumns(rows);
+        TSubtableImport import(*subtable, rows);
+        if (!import.ImportList(command, SelectionEntryLines(options.Entries, separator))) return;
         if (created) Insert(std::move(created));
     });
 }

@@ -5,7 +5,6 @@
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "command/UtilImportExport.h"
-#include "foundation/TextReader.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -19,16 +18,8 @@
 
 namespace molvex {
 
-namespace {
-
-// The values of a "Set Subtable Items" row after its kind: the reference, ten captions, the
-// attribute.
-constexpr size_t kSetSubtableItemsParts = 12;
-
-}  // namespace
-
 TSubtableImport::TSubtableImport(TSubtable& subtable, TSubtableImportOptions options)
-    : FSubtable(subtable), FOptions(std::move(options)) {
+    : TTextRowImport(TTextRows::Of(options)), FSubtable(subtable), FOptions(std::move(options)) {
     const int32_t last = std::max({FOptions.Attribute, FOptions.Item, FOptions.Kind,
                                    *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
     FColumns = static_cast<size_t>(std::max(last, 0) + 1);
@@ -39,56 +30,16 @@ TSubtableImport::TSubtableImport(TSubtable& subtable, TSubtableImportOptions opt
 
 TSubtableImport::~TSubtableImport() = default;
 
-template <typename F>
-bool TSubtableImport::ImportRows(TDataCommand& command, F&& readLine) {
-    FLineCount = 0;
-    FRecords = 0;
-    FErrors = 0;
+void TSubtableImport::Start() {
     FBuild = std::make_unique<TSubtable>(FSubtable.Table());
-    FItems.clear();
-    const TString contains = HtmlDecode(FOptions.Contains);
-    const TString skip = HtmlDecode(FOptions.Skip);
-    return ImportTextRows(
-        FOptions.Headers, FOptions.MaxRecords, FOptions.IgnoreErrors, FLineCount, FErrors, readLine,
-        [&](const TString& line) { return TextLineSkipped(line, contains, skip) || ImportLine(command, line); });
+    FSourceItems.clear();
 }
 
-bool TSubtableImport::ImportFile(TDataCommand& command) {
-    TTextReader reader(ImportMaxLineLength());
-    TString name;
-    if (!OpenTreeTextImport(command, FOptions.File, FOptions.ItemText, FOptions.SumText, FOptions.Coding, reader, name))
-        return false;
-    if (!ImportRows(command, [&](TString& line) { return reader.ReadLine(line); })) return false;
-    if (LineTooLong(command.Output(), reader, name)) return false;
-    if (reader.Failed()) {
-        command.Output().Error(u"Reading file.");
-        command.Output().Value(u"File", name);
-        return false;
-    }
-    Finish(command);
-    return true;
-}
-
-bool TSubtableImport::ImportList(TDataCommand& command, const TStringList& lines) {
-    size_t next = 0;
-    const bool read = ImportRows(command, [&](TString& line) {
-        if (next == lines.size()) return false;
-        line = lines[next++];
-        return true;
-    });
-    if (!read) return false;
-    Finish(command);
-    return true;
-}
-
-// With IgnoreErrors the answer is "OK" before the error of the last refused row, which stays.
-void TSubtableImport::Finish(TDataCommand& command) {
-    FBuild->SetSortedSourceItems(std::move(FItems));
+// With IgnoreErrors the source is what the rows that went through built.
+void TSubtableImport::Commit() {
+    FBuild->SetSortedSourceItems(std::move(FSourceItems));
     FSubtable.Assign(*FBuild);
     FBuild.reset();
-    command.Statistic().Value(u"Records", FRecords);
-    command.Statistic().Value(u"Errors", FErrors);
-    command.Output().Ok();
 }
 
 bool TSubtableImport::ImportLine(TDataCommand& command, TStringView line) {
@@ -156,7 +107,7 @@ bool TSubtableImport::TakeItem(TDataCommand& command, TStringView line, TStringV
             if (given[c]) item->SetCaption(c, captions[c]);
         if (FOptions.Attribute >= 0) item->ReplaceAttributes(attributes);
     }
-    FItems.push_back(item);
+    FSourceItems.push_back(item);
     return true;
 }
 
@@ -184,35 +135,6 @@ bool TSubtableImport::TakeSum(TDataCommand& command, TStringView reference) {
     });
     if (!known) sums.push_back({&dimension, tree.Number(), sum->Name()});
     return true;
-}
-
-TStringList TSubtableImport::SetSubtableItemsLines(const TSetSubtableItemsOptions& options, char16_t separator) {
-    TStringList lines;
-    lines.reserve(options.Entries.size());
-    for (const auto& [isSum, value] : options.Entries) {
-        TStringArray parts;
-        ParseSplit(value, separator, parts);
-        TString line(isSum ? u"SUM" : u"ITEM");
-        for (size_t p = 0; p < kSetSubtableItemsParts; ++p) {
-            line += u'\t';
-            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-TSubtableImportOptions TSubtableImport::SetSubtableItemsImport(const TSetSubtableItemsOptions& options) {
-    TSubtableImportOptions import;
-    import.Adjust = true;
-    import.EditItems = options.EditItems;
-    import.EditSums = options.EditSums;
-    import.IgnoreErrors = options.IgnoreErrors;
-    import.Kind = 0;
-    import.Item = 1;
-    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
-    import.Attribute = 12;
-    return import;
 }
 
 }  // namespace molvex

@@ -15,15 +15,10 @@
 
 namespace molvex {
 
-namespace {
-
-// The values of a "Set Subtree Items" row after its kind: the name, ten captions, the attribute.
-constexpr size_t kSetSubtreeItemsParts = 12;
-
-}  // namespace
-
 TSubtreeImport::TSubtreeImport(TSubtree& subtree, TSubtreeImportOptions options)
-    : TTextRowImport(subtree.Dimension(), TTextRows::Of(options)), FSubtree(subtree), FOptions(std::move(options)) {
+    : TDimensionRowImport(subtree.Dimension(), TTextRows::Of(options)),
+      FSubtree(subtree),
+      FOptions(std::move(options)) {
     int32_t last = std::max(
         {FOptions.Attribute, FOptions.Item, *std::max_element(FOptions.Captions.begin(), FOptions.Captions.end())});
     // The words ITEM and SUM stand in place of a kind column.
@@ -124,35 +119,6 @@ bool TSubtreeImport::TakeSum(TDataCommand& command, TStringView line, const TStr
     }
     FBuild->AddSum(sum->Name());
     return true;
-}
-
-TStringList TSubtreeImport::SetSubtreeItemsLines(const TSetSubtreeItemsOptions& options) {
-    TStringList lines;
-    lines.reserve(options.Entries.size());
-    for (const auto& [kind, value] : options.Entries) {
-        TStringArray parts;
-        ParseSplit(value, options.FieldSeparator, parts);
-        TString line(kind == TSubtreeKind::skSum ? u"SUM" : u"ITEM");
-        for (size_t p = 0; p < kSetSubtreeItemsParts; ++p) {
-            line += u'\t';
-            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-TSubtreeImportOptions TSubtreeImport::SetSubtreeItemsImport(const TSetSubtreeItemsOptions& options) {
-    TSubtreeImportOptions import;
-    import.Adjust = options.Adjust;
-    import.EditItems = options.EditItems;
-    import.EditSums = options.EditSums;
-    import.IgnoreErrors = options.IgnoreErrors;
-    import.Kind = 0;
-    import.Item = 1;
-    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
-    import.Attribute = 12;
-    return import;
 }
 
 }  // namespace molvex

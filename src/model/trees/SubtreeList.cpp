@@ -9,6 +9,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/DimensionObjectListImpl.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilSelection.h"
 #include "model/trees/Subtree.h"
 #include "model/trees/SubtreeImport.h"
 #include "model/trees/Tree.h"
@@ -102,8 +103,13 @@ void TSubtreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TData
         created->SetName(StrTrim(options.Subtree));
         subtree = created.get();
     }
-    TSubtreeImport import(*subtree, TSubtreeImport::SetSubtreeItemsImport(options));
-    if (!import.ImportList(command, TSubtreeImport::SetSubtreeItemsLines(options))) return;
+    TSubtreeImportOptions rows{.Adjust = options.Adjust,
+                               .EditItems = options.EditItems,
+                               .EditSums = options.EditSums,
+                               .IgnoreErrors = options.IgnoreErrors};
+    SelectionEntryColumns(rows);
+    TSubtreeImport import(*subtree, rows);
+    if (!import.ImportList(command, SelectionEntryLines(options.Entries, options.FieldSeparator))) return;
     if (created) InsertIdentifier(std::move(created));
 }
 

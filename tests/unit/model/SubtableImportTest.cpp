@@ -45,16 +45,16 @@ protected:
         RunCreateTable(*Db.Database, *command);
         Sales = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(u"Sales"));
         EXPECT_NE(Sales, nullptr) << Answer(*command);
-        EXPECT_EQ(
-            SetItems(u"S1",
-                     {{false, u"[Region].[South]"}, {true, u"[Region].[Geo].[Europe]"}, {false, u"[Region].[North]"}}),
-            "OK|Records=3|Errors=0");
+        EXPECT_EQ(SetItems(u"S1", {{TSelectionKind::skItem, u"[Region].[South]"},
+                                   {TSelectionKind::skSum, u"[Region].[Geo].[Europe]"},
+                                   {TSelectionKind::skItem, u"[Region].[North]"}}),
+                  "OK|Records=3|Errors=0");
     }
 
     fs::path Files() const { return Db.Dir / "Files"; }
     TSubtable* Find(const char16_t* name) const { return Sales->Subtables().FindSubtable(name); }
 
-    std::string SetItems(const char16_t* name, std::vector<std::pair<bool, TString>> entries) {
+    std::string SetItems(const char16_t* name, std::vector<TSelectionEntry> entries) {
         auto command = Db.Command({});
         Sales->Subtables().SetSubtableItems({.Subtable = name, .Create = true, .Entries = std::move(entries)},
                                             *command);
@@ -136,10 +136,10 @@ TEST_F(SubtableImportTest, ExportWritesItemsThenSumsAsAsked) {
 TEST_F(SubtableImportTest, TheDefaultExportReadsBackIntoTheSameSource) {
     fs::create_directories(Files());
     ASSERT_EQ(Export({.File = u"all.txt"}), "OK|Records=3");
-    ASSERT_EQ(SetItems(u"S2", {{false, u"[Region].[East]"}}), "OK|Records=1|Errors=0");
+    ASSERT_EQ(SetItems(u"S2", {{TSelectionKind::skItem, u"[Region].[East]"}}), "OK|Records=1|Errors=0");
     Item(u"South").SetCaption(0, u"changed");
     TSubtableImportOptions options{
-        .File = u"all.txt", .Attribute = 12, .EditItems = true, .Headers = 1, .Item = 1, .Kind = 0};
+        .File = u"all.txt", .Adjust = false, .Attribute = 12, .EditItems = true, .Headers = 1, .Item = 1, .Kind = 0};
     for (size_t c = 0; c < options.Captions.size(); ++c) options.Captions[c] = static_cast<int32_t>(2 + c);
     EXPECT_EQ(Import(u"S2", options), "OK|Records=3|Errors=0");
     EXPECT_EQ(Source(*Find(u"S2")), Source(*Find(u"S1")));
@@ -154,7 +154,7 @@ TEST_F(SubtableImportTest, AFailingImportLeavesTheSourceAndKeepsEarlierCaptionEd
     fs::create_directories(Files());
     std::ofstream(Files() / "bad.txt", std::ios::binary) << "Item\t[Region].[East]\tEastern\nItem\t[Region].[West]\n";
     const std::string before = Source(*Find(u"S1"));
-    TSubtableImportOptions options{.File = u"bad.txt", .EditItems = true, .Item = 1, .Kind = 0};
+    TSubtableImportOptions options{.File = u"bad.txt", .Adjust = false, .EditItems = true, .Item = 1, .Kind = 0};
     options.Captions[0] = 2;
     EXPECT_EQ(Import(u"S1", options), "Error: Item not found.|Dimension=Region|Item=West");
     EXPECT_EQ(Source(*Find(u"S1")), before);

@@ -1,3 +1,4 @@
+#include "api/commands/Dimension/TextDeclarations.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "api/commands/Global/Variable/VariableRuns.h"
 
@@ -5,56 +6,16 @@ namespace molvex {
 
 namespace {
 
-constexpr const char16_t* kCaptionExports[] = {u"If 'True' caption 1 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 2 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 3 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 4 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 5 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 6 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 7 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 8 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 9 is exported. The default value is 'True'.",
-                                               u"If 'True' caption 10 is exported. The default value is 'True'."};
-
+// The coding is declared with the choices of an import, Automatic among them.
 std::vector<TParameterDeclaration> ExportParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters{
-        {u"Brackets",
-         PK::pkBoolean,
-         {PP::ppUnique},
-         u"True",
-         nullptr,
-         u"If 'True' the dimension items are exported with brackets ([Item]). The default value is 'True'."}};
-    for (size_t i = 0; i < std::size(kCaptionNames); ++i)
-        parameters.push_back({kCaptionNames[i], PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kCaptionExports[i]});
-    parameters.insert(parameters.end(), {VariablesCodingParameter(),
-                                         VariablesFieldSeparatorParameter(),
-                                         {u"File",
-                                          PK::pkString,
-                                          {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
-                                          nullptr,
-                                          nullptr,
-                                          u"Name/path of the export file. The file is exported on the server."},
-                                         {u"Header",
-                                          PK::pkBoolean,
-                                          {PP::ppUnique},
-                                          u"True",
-                                          nullptr,
-                                          u"If 'True' the header is exported. The default value is 'True'."},
-                                         {u"MaxRecords",
-                                          PK::pkInteger,
-                                          {PP::ppUnique},
-                                          u"500000",
-                                          nullptr,
-                                          u"Maximum number of records to be exported. The default value is 500000."},
-                                         VariablesQuotedParameter(),
-                                         {u"Value",
-                                          PK::pkBoolean,
-                                          {PP::ppUnique},
-                                          u"True",
-                                          nullptr,
-                                          u"If 'True' the variable value is exported. The default value is 'True'."}});
+    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+    AddCaptionExportParameters(parameters);
+    parameters.insert(parameters.end(),
+                      {TextCodingParameter(true), TextFieldSeparatorParameter(), TextFileParameter(false),
+                       TextFlagParameter(u"Header", u"True", kTextParameterHeader), TextMaxRecordsParameter(false),
+                       TextQuotedParameter(),
+                       TextFlagParameter(u"Value", u"True",
+                                         u"If 'True' the variable value is exported. The default value is 'True'.")});
     return parameters;
 }
 

@@ -1,3 +1,4 @@
+#include "api/commands/Dimension/TextDeclarations.h"
 #include "api/commands/Global/Variable/VariableCommands.h"
 #include "api/commands/Global/Variable/VariableRuns.h"
 
@@ -5,90 +6,31 @@ namespace molvex {
 
 namespace {
 
-constexpr const char16_t* kCaptionColumns[] = {
-    u"Column of caption 1 ([Column1]).", u"Column of caption 2 ([Column1]).", u"Column of caption 3 ([Column1]).",
-    u"Column of caption 4 ([Column1]).", u"Column of caption 5 ([Column1]).", u"Column of caption 6 ([Column1]).",
-    u"Column of caption 7 ([Column1]).", u"Column of caption 8 ([Column1]).", u"Column of caption 9 ([Column1]).",
-    u"Column of caption 10 ([Column1])."};
-
 std::vector<TParameterDeclaration> ImportParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters{
-        {u"Adjust",
-         PK::pkBoolean,
-         {PP::ppUnique},
-         u"True",
-         nullptr,
-         u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' becomes empty. "
-         u"The default value is 'True'."}};
-    for (size_t i = 0; i < std::size(kCaptionNames); ++i)
-        parameters.push_back({kCaptionNames[i],
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                              nullptr,
-                              nullptr,
-                              kCaptionColumns[i]});
+    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust)};
+    AddCaptionColumnParameters(parameters);
     parameters.insert(
         parameters.end(),
-        {{u"Clear",
-          PK::pkBoolean,
-          {PP::ppUnique},
-          u"True",
-          nullptr,
-          u"If 'True' all variables are deleted before import. The default value is 'True'."},
-         VariablesCodingParameter(),
-         {u"Contains",
-          PK::pkString,
-          {PP::ppUnique, PP::ppUpper},
-          nullptr,
-          nullptr,
-          u"If not empty, only rows containing this value are imported."},
-         VariablesFieldSeparatorParameter(),
-         {u"File",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
-          nullptr,
-          nullptr,
-          u"Name/path of the import file. The file is imported on the server."},
-         {u"Headers",
-          PK::pkInteger,
-          {PP::ppUnique},
-          u"0",
-          nullptr,
-          u"Number of header lines. These are skipped at the import. The default value is '0'."},
-         {u"IgnoreErrors",
-          PK::pkBoolean,
-          {PP::ppUnique},
-          u"False",
-          nullptr,
-          u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "
-          u"default value is 'False'."},
-         {u"MaxRecords",
-          PK::pkInteger,
-          {PP::ppUnique},
-          u"0",
-          nullptr,
-          u"Max number of records to be imported. The default value is '0', which means all records are imported."},
-         VariablesQuotedParameter(),
-         {u"Skip",
-          PK::pkString,
-          {PP::ppUnique, PP::ppUpper},
-          nullptr,
-          nullptr,
-          u"If not empty, rows containing the specified value are skipped."},
+        {TextFlagParameter(u"Clear", u"True",
+                           u"If 'True' all variables are deleted before import. The default value is 'True'."),
+         TextCodingParameter(true),
+         TextFilterParameter(u"Contains", kTextParameterContains),
+         TextFieldSeparatorParameter(),
+         TextFileParameter(true),
+         TextHeadersParameter(),
+         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+         TextMaxRecordsParameter(true),
+         TextQuotedParameter(),
+         TextFilterParameter(u"Skip", kTextParameterSkip),
          {u"Value",
           PK::pkString,
           {PP::ppBrackets, PP::ppUnique},
           nullptr,
           nullptr,
           u"Column of the variable value ([Column1]). This is always a text value."},
-         {u"Variable",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-          nullptr,
-          nullptr,
-          u"Column of the variable ([Column1])."}});
+         TextColumnParameter(u"Variable", u"Column of the variable ([Column1]).", true)});
     return parameters;
 }
 

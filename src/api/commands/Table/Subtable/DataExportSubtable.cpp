@@ -1,4 +1,4 @@
-#include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Dimension/SelectionDeclarations.h"
 #include "api/commands/Table/Subtable/SubtableCommands.h"
 #include "model/subtables/SubtableExport.h"
 
@@ -18,15 +18,7 @@ void RunExportSubtable(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
-    AddCaptionExportParameters(parameters);
-    parameters.insert(parameters.end(),
-                      {TextCodingParameter(false), TextFieldSeparatorParameter(), TextFileParameter(false),
-                       TextFlagParameter(u"Header", u"True", kTextParameterHeader), TextMaxRecordsParameter(false),
-                       TextQuotedParameter(), SubtableParameter(), TableParameter()});
-    return parameters;
+    return SelectionExportParameters(std::nullopt, SubtableParameter(), TableParameter());
 }
 
 }  // namespace

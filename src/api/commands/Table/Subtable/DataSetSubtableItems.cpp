@@ -1,15 +1,12 @@
-#include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Dimension/SelectionDeclarations.h"
 #include "api/commands/Table/Subtable/SubtableCommands.h"
-#include "foundation/UtilString.h"
 #include "model/subtables/SubtableImport.h"
 
 namespace molvex {
 
 namespace {
 
-// The Item and Sum lines make the source in the order they were given, items and sums mixed, so
-// they are taken from the input lines as they stand rather than parameter by parameter. The
-// separator is read by the list once it knows the subtable.
+// The separator is read by the list once it knows the subtable.
 void RunSetSubtableItems(TDatabase& database, TDataCommand& command) {
     TTable* table = CommandTable(database.Tables(), command, TTableAccess::taWrite);
     if (!table) return;
@@ -20,19 +17,7 @@ void RunSetSubtableItems(TDatabase& database, TDataCommand& command) {
     options.EditSums = TextFlag(command, u"EditSums", options.EditSums);
     options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
     if (command.Given(u"FieldSeparator")) options.FieldSeparator = command.Text(u"FieldSeparator");
-    const auto keys = [](TStringView name) {
-        return std::pair{StrUpperAlnum(name), StrUpperAlnum(ParameterShortName(name))};
-    };
-    const auto [sumKey, sumShortKey] = keys(u"Sum");
-    const auto [itemKey, itemShortKey] = keys(u"Item");
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        const TString key = StrKeyName(input[i]);
-        if (key == sumKey || (!sumShortKey.empty() && key == sumShortKey))
-            options.Entries.emplace_back(true, StrValuePart(input[i]));
-        else if (key == itemKey || (!itemShortKey.empty() && key == itemShortKey))
-            options.Entries.emplace_back(false, StrValuePart(input[i]));
-    }
+    options.Entries = ReadSelectionEntries(command);
     table->Subtables().SetSubtableItems(options, command);
 }
 

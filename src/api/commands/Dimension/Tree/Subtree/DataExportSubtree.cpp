@@ -1,4 +1,4 @@
-#include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Dimension/SelectionDeclarations.h"
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
@@ -18,15 +18,7 @@ void RunExportSubtree(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
-    AddCaptionExportParameters(parameters);
-    parameters.insert(parameters.end(),
-                      {TextCodingParameter(false), DimensionParameter(), TextFieldSeparatorParameter(),
-                       TextFileParameter(false), TextFlagParameter(u"Header", u"True", kTextParameterHeader),
-                       TextMaxRecordsParameter(false), TextQuotedParameter(), SubtreeParameter(), TreeParameter()});
-    return parameters;
+    return SelectionExportParameters(DimensionParameter(), SubtreeParameter(), TreeParameter());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Dimension/SelectionDeclarations.h"
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
@@ -18,27 +18,10 @@ void RunImportSubtree(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {
-    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-                                                  TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
-    AddCaptionColumnParameters(parameters);
-    parameters.insert(
-        parameters.end(),
-        {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains), DimensionParameter(),
-         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
-         TextFlagParameter(u"EditSums", u"False",
-                           u"The import can include attributes and captions. If 'True', the attributes and captions "
-                           u"are used to change the sums. The default value is 'False'."),
-         TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-         TextColumnParameter(u"Item", kTextParameterItemColumn, true), TextItemTextParameter(),
-         TextColumnParameter(u"Kind",
-                             u"Column of the kind ([Column1]). The kind contains the type of the record. By default "
-                             u"'Sum' or 'Item'. It is also possible to specify the kind directly, without a column: "
-                             u"[Sum] or [Item].",
-                             true),
-         TextMaxRecordsParameter(true), TextQuotedParameter(), TextFilterParameter(u"Skip", kTextParameterSkip),
-         SubtreeParameter(), TextSumTextParameter(), TreeParameter()});
-    return parameters;
+    return SelectionImportParameters(
+        u"Column of the kind ([Column1]). The kind contains the type of the record. By default 'Sum' or 'Item'. It is "
+        u"also possible to specify the kind directly, without a column: [Sum] or [Item].",
+        DimensionParameter(), SubtreeParameter(), TreeParameter());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "api/commands/Dimension/TextDeclarations.h"
+#include "api/commands/Dimension/SelectionDeclarations.h"
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
 #include "database/Database.h"
-#include "foundation/UtilString.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/SubtreeImport.h"
 #include "model/trees/TreeList.h"
@@ -10,8 +9,6 @@ namespace molvex {
 
 namespace {
 
-// The Sum and Item lines make the subtree's entries in the order they were given, sums and items
-// mixed, so they are taken from the input lines as they stand rather than parameter by parameter.
 void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
     TSetSubtreeItemsOptions options;
     options.Subtree = command.Text(u"Subtree");
@@ -20,19 +17,7 @@ void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
     options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
     options.EditSums = TextFlag(command, u"EditSums", options.EditSums);
     options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
-    const auto keys = [](TStringView name) {
-        return std::pair{StrUpperAlnum(name), StrUpperAlnum(ParameterShortName(name))};
-    };
-    const auto [sumKey, sumShortKey] = keys(u"Sum");
-    const auto [itemKey, itemShortKey] = keys(u"Item");
-    const THttpCommandStrings& input = command.Input();
-    for (size_t i = 1; i < input.Count(); ++i) {
-        const TString key = StrKeyName(input[i]);
-        if (key == sumKey || (!sumShortKey.empty() && key == sumShortKey))
-            options.Entries.emplace_back(TSubtreeKind::skSum, StrValuePart(input[i]));
-        else if (key == itemKey || (!itemShortKey.empty() && key == itemShortKey))
-            options.Entries.emplace_back(TSubtreeKind::skItem, StrValuePart(input[i]));
-    }
+    options.Entries = ReadSelectionEntries(command);
     if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
     if (TTree* tree = CommandObject<TDimensionAccess::daWrite, &TDimension::Trees>(database, command))
         tree->Subtrees().SetSubtreeItems(options, command);
