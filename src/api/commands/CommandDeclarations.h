@@ -86,8 +86,9 @@ inline constexpr TCommandAccess ReadAccess(THttpCommandNeededSet needed = kDatab
     return {TDatabaseLock::dlRead, THttpCommandKind::ckRead, needed, properties};
 }
 
-inline constexpr TCommandAccess WriteAccess(THttpCommandNeededSet needed = kDatabaseCommandNeeded) {
-    return {TDatabaseLock::dlWrite, THttpCommandKind::ckWrite, needed};
+inline constexpr TCommandAccess WriteAccess(THttpCommandNeededSet needed = kDatabaseCommandNeeded,
+                                            THttpCommandPropertySet properties = {}) {
+    return {TDatabaseLock::dlWrite, THttpCommandKind::ckWrite, needed, properties};
 }
 
 // A command that changes the accounts or settings of its session's database, an admin's unless it

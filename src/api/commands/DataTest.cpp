@@ -22,23 +22,10 @@ void RunTest(TDataCommand& command) {
 
 const TCommandDeclaration& TestCommandDeclaration() {
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Test",
-        .Group = u"",
-        .Id = u"6F2A8C41-3D5B-4E97-A0C8-1B7E9D2F4A63",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckSystem,
-        .Needed = {THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnUid},
-        .Description = u"Test",
-        .Parameters = {{u"Do",
-                        THttpCommandParameterKind::pkString,
-                        {PP::ppNeeded, PP::ppUnique},
-                        nullptr,
-                        nullptr,
-                        u"Test number."}},
-        .Fields = {{u"Test", TFieldKind::fkString, {}, u"Test result."}},
-        .Run = RunTest,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        SystemWriteAccess(kDatabaseCommandNeeded), u"Test", u"", u"6F2A8C41-3D5B-4E97-A0C8-1B7E9D2F4A63", u"Test",
+        {{u"Do", THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, u"Test number."}},
+        std::vector<TFieldDeclaration>{{u"Test", TFieldKind::fkString, {}, u"Test result."}}, RunTest);
     return declaration;
 }
 

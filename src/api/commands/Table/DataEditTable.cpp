@@ -5,27 +5,17 @@
 namespace molvex {
 
 const TCommandDeclaration& EditTableDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Edit Table",
-        .Group = u"Table",
-        .Id = u"F28B3065-536A-4F00-9E1F-67269E73D68F",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Description = u"Edits a table.",
-        .Parameters =
-            [] {
-                using PP = THttpCommandParameterProperty;
-                std::vector<TParameterDeclaration> parameters = CaptionParameters();
-                parameters.push_back(
-                    TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the table ([Name])."));
-                parameters.push_back(TableParameter());
-                return parameters;
-            }(),
-        .FieldsOf = &ShowTableDeclaration(),
-        .RunDatabase = RunEditTable,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Edit Table", u"Table", u"F28B3065-536A-4F00-9E1F-67269E73D68F", u"Edits a table.",
+        [] {
+            using PP = THttpCommandParameterProperty;
+            std::vector<TParameterDeclaration> parameters = CaptionParameters();
+            parameters.push_back(
+                TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the table ([Name])."));
+            parameters.push_back(TableParameter());
+            return parameters;
+        }(),
+        &ShowTableDeclaration(), RunEditTable, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -5,26 +5,17 @@
 namespace molvex {
 
 const TCommandDeclaration& SetTableVisualDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Table Visual",
-        .Group = u"Table",
-        .Id = u"1E350ED8-F745-421D-8F75-1B70586FD168",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpVisualDatabaseParameters},
-        .Description = u"Sets the visual script of a table.",
-        .Parameters =
-            [] {
-                // The system's own text of GroupText, the same as GroupInfos'.
-                std::vector<TParameterDeclaration> parameters =
-                    VisualScriptParameters(u"User defined informational text about the group.");
-                parameters.push_back(TableParameter());
-                return parameters;
-            }(),
-        .RunDatabase = RunSetTableVisual,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        WriteAccess(kAdminCommandNeeded, {THttpCommandProperty::cpVisualDatabaseParameters}), u"Set Table Visual",
+        u"Table", u"1E350ED8-F745-421D-8F75-1B70586FD168", u"Sets the visual script of a table.",
+        [] {
+            // The system's own text of GroupText, the same as GroupInfos'.
+            std::vector<TParameterDeclaration> parameters =
+                VisualScriptParameters(u"User defined informational text about the group.");
+            parameters.push_back(TableParameter());
+            return parameters;
+        }(),
+        RunSetTableVisual);
     return declaration;
 }
 

@@ -30,19 +30,9 @@ std::vector<TFieldDeclaration> TableFields() {
 }  // namespace
 
 const TCommandDeclaration& ShowTableDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Table",
-        .Group = u"Table",
-        .Id = u"DA93F114-9F0D-4AF4-9892-A50679E35E33",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows a table.",
-        .Parameters = {TableParameter()},
-        .Fields = TableFields(),
-        .RunDatabase = RunShowTable,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Table", u"Table", u"DA93F114-9F0D-4AF4-9892-A50679E35E33", u"Shows a table.",
+                        {TableParameter()}, TableFields(), RunShowTable);
     return declaration;
 }
 

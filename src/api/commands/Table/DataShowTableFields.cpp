@@ -5,38 +5,26 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowTableFieldsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Table Fields",
-        .Group = u"Table",
-        .Id = u"CA6B3FBD-A370-49E4-9EE2-7905BB4BAC3D",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the table fields.",
-        .Parameters = {TableParameter()},
-        .Fields =
-            {
-                {u"Kind", TFieldKind::fkString, {}, u"Kind of the field: Dimension, Double or String."},
-                {u"Name", TFieldKind::fkString, {}, u"Name of the field."},
-                {u"OriginalName",
-                 TFieldKind::fkString,
-                 {},
-                 u"If 'Kind' is 'Dimension' the value contains the name of the dimension, as the database was "
-                 u"created."},
-                {u"Group", TFieldKind::fkString, {}, u"Group of the field: Date, Time or Custom."},
-                {u"Fixed", TFieldKind::fkBoolean, {}, u"If 'True' the dimension cannot be changed."},
-                {u"VisualScript",
-                 TFieldKind::fkBoolean,
-                 {},
-                 u"If 'True' the field is used by the visual script of the table."},
-                {u"Link",
-                 TFieldKind::fkString,
-                 {},
-                 u"If the field is linked to another table, the link name is shown."},
-            },
-        .RunDatabase = RunShowTableFields,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Table Fields", u"Table", u"CA6B3FBD-A370-49E4-9EE2-7905BB4BAC3D", u"Shows the table fields.",
+        {TableParameter()},
+        std::vector<TFieldDeclaration>{
+            {u"Kind", TFieldKind::fkString, {}, u"Kind of the field: Dimension, Double or String."},
+            {u"Name", TFieldKind::fkString, {}, u"Name of the field."},
+            {u"OriginalName",
+             TFieldKind::fkString,
+             {},
+             u"If 'Kind' is 'Dimension' the value contains the name of the dimension, as the database was "
+             u"created."},
+            {u"Group", TFieldKind::fkString, {}, u"Group of the field: Date, Time or Custom."},
+            {u"Fixed", TFieldKind::fkBoolean, {}, u"If 'True' the dimension cannot be changed."},
+            {u"VisualScript",
+             TFieldKind::fkBoolean,
+             {},
+             u"If 'True' the field is used by the visual script of the table."},
+            {u"Link", TFieldKind::fkString, {}, u"If the field is linked to another table, the link name is shown."},
+        },
+        RunShowTableFields);
     return declaration;
 }
 

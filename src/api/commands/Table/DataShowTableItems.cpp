@@ -5,30 +5,22 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowTableItemsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Table Items",
-        .Group = u"Table",
-        .Id = u"5A9D3E7C-0B6F-4C28-9E1A-D7B4F2C8A063",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpDynamicFields},
-        .Description = u"Shows the table items without fields.",
-        .Parameters =
-            [] {
-                using PP = THttpCommandParameterProperty;
-                std::vector<TParameterDeclaration> parameters = RecordQueryParameters(
-                    {u"AddName", u"Dimension", u"Filter", u"FilterAttribute", u"FilterRange", u"FilterTree"});
-                parameters[1].Description = kTableParameterDimension;
-                parameters.push_back(TableStringParameter(u"Find", {PP::ppUnique, PP::ppUpper},
-                                                          u"Value to search for in name and captions."));
-                for (const char16_t* name : {u"MaxRecords", u"NameWhenEmpty", u"Sort", u"Subtable", u"Table"})
-                    parameters.push_back(RecordQueryParameters({name})[0]);
-                return parameters;
-            }(),
-        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ShowTableItems>,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ReadAccess(kDatabaseCommandNeeded, THttpCommandPropertySet{THttpCommandProperty::cpDynamicFields}),
+        u"Show Table Items", u"Table", u"5A9D3E7C-0B6F-4C28-9E1A-D7B4F2C8A063",
+        u"Shows the table items without fields.",
+        [] {
+            using PP = THttpCommandParameterProperty;
+            std::vector<TParameterDeclaration> parameters = RecordQueryParameters(
+                {u"AddName", u"Dimension", u"Filter", u"FilterAttribute", u"FilterRange", u"FilterTree"});
+            parameters[1].Description = kTableParameterDimension;
+            parameters.push_back(TableStringParameter(u"Find", {PP::ppUnique, PP::ppUpper},
+                                                      u"Value to search for in name and captions."));
+            for (const char16_t* name : {u"MaxRecords", u"NameWhenEmpty", u"Sort", u"Subtable", u"Table"})
+                parameters.push_back(RecordQueryParameters({name})[0]);
+            return parameters;
+        }(),
+        std::vector<TFieldDeclaration>{}, OnTable<TTableAccess::taRead, &TTableQueries::ShowTableItems>);
     return declaration;
 }
 

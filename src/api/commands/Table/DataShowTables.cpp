@@ -15,19 +15,9 @@ const char16_t kSortTables[] =
 }  // namespace
 
 const TCommandDeclaration& ShowTablesDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Tables",
-        .Group = u"Table",
-        .Id = u"BCF7A6C9-2B2B-4207-979B-F195995048EE",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the tables.",
-        .Parameters = ListingParameters(kSortTables),
-        .FieldsOf = &ShowTableDeclaration(),
-        .RunDatabase = RunShowTables,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Tables", u"Table", u"BCF7A6C9-2B2B-4207-979B-F195995048EE", u"Shows the tables.",
+                        ListingParameters(kSortTables), &ShowTableDeclaration(), RunShowTables);
     return declaration;
 }
 

@@ -31,52 +31,25 @@ inline TParameterDeclaration TableNameParameter(const char16_t* name, const char
     return TableStringParameter(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper}, description);
 }
 
-// What a family of the group's commands declares alike: lock, kind, needs and properties.
-struct TTableCommandFamily {
-    TDatabaseLock Lock;
-    THttpCommandKind Kind;
-    THttpCommandNeededSet Needed;
-    THttpCommandPropertySet Properties;
-};
-
 // A change to the definition of the tables (a table's removal, its dimensions and fields): the
 // administrator's, under the write lock, answering no fields.
-inline const TTableCommandFamily kTableDefinition{
-    TDatabaseLock::dlWrite,
-    THttpCommandKind::ckWrite,
-    {THttpCommandNeeded::cnAdmin, THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnUid},
-    {THttpCommandProperty::cpNoFields}};
+inline constexpr TCommandAccess kTableDefinition = WriteAccess(kAdminCommandNeeded, {THttpCommandProperty::cpNoFields});
 // A change of a table's records under the write lock, open to every user of the database (the table
 // checks the user's right); the answer has no fields.
-inline const TTableCommandFamily kRecordChange{TDatabaseLock::dlWrite,
-                                               THttpCommandKind::ckWrite,
-                                               {THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnUid},
-                                               {THttpCommandProperty::cpNoFields}};
+inline constexpr TCommandAccess kRecordChange = WriteAccess(kDatabaseCommandNeeded, {THttpCommandProperty::cpNoFields});
 // A record query: any user of the database reads under the read lock; the request names the fields
 // of the answer and the visual script its calculated ones.
-inline const TTableCommandFamily kRecordQuery{
-    TDatabaseLock::dlRead,
-    THttpCommandKind::ckRead,
-    {THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnUid},
-    {THttpCommandProperty::cpDynamicFields, THttpCommandProperty::cpVisualQueryParameters}};
+inline constexpr TCommandAccess kRecordQuery = ReadAccess(
+    kDatabaseCommandNeeded, {THttpCommandProperty::cpDynamicFields, THttpCommandProperty::cpVisualQueryParameters});
 
-// The declaration of a command of one of the families; the command gives its own name, group, id,
-// text, parameters and run.
-inline TCommandDeclaration TableCommandDeclaration(const TTableCommandFamily& family, const char16_t* name,
+// The declaration of a command of one of the families, whose properties are the command's own; the
+// command gives its own name, group, id, text, parameters and run.
+inline TCommandDeclaration TableCommandDeclaration(const TCommandAccess& family, const char16_t* name,
                                                    const char16_t* group, const char16_t* id,
                                                    const char16_t* description,
-                                                   std::vector<TParameterDeclaration> parameters,
-                                                   void (*run)(TDatabase& database, TDataCommand& command)) {
-    return {.Name = name,
-            .Group = group,
-            .Id = id,
-            .Lock = family.Lock,
-            .Kind = family.Kind,
-            .Needed = family.Needed,
-            .Properties = family.Properties,
-            .Description = description,
-            .Parameters = std::move(parameters),
-            .RunDatabase = run};
+                                                   std::vector<TParameterDeclaration> parameters, TCommandRun run) {
+    return CommandDeclaration(family, name, group, id, description, std::move(parameters),
+                              std::vector<TFieldDeclaration>{}, run);
 }
 
 // Table as the commands that work on one table declare it.

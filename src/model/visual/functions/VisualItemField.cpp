@@ -2,9 +2,6 @@
 
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
-#include "foundation/HttpCommandStrings.h"
-#include "model/visual/UtilVisual.h"
-#include "model/visual/Visual.h"
 #include "model/visual/VisualProgram.h"
 
 namespace molvex {
@@ -14,20 +11,11 @@ TVisualItemField::TVisualItemField()
     LoadInput(kItemInputCount, {});
 }
 
+// The first line names the field, as for every function bound to one; the second is the format.
 bool TVisualItemField::AddInput(THttpCommandStrings& output, TStringView value) {
+    if (LastItemInput() == 0) return TVisualItemFieldBound::AddInput(output, value);
     if (!CheckInput(output, 2)) return false;
-    if (LastItemInput() == 0) {
-        TVisualKind kind = TVisualKind::vkNone;
-        int32_t index = -1;
-        if (!Visual() || !Visual()->FindField(value, kind, index)) {
-            output.Error(u"Field not found.");
-            output.Value(u"Field", value);
-            return false;
-        }
-        FField.SetField(kind, index);
-    } else {
-        FField.Format.assign(value);
-    }
+    FField.Format.assign(value);
     NextInput();
     return true;
 }
@@ -52,22 +40,14 @@ void TVisualItemField::Compile(TVisualCompiler& compiler) const {
     }
 }
 
-int32_t TVisualItemField::ShowItemVisual(TVisualPairs& pairs) const {
-    return Visual() ? Visual()->ShowField(FField, u"ItemInput", pairs) : 0;
-}
-
 bool TVisualItemField::LoadFile(TFileReader& reader, int32_t version) {
-    TString kind;
-    int32_t index = -1;
-    if (!reader.ReadString(kind) || !reader.ReadInteger(index)) return false;
-    FField.SetField(TextToVisualKind(kind), index);
+    if (!TVisualItemFieldBound::LoadFile(reader, version)) return false;
     FField.Format.clear();
     return version <= 4 || reader.ReadString(FField.Format);
 }
 
 void TVisualItemField::SaveFile(TFileWriter& writer) const {
-    writer.WriteString(VisualKindToText(FField.Kind));
-    writer.WriteInteger(FField.Index);
+    TVisualItemFieldBound::SaveFile(writer);
     writer.WriteString(FField.Format);
 }
 

@@ -5,20 +5,11 @@ namespace molvex {
 // The older twin of "Show Item Attributes", kept for the clients that still call it; it is the
 // one command without an id.
 const TCommandDeclaration& ShowAttributesDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Attributes",
-        .Group = u"Dimension/Item",
-        .Id = u"",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpDeprecated},
-        .Description = u"Deprecated, use 'Show Item Attributes'.",
-        .Parameters = ShowItemAttributesDeclaration().Parameters,
-        .FieldsOf = &ShowItemAttributesDeclaration(),
-        .RunDatabase = ShowItemAttributesDeclaration().RunDatabase,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ReadAccess(kDatabaseCommandNeeded, THttpCommandPropertySet{THttpCommandProperty::cpDeprecated}),
+        u"Show Attributes", u"Dimension/Item", u"", u"Deprecated, use 'Show Item Attributes'.",
+        ShowItemAttributesDeclaration().Parameters, &ShowItemAttributesDeclaration(),
+        ShowItemAttributesDeclaration().RunDatabase);
     return declaration;
 }
 

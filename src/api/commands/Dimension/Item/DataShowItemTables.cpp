@@ -6,12 +6,6 @@ namespace molvex {
 
 namespace {
 
-std::vector<TFieldDeclaration> ShowItemTablesFields() {
-    std::vector<TFieldDeclaration> fields = ItemFields();
-    fields.push_back({u"Tables", TFieldKind::fkString, {}, u"List of the tables where the dimension item is used."});
-    return fields;
-}
-
 void ShowItemTables(TDimension& dimension, TDataCommand& command) {
     dimension.Items().ShowItemTables(TablesOptions(command), command);
 }
@@ -21,28 +15,16 @@ void ShowItemTables(TDimension& dimension, TDataCommand& command) {
 // Nulls is documented as it works: only "False" hides the unused items, so listing them is the
 // default.
 const TCommandDeclaration& ShowItemTablesDeclaration() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Item Tables", u"Dimension/Item", u"98F70871-D6F4-4BF4-8779-2E109DBCF9FB",
         u"Shows the tables where a dimension item is used.",
-        {{u"Brackets",
-          PK::pkBoolean,
-          {PP::ppUnique},
-          u"False",
-          nullptr,
-          u"If 'True' the tables are shown with brackets, e.g. [Turnover],[Costs]. The default value is "
-          u"'False'"},
-         DimensionParameter(),
-         {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kItemParameterItem},
-         {u"Nulls",
-          PK::pkBoolean,
-          {PP::ppUnique},
-          u"True",
-          nullptr,
-          u"If 'False' items are hidden that are not used in any table. The default value is 'True'."},
-         {u"Table", PK::pkString, {PP::ppUpper}, nullptr, nullptr, u"Name of the table ([Table])."}},
-        ShowItemTablesFields(), OnDimension<TDimensionAccess::daRead, ShowItemTables>);
+        ItemUseParameters(
+            u"If 'True' the tables are shown with brackets, e.g. [Turnover],[Costs]. The default value is "
+            u"'False'",
+            u"If 'False' items are hidden that are not used in any table. The default value is 'True'.", u"Table",
+            u"Name of the table ([Table])."),
+        ItemUseFields(u"Tables", u"List of the tables where the dimension item is used."),
+        OnDimension<TDimensionAccess::daRead, ShowItemTables>);
     return declaration;
 }
 

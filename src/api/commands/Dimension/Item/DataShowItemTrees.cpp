@@ -7,12 +7,6 @@ namespace molvex {
 
 namespace {
 
-std::vector<TFieldDeclaration> ShowItemTreesFields() {
-    std::vector<TFieldDeclaration> fields = ItemFields();
-    fields.push_back({u"Trees", TFieldKind::fkString, {}, u"List of the trees where the dimension item is used."});
-    return fields;
-}
-
 void ShowItemTrees(TDimension& dimension, TDataCommand& command) {
     dimension.Items().ShowItemTrees({.Brackets = command.Bool(u"Brackets"), .Nulls = command.Bool(u"Nulls")}, command);
 }
@@ -22,28 +16,16 @@ void ShowItemTrees(TDimension& dimension, TDataCommand& command) {
 // Nulls is documented as it works, as "Show Item Tables" documents it: only "False" hides the items
 // no tree holds, so listing them is the default.
 const TCommandDeclaration& ShowItemTreesDeclaration() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Item Trees", u"Dimension/Item", u"E7DE43A8-2E4B-461B-9B9E-84CE2C789E92",
         u"Shows the trees where a dimension item is used.",
-        {{u"Brackets",
-          PK::pkBoolean,
-          {PP::ppUnique},
-          u"False",
-          nullptr,
-          u"If 'True' the trees are shown with brackets, e.g. [Products], [Region]. The default value is "
-          u"'False'"},
-         DimensionParameter(),
-         {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kItemParameterItem},
-         {u"Nulls",
-          PK::pkBoolean,
-          {PP::ppUnique},
-          u"True",
-          nullptr,
-          u"If 'False' items are hidden that are not used in any tree. The default value is 'True'."},
-         {u"Tree", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kTreeParameterTree}},
-        ShowItemTreesFields(), OnDimension<TDimensionAccess::daRead, ShowItemTrees>);
+        ItemUseParameters(
+            u"If 'True' the trees are shown with brackets, e.g. [Products], [Region]. The default value is "
+            u"'False'",
+            u"If 'False' items are hidden that are not used in any tree. The default value is 'True'.", u"Tree",
+            kTreeParameterTree),
+        ItemUseFields(u"Trees", u"List of the trees where the dimension item is used."),
+        OnDimension<TDimensionAccess::daRead, ShowItemTrees>);
     return declaration;
 }
 

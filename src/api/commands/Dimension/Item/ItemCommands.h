@@ -55,4 +55,25 @@ inline std::vector<TFieldDeclaration> ItemFields() {
     return fields;
 }
 
+// What the commands that show where items are used ("Show Item Tables", "Show Item Trees") declare
+// alike: the dimension and its items, the objects looked in (on any number of lines), and whether
+// the list is bracketed and the unused items listed. Each words its own texts.
+inline std::vector<TParameterDeclaration> ItemUseParameters(const char16_t* brackets, const char16_t* nulls,
+                                                            const char16_t* object, const char16_t* objectText) {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    return {{u"Brackets", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, brackets},
+            DimensionParameter(),
+            {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kItemParameterItem},
+            {u"Nulls", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, nulls},
+            {object, PK::pkString, {PP::ppUpper}, nullptr, nullptr, objectText}};
+}
+
+// The item record with the list of the objects that use the item.
+inline std::vector<TFieldDeclaration> ItemUseFields(const char16_t* name, const char16_t* description) {
+    std::vector<TFieldDeclaration> fields = ItemFields();
+    fields.push_back({name, TFieldKind::fkString, {}, description});
+    return fields;
+}
+
 }  // namespace molvex

@@ -20,35 +20,27 @@ void ShowTreeHierarchy(const TTree& tree, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowTreeHierarchyDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Tree Hierarchy",
-        .Group = u"Dimension/Tree",
-        .Id = u"A4642619-F2C7-4B9E-9B71-47D634553545",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpDynamicFields},
-        .Description =
-            u"Shows the hierarchy of each tree item. It displays the item and the parent sums (name and factor).",
-        .Parameters =
-            [] {
-                using PK = THttpCommandParameterKind;
-                using PP = THttpCommandParameterProperty;
-                return std::vector<TParameterDeclaration>{
-                    DimensionParameter(),
-                    {u"Invisibles", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisibles},
-                    TreeParameter(),
-                    {u"Unique",
-                     PK::pkBoolean,
-                     {PP::ppUnique},
-                     u"False",
-                     nullptr,
-                     u"An item can be associated with multiple sums. If 'True' only the first hierarchy of an item is "
-                     u"shown. The default value is 'False'."}};
-            }(),
-        .RunDatabase = OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, ShowTreeHierarchy>,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ReadAccess(kDatabaseCommandNeeded, THttpCommandPropertySet{THttpCommandProperty::cpDynamicFields}),
+        u"Show Tree Hierarchy", u"Dimension/Tree", u"A4642619-F2C7-4B9E-9B71-47D634553545",
+        u"Shows the hierarchy of each tree item. It displays the item and the parent sums (name and factor).",
+        [] {
+            using PK = THttpCommandParameterKind;
+            using PP = THttpCommandParameterProperty;
+            return std::vector<TParameterDeclaration>{
+                DimensionParameter(),
+                {u"Invisibles", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisibles},
+                TreeParameter(),
+                {u"Unique",
+                 PK::pkBoolean,
+                 {PP::ppUnique},
+                 u"False",
+                 nullptr,
+                 u"An item can be associated with multiple sums. If 'True' only the first hierarchy of an item is "
+                 u"shown. The default value is 'False'."}};
+        }(),
+        std::vector<TFieldDeclaration>{},
+        OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees, ShowTreeHierarchy>);
     return declaration;
 }
 

@@ -12,20 +12,11 @@ void DeleteLink(TDatabase& database, TDataCommand& command) { database.Links().D
 }  // namespace
 
 const TCommandDeclaration& DeleteLinkDeclaration() {
-    using N = THttpCommandNeeded;
     using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration{
-        .Name = u"Delete Link",
-        .Group = u"Table/Link",
-        .Id = u"C7D25B3A-8E1F-4A64-9B2C-5F0E3D7A1C98",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnAdmin, N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpNoFields},
-        .Description = u"Deletes one or multiple links.",
-        .Parameters = {TableStringParameter(u"Link", {PP::ppNeeded, PP::ppUpper}, kLinkParameterLink)},
-        .RunDatabase = DeleteLink,
-    };
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Delete Link", u"Table/Link", u"C7D25B3A-8E1F-4A64-9B2C-5F0E3D7A1C98", u"Deletes one or multiple links.",
+        {TableStringParameter(u"Link", {PP::ppNeeded, PP::ppUpper}, kLinkParameterLink)}, DeleteLink,
+        kAdminCommandNeeded);
     return declaration;
 }
 

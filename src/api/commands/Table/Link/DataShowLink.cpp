@@ -14,19 +14,9 @@ void ShowLink(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowLinkDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Link",
-        .Group = u"Table/Link",
-        .Id = u"8F4A1D6B-2C7E-4B93-A5D0-E3F9C1B7A284",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows a link.",
-        .Parameters = {LinkParameter()},
-        .Fields = LinkFields(),
-        .RunDatabase = ShowLink,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Link", u"Table/Link", u"8F4A1D6B-2C7E-4B93-A5D0-E3F9C1B7A284", u"Shows a link.",
+                        {LinkParameter()}, LinkFields(), ShowLink);
     return declaration;
 }
 

@@ -14,26 +14,17 @@ void ShowLinkFields(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowLinkFieldsDeclaration() {
-    using N = THttpCommandNeeded;
     using FK = TFieldKind;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Link Fields",
-        .Group = u"Table/Link",
-        .Id = u"F0C38D5A-6B9E-4A21-8D7F-B4E1A9C2F653",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the fields of a link.",
-        .Parameters = {LinkParameter()},
-        .Fields =
-            {
-                {u"Kind", FK::fkString, {}, u"Kind of the linked fields: Dimension, Double or String."},
-                {u"Source", FK::fkString, {}, u"Source table field."},
-                {u"Destination", FK::fkString, {}, u"Destination table field."},
-                {u"Fixed", FK::fkString, {}, u"If the destination is fixed, the fixed dimension item is shown."},
-            },
-        .RunDatabase = ShowLinkFields,
-    };
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Link Fields", u"Table/Link", u"F0C38D5A-6B9E-4A21-8D7F-B4E1A9C2F653", u"Shows the fields of a link.",
+        {LinkParameter()},
+        std::vector<TFieldDeclaration>{
+            {u"Kind", FK::fkString, {}, u"Kind of the linked fields: Dimension, Double or String."},
+            {u"Source", FK::fkString, {}, u"Source table field."},
+            {u"Destination", FK::fkString, {}, u"Destination table field."},
+            {u"Fixed", FK::fkString, {}, u"If the destination is fixed, the fixed dimension item is shown."},
+        },
+        ShowLinkFields);
     return declaration;
 }
 

@@ -18,19 +18,9 @@ void ShowLinks(TDatabase& database, TDataCommand& command) { database.Links().Sh
 }  // namespace
 
 const TCommandDeclaration& ShowLinksDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Links",
-        .Group = u"Table/Link",
-        .Id = u"6D8F2A3C-E9B1-4F75-A0C4-3B7E5D1F8A96",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Description = u"Shows the links.",
-        .Parameters = ListingParameters(kSortLinks),
-        .FieldsOf = &ShowLinkDeclaration(),
-        .RunDatabase = ShowLinks,
-    };
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Links", u"Table/Link", u"6D8F2A3C-E9B1-4F75-A0C4-3B7E5D1F8A96", u"Shows the links.",
+                        ListingParameters(kSortLinks), &ShowLinkDeclaration(), ShowLinks);
     return declaration;
 }
 

@@ -5,36 +5,27 @@
 namespace molvex {
 
 const TCommandDeclaration& SetTreeRecordsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Set Tree Records",
-        .Group = u"Table/Record",
-        .Id = u"D6F2B8C4-0E3A-4A71-B95D-2C8E4F1A7B39",
-        .Lock = TDatabaseLock::dlWrite,
-        .Kind = THttpCommandKind::ckWrite,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpDeprecated, THttpCommandProperty::cpNoFields},
-        .Description = u"Deprecated, use 'Spread Records'.",
-        .Parameters =
-            [] {
-                using PP = THttpCommandParameterProperty;
-                return std::vector<TParameterDeclaration>{
-                    RecordSwitchParameter(u"Add", u"False", kRecordParameterAdd),
-                    RecordSwitchParameter(u"Create", u"False", kRecordParameterCreate),
-                    RecordDateOffsetParameter(),
-                    RecordValueParameter(u"Distribution", kRecordParameterDistributionFilter),
-                    RecordValueParameter(u"Factor", kRecordParameterFactor),
-                    TableStringParameter(u"Item", {PP::ppUpper},
-                                         u"Item of a dimension ([Dimension].[Item]). Every dimension in the table, "
-                                         u"which is not the tree dimension, must be filtered with one item."),
-                    RecordValueParameter(u"Percent", kRecordParameterPercent),
-                    RecordSubtableParameter(),
-                    TableParameter(),
-                    RecordValueParameter(u"Target", kRecordParameterTarget),
-                    RecordValueParameter(u"Value", kRecordParameterValue)};
-            }(),
-        .RunDatabase = OnTable<TTableAccess::taWrite, &TTableRecords::SetTreeRecords>,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        WriteAccess(kDatabaseCommandNeeded, {THttpCommandProperty::cpDeprecated}), u"Set Tree Records", u"Table/Record",
+        u"D6F2B8C4-0E3A-4A71-B95D-2C8E4F1A7B39", u"Deprecated, use 'Spread Records'.",
+        [] {
+            using PP = THttpCommandParameterProperty;
+            return std::vector<TParameterDeclaration>{
+                RecordSwitchParameter(u"Add", u"False", kRecordParameterAdd),
+                RecordSwitchParameter(u"Create", u"False", kRecordParameterCreate),
+                RecordDateOffsetParameter(),
+                RecordValueParameter(u"Distribution", kRecordParameterDistributionFilter),
+                RecordValueParameter(u"Factor", kRecordParameterFactor),
+                TableStringParameter(u"Item", {PP::ppUpper},
+                                     u"Item of a dimension ([Dimension].[Item]). Every dimension in the table, "
+                                     u"which is not the tree dimension, must be filtered with one item."),
+                RecordValueParameter(u"Percent", kRecordParameterPercent),
+                RecordSubtableParameter(),
+                TableParameter(),
+                RecordValueParameter(u"Target", kRecordParameterTarget),
+                RecordValueParameter(u"Value", kRecordParameterValue)};
+        }(),
+        OnTable<TTableAccess::taWrite, &TTableRecords::SetTreeRecords>);
     return declaration;
 }
 

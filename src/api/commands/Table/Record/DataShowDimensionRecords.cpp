@@ -5,39 +5,30 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowDimensionRecordsDeclaration() {
-    using N = THttpCommandNeeded;
-    static const TCommandDeclaration declaration{
-        .Name = u"Show Dimension Records",
-        .Group = u"Table/Record",
-        .Id = u"D5A18C3F-6E2B-4907-B4D1-9C7F3E0A5B62",
-        .Lock = TDatabaseLock::dlRead,
-        .Kind = THttpCommandKind::ckRead,
-        .Needed = {N::cnDatabase, N::cnUid},
-        .Properties = {THttpCommandProperty::cpDynamicFields},
-        .Description =
-            u"Shows the records for one dimension. All other dimensions must be filtered with one dimension item.",
-        .Parameters =
-            [] {
-                using PP = THttpCommandParameterProperty;
-                using K = THttpCommandParameterKind;
-                std::vector<TParameterDeclaration> parameters = RecordQueryParameters({u"AddName"});
-                parameters.push_back(
-                    TableStringParameter(u"Dimension", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                                         u"Dimension for which all records should be displayed ([Dimension])."));
-                parameters.push_back(TableStringParameter(
-                    u"Filter", {PP::ppUpper},
-                    u"One filter item for each dimension ([Dimension].[Item]), which are not specified in "
-                    u"'Dimension'."));
-                parameters.push_back(TableStringParameter(u"Find", {PP::ppUnique, PP::ppUpper},
-                                                          u"Value to search for in name and captions."));
-                parameters.push_back(RecordQueryParameters({u"MaxRecords"})[0]);
-                parameters.back().Kind = K::pkInt64;
-                parameters.push_back(RecordQueryParameters({u"NameWhenEmpty"})[0]);
-                parameters.push_back(TableParameter());
-                return parameters;
-            }(),
-        .RunDatabase = OnTable<TTableAccess::taRead, &TTableQueries::ShowDimensionRecords>,
-    };
+    static const TCommandDeclaration declaration = CommandDeclaration(
+        ReadAccess(kDatabaseCommandNeeded, THttpCommandPropertySet{THttpCommandProperty::cpDynamicFields}),
+        u"Show Dimension Records", u"Table/Record", u"D5A18C3F-6E2B-4907-B4D1-9C7F3E0A5B62",
+        u"Shows the records for one dimension. All other dimensions must be filtered with one dimension item.",
+        [] {
+            using PP = THttpCommandParameterProperty;
+            using K = THttpCommandParameterKind;
+            std::vector<TParameterDeclaration> parameters = RecordQueryParameters({u"AddName"});
+            parameters.push_back(
+                TableStringParameter(u"Dimension", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
+                                     u"Dimension for which all records should be displayed ([Dimension])."));
+            parameters.push_back(TableStringParameter(
+                u"Filter", {PP::ppUpper},
+                u"One filter item for each dimension ([Dimension].[Item]), which are not specified in "
+                u"'Dimension'."));
+            parameters.push_back(TableStringParameter(u"Find", {PP::ppUnique, PP::ppUpper},
+                                                      u"Value to search for in name and captions."));
+            parameters.push_back(RecordQueryParameters({u"MaxRecords"})[0]);
+            parameters.back().Kind = K::pkInt64;
+            parameters.push_back(RecordQueryParameters({u"NameWhenEmpty"})[0]);
+            parameters.push_back(TableParameter());
+            return parameters;
+        }(),
+        std::vector<TFieldDeclaration>{}, OnTable<TTableAccess::taRead, &TTableQueries::ShowDimensionRecords>);
     return declaration;
 }
 

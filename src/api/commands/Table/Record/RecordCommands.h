@@ -11,11 +11,8 @@ namespace molvex {
 
 // A change of many records that also computes the calculated fields its visual script brings (the
 // Visual... lines): a record change that declares them.
-inline const TTableCommandFamily kRecordVisualChange{
-    TDatabaseLock::dlWrite,
-    THttpCommandKind::ckWrite,
-    {THttpCommandNeeded::cnDatabase, THttpCommandNeeded::cnUid},
-    {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpVisualQueryParameters}};
+inline constexpr TCommandAccess kRecordVisualChange = WriteAccess(
+    kDatabaseCommandNeeded, {THttpCommandProperty::cpNoFields, THttpCommandProperty::cpVisualQueryParameters});
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kRecordParameterAdd[] =
