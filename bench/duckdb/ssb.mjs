@@ -70,12 +70,19 @@ for (const query of [...queries, ...visualQueries]) {
   ]);
 }
 
-console.log(`\nStar schema benchmark, scale factor ${load.scale_factor}: ${load.records} records; ` +
+const variants = {
+  whole: 'whole numbers', cents: 'Revenue and SupplyCost in cents', days: 'records in day order',
+};
+console.log(`\nStar schema benchmark, scale factor ${load.scale_factor}, ${variants[load.variant] ?? 'whole numbers'}: ` +
+  `${load.records} records; ` +
   `median of ${runs} runs in ms, ratio = ours / DuckDB's (goal at most 0.50)\n`);
 printTable(
   ['query', 'ours 1T', 'DuckDB 1T', 'ratio', `ours ${manyThreads}T`, `DuckDB ${manyThreads}T`, 'ratio', 'ns/record 1T',
     `1->${manyThreads}T`, 'answers equal'],
   table);
+const slower = Object.entries(ours).filter(([, our]) => our.one && our.many && our.many.median > our.one.median);
+console.log(`Slower on ${manyThreads} threads than on 1 (goal: none): ` +
+  (slower.length ? slower.map(([name]) => name).join(', ') : 'none'));
 if (table.some((row) => row[4].endsWith('*')))
   console.log(`* ran sequentially: the engine divides a walk only above the table's last level`);
 if (ours.q8?.one && ours.q8p?.one) {
