@@ -55,8 +55,13 @@ for (const query of [...queries, ...visualQueries]) {
   rowCounts[query.name] = answer.rows.length;
   const one = await timeQuery(connection, query.sql, { threads: 1, runs });
   const many = await timeQuery(connection, query.sql, { threads: manyThreads, runs });
-  const { equal, difference } = compareRows(answer.rows, one.rows, query.kinds);
-  const again = compareRows(answer.rows, many.rows, query.kinds);
+  // A table keyed by Day first gives the records of two result dimensions ordered by year first (the
+  // table's level order); the SQL orders them as the other tables do. Those compare as sorted rows:
+  // by their keys, which come first.
+  const byKeys = load.variant === 'days' && query.kinds.filter((kind) => kind === 'key').length > 1;
+  const rowsOf = (rows) => (byKeys ? [...rows].sort((a, b) => String(a).localeCompare(String(b))) : rows);
+  const { equal, difference } = compareRows(rowsOf(answer.rows), rowsOf(one.rows), query.kinds);
+  const again = compareRows(rowsOf(answer.rows), rowsOf(many.rows), query.kinds);
   if (!equal || !again.equal) {
     failed = true;
     differences.push(`Answers differ, ${query.name}: ${difference || again.difference}`);
