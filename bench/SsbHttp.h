@@ -34,6 +34,15 @@ inline void AppendNumber(std::string& text, int64_t number) {
     text.append(digits, end);
 }
 
+// A value as the shortest decimal that reads back as it (whole numbers without a point).
+inline void AppendValue(std::string& text, double value) {
+    if (value == static_cast<double>(static_cast<int64_t>(value)))
+        return AppendNumber(text, static_cast<int64_t>(value));
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
 // A prefix and the number in nine digits, as the benchmark names its rows ("Customer#000000001").
 inline void AppendPadded(std::string& text, std::string_view prefix, int32_t number) {
     char digits[9];
@@ -89,11 +98,11 @@ inline std::vector<std::string> SetRecordsBodies(const TSsbLineorder& table, con
                 body.append("[I].[Day].[")
                     .append(days[static_cast<size_t>(items[3] - TSsbLineorder::kFirstDay)])
                     .append("],");
-            // The values are whole numbers (SsbLineorder.h), written as such.
+            // Whole numbers, or amounts of two decimals (SsbLineorder.h).
             static constexpr const char* kFields[] = {"Revenue", "SupplyCost", "Quantity", "Discount"};
             for (int field = 0; field < TSsbLineorder::kDoubles; ++field) {
                 body.append(field ? ",[V].[" : "[V].[").append(kFields[field]).append("].[");
-                AppendNumber(body, static_cast<int64_t>(values[field]));
+                AppendValue(body, values[field]);
                 body.append("]");
             }
             body.append("\n");

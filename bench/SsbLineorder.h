@@ -12,7 +12,10 @@
 //
 // Values are whole numbers small enough that every sum over the table is exact in a Double, so
 // the storage's sums can be compared with the generator's for equality: revenue is price ×
-// quantity × (100 - discount), in hundredths of a cent. The same seed gives the same table.
+// quantity × (100 - discount), in hundredths of a cent. With cents, Revenue and SupplyCost are
+// money amounts of two decimals instead (the whole numbers divided by 100, as 1234.56 reads): off
+// every binary grid, so their sums round and depend on the order of the additions. The same seed
+// gives the same table.
 
 #include <algorithm>
 #include <array>
@@ -31,7 +34,7 @@ public:
     static constexpr int kDoubles = 4;
     using TKey = std::array<int32_t, kLevels>;
 
-    TSsbLineorder(double scaleFactor, uint64_t seed) {
+    TSsbLineorder(double scaleFactor, uint64_t seed, bool cents = false) : FCents(cents) {
         FCustomers = std::max<int32_t>(1, static_cast<int32_t>(30000 * scaleFactor));
         FSuppliers = std::max<int32_t>(4, static_cast<int32_t>(2000 * scaleFactor));
         FParts = scaleFactor < 1 ? 200000 : 200000 * (1 + static_cast<int32_t>(std::floor(std::log2(scaleFactor))));
@@ -51,12 +54,15 @@ public:
                 const double discount = uniform(11);
                 const double price = 90000 + (part / 10) % 20001 + 100 * (part % 1000);
                 FItems.insert(FItems.end(), {customer, part, supplier, day});
-                FValues.insert(FValues.end(), {price * quantity * (100 - discount),
-                                               std::floor(price * 6 / 10) * quantity, quantity, discount});
+                const double revenue = price * quantity * (100 - discount);
+                const double cost = std::floor(price * 6 / 10) * quantity;
+                FValues.insert(FValues.end(),
+                               {cents ? revenue / 100 : revenue, cents ? cost / 100 : cost, quantity, discount});
             }
         }
     }
 
+    bool Cents() const { return FCents; }
     int32_t Customers() const { return FCustomers; }
     int32_t Parts() const { return FParts; }
     int32_t Suppliers() const { return FSuppliers; }
@@ -65,7 +71,8 @@ public:
     const double* Values(size_t line) const { return &FValues[line * kDoubles]; }
 
     // What a storage that sums Revenue and Quantity, keeps the last SupplyCost and the largest
-    // Discount of each key must hold: its records, and the sums of its four columns.
+    // Discount of each key must hold: its records, and the sums of its four columns, each key's
+    // records added first and the keys in key order, as a walk of the storage adds them.
     struct TExpected {
         size_t Records = 0;
         std::array<double, kDoubles> Sums{};
@@ -83,11 +90,14 @@ public:
             ++expected.Records;
             if (end - first > 1) ++expected.RepeatedKeys;
             double maxDiscount = Values(lines[first])[3];
+            double revenue = 0, quantity = 0;
             for (size_t i = first; i < end; ++i) {
-                expected.Sums[0] += Values(lines[i])[0];
-                expected.Sums[2] += Values(lines[i])[2];
+                revenue += Values(lines[i])[0];
+                quantity += Values(lines[i])[2];
                 maxDiscount = std::max(maxDiscount, Values(lines[i])[3]);
             }
+            expected.Sums[0] += revenue;
+            expected.Sums[2] += quantity;
             expected.Sums[1] += Values(lines[end - 1])[1];
             expected.Sums[3] += maxDiscount;
             first = end;
@@ -101,6 +111,7 @@ private:
         return {items[0], items[1], items[2], items[3]};
     }
 
+    bool FCents = false;
     int32_t FCustomers = 0;
     int32_t FParts = 0;
     int32_t FSuppliers = 0;

@@ -35,6 +35,7 @@
 #include <array>
 #include <atomic>
 #include <barrier>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -84,6 +85,9 @@ struct TOptions {
     std::filesystem::path Results;
     // Each answer's bytes before its statistic, one file per question, format and thread count.
     std::filesystem::path Bytes;
+    // The facts: whole, cents (Revenue and SupplyCost of two decimals) or days (the table keyed by
+    // Day first, its records in day order).
+    std::string Variant = "whole";
 };
 
 bool ReadOptions(int argc, char** argv, TOptions& options) {
@@ -117,17 +121,21 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
             options.Results = text;
         } else if (value("--bytes=", text)) {
             options.Bytes = text;
+        } else if (value("--variant=", text)) {
+            options.Variant = text;
         } else {
             std::fprintf(stderr,
                          "usage: bench_query_http [--sf=<scale factor, 0.1>] [--host=<127.0.0.1>] [--port=<8700>] "
                          "[--database=<Ssb>] [--user=<Admin>] [--runs=<5>] [--threads=<8>] [--clients=<16>] "
                          "[--seconds=<3>] [--batch=<10000>] [--query=<q1 to q6, totals, ptree, ctree>] "
-                         "[--data=<directory>] [--answers=<directory>] [--results=<file>] [--bytes=<directory>]\n"
+                         "[--data=<directory>] [--answers=<directory>] [--results=<file>] [--bytes=<directory>] "
+                         "[--variant=<whole, cents, days>]\n"
                          "The password is read from MOLVEX_ADMIN_PASSWORD.\n");
             return false;
         }
     }
-    return options.ScaleFactor > 0 && options.Runs > 0 && options.Threads > 0 && options.Clients > 0 &&
+    const bool known = options.Variant == "whole" || options.Variant == "cents" || options.Variant == "days";
+    return known && options.ScaleFactor > 0 && options.Runs > 0 && options.Threads > 0 && options.Clients > 0 &&
            options.Seconds > 0 && options.Batch > 0;
 }
 
@@ -196,7 +204,7 @@ void CreateItems(TClient& client, const char* dimension, const char* prefix, int
     }
 }
 
-void MakeModel(TClient& client, const TSsbLineorder& table) {
+void MakeModel(TClient& client, const TSsbLineorder& table, bool dayFirst) {
     CreateItems(client, "Customer", "Customer#", table.Customers(), [](int32_t) { return std::vector<std::string>{}; });
     CreateItems(client, "Part", "Part#", table.Parts(), [](int32_t key) {
         TPart part = PartOf(key);
@@ -218,7 +226,8 @@ void MakeModel(TClient& client, const TSsbLineorder& table) {
     client.Ask("Set Tree Items", std::move(tree));
     client.Ask("Create Table",
                std::string("Table=") + kTable +
-                   "\nDimension=Customer,Part,Supplier,Day\nDouble=Revenue,SupplyCost,Quantity,Discount");
+                   (dayFirst ? "\nDimension=Day,Customer,Part,Supplier" : "\nDimension=Customer,Part,Supplier,Day") +
+                   "\nDouble=Revenue,SupplyCost,Quantity,Discount");
 }
 
 // The records "Show Table" counts in the table, -1 when the database has no such table.
@@ -296,8 +305,8 @@ bool MakeTrees(TClient& client, const TSsbLineorder& table) {
     return made;
 }
 
-void Load(TClient& client, const TSsbLineorder& table, int32_t batch) {
-    MakeModel(client, table);
+void Load(TClient& client, const TSsbLineorder& table, int32_t batch, bool dayFirst) {
+    MakeModel(client, table, dayFirst);
     const std::vector<std::string> days = bench::SsbDayNames();
     for (std::string& body :
          bench::SetRecordsBodies(table, days, kTable, 0, table.Lines(), static_cast<size_t>(batch))) {
@@ -321,6 +330,11 @@ public:
     }
     TCsvFile& operator<<(int64_t number) {
         bench::AppendNumber(FText, number);
+        return *this;
+    }
+    TCsvFile& operator<<(int32_t number) { return *this << int64_t{number}; }
+    TCsvFile& operator<<(double value) {
+        bench::AppendValue(FText, value);
         return *this;
     }
     void Flush() {
@@ -390,8 +404,7 @@ void WriteData(const TSsbLineorder& table, const std::filesystem::path& director
         const double* values = table.Values(lines[at]);
         file << int64_t{items[0]} << "," << int64_t{items[1]} << "," << int64_t{items[2]} << ","
              << days[static_cast<size_t>(items[3] - TSsbLineorder::kFirstDay)];
-        for (int field = 0; field < TSsbLineorder::kDoubles; ++field)
-            file << "," << static_cast<int64_t>(values[field]);
+        for (int field = 0; field < TSsbLineorder::kDoubles; ++field) file << "," << values[field];
         file << "\n";
     }
     file.Flush();
@@ -461,6 +474,36 @@ void AppendValue(std::string& text, double value) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%.15g", value);
     text.append(digits);
+}
+
+// Whether two answers' rows agree: the same lines, their TAB-separated values equal as texts or as
+// numbers within a relative 1e-12. The JSON answer writes fewer digits than a Double holds, so a sum
+// with cents may print its 15th digit otherwise than the stream's exact value does.
+bool SameRows(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    const auto number = [](std::string_view text, double& value) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size() && !text.empty();
+    };
+    for (size_t line = 0; line < a.size(); ++line) {
+        if (a[line] == b[line]) continue;
+        std::string_view x = a[line], y = b[line];
+        while (true) {
+            const size_t xEnd = std::min(x.find('\t'), x.size()), yEnd = std::min(y.find('\t'), y.size());
+            const std::string_view u = x.substr(0, xEnd), v = y.substr(0, yEnd);
+            double p = 0, q = 0;
+            if (u != v &&
+                !(number(u, p) && number(v, q) && std::fabs(p - q) <= 1e-12 * std::max(std::fabs(p), std::fabs(q))))
+                return false;
+            if (xEnd == x.size() || yEnd == y.size()) {
+                if (xEnd != x.size() || yEnd != y.size()) return false;
+                break;
+            }
+            x.remove_prefix(xEnd + 1);
+            y.remove_prefix(yEnd + 1);
+        }
+    }
+    return true;
 }
 
 // An answer decoded into rows, each as its canonical text line.
@@ -682,10 +725,13 @@ int Run(const TOptions& options) {
     if (!password) throw std::runtime_error("MOLVEX_ADMIN_PASSWORD is not set");
     bool failed = false;
 
-    std::printf("Record queries over HTTP (%s:%s) on the SSB fact table at scale factor %g\n",
-                options.Server.Host.c_str(), options.Server.Port.c_str(), options.ScaleFactor);
+    std::printf("Record queries over HTTP (%s:%s) on the SSB fact table at scale factor %g, %s\n",
+                options.Server.Host.c_str(), options.Server.Port.c_str(), options.ScaleFactor,
+                options.Variant == "cents"  ? "Revenue and SupplyCost in cents"
+                : options.Variant == "days" ? "records in day order (Day the first level)"
+                                            : "whole numbers");
     auto start = TClock::now();
-    const TSsbLineorder table(options.ScaleFactor, kSeed);
+    const TSsbLineorder table(options.ScaleFactor, kSeed, options.Variant == "cents");
     const size_t records = table.Expected().Records;
     std::printf("  %zu lines, %zu distinct keys, generated in %.1f s\n", table.Lines(), records, Seconds(start));
 
@@ -700,7 +746,7 @@ int Run(const TOptions& options) {
                                  std::to_string(records) + ": remove the saved run directory");
     } else {
         start = TClock::now();
-        Load(admin, table, options.Batch);
+        Load(admin, table, options.Batch, options.Variant == "days");
         admin.Open();
         if (const int64_t loaded = TableRecords(admin); loaded != static_cast<int64_t>(records))
             throw std::runtime_error("the table holds " + std::to_string(loaded) +
@@ -746,7 +792,7 @@ int Run(const TOptions& options) {
                 }
                 if (first.empty()) {
                     first = measure.Rows.Lines;
-                } else if (measure.Rows.Lines != first) {
+                } else if (!SameRows(measure.Rows.Lines, first)) {
                     std::printf("  %-7s FAILED: %s with %d threads answers otherwise than the stream with 1\n",
                                 query.Name, FormatName(format), threads);
                     failed = true;

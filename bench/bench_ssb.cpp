@@ -19,6 +19,12 @@
 // the whole request (filters, plan, consolidation and the JSON answer), and the planning part
 // alone. Goals: at least 5 million records per second and at most 80 bytes per record.
 //
+// Variants of the facts (--variant): whole numbers as the generator makes them; cents, Revenue and
+// SupplyCost as amounts of two decimals, whose sums round (a parallel consolidation then adds each
+// result record's values in record order); days, the table keyed by Day, Customer, Part and
+// Supplier, so that its records come in day order and consecutive records share their year and
+// month.
+//
 // With --out the program also writes what DuckDB needs to answer the same questions (bench/duckdb
 // reads it): the records of the storage as lineorder.csv and the dimensions' items with their
 // attributes as customer.csv, part.csv and supplier.csv (data/), and our answers (one CSV per
@@ -58,8 +64,8 @@
 #include "model/dimensions/Item.h"
 #include "model/dimensions/ItemList.h"
 #include "model/tables/Table.h"
-#include "model/tables/TableStorage.h"
 #include "model/tables/TableList.h"
+#include "model/tables/TableStorage.h"
 #include "model/tables/query/ConsolidationPlanner.h"
 #include "model/tables/query/FieldsFilterParser.h"
 #include "model/tables/query/ItemsFilterPlanner.h"
@@ -162,6 +168,10 @@ struct TOptions {
     int32_t Threads = 8;
     // Only the query of that name (for a profile); all when empty.
     std::string Query;
+    // whole, cents or days.
+    std::string Variant = "whole";
+    bool Cents() const { return Variant == "cents"; }
+    bool DayFirst() const { return Variant == "days"; }
 };
 
 bool ReadOptions(int argc, char** argv, TOptions& options) {
@@ -183,14 +193,17 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
             options.Threads = std::atoi(text.c_str());
         } else if (value("--query=", text)) {
             options.Query = text;
+        } else if (value("--variant=", text)) {
+            options.Variant = text;
         } else {
             std::fprintf(stderr,
                          "usage: bench_ssb [--sf=<scale factor, 0.1>] [--out=<directory>] [--runs=<5>] "
-                         "[--threads=<8>] [--query=<q1 to q10, q8p>]\n");
+                         "[--threads=<8>] [--query=<q1 to q10, q8p>] [--variant=<whole, cents, days>]\n");
             return false;
         }
     }
-    return options.ScaleFactor > 0 && options.Runs > 0 && options.Threads > 0;
+    const bool known = options.Variant == "whole" || options.Cents() || options.DayFirst();
+    return known && options.ScaleFactor > 0 && options.Runs > 0 && options.Threads > 0;
 }
 
 double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
@@ -242,13 +255,12 @@ private:
     int32_t FThreads;
 };
 
-
 // The database with its three dimensions and the tree Geography, and the fact table Lineorder, whose
 // storage the records are written into straight (it has no visual and no links). A table of the
 // database rather than a storage of its own, so that a Lookup finds it by name.
 class TSsbWorld {
 public:
-    explicit TSsbWorld(const TSsbLineorder& lineorder) {
+    TSsbWorld(const TSsbLineorder& lineorder, bool dayFirst) : FDayFirst(dayFirst) {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_ssb-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         FDirectory = pattern;
@@ -272,10 +284,11 @@ public:
             item.AddAttribute(u"Nation", nation.Name);
         });
         BuildGeography();
+        if (dayFirst) FLevels.AddDimension(*Dimensions().DayDimension());
         FLevels.AddDimension(*FCustomer);
         FLevels.AddDimension(*FPart);
         FLevels.AddDimension(*FSupplier);
-        FLevels.AddDimension(*Dimensions().DayDimension());
+        if (!dayFirst) FLevels.AddDimension(*Dimensions().DayDimension());
         FStorage.AddDouble(u"Revenue", TValueCalc::vcSum);
         FStorage.AddDouble(u"SupplyCost", TValueCalc::vcSet);
         FStorage.AddDouble(u"Quantity", TValueCalc::vcSum);
@@ -295,6 +308,10 @@ public:
     const TDimension& Customer() const { return *FCustomer; }
     const TDimension& Part() const { return *FPart; }
     const TDimension& Supplier() const { return *FSupplier; }
+    // The storage's level of Customer, Part, Supplier and Day, in the generator's order.
+    std::array<int32_t, TSsbLineorder::kLevels> LevelOf() const {
+        return FDayFirst ? std::array<int32_t, 4>{1, 2, 3, 0} : std::array<int32_t, 4>{0, 1, 2, 3};
+    }
 
 private:
     // Items numbered from kFirstNumber, in the order of the benchmark's keys (from 1).
@@ -340,6 +357,7 @@ private:
     }
 
     std::filesystem::path FDirectory;
+    bool FDayFirst = false;
     // An empty table; its levels and fields come as the bench's storage had them (the Doubles keep
     // their own value calculations, which "Create Table" would make Set).
     TTable& AddTable() const {
@@ -373,7 +391,7 @@ struct TLoad {
 };
 
 // The generator's lines as the storage keys them: item numbers, days as the Day dimension's.
-std::vector<int32_t> StorageKeys(const TSsbLineorder& lineorder) {
+std::vector<int32_t> StorageKeys(const TSsbLineorder& lineorder, const std::array<int32_t, 4>& levelOf) {
     std::vector<int32_t> days(TSsbLineorder::kDays);
     for (int32_t day = 0; day < TSsbLineorder::kDays; ++day)
         days[static_cast<size_t>(day)] = DayItemNumber(TSsbLineorder::kFirstDay + day);
@@ -381,10 +399,10 @@ std::vector<int32_t> StorageKeys(const TSsbLineorder& lineorder) {
     for (size_t line = 0; line < lineorder.Lines(); ++line) {
         const int32_t* items = lineorder.Items(line);
         int32_t* key = &keys[line * TSsbLineorder::kLevels];
-        key[0] = kFirstNumber - 1 + items[0];
-        key[1] = kFirstNumber - 1 + items[1];
-        key[2] = kFirstNumber - 1 + items[2];
-        key[3] = days[static_cast<size_t>(items[3] - TSsbLineorder::kFirstDay)];
+        key[levelOf[0]] = kFirstNumber - 1 + items[0];
+        key[levelOf[1]] = kFirstNumber - 1 + items[1];
+        key[levelOf[2]] = kFirstNumber - 1 + items[2];
+        key[levelOf[3]] = days[static_cast<size_t>(items[3] - TSsbLineorder::kFirstDay)];
     }
     return keys;
 }
@@ -688,13 +706,16 @@ void WriteData(TSsbWorld& world, const std::filesystem::path& directory) {
     int32_t lastDay = -1;
     std::string dayName;
     const TStorage& storage = world.Storage();
+    const std::array<int32_t, 4> levelOf = world.LevelOf();
     storage.Walk([](int32_t, int32_t) { return true; },
                  [&](const int32_t* items, uint32_t position) {
-                     if (items[3] != lastDay) {
-                         lastDay = items[3];
+                     const int32_t day = items[levelOf[3]];
+                     if (day != lastDay) {
+                         lastDay = day;
                          dayName = StrToUtf8(days.FindItem(lastDay)->Name());
                      }
-                     file.Number(int64_t{items[0]}).Number(int64_t{items[1]}).Number(int64_t{items[2]}).Text(dayName);
+                     file.Number(int64_t{items[levelOf[0]]}).Number(int64_t{items[levelOf[1]]});
+                     file.Number(int64_t{items[levelOf[2]]}).Text(dayName);
                      for (int32_t field = 0; field < TSsbLineorder::kDoubles; ++field)
                          file.Number(storage.DoubleColumn(field)[position]);
                      file.End();
@@ -741,12 +762,15 @@ int main(int argc, char** argv) {
     if (!ReadOptions(argc, argv, options)) return 2;
     SetCommandHost(std::make_shared<TBenchHost>(options.Threads));
 
-    std::printf("Star schema benchmark, scale factor %g: generating...\n", options.ScaleFactor);
+    std::printf("Star schema benchmark, scale factor %g, %s: generating...\n", options.ScaleFactor,
+                options.Cents()      ? "Revenue and SupplyCost in cents"
+                : options.DayFirst() ? "records in day order (Day the first level)"
+                                     : "whole numbers");
     std::fflush(stdout);
-    const TSsbLineorder lineorder(options.ScaleFactor, kSeed);
+    const TSsbLineorder lineorder(options.ScaleFactor, kSeed, options.Cents());
     const TSsbLineorder::TExpected expected = lineorder.Expected();
-    TSsbWorld world(lineorder);
-    const std::vector<int32_t> keys = StorageKeys(lineorder);
+    TSsbWorld world(lineorder, options.DayFirst());
+    const std::vector<int32_t> keys = StorageKeys(lineorder, world.LevelOf());
     const TLoad load = Fill(world.Storage(), lineorder, keys);
     bool failed = false;
     if (const std::string wrong = CheckFill(world.Storage(), expected); !wrong.empty()) {
@@ -822,6 +846,7 @@ int main(int argc, char** argv) {
         std::ofstream file(options.Out / "load.csv");
         file << "name,value\n";
         file << "scale_factor," << options.ScaleFactor << '\n';
+        file << "variant," << options.Variant << '\n';
         file << "lines," << load.Lines << '\n';
         file << "records," << load.Records << '\n';
         file << "write_seconds," << load.WriteSeconds << '\n';

@@ -90,9 +90,20 @@ size_t TScanWorker::Bytes() const {
     }
     for (const TText& state : Texts)
         bytes += state.Id.capacity() * 4 + state.Count.capacity() * 4 + state.Position.capacity() * 4;
-    for (const TPairs& pairs : Pairs)
-        bytes += pairs.Groups.capacity() * 4 + pairs.Values.capacity() * 8 + pairs.Ends.capacity() * 4;
+    for (const TPairs& pairs : Pairs) bytes += pairs.Capacity * 12 + pairs.Ends.capacity() * 4;
     return bytes + Morsels.capacity() * 8;
+}
+
+void TScanWorker::TPairs::Reserve(size_t count) {
+    if (Size + count <= Capacity) return;
+    const size_t capacity = std::max(Size + count, Capacity * 2);
+    std::unique_ptr<uint32_t[]> groups(new uint32_t[capacity]);
+    std::unique_ptr<double[]> values(new double[capacity]);
+    std::copy(Groups.get(), Groups.get() + Size, groups.get());
+    std::copy(Values.get(), Values.get() + Size, values.get());
+    Groups = std::move(groups);
+    Values = std::move(values);
+    Capacity = capacity;
 }
 
 // ---- The compiled plan -------------------------------------------------------------------------
@@ -520,11 +531,7 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
     // The pair buffers keep their capacity: a request like the last one writes into pages it has.
     const size_t buffers = FOrderedRun ? static_cast<size_t>(FOrderedFields) * FPairRanges : 0;
     if (worker.Pairs.size() < buffers) worker.Pairs.resize(buffers);
-    for (TScanWorker::TPairs& pairs : worker.Pairs) {
-        pairs.Groups.clear();
-        pairs.Values.clear();
-        pairs.Ends.clear();
-    }
+    for (TScanWorker::TPairs& pairs : worker.Pairs) pairs.Clear();
     worker.Morsels.clear();
     worker.Table.assign(FDense ? 0 : 1024, 0);
     worker.Selection.resize(kBatch);
@@ -789,14 +796,15 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         // Counted here, added after the scan in record order, each pair by its range of groups.
         TScanWorker::TPairs* pairs = worker.Pairs.data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
         const uint32_t shift = FPairShift;
+        for (uint32_t range = 0; range < FPairRanges; ++range) pairs[range].Reserve(count);
         for (uint32_t at = 0; at < count; ++at) {
             const double value = Factored(column[selection[at]], factors, at);
             if (IsNoValue(value)) continue;
             const uint32_t group = groups[at];
             ++counts[group];
             TScanWorker::TPairs& into = pairs[group >> shift];
-            into.Groups.push_back(group);
-            into.Values.push_back(value);
+            into.Groups[into.Size] = group;
+            into.Values[into.Size++] = value;
         }
         return;
     }
@@ -1179,7 +1187,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
             if (FOrderedRun) {
                 worker.Morsels.push_back(index);
                 for (size_t buffer = 0; buffer < size_t(FOrderedFields) * FPairRanges; ++buffer)
-                    worker.Pairs[buffer].Ends.push_back(static_cast<uint32_t>(worker.Pairs[buffer].Groups.size()));
+                    worker.Pairs[buffer].Ends.push_back(static_cast<uint32_t>(worker.Pairs[buffer].Size));
             }
         }
     };
@@ -1262,12 +1270,12 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
             const TScanWorker::TPairs& pairs = states[worker]->Pairs[buffer];
             const uint32_t begin = at == 0 ? 0 : pairs.Ends[at - 1];
             const uint32_t end = pairs.Ends[at];
-            const double* values = pairs.Values.data() + begin;
+            const double* values = pairs.Values.get() + begin;
             const auto value = [&](uint32_t index) { return values[index]; };
             if (narrow) {
-                AddRuns(own, nullptr, pairs.Groups.data() + begin, end - begin, value, first);
+                AddRuns(own, nullptr, pairs.Groups.get() + begin, end - begin, value, first);
             } else {
-                AddRuns(sums, nullptr, pairs.Groups.data() + begin, end - begin, value);
+                AddRuns(sums, nullptr, pairs.Groups.get() + begin, end - begin, value);
             }
         }
         if (narrow) std::copy(own, own + width, sums + first);

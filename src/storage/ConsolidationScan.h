@@ -158,8 +158,16 @@ public:
     // record order, and the end of each morsel's pairs; the morsels read, ascending. Kept with their
     // capacity between requests.
     struct TPairs {
-        std::vector<uint32_t> Groups;
-        std::vector<double> Values;
+        // Room for count more pairs; the arrays grow without initialising (a batch writes them).
+        void Reserve(size_t count);
+        void Clear() {
+            Size = 0;
+            Ends.clear();
+        }
+        size_t Size = 0;
+        size_t Capacity = 0;
+        std::unique_ptr<uint32_t[]> Groups;
+        std::unique_ptr<double[]> Values;
         std::vector<uint32_t> Ends;
     };
     std::vector<TPairs> Pairs;

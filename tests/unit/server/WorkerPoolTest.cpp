@@ -106,5 +106,41 @@ TEST(WorkerPoolTest, StopWaitsForRunningJobsDropsQueuedOnesAndRefusesNewOnes) {
     EXPECT_TRUE(queuedAlive.expired());
 }
 
+// The idle work (the scan's kept buffers given back) runs once the pool has been quiet for its time
+// after a job, never beside a job, and once per quiet time: not again until the next job.
+TEST(WorkerPoolTest, IdleWorkRunsOnceAfterEachQuietTime) {
+    TWorkerPool pool(3, 1s);
+    std::atomic<int> idle{0}, running{0};
+    std::atomic<bool> besideJob{false};
+    pool.SetIdleWork(
+        [&] {
+            if (running.load() != 0) besideJob = true;
+            ++idle;
+        },
+        20ms);
+    const auto waitForIdle = [&](int count) {
+        for (int i = 0; i < 500 && idle.load() < count; ++i) std::this_thread::sleep_for(10ms);
+    };
+    TDoneCounter done;
+    const auto job = [&] {
+        ++running;
+        std::this_thread::sleep_for(2ms);
+        --running;
+        done.Add();
+    };
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(pool.Submit(job));
+    done.WaitFor(6);
+    waitForIdle(1);
+    EXPECT_EQ(idle.load(), 1);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(idle.load(), 1);
+    ASSERT_TRUE(pool.Submit(job));
+    done.WaitFor(7);
+    waitForIdle(2);
+    EXPECT_EQ(idle.load(), 2);
+    EXPECT_FALSE(besideJob.load());
+    pool.Stop();
+}
+
 }  // namespace
 }  // namespace molvex
