@@ -29,6 +29,13 @@ inline std::vector<TParameterDeclaration> CaptionParameters() {
     return parameters;
 }
 
+// The ten captions first, then a create's or an edit's own parameters.
+inline std::vector<TParameterDeclaration> WithCaptions(std::vector<TParameterDeclaration> parameters) {
+    std::vector<TParameterDeclaration> all = CaptionParameters();
+    all.insert(all.end(), parameters.begin(), parameters.end());
+    return all;
+}
+
 inline void AddCaptionFields(std::vector<TFieldDeclaration>& fields) {
     for (size_t i = 0; i < std::size(kCaptionNames); ++i)
         fields.push_back({kCaptionNames[i], TFieldKind::fkString, {}, kCaptionDescriptions[i]});

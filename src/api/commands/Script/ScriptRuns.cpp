@@ -1,3 +1,4 @@
+#include "api/commands/CopyDeclarations.h"
 #include "api/commands/ListingDeclarations.h"
 #include "api/commands/Script/ScriptCommands.h"
 #include "model/scripts/RunScripterList.h"
@@ -24,13 +25,6 @@ constexpr char16_t kScriptParameterText[] = u"Text of the script.";
 const TStringList& ScriptLanguages() {
     static const TStringList languages = {u"Basic", u"Pascal"};
     return languages;
-}
-
-// The ten captions first, then the command's own parameters in the order of their names.
-std::vector<TParameterDeclaration> ScriptWithCaptions(std::vector<TParameterDeclaration> parameters) {
-    std::vector<TParameterDeclaration> all = CaptionParameters();
-    all.insert(all.end(), parameters.begin(), parameters.end());
-    return all;
 }
 
 TParameterDeclaration DoubleParameter() {
@@ -89,8 +83,8 @@ const TCommandDeclaration& ShowScriptFieldsDeclaration() {
 const TCommandDeclaration& CreateScriptDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Create Script", kScriptGroup, u"4A8D2E6B-1F93-4C75-8E0A-B3D5F7C91E26", u"Creates a script.",
-        ScriptWithCaptions({DoubleParameter(), LanguageParameter(),
-                            ScriptParameter({PP::ppBrackets, PP::ppNeeded, PP::ppUnique}), StringParameter()}),
+        WithCaptions({DoubleParameter(), LanguageParameter(),
+                      ScriptParameter({PP::ppBrackets, PP::ppNeeded, PP::ppUnique}), StringParameter()}),
         &ShowScriptDeclaration(), RunScriptOperation<&L::CreateObject>, kAdminCommandNeeded);
     return declaration;
 }
@@ -98,21 +92,15 @@ const TCommandDeclaration& CreateScriptDeclaration() {
 const TCommandDeclaration& CopyScriptDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Copy Script", kScriptGroup, u"E7B19C53-2A64-4D8F-9B3E-6C0A4F8D2B71", u"Copies a script.",
-                         {{u"Copy",
-                           PK::pkString,
-                           {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                           nullptr,
-                           nullptr,
-                           u"Name of the copy ([Copy])."},
-                          ExistingScriptParameter()},
-                         &ShowScriptDeclaration(), RunScriptOperation<&L::CopyObject>, kAdminCommandNeeded);
+                         {CopyParameter(), ExistingScriptParameter()}, &ShowScriptDeclaration(),
+                         RunScriptOperation<&L::CopyObject>, kAdminCommandNeeded);
     return declaration;
 }
 
 const TCommandDeclaration& EditScriptDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Edit Script", kScriptGroup, u"1C6F8A3D-5B27-4E90-A4C8-D2E9B7F05A13", u"Edits a script.",
-                         ScriptWithCaptions({NameParameter(), ExistingScriptParameter()}), &ShowScriptDeclaration(),
+                         WithCaptions({NameParameter(), ExistingScriptParameter()}), &ShowScriptDeclaration(),
                          RunScriptOperation<&L::EditObject>, kAdminCommandNeeded);
     return declaration;
 }
@@ -121,8 +109,8 @@ const TCommandDeclaration& EditScriptFieldsDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Edit Script Fields", kScriptGroup, u"B8E24D7A-6C19-4F3B-8D5E-0A7C2F9E3B64",
                          u"Edits the script name, captions, language and number/text fields.",
-                         ScriptWithCaptions({DoubleParameter(), LanguageParameter(), NameParameter(),
-                                             ExistingScriptParameter(), StringParameter()}),
+                         WithCaptions({DoubleParameter(), LanguageParameter(), NameParameter(),
+                                       ExistingScriptParameter(), StringParameter()}),
                          &ShowScriptDeclaration(), RunScriptOperation<&L::EditScriptFields>, kAdminCommandNeeded);
     return declaration;
 }

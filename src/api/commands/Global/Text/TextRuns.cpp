@@ -1,3 +1,4 @@
+#include "api/commands/CopyDeclarations.h"
 #include "api/commands/Global/Text/TextCommands.h"
 #include "api/commands/ListingDeclarations.h"
 
@@ -10,13 +11,6 @@ using PP = THttpCommandParameterProperty;
 using L = TTextList;
 
 constexpr char16_t kTextGroup[] = u"Global/Text";
-
-// The ten captions first, then the command's own parameters.
-std::vector<TParameterDeclaration> WithCaptions(std::vector<TParameterDeclaration> parameters) {
-    std::vector<TParameterDeclaration> all = CaptionParameters();
-    all.insert(all.end(), parameters.begin(), parameters.end());
-    return all;
-}
 
 }  // namespace
 
@@ -49,14 +43,8 @@ const TCommandDeclaration& CreateTextDeclaration() {
 const TCommandDeclaration& CopyTextDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Copy Text", kTextGroup, u"D10A1C02-DBA9-429A-897A-6D547EF60C7E", u"Copies a text.",
-                         {{u"Copy",
-                           PK::pkString,
-                           {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                           nullptr,
-                           nullptr,
-                           u"Name of the copy ([Copy])."},
-                          ExistingTextParameter()},
-                         &ShowTextDeclaration(), RunTextOperation<&L::CopyObject>, kAdminCommandNeeded);
+                         {CopyParameter(), ExistingTextParameter()}, &ShowTextDeclaration(),
+                         RunTextOperation<&L::CopyObject>, kAdminCommandNeeded);
     return declaration;
 }
 
