@@ -110,12 +110,13 @@ TEST_F(TableQuery, TheBinaryStreamCarriesTheRowsOfTheJsonAnswer) {
 
 TEST_F(TableQuery, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
     if (GetProcessorCount() < 2) GTEST_SKIP() << "one processor: the consolidation never splits";
-    // 200,000 records with fractional amounts, whose sums depend on the order they are added in.
-    Create(500, 400);
+    // 550,000 records (two workers' worth where sums go in record order) with fractional amounts, whose sums depend on
+    // the order they are added in.
+    Create(500, 1100);
     for (int32_t region = 0; region < 500; ++region)
-        for (int32_t product = 0; product < 400; ++product)
-            Set(region, product, ((region * 400 + product) * 7919 % 1000) * 0.1 + 0.01, u"");
-    ASSERT_EQ(Sales.Storage().Count(), 200000);
+        for (int32_t product = 0; product < 1100; ++product)
+            Set(region, product, ((int64_t{region} * 1100 + product) * 7919 % 1000) * 0.1 + 0.01, u"");
+    ASSERT_EQ(Sales.Storage().Count(), 550000);
     const TStringList input{u"DIMENSION=Region", u"SUM=Amount", u"AVERAGE=Amount.Mean", u"MIN=Amount.Low"};
 
     auto sequential = input;
