@@ -47,9 +47,9 @@ server="$build/src/MolvexServer"
 export MOLVEX_ADMIN_PASSWORD="bulk-$RANDOM$RANDOM" MOLVEX_SYS_PASSWORD="sys-$RANDOM$RANDOM"
 export MOLVEX_SYSTECH_PASSWORD="systech-$RANDOM$RANDOM"
 "$server" INIT="$work/server" >/dev/null
-"$server" CONTROLFILE="$work/server/Control.txt" CREATEDATABASE="$work/server/Data/Bulk" >/dev/null
 sed -i -e "s/^DataServicePort=.*/DataServicePort=$server_port/" -e 's/^LogSystem=.*/LogSystem=False/' \
     -e 's/^LogError=.*/LogError=False/' "$work/server/Control.txt"
+"$server" CONTROLFILE="$work/server/Control.txt" CREATEDATABASE="$work/server/Data/Bulk" >/dev/null
 "$server" CONTROLFILE="$work/server/Control.txt" PROCESS >"$work/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 100); do
