@@ -81,9 +81,9 @@ int32_t TDimension::LastItemNumber() const {
 }
 
 // Write permission on the dimension covers every item, so the roles' and users' restrictions go.
-void TDimension::DeleteItemRolePermissions(const TRoleArray& roles) { FItems->RolePermissions().DeleteRole(roles); }
+void TDimension::DeleteItemRolePermissions(const TRoleArray& roles) { FItems->RolePermissions().Delete(roles); }
 
-void TDimension::DeleteItemUserPermissions(const TUserArray& users) { FItems->UserPermissions().DeleteUser(users); }
+void TDimension::DeleteItemUserPermissions(const TUserArray& users) { FItems->UserPermissions().Delete(users); }
 
 // ---- Rights -------------------------------------------------------------------------------
 

@@ -786,7 +786,7 @@ void TDimensionList::ShowDimensionRolePermissions(TDataCommand& command) {
             for (size_t i = 0; i < Count(); ++i) {
                 const TDimension& dimension = Dimension(i);
                 WriteDimensionPermission(command, role->Name(), dimension,
-                                         dimension.Items().RolePermissions().FindRolePermission(role),
+                                         dimension.Items().RolePermissions().FindEntry(role),
                                          dimension.RolePermissions()->PermissionReadWriteName(role));
             }
         }
@@ -805,7 +805,7 @@ void TDimensionList::ShowDimensionUserPermissions(TDataCommand& command) {
             for (size_t i = 0; i < Count(); ++i) {
                 const TDimension& dimension = Dimension(i);
                 WriteDimensionPermission(command, user->Name(), dimension,
-                                         dimension.Items().UserPermissions().FindUserPermission(user),
+                                         dimension.Items().UserPermissions().FindEntry(user),
                                          dimension.UserPermissions()->PermissionReadWriteName(*user));
             }
         }
@@ -858,7 +858,7 @@ void TDimensionList::ShowItemUserPermissions(TDataCommand& command) {
 void TDimensionList::CopyUser(TUser& user, TUser& copy) {
     for (size_t i = 0; i < Count(); ++i) {
         Dimension(i).UserPermissions()->CopyUser(user, copy);
-        Dimension(i).Items().UserPermissions().CopyUser(user, copy);
+        Dimension(i).Items().UserPermissions().Copy(user, copy);
     }
 }
 
@@ -872,7 +872,7 @@ void TDimensionList::DeleteUser(const TUserArray& users) {
 void TDimensionList::CopyRole(TRole& role, TRole& copy) {
     for (size_t i = 0; i < Count(); ++i) {
         Dimension(i).RolePermissions()->CopyRole(role, copy);
-        Dimension(i).Items().RolePermissions().CopyRole(role, copy);
+        Dimension(i).Items().RolePermissions().Copy(role, copy);
     }
 }
 

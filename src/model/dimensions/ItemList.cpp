@@ -596,8 +596,8 @@ bool TItemList::CheckVisible(TDataCommand& command, const TItem& item) const {
 
 void TItemList::FindPermission(const TUser* user, const TItemUserPermission*& userPermission,
                                const TItemRolePermission*& rolePermission) const {
-    userPermission = FUserPermissions.FindUserPermission(user);
-    rolePermission = user ? FRolePermissions.FindRolePermission(user->Role()) : nullptr;
+    userPermission = FUserPermissions.FindEntry(user);
+    rolePermission = user ? FRolePermissions.FindEntry(user->Role()) : nullptr;
 }
 
 // The two entries are united: neither narrows what the other admits.
@@ -720,7 +720,7 @@ bool TItemList::SetItemRolePermission(const TItemPermissionOptions& options, THt
     TIdentifierArray items;
     if (!ParseSourceSums(output, options.Trees, sums) || !ParseIdentifiers(output, options.Items, false, items))
         return false;
-    FRolePermissions.InsertRole(roles, sums, ItemsByNumber(items));
+    FRolePermissions.Set(roles, sums, ItemsByNumber(items));
     return true;
 }
 
@@ -730,7 +730,7 @@ bool TItemList::SetItemUserPermission(const TItemPermissionOptions& options, THt
     TIdentifierArray items;
     if (!ParseSourceSums(output, options.Trees, sums) || !ParseIdentifiers(output, options.Items, false, items))
         return false;
-    FUserPermissions.InsertUser(users, sums, ItemsByNumber(items));
+    FUserPermissions.Set(users, sums, ItemsByNumber(items));
     return true;
 }
 
@@ -762,7 +762,7 @@ void TItemList::ShowItemRolePermissions(TDataCommand& command, const TRoleArray&
     command.InitRecords();
     int32_t records = 0;
     for (const TRole* role : roles) {
-        const TItemRolePermission* permission = role->IsAdmin() ? nullptr : FRolePermissions.FindRolePermission(role);
+        const TItemRolePermission* permission = role->IsAdmin() ? nullptr : FRolePermissions.FindEntry(role);
         if (permission) WriteSourceRecords(command, role->Name(), *permission, records);
     }
     command.EndRecords(records);
@@ -773,8 +773,7 @@ void TItemList::ShowItemUserPermissions(TDataCommand& command, const TUserArray&
     command.InitRecords();
     int32_t records = 0;
     for (const TUser* user : users) {
-        const TItemUserPermission* permission =
-            user->IsSysAdmin() ? nullptr : FUserPermissions.FindUserPermission(user);
+        const TItemUserPermission* permission = user->IsSysAdmin() ? nullptr : FUserPermissions.FindEntry(user);
         if (permission) WriteSourceRecords(command, user->Name(), *permission, records);
     }
     command.EndRecords(records);

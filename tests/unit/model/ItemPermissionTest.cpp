@@ -307,7 +307,7 @@ TEST_F(ItemPermissionTest, PermittedItemsAreKeptUntilAnEntryChanges) {
     const TItemUserPermission* own;
     const TItemRolePermission* role;
     items.FindPermission(&cid, own, role);
-    EXPECT_EQ(role, items.RolePermissions().FindRolePermission(&Planners));
+    EXPECT_EQ(role, items.RolePermissions().FindEntry(&Planners));
     EXPECT_EQ(own, nullptr);
     EXPECT_FALSE(TItemList::CheckPermission(&cid, own, role, items.FindItem(u"Mid")));
     EXPECT_TRUE(TItemList::CheckPermission(&cid, own, role, items.FindItem(u"East")));
@@ -340,7 +340,7 @@ TEST_F(ItemPermissionTest, LargeAndSparseSourcesResolveInNumberOrder) {
     Region.Items().DeleteItems(gone);
     EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=I19999,I0,West"}), "OK");
     EXPECT_EQ(Visible(Ann), "I0|I19999|West");
-    const std::vector<int32_t>& list = Region.Items().UserPermissions().FindUserPermission(&Ann)->List();
+    const std::vector<int32_t>& list = Region.Items().UserPermissions().FindEntry(&Ann)->List();
     EXPECT_EQ(list, (std::vector<int32_t>{Item(u"West").Number(), Item(u"I0").Number(), Item(u"I19999").Number()}));
 }
 
@@ -481,10 +481,10 @@ TEST_F(ItemPermissionTest, EntriesSurviveSaveAndLoad) {
         const TItemList& items = region->Items();
         TUser& ann = *copy.Database->Users().FindUser(u"Ann");
         TUser& bob = *copy.Database->Users().FindUser(u"Bob");
-        const TItemUserPermission* annEntry = items.UserPermissions().FindUserPermission(&ann);
-        const TItemUserPermission* bobEntry = items.UserPermissions().FindUserPermission(&bob);
+        const TItemUserPermission* annEntry = items.UserPermissions().FindEntry(&ann);
+        const TItemUserPermission* bobEntry = items.UserPermissions().FindEntry(&bob);
         const TItemRolePermission* roleEntry =
-            items.RolePermissions().FindRolePermission(copy.Database->Roles().FindRole(u"Planners"));
+            items.RolePermissions().FindEntry(copy.Database->Roles().FindRole(u"Planners"));
         ASSERT_TRUE(annEntry && bobEntry && roleEntry);
         const auto names = [&](const std::vector<int32_t>& numbers) {
             std::string out;

@@ -231,8 +231,8 @@ TEST_F(ItemsFileTest, PermissionSectionsOfEitherVersionAreRead) {
             });
             EXPECT_EQ(Load(Db, Region.Items()), "true");
             EXPECT_EQ(Describe(Region.Items()), "1000:North C1=n;1005:South [Size].[L];");
-            const TItemPermission* roleEntry = Region.Items().RolePermissions().FindRolePermission(&role);
-            const TItemPermission* userEntry = Region.Items().UserPermissions().FindUserPermission(&user);
+            const TItemPermission* roleEntry = Region.Items().RolePermissions().FindEntry(&role);
+            const TItemPermission* userEntry = Region.Items().UserPermissions().FindEntry(&user);
             ASSERT_TRUE(roleEntry && userEntry);
             for (const TItemPermission* entry : {roleEntry, userEntry}) {
                 EXPECT_EQ(Numbers(entry->List()), "1000,1005");
