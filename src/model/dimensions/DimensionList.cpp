@@ -711,14 +711,14 @@ bool TDimensionList::SaveText(TTextExport& files, bool brackets, TTextEncoding c
 namespace {
 
 // One record of "Show Dimension Role Permissions" or its user form.
-void WriteDimensionPermission(TDataCommand& command, const TString& holder, const TDimension& dimension,
+void WriteDimensionPermission(TCommandAnswer& answer, const TString& holder, const TDimension& dimension,
                               const TItemPermission* items, const TString& permission) {
-    command.WriteString(holder);
-    command.WriteString(dimension.Name());
-    for (size_t c = 0; c < 10; ++c) command.WriteString(dimension.Caption(c));
-    command.WriteBoolean(dimension.IsFixed());
-    command.WriteInteger(items ? static_cast<int32_t>(items->SourceSumsCount() + items->SourceItemsCount()) : 0);
-    command.WriteString(permission);
+    answer.WriteString(holder);
+    answer.WriteString(dimension.Name());
+    for (size_t c = 0; c < 10; ++c) answer.WriteString(dimension.Caption(c));
+    answer.WriteBoolean(dimension.IsFixed());
+    answer.WriteInteger(items ? static_cast<int32_t>(items->SourceSumsCount() + items->SourceItemsCount()) : 0);
+    answer.WriteString(permission);
 }
 
 template <typename TObject>
@@ -776,40 +776,40 @@ std::optional<int32_t> TDimensionList::SetDimensionUserPermission(const TDimensi
 
 // No right on the dimensions is looked at: the command is for administrators, and every dimension,
 // the fixed ones too, gives a record.
-void TDimensionList::ShowDimensionRolePermissions(TDataCommand& command) {
-    command.Guarded(u"D6A9F2C4-71B8-4E05-8C3D-2B7E5F9A1D64", [&] {
+void TDimensionList::ShowDimensionRolePermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"D6A9F2C4-71B8-4E05-8C3D-2B7E5F9A1D64", [&] {
         TRoleArray roles;
-        if (!ParseRoles(command.Output(), command.Texts(u"Role"), false, roles)) return;
-        command.WriteFieldsPart();
-        command.InitRecords();
+        if (!ParseRoles(answer.Output(), options.Accounts, false, roles)) return;
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         for (const TRole* role : roles) {
             for (size_t i = 0; i < Count(); ++i) {
                 const TDimension& dimension = Dimension(i);
-                WriteDimensionPermission(command, role->Name(), dimension,
+                WriteDimensionPermission(answer, role->Name(), dimension,
                                          dimension.Items().RolePermissions().FindEntry(role),
                                          dimension.RolePermissions()->PermissionReadWriteName(role));
             }
         }
-        command.EndRecords(static_cast<int32_t>(roles.size() * Count()));
+        answer.EndRecords(static_cast<int32_t>(roles.size() * Count()));
     });
 }
 
 // A user's own entries, not merged with the role's.
-void TDimensionList::ShowDimensionUserPermissions(TDataCommand& command) {
-    command.Guarded(u"3C8E5A17-B942-4D6F-A0C5-7E1B4D8F2A93", [&] {
+void TDimensionList::ShowDimensionUserPermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"3C8E5A17-B942-4D6F-A0C5-7E1B4D8F2A93", [&] {
         TUserArray users;
-        if (!ParseUsers(command.Output(), command.Texts(u"User"), false, users)) return;
-        command.WriteFieldsPart();
-        command.InitRecords();
+        if (!ParseUsers(answer.Output(), options.Accounts, false, users)) return;
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         for (const TUser* user : users) {
             for (size_t i = 0; i < Count(); ++i) {
                 const TDimension& dimension = Dimension(i);
-                WriteDimensionPermission(command, user->Name(), dimension,
+                WriteDimensionPermission(answer, user->Name(), dimension,
                                          dimension.Items().UserPermissions().FindEntry(user),
                                          dimension.UserPermissions()->PermissionReadWriteName(*user));
             }
         }
-        command.EndRecords(static_cast<int32_t>(users.size() * Count()));
+        answer.EndRecords(static_cast<int32_t>(users.size() * Count()));
     });
 }
 
@@ -835,21 +835,21 @@ bool TDimensionList::SetItemUserPermission(const TItemPermissionOptions& options
            items->SetItemUserPermission(options, output, users);
 }
 
-void TDimensionList::ShowItemRolePermissions(TDataCommand& command) {
-    command.Guarded(u"E9B3C6A1-4F7D-48E2-9A5C-D82F1B6E3C07", [&] {
+void TDimensionList::ShowItemRolePermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"E9B3C6A1-4F7D-48E2-9A5C-D82F1B6E3C07", [&] {
         TRoleArray roles;
-        if (TItemList* items = ItemPermissionDimension(command.Output(), command.Text(Key()), false);
-            items && ParseRoles(command.Output(), command.Texts(u"Role"), false, roles))
-            items->ShowItemRolePermissions(command, roles);
+        if (TItemList* items = ItemPermissionDimension(answer.Output(), options.Dimension, false);
+            items && ParseRoles(answer.Output(), options.Accounts, false, roles))
+            items->ShowItemRolePermissions(answer, roles);
     });
 }
 
-void TDimensionList::ShowItemUserPermissions(TDataCommand& command) {
-    command.Guarded(u"71C5E8D3-A6B2-4F90-8E17-3B9D4C2A6F58", [&] {
+void TDimensionList::ShowItemUserPermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"71C5E8D3-A6B2-4F90-8E17-3B9D4C2A6F58", [&] {
         TUserArray users;
-        if (TItemList* items = ItemPermissionDimension(command.Output(), command.Text(Key()), false);
-            items && ParseUsers(command.Output(), command.Texts(u"User"), false, users))
-            items->ShowItemUserPermissions(command, users);
+        if (TItemList* items = ItemPermissionDimension(answer.Output(), options.Dimension, false);
+            items && ParseUsers(answer.Output(), options.Accounts, false, users))
+            items->ShowItemUserPermissions(answer, users);
     });
 }
 

@@ -16,6 +16,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TCommandUser;
 class TDataCommand;
 class TDimensionTable;
@@ -46,6 +47,13 @@ struct TCleanDimensionOptions {
 struct TDimensionPermissionOptions {
     TString Permission{};
     TStringList Dimensions{};
+    TStringList Accounts{};
+};
+
+// The shows of the permissions of roles or users: the accounts of their lines, and the dimension
+// whose item permissions "Show Item Role Permissions" and its user form show.
+struct TShowPermissionsOptions {
+    TString Dimension{};
     TStringList Accounts{};
 };
 
@@ -189,14 +197,15 @@ public:
                                                       THttpCommandStrings& output);
     // Per role (user) and dimension in number order: the right and the number of sources of the
     // restriction.
-    void ShowDimensionRolePermissions(TDataCommand& command);
-    void ShowDimensionUserPermissions(TDataCommand& command);
+    void ShowDimensionRolePermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer);
+    void ShowDimensionUserPermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer);
     // The restriction of the roles (users) on one dimension that is not fixed, from the Tree and
     // Item lines; the item list reads them.
     bool SetItemRolePermission(const TItemPermissionOptions& options, THttpCommandStrings& output);
     bool SetItemUserPermission(const TItemPermissionOptions& options, THttpCommandStrings& output);
-    void ShowItemRolePermissions(TDataCommand& command);
-    void ShowItemUserPermissions(TDataCommand& command);
+    // The sources of the restrictions of the roles (users) on the dimension (a fixed one too).
+    void ShowItemRolePermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer);
+    void ShowItemUserPermissions(const TShowPermissionsOptions& options, TCommandAnswer& answer);
 
     // Users and roles copied or deleted follow through the dimensions' permission lists and their
     // item permissions.

@@ -735,48 +735,47 @@ bool TItemList::SetItemUserPermission(const TItemPermissionOptions& options, THt
 }
 
 // A source sum whose tree or sum is gone gives no record; the top is shown as "<Top>".
-void TItemList::WriteSourceRecords(TDataCommand& command, const TString& holder, const TItemPermission& permission,
+void TItemList::WriteSourceRecords(TCommandAnswer& answer, const TString& holder, const TItemPermission& permission,
                                    int32_t& records) const {
     const TTreeList& trees = Dimension()->Trees();
     for (const TSourceTreeSum& source : permission.SourceSums()) {
         const TTree* tree = trees.Find(source.Tree);
         const TTreeSum* sum = tree ? TItemPermission::ResolveSum(*tree, source.Sum) : nullptr;
         if (!sum) continue;
-        command.WriteString(holder);
-        command.WriteString(tree->Name());
-        command.WriteString(sum->IsTop() ? TStringView(kSourceTopSum) : TStringView(sum->Name()));
-        for (size_t c = 0; c < 10; ++c) command.WriteString(sum->Caption(c));
+        answer.WriteString(holder);
+        answer.WriteString(tree->Name());
+        answer.WriteString(sum->IsTop() ? TStringView(kSourceTopSum) : TStringView(sum->Name()));
+        for (size_t c = 0; c < 10; ++c) answer.WriteString(sum->Caption(c));
         ++records;
     }
     for (const TItem* item : permission.SourceItems()) {
-        command.WriteString(holder);
-        command.WriteString(TStringView());
-        command.WriteString(item->Name());
-        for (size_t c = 0; c < 10; ++c) command.WriteString(item->Caption(c));
+        answer.WriteString(holder);
+        answer.WriteString(TStringView());
+        answer.WriteString(item->Name());
+        for (size_t c = 0; c < 10; ++c) answer.WriteString(item->Caption(c));
         ++records;
     }
 }
 
-void TItemList::ShowItemRolePermissions(TDataCommand& command, const TRoleArray& roles) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
+template <typename TTraits>
+void TItemList::ShowSources(TCommandAnswer& answer, const TItemPermissionList<TTraits>& list,
+                            const typename TItemPermissionList<TTraits>::TObjectArray& holders) const {
+    answer.WriteFieldsPart();
+    answer.InitRecords();
     int32_t records = 0;
-    for (const TRole* role : roles) {
-        const TItemRolePermission* permission = role->IsAdmin() ? nullptr : FRolePermissions.FindEntry(role);
-        if (permission) WriteSourceRecords(command, role->Name(), *permission, records);
+    for (const auto* holder : holders) {
+        const auto* permission = TTraits::IsAdmin(*holder) ? nullptr : list.FindEntry(holder);
+        if (permission) WriteSourceRecords(answer, holder->Name(), *permission, records);
     }
-    command.EndRecords(records);
+    answer.EndRecords(records);
 }
 
-void TItemList::ShowItemUserPermissions(TDataCommand& command, const TUserArray& users) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    int32_t records = 0;
-    for (const TUser* user : users) {
-        const TItemUserPermission* permission = user->IsSysAdmin() ? nullptr : FUserPermissions.FindEntry(user);
-        if (permission) WriteSourceRecords(command, user->Name(), *permission, records);
-    }
-    command.EndRecords(records);
+void TItemList::ShowItemRolePermissions(TCommandAnswer& answer, const TRoleArray& roles) const {
+    ShowSources(answer, FRolePermissions, roles);
+}
+
+void TItemList::ShowItemUserPermissions(TCommandAnswer& answer, const TUserArray& users) const {
+    ShowSources(answer, FUserPermissions, users);
 }
 
 void TItemList::ChangeTree(const TTree& tree) {

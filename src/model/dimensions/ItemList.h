@@ -19,6 +19,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TCommandUser;
 class TDataCommand;
 class TModelDatabase;
@@ -188,8 +189,8 @@ public:
     bool SetItemUserPermission(const TItemPermissionOptions& options, THttpCommandStrings& output,
                                const TUserArray& users);
     // The sources of the restrictions of the roles (users) given.
-    void ShowItemRolePermissions(TDataCommand& command, const TRoleArray& roles) const;
-    void ShowItemUserPermissions(TDataCommand& command, const TUserArray& users) const;
+    void ShowItemRolePermissions(TCommandAnswer& answer, const TRoleArray& roles) const;
+    void ShowItemUserPermissions(TCommandAnswer& answer, const TUserArray& users) const;
 
     // What the trees tell: a changed shape or sums (ChangeTree), a renamed sum, changed tree items
     // (ChangeTreeList), trees deleted or cleared. The restrictions built on them follow.
@@ -217,7 +218,11 @@ private:
     bool ParseSourceSums(THttpCommandStrings& output, const TStringList& trees, TSourceTreeSumArray& sums) const;
     // True when the command's user may see the item; otherwise "No permission." with Item=.
     bool CheckVisible(TDataCommand& command, const TItem& item) const;
-    void WriteSourceRecords(TDataCommand& command, const TString& holder, const TItemPermission& permission,
+    // The records of the sources of the holders' entries in the list; admins have none.
+    template <typename TTraits>
+    void ShowSources(TCommandAnswer& answer, const TItemPermissionList<TTraits>& list,
+                     const typename TItemPermissionList<TTraits>::TObjectArray& holders) const;
+    void WriteSourceRecords(TCommandAnswer& answer, const TString& holder, const TItemPermission& permission,
                             int32_t& records) const;
 
     TDimension* FDimension;

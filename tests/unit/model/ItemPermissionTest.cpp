@@ -59,7 +59,8 @@ protected:
                                 {u"Item", TFieldKind::fkString}};
         for (int i = 1; i <= 10; ++i) fields.push_back({u"Caption" + IntToStr(i), TFieldKind::fkString});
         auto command = Db.Command({u"Dimension=Region", TString(role ? u"Role=" : u"User=") + holder}, fields);
-        (Dimensions().*(role ? &L::ShowItemRolePermissions : &L::ShowItemUserPermissions))(*command);
+        (role ? ShowItemRolePermissionsDeclaration : ShowItemUserPermissionsDeclaration)().RunDatabase(*Db.Database,
+                                                                                                       *command);
         EXPECT_EQ(command->Output()[0], u"OK") << Answer(*command);
         std::string out;
         const boost::json::value records = boost::json::parse(test::Records(*command));
@@ -386,7 +387,7 @@ TEST_F(ItemPermissionTest, DimensionPermissionsOfRolesAndUsers) {
     EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Sellers", u"Tree=Sales.Europe", u"Item=Mid,West"}), "OK");
     // Every dimension for every role, fixed ones too: 21 + 2 times 2.
     auto show = Db.Command({u"Role=Sellers,Planners"}, fields);
-    Dimensions().ShowDimensionRolePermissions(*show);
+    ShowDimensionRolePermissionsDeclaration().RunDatabase(*Db.Database, *show);
     EXPECT_EQ(test::Answer(*show), "OK|Records=46");
     const std::string rows = Rows(*show, {0, 1, 12, 13, 14});
     EXPECT_NE(rows.find("Planners:Day:true:0:Read|"), std::string::npos) << rows;
@@ -403,13 +404,13 @@ TEST_F(ItemPermissionTest, DimensionPermissionsOfRolesAndUsers) {
     EXPECT_EQ(Sources(true, u"Sellers"), "");
     fields.front().first = u"User";
     auto users = Db.Command({u"User=Ann,Boss,Bob"}, fields);
-    Dimensions().ShowDimensionUserPermissions(*users);
+    ShowDimensionUserPermissionsDeclaration().RunDatabase(*Db.Database, *users);
     const std::string userRows = Rows(*users, {0, 1, 14});
     EXPECT_NE(userRows.find("Ann:Region:Write"), std::string::npos) << userRows;
     EXPECT_NE(userRows.find("Boss:Region:Write|Boss:Product:Write"), std::string::npos) << userRows;
     EXPECT_NE(userRows.find("Bob:Region:Read|Bob:Product:None"), std::string::npos) << userRows;
     auto regionRoles = Db.Command({u"Role=Planners,Sellers"}, fields);
-    Dimensions().ShowDimensionRolePermissions(*regionRoles);
+    ShowDimensionRolePermissionsDeclaration().RunDatabase(*Db.Database, *regionRoles);
     EXPECT_NE(Rows(*regionRoles, {0, 1, 13, 14}).find("Planners:Region:0:None"), std::string::npos);
 }
 

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/DimensionPermissionRuns.h"
 #include "api/commands/Permission/PermissionCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
 
 namespace molvex {
 
@@ -9,7 +8,7 @@ const TCommandDeclaration& ShowDimensionRolePermissionsDeclaration() {
         u"Show Dimension Role Permissions", u"Permission", u"762D0F21-60FE-476C-8CB6-C23D81792A8E",
         u"Shows the dimension permissions of a role.", {HolderParameter(kRoleHolder)},
         DimensionPermissionFields(kRoleHolder),
-        Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimensionRolePermissions>, kAdminCommandNeeded);
+        RunShowDimensionPermissions<kRoleHolder, &TDimensionList::ShowDimensionRolePermissions>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -1,6 +1,5 @@
+#include "api/commands/Permission/DimensionPermissionRuns.h"
 #include "api/commands/Permission/PermissionCommands.h"
-#include "database/Database.h"
-#include "model/dimensions/DimensionList.h"
 
 namespace molvex {
 
@@ -9,7 +8,7 @@ const TCommandDeclaration& ShowDimensionUserPermissionsDeclaration() {
         u"Show Dimension User Permissions", u"Permission", u"9E690A23-6A30-41D8-AACA-DEAC0B75D546",
         u"Shows the dimension permissions of a user.", {HolderParameter(kUserHolder)},
         DimensionPermissionFields(kUserHolder),
-        Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimensionUserPermissions>, kAdminCommandNeeded);
+        RunShowDimensionPermissions<kUserHolder, &TDimensionList::ShowDimensionUserPermissions>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -12,8 +12,9 @@
 
 namespace molvex {
 
-// The role and user forms of the dimension and item permission setters differ only in the holder
-// whose lines name the accounts, the setter of the dimension list and the guard of the run.
+// The role and user forms of the dimension and item permission commands differ only in the holder
+// whose lines name the accounts, the operation of the dimension list and, for the setters, the
+// guard of the run.
 
 // "Set Dimension Role Permission" and "Set Dimension User Permission": the dimensions set as Records.
 inline void RunSetDimensionPermission(TDatabase& database, TDataCommand& command, const THolderDeclaration& holder,
@@ -39,6 +40,22 @@ inline void RunSetItemPermission(TDatabase& database, TDataCommand& command, con
                                              .Items = command.Texts(u"Item")};
         if ((database.Dimensions().*set)(options, command.Output())) command.Output().Ok();
     });
+}
+
+// "Show Dimension Role Permissions" and its user form: the accounts of the holder's lines.
+template <const THolderDeclaration& Holder,
+          void (TDimensionList::*Show)(const TShowPermissionsOptions&, TCommandAnswer&)>
+void RunShowDimensionPermissions(TDatabase& database, TDataCommand& command) {
+    (database.Dimensions().*Show)({.Accounts = command.Texts(Holder.Name)}, command);
+}
+
+// "Show Item Role Permissions" and its user form: the dimension, and the accounts of the holder's
+// lines.
+template <const THolderDeclaration& Holder,
+          void (TDimensionList::*Show)(const TShowPermissionsOptions&, TCommandAnswer&)>
+void RunShowItemPermissions(TDatabase& database, TDataCommand& command) {
+    (database.Dimensions().*Show)({.Dimension = command.Text(u"Dimension"), .Accounts = command.Texts(Holder.Name)},
+                                  command);
 }
 
 }  // namespace molvex
