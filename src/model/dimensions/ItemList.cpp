@@ -315,25 +315,18 @@ int32_t TItemList::DeleteDimensionAttribute(const TDeleteDimensionAttributeOptio
     return records;
 }
 
-void TItemList::DeleteItem(TDataCommand& command) {
-    command.Guarded(u"98CAFE4E-9D44-411F-B033-C53926C702F3", [&] {
-        TIdentifierArray items;
-        if (!ParseIdentifiers(command, true, items)) return;
-        const int32_t deleted = DeleteItems(items);
-        command.Statistic().Value(u"Records", deleted);
-        command.Output().Ok();
-    });
+std::optional<int32_t> TItemList::DeleteItem(const TItemChangeOptions& options, THttpCommandStrings& output) {
+    TIdentifierArray items;
+    if (!ParseIdentifiers(output, options.Items, true, items)) return std::nullopt;
+    return DeleteItems(items);
 }
 
-void TItemList::DeleteItemAttribute(const TDeleteItemAttributeOptions& options, TDataCommand& command) {
-    command.Guarded(u"78192A43-E373-4514-BC5A-DF392504C702", [&] {
-        TIdentifierArray items;
-        if (!ParseIdentifiers(command, true, items)) return;
-        const TStringList names = AttributeNames(options.Attributes);
-        for (TIdentifier* item : items) item->DeleteAttribute(names);
-        command.Statistic().Value(u"Records", static_cast<int32_t>(items.size()));
-        command.Output().Ok();
-    });
+std::optional<int32_t> TItemList::DeleteItemAttribute(const TItemChangeOptions& options, THttpCommandStrings& output) {
+    TIdentifierArray items;
+    if (!ParseIdentifiers(output, options.Items, true, items)) return std::nullopt;
+    const TStringList names = AttributeNames(options.Attributes);
+    for (TIdentifier* item : items) item->DeleteAttribute(names);
+    return static_cast<int32_t>(items.size());
 }
 
 void TItemList::EditItem(TDataCommand& command) {
@@ -351,16 +344,13 @@ void TItemList::EditItem(TDataCommand& command) {
     });
 }
 
-void TItemList::SetItemAttribute(TDataCommand& command) {
-    command.Guarded(u"4BB84B51-AE63-4C31-B154-A3946949F72D", [&] {
-        TIdentifierArray items;
-        if (!ParseIdentifiers(command, true, items)) return;
-        TAttributeArray attributes;
-        if (!ParseAttributeParameters(command.Output(), command.Texts(u"Attribute"), false, attributes)) return;
-        for (TIdentifier* item : items) item->SetAttributes(attributes);
-        command.Statistic().Value(u"Records", static_cast<int32_t>(items.size()));
-        command.Output().Ok();
-    });
+std::optional<int32_t> TItemList::SetItemAttribute(const TItemChangeOptions& options, THttpCommandStrings& output) {
+    TIdentifierArray items;
+    if (!ParseIdentifiers(output, options.Items, true, items)) return std::nullopt;
+    TAttributeArray attributes;
+    if (!ParseAttributeParameters(output, options.Attributes, false, attributes)) return std::nullopt;
+    for (TIdentifier* item : items) item->SetAttributes(attributes);
+    return static_cast<int32_t>(items.size());
 }
 
 // ---- Answers -------------------------------------------------------------------------------

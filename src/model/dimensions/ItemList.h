@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -46,13 +47,17 @@ struct TDeleteDimensionAttributeOptions {
     bool DeleteStandard = false;
 };
 
-struct TDeleteItemAttributeOptions {
-    TStringList Attributes{};
-};
-
 struct TShowItemAttributesOptions {
     TStringList Attributes{};
     int32_t MaxRecords = 500000;
+};
+
+// The items that "Delete Item", "Delete Item Attribute" and "Set Item Attribute" change (their Item
+// lines, each a comma list; fixed items are refused) and the Attribute lines of the attribute
+// commands: names to delete, or [attribute].[value] pairs to set.
+struct TItemChangeOptions {
+    TStringList Items{};
+    TStringList Attributes{};
 };
 
 // The calendar units by which "Show Offset Item" and "Show Current Item" move their item.
@@ -117,10 +122,11 @@ public:
     TItem* CreateItem(TDataCommand& command);
     bool CreateItems(const TCreateItemsOptions& options, THttpCommandStrings& output, int32_t& created);
     int32_t DeleteDimensionAttribute(const TDeleteDimensionAttributeOptions& options);
-    void DeleteItem(TDataCommand& command);
-    void DeleteItemAttribute(const TDeleteItemAttributeOptions& options, TDataCommand& command);
+    // The changes of items: the number of items changed, nothing after the error written.
+    std::optional<int32_t> DeleteItem(const TItemChangeOptions& options, THttpCommandStrings& output);
+    std::optional<int32_t> DeleteItemAttribute(const TItemChangeOptions& options, THttpCommandStrings& output);
     void EditItem(TDataCommand& command);
-    void SetItemAttribute(TDataCommand& command);
+    std::optional<int32_t> SetItemAttribute(const TItemChangeOptions& options, THttpCommandStrings& output);
 
     // The item answers.
     void ShowConversionItem(const TConversionItemOptions& options, TDataCommand& command);

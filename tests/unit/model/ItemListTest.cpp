@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/commands/CommandDeclarations.h"
 #include "foundation/UtilAttribute.h"
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
@@ -16,6 +17,7 @@ namespace molvex {
 namespace {
 
 using TOperation = std::function<void(TItemList&, TDataCommand&)>;
+using TDeclared = const TCommandDeclaration& (*)();
 
 // A user dimension "Region" in a database of its own.
 class ItemListTest : public ::testing::Test {
@@ -41,6 +43,13 @@ protected:
         return StrToUtf8(StrJoin(lines, u"|", false, false, false));
     }
     std::string RunAnswer(TOperation operation, TStringList input) { return Answer(*Run(operation, input)); }
+    // A command on Region run by its declaration, as the API runs it.
+    std::string RunAnswer(TDeclared declared, TStringList input) {
+        input.insert(input.begin(), u"DIMENSION=Region");
+        auto command = Db.Command(std::move(input), {});
+        Db.Run(declared, *command);
+        return Answer(*command);
+    }
     // One value of every record, joined by ",".
     static std::string Column(TDataCommand& command, size_t index = 0) {
         std::string out;
@@ -148,7 +157,7 @@ TEST_F(ItemListTest, CreateItemAnswersWithTheItemAndReusesFreedNumbers) {
     EXPECT_EQ(north, Items.FindItem(u"North"));
     EXPECT_EQ(test::Records(*command), R"([["North","","N","","","","","","","","","[Size].[3]"]])");
     Create(u"South,East");
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteItem, {u"ITEM=South"}), "OK|Records=1");
+    EXPECT_EQ(RunAnswer(&DeleteItemDeclaration, {u"ITEM=South"}), "OK|Records=1");
     auto west = Db.Command({u"ITEM=West"}, test::ItemFields());
     TItem* created = Items.CreateItem(*west);
     ASSERT_NE(created, nullptr);
@@ -187,11 +196,11 @@ TEST_F(ItemListTest, DeleteItemResolvesEveryNameFirst) {
     builtIn->SetName(u"Seven");
     Items.AddIdentifier(std::move(builtIn));
     Create(u"North,South,East");
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteItem, {u"ITEM=North,Nowhere"}), "Error: Not found.|Item=Nowhere");
+    EXPECT_EQ(RunAnswer(&DeleteItemDeclaration, {u"ITEM=North,Nowhere"}), "Error: Not found.|Item=Nowhere");
     EXPECT_NE(Items.FindItem(u"North"), nullptr);
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteItem, {u"ITEM=[north],East", u"ITEM=North"}), "OK|Records=2");
+    EXPECT_EQ(RunAnswer(&DeleteItemDeclaration, {u"ITEM=[north],East", u"ITEM=North"}), "OK|Records=2");
     EXPECT_EQ(Items.Count(), 2u);
-    EXPECT_EQ(RunAnswer(&TItemList::DeleteItem, {u"ITEM=South,seven"}), "Error: Fixed.|Item=Seven");
+    EXPECT_EQ(RunAnswer(&DeleteItemDeclaration, {u"ITEM=South,seven"}), "Error: Fixed.|Item=Seven");
     EXPECT_EQ(Items.Count(), 2u);
     EXPECT_EQ(Items.DeleteItems(), 2);
     EXPECT_EQ(Items.Count(), 0u);
@@ -263,22 +272,17 @@ TEST_F(ItemListTest, AttributeCommands) {
     Create(u"C");
     Region.StandardAttributes = {u"Color", u" color ", u"Size"};
 
-    EXPECT_EQ(RunAnswer(&TItemList::SetItemAttribute,
+    EXPECT_EQ(RunAnswer(&SetItemAttributeDeclaration,
                         {u"ITEM=A,B", u"ATTRIBUTE=[size].[XL],[Shape].[Round]", u"ATTRIBUTE=[Color]"}),
               "OK|Records=2");
     EXPECT_EQ(Attributes(u"A"), "[Size].[XL],[Color].[Dark],[Shape].[Round]");
     EXPECT_EQ(Attributes(u"B"), "[Size].[XL],[Shape].[Round]");
-    EXPECT_EQ(RunAnswer(&TItemList::SetItemAttribute, {u"ITEM=A", u"ATTRIBUTE=[a].[b].[c]"}),
+    EXPECT_EQ(RunAnswer(&SetItemAttributeDeclaration, {u"ITEM=A", u"ATTRIBUTE=[a].[b].[c]"}),
               "Error: Invalid attribute.");
 
-    const auto deleteAttributes = [](TStringList attributes) {
-        return [attributes](TItemList& items, TDataCommand& command) {
-            items.DeleteItemAttribute({.Attributes = attributes}, command);
-        };
-    };
-    EXPECT_EQ(Answer(*Run(deleteAttributes({u"SHAPE,[color]"}), {u"ITEM=A,C"})), "OK|Records=2");
+    EXPECT_EQ(RunAnswer(&DeleteItemAttributeDeclaration, {u"ATTRIBUTE=SHAPE,[color]", u"ITEM=A,C"}), "OK|Records=2");
     EXPECT_EQ(Attributes(u"A"), "[Size].[XL]");
-    EXPECT_EQ(Answer(*Run(deleteAttributes({}), {u"ITEM=B,Z"})), "Error: Not found.|Item=Z");
+    EXPECT_EQ(RunAnswer(&DeleteItemAttributeDeclaration, {u"ITEM=B,Z"}), "Error: Not found.|Item=Z");
     EXPECT_EQ(Attributes(u"B"), "[Size].[XL],[Shape].[Round]");
 
     // The count is of the items that lost something; the standard attributes go only when asked.
@@ -334,7 +338,7 @@ TEST_F(ItemListTest, Selections) {
     Items.NumberRangeDateTimeItems(&At(u"Bravo"), &stranger, items);
     EXPECT_TRUE(items.empty());
 
-    Run(&TItemList::SetItemAttribute, {u"ITEM=Echo,Alpha", u"ATTRIBUTE=[Color].[Red]"});
+    RunAnswer(&SetItemAttributeDeclaration, {u"ITEM=Echo,Alpha", u"ATTRIBUTE=[Color].[Red]"});
     EXPECT_TRUE(Items.AttributeItems({u" color", u"RED "}, items));
     EXPECT_EQ(names(items), "alpha,Echo");
     EXPECT_FALSE(Items.AttributeItems({u"Color", u"Blue"}, items));
@@ -364,8 +368,8 @@ TEST_F(ItemListTest, AttributeItemsFollowEveryChange) {
     for (int round = 0; round < 300; ++round) {
         switch (random() % 8) {
             case 0:
-                Run(&TItemList::SetItemAttribute,
-                    {u"ITEM=" + anyItem().Name(), u"ATTRIBUTE=[" + pick(names) + u"].[" + pick(values) + u"]"});
+                RunAnswer(&SetItemAttributeDeclaration,
+                          {u"ITEM=" + anyItem().Name(), u"ATTRIBUTE=[" + pick(names) + u"].[" + pick(values) + u"]"});
                 break;
             case 1:
                 anyItem().AddAttribute(pick(names), pick(values));

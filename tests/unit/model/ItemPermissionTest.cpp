@@ -186,7 +186,7 @@ TEST_F(ItemPermissionTest, DeletedSourcesLeaveTheRestrictionClosed) {
     EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Bob", u"Tree=Sales"}), "OK");
     EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Tree=Sales.Europe"}), "OK");
     auto remove = Db.Command({u"Dimension=Region", u"Item=North,West"});
-    Region.Items().DeleteItem(*remove);
+    DeleteItemDeclaration().RunDatabase(*Db.Database, *remove);
     ASSERT_EQ(remove->Output()[0], u"OK") << Answer(*remove);
     EXPECT_EQ(Visible(Ann), "South");
     // The tree is cleared: its sums, the top included, are no source any more.

@@ -112,8 +112,8 @@ protected:
 TEST_F(ItemsFileTest, SaveAndLoadKeepNumbersNamesCaptionsAndAttributes) {
     Create(u"[North].[n1].[].[n3],[Gone],[South],[West].[].[].[].[].[].[].[].[].[].[w10]");
     Create(u"[South].[].[].[].[].[].[].[].[].[].[].[Color].[Red].[Color].[].[Size].[L]");
-    auto del = Db.Command({u"ITEM=Gone"});
-    Region.Items().DeleteItem(*del);
+    THttpCommandStrings deleted;
+    ASSERT_EQ(Region.Items().DeleteItem({.Items = {u"Gone"}}, deleted), 1);
     fs::create_directories(Db.Dir / "Items");
     auto save = Db.Command({});
     ASSERT_TRUE(Region.Items().SaveFile(save->Output()));

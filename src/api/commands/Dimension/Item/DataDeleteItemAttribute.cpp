@@ -1,13 +1,12 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "api/commands/Dimension/UtilDimensionCommand.h"
-#include "model/dimensions/ItemList.h"
+#include "api/commands/Dimension/Item/ItemRuns.h"
 
 namespace molvex {
 
 namespace {
 
-void DeleteItemAttribute(TDimension& dimension, TDataCommand& command) {
-    dimension.Items().DeleteItemAttribute({.Attributes = command.Texts(u"Attribute")}, command);
+void RunDeleteItemAttribute(TDimension& dimension, TDataCommand& command) {
+    RunItemChange(dimension, command, u"78192A43-E373-4514-BC5A-DF392504C702", &TItemList::DeleteItemAttribute, true);
 }
 
 }  // namespace
@@ -19,7 +18,7 @@ const TCommandDeclaration& DeleteItemAttributeDeclaration() {
         {{u"Attribute", THttpCommandParameterKind::pkString, {}, nullptr, nullptr, kItemParameterAttributeName},
          DimensionParameter(),
          ItemListParameter()},
-        OnDimension<TDimensionAccess::daChange, DeleteItemAttribute>);
+        OnDimension<TDimensionAccess::daChange, RunDeleteItemAttribute>);
     return declaration;
 }
 

@@ -1,8 +1,15 @@
 #include "api/commands/Dimension/Item/ItemCommands.h"
-#include "api/commands/Dimension/UtilDimensionCommand.h"
-#include "model/dimensions/ItemList.h"
+#include "api/commands/Dimension/Item/ItemRuns.h"
 
 namespace molvex {
+
+namespace {
+
+void RunSetItemAttribute(TDimension& dimension, TDataCommand& command) {
+    RunItemChange(dimension, command, u"4BB84B51-AE63-4C31-B154-A3946949F72D", &TItemList::SetItemAttribute, true);
+}
+
+}  // namespace
 
 const TCommandDeclaration& SetItemAttributeDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
@@ -11,7 +18,7 @@ const TCommandDeclaration& SetItemAttributeDeclaration() {
         {{u"Attribute", THttpCommandParameterKind::pkString, {}, nullptr, nullptr, kItemParameterAttribute},
          DimensionParameter(),
          ItemListParameter()},
-        ForwardDimension<TDimensionAccess::daChange, &TDimension::Items, &TItemList::SetItemAttribute>);
+        OnDimension<TDimensionAccess::daChange, RunSetItemAttribute>);
     return declaration;
 }
 
