@@ -7,7 +7,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class TCommandAnswer;
 class TModelDatabase;
 class TDimension;
 
@@ -26,9 +26,9 @@ public:
     bool IsDateTime() const;
 
     // The item record as the whole answer: fields, one record, Records=1, "OK".
-    void ShowItem(TDataCommand& command) const;
+    void ShowItem(TCommandAnswer& answer) const;
     // The values of the item record: Item, Caption1 to Caption10, Attributes.
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& answer) const;
 
 private:
     // First, where it fills the tail of the base: an item then takes 56 bytes rather than 64, and

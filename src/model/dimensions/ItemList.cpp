@@ -355,27 +355,27 @@ std::optional<int32_t> TItemList::SetItemAttribute(const TItemChangeOptions& opt
 
 // ---- Answers -------------------------------------------------------------------------------
 
-void TItemList::ShowConversionItem(const TConversionItemOptions& options, TDataCommand& command) {
-    command.Guarded(u"F4D822C1-18B0-4136-8A68-9E85EF3A773A", [&] {
+void TItemList::ShowConversionItem(const TConversionItemOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"F4D822C1-18B0-4136-8A68-9E85EF3A773A", [&] {
         TIdentifier* identifier;
-        if (!ParseIdentifier(command, false, identifier)) return;
+        if (!ParseIdentifier(answer.Output(), options.Item, false, identifier)) return;
         TDimension* target;
-        if (!Database()->Dimensions().CheckDimension(command.Output(), options.Conversion, target)) return;
-        if (!target->CheckRead(command.Output(), command.User().get())) return;
+        if (!Database()->Dimensions().CheckDimension(answer.Output(), options.Conversion, target)) return;
+        if (!target->CheckRead(answer.Output(), answer.User().get())) return;
         TItem* converted = target->IsDateTime() ? ConvertItem(Of(*identifier), *target) : nullptr;
         if (!converted || converted == ConversionErrorItem()) {
-            command.Output().Error(u"Invalid conversion.");
-            command.Output().Value(u"Conversion", target->Name());
+            answer.Output().Error(u"Invalid conversion.");
+            answer.Output().Value(u"Conversion", target->Name());
             return;
         }
-        converted->ShowItem(command);
+        converted->ShowItem(answer);
     });
 }
 
-void TItemList::ShowConversionItems(TDataCommand& command) {
-    command.Guarded(u"19DF4669-54C0-49E2-A25F-34294CCBAF16", [&] {
+void TItemList::ShowConversionItems(const TShowItemOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"19DF4669-54C0-49E2-A25F-34294CCBAF16", [&] {
         TIdentifier* identifier;
-        if (!ParseIdentifier(command, false, identifier)) return;
+        if (!ParseIdentifier(answer.Output(), options.Item, false, identifier)) return;
         TItem& item = Of(*identifier);
         const TDimension& dimension = *Dimension();
         // The kinds of each calendar in the order of the answer, which is their declared order.
@@ -387,8 +387,8 @@ void TItemList::ShowConversionItems(TDataCommand& command) {
             first = TDimensionKind::dkSecond;
             last = TDimensionKind::dkMinuteOfHour;
         }
-        command.WriteFieldsPart();
-        command.InitRecords();
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         int32_t records = 0;
         if (first != TDimensionKind::dkDefault) {
             const TDimensionList& dimensions = Database()->Dimensions();
@@ -397,32 +397,32 @@ void TItemList::ShowConversionItems(TDataCommand& command) {
                 if (!target) continue;
                 TItem* converted = ConvertItem(item, *target);
                 if (!converted || converted == ConversionErrorItem()) continue;
-                command.WriteString(target->Name());
-                command.WriteString(target->OriginalName());
-                converted->WriteRecord(command);
+                answer.WriteString(target->Name());
+                answer.WriteString(target->OriginalName());
+                converted->WriteRecord(answer);
                 ++records;
             }
         }
-        command.EndRecords(records);
+        answer.EndRecords(records);
     });
 }
 
-void TItemList::ShowItem(TDataCommand& command) {
-    command.Guarded(u"969C2710-C15E-4285-A0E1-551068E173B5", [&] {
+void TItemList::ShowItem(const TShowItemOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"969C2710-C15E-4285-A0E1-551068E173B5", [&] {
         TIdentifier* identifier;
-        if (!ParseIdentifier(command, false, identifier)) return;
+        if (!ParseIdentifier(answer.Output(), options.Item, false, identifier)) return;
         const TItem& item = Of(*identifier);
-        if (CheckVisible(command, item)) item.ShowItem(command);
+        if (CheckVisible(answer, item)) item.ShowItem(answer);
     });
 }
 
-void TItemList::ShowItemAttributes(const TShowItemAttributesOptions& options, TDataCommand& command) {
-    command.Guarded(u"BB9155AA-4810-4547-9D5E-E73FED07E276", [&] {
+void TItemList::ShowItemAttributes(const TShowItemAttributesOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"BB9155AA-4810-4547-9D5E-E73FED07E276", [&] {
         const int32_t maxRecords = options.MaxRecords;
         const TStringList names = AttributeNames(options.Attributes);
         // Of names or values that differ only in case the first met stays.
         std::map<TString, std::map<TString, bool, TTextLess>, TTextLess> table;
-        const TPermittedItemsPtr permitted = PermittedItems(command);
+        const TPermittedItemsPtr permitted = PermittedItems(answer);
         for (size_t i = 0; i < Count(); ++i) {
             if (!permitted->Contains(Item(i).Number())) continue;
             for (const TAttribute& attribute : Item(i).Attributes()) {
@@ -430,18 +430,18 @@ void TItemList::ShowItemAttributes(const TShowItemAttributesOptions& options, TD
                 table[attribute.Name].emplace(attribute.Value, true);
             }
         }
-        command.WriteFieldsPart();
-        command.InitRecords();
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         int32_t records = 0;
         for (const auto& [name, values] : table) {
             for (const auto& entry : values) {
                 if (maxRecords > 0 && records >= maxRecords) break;
-                command.WriteString(name);
-                command.WriteString(entry.first);
+                answer.WriteString(name);
+                answer.WriteString(entry.first);
                 ++records;
             }
         }
-        command.EndRecords(records);
+        answer.EndRecords(records);
     });
 }
 
@@ -537,21 +537,21 @@ void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& co
                      [&](size_t h, TItemArray& unused) { TTreeList::Of(*trees[h]).UnusedItems(unused); });
 }
 
-void TItemList::ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& command) {
-    command.Guarded(u"3B6130B4-500F-40A2-A539-045EF3EB0B0F", [&] {
+void TItemList::ShowOffsetItem(const TItemOffsetOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"3B6130B4-500F-40A2-A539-045EF3EB0B0F", [&] {
         TIdentifier* identifier;
-        if (!ParseIdentifier(command, false, identifier)) return;
+        if (!ParseIdentifier(answer.Output(), options.Item, false, identifier)) return;
         TItem* item = &Of(*identifier);
         // Outside the calendar the answer is the item itself, which is as much as Show Item.
-        if (!CheckVisible(command, *item)) return;
+        if (!CheckVisible(answer, *item)) return;
         if (options.Offset != 0 && Dimension()->IsDateTimeMain() && Database())
             item = OffsetItem(*item, options.Offset, Database()->OffsetMonth());
-        item->ShowItem(command);
+        item->ShowItem(answer);
     });
 }
 
-void TItemList::ShowCurrentItem(const TItemOffsetOptions& options, TDataCommand& command) {
-    command.Guarded(u"76D037A7-1460-498B-81BE-9800631B20A9", [&] {
+void TItemList::ShowCurrentItem(const TItemOffsetOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"76D037A7-1460-498B-81BE-9800631B20A9", [&] {
         const TDimension& dimension = *Dimension();
         TDimension* days = Database() ? Database()->Dimensions().DayDimension() : nullptr;
         TItem* item = nullptr;
@@ -564,20 +564,20 @@ void TItemList::ShowCurrentItem(const TItemOffsetOptions& options, TDataCommand&
             }
         }
         if (item && options.Offset != 0) item = OffsetItem(*item, options.Offset, Database()->OffsetMonth());
-        command.WriteFieldsPart();
-        command.InitRecords();
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         if (item) {
-            command.WriteString(item->Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(item->Caption(c));
+            answer.WriteString(item->Name());
+            for (size_t c = 0; c < 10; ++c) answer.WriteString(item->Caption(c));
         }
-        command.EndRecords(item ? 1 : 0);
+        answer.EndRecords(item ? 1 : 0);
     });
 }
 
 // ---- Item permissions ----------------------------------------------------------------------
 
 // The item answers name only the item: the dimension is the command's own.
-bool TItemList::CheckVisible(TDataCommand& command, const TItem& item) const {
+bool TItemList::CheckVisible(THttpCommand& command, const TItem& item) const {
     if (CheckPermission(CommandUser(command), item)) return true;
     command.Output().Error(u"No permission.");
     command.Output().Value(u"Item", TStringView(item.Name()));
@@ -607,7 +607,7 @@ bool TItemList::CheckPermission(const TUser* user, const TItem& item) const {
     return CheckPermission(user, userPermission, rolePermission, &item);
 }
 
-bool TItemList::CheckPermission(TDataCommand& command, const TItem& item) const {
+bool TItemList::CheckPermission(THttpCommand& command, const TItem& item) const {
     if (CheckPermission(CommandUser(command), item)) return true;
     command.Output().Error(u"No permission.");
     command.Output().Value(u"Dimension", TStringView(Dimension()->Name()));
@@ -626,7 +626,7 @@ void TItemList::LoadItemFactor(const TUser* user, TItemFactorArray& items, doubl
     }
 }
 
-TPermittedItemsPtr TItemList::PermittedItems(const TDataCommand& command) const {
+TPermittedItemsPtr TItemList::PermittedItems(const THttpCommand& command) const {
     return PermittedItems(CommandUser(command));
 }
 

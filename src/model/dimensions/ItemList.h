@@ -26,6 +26,7 @@ class TDataCommand;
 class TModelDatabase;
 class TFileReader;
 class TDimension;
+class THttpCommand;
 class THttpCommandStrings;
 class TTextExport;
 class TTree;
@@ -60,13 +61,21 @@ struct TItemChangeOptions {
     TStringList Attributes{};
 };
 
-// The calendar units by which "Show Offset Item" and "Show Current Item" move their item.
+// The item that "Show Item" and "Show Conversion Items" answer (their Item parameter).
+struct TShowItemOptions {
+    TString Item{};
+};
+
+// The calendar units by which "Show Offset Item" moves its item (Item) and "Show Current Item"
+// today's item.
 struct TItemOffsetOptions {
+    TString Item{};
     int32_t Offset = 0;
 };
 
-// The dimension that "Show Conversion Item" converts its item to.
+// The item of "Show Conversion Item" and the dimension it is converted to.
 struct TConversionItemOptions {
+    TString Item{};
     TString Conversion{};
 };
 
@@ -129,18 +138,18 @@ public:
     std::optional<int32_t> SetItemAttribute(const TItemChangeOptions& options, THttpCommandStrings& output);
 
     // The item answers.
-    void ShowConversionItem(const TConversionItemOptions& options, TDataCommand& command);
-    void ShowConversionItems(TDataCommand& command);
+    void ShowConversionItem(const TConversionItemOptions& options, TCommandAnswer& answer);
+    void ShowConversionItems(const TShowItemOptions& options, TCommandAnswer& answer);
     // Today's item of a date dimension, moved by the offset; no record for other dimensions or a
     // day outside the calendar.
-    void ShowCurrentItem(const TItemOffsetOptions& options, TDataCommand& command);
-    void ShowItem(TDataCommand& command);
-    void ShowItemAttributes(const TShowItemAttributesOptions& options, TDataCommand& command);
+    void ShowCurrentItem(const TItemOffsetOptions& options, TCommandAnswer& answer);
+    void ShowItem(const TShowItemOptions& options, TCommandAnswer& answer);
+    void ShowItemAttributes(const TShowItemAttributesOptions& options, TCommandAnswer& answer);
     void ShowItems(TDataCommand& command);
     void ShowItemTables(const TTablesOptions& options, TDataCommand& command);
     // The trees of the Tree parameters ("<Default>" taken), all trees of the dimension without one.
     void ShowItemTrees(const TItemTreesOptions& options, TDataCommand& command);
-    void ShowOffsetItem(const TItemOffsetOptions& options, TDataCommand& command);
+    void ShowOffsetItem(const TItemOffsetOptions& options, TCommandAnswer& answer);
 
     // Items/<dimension number>.tdat and its text copy.
     bool LoadFile(THttpCommandStrings& output);
@@ -169,7 +178,7 @@ public:
     void FindPermission(const TUser* user, const TItemUserPermission*& userPermission,
                         const TItemRolePermission*& rolePermission) const;
     // The check of one item; the command's form writes "No permission." with Dimension= and Item=.
-    bool CheckPermission(TDataCommand& command, const TItem& item) const;
+    bool CheckPermission(THttpCommand& command, const TItem& item) const;
     bool CheckPermission(const TUser* user, const TItem& item) const;
     // The rule itself, for a caller that looked the entries up once.
     static bool CheckPermission(const TUser* user, const TItemUserPermission* userPermission,
@@ -182,7 +191,7 @@ public:
     // notifications, deleted items and a load. A change of the user's role or admin flag needs no
     // count, since the entries are looked up again at each call.
     TPermittedItemsPtr PermittedItems(const TUser* user) const;
-    TPermittedItemsPtr PermittedItems(const TDataCommand& command) const;
+    TPermittedItemsPtr PermittedItems(const THttpCommand& command) const;
     // How many items the caller may see: Count() without a restriction.
     size_t PermittedCount(const TCommandUser* caller) const;
     uint64_t PermissionVersion() const { return FRolePermissions.Version() + FUserPermissions.Version(); }
@@ -223,7 +232,7 @@ private:
     // Sum=, and the tree resolver's errors).
     bool ParseSourceSums(THttpCommandStrings& output, const TStringList& trees, TSourceTreeSumArray& sums) const;
     // True when the command's user may see the item; otherwise "No permission." with Item=.
-    bool CheckVisible(TDataCommand& command, const TItem& item) const;
+    bool CheckVisible(THttpCommand& command, const TItem& item) const;
     // The records of the sources of the holders' entries in the list; admins have none.
     template <typename TTraits>
     void ShowSources(TCommandAnswer& answer, const TItemPermissionList<TTraits>& list,

@@ -43,6 +43,13 @@ protected:
         return StrToUtf8(StrJoin(lines, u"|", false, false, false));
     }
     std::string RunAnswer(TOperation operation, TStringList input) { return Answer(*Run(operation, input)); }
+    // The answers about one item: "Show Item" and "Show Conversion Items".
+    static TOperation ShowItem(TString item) {
+        return [item](TItemList& items, TDataCommand& command) { items.ShowItem({.Item = item}, command); };
+    }
+    static TOperation ShowConversionItems(TString item) {
+        return [item](TItemList& items, TDataCommand& command) { items.ShowConversionItems({.Item = item}, command); };
+    }
     // A command on Region run by its declaration, as the API runs it.
     std::string RunAnswer(TDeclared declared, TStringList input) {
         input.insert(input.begin(), u"DIMENSION=Region");
@@ -235,10 +242,10 @@ TEST_F(ItemListTest, ShowItemsPagesFiltersAndSorts) {
 
 TEST_F(ItemListTest, ShowItemAnswersOneItem) {
     Create(u"[North].[n]");
-    auto command = Run(&TItemList::ShowItem, {u"ITEM=north"});
+    auto command = Run(ShowItem(u"north"), {});
     EXPECT_EQ(test::Records(*command), R"([["North","n","","","","","","","","","",""]])");
     EXPECT_EQ(Answer(*command), "OK|Records=1");
-    EXPECT_EQ(RunAnswer(&TItemList::ShowItem, {u"ITEM=South"}), "Error: Not found.|Item=South");
+    EXPECT_EQ(RunAnswer(ShowItem(u"South"), {}), "Error: Not found.|Item=South");
 }
 
 TEST_F(ItemListTest, ShowItemAttributesListsDistinctPairsIgnoringCase) {
@@ -438,40 +445,41 @@ TEST_F(ItemListTest, ConversionAnswers) {
         {u"Region", "Error: Invalid conversion.|Conversion=Region"},
         {u"Nothing", "Error: Dimension not found.|Dimension=Nothing"},
     };
-    const auto convert = [](TString conversion) {
-        return [conversion](TItemList& items, TDataCommand& command) {
-            items.ShowConversionItem({.Conversion = conversion}, command);
+    const auto convert = [](TString item, TString conversion) {
+        return [item, conversion](TItemList& items, TDataCommand& command) {
+            items.ShowConversionItem({.Item = item, .Conversion = conversion}, command);
         };
     };
     for (const TCase& c : cases) {
-        auto command = Run(day, convert(c.Conversion), {u"ITEM=2024-02-29"});
+        auto command = Run(day, convert(u"2024-02-29", c.Conversion), {});
         EXPECT_EQ(command->Output()[0] == u"OK" ? Column(*command) : Answer(*command), c.Answer)
             << StrToUtf8(c.Conversion);
     }
-    EXPECT_EQ(RunAnswer(convert(u"Day"), {u"ITEM=North"}), "Error: Invalid conversion.|Conversion=Day");
+    EXPECT_EQ(RunAnswer(convert(u"North", u"Day"), {}), "Error: Invalid conversion.|Conversion=Day");
 
     test::TFieldList fields{{u"Dimension", TFieldKind::fkString}, {u"DimensionOriginalName", TFieldKind::fkString}};
     for (const auto& field : test::ItemFields()) fields.push_back(field);
-    auto dates = Run(day, &TItemList::ShowConversionItems, {u"ITEM=2024-02-29"}, fields);
+    auto dates = Run(day, ShowConversionItems(u"2024-02-29"), {}, fields);
     EXPECT_EQ(Column(*dates),
               "Day,Week,Month,Quarter,HalfYear,Year,OffsetYear,DayOfWeek,DayOfMonth,DayOfYear,WeekOfYear,"
               "MonthOfYear,QuarterOfYear,HalfYearOfYear");
     EXPECT_EQ(Column(*dates, 2), "2024-02-29,2024-09,2024-02,2024-1,2024-1,2024,2024-2025,4,29,060,09,02,1,1");
-    auto times =
-        Run(dimensions.SecondDimension()->Items(), &TItemList::ShowConversionItems, {u"ITEM=13:05:09"}, fields);
+    auto times = Run(dimensions.SecondDimension()->Items(), ShowConversionItems(u"13:05:09"), {}, fields);
     EXPECT_EQ(Column(*times), "Second,Minute,Hour,HalfDay,SecondOfMinute,SecondOfHour,MinuteOfHour");
     EXPECT_EQ(Column(*times, 2), "13:05:09,13:05,13,2,09,0309,05");
-    auto plain = Run(dimensions.FixedDimension(TDimensionKind::dkDayOfWeek)->Items(), &TItemList::ShowConversionItems,
-                     {u"ITEM=1"}, fields);
+    auto plain =
+        Run(dimensions.FixedDimension(TDimensionKind::dkDayOfWeek)->Items(), ShowConversionItems(u"1"), {}, fields);
     EXPECT_EQ(Answer(*plain), "OK|Records=0");
-    EXPECT_EQ(Answer(*Run(&TItemList::ShowConversionItems, {u"ITEM=North"}, fields)), "OK|Records=0");
+    EXPECT_EQ(Answer(*Run(ShowConversionItems(u"North"), {}, fields)), "OK|Records=0");
 }
 
 TEST_F(ItemListTest, ShowOffsetItemShiftsCalendarItems) {
     Create(u"North");
     TDimensionList& dimensions = Db.Dimensions();
-    const auto offset = [](int32_t by) {
-        return [by](TItemList& items, TDataCommand& command) { items.ShowOffsetItem({.Offset = by}, command); };
+    const auto offset = [](TString item, int32_t by) {
+        return [item, by](TItemList& items, TDataCommand& command) {
+            items.ShowOffsetItem({.Item = item, .Offset = by}, command);
+        };
     };
     struct TCase {
         TDimensionKind Kind;
@@ -486,11 +494,11 @@ TEST_F(ItemListTest, ShowOffsetItemShiftsCalendarItems) {
         {TDimensionKind::dkDayOfWeek, u"1", 3, "1"},
     };
     for (const TCase& c : cases) {
-        auto command = Run(dimensions.FixedDimension(c.Kind)->Items(), offset(c.Offset), {u"ITEM=" + c.Item});
+        auto command = Run(dimensions.FixedDimension(c.Kind)->Items(), offset(c.Item, c.Offset), {});
         EXPECT_EQ(Column(*command), c.Name) << StrToUtf8(c.Item) << " " << c.Offset;
     }
-    EXPECT_EQ(Column(*Run(offset(3), {u"ITEM=North"})), "North");
-    EXPECT_EQ(RunAnswer(offset(0), {u"ITEM=South"}), "Error: Not found.|Item=South");
+    EXPECT_EQ(Column(*Run(offset(u"North", 3), {})), "North");
+    EXPECT_EQ(RunAnswer(offset(u"South", 0), {}), "Error: Not found.|Item=South");
 }
 
 }  // namespace

@@ -209,17 +209,17 @@ TEST_F(ItemPermissionTest, ItemAnswersShowOnlyPermittedItems) {
     Region.Items().FindItem(u"North")->AddAttribute(u"Size", u"L");
     Region.Items().FindItem(u"West")->AddAttribute(u"Size", u"XL");
     EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=North,Mid"}), "OK");
-    auto show = [&](TStringList input, TUser& user, void (TItemList::*operation)(TDataCommand&)) {
-        auto command = Db.Command(std::move(input), test::ItemFields(), &user);
-        (Region.Items().*operation)(*command);
+    auto show = [&](const char16_t* item, TUser& user) {
+        auto command = Db.Command({}, test::ItemFields(), &user);
+        Region.Items().ShowItem({.Item = item}, *command);
         return Answer(*command);
     };
-    EXPECT_EQ(show({u"Item=West"}, Ann, &TItemList::ShowItem), "Error: No permission.|Item=West");
-    EXPECT_EQ(show({u"Item=North"}, Ann, &TItemList::ShowItem), "OK|Records=1");
-    EXPECT_EQ(show({u"Item=West"}, Bob, &TItemList::ShowItem), "OK|Records=1");
+    EXPECT_EQ(show(u"West", Ann), "Error: No permission.|Item=West");
+    EXPECT_EQ(show(u"North", Ann), "OK|Records=1");
+    EXPECT_EQ(show(u"West", Bob), "OK|Records=1");
     // Outside the calendar "Show Offset Item" answers the item itself.
-    auto offset = Db.Command({u"Item=West", u"Offset=1"}, test::ItemFields(), &Ann);
-    Region.Items().ShowOffsetItem({.Offset = 1}, *offset);
+    auto offset = Db.Command({}, test::ItemFields(), &Ann);
+    Region.Items().ShowOffsetItem({.Item = u"West", .Offset = 1}, *offset);
     EXPECT_EQ(Answer(*offset), "Error: No permission.|Item=West");
 
     auto attributes = Db.Command({}, {{u"Attribute", TFieldKind::fkString}, {u"Value", TFieldKind::fkString}}, &Ann);

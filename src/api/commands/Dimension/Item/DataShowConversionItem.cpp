@@ -7,7 +7,8 @@ namespace molvex {
 namespace {
 
 void ShowConversionItem(TDimension& dimension, TDataCommand& command) {
-    dimension.Items().ShowConversionItem({.Conversion = command.Text(u"Conversion")}, command);
+    dimension.Items().ShowConversionItem({.Item = command.Text(u"Item"), .Conversion = command.Text(u"Conversion")},
+                                         command);
 }
 
 }  // namespace

@@ -17,13 +17,17 @@ std::vector<TFieldDeclaration> ShowConversionItemsFields() {
     return fields;
 }
 
+void ShowConversionItems(TDimension& dimension, TDataCommand& command) {
+    dimension.Items().ShowConversionItems({.Item = command.Text(u"Item")}, command);
+}
+
 }  // namespace
 
 const TCommandDeclaration& ShowConversionItemsDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Show Conversion Items", u"Dimension/Item", u"60AFD9CC-DC63-49DE-8BBF-5854050C3AD3",
-        u"Shows all conversion items of an item.", {DimensionParameter(), ItemParameter()}, ShowConversionItemsFields(),
-        ForwardDimension<TDimensionAccess::daConversion, &TDimension::Items, &TItemList::ShowConversionItems>);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Conversion Items", u"Dimension/Item", u"60AFD9CC-DC63-49DE-8BBF-5854050C3AD3",
+                        u"Shows all conversion items of an item.", {DimensionParameter(), ItemParameter()},
+                        ShowConversionItemsFields(), OnDimension<TDimensionAccess::daConversion, ShowConversionItems>);
     return declaration;
 }
 

@@ -7,7 +7,7 @@ namespace molvex {
 namespace {
 
 void ShowOffsetItem(TDimension& dimension, TDataCommand& command) {
-    dimension.Items().ShowOffsetItem({.Offset = command.Integer(u"Offset")}, command);
+    dimension.Items().ShowOffsetItem({.Item = command.Text(u"Item"), .Offset = command.Integer(u"Offset")}, command);
 }
 
 }  // namespace
