@@ -456,9 +456,9 @@ void TItemList::ShowItems(TDataCommand& command) {
     });
 }
 
-// Without an Item parameter, or with only blank ones, every item is listed.
-bool TItemList::ReadItemSelection(TDataCommand& command, TIdentifierArray& selection) {
-    if (!ParseIdentifiers(command, false, selection)) return false;
+// Without Item values, or with only blank ones, every item is listed.
+bool TItemList::ReadItemSelection(THttpCommand& command, const TStringList& items, TIdentifierArray& selection) {
+    if (!ParseIdentifiers(command.Output(), items, false, selection)) return false;
     if (selection.empty())
         for (size_t i = 0; i < Count(); ++i) selection.push_back(&Item(i));
     if (selection.empty()) {
@@ -471,7 +471,7 @@ bool TItemList::ReadItemSelection(TDataCommand& command, TIdentifierArray& selec
 }
 
 // The selected items sorted by number, so each holder's walk strikes what it uses from one copy.
-void TItemList::WriteItemHolders(TDataCommand& command, const TIdentifierArray& selection, const TStringList& names,
+void TItemList::WriteItemHolders(TCommandAnswer& answer, const TIdentifierArray& selection, const TStringList& names,
                                  bool nulls, const std::function<void(size_t, TItemArray&)>& strikeUsed) {
     TItemArray byNumber = Of(selection);
     const auto numberLess = [](const TItem* a, const TItem* b) { return a->Number() < b->Number(); };
@@ -487,44 +487,44 @@ void TItemList::WriteItemHolders(TDataCommand& command, const TIdentifierArray& 
             text += names[h];
         }
     }
-    command.WriteFieldsPart();
-    command.InitRecords();
+    answer.WriteFieldsPart();
+    answer.InitRecords();
     int32_t records = 0;
     for (TIdentifier* identifier : selection) {
         const auto found = texts.find(identifier);
         const TString text = found == texts.end() ? TString() : found->second;
         if (text.empty() && !nulls) continue;
-        Of(*identifier).WriteRecord(command);
-        command.WriteString(text);
+        Of(*identifier).WriteRecord(answer);
+        answer.WriteString(text);
         ++records;
     }
-    command.EndRecords(records);
+    answer.EndRecords(records);
 }
 
-void TItemList::ShowItemTables(const TTablesOptions& options, TDataCommand& command) {
-    command.Guarded(u"8B7D596C-7B3E-485D-9356-86EC1D3D229A", [&] {
+void TItemList::ShowItemTables(const TItemTablesOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"8B7D596C-7B3E-485D-9356-86EC1D3D229A", [&] {
         TIdentifierArray selection;
-        if (!ReadItemSelection(command, selection)) return;
+        if (!ReadItemSelection(answer, options.Items, selection)) return;
         std::vector<TDimensionTable*> tables;
-        if (!Database()->Dimensions().ParseTables(options.Tables, command.Output(), tables)) return;
+        if (!Database()->Dimensions().ParseTables(options.Tables.Tables, answer.Output(), tables)) return;
         const TDimension& dimension = *Dimension();
         std::erase_if(tables, [&](const TDimensionTable* table) { return !table->HoldsDimension(dimension); });
         TStringList names;
         for (const TDimensionTable* table : tables)
-            names.push_back(options.Brackets ? StrBracket(table->TableName()) : table->TableName());
-        WriteItemHolders(command, selection, names, options.Nulls,
+            names.push_back(options.Tables.Brackets ? StrBracket(table->TableName()) : table->TableName());
+        WriteItemHolders(answer, selection, names, options.Tables.Nulls,
                          [&](size_t h, TItemArray& unused) { tables[h]->UnusedItems(dimension, unused); });
     });
 }
 
 // One walk per tree strikes the items it holds from a copy of the selection.
-void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& command) {
+void TItemList::ShowItemTrees(const TItemTreesOptions& options, TCommandAnswer& answer) {
     TIdentifierArray selection;
-    if (!ReadItemSelection(command, selection)) return;
+    if (!ReadItemSelection(answer, options.Items, selection)) return;
     const TTreeList& treeList = Dimension()->Trees();
     TIdentifierArray trees;
-    if (command.Given(treeList.Key())) {
-        if (!treeList.ParseIdentifiers(command, false, trees)) return;
+    if (options.Trees) {
+        if (!treeList.ParseIdentifiers(answer.Output(), *options.Trees, false, trees)) return;
     } else {
         for (size_t i = 0; i < treeList.Count(); ++i) trees.push_back(&treeList[i]);
     }
@@ -533,7 +533,7 @@ void TItemList::ShowItemTrees(const TItemTreesOptions& options, TDataCommand& co
     });
     TStringList names;
     for (const TIdentifier* tree : trees) names.push_back(options.Brackets ? StrBracket(tree->Name()) : tree->Name());
-    WriteItemHolders(command, selection, names, options.Nulls,
+    WriteItemHolders(answer, selection, names, options.Nulls,
                      [&](size_t h, TItemArray& unused) { TTreeList::Of(*trees[h]).UnusedItems(unused); });
 }
 

@@ -79,9 +79,18 @@ struct TConversionItemOptions {
     TString Conversion{};
 };
 
-// How "Show Item Trees" names the trees that hold each item: in brackets or not, and whether the
-// items no tree holds are listed.
+// "Show Item Tables" and "Show Item Trees": the items of their Item lines (each a comma list; every
+// item without any) and the holders looked in: the tables as "Show Dimension Tables" takes them, or
+// the trees of the Tree lines ("<Default>" taken; every tree of the dimension without a Tree
+// parameter), named in brackets or not, the items no tree holds listed or not.
+struct TItemTablesOptions {
+    TStringList Items{};
+    TTablesOptions Tables{};
+};
+
 struct TItemTreesOptions {
+    TStringList Items{};
+    std::optional<TStringList> Trees{};
     bool Brackets = false;
     bool Nulls = true;
 };
@@ -146,9 +155,8 @@ public:
     void ShowItem(const TShowItemOptions& options, TCommandAnswer& answer);
     void ShowItemAttributes(const TShowItemAttributesOptions& options, TCommandAnswer& answer);
     void ShowItems(TDataCommand& command);
-    void ShowItemTables(const TTablesOptions& options, TDataCommand& command);
-    // The trees of the Tree parameters ("<Default>" taken), all trees of the dimension without one.
-    void ShowItemTrees(const TItemTreesOptions& options, TDataCommand& command);
+    void ShowItemTables(const TItemTablesOptions& options, TCommandAnswer& answer);
+    void ShowItemTrees(const TItemTreesOptions& options, TCommandAnswer& answer);
     void ShowOffsetItem(const TItemOffsetOptions& options, TCommandAnswer& answer);
 
     // Items/<dimension number>.tdat and its text copy.
@@ -217,13 +225,13 @@ public:
     void CheckPermissionSources();
 
 private:
-    // The items of the Item parameters, or every item, less those the user may not see; false with
+    // The items of the Item values, or every item, less those the caller may not see; false with
     // "No items." when the dimension has none.
-    bool ReadItemSelection(TDataCommand& command, TIdentifierArray& selection);
+    bool ReadItemSelection(THttpCommand& command, const TStringList& items, TIdentifierArray& selection);
     // A record per selected item with the names of the holders (tables or trees) that use it, in
     // holder order and comma-separated; one that none uses only with nulls. strikeUsed(h, items)
     // leaves in items those the holder h does not use.
-    void WriteItemHolders(TDataCommand& command, const TIdentifierArray& selection, const TStringList& names,
+    void WriteItemHolders(TCommandAnswer& answer, const TIdentifierArray& selection, const TStringList& names,
                           bool nulls, const std::function<void(size_t, TItemArray&)>& strikeUsed);
     TString FilePath(TStringView ext) const;
     bool LoadItems(TFileReader& reader);

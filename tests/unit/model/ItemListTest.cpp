@@ -417,17 +417,18 @@ TEST_F(ItemListTest, ShowItemTablesWithoutTables) {
         f.push_back({u"Tables", TFieldKind::fkString});
         return f;
     }();
-    const auto tables = [](TTablesOptions options) {
+    const auto tables = [](TItemTablesOptions options) {
         return [options](TItemList& items, TDataCommand& command) { items.ShowItemTables(options, command); };
     };
     EXPECT_EQ(Answer(*Run(tables({}), {}, fields)), "Error: No items.");
     Create(u"North,South");
-    auto all = Run(tables({}), {u"ITEM=South"}, fields);
+    auto all = Run(tables({.Items = {u"South"}}), {}, fields);
     EXPECT_EQ(test::Records(*all), R"([["South","","","","","","","","","","","",""]])");
-    EXPECT_EQ(Column(*Run(tables({.Brackets = true}), {}, fields)), "North,South");
-    EXPECT_EQ(Answer(*Run(tables({.Nulls = false}), {}, fields)), "OK|Records=0");
-    EXPECT_EQ(Answer(*Run(tables({.Tables = {u"[Sales],Costs"}}), {}, fields)), "Error: Not found.|Table=Sales");
-    EXPECT_EQ(Answer(*Run(tables({}), {u"ITEM=West"}, fields)), "Error: Not found.|Item=West");
+    EXPECT_EQ(Column(*Run(tables({.Tables = {.Brackets = true}}), {}, fields)), "North,South");
+    EXPECT_EQ(Answer(*Run(tables({.Tables = {.Nulls = false}}), {}, fields)), "OK|Records=0");
+    EXPECT_EQ(Answer(*Run(tables({.Tables = {.Tables = {u"[Sales],Costs"}}}), {}, fields)),
+              "Error: Not found.|Table=Sales");
+    EXPECT_EQ(Answer(*Run(tables({.Items = {u"West"}}), {}, fields)), "Error: Not found.|Item=West");
 }
 
 TEST_F(ItemListTest, ConversionAnswers) {

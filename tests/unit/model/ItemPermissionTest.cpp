@@ -234,11 +234,11 @@ TEST_F(ItemPermissionTest, ItemAnswersShowOnlyPermittedItems) {
     Region.Items().ShowItemTables({}, *tables);
     EXPECT_EQ(Rows(*tables, {0}), "North|Mid");
     fields.back().first = u"Trees";
-    auto trees = Db.Command({u"Item=North,South,West"}, fields, &Ann);
-    Region.Items().ShowItemTrees({}, *trees);
+    auto trees = Db.Command({}, fields, &Ann);
+    Region.Items().ShowItemTrees({.Items = {u"North,South,West"}}, *trees);
     EXPECT_EQ(Rows(*trees, {0, 12}), "North:Sales");
-    auto none = Db.Command({u"Item=South,West"}, fields, &Ann);
-    Region.Items().ShowItemTrees({}, *none);
+    auto none = Db.Command({}, fields, &Ann);
+    Region.Items().ShowItemTrees({.Items = {u"South,West"}}, *none);
     EXPECT_EQ(Answer(*none), "OK|Records=0");
 }
 

@@ -146,17 +146,17 @@ TEST_F(TreeListingTest, ShowTreeItemFindsEveryPlacementOfAName) {
 TEST_F(TreeListingTest, ShowItemTreesNamesTheTreesOfEachItem) {
     CreateTree({u"Tree=Budget"});
     CreateItems(u"Budget", u"Top", u"East");
-    const auto trees = [&](TStringList input, TItemTreesOptions options = {}) {
+    const auto trees = [&](TItemTreesOptions options) {
         test::TFieldList fields = test::ItemFields();
         fields.push_back({u"Trees", TFieldKind::fkString});
-        auto command = Command(std::move(input), fields);
+        auto command = Command({}, fields);
         Region.Items().ShowItemTrees(options, *command);
         return command->Output()[0] == u"OK" ? Rows(*command, {0, 12}) : Answer(*command);
     };
     EXPECT_EQ(trees({}), "North:Sales|South:Sales|East:Budget,Sales|Europe:");
-    EXPECT_EQ(trees({}, {.Brackets = true, .Nulls = false}), "North:[Sales]|South:[Sales]|East:[Budget],[Sales]");
-    EXPECT_EQ(trees({u"Item=East,Europe", u"Tree=<Default>"}), "East:Sales|Europe:");
-    EXPECT_EQ(trees({u"Tree=Nowhere"}), "Error: Not found.|Tree=Nowhere");
+    EXPECT_EQ(trees({.Brackets = true, .Nulls = false}), "North:[Sales]|South:[Sales]|East:[Budget],[Sales]");
+    EXPECT_EQ(trees({.Items = {u"East,Europe"}, .Trees = TStringList{u"<Default>"}}), "East:Sales|Europe:");
+    EXPECT_EQ(trees({.Trees = TStringList{u"Nowhere"}}), "Error: Not found.|Tree=Nowhere");
 
     TDimension& empty = Db.AddDimension(u"Empty");
     auto command = Db.Command({u"Dimension=Empty"});

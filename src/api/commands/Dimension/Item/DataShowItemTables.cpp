@@ -7,7 +7,7 @@ namespace molvex {
 namespace {
 
 void ShowItemTables(TDimension& dimension, TDataCommand& command) {
-    dimension.Items().ShowItemTables(TablesOptions(command), command);
+    dimension.Items().ShowItemTables({.Items = command.Texts(u"Item"), .Tables = TablesOptions(command)}, command);
 }
 
 }  // namespace

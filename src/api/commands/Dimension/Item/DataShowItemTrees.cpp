@@ -8,7 +8,11 @@ namespace molvex {
 namespace {
 
 void ShowItemTrees(TDimension& dimension, TDataCommand& command) {
-    dimension.Items().ShowItemTrees({.Brackets = command.Bool(u"Brackets"), .Nulls = command.Bool(u"Nulls")}, command);
+    TItemTreesOptions options{
+        .Items = command.Texts(u"Item"), .Brackets = command.Bool(u"Brackets"), .Nulls = command.Bool(u"Nulls")};
+    // Without a Tree parameter every tree of the dimension is looked in.
+    if (command.Given(u"Tree")) options.Trees = command.Texts(u"Tree");
+    dimension.Items().ShowItemTrees(options, command);
 }
 
 }  // namespace
