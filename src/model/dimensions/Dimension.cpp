@@ -137,28 +137,28 @@ int32_t TDimension::Clear() {
 
 // ---- Show ----------------------------------------------------------------------------------
 
-void TDimension::ShowDimension(TDataCommand& command) const {
-    command.Guarded(u"385AACE9-0765-4C5B-A711-75C66EB9946B", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
+void TDimension::ShowDimension(TCommandAnswer& answer) const {
+    answer.Guarded(u"385AACE9-0765-4C5B-A711-75C66EB9946B", [&] {
+        answer.WriteFieldsPart();
+        answer.InitRecords();
+        WriteRecord(answer);
+        answer.EndRecords(1);
     });
 }
 
-void TDimension::WriteRecord(TDataCommand& command) const {
-    command.WriteString(Name());
-    command.WriteString(FOriginalName);
-    command.WriteString(GroupName());
-    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
-    for (size_t i = 0; i < 10; ++i) command.WriteString(CaptionText(i));
-    command.WriteString(BracketList(StandardAttributes));
-    command.WriteInteger(static_cast<int32_t>(FItems->PermittedCount(command.User().get())));
-    command.WriteInteger(static_cast<int32_t>(FTrees->Count()));
-    command.WriteInteger(static_cast<int32_t>(FFormulas->Count()));
-    command.WriteInteger(static_cast<int32_t>(FDistributions->Count()));
-    command.WriteBoolean(IsFixed());
-    command.WriteString(PermissionString(command.User().get()));
+void TDimension::WriteRecord(TCommandAnswer& answer) const {
+    answer.WriteString(Name());
+    answer.WriteString(FOriginalName);
+    answer.WriteString(GroupName());
+    for (size_t i = 0; i < 10; ++i) answer.WriteString(Caption(i));
+    for (size_t i = 0; i < 10; ++i) answer.WriteString(CaptionText(i));
+    answer.WriteString(BracketList(StandardAttributes));
+    answer.WriteInteger(static_cast<int32_t>(FItems->PermittedCount(answer.User().get())));
+    answer.WriteInteger(static_cast<int32_t>(FTrees->Count()));
+    answer.WriteInteger(static_cast<int32_t>(FFormulas->Count()));
+    answer.WriteInteger(static_cast<int32_t>(FDistributions->Count()));
+    answer.WriteBoolean(IsFixed());
+    answer.WriteString(PermissionString(answer.User().get()));
 }
 
 // ---- Files ---------------------------------------------------------------------------------

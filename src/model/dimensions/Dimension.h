@@ -13,7 +13,7 @@
 namespace molvex {
 
 class TCommandUser;
-class TDataCommand;
+class TCommandAnswer;
 class TDimensionList;
 class TDistributionList;
 class TFormulaList;
@@ -68,9 +68,9 @@ public:
     int32_t Clean(const TString& contains, const TString& skip);
     // Deletes every item; the number the dimension held.
     int32_t Clear();
-    void ShowDimension(TDataCommand& command) const;
+    void ShowDimension(TCommandAnswer& answer) const;
     // The values of the dimension record, for listings; Items counts the items the user may see.
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& answer) const;
 
     // Dimensions/<number>.tdat, then the items, trees, formulas and distributions.
     bool LoadFile(THttpCommandStrings& output);

@@ -272,12 +272,12 @@ void TDimensionList::EditDimension(TDataCommand& command) {
     });
 }
 
-void TDimensionList::ShowDimension(TDataCommand& command) {
-    command.Guarded(u"27A7FF5D-3668-4136-87EB-1DDE91FB2EC9", [&] {
+void TDimensionList::ShowDimension(const TShowDimensionOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"27A7FF5D-3668-4136-87EB-1DDE91FB2EC9", [&] {
         TIdentifier* identifier;
-        if (!ParseIdentifier(command, false, identifier)) return;
+        if (!ParseIdentifier(answer.Output(), options.Dimension, false, identifier)) return;
         const TDimension& dimension = Of(*identifier);
-        if (dimension.CheckRead(command.Output(), command.User().get())) dimension.ShowDimension(command);
+        if (dimension.CheckRead(answer.Output(), answer.User().get())) dimension.ShowDimension(answer);
     });
 }
 
@@ -329,20 +329,22 @@ bool TDimensionList::ParseTables(const TStringList& names, THttpCommandStrings& 
 }
 
 // Without a Dimension parameter every dimension is listed; with only blank ones, none.
-void TDimensionList::ShowDimensionTables(const TTablesOptions& options, TDataCommand& command) {
-    command.Guarded(u"7D15666F-50A9-4ADB-991A-D3FC5CBFC57E", [&] {
+void TDimensionList::ShowDimensionTables(const TDimensionTablesOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"7D15666F-50A9-4ADB-991A-D3FC5CBFC57E", [&] {
         TIdentifierArray dimensions;
-        if (!ParseIdentifiers(command, false, dimensions)) return;
-        if (!command.Given(Key()))
+        if (options.Dimensions) {
+            if (!ParseIdentifiers(answer.Output(), *options.Dimensions, false, dimensions)) return;
+        } else {
             for (const auto& dimension : List()) dimensions.push_back(dimension.get());
+        }
         if (dimensions.empty()) {
-            command.Output().Error(u"No dimensions.");
+            answer.Output().Error(u"No dimensions.");
             return;
         }
         std::vector<TDimensionTable*> tables;
-        if (!ParseTables(options.Tables, command.Output(), tables)) return;
-        command.WriteFieldsPart();
-        command.InitRecords();
+        if (!ParseTables(options.Tables.Tables, answer.Output(), tables)) return;
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         int32_t records = 0;
         for (TIdentifier* identifier : dimensions) {
             const TDimension& dimension = Of(*identifier);
@@ -350,15 +352,15 @@ void TDimensionList::ShowDimensionTables(const TTablesOptions& options, TDataCom
             for (const TDimensionTable* table : tables) {
                 if (!table->HoldsDimension(dimension)) continue;
                 if (!names.empty()) names += u',';
-                names += options.Brackets ? StrBracket(table->TableName()) : table->TableName();
+                names += options.Tables.Brackets ? StrBracket(table->TableName()) : table->TableName();
             }
-            if (!options.Nulls && names.empty()) continue;
-            command.WriteString(dimension.Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(dimension.Caption(c));
-            command.WriteString(names);
+            if (!options.Tables.Nulls && names.empty()) continue;
+            answer.WriteString(dimension.Name());
+            for (size_t c = 0; c < 10; ++c) answer.WriteString(dimension.Caption(c));
+            answer.WriteString(names);
             ++records;
         }
-        command.EndRecords(records);
+        answer.EndRecords(records);
     });
 }
 

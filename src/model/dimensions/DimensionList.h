@@ -64,6 +64,18 @@ struct TCreateDimensionsOptions {
     bool Edit = true;
 };
 
+// The dimension that "Show Dimension" shows (its Dimension parameter).
+struct TShowDimensionOptions {
+    TString Dimension{};
+};
+
+// "Show Dimension Tables": the dimensions of the Dimension lines (every dimension without a Dimension
+// parameter; none with only blank ones) and the tables looked in.
+struct TDimensionTablesOptions {
+    std::optional<TStringList> Dimensions{};
+    TTablesOptions Tables{};
+};
+
 // The group that "Show Dimensions" lists.
 struct TShowDimensionsOptions {
     TDimensionGroupFilter Group = TDimensionGroupFilter::gfAll;
@@ -122,9 +134,9 @@ public:
     bool CreateDimensions(const TCreateDimensionsOptions& options, THttpCommandStrings& output, int32_t& created);
     std::optional<int32_t> DeleteDimension(const TDimensionsOptions& options, THttpCommandStrings& output);
     void EditDimension(TDataCommand& command);
-    void ShowDimension(TDataCommand& command);
+    void ShowDimension(const TShowDimensionOptions& options, TCommandAnswer& answer);
     void ShowDimensions(const TShowDimensionsOptions& options, TDataCommand& command);
-    void ShowDimensionTables(const TTablesOptions& options, TDataCommand& command);
+    void ShowDimensionTables(const TDimensionTablesOptions& options, TCommandAnswer& answer);
     // The text export and import of a dimension's items, fixed dimensions too: the export with the
     // read right, the import with the write right, which its API command needs beside the import
     // right.

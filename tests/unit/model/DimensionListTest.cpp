@@ -23,6 +23,13 @@ using test::Records;
 using P = TPermission;
 using TOperation = std::function<void(TDimensionList&, TDataCommand&)>;
 
+// "Show Dimension" of one dimension.
+TOperation ShowDimension(TString name) {
+    return [name](TDimensionList& dimensions, TDataCommand& command) {
+        dimensions.ShowDimension({.Dimension = name}, command);
+    };
+}
+
 // One dimension record as "Show Dimension" writes it, for a user dimension by default.
 std::string DimensionRecord(const std::string& name, const std::vector<std::string>& captions = {},
                             const std::string& standardAttributes = "", int items = 0,
@@ -247,7 +254,7 @@ TEST_F(DimensionListTest, RightsDecideShowAndChangesAndTheRecordTellsThem) {
     Dim(u"B").RolePermissions()->SetPermission({&reader}, P::pmRead);
 
     const auto show = [&](TUser& user, const char16_t* name) {
-        return Run(&TDimensionList::ShowDimension, {u"DIMENSION=" + TString(name)}, test::DimensionFields(), &user);
+        return Run(ShowDimension(name), {}, test::DimensionFields(), &user);
     };
     EXPECT_EQ(show(ann, u"A"), "[" + DimensionRecord("A", {}, "", 2, "Write") + "]");
     EXPECT_EQ(show(ann, u"B"), "[" + DimensionRecord("B", {}, "", 1, "Read") + "]");
@@ -294,24 +301,23 @@ TEST_F(DimensionListTest, ShowDimensionTablesWithoutTables) {
     for (int i = 1; i <= 10; ++i) fields.push_back({u"Caption" + IntToStr(i), TFieldKind::fkString});
     fields.push_back({u"Tables", TFieldKind::fkString});
     const struct {
-        TStringList Input;
-        TTablesOptions Options;
+        TDimensionTablesOptions Options;
         std::string Answer;
     } cases[] = {
-        {{u"DIMENSION=B,A"},
-         {},
+        {{.Dimensions = TStringList{u"B,A"}},
          R"([["A","Alpha","","","","","","","","","",""],["B","","","","","","","","","","",""]])"},
-        {{u"DIMENSION=b"}, {.Brackets = true}, R"([["B","","","","","","","","","","",""]])"},
-        {{}, {.Nulls = false}, "[]"},
-        {{u"DIMENSION= "}, {}, "Error: No dimensions."},
-        {{}, {.Tables = {u" ", u"[Sales],Costs"}}, "Error: Not found.|Table=Sales"},
-        {{u"DIMENSION=Nope"}, {}, "Error: Not found.|Dimension=Nope"},
+        {{.Dimensions = TStringList{u"b"}, .Tables = {.Brackets = true}},
+         R"([["B","","","","","","","","","","",""]])"},
+        {{.Tables = {.Nulls = false}}, "[]"},
+        {{.Dimensions = TStringList{u" "}}, "Error: No dimensions."},
+        {{.Tables = {.Tables = {u" ", u"[Sales],Costs"}}}, "Error: Not found.|Table=Sales"},
+        {{.Dimensions = TStringList{u"Nope"}}, "Error: Not found.|Dimension=Nope"},
     };
     for (const auto& c : cases) {
         const auto show = [&](TDimensionList& dimensions, TDataCommand& command) {
             dimensions.ShowDimensionTables(c.Options, command);
         };
-        EXPECT_EQ(Run(show, c.Input, fields), c.Answer);
+        EXPECT_EQ(Run(show, {}, fields), c.Answer);
     }
     // Without DIMENSION every dimension is listed, in number order.
     auto all = Db.Command({}, fields);
@@ -362,7 +368,7 @@ TEST_F(DimensionListTest, CommandDimensionChecksTheDimensionAndTheAccess) {
 // The fixed dimensions are shown, edited and renamed like others, but their items are neither
 // created nor deleted, and they are never cleaned, cleared or deleted.
 TEST_F(DimensionListTest, FixedDimensionsKeepTheirItems) {
-    const std::string day = Run(&TDimensionList::ShowDimension, {u"DIMENSION=day"});
+    const std::string day = Run(ShowDimension(u"day"), {});
     EXPECT_EQ(day.rfind(R"([["Day","Day","Date",)", 0), 0u) << day;
     EXPECT_NE(day.find(R"(,"",40542,0,0,0,true,"Write"]])"), std::string::npos) << day;
 

@@ -168,7 +168,7 @@ TEST_F(TreeListingTest, ShowItemTreesNamesTheTreesOfEachItem) {
 TEST_F(TreeListingTest, TheDimensionAndTheOutlineShowTheTrees) {
     CreateTree({u"Tree=Budget"});
     auto dimension = Db.Command({u"Dimension=Region"}, test::DimensionFields());
-    Dimensions().ShowDimension(*dimension);
+    Dimensions().ShowDimension({.Dimension = u"Region"}, *dimension);
     EXPECT_EQ(Rows(*dimension, {25}), "2");
 
     const test::TFieldList rows{{u"Level", TFieldKind::fkInteger},

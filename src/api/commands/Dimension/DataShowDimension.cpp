@@ -40,12 +40,16 @@ std::vector<TFieldDeclaration> DimensionFields() {
     return fields;
 }
 
+void RunShowDimension(TDatabase& database, TDataCommand& command) {
+    database.Dimensions().ShowDimension({.Dimension = command.Text(u"Dimension")}, command);
+}
+
 }  // namespace
 
 const TCommandDeclaration& ShowDimensionDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Show Dimension", u"Dimension", u"948FBE87-E21B-4C7B-9718-230A1DF95CED", u"Shows a dimension.",
-        {DimensionParameter()}, DimensionFields(), Forward<&TDatabase::Dimensions, &TDimensionList::ShowDimension>);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Dimension", u"Dimension", u"948FBE87-E21B-4C7B-9718-230A1DF95CED", u"Shows a dimension.",
+                        {DimensionParameter()}, DimensionFields(), RunShowDimension);
     return declaration;
 }
 

@@ -13,7 +13,10 @@ std::vector<TFieldDeclaration> ShowDimensionTablesFields() {
 }
 
 void RunShowDimensionTables(TDatabase& database, TDataCommand& command) {
-    database.Dimensions().ShowDimensionTables(TablesOptions(command), command);
+    TDimensionTablesOptions options{.Tables = TablesOptions(command)};
+    // Without a Dimension parameter every dimension is looked at.
+    if (command.Given(u"Dimension")) options.Dimensions = command.Texts(u"Dimension");
+    database.Dimensions().ShowDimensionTables(options, command);
 }
 
 }  // namespace
