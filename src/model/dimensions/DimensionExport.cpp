@@ -11,7 +11,7 @@ namespace molvex {
 TDimensionExport::TDimensionExport(const TDimension& dimension, const TDimensionExportOptions& options)
     : FDimension(dimension), FOptions(options) {}
 
-void TDimensionExport::Export(TDataCommand& command) {
+void TDimensionExport::Export(THttpCommand& command) {
     TTextRowWriter writer(TTextRowFormat::Of(FOptions));
     if (!writer.Open(command, FOptions.File, FOptions.Coding)) return;
     if (FOptions.Header) {

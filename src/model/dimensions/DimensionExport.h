@@ -7,7 +7,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommand;
 class TDimension;
 
 // "Export Dimension": besides what every export reads, the first item written: items whose
@@ -25,7 +25,7 @@ public:
 
     // Creates or replaces the file and answers "OK" with the statistic Records, or the file
     // area's refusal, or "Export error." and the system's message.
-    void Export(TDataCommand& command);
+    void Export(THttpCommand& command);
 
 private:
     const TDimension& FDimension;

@@ -41,7 +41,7 @@ TDimensionImport::TDimensionImport(TDimension& dimension, const TDimensionImport
 
 // The statistic lines wait for the end: an import that fails has changed nothing, so it counts
 // nothing either.
-void TDimensionImport::Import(TDataCommand& command) {
+void TDimensionImport::Import(THttpCommand& command) {
     THttpCommandStrings& output = command.Output();
     if (FOptions.File.empty()) {
         output.Error(u"File is empty.");
@@ -66,7 +66,7 @@ void TDimensionImport::Import(TDataCommand& command) {
     output.Ok();
 }
 
-bool TDimensionImport::ImportFile(TDataCommand& command, const TString& path, const TString& name) {
+bool TDimensionImport::ImportFile(THttpCommand& command, const TString& path, const TString& name) {
     THttpCommandStrings& output = command.Output();
     FLineCount = 0;
     FNewRecords = 0;
@@ -106,7 +106,7 @@ bool TDimensionImport::ImportFile(TDataCommand& command, const TString& path, co
     return true;
 }
 
-bool TDimensionImport::LineFailed(TDataCommand& command, TStringView line, const TString& name) const {
+bool TDimensionImport::LineFailed(THttpCommand& command, TStringView line, const TString& name) const {
     command.Output().Value(u"File", name);
     FailedTextLine(command.Output(), FLineCount, line);
     return false;
@@ -114,7 +114,7 @@ bool TDimensionImport::LineFailed(TDataCommand& command, TStringView line, const
 
 // A caption's refusal names the caption alone. The captions stay views of the fields (or of their
 // own buffers) until the item is known, so a new item's texts are copied once, into the item.
-bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const TString& name) {
+bool TDimensionImport::ReadTexts(THttpCommand& command, TStringView line, const TString& name) {
     for (size_t c = 0; c < FOptions.Captions.size(); ++c) {
         const int32_t column = FOptions.Captions[c];
         if (column < 0) continue;
@@ -135,7 +135,7 @@ bool TDimensionImport::ReadTexts(TDataCommand& command, TStringView line, const 
     return true;
 }
 
-bool TDimensionImport::ImportLine(TDataCommand& command, TStringView line, const TString& name) {
+bool TDimensionImport::ImportLine(THttpCommand& command, TStringView line, const TString& name) {
     if (TextLineSkipped(line, FContains, FSkip)) return true;
     SplitTextLine(line, FOptions.FieldSeparator, FOptions.Quoted, FColumns, FFields, FFieldBuffers);
     THttpCommandStrings& output = command.Output();

@@ -11,7 +11,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommand;
 class TDimension;
 
 // "Import Dimension": the file (or a pattern of files), the columns of the item's name, captions
@@ -50,16 +50,16 @@ public:
     // the statistic lines "<file>: New", "<file>: Records" and "<file>: Errors" of each, counting
     // each file's own lines; or the error of the first file or line that failed, the dimension
     // then as it was.
-    void Import(TDataCommand& command);
+    void Import(THttpCommand& command);
 
 private:
-    bool ImportFile(TDataCommand& command, const TString& path, const TString& name);
-    bool ImportLine(TDataCommand& command, TStringView line, const TString& name);
+    bool ImportFile(THttpCommand& command, const TString& path, const TString& name);
+    bool ImportLine(THttpCommand& command, TStringView line, const TString& name);
     // The error lines that name the failed line: File, Line, an empty line and the line.
-    bool LineFailed(TDataCommand& command, TStringView line, const TString& name) const;
+    bool LineFailed(THttpCommand& command, TStringView line, const TString& name) const;
     // Captions and attributes of the columns given into FCaptions and FAttributes; false with the
     // error written.
-    bool ReadTexts(TDataCommand& command, TStringView line, const TString& name);
+    bool ReadTexts(THttpCommand& command, TStringView line, const TString& name);
 
     TDimension& FDimension;
     const TDimensionImportOptions& FOptions;

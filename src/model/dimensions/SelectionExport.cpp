@@ -7,7 +7,7 @@ namespace molvex {
 TSelectionExport::TSelectionExport(const TTextExportOptions& options)
     : FOptions(options), FWriter(TTextRowFormat::Of(options)) {}
 
-bool TSelectionExport::Open(TDataCommand& command) {
+bool TSelectionExport::Open(THttpCommand& command) {
     if (!FWriter.Open(command, FOptions.File, FOptions.Coding)) return false;
     if (FOptions.Header) {
         FWriter.First(u"Kind", false);

@@ -6,7 +6,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommand;
 class TIdentifier;
 
 // The text of an item selection (a subtree's entries, a subtable's source) in a file of the
@@ -19,7 +19,7 @@ public:
 
     // Creates or replaces the file and writes the header; otherwise answers the file area's
     // refusal or "Export error." and the system's message.
-    bool Open(TDataCommand& command);
+    bool Open(THttpCommand& command);
     // Whether another row goes to the file.
     bool More() const { return FWriter.More(); }
     // The row of one entry. The name is framed in brackets and quoted as the options say unless it
@@ -27,7 +27,7 @@ public:
     void Row(TStringView kind, TStringView name, bool asItStands, const TIdentifier& object);
     // Answers "OK" with the statistic Records (the rows written), or "Export error." and the
     // system's message.
-    void Finish(TDataCommand& command) { FWriter.Finish(command); }
+    void Finish(THttpCommand& command) { FWriter.Finish(command); }
 
 private:
     const TTextExportOptions& FOptions;

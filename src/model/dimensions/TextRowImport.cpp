@@ -72,7 +72,7 @@ bool TTextRowImport::ImportList(TDataCommand& command, const TStringList& lines)
 }
 
 // With IgnoreErrors the answer is "OK" before the error of the last refused row, which stays.
-bool TTextRowImport::Finish(TDataCommand& command) {
+bool TTextRowImport::Finish(THttpCommand& command) {
     Commit();
     command.Statistic().Value(u"Records", FRecords);
     command.Statistic().Value(u"Errors", FErrors);
@@ -126,7 +126,7 @@ bool TItemRowImport::ReadFactor(TStringView text, double& factor) const {
     return StrTryNumber(number, factor);
 }
 
-bool TItemRowImport::ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions,
+bool TItemRowImport::ReadTexts(THttpCommand& command, TStringView line, TItemCaptions& captions,
                                TAttributeArray& attributes) {
     for (size_t c = 0; c < FTexts.Captions.size(); ++c) {
         const int32_t column = FTexts.Captions[c];
@@ -144,7 +144,7 @@ bool TItemRowImport::ReadTexts(TDataCommand& command, TStringView line, TItemCap
     return true;
 }
 
-TItem* TItemRowImport::RowItem(TDataCommand& command, TStringView line, TStringView name, bool* created) {
+TItem* TItemRowImport::RowItem(THttpCommand& command, TStringView line, TStringView name, bool* created) {
     THttpCommandStrings& output = command.Output();
     if (created) *created = false;
     if (CheckNameErrorEx(output, u"Item", name, true, true, FMaxNameLength)) return nullptr;

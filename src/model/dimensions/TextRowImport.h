@@ -13,6 +13,7 @@
 namespace molvex {
 
 class TDataCommand;
+class THttpCommand;
 class THttpCommandStrings;
 class TDimension;
 class TItem;
@@ -104,7 +105,7 @@ protected:
 private:
     template <typename F>
     bool ImportRows(TDataCommand& command, F&& readLine);
-    bool Finish(TDataCommand& command);
+    bool Finish(THttpCommand& command);
 };
 
 // The base of the imports that fill one object of a dimension: the items the rows create or
@@ -155,7 +156,7 @@ protected:
     bool ReadFactor(TStringView text, double& factor) const;
     // The item a row names: found (its captions and attributes changed with EditItems), or made
     // with CreateItems, which *created then tells; nullptr refuses the row, its error written.
-    TItem* RowItem(TDataCommand& command, TStringView line, TStringView name, bool* created = nullptr);
+    TItem* RowItem(THttpCommand& command, TStringView line, TStringView name, bool* created = nullptr);
     // The name of a sum row and the captions of the columns given, each refused without a line
     // number.
     bool ReadSumTexts(THttpCommandStrings& output, TStringView name, TCaptionArray& captions) const;
@@ -168,7 +169,7 @@ protected:
 private:
     // The captions of the columns given (refused without a line number) and, with its column, the
     // attributes (refused with the row).
-    bool ReadTexts(TDataCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
+    bool ReadTexts(THttpCommand& command, TStringView line, TItemCaptions& captions, TAttributeArray& attributes);
 
     TDimension& FDimension;
     const TItemRowTexts FTexts;

@@ -13,7 +13,7 @@ namespace molvex {
 
 TTextRowWriter::TTextRowWriter(const TTextRowFormat& format) : FFormat(format) {}
 
-bool TTextRowWriter::Open(TDataCommand& command, TStringView file, TTextEncoding coding) {
+bool TTextRowWriter::Open(THttpCommand& command, TStringView file, TTextEncoding coding) {
     TString path;
     if (!DatabaseFilePath(command.Output(), command.Database().get(), file, path, nullptr, true)) return false;
     if (FWriter.Open(path, coding, true)) return true;
@@ -64,7 +64,7 @@ void TTextRowWriter::WriteRow() {
     ++FRecords;
 }
 
-void TTextRowWriter::Finish(TDataCommand& command) {
+void TTextRowWriter::Finish(THttpCommand& command) {
     if (!FWriter.Close() || !FWritten) return ExportError(command.Output(), FWriter.Error());
     command.Statistic().Value(u"Records", FRecords);
     command.Output().Ok();

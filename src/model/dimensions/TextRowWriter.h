@@ -9,7 +9,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommand;
 class TIdentifier;
 
 // How an export writes its rows: the field separator, the decimal separator of its numbers,
@@ -39,7 +39,7 @@ public:
 
     // Creates or replaces the file; otherwise answers the file area's refusal or "Export error."
     // and the system's message.
-    bool Open(TDataCommand& command, TStringView file, TTextEncoding coding);
+    bool Open(THttpCommand& command, TStringView file, TTextEncoding coding);
     // Whether another row goes to the file.
     bool More() const { return FWritten && (FFormat.MaxRecords <= 0 || FRecords < FFormat.MaxRecords); }
 
@@ -61,7 +61,7 @@ public:
     void WriteRow();
     // Closes the file and answers "OK" with the statistic Records (the rows written), or "Export
     // error." and the system's message.
-    void Finish(TDataCommand& command);
+    void Finish(THttpCommand& command);
 
 private:
     const TTextRowFormat FFormat;

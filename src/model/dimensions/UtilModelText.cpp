@@ -249,7 +249,7 @@ TStringView FieldName(TStringView field, bool adjust, TString& buffer) {
     return buffer;
 }
 
-bool ReadFieldAttributes(TDataCommand& command, TStringView field, bool adjust, TAttributeArray& attributes) {
+bool ReadFieldAttributes(THttpCommand& command, TStringView field, bool adjust, TAttributeArray& attributes) {
     attributes.clear();
     if (ReadPlainAttributes(field, attributes)) return true;
     attributes.clear();
@@ -262,7 +262,7 @@ TString TextField(TStringView text, bool brackets, bool quoted) {
     return field;
 }
 
-bool OpenTreeTextImport(TDataCommand& command, const TString& file, const TString& itemText, const TString& sumText,
+bool OpenTreeTextImport(THttpCommand& command, const TString& file, const TString& itemText, const TString& sumText,
                         std::optional<TTextEncoding> coding, TTextReader& reader, TString& name) {
     THttpCommandStrings& output = command.Output();
     if (StrSame(itemText, sumText)) {

@@ -10,7 +10,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommand;
 class THttpCommandStrings;
 class TTextReader;
 
@@ -47,7 +47,7 @@ TStringView FieldName(TStringView field, bool adjust, TString& buffer);
 // The attributes of a field as ParseAttributes reads them, its errors included, into attributes,
 // which it empties first. The form the exports write, [name].[value] entries separated by commas,
 // is read in one pass without the lists ParseAttributes makes; any other text goes to it.
-bool ReadFieldAttributes(TDataCommand& command, TStringView field, bool adjust, TAttributeArray& attributes);
+bool ReadFieldAttributes(THttpCommand& command, TStringView field, bool adjust, TAttributeArray& attributes);
 
 // The rows of a text import as its options limit them: the first headers lines are passed over,
 // then at most maxRecords rows (every row when 0) go to importRow, lineCount giving each one's
@@ -104,7 +104,7 @@ TStringView TextLineField(TStringView line, char16_t separator, size_t column);
 // The one file of a tree or subtree import, resolved in the database's file area and opened:
 // "Item text and sum text equal." (ItemText, SumText), the file area's refusals, "File is empty.",
 // "File not found." or "Reading file." with File and Message. name is the file as answers show it.
-bool OpenTreeTextImport(TDataCommand& command, const TString& file, const TString& itemText, const TString& sumText,
+bool OpenTreeTextImport(THttpCommand& command, const TString& file, const TString& itemText, const TString& sumText,
                         std::optional<TTextEncoding> coding, TTextReader& reader, TString& name);
 
 }  // namespace molvex
