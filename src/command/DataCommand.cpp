@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "foundation/Log.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilSecret.h"
 #include "foundation/UtilString.h"
 
@@ -341,27 +343,56 @@ void TDataCommand::ReplaceVariables() {
     }
 }
 
+namespace {
+
+// Lines a part of a request's per-line work takes on the shared pool; a request of fewer than two
+// parts' lines is worked through on its own thread.
+constexpr size_t kPartLines = 2048;
+
+// Runs work(begin, end) over the lines from first to count: in parts on the pool for a large
+// request, where each line's work is its own, and in one go otherwise.
+template <typename Work>
+void ForLineParts(size_t first, size_t count, const Work& work) {
+    if (count <= first) return;
+    const size_t lines = count - first;
+    if (lines < 2 * kPartLines) {
+        work(first, count);
+        return;
+    }
+    ForEachPart((lines + kPartLines - 1) / kPartLines, [&](size_t part) {
+        work(first + part * kPartLines, first + std::min(lines, (part + 1) * kPartLines));
+    });
+}
+
+void NormaliseLine(THttpCommandStrings& input, size_t index) {
+    const TString& given = input[index];
+    const TStringView line = StrTrimView(given);
+    const size_t eq = line.find(u'=');
+    const TString key = StrUpperAlnum(eq == TStringView::npos ? line : line.substr(0, eq));
+    const TStringView value = eq == TStringView::npos ? TStringView() : line.substr(eq + 1);
+    // A value that is the given text's own tail needs no comparing: a line of a bulk request is
+    // long, and is almost always so.
+    if (given.size() == key.size() + 1 + value.size() && given[key.size()] == u'=' &&
+        (value.data() == given.data() + key.size() + 1 || TStringView(given).substr(key.size() + 1) == value)) {
+        // The key only differs in case where it has the units of its form: upper-cased in place.
+        TString& text = input.Line(index);
+        for (size_t unit = 0; unit < key.size(); ++unit) text[unit] = key[unit];
+        return;
+    }
+    TString text;
+    text.reserve(key.size() + 1 + value.size());
+    text.append(key).append(u"=").append(value);
+    input.Set(index, std::move(text));
+}
+
+}  // namespace
+
 void TDataCommand::NormaliseNames() {
     // A request may carry a million lines: each is made anew as one text, and only when it is not
     // in its form already.
-    for (size_t i = FInput.Count(); i-- > 1;) {
-        const TString& given = FInput[i];
-        const TStringView line = StrTrimView(given);
-        const size_t eq = line.find(u'=');
-        const TString key = StrUpperAlnum(eq == TStringView::npos ? line : line.substr(0, eq));
-        const TStringView value = eq == TStringView::npos ? TStringView() : line.substr(eq + 1);
-        if (given.size() == key.size() + 1 + value.size() && given[key.size()] == u'=' &&
-            TStringView(given).substr(key.size() + 1) == value) {
-            // The key only differs in case where it has the units of its form: upper-cased in place.
-            TString& text = FInput.Line(i);
-            for (size_t unit = 0; unit < key.size(); ++unit) text[unit] = key[unit];
-            continue;
-        }
-        TString text;
-        text.reserve(key.size() + 1 + value.size());
-        text.append(key).append(u"=").append(value);
-        FInput.Set(i, std::move(text));
-    }
+    ForLineParts(1, FInput.Count(), [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) NormaliseLine(FInput, i);
+    });
 }
 
 void TDataCommand::ClearParameterLines() const {
@@ -373,46 +404,77 @@ bool TDataCommand::CheckParameterLines() {
     ClearParameterLines();
     FParameterLinesNoted = true;
     FNotedLines = FInput.Count();
+    // What a line's check finds depends on that line alone, but for a unique parameter given
+    // twice: each line is checked on its own first (a large request in parts on the pool), then
+    // the lines are taken in their order, so the first failing line answers as before.
+    enum class TLineState : uint8_t { lsComment, lsNoEqual, lsWrong, lsFailed, lsKept, lsChanged };
+    struct TLineCheck {
+        TLineState State = TLineState::lsComment;
+        int Parameter = -1;
+        // The line's key, for a line that fails as not unique.
+        TString Key;
+        // The new line of an lsChanged line; the error of an lsFailed one.
+        TString Text;
+    };
+    std::vector<TLineCheck> checks(FInput.Count());
+    ForLineParts(1, FInput.Count(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            TLineCheck& check = checks[i];
+            const TString& line = FInput[i];
+            TString key = StrKeyName(line);
+            if (StrSame(key, u"COMMENT")) continue;
+            if (key.empty()) {
+                check.State = TLineState::lsNoEqual;
+                continue;
+            }
+            check.Parameter = MatchParameter(key);
+            if (check.Parameter < 0) {
+                check.State = TLineState::lsWrong;
+                continue;
+            }
+            const THttpCommandParameter& parameter = FParameters[static_cast<size_t>(check.Parameter)];
+            // A line by the short name is checked under the long one.
+            TString renamed;
+            if (!StrSame(parameter.Name(), key)) renamed = StrUpperTrim(parameter.Name()) + u"=" + StrValuePart(line);
+            if (parameter.Properties().Contains(PP::ppUnique)) check.Key = std::move(key);
+            TString error, checked;
+            bool changed = false;
+            if (!parameter.CheckLine(renamed.empty() ? TStringView(line) : TStringView(renamed), checked, changed,
+                                     error)) {
+                check.State = TLineState::lsFailed;
+                check.Text = std::move(error);
+                continue;
+            }
+            // The line stays where the check left it as it was.
+            check.State = changed || !renamed.empty() ? TLineState::lsChanged : TLineState::lsKept;
+            if (changed)
+                check.Text = std::move(checked);
+            else if (!renamed.empty())
+                check.Text = std::move(renamed);
+        }
+    });
     for (size_t i = 1; i < FInput.Count(); ++i) {
-        const TString& line = FInput[i];
-        const TString key = StrKeyName(line);
-        if (StrSame(key, u"COMMENT")) continue;
+        TLineCheck& check = checks[i];
+        if (check.State == TLineState::lsComment) continue;
         FErrorCode = -32602;
-        if (key.empty()) {
-            FOutput.Error(u"No equal separator.");
-            FOutput.Value(u"Parameter", line);
+        if (check.State == TLineState::lsNoEqual || check.State == TLineState::lsWrong) {
+            FOutput.Error(check.State == TLineState::lsNoEqual ? u"No equal separator." : u"Wrong parameter.");
+            FOutput.Value(u"Parameter", FInput[i]);
             return false;
         }
-        const int index = MatchParameter(key);
-        const THttpCommandParameter* parameter = index < 0 ? nullptr : &FParameters[static_cast<size_t>(index)];
-        if (!parameter) {
-            FOutput.Error(u"Wrong parameter.");
-            FOutput.Value(u"Parameter", line);
-            return false;
-        }
-        // A line by the short name is checked under the long one.
-        TString renamed;
-        if (!StrSame(parameter->Name(), key)) renamed = StrUpperTrim(parameter->Name()) + u"=" + StrValuePart(line);
         // The lines of a parameter are noted as they pass, so a parameter with lines is found.
-        std::vector<uint32_t>& found = FParameterLines[static_cast<size_t>(index)];
-        if (parameter->Properties().Contains(PP::ppUnique) && !found.empty()) {
+        std::vector<uint32_t>& found = FParameterLines[static_cast<size_t>(check.Parameter)];
+        if (FParameters[static_cast<size_t>(check.Parameter)].Properties().Contains(PP::ppUnique) && !found.empty()) {
             FOutput.Error(u"Not unique.");
-            FOutput.Value(u"Parameter", key);
+            FOutput.Value(u"Parameter", check.Key);
             return false;
         }
-        TString error, checked;
-        bool changed = false;
-        if (!parameter->CheckLine(renamed.empty() ? TStringView(line) : TStringView(renamed), checked, changed,
-                                  error)) {
-            FOutput.Error(error);
-            FOutput.Value(u"Parameter", line);
+        if (check.State == TLineState::lsFailed) {
+            FOutput.Error(check.Text);
+            FOutput.Value(u"Parameter", FInput[i]);
             return false;
         }
-        // The line stays where the check left it as it was.
-        if (changed)
-            FInput.Set(i, std::move(checked));
-        else if (!renamed.empty())
-            FInput.Set(i, std::move(renamed));
+        if (check.State == TLineState::lsChanged) FInput.Set(i, std::move(check.Text));
         found.push_back(static_cast<uint32_t>(i));
         FErrorCode = -32000;
     }

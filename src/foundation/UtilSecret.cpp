@@ -1,8 +1,10 @@
 #include "foundation/UtilSecret.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
@@ -90,35 +92,53 @@ bool IsSecretLine(TStringView line) {
     return eq != TString::npos && !SecretKey(TStringView(copy).substr(0, eq)).empty();
 }
 
-void CommandMaskSecrets(THttpCommandStrings& lines) {
-    for (size_t i = lines.Count(); i-- > 0;) {
-        // A request may carry thousands of long NAME=value lines: only the key is copied, and the
-        // whole line only when a quote may start a JSON key in it.
-        const TStringView line = lines[i];
-        const size_t eq = line.find(u'=');
-        if (eq != TStringView::npos) {
-            const TString name = LineSecretKey(line.substr(0, eq));
-            if (!name.empty()) {
-                lines.Set(i, MaskText(u"// *** ", name));
-                continue;
-            }
-        }
-        if (!HasQuote(line)) continue;
-        const TString copy = WithoutBlanks(line);
-        // A JSON key anywhere in the line, so a request body sent as one line is caught too.
-        for (size_t q = copy.find(u'"'); q != TString::npos; q = copy.find(u'"', q + 1)) {
-            size_t end = copy.find(u'"', q + 1);
-            if (end == TString::npos) break;
-            if (end + 1 < copy.size() && copy[end + 1] == u':') {
-                const TStringView name = SecretKey(TStringView(copy).substr(q + 1, end - q - 1));
-                if (!name.empty()) {
-                    lines.Set(i, MaskText(u"*** ", name));
-                    break;
-                }
-            }
-            q = end;
+namespace {
+
+void MaskLine(THttpCommandStrings& lines, size_t i) {
+    // A request may carry thousands of long NAME=value lines: only the key is copied, and the
+    // whole line only when a quote may start a JSON key in it.
+    const TStringView line = lines[i];
+    const size_t eq = line.find(u'=');
+    if (eq != TStringView::npos) {
+        const TString name = LineSecretKey(line.substr(0, eq));
+        if (!name.empty()) {
+            lines.Set(i, MaskText(u"// *** ", name));
+            return;
         }
     }
+    if (!HasQuote(line)) return;
+    const TString copy = WithoutBlanks(line);
+    // A JSON key anywhere in the line, so a request body sent as one line is caught too.
+    for (size_t q = copy.find(u'"'); q != TString::npos; q = copy.find(u'"', q + 1)) {
+        size_t end = copy.find(u'"', q + 1);
+        if (end == TString::npos) break;
+        if (end + 1 < copy.size() && copy[end + 1] == u':') {
+            const TStringView name = SecretKey(TStringView(copy).substr(q + 1, end - q - 1));
+            if (!name.empty()) {
+                lines.Set(i, MaskText(u"*** ", name));
+                return;
+            }
+        }
+        q = end;
+    }
+}
+
+// Lines a part of a large request's masking takes on the shared pool: each line is masked on its
+// own, and the lines of a bulk write are too many for one thread to read after the write.
+constexpr size_t kPartLines = 2048;
+
+}  // namespace
+
+void CommandMaskSecrets(THttpCommandStrings& lines) {
+    const size_t count = lines.Count();
+    if (count < 2 * kPartLines) {
+        for (size_t i = 0; i < count; ++i) MaskLine(lines, i);
+        return;
+    }
+    ForEachPart((count + kPartLines - 1) / kPartLines, [&](size_t part) {
+        const size_t end = std::min(count, (part + 1) * kPartLines);
+        for (size_t i = part * kPartLines; i < end; ++i) MaskLine(lines, i);
+    });
 }
 
 }  // namespace molvex

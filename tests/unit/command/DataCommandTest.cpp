@@ -266,6 +266,56 @@ TEST(DataCommand, ParameterStage) {
     }
 }
 
+// A request of many lines is checked in parts on several threads: it answers as one checked line
+// after the other would, with the first failing line in the request's order, wherever the parts
+// end, and each line normalised where it stands.
+TEST(DataCommand, LargeRequestsAnswerTheFirstFailingLine) {
+    constexpr size_t kLines = 3 * 2048 + 100;
+    const struct {
+        // Lines placed over the filler, by their index in the request.
+        std::vector<std::pair<size_t, TString>> Lines;
+        TStringList Output;
+    } cases[] = {
+        {{{kLines - 1, u"Nope=1"}}, {u"Error: Wrong parameter.", u"Parameter=NOPE=1"}},
+        // A failing check in an earlier part answers before a wrong name in a later one.
+        {{{2100, u"Flag=maybe"}, {5000, u"Nope=1"}}, {u"Error: Wrong boolean parameter.", u"Parameter=FLAG=maybe"}},
+        {{{5000, u"Flag=maybe"}, {2100, u"=1"}}, {u"Error: No equal separator.", u"Parameter==1"}},
+        // A unique parameter's second line fails, however far from the first, before a later error.
+        {{{1, u"Dimension=a"}, {4200, u"dim=b"}, {6000, u"Count=x"}}, {u"Error: Not unique.", u"Parameter=DIM"}},
+        {{{4200, u"Dimension=a"}, {6000, u"Count=x"}}, {u"Error: Wrong integer parameter.", u"Parameter=COUNT=x"}},
+    };
+    for (const auto& c : cases) {
+        TStringList input(kLines, u"Dimensions=a");
+        input[0] = u"x";
+        for (const auto& [index, line] : c.Lines) input[index] = line;
+        TTestCommand command(nullptr, [](TTestCommand& t) { t.Output().Ok(); });
+        command.Input().Assign(input);
+        command.Execute();
+        const auto& out = command.Output().Lines();
+        ASSERT_GE(out.size(), c.Output.size()) << StrToUtf8(c.Output.back());
+        EXPECT_EQ(TStringList(out.begin(), out.begin() + 2), c.Output);
+        EXPECT_EQ(command.ErrorCode(), -32602) << StrToUtf8(c.Output.back());
+    }
+
+    // Every line of every part is normalised and renamed as a line alone is; comments stay.
+    const TStringList forms[][2] = {
+        {{u"dims = a "}, {u"DIMENSIONS=a"}}, {{u"flag=yes"}, {u"FLAG=TRUE"}},   {{u"Count="}, {u"COUNT=0"}},
+        {{u"Item=[b]"}, {u"ITEM=B"}},        {{u"com-ment=c"}, {u"COMMENT=c"}}, {{u"Ratio=2"}, {u"RATIO=2"}},
+    };
+    TStringList input{u"x"}, expected{u"x"};
+    for (size_t i = 1; i < kLines; ++i) {
+        input.push_back(forms[i % std::size(forms)][0].front());
+        expected.push_back(forms[i % std::size(forms)][1].front());
+    }
+    TTestCommand command(nullptr, [](TTestCommand& t) { t.Output().Ok(); });
+    command.Input().Assign(input);
+    command.Execute();
+    EXPECT_EQ(command.Output().Lines().front(), u"OK");
+    EXPECT_EQ(command.Input().Lines(), expected);
+    EXPECT_EQ(command.Texts(u"Flag").size(), (kLines + 2) / std::size(forms));
+    EXPECT_EQ(command.ErrorCode(), -32000);
+}
+
 // Operations read the values typed: as the check left them, or as an internal caller gave them.
 TEST(DataCommand, TypedParameterValues) {
     struct TValues {
@@ -376,8 +426,7 @@ TEST(DataCommand, SharedParametersAreCopiedBeforeOneIsAdded) {
     EXPECT_EQ(declared.FindParameter(u"Table"), nullptr);
     EXPECT_NE(&shared[7], &declared[7]);
     EXPECT_EQ(shared[7].Key(), u"ITEM");
-    EXPECT_THROW(shared.AddParameter(u"Item", PK::pkString, {}, nullptr, nullptr, nullptr, nullptr),
-                 std::logic_error);
+    EXPECT_THROW(shared.AddParameter(u"Item", PK::pkString, {}, nullptr, nullptr, nullptr, nullptr), std::logic_error);
 }
 
 // A read of a name the command does not declare is a programming error that the test build

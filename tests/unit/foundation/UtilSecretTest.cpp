@@ -60,5 +60,26 @@ TEST(UtilSecret, MasksJsonKeysAnywhereInLongLines) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
 }
 
+// The lines of a large request are masked in parts on several threads: a secret line is masked in
+// every part, and nothing else changes.
+TEST(UtilSecret, MasksEveryPartOfALargeRequest) {
+    const struct {
+        const char16_t* Line;
+        const char16_t* Masked;
+    } cases[] = {
+        {u"Record=[I].[Region].[North],[V].[Sales].[1]", u"Record=[I].[Region].[North],[V].[Sales].[1]"},
+        {u"Password = secret", u"// *** Password replaced in log ***"},
+        {u"Uid=ABC", u"// *** Uid replaced in log ***"},
+        {u"{\"Dimension\":\"d\",\"New\":\"p\"}", u"*** New replaced in log ***"},
+        {u"Dimension=Password", u"Dimension=Password"},
+    };
+    constexpr size_t kLines = 3 * 2048 + 7;
+    THttpCommandStrings lines;
+    for (size_t i = 0; i < kLines; ++i) lines.Add(cases[i % std::size(cases)].Line);
+    CommandMaskSecrets(lines);
+    ASSERT_EQ(lines.Count(), kLines);
+    for (size_t i = 0; i < kLines; ++i) ASSERT_EQ(lines[i], cases[i % std::size(cases)].Masked) << i;
+}
+
 }  // namespace
 }  // namespace molvex
