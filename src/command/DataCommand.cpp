@@ -158,24 +158,26 @@ constexpr bool kStopAtUndeclared = false;
     std::abort();
 }
 
-}  // namespace
-
-int TDataCommand::MatchParameter(TStringView key) const {
+int MatchDeclared(const THttpCommandParameterList& parameters, TStringView key) {
     // The checked lines' keys are in their form already (NormaliseNames), and the list finds a key
     // by its hash; the walk below decides whatever that does not settle. No two declarations of a
     // command share a name or short name, so the first match is the only one.
-    if (const int found = FParameters.IndexOfName(key); found >= 0) {
-        const THttpCommandParameter& candidate = FParameters[static_cast<size_t>(found)];
+    if (const int found = parameters.IndexOfName(key); found >= 0) {
+        const THttpCommandParameter& candidate = parameters[static_cast<size_t>(found)];
         if (StrSame(candidate.Name(), key) || (!candidate.ShortName().empty() && StrSame(candidate.ShortName(), key)))
             return found;
     }
-    for (size_t p = 0; p < FParameters.Count(); ++p) {
-        const THttpCommandParameter& candidate = FParameters[p];
+    for (size_t p = 0; p < parameters.Count(); ++p) {
+        const THttpCommandParameter& candidate = parameters[p];
         if (StrSame(candidate.Name(), key) || (!candidate.ShortName().empty() && StrSame(candidate.ShortName(), key)))
             return static_cast<int>(p);
     }
     return -1;
 }
+
+}  // namespace
+
+int TDataCommand::MatchParameter(TStringView key) const { return MatchDeclared(FParameters, key); }
 
 void TDataCommand::NoteParameterLines() const {
     // Lines added after the notes (a command made by hand and read in turns) are noted again.
@@ -385,13 +387,59 @@ void NormaliseLine(THttpCommandStrings& input, size_t index) {
     input.Set(index, std::move(text));
 }
 
+// What the check of one line finds, before the lines are taken in their order.
+enum class TLineState : uint8_t { lsComment, lsNoEqual, lsWrong, lsFailed, lsKept, lsChanged };
+struct TLineCheck {
+    TLineState State = TLineState::lsComment;
+    int Parameter = -1;
+    // The line's key, for a line that fails as not unique.
+    TString Key;
+    // The new line of an lsChanged line; the error of an lsFailed one.
+    TString Text;
+};
+
+TLineCheck CheckLineAlone(const THttpCommandParameterList& parameters, const TString& line) {
+    TLineCheck check;
+    TString key = StrKeyName(line);
+    if (StrSame(key, u"COMMENT")) return check;
+    if (key.empty()) {
+        check.State = TLineState::lsNoEqual;
+        return check;
+    }
+    check.Parameter = MatchDeclared(parameters, key);
+    if (check.Parameter < 0) {
+        check.State = TLineState::lsWrong;
+        return check;
+    }
+    const THttpCommandParameter& parameter = parameters[static_cast<size_t>(check.Parameter)];
+    // A line by the short name is checked under the long one.
+    TString renamed;
+    if (!StrSame(parameter.Name(), key)) renamed = StrUpperTrim(parameter.Name()) + u"=" + StrValuePart(line);
+    if (parameter.Properties().Contains(PP::ppUnique)) check.Key = std::move(key);
+    TString error, checked;
+    bool changed = false;
+    if (!parameter.CheckLine(renamed.empty() ? TStringView(line) : TStringView(renamed), checked, changed, error)) {
+        check.State = TLineState::lsFailed;
+        check.Text = std::move(error);
+        return check;
+    }
+    // The line stays where the check left it as it was.
+    check.State = changed || !renamed.empty() ? TLineState::lsChanged : TLineState::lsKept;
+    if (changed)
+        check.Text = std::move(checked);
+    else if (!renamed.empty())
+        check.Text = std::move(renamed);
+    return check;
+}
+
 }  // namespace
 
 void TDataCommand::NormaliseNames() {
     // A request may carry a million lines: each is made anew as one text, and only when it is not
     // in its form already.
-    ForLineParts(1, FInput.Count(), [this](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) NormaliseLine(FInput, i);
+    THttpCommandStrings& input = FInput;
+    ForLineParts(1, input.Count(), [&input](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) NormaliseLine(input, i);
     });
 }
 
@@ -405,53 +453,14 @@ bool TDataCommand::CheckParameterLines() {
     FParameterLinesNoted = true;
     FNotedLines = FInput.Count();
     // What a line's check finds depends on that line alone, but for a unique parameter given
-    // twice: each line is checked on its own first (a large request in parts on the pool), then
-    // the lines are taken in their order, so the first failing line answers as before.
-    enum class TLineState : uint8_t { lsComment, lsNoEqual, lsWrong, lsFailed, lsKept, lsChanged };
-    struct TLineCheck {
-        TLineState State = TLineState::lsComment;
-        int Parameter = -1;
-        // The line's key, for a line that fails as not unique.
-        TString Key;
-        // The new line of an lsChanged line; the error of an lsFailed one.
-        TString Text;
-    };
-    std::vector<TLineCheck> checks(FInput.Count());
-    ForLineParts(1, FInput.Count(), [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            TLineCheck& check = checks[i];
-            const TString& line = FInput[i];
-            TString key = StrKeyName(line);
-            if (StrSame(key, u"COMMENT")) continue;
-            if (key.empty()) {
-                check.State = TLineState::lsNoEqual;
-                continue;
-            }
-            check.Parameter = MatchParameter(key);
-            if (check.Parameter < 0) {
-                check.State = TLineState::lsWrong;
-                continue;
-            }
-            const THttpCommandParameter& parameter = FParameters[static_cast<size_t>(check.Parameter)];
-            // A line by the short name is checked under the long one.
-            TString renamed;
-            if (!StrSame(parameter.Name(), key)) renamed = StrUpperTrim(parameter.Name()) + u"=" + StrValuePart(line);
-            if (parameter.Properties().Contains(PP::ppUnique)) check.Key = std::move(key);
-            TString error, checked;
-            bool changed = false;
-            if (!parameter.CheckLine(renamed.empty() ? TStringView(line) : TStringView(renamed), checked, changed,
-                                     error)) {
-                check.State = TLineState::lsFailed;
-                check.Text = std::move(error);
-                continue;
-            }
-            // The line stays where the check left it as it was.
-            check.State = changed || !renamed.empty() ? TLineState::lsChanged : TLineState::lsKept;
-            if (changed)
-                check.Text = std::move(checked);
-            else if (!renamed.empty())
-                check.Text = std::move(renamed);
-        }
+    // twice: each line is checked on its own first (a large request in parts on the pool, which
+    // see only the lines and the declarations), then the lines are taken in their order, so the
+    // first failing line answers as before.
+    const THttpCommandParameterList& parameters = FParameters;
+    const THttpCommandStrings& input = FInput;
+    std::vector<TLineCheck> checks(input.Count());
+    ForLineParts(1, input.Count(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) checks[i] = CheckLineAlone(parameters, input[i]);
     });
     for (size_t i = 1; i < FInput.Count(); ++i) {
         TLineCheck& check = checks[i];
