@@ -61,13 +61,6 @@ void TCalculation::WriteRecord(TDataCommand& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TCalculation::ShowCalculation(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    WriteRecord(command);
-    command.EndRecords(1);
-}
-
 void TCalculation::ShowCalculationDimensions(TDataCommand& command) const {
     command.WriteFieldsPart();
     command.InitRecords();

@@ -55,7 +55,6 @@ public:
     void Clear() { FSteps->Clear(); }
 
     void WriteRecord(TDataCommand& command) const;
-    void ShowCalculation(TDataCommand& command) const;
     void ShowCalculationDimensions(TDataCommand& command) const;
     // The rules replace the calculation's when all are valid: each value a comma list of
     // [Dimension].[Needed].[Unique].

@@ -17,7 +17,8 @@ namespace molvex {
 // the block of an unexpected error, and whether a delete refuses built-in objects.
 struct TNamedObjectOperations {
     // The show of the object the key word names, the listing, and the one-record answer that the
-    // show, a create, a copy and an edit give.
+    // show, a create, a copy and an edit give; nullptr where that record is written inside the
+    // guard of the operation that answers with it.
     const char16_t* ShowGuard;
     const char16_t* ShowAllGuard;
     const char16_t* RecordGuard;
@@ -50,6 +51,13 @@ public:
             const T* object = FindObject(command);
             if (object && MayShow(*object, command)) ShowRecord(*object, command);
         });
+    }
+
+    // The object the key word names, or nullptr with "Not found." and <Key>=<value>.
+    T* FindObject(TDataCommand& command) const {
+        TIdentifier* identifier = nullptr;
+        if (!this->ParseIdentifier(command, false, identifier)) return nullptr;
+        return &this->Of(*identifier);
     }
 
     // Every object's record, as the listing parameters ask.
@@ -138,20 +146,17 @@ protected:
         return static_cast<int32_t>(this->DeleteIdentifiers(objects));
     }
 
-    // The object the key word names, or nullptr with "Not found." and <Key>=<value>.
-    T* FindObject(TDataCommand& command) const {
-        TIdentifier* identifier = nullptr;
-        if (!this->ParseIdentifier(command, false, identifier)) return nullptr;
-        return &this->Of(*identifier);
-    }
-
     void ShowRecord(const T& object, TDataCommand& command) const {
-        command.Guarded(FOperations.RecordGuard, [&] {
+        const auto write = [&] {
             command.WriteFieldsPart();
             command.InitRecords();
             (object.*WriteRecord)(command);
             command.EndRecords(1);
-        });
+        };
+        if (FOperations.RecordGuard)
+            command.Guarded(FOperations.RecordGuard, write);
+        else
+            write();
     }
 
     // An edit that reads the family's own parameters beside the name and the captions.

@@ -15,7 +15,7 @@ constexpr char16_t kStepGroup[] = u"Table/Calculation/Step";
 // The filters' lines are read in the order of the request: a later line may repeat an earlier one.
 void RunSetStepFilters(TDatabase& database, TDataCommand& command) {
     command.Guarded(u"5B9E3D7A-C1F4-4A86-B2D8-7E0C4F6A1D35", [&] {
-        TCalculation* calculation = database.Calculations().FindCalculation(command);
+        TCalculation* calculation = database.Calculations().FindObject(command);
         TStep* step = calculation ? calculation->Steps().FindStep(command) : nullptr;
         if (!step) return;
         TStepFiltersOptions options;
@@ -36,12 +36,12 @@ TStepOptions StepOptions(TDataCommand& command, bool edit) {
 }
 
 void RunCreateStep(TDatabase& database, TDataCommand& command) {
-    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+    if (TCalculation* calculation = database.Calculations().FindObject(command))
         calculation->Steps().CreateStep(StepOptions(command, false), command);
 }
 
 void RunEditStep(TDatabase& database, TDataCommand& command) {
-    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+    if (TCalculation* calculation = database.Calculations().FindObject(command))
         calculation->Steps().EditStep(StepOptions(command, true), command);
 }
 
