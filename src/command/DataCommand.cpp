@@ -72,39 +72,12 @@ std::string ErrorMessage(int code) {
     return "Internal error";
 }
 
-void AppendInt(std::string& out, int64_t value) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, res.ptr);
-}
-
 }  // namespace
 
-TDataCommand::TDataCommand(THttpServerContext* context) : THttpCommand(context) {
-    if (!context) return;
-    const TString accept = Utf8ToStr(context->RequestHeader("accept"));
-    if (accept.empty()) return;
-    static constexpr std::pair<const char16_t*, F> kMediaTypes[] = {
-        {u"*/*", F::cfJson},
-        {u"application/json", F::cfJson},
-        {u"application/formatted+json", F::cfFormattedJson},
-        {u"application/field+json", F::cfFieldsJson},
-        {u"application/field-formatted+json", F::cfFieldsFormattedJson},
-        {u"application/octet-stream", F::cfStream},
-        {u"application/javascript+octet-stream", F::cfJavaScriptStream},
-    };
-    // The whole header is compared as a prefix of each media type; the last match wins.
-    F format = F::cfJson;
-    for (const auto& [mediaType, f] : kMediaTypes)
-        if (StrStarts(accept, mediaType)) format = f;
-    FAcceptFormat = format;
-    SetFormat(format);
-}
+TDataCommand::TDataCommand(THttpServerContext* context) : TCommandAnswer(context) {}
 
 void TDataCommand::Renew() {
     RenewRequest();
-    FStream.Clear();
-    SetFormat(FAcceptFormat);
     FCategory = THttpCommandCategory::ccNormal;
     FErrorCode = -32000;
     FRpcVersion.clear();
@@ -115,27 +88,8 @@ void TDataCommand::Renew() {
     FParameterLinesNoted = false;
     FNotedLines = 0;
     FNamedLines.clear();
-    // The answer limit once read stays: the calls of one replay share their run's.
-    FAnswerTooLarge = false;
-    FAnswerTooLargeBytes = 0;
-    FFieldBytes = 0;
-    FFieldCount = 0;
-    FFieldIndex = -1;
-    FFieldNames.clear();
-    FFieldKinds.clear();
-    FFieldIsString.clear();
-    FRecordIndex = 0;
-    FRecords.clear();
+    RenewAnswer();
 }
-
-void TDataCommand::SetFormat(THttpCommandFormat format) {
-    FFormat = format;
-    FStream.SetJavaScript(format == F::cfJavaScriptStream);
-}
-
-bool TDataCommand::IsStreamFormat() const { return FFormat == F::cfStream || FFormat == F::cfJavaScriptStream; }
-bool TDataCommand::IsFieldsFormat() const { return FFormat == F::cfFieldsJson || FFormat == F::cfFieldsFormattedJson; }
-bool TDataCommand::Formatted() const { return FFormat == F::cfFormattedJson || FFormat == F::cfFieldsFormattedJson; }
 
 TString TDataCommand::CommandName() const { return StrUpperAlnum(Name()); }
 
@@ -708,171 +662,6 @@ void TDataCommand::SendStream() {
         if (!FContext->SendResponse("application/octet-stream", FStream.Bytes())) CommandHost().DeleteConnection(FUid);
     } catch (...) {
     }
-}
-
-// ---- Fields and records --------------------------------------------------------------------
-
-void TDataCommand::WriteFieldsPart() {
-    WriteFields(static_cast<int>(FFields.Count()));
-    for (size_t i = 0; i < FFields.Count(); ++i) WriteField(FFields[i].Name(), FFields[i].Kind());
-}
-
-void TDataCommand::WriteFields(int fields) {
-    if (FAnswerTooLarge) return;
-    if (IsStreamFormat()) {
-        FStream.WriteFields(fields);
-        Written();
-        return;
-    }
-    FFieldCount = fields;
-    FFieldIndex = 0;
-    FRecordIndex = 0;
-    FFieldNames.clear();
-    FFieldKinds.clear();
-    FFieldIsString.clear();
-    FFieldBytes = 0;
-    FRecords.clear();
-}
-
-void TDataCommand::WriteField(TStringView fieldName, TFieldKind fieldKind) {
-    if (FAnswerTooLarge) return;
-    if (IsStreamFormat()) {
-        FStream.WriteField(fieldName, fieldKind);
-        Written();
-        return;
-    }
-    FFieldNames.emplace_back(fieldName);
-    FFieldKinds.push_back(FieldKindText(fieldKind));
-    FFieldIsString.push_back(fieldKind == TFieldKind::fkString);
-    // {"name":"...","type":"..."}, and a comma.
-    FFieldBytes += static_cast<int64_t>(fieldName.size() + FFieldKinds.back().size()) + 26;
-    Written();
-}
-
-void TDataCommand::InitRecords() {
-    if (!FAnswerTooLarge) FStream.InitRecords();
-}
-
-void TDataCommand::WriteRecords(int records) {
-    if (!FAnswerTooLarge) FStream.WriteRecords(records);
-}
-
-bool TDataCommand::AnswerGrew() {
-    if (FAnswerTooLarge) return false;
-    const int64_t bytes = AnswerBytes();
-    if (FMaxAnswerBytes < 0) {
-        FMaxAnswerBytes = CommandHost().ServerFacts().DataServiceMaxAnswerBytes;
-        if (bytes <= FMaxAnswerBytes) return true;
-    }
-    FAnswerTooLarge = true;
-    FAnswerTooLargeBytes = bytes;
-    // The memory goes at once, not when the command ends.
-    std::string().swap(FRecords);
-    FFieldNames.clear();
-    FFieldKinds.clear();
-    FFieldIsString.clear();
-    FFieldBytes = 0;
-    FFieldCount = 0;
-    FFieldIndex = -1;
-    FStream.Clear();
-    return false;
-}
-
-void TDataCommand::EndRecords(int32_t records) {
-    if (FAnswerTooLarge) return;
-    WriteRecords(records);
-    FStatistic.Value(u"Records", records);
-    FOutput.Ok();
-}
-
-void TDataCommand::RecordLine(int indent, std::string_view text) {
-    if (Formatted()) {
-        FRecords += "\r\n";
-        FRecords.append(static_cast<size_t>(indent), ' ');
-    }
-    FRecords += text;
-}
-
-template <typename F>
-bool TDataCommand::WriteJsonValue(F appendText) {
-    if (FFieldIndex < 0 || FFieldIndex >= FFieldCount) return true;
-    const bool last = FFieldIndex == FFieldCount - 1;
-    if (FFieldIndex == 0) RecordLine(6, "[");
-    const size_t index = static_cast<size_t>(FFieldIndex);
-    const bool quoted = index < FFieldIsString.size() && FFieldIsString[index];
-    if (IsFieldsFormat()) {
-        const bool fmt = Formatted();
-        RecordLine(8, "{");
-        RecordLine(10, fmt ? "\"field\": " : "\"field\":");
-        JsonAppendString(FRecords, index < FFieldNames.size() ? TStringView(FFieldNames[index]) : TStringView());
-        FRecords += ',';
-        RecordLine(10, fmt ? "\"value\": " : "\"value\":");
-        appendText(quoted);
-        RecordLine(8, last ? "}" : "},");
-    } else {
-        RecordLine(8, "");
-        appendText(quoted);
-        if (!last) FRecords += ',';
-    }
-    if (last) {
-        RecordLine(6, "],");
-        FFieldIndex = 0;
-        ++FRecordIndex;
-    } else {
-        ++FFieldIndex;
-    }
-    return Written();
-}
-
-bool TDataCommand::WriteBoolean(bool value) {
-    if (FAnswerTooLarge) return false;
-    if (IsStreamFormat()) {
-        FStream.WriteBoolean(value);
-        return Written();
-    }
-    return WriteJsonValue([&](bool) { FRecords += value ? "true" : "false"; });
-}
-
-bool TDataCommand::WriteInteger(int32_t value) {
-    if (FAnswerTooLarge) return false;
-    if (IsStreamFormat()) {
-        FStream.WriteInteger(value);
-        return Written();
-    }
-    return WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
-}
-
-bool TDataCommand::WriteInt64(int64_t value) {
-    if (FAnswerTooLarge) return false;
-    if (IsStreamFormat()) {
-        FStream.WriteInt64(value);
-        return Written();
-    }
-    return WriteJsonValue([&](bool) { AppendInt(FRecords, value); });
-}
-
-bool TDataCommand::WriteDouble(double value) {
-    if (FAnswerTooLarge) return false;
-    if (IsStreamFormat()) {
-        FStream.WriteDouble(value);
-        return Written();
-    }
-    // A value that is not a finite number has no JSON number form.
-    return WriteJsonValue([&](bool) { FRecords += std::isfinite(value) ? FloatToUtf8(value) : "null"; });
-}
-
-bool TDataCommand::WriteString(TStringView value) {
-    if (FAnswerTooLarge) return false;
-    if (IsStreamFormat()) {
-        FStream.WriteString(value);
-        return Written();
-    }
-    return WriteJsonValue([&](bool quoted) {
-        if (quoted)
-            JsonAppendString(FRecords, value);
-        else
-            FRecords += StrToUtf8(value);
-    });
 }
 
 }  // namespace molvex

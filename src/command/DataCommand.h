@@ -6,10 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "command/HttpCommand.h"
-#include "command/HttpCommandField.h"
+#include "command/CommandAnswer.h"
 #include "command/HttpCommandParameter.h"
-#include "command/HttpCommandStream.h"
 #include "foundation/UtilJson.h"
 
 namespace molvex {
@@ -17,7 +15,7 @@ namespace molvex {
 // The base of every API command. A command class sets its lock mode, identifier, kind, needs and
 // properties in its constructor and then calls LoadParameters and LoadFields; Run does the work.
 // The loaders fill the input, call Execute and then Send.
-class TDataCommand : public THttpCommand {
+class TDataCommand : public TCommandAnswer {
 public:
     explicit TDataCommand(THttpServerContext* context);
 
@@ -38,12 +36,8 @@ public:
     void SetInternal(bool internal);
     const THttpCommandParameterList& Parameters() const { return FParameters; }
     THttpCommandParameterArray ParametersSortedByNeeded() const;
-    THttpCommandFieldList& Fields() { return FFields; }
-    THttpCommandStream& Stream() { return FStream; }
     THttpCommandCategory Category() const { return FCategory; }
     void SetCategory(THttpCommandCategory category) { FCategory = category; }
-    THttpCommandFormat Format() const { return FFormat; }
-    void SetFormat(THttpCommandFormat format);
     THttpCommandPropertySet Properties() const { return FProperties; }
     int ErrorCode() const { return FErrorCode; }
     void SetErrorCode(int code) { FErrorCode = code; }
@@ -123,36 +117,12 @@ public:
     // Database name, user name and individual-log flag of the log entry.
     void LogInfo(TString& databaseName, TString& userName, bool& individualLog) const;
 
-    // Fields and records, in the answer format. The answer may grow to the server's
-    // DataServiceMaxAnswerBytes: the value that takes it past that drops what was written, and the
-    // command answers "Answer too large." with Bytes and MaxBytes whatever its run answers then.
-    // From there on every write is refused (false), and a producer of many records checks
-    // AnswerTooLarge to end its work there too.
-    void WriteFieldsPart();
-    void WriteFields(int fields);
-    void WriteField(TStringView fieldName, TFieldKind fieldKind);
-    void InitRecords();
-    void WriteRecords(int records);
-    // Closes an answer of records: their count, the statistic line "Records" and "OK".
-    void EndRecords(int32_t records);
-    bool WriteBoolean(bool value);
-    bool WriteInteger(int32_t value);
-    bool WriteInt64(int64_t value);
-    bool WriteDouble(double value);
-    bool WriteString(TStringView value);
-    bool AnswerTooLarge() const { return FAnswerTooLarge; }
-
 protected:
     void NeededChanged() override;
 
     bool FInternal = false;
     THttpCommandParameterList FParameters;
-    THttpCommandFieldList FFields;
-    THttpCommandStream FStream;
     THttpCommandCategory FCategory = THttpCommandCategory::ccNormal;
-    THttpCommandFormat FFormat = THttpCommandFormat::cfJson;
-    // The format the request's Accept header asks for, which a renewed command answers in again.
-    THttpCommandFormat FAcceptFormat = THttpCommandFormat::cfJson;
     THttpCommandPropertySet FProperties;
     int FErrorCode = -32000;
     TString FRpcVersion;
@@ -169,9 +139,6 @@ private:
     mutable size_t FNotedLines = 0;
     // For a command without declarations: the lines by their key (StrKeyName).
     mutable std::unordered_map<TString, std::vector<uint32_t>> FNamedLines;
-    bool IsStreamFormat() const;
-    bool IsFieldsFormat() const;
-    bool Formatted() const;
     void ReplaceVariables();
     void NormaliseNames();
     bool CheckParameterLines();
@@ -192,35 +159,6 @@ private:
     void AddStatistic();
     void LogCommand();
     void FinishStream();
-    // One JSON record value: appendText appends the value's text to the record buffer.
-    template <typename F>
-    bool WriteJsonValue(F appendText);
-    void RecordLine(int indent, std::string_view text);
-
-    // The bytes of fields and records written so far, in the answer format.
-    int64_t AnswerBytes() const {
-        return IsStreamFormat() ? static_cast<int64_t>(FStream.Size())
-                                : FFieldBytes + static_cast<int64_t>(FRecords.size());
-    }
-    // After each write: within the limit is one comparison; the first time past it reads the
-    // limit, and past that the answer is dropped.
-    bool Written() { return AnswerBytes() <= FMaxAnswerBytes || AnswerGrew(); }
-    bool AnswerGrew();
-    // The limit until it is read: every answer passes it, and the first write reads the real one.
-    int64_t FMaxAnswerBytes = -1;
-    bool FAnswerTooLarge = false;
-    int64_t FAnswerTooLargeBytes = 0;
-    // The JSON fields, as they will stand in the answer.
-    int64_t FFieldBytes = 0;
-
-    // The JSON record writer: the records are built as final answer text in one buffer.
-    int FFieldCount = 0;
-    int FFieldIndex = -1;
-    TStringList FFieldNames;
-    TStringList FFieldKinds;
-    std::vector<bool> FFieldIsString;
-    int FRecordIndex = 0;
-    std::string FRecords;
 };
 
 // A command the server makes for its own calls (loading the configured databases, the command
