@@ -1,6 +1,6 @@
 #include "security/User.h"
 
-#include "command/DataCommand.h"
+#include "command/CommandAnswer.h"
 #include "foundation/Clock.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/UtilDate.h"
@@ -10,7 +10,7 @@ namespace molvex {
 
 using IO = TIdentifierOption;
 
-const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
+const TUser* CommandUser(const TCommandAnswer& command) { return dynamic_cast<const TUser*>(command.User().get()); }
 
 bool TUser::IsAdmin() const { return Has(IO::ioAdmin) || (FRole && FRole->IsAdmin()); }
 

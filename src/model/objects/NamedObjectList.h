@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "command/CommandAnswer.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/IdentifierList.h"
@@ -34,7 +35,7 @@ struct TNamedObjectOperations {
 // and object files. A family states how its object is made (NewObject), the parameters of its own
 // that a create reads (ReadNewFields), and WriteRecord, the object's record in the shows and the
 // answers of a create, a copy or an edit.
-template <typename T, void (T::*WriteRecord)(TDataCommand&) const>
+template <typename T, void (T::*WriteRecord)(TCommandAnswer&) const>
 class TNamedObjectList : public TTypedIdentifierList<T> {
 public:
     // folder: under the database's directory; it names the list file's section too.
@@ -146,7 +147,7 @@ protected:
         return static_cast<int32_t>(this->DeleteIdentifiers(objects));
     }
 
-    void ShowRecord(const T& object, TDataCommand& command) const {
+    void ShowRecord(const T& object, TCommandAnswer& command) const {
         const auto write = [&] {
             command.WriteFieldsPart();
             command.InitRecords();

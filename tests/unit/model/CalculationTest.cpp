@@ -157,7 +157,13 @@ protected:
             std::move(input), {}, user);
     }
     std::string Move(TStringList input) {
-        return DoSteps([](TStepList& s, TDataCommand& c) { s.MoveStep(c); }, std::move(input));
+        return DoSteps(
+            [](TStepList& s, TDataCommand& c) {
+                TMoveStepOptions options;
+                if (c.Given(u"Direction")) options.Direction = c.Text(u"Direction");
+                if (TStep* step = s.FindStep(c)) s.MoveStep(*step, options, c.Output());
+            },
+            std::move(input));
     }
     // The steps' names in the order of Show Steps, with their sort positions.
     std::string Sorted(const TCalculation& calculation) const {

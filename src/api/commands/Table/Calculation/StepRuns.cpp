@@ -45,6 +45,19 @@ void RunEditStep(TDatabase& database, TDataCommand& command) {
         calculation->Steps().EditStep(StepOptions(command, true), command);
 }
 
+void RunMoveStep(TDatabase& database, TDataCommand& command) {
+    TCalculation* calculation = database.Calculations().FindObject(command);
+    if (!calculation) return;
+    command.Guarded(u"D2A8C5F3-9B6E-4F17-8C4D-E1A7B3F05D92", [&] {
+        TStepList& steps = calculation->Steps();
+        TStep* step = steps.FindStep(command);
+        if (!step) return;
+        TMoveStepOptions options;
+        if (command.Given(u"Direction")) options.Direction = command.Text(u"Direction");
+        steps.MoveStep(*step, options, command.Output());
+    });
+}
+
 TParameterDeclaration CreateRecordsParameter() {
     return {u"CreateRecords", K::pkBoolean, {PP::ppUnique}, u"False", nullptr, kCalculationParameterCreateRecords};
 }
@@ -113,7 +126,7 @@ const TCommandDeclaration& MoveStepDeclaration() {
                           TableStringParameter(u"Direction", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
                                                u"Move direction: [Up] or [Down]."),
                           StepParameter()},
-                         RunStepListOperation<&SL::MoveStep>, kAdminCommandNeeded);
+                         RunMoveStep, kAdminCommandNeeded);
     return declaration;
 }
 
