@@ -54,21 +54,14 @@ bool TCalculation::CheckRun(const TCommandUser* user, THttpCommandStrings& outpu
     return false;
 }
 
-void TCalculation::WriteRecord(TDataCommand& command) const {
+void TCalculation::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
     command.WriteInteger(static_cast<int32_t>(FSteps->Count()));
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TCalculation::ShowCalculation(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    WriteRecord(command);
-    command.EndRecords(1);
-}
-
-void TCalculation::ShowCalculationDimensions(TDataCommand& command) const {
+void TCalculation::ShowCalculationDimensions(TCommandAnswer& command) const {
     command.WriteFieldsPart();
     command.InitRecords();
     for (const TCalculationDimension& rule : FDimensions) {

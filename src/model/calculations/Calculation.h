@@ -10,6 +10,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TCommandUser;
 class TDataCommand;
 class TModelDatabase;
@@ -54,9 +55,8 @@ public:
     bool CheckRun(const TCommandUser* user, THttpCommandStrings& output) const;
     void Clear() { FSteps->Clear(); }
 
-    void WriteRecord(TDataCommand& command) const;
-    void ShowCalculation(TDataCommand& command) const;
-    void ShowCalculationDimensions(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
+    void ShowCalculationDimensions(TCommandAnswer& command) const;
     // The rules replace the calculation's when all are valid: each value a comma list of
     // [Dimension].[Needed].[Unique].
     bool SetCalculationDimensions(const TStringList& values, THttpCommandStrings& output);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "command/IdentifierList.h"
 #include "model/calculations/Calculation.h"
-#include "security/SecurityDatabase.h"
+#include "model/objects/PermissionedList.h"
 
 namespace molvex {
 
@@ -11,24 +10,15 @@ class TModelDatabase;
 class TStepCommandRunner;
 class TTableList;
 
-// The calculations of one database: the calculation and run-permission commands, the role
-// and user cascades, and the list and object files. Its key word is "Calculation".
-class TCalculationList : public TTypedIdentifierList<TCalculation>, public TPermissionHolders {
+// The calculations of one database: the calculation and run-permission commands, the role and user
+// cascades, and the list and object files under Calculations. Its key word is "Calculation"; the
+// step commands start at the calculation it names (FindObject) and hand its step list the rest.
+class TCalculationList : public TPermissionedList<TCalculation, &TCalculation::WriteRecord> {
 public:
     TCalculationList(TIdentifier* parent, TModelDatabase& database, TTableList& tables);
 
     TCalculation& Calculation(size_t index) const { return At(index); }
-    // The calculation CALCULATION names, or nullptr with "Not found." and Calculation=<value>. The
-    // step commands start here and hand its step list the rest.
-    TCalculation* FindCalculation(TDataCommand& command) const;
 
-    // ---- Calculations --------------------------------------------------------------------------
-    void ShowCalculations(TDataCommand& command) const;
-    void ShowCalculation(TDataCommand& command) const;
-    TCalculation* CreateCalculation(TDataCommand& command);
-    void CopyCalculation(TDataCommand& command);
-    void EditCalculation(TDataCommand& command);
-    void DeleteCalculation(TDataCommand& command);
     // Empties the step lists of the calculations named.
     void ClearCalculation(TDataCommand& command);
     void ShowCalculationDimensions(TDataCommand& command) const;
@@ -36,26 +26,9 @@ public:
     void RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user, THttpCommandStrings& output,
                         TStepCommandRunner& runner) const;
 
-    // ---- Run permissions -----------------------------------------------------------------------
-    void SetCalculationRolePermission(TDataCommand& command);
-    void SetCalculationUserPermission(TDataCommand& command);
-    void ShowCalculationRolePermissions(TDataCommand& command) const;
-    void ShowCalculationUserPermissions(TDataCommand& command) const;
-
-    // ---- TPermissionHolders --------------------------------------------------------------------
-    void CopyUser(TUser& user, TUser& copy) override;
-    void DeleteUser(const TUserArray& users) override;
-    void CopyRole(TRole& role, TRole& copy) override;
-    void DeleteRole(const TRoleArray& roles) override;
-
-    // ---- Files ---------------------------------------------------------------------------------
-    // Calculations/List.tdat, then each calculation's files, in parallel when the server says so.
-    // Failing calculations write their report lines in list order, each block whole.
-    bool LoadFile(THttpCommandStrings& output);
-    bool SaveFile(THttpCommandStrings& output);
-
 private:
-    TModelDatabase& FDatabase;
+    std::unique_ptr<TCalculation> NewObject() const override;
+
     TTableList& FTables;
 };
 

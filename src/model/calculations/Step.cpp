@@ -203,7 +203,7 @@ bool TStep::SetStepFilters(const TStepFiltersOptions& options, const TCommandUse
     return true;
 }
 
-void TStep::ShowStepFilters(TDataCommand& command) const {
+void TStep::ShowStepFilters(TCommandAnswer& command) const {
     command.Guarded(u"7C1E4B9A-3D6F-4A52-B8E0-2F9D5C7A1B63", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
@@ -233,7 +233,7 @@ void TStep::SetStepVisual(TDataCommand& command) {
     });
 }
 
-void TStep::ShowStepVisual(TDataCommand& command) const {
+void TStep::ShowStepVisual(TCommandAnswer& command) const {
     command.Guarded(u"E5A2D8F1-6B4C-4E37-9A1D-C3F7B0E26D58", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
@@ -247,7 +247,7 @@ void TStep::ShowStepVisual(TDataCommand& command) const {
     });
 }
 
-void TStep::WriteRecord(TDataCommand& command) const {
+void TStep::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
     command.WriteString(FTable);
@@ -255,7 +255,7 @@ void TStep::WriteRecord(TDataCommand& command) const {
     command.WriteInteger(Sort());
 }
 
-void TStep::ShowStep(TDataCommand& command) const {
+void TStep::ShowStep(TCommandAnswer& command) const {
     command.Guarded(u"2A9F6C3E-8D1B-4F74-B5E2-7C0A4D9E1F36", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
@@ -403,7 +403,7 @@ TStep* TStepList::FindStep(TDataCommand& command) const {
     return &Of(*identifier);
 }
 
-void TStepList::ShowSteps(TDataCommand& command) const {
+void TStepList::ShowSteps(TCommandAnswer& command) const {
     command.Guarded(u"9D3B7E2A-5F1C-4B86-A0D4-E8C2F6A19B73", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
@@ -478,33 +478,29 @@ void TStepList::DeleteStep(TDataCommand& command) {
     });
 }
 
-void TStepList::MoveStep(TDataCommand& command) {
-    command.Guarded(u"D2A8C5F3-9B6E-4F17-8C4D-E1A7B3F05D92", [&] {
-        TStep* step = FindStep(command);
-        if (!step) return;
-        bool up = true;
-        if (command.Given(u"Direction")) {
-            const TString direction = StrUpper(StrTrim(command.Text(u"Direction")));
-            if (direction == u"DOWN") {
-                up = false;
-            } else if (direction != u"UP") {
-                command.Output().Error(u"Invalid direction.");
-                command.Output().Value(u"Direction", TStringView(command.Text(u"Direction")));
-                return;
+void TStepList::MoveStep(TStep& step, const TMoveStepOptions& options, THttpCommandStrings& output) {
+    bool up = true;
+    if (options.Direction) {
+        const TString direction = StrUpper(StrTrim(*options.Direction));
+        if (direction == u"DOWN") {
+            up = false;
+        } else if (direction != u"UP") {
+            output.Error(u"Invalid direction.");
+            output.Value(u"Direction", TStringView(*options.Direction));
+            return;
+        }
+    }
+    const int32_t sort = step.Sort();
+    const int32_t target = up ? sort - 1 : sort + 1;
+    if ((up && sort != 1) || (!up && sort != static_cast<int32_t>(Count()))) {
+        for (size_t i = 0; i < Count(); ++i)
+            if (Step(i).Sort() == target) {
+                Step(i).SetSort(sort);
+                break;
             }
-        }
-        const int32_t sort = step->Sort();
-        const int32_t target = up ? sort - 1 : sort + 1;
-        if ((up && sort != 1) || (!up && sort != static_cast<int32_t>(Count()))) {
-            for (size_t i = 0; i < Count(); ++i)
-                if (Step(i).Sort() == target) {
-                    Step(i).SetSort(sort);
-                    break;
-                }
-            step->SetSort(target);
-        }
-        command.Output().Ok();
-    });
+        step.SetSort(target);
+    }
+    output.Ok();
 }
 
 bool TStepList::SaveFile(THttpCommandStrings& output, TStringView directory) const {

@@ -11,6 +11,7 @@
 namespace molvex {
 
 class TCalculation;
+class TCommandAnswer;
 class TCommandUser;
 class TDataCommand;
 class TStepCommandRunner;
@@ -63,6 +64,11 @@ struct TStepOptions {
     std::optional<bool> CreateRecords;
 };
 
+// What Move Step gives: "Up" or "Down" as it was sent (Up when none was).
+struct TMoveStepOptions {
+    std::optional<TString> Direction;
+};
+
 // One step of a calculation: a "Create Records" or "Update Records" command on one table, built
 // from the step's filters and visual lines when the calculation runs. Only texts are kept, so a
 // table or dimension renamed later shows up as the record command's error.
@@ -84,11 +90,11 @@ public:
     // The filters replace the step's when every one is found in the step's table, with at most one
     // date and one time dimension among them; items are found with the user's rights.
     bool SetStepFilters(const TStepFiltersOptions& options, const TCommandUser* user, THttpCommandStrings& output);
-    void ShowStepFilters(TDataCommand& command) const;
+    void ShowStepFilters(TCommandAnswer& command) const;
     void SetStepVisual(TDataCommand& command);
-    void ShowStepVisual(TDataCommand& command) const;
-    void ShowStep(TDataCommand& command) const;
-    void WriteRecord(TDataCommand& command) const;
+    void ShowStepVisual(TCommandAnswer& command) const;
+    void ShowStep(TCommandAnswer& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     // The record command's lines for a run with these filters.
     TStringList CommandLines(const TStepFilterList& runFilters) const;
     // Runs the record command; on failure its answer lines and Step=<name> follow in the output, and
@@ -125,13 +131,14 @@ public:
     // start here and hand the step the rest.
     TStep* FindStep(TDataCommand& command) const;
 
-    void ShowSteps(TDataCommand& command) const;
+    void ShowSteps(TCommandAnswer& command) const;
     // The table is found by name; a new step is sorted last.
     TStep* CreateStep(const TStepOptions& options, TDataCommand& command);
     void CopyStep(TDataCommand& command);
     void EditStep(const TStepOptions& options, TDataCommand& command);
     void DeleteStep(TDataCommand& command);
-    void MoveStep(TDataCommand& command);
+    // One place up or down in the sort order; the first step does not move up, nor the last down.
+    void MoveStep(TStep& step, const TMoveStepOptions& options, THttpCommandStrings& output);
 
     // Steps/<calculation>.temp and every step's file, in list order.
     bool SaveFile(THttpCommandStrings& output, TStringView directory) const;

@@ -74,7 +74,7 @@ bool TCommand::Run(TDataCommand& command, const TReplace& replace, bool ignoreEr
     return true;
 }
 
-void TCommand::WriteRecord(TDataCommand& command) const {
+void TCommand::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
     command.WriteInteger(static_cast<int32_t>(FText.size()));

@@ -6,6 +6,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TModelDatabase;
 class TReplace;
@@ -35,7 +36,7 @@ public:
     bool Run(TDataCommand& command, const TReplace& replace, bool ignoreErrors, TStringView groupName,
              TStoredCommandRunner& runner) const;
 
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     void GetCommand(TDataCommand& command) const;
     void SetCommand(TDataCommand& command);
     void RunCommand(TDataCommand& command, TStoredCommandRunner& runner) const;

@@ -35,7 +35,7 @@ bool TCommandGroup::ParseCommands(TDataCommand& command, TCommandArray& commands
     return true;
 }
 
-void TCommandGroup::WriteRecord(TDataCommand& command) const {
+void TCommandGroup::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
     command.WriteInteger(static_cast<int32_t>(FList.size()));

@@ -9,6 +9,7 @@ namespace molvex {
 
 class TCommand;
 class TCommandList;
+class TCommandAnswer;
 class TDataCommand;
 class TModelDatabase;
 class TStoredCommandRunner;
@@ -33,7 +34,7 @@ public:
     // Takes every entry of these commands out; nothing is written.
     void DeleteCommands(const TCommandArray& commands);
 
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     void ShowCommandGroupCommands(TDataCommand& command) const;
     void AddCommandGroupCommand(TDataCommand& command);
     void ClearCommandGroupCommands(TDataCommand& command);

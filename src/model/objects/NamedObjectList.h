@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "command/CommandAnswer.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/IdentifierList.h"
@@ -17,7 +18,8 @@ namespace molvex {
 // the block of an unexpected error, and whether a delete refuses built-in objects.
 struct TNamedObjectOperations {
     // The show of the object the key word names, the listing, and the one-record answer that the
-    // show, a create, a copy and an edit give.
+    // show, a create, a copy and an edit give; nullptr where that record is written inside the
+    // guard of the operation that answers with it.
     const char16_t* ShowGuard;
     const char16_t* ShowAllGuard;
     const char16_t* RecordGuard;
@@ -33,7 +35,7 @@ struct TNamedObjectOperations {
 // and object files. A family states how its object is made (NewObject), the parameters of its own
 // that a create reads (ReadNewFields), and WriteRecord, the object's record in the shows and the
 // answers of a create, a copy or an edit.
-template <typename T, void (T::*WriteRecord)(TDataCommand&) const>
+template <typename T, void (T::*WriteRecord)(TCommandAnswer&) const>
 class TNamedObjectList : public TTypedIdentifierList<T> {
 public:
     // folder: under the database's directory; it names the list file's section too.
@@ -50,6 +52,13 @@ public:
             const T* object = FindObject(command);
             if (object && MayShow(*object, command)) ShowRecord(*object, command);
         });
+    }
+
+    // The object the key word names, or nullptr with "Not found." and <Key>=<value>.
+    T* FindObject(TDataCommand& command) const {
+        TIdentifier* identifier = nullptr;
+        if (!this->ParseIdentifier(command, false, identifier)) return nullptr;
+        return &this->Of(*identifier);
     }
 
     // Every object's record, as the listing parameters ask.
@@ -138,20 +147,17 @@ protected:
         return static_cast<int32_t>(this->DeleteIdentifiers(objects));
     }
 
-    // The object the key word names, or nullptr with "Not found." and <Key>=<value>.
-    T* FindObject(TDataCommand& command) const {
-        TIdentifier* identifier = nullptr;
-        if (!this->ParseIdentifier(command, false, identifier)) return nullptr;
-        return &this->Of(*identifier);
-    }
-
-    void ShowRecord(const T& object, TDataCommand& command) const {
-        command.Guarded(FOperations.RecordGuard, [&] {
+    void ShowRecord(const T& object, TCommandAnswer& command) const {
+        const auto write = [&] {
             command.WriteFieldsPart();
             command.InitRecords();
             (object.*WriteRecord)(command);
             command.EndRecords(1);
-        });
+        };
+        if (FOperations.RecordGuard)
+            command.Guarded(FOperations.RecordGuard, write);
+        else
+            write();
     }
 
     // An edit that reads the family's own parameters beside the name and the captions.

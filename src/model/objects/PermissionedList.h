@@ -29,7 +29,7 @@ struct TObjectPermissionOperations {
 // UserPermissions()): the permission commands, and the copies and deletes of roles and users
 // carried into every object. A family states, beside what a named object list needs, its kind of
 // permission and the columns of its own that the permission shows write before the permission.
-template <typename T, void (T::*WriteRecord)(TDataCommand&) const>
+template <typename T, void (T::*WriteRecord)(TCommandAnswer&) const>
 class TPermissionedList : public TNamedObjectList<T, WriteRecord>, public TPermissionHolders {
 public:
     TPermissionedList(TIdentifier* parent, TString key, TModelDatabase& database, TString folder,
@@ -91,7 +91,7 @@ public:
 
 protected:
     // The columns of the family's own in a permission show's record, after the captions.
-    virtual void WritePermissionColumns(const T& /*object*/, TDataCommand& /*command*/) const {}
+    virtual void WritePermissionColumns(const T& /*object*/, TCommandAnswer& /*command*/) const {}
 
 private:
     using TParse = bool (*)(THttpCommandStrings&, TStringView, TPermission&);

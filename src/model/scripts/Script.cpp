@@ -98,7 +98,7 @@ TScriptRunSource TScript::RunSource() const {
             .StringOutputs = FStringOutputs};
 }
 
-void TScript::WriteRecord(TDataCommand& command) const {
+void TScript::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
     command.WriteInteger(static_cast<int32_t>(FText->size()));

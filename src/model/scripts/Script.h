@@ -10,6 +10,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TModelDatabase;
 class TUser;
@@ -47,7 +48,7 @@ public:
     // What a run copies as it starts, so that edits and deletes of the script leave it alone.
     TScriptRunSource RunSource() const;
 
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     void ShowScriptFields(TDataCommand& command) const;
     void GetScript(TDataCommand& command) const;
     // The TEXT values in input order, cut of trailing blanks and line breaks, become the source.

@@ -38,7 +38,7 @@ std::unique_ptr<TScript> TScriptList::NewObject() const { return std::make_uniqu
 
 bool TScriptList::MayShow(const TScript& script, TDataCommand& command) const { return script.CheckRun(command); }
 
-void TScriptList::WritePermissionColumns(const TScript& script, TDataCommand& command) const {
+void TScriptList::WritePermissionColumns(const TScript& script, TCommandAnswer& command) const {
     command.WriteString(ScriptLanguageName(script.Language()));
 }
 

@@ -39,7 +39,7 @@ private:
     // right, and its Permission field tells it.
     bool MayShow(const TScript& script, TDataCommand& command) const override;
     // The script's language, before the permission.
-    void WritePermissionColumns(const TScript& script, TDataCommand& command) const override;
+    void WritePermissionColumns(const TScript& script, TCommandAnswer& command) const override;
     // LANGUAGE, DOUBLE and STRING, read over the script's own language and set; a create and
     // "Edit Script Fields" read them.
     bool ReadNewFields(TDataCommand& command, TScript& script) override;

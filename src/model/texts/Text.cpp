@@ -67,7 +67,7 @@ bool TText::CheckWrite(TDataCommand& command) const {
     return false;
 }
 
-void TText::WriteRecord(TDataCommand& command) const {
+void TText::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
     command.WriteInteger(static_cast<int32_t>(FLines.size()));

@@ -8,6 +8,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class THttpCommandStrings;
 class TModelDatabase;
@@ -35,7 +36,7 @@ public:
     bool CheckRead(TDataCommand& command) const;
     bool CheckWrite(TDataCommand& command) const;
 
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     void GetText(TDataCommand& command) const;
     // The LINE values in input order, cut of trailing blanks and line breaks, become the lines.
     void SetText(TDataCommand& command);

@@ -108,7 +108,7 @@ protected:
     std::string DoSteps(TOperation operation, TStringList input, const test::TFieldList& fields = {}) {
         return Do(
             [&](TCalculationList& l, TDataCommand& c) {
-                if (TCalculation* calculation = l.FindCalculation(c)) operation(calculation->Steps(), c);
+                if (TCalculation* calculation = l.FindObject(c)) operation(calculation->Steps(), c);
             },
             std::move(input), fields);
     }
@@ -122,7 +122,7 @@ protected:
             std::move(input));
     }
     std::string Create(TStringList input) {
-        return Do([](TCalculationList& l, TDataCommand& c) { l.CreateCalculation(c); }, std::move(input),
+        return Do([](TCalculationList& l, TDataCommand& c) { l.CreateObject(c); }, std::move(input),
                   CalculationFields());
     }
     std::string Step(TStringList input) {
@@ -144,7 +144,7 @@ protected:
     std::string Dimensions(TStringList input) {
         return Do(
             [](TCalculationList& l, TDataCommand& c) {
-                if (TCalculation* calculation = l.FindCalculation(c))
+                if (TCalculation* calculation = l.FindObject(c))
                     calculation->SetCalculationDimensions(c.Texts(u"Dimension"), c.Output());
             },
             std::move(input));
@@ -157,7 +157,13 @@ protected:
             std::move(input), {}, user);
     }
     std::string Move(TStringList input) {
-        return DoSteps([](TStepList& s, TDataCommand& c) { s.MoveStep(c); }, std::move(input));
+        return DoSteps(
+            [](TStepList& s, TDataCommand& c) {
+                TMoveStepOptions options;
+                if (c.Given(u"Direction")) options.Direction = c.Text(u"Direction");
+                if (TStep* step = s.FindStep(c)) s.MoveStep(*step, options, c.Output());
+            },
+            std::move(input));
     }
     // The steps' names in the order of Show Steps, with their sort positions.
     std::string Sorted(const TCalculation& calculation) const {
@@ -186,10 +192,10 @@ TEST_F(CalculationTest, CreateAnswersTheRecordAndRefusesBadNames) {
     EXPECT_EQ(List().Count(), 1u);
     EXPECT_EQ(List().At(0).Number(), 1000);
     ASSERT_TRUE(Create({u"CALCULATION=C2"}).starts_with("OK"));
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.DeleteCalculation(c); }, {u"CALCULATION=C1,Nope"}),
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.DeleteObjects(c); }, {u"CALCULATION=C1,Nope"}),
               "Error: Not found.|Calculation=Nope");
     EXPECT_EQ(List().Count(), 2u);
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.DeleteCalculation(c); }, {u"CALCULATION=C1,C2"}),
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.DeleteObjects(c); }, {u"CALCULATION=C1,C2"}),
               "OK#Records=2");
     EXPECT_EQ(List().Count(), 0u);
 }
@@ -314,15 +320,15 @@ TEST_F(CalculationTest, RunPermissionsFollowRolesAndUsers) {
     TUser& ann = Db.AddUser(u"Ann", &other);
     TUser& bob = Db.AddUser(u"Bob", &role);
     EXPECT_EQ(Run({u"CALCULATION=C1"}, &ann), "Error: No run permission.|Calculation=C1");
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.SetCalculationUserPermission(c); },
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.SetUserPermission(c); },
                  {u"PERMISSION=Maybe", u"CALCULATION=C1", u"USER=Ann"}),
               "Error: Invalid permission.|Permission=Maybe");
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.SetCalculationUserPermission(c); },
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.SetUserPermission(c); },
                  {u"PERMISSION=Run", u"CALCULATION=C1", u"USER=Ann"}),
               "OK#Records=1");
     EXPECT_EQ(Run({u"CALCULATION=C1"}, &ann), "OK");
     EXPECT_EQ(Run({u"CALCULATION=C1"}, &bob), "Error: No run permission.|Calculation=C1");
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.SetCalculationRolePermission(c); },
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.SetRolePermission(c); },
                  {u"PERMISSION=run", u"CALCULATION=C1", u"ROLE=Planner"}),
               "OK#Records=1");
     EXPECT_EQ(Run({u"CALCULATION=C1"}, &bob), "OK");
@@ -338,16 +344,15 @@ TEST_F(CalculationTest, RunPermissionsFollowRolesAndUsers) {
     ASSERT_EQ(calculation.UserPermissions().Count(), 1u);
     ASSERT_TRUE(Db.Database->Users().DeleteUsers(output, TIdentifierArray{&ann}, nullptr).has_value()) << Lines(output);
     EXPECT_EQ(calculation.UserPermissions().Count(), 0u);
-    EXPECT_EQ(
-        Do([](TCalculationList& l, TDataCommand& c) { l.ShowCalculationRolePermissions(c); }, {u"ROLE=Copy,Other"},
-           [] {
-               test::TFieldList fields{{u"Role", TFieldKind::fkString}, {u"Calculation", TFieldKind::fkString}};
-               for (int i = 1; i <= 10; ++i) fields.push_back({u"Caption" + IntToStr(i), TFieldKind::fkString});
-               fields.push_back({u"Permission", TFieldKind::fkString});
-               return fields;
-           }()),
-        R"(OK#Records=2@[["Other","C1","","","","","","","","","","","None"],)"
-        R"(["Copy","C1","","","","","","","","","","","Run"]])");
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.ShowRolePermissions(c); }, {u"ROLE=Copy,Other"},
+                 [] {
+                     test::TFieldList fields{{u"Role", TFieldKind::fkString}, {u"Calculation", TFieldKind::fkString}};
+                     for (int i = 1; i <= 10; ++i) fields.push_back({u"Caption" + IntToStr(i), TFieldKind::fkString});
+                     fields.push_back({u"Permission", TFieldKind::fkString});
+                     return fields;
+                 }()),
+              R"(OK#Records=2@[["Other","C1","","","","","","","","","","","None"],)"
+              R"(["Copy","C1","","","","","","","","","","","Run"]])");
 }
 
 TEST_F(CalculationTest, CopyTakesCaptionsAndStepsButNoRulesOrPermissions) {
@@ -359,9 +364,9 @@ TEST_F(CalculationTest, CopyTakesCaptionsAndStepsButNoRulesOrPermissions) {
     ASSERT_EQ(Dimensions({u"CALCULATION=C1", u"DIMENSION=Region.Yes"}), "OK");
     TUser& ann = Db.AddUser(u"Ann");
     List().At(0).UserPermissions().SetPermission({&ann}, TPermission::pmRun);
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.CopyCalculation(c); }, {u"CALCULATION=C1", u"COPY=C1"}),
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.CopyObject(c); }, {u"CALCULATION=C1", u"COPY=C1"}),
               "Error: Already exists.|Calculation=C1");
-    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.CopyCalculation(c); }, {u"CALCULATION=C1", u"COPY=C2"},
+    EXPECT_EQ(Do([](TCalculationList& l, TDataCommand& c) { l.CopyObject(c); }, {u"CALCULATION=C1", u"COPY=C2"},
                  CalculationFields()),
               R"(OK#Records=1@[["C2","First","","","","","","","","","",2,"Run"]])");
     const TCalculation& copy = *List().FindName(u"C2");

@@ -31,7 +31,7 @@ public:
         SetCaptions(note.Captions());
         Colour = note.Colour;
     }
-    void WriteRecord(TDataCommand& command) const {
+    void WriteRecord(TCommandAnswer& command) const {
         command.WriteString(Name());
         command.WriteString(Colour);
     }
@@ -67,7 +67,7 @@ public:
 
 private:
     std::unique_ptr<TNote> NewObject() const override { return std::make_unique<TNote>(Database()); }
-    void WritePermissionColumns(const TNote& note, TDataCommand& command) const override {
+    void WritePermissionColumns(const TNote& note, TCommandAnswer& command) const override {
         command.WriteString(note.Colour);
     }
     // A colour must not be "Grey".

@@ -66,14 +66,14 @@ void RunCalculationOperation(TDatabase& database, TDataCommand& command) {
 // A step command: the calculation CALCULATION names hands the operation its step list.
 template <auto Operation>
 void RunStepListOperation(TDatabase& database, TDataCommand& command) {
-    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+    if (TCalculation* calculation = database.Calculations().FindObject(command))
         (calculation->Steps().*Operation)(command);
 }
 
 // A command on one step: the step STEP names in the calculation CALCULATION names.
 template <auto Operation>
 void RunStepOperation(TDatabase& database, TDataCommand& command) {
-    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+    if (TCalculation* calculation = database.Calculations().FindObject(command))
         if (TStep* step = calculation->Steps().FindStep(command)) (step->*Operation)(command);
 }
 

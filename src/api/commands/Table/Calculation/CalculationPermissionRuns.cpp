@@ -36,9 +36,8 @@ const TCommandDeclaration& SetCalculationRolePermissionDeclaration() {
     static const TObjectPermissionCommand command{
         u"Set Calculation Role Permission", u"A6435B96-58ED-4A0C-B976-ACA70F048D85",
         u"Sets the calculation permissions for a role.", u"Calculation permissions of the role: [None] or [Run]."};
-    static const TCommandDeclaration declaration =
-        SetObjectPermissionDeclaration(command, SetParameters(kRoleHolder, command.Permission),
-                                       RunCalculationOperation<&L::SetCalculationRolePermission>);
+    static const TCommandDeclaration declaration = SetObjectPermissionDeclaration(
+        command, SetParameters(kRoleHolder, command.Permission), RunCalculationOperation<&L::SetRolePermission>);
     return declaration;
 }
 
@@ -46,9 +45,8 @@ const TCommandDeclaration& SetCalculationUserPermissionDeclaration() {
     static const TObjectPermissionCommand command{
         u"Set Calculation User Permission", u"3394C29B-C2DE-4676-AAA3-DD6A4CBBC308",
         u"Sets the calculation permissions for a user.", u"Calculation permissions of the user: [None] or [Run]."};
-    static const TCommandDeclaration declaration =
-        SetObjectPermissionDeclaration(command, SetParameters(kUserHolder, command.Permission),
-                                       RunCalculationOperation<&L::SetCalculationUserPermission>);
+    static const TCommandDeclaration declaration = SetObjectPermissionDeclaration(
+        command, SetParameters(kUserHolder, command.Permission), RunCalculationOperation<&L::SetUserPermission>);
     return declaration;
 }
 
@@ -56,7 +54,7 @@ const TCommandDeclaration& ShowCalculationRolePermissionsDeclaration() {
     static const TCommandDeclaration declaration = ShowObjectPermissionsDeclaration(
         {u"Show Calculation Role Permissions", u"13398A81-13C6-4C7B-9DD2-E76D4114C4BD",
          u"Shows the calculation permissions of a role.", u"Calculation permissions of the role."},
-        Record(), kRoleHolder, RoleInCapitalsParameter(), RunCalculationOperation<&L::ShowCalculationRolePermissions>);
+        Record(), kRoleHolder, RoleInCapitalsParameter(), RunCalculationOperation<&L::ShowRolePermissions>);
     return declaration;
 }
 
@@ -64,7 +62,7 @@ const TCommandDeclaration& ShowCalculationUserPermissionsDeclaration() {
     static const TCommandDeclaration declaration = ShowObjectPermissionsDeclaration(
         {u"Show Calculation User Permissions", u"6B553A86-57AC-4536-A954-28D9655307CA",
          u"Shows the calculation permissions of a user.", u"Calculation permissions of the user."},
-        Record(), kUserHolder, RunCalculationOperation<&L::ShowCalculationUserPermissions>);
+        Record(), kUserHolder, RunCalculationOperation<&L::ShowUserPermissions>);
     return declaration;
 }
 

@@ -22,7 +22,7 @@ void RunCalculation(TDatabase& database, TDataCommand& command) {
 
 void RunSetCalculationDimensions(TDatabase& database, TDataCommand& command) {
     command.Guarded(u"E7D2A6F9-3C4B-4E18-9B5A-1D8F0C6E2A73", [&] {
-        if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+        if (TCalculation* calculation = database.Calculations().FindObject(command))
             calculation->SetCalculationDimensions(command.Texts(u"Dimension"), command.Output());
     });
 }
@@ -32,7 +32,7 @@ void RunSetCalculationDimensions(TDatabase& database, TDataCommand& command) {
 const TCommandDeclaration& ShowCalculationDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Calculation", kCalculationGroup, u"D48EDC18-C262-48E1-83D2-8E53821A0169", u"Shows a calculation.",
-        {CalculationParameter()}, CalculationFields(), RunCalculationOperation<&L::ShowCalculation>);
+        {CalculationParameter()}, CalculationFields(), RunCalculationOperation<&L::ShowOne>);
     return declaration;
 }
 
@@ -43,7 +43,7 @@ const TCommandDeclaration& ShowCalculationsDeclaration() {
                           u"[Calculation]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], "
                           u"[Caption6], [Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending "
                           u"(Asc) or Descending (Desc), e.g. [Caption1].[Ascending]"),
-        &ShowCalculationDeclaration(), RunCalculationOperation<&L::ShowCalculations>);
+        &ShowCalculationDeclaration(), RunCalculationOperation<&L::ShowAll>);
     return declaration;
 }
 
@@ -52,7 +52,7 @@ const TCommandDeclaration& CreateCalculationDeclaration() {
         u"Create Calculation", kCalculationGroup, u"CB50700D-75FB-42EF-80C6-AD756438C0C2", u"Creates a calculation.",
         WithCaptionParameters({TableStringParameter(u"Calculation", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
                                                     kCalculationParameterCalculation)}),
-        &ShowCalculationDeclaration(), RunCalculationOperation<&L::CreateCalculation>, kAdminCommandNeeded);
+        &ShowCalculationDeclaration(), RunCalculationOperation<&L::CreateObject>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -61,7 +61,7 @@ const TCommandDeclaration& CopyCalculationDeclaration() {
         u"Copy Calculation", kCalculationGroup, u"2BF06B88-DB20-43F3-A41B-85A9954937C6", u"Copies a calculation.",
         {CalculationParameter(),
          TableStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, u"Name of the copy ([Copy]).")},
-        &ShowCalculationDeclaration(), RunCalculationOperation<&L::CopyCalculation>, kAdminCommandNeeded);
+        &ShowCalculationDeclaration(), RunCalculationOperation<&L::CopyObject>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -70,7 +70,7 @@ const TCommandDeclaration& EditCalculationDeclaration() {
         u"Edit Calculation", kCalculationGroup, u"48805899-DFEC-4178-ADE3-D24D08922C8F", u"Edits a calculation.",
         WithCaptionParameters({CalculationParameter(), TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique},
                                                                             u"New name of the calculation ([Name]).")}),
-        &ShowCalculationDeclaration(), RunCalculationOperation<&L::EditCalculation>, kAdminCommandNeeded);
+        &ShowCalculationDeclaration(), RunCalculationOperation<&L::EditObject>, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -79,7 +79,7 @@ const TCommandDeclaration& DeleteCalculationDeclaration() {
         u"Delete Calculation", kCalculationGroup, u"6880B3E4-0A8F-4572-B50D-1BB4AD8C4CC0",
         u"Deletes one or multiple calculations.",
         {TableStringParameter(u"Calculation", {PP::ppNeeded, PP::ppUpper}, kCalculationParameterCalculation)},
-        RunCalculationOperation<&L::DeleteCalculation>, kAdminCommandNeeded);
+        RunCalculationOperation<&L::DeleteObjects>, kAdminCommandNeeded);
     return declaration;
 }
 

@@ -15,7 +15,7 @@ constexpr char16_t kStepGroup[] = u"Table/Calculation/Step";
 // The filters' lines are read in the order of the request: a later line may repeat an earlier one.
 void RunSetStepFilters(TDatabase& database, TDataCommand& command) {
     command.Guarded(u"5B9E3D7A-C1F4-4A86-B2D8-7E0C4F6A1D35", [&] {
-        TCalculation* calculation = database.Calculations().FindCalculation(command);
+        TCalculation* calculation = database.Calculations().FindObject(command);
         TStep* step = calculation ? calculation->Steps().FindStep(command) : nullptr;
         if (!step) return;
         TStepFiltersOptions options;
@@ -36,13 +36,26 @@ TStepOptions StepOptions(TDataCommand& command, bool edit) {
 }
 
 void RunCreateStep(TDatabase& database, TDataCommand& command) {
-    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+    if (TCalculation* calculation = database.Calculations().FindObject(command))
         calculation->Steps().CreateStep(StepOptions(command, false), command);
 }
 
 void RunEditStep(TDatabase& database, TDataCommand& command) {
-    if (TCalculation* calculation = database.Calculations().FindCalculation(command))
+    if (TCalculation* calculation = database.Calculations().FindObject(command))
         calculation->Steps().EditStep(StepOptions(command, true), command);
+}
+
+void RunMoveStep(TDatabase& database, TDataCommand& command) {
+    TCalculation* calculation = database.Calculations().FindObject(command);
+    if (!calculation) return;
+    command.Guarded(u"D2A8C5F3-9B6E-4F17-8C4D-E1A7B3F05D92", [&] {
+        TStepList& steps = calculation->Steps();
+        TStep* step = steps.FindStep(command);
+        if (!step) return;
+        TMoveStepOptions options;
+        if (command.Given(u"Direction")) options.Direction = command.Text(u"Direction");
+        steps.MoveStep(*step, options, command.Output());
+    });
 }
 
 TParameterDeclaration CreateRecordsParameter() {
@@ -113,7 +126,7 @@ const TCommandDeclaration& MoveStepDeclaration() {
                           TableStringParameter(u"Direction", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
                                                u"Move direction: [Up] or [Down]."),
                           StepParameter()},
-                         RunStepListOperation<&SL::MoveStep>, kAdminCommandNeeded);
+                         RunMoveStep, kAdminCommandNeeded);
     return declaration;
 }
 
