@@ -16,12 +16,16 @@ std::vector<TParameterDeclaration> ShowParameters() {
     return parameters;
 }
 
+void ShowSubtables(TSubtableList& subtables, TDataCommand& command) {
+    ShowRecords(subtables, command, u"424FF486-8201-4682-A215-DC92D91FF2AC");
+}
+
 }  // namespace
 
 const TCommandDeclaration& ShowSubtablesDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Subtables", kSubtableGroup, u"A067FE85-CF42-4F40-A312-F3DCBE80CD84", u"Shows the subtables.",
-        ShowParameters(), &ShowSubtableDeclaration(), OnSubtables<TTableAccess::taRead, &TSubtableList::ShowSubtables>);
+        ShowParameters(), &ShowSubtableDeclaration(), OnSubtables<TTableAccess::taRead, ShowSubtables>);
     return declaration;
 }
 
