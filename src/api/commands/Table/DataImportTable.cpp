@@ -97,7 +97,8 @@ std::vector<TParameterDeclaration> ImportParameters() {
 
 // FILE, and every line of the import's parameters in the request's order.
 TTableImportOptions ImportOptions(const TDataCommand& command) {
-    TTableImportOptions options{.File = command.Text(u"File")};
+    TTableImportOptions options;
+    options.File = command.Text(u"File");
     for (const TDataCommand::TParameterLine& line : command.ParameterLines(kTableImportParameterNames))
         options.Lines.push_back({static_cast<TTableImportParameter>(line.Name), TString(line.Value)});
     return options;
