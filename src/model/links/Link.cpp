@@ -434,26 +434,26 @@ void TLink::ClearDestination() {
 
 // ---- Answers -------------------------------------------------------------------------------
 
-void TLink::WriteRecord(TDataCommand& command) const {
-    command.WriteString(Name());
-    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
-    command.WriteString(FSource && FSource->Table() ? TStringView(FSource->Table()->Name()) : TStringView());
-    command.WriteString(FDestination && FDestination->Table() ? TStringView(FDestination->Table()->Name())
-                                                              : TStringView());
-    command.WriteInteger(DoublesCount());
-    command.WriteBoolean(FDerivation);
+void TLink::WriteRecord(TCommandAnswer& answer) const {
+    answer.WriteString(Name());
+    for (size_t i = 0; i < 10; ++i) answer.WriteString(Caption(i));
+    answer.WriteString(FSource && FSource->Table() ? TStringView(FSource->Table()->Name()) : TStringView());
+    answer.WriteString(FDestination && FDestination->Table() ? TStringView(FDestination->Table()->Name())
+                                                             : TStringView());
+    answer.WriteInteger(DoublesCount());
+    answer.WriteBoolean(FDerivation);
 }
 
-void TLink::ShowLink(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    WriteRecord(command);
-    command.EndRecords(1);
+void TLink::ShowLink(TCommandAnswer& answer) const {
+    answer.WriteFieldsPart();
+    answer.InitRecords();
+    WriteRecord(answer);
+    answer.EndRecords(1);
 }
 
-void TLink::ShowLinkFields(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
+void TLink::ShowLinkFields(TCommandAnswer& answer) const {
+    answer.WriteFieldsPart();
+    answer.InitRecords();
     int32_t records = 0;
     for (int32_t level = 0; level < DimensionsCount(); ++level) {
         const TLinkDimension& entry = FDimensions[static_cast<size_t>(level)];
@@ -467,24 +467,24 @@ void TLink::ShowLinkFields(TDataCommand& command) const {
         } else if (entry.Kind == TLinkKind::lkSum) {
             destination = u"<Sum>";
         }
-        command.WriteString(u"Dimension");
-        command.WriteString(dimension ? TStringView(dimension->Name()) : TStringView());
-        command.WriteString(destination);
-        command.WriteString(entry.Kind == TLinkKind::lkFixed && entry.Fixed ? TStringView(entry.Fixed->Name())
-                                                                            : TStringView());
+        answer.WriteString(u"Dimension");
+        answer.WriteString(dimension ? TStringView(dimension->Name()) : TStringView());
+        answer.WriteString(destination);
+        answer.WriteString(entry.Kind == TLinkKind::lkFixed && entry.Fixed ? TStringView(entry.Fixed->Name())
+                                                                           : TStringView());
         ++records;
     }
     for (const TLinkField& pair : FDoubles) {
-        command.WriteString(u"Double");
-        command.WriteString(FSource ? TStringView(FSource->Doubles()[static_cast<size_t>(pair.Source)].Name)
-                                    : TStringView());
-        command.WriteString(FDestination
-                                ? TStringView(FDestination->Doubles()[static_cast<size_t>(pair.Destination)].Name)
-                                : TStringView());
-        command.WriteString(TStringView());
+        answer.WriteString(u"Double");
+        answer.WriteString(FSource ? TStringView(FSource->Doubles()[static_cast<size_t>(pair.Source)].Name)
+                                   : TStringView());
+        answer.WriteString(FDestination
+                               ? TStringView(FDestination->Doubles()[static_cast<size_t>(pair.Destination)].Name)
+                               : TStringView());
+        answer.WriteString(TStringView());
         ++records;
     }
-    command.EndRecords(records);
+    answer.EndRecords(records);
 }
 
 // ---- Files ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class TTable;
@@ -78,14 +79,14 @@ public:
     TRecordCache& DestinationCache() { return FCache; }
 
     // ---- Answers and files -----------------------------------------------------------------------
-    void ShowLink(TDataCommand& command) const;
-    void WriteRecord(TDataCommand& command) const;
-    void ShowLinkFields(TDataCommand& command) const;
+    void ShowLink(TCommandAnswer& answer) const;
+    void WriteRecord(TCommandAnswer& answer) const;
+    void ShowLinkFields(TCommandAnswer& answer) const;
     // Links/<number>.temp; Links/<number>.tdat read into a link with no tables yet. A missing file
     // answers true and leaves the link without tables (missing).
     bool SaveFile(THttpCommandStrings& output) const;
-    bool LoadFile(THttpCommandStrings& output, TStringView directory,
-                  const std::function<TTable*(int32_t)>& findTable, bool& missing);
+    bool LoadFile(THttpCommandStrings& output, TStringView directory, const std::function<TTable*(int32_t)>& findTable,
+                  bool& missing);
     // The tables of the link (set by the list before Init, read back by the file).
     void SetTables(TTable& source, TTable& destination);
     // The tables a loaded link names, to register with once the parallel phase is over.

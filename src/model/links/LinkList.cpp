@@ -191,13 +191,13 @@ void TLinkList::DeleteLinks(const TIdentifierArray& links) {
     DeleteIdentifiers(links);
 }
 
-void TLinkList::DeleteLink(TDataCommand& command) {
-    command.Guarded(u"3B8E51C2-9A47-4D06-B2F3-7C1E4A9D6B85", [&] {
-        TIdentifierArray links;
-        if (!ParseIdentifiers(command, true, links)) return;
-        DeleteLinks(links);
-        command.Statistic().Value(u"Records", static_cast<int32_t>(links.size()));
-        command.Output().Ok();
+void TLinkList::DeleteLink(const TStringList& links, TCommandAnswer& answer) {
+    answer.Guarded(u"3B8E51C2-9A47-4D06-B2F3-7C1E4A9D6B85", [&] {
+        TIdentifierArray deleted;
+        if (!ParseIdentifiers(answer.Output(), links, true, deleted)) return;
+        DeleteLinks(deleted);
+        answer.Statistic().Value(u"Records", static_cast<int32_t>(deleted.size()));
+        answer.Output().Ok();
     });
 }
 
@@ -214,27 +214,21 @@ void TLinkList::EditLink(TDataCommand& command) {
     });
 }
 
-const TLink* TLinkList::FindLink(TDataCommand& command) const {
-    const TString value = command.Input().ValueByName(u"LINK");
+const TLink* TLinkList::FindLink(THttpCommandStrings& output, TStringView value) const {
     const TLink* link = FindName(StrTrim(value));
     if (!link) {
-        command.Output().Error(u"Link not found.");
-        command.Output().Value(u"Link", TStringView(value));
+        output.Error(u"Link not found.");
+        output.Value(u"Link", value);
     }
     return link;
 }
 
-void TLinkList::ShowLink(TDataCommand& command) const {
-    if (const TLink* link = FindLink(command)) link->ShowLink(command);
+void TLinkList::ShowLink(TStringView link, TCommandAnswer& answer) const {
+    if (const TLink* found = FindLink(answer.Output(), link)) found->ShowLink(answer);
 }
 
-void TLinkList::ShowLinkFields(TDataCommand& command) const {
-    if (const TLink* link = FindLink(command)) link->ShowLinkFields(command);
-}
-
-void TLinkList::ShowLinks(TDataCommand& command) const {
-    ShowObjects(command, u"B4D7E1A9-3C6F-4B28-9E05-A8F2C7D16B3E",
-                [&](TIdentifier& link) { Of(link).WriteRecord(command); });
+void TLinkList::ShowLinkFields(TStringView link, TCommandAnswer& answer) const {
+    if (const TLink* found = FindLink(answer.Output(), link)) found->ShowLinkFields(answer);
 }
 
 // ---- Cascades ------------------------------------------------------------------------------

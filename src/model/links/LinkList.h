@@ -7,6 +7,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class TModelDatabase;
@@ -29,14 +30,12 @@ public:
     TLink* CreateLink(TDataCommand& command);
     // Unregisters and deletes the links; what they put into their destinations stays.
     void DeleteLinks(const TIdentifierArray& links);
-    // Every LINK line a comma list of links: "Records" the number deleted, then "OK".
-    void DeleteLink(TDataCommand& command);
+    // Every line of links a comma list of links: "Records" the number deleted, then "OK".
+    void DeleteLink(const TStringList& links, TCommandAnswer& answer);
     // LINK, NAME and the captions; tables, kinds, pairs and the derivation stay as they are.
     void EditLink(TDataCommand& command);
-    void ShowLink(TDataCommand& command) const;
-    void ShowLinkFields(TDataCommand& command) const;
-    // FIND, SORT and MAXRECORDS over the links, each answered with the record of "Show Link".
-    void ShowLinks(TDataCommand& command) const;
+    void ShowLink(TStringView link, TCommandAnswer& answer) const;
+    void ShowLinkFields(TStringView link, TCommandAnswer& answer) const;
 
     // ---- Cascades ------------------------------------------------------------------------------
     // Indexes ascending: the pairs on each deleted Double of the storage go (last first), higher
@@ -60,8 +59,8 @@ public:
 
 private:
     void DeleteLink(TLink& link);
-    // The link the LINK line names, or nullptr with "Link not found." answered.
-    const TLink* FindLink(TDataCommand& command) const;
+    // The link of that name, or nullptr with "Link not found." answered.
+    const TLink* FindLink(THttpCommandStrings& output, TStringView value) const;
 
     TModelDatabase& FDatabase;
     TTableList& FTables;

@@ -12,6 +12,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
@@ -135,13 +136,13 @@ public:
     // ---- Commands --------------------------------------------------------------------------------
     // The subtable record: name, ten captions and Items, the items its filters admit (a sum counts
     // with the items below it).
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& answer) const;
     // The one record, Records=1 and "OK".
-    void ShowSubtable(TDataCommand& command) const;
+    void ShowSubtable(TCommandAnswer& answer) const;
     // One record per source item the user may see (the item permissions of its dimension), then
     // one per source sum whose tree and sum are still there, unfiltered: Dimension, Tree (empty for
     // an item), Item (the item's or the sum's name) and the ten captions.
-    void ShowSubtableItems(TDataCommand& command) const;
+    void ShowSubtableItems(TCommandAnswer& answer) const;
 
 private:
     TTable* FTable;

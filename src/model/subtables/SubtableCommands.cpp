@@ -18,32 +18,32 @@ namespace molvex {
 
 // ---- TSubtable -----------------------------------------------------------------------------------
 
-void TSubtable::WriteRecord(TDataCommand& command) const {
-    command.WriteString(Name());
-    for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
-    command.WriteInteger(static_cast<int32_t>(FFilters.ItemsCount()));
+void TSubtable::WriteRecord(TCommandAnswer& answer) const {
+    answer.WriteString(Name());
+    for (size_t c = 0; c < 10; ++c) answer.WriteString(Caption(c));
+    answer.WriteInteger(static_cast<int32_t>(FFilters.ItemsCount()));
 }
 
-void TSubtable::ShowSubtable(TDataCommand& command) const {
-    command.Guarded(u"B583217F-DDE2-4200-BA36-80F3DF93CE09", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
+void TSubtable::ShowSubtable(TCommandAnswer& answer) const {
+    answer.Guarded(u"B583217F-DDE2-4200-BA36-80F3DF93CE09", [&] {
+        answer.WriteFieldsPart();
+        answer.InitRecords();
+        WriteRecord(answer);
+        answer.EndRecords(1);
     });
 }
 
 // The source items stand grouped by dimension, so the permitted items are looked up once a
 // dimension. Sums are the table owner's choice and are shown whatever the user may see below them.
-void TSubtable::ShowSubtableItems(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
+void TSubtable::ShowSubtableItems(TCommandAnswer& answer) const {
+    answer.WriteFieldsPart();
+    answer.InitRecords();
     int32_t records = 0;
     const auto row = [&](const TDimension& dimension, TStringView tree, const TIdentifier& object) {
-        command.WriteString(dimension.Name());
-        command.WriteString(tree);
-        command.WriteString(object.Name());
-        for (size_t c = 0; c < 10; ++c) command.WriteString(object.Caption(c));
+        answer.WriteString(dimension.Name());
+        answer.WriteString(tree);
+        answer.WriteString(object.Name());
+        for (size_t c = 0; c < 10; ++c) answer.WriteString(object.Caption(c));
         ++records;
     };
     const TDimension* dimension = nullptr;
@@ -51,7 +51,7 @@ void TSubtable::ShowSubtableItems(TDataCommand& command) const {
     for (const TItem* item : FSourceItems) {
         if (item->Dimension() != dimension) {
             dimension = item->Dimension();
-            permitted = dimension->Items().PermittedItems(command);
+            permitted = dimension->Items().PermittedItems(CommandUser(answer));
         }
         if (permitted->All || permitted->Contains(item->Number())) row(*dimension, TStringView(), *item);
     }
@@ -60,36 +60,35 @@ void TSubtable::ShowSubtableItems(TDataCommand& command) const {
         const TTreeSum* sum = tree ? tree->FindSum(entry.Sum) : nullptr;
         if (sum) row(*entry.Dimension, tree->Name(), *sum);
     }
-    command.EndRecords(records);
+    answer.EndRecords(records);
 }
 
 // ---- TSubtableList -------------------------------------------------------------------------------
 
-void TSubtableList::ClearSubtable(TDataCommand& command) {
-    command.Guarded(u"7469611B-8B6E-4F09-A0EF-80EBED2F8394", [&] {
+void TSubtableList::ClearSubtable(const TStringList& subtables, TCommandAnswer& answer) {
+    answer.Guarded(u"7469611B-8B6E-4F09-A0EF-80EBED2F8394", [&] {
         TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, false, identifiers)) return;
+        if (!ParseIdentifiers(answer.Output(), subtables, false, identifiers)) return;
         for (TIdentifier* identifier : identifiers) Of(*identifier).Clear();
-        command.Output().Ok();
+        answer.Output().Ok();
     });
 }
 
-TSubtable* TSubtableList::CopySubtable(TDataCommand& command) {
+TSubtable* TSubtableList::CopySubtable(TStringView subtable, TStringView copy, TCommandAnswer& answer) {
     TSubtable* copied = nullptr;
-    command.Guarded(u"8B03394F-7546-4588-93DA-C976B1D058B8", [&] {
-        const TString copyName = command.Text(u"Copy");
+    answer.Guarded(u"8B03394F-7546-4588-93DA-C976B1D058B8", [&] {
         TIdentifier* identifier;
-        if (!ParseCopy(command.Output(), command.Text(Key()), copyName, identifier)) return;
+        if (!ParseCopy(answer.Output(), subtable, copy, identifier)) return;
         const TSubtable& source = Of(*identifier);
-        auto subtable = std::make_unique<TSubtable>(FTable);
-        subtable->SetName(copyName);
-        subtable->SetCaptions(source.Captions());
-        subtable->Assign(source);
+        auto made = std::make_unique<TSubtable>(FTable);
+        made->SetName(TString(copy));
+        made->SetCaptions(source.Captions());
+        made->Assign(source);
         // The filters of the source stand as they are, also where they were loaded rather than
         // derived.
-        subtable->Filters().Assign(source.Filters());
-        copied = &Insert(std::move(subtable));
-        copied->ShowSubtable(command);
+        made->Filters().Assign(source.Filters());
+        copied = &Insert(std::move(made));
+        copied->ShowSubtable(answer);
     });
     return copied;
 }
@@ -109,13 +108,13 @@ TSubtable* TSubtableList::CreateSubtable(TDataCommand& command, bool show) {
     return created;
 }
 
-void TSubtableList::DeleteSubtable(TDataCommand& command) {
-    command.Guarded(u"6AD77BE5-EAEE-46B6-A126-0D5D4147BFC7", [&] {
+void TSubtableList::DeleteSubtable(const TStringList& subtables, TCommandAnswer& answer) {
+    answer.Guarded(u"6AD77BE5-EAEE-46B6-A126-0D5D4147BFC7", [&] {
         TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, false, identifiers)) return;
+        if (!ParseIdentifiers(answer.Output(), subtables, false, identifiers)) return;
         const int32_t deleted = DeleteIdentifiers(identifiers);
-        command.Statistic().Value(u"Records", deleted);
-        command.Output().Ok();
+        answer.Statistic().Value(u"Records", deleted);
+        answer.Output().Ok();
     });
 }
 
@@ -162,19 +161,20 @@ void TSubtableList::SetSubtableItems(const TSetSubtableItemsOptions& options, TD
     });
 }
 
-void TSubtableList::ShowSubtable(TDataCommand& command) const {
-    ShowObject(command, u"A00409C1-0CCC-4097-987D-3E7BE6BF4EED",
-               [&](TIdentifier& subtable) { Of(subtable).ShowSubtable(command); });
+void TSubtableList::ShowSubtable(TStringView subtable, TCommandAnswer& answer) const {
+    Show(subtable, answer, u"A00409C1-0CCC-4097-987D-3E7BE6BF4EED", &TSubtable::ShowSubtable);
 }
 
-void TSubtableList::ShowSubtableItems(TDataCommand& command) const {
-    ShowObject(command, u"22FADE0E-93B2-407E-BBE8-1DB3ED02BC67",
-               [&](TIdentifier& subtable) { Of(subtable).ShowSubtableItems(command); });
+void TSubtableList::ShowSubtableItems(TStringView subtable, TCommandAnswer& answer) const {
+    Show(subtable, answer, u"22FADE0E-93B2-407E-BBE8-1DB3ED02BC67", &TSubtable::ShowSubtableItems);
 }
 
-void TSubtableList::ShowSubtables(TDataCommand& command) const {
-    ShowObjects(command, u"424FF486-8201-4682-A215-DC92D91FF2AC",
-                [&](TIdentifier& subtable) { Of(subtable).WriteRecord(command); });
+void TSubtableList::Show(TStringView subtable, TCommandAnswer& answer, TStringView guard,
+                         void (TSubtable::*show)(TCommandAnswer&) const) const {
+    answer.Guarded(guard, [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(answer.Output(), subtable, false, identifier)) (Of(*identifier).*show)(answer);
+    });
 }
 
 }  // namespace molvex

@@ -9,6 +9,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TTable;
 class TTree;
@@ -52,23 +53,25 @@ public:
     // Each guards itself. Create, copy and edit answer the subtable record; the others "OK" (with
     // Records where counted). Clear and Delete take every Subtable line, each a comma list, and
     // check every name before they change anything.
-    void ClearSubtable(TDataCommand& command);
-    // The copy holds the source and exactly the filters of the subtable copied.
-    TSubtable* CopySubtable(TDataCommand& command);
+    void ClearSubtable(const TStringList& subtables, TCommandAnswer& answer);
+    // The copy, named copy, holds the source and exactly the filters of the subtable copied.
+    TSubtable* CopySubtable(TStringView subtable, TStringView copy, TCommandAnswer& answer);
     // With show the new subtable's record is the answer; without it nothing is written on success.
     TSubtable* CreateSubtable(TDataCommand& command, bool show);
-    void DeleteSubtable(TDataCommand& command);
+    void DeleteSubtable(const TStringList& subtables, TCommandAnswer& answer);
     // Name and captions; a subtable's own name in another case is a new spelling, not a name taken.
     void EditSubtable(TDataCommand& command);
     // The subtable takes the source of the rows only when they went through (with IgnoreErrors,
     // those that did); one made for them with Create joins the list only then.
     void SetSubtableItems(const TSetSubtableItemsOptions& options, TDataCommand& command);
-    void ShowSubtable(TDataCommand& command) const;
-    void ShowSubtableItems(TDataCommand& command) const;
-    // Find, MaxRecords and Sort over the subtables, each answered with the record of Show Subtable.
-    void ShowSubtables(TDataCommand& command) const;
+    void ShowSubtable(TStringView subtable, TCommandAnswer& answer) const;
+    void ShowSubtableItems(TStringView subtable, TCommandAnswer& answer) const;
 
 private:
+    // The subtable of that name answers through show, or the refusal stands; under the guard.
+    void Show(TStringView subtable, TCommandAnswer& answer, TStringView guard,
+              void (TSubtable::*show)(TCommandAnswer&) const) const;
+
     TTable& FTable;
 };
 

@@ -103,36 +103,36 @@ void TTablecalculation::SetTablecalculationVisual(TDataCommand& command) {
     });
 }
 
-void TTablecalculation::WriteRecord(TDataCommand& command) const {
-    command.WriteString(Name());
-    for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
-    command.WriteString(BracketList(FFields));
+void TTablecalculation::WriteRecord(TCommandAnswer& answer) const {
+    answer.WriteString(Name());
+    for (size_t c = 0; c < 10; ++c) answer.WriteString(Caption(c));
+    answer.WriteString(BracketList(FFields));
 }
 
-void TTablecalculation::ShowTablecalculation(TDataCommand& command) const {
-    command.Guarded(u"0B7C3E52-58A4-4F1D-9E26-7D41C8A3F915", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command);
-        command.EndRecords(1);
+void TTablecalculation::ShowTablecalculation(TCommandAnswer& answer) const {
+    answer.Guarded(u"0B7C3E52-58A4-4F1D-9E26-7D41C8A3F915", [&] {
+        answer.WriteFieldsPart();
+        answer.InitRecords();
+        WriteRecord(answer);
+        answer.EndRecords(1);
     });
 }
 
-void TTablecalculation::ShowTablecalculationVisual(TDataCommand& command) const {
-    command.Guarded(u"5E2D9A61-C0B4-4C7E-8F13-A96B2E7D4C08", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
+void TTablecalculation::ShowTablecalculationVisual(TCommandAnswer& answer) const {
+    answer.Guarded(u"5E2D9A61-C0B4-4C7E-8F13-A96B2E7D4C08", [&] {
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         for (const TString& line : FVisualText) {
             const size_t equals = line.find(u'=');
             if (equals == TString::npos) {
-                command.WriteString(line);
-                command.WriteString(TStringView());
+                answer.WriteString(line);
+                answer.WriteString(TStringView());
             } else {
-                command.WriteString(TStringView(line).substr(0, equals));
-                command.WriteString(TStringView(line).substr(equals + 1));
+                answer.WriteString(TStringView(line).substr(0, equals));
+                answer.WriteString(TStringView(line).substr(equals + 1));
             }
         }
-        command.EndRecords(static_cast<int32_t>(FVisualText.size()));
+        answer.EndRecords(static_cast<int32_t>(FVisualText.size()));
     });
 }
 
@@ -200,19 +200,19 @@ bool TTablecalculationList::SaveFile(THttpCommandStrings& output) const {
 
 // ---- Commands ---------------------------------------------------------------------------------
 
-TTablecalculation* TTablecalculationList::CopyTablecalculation(TDataCommand& command) {
+TTablecalculation* TTablecalculationList::CopyTablecalculation(TStringView tablecalculation, TStringView copy,
+                                                               TCommandAnswer& answer) {
     TTablecalculation* copied = nullptr;
-    command.Guarded(u"9A4F1C27-3E85-4B60-A2D9-C53E7B16F804", [&] {
-        const TString copyName = command.Text(u"Copy");
+    answer.Guarded(u"9A4F1C27-3E85-4B60-A2D9-C53E7B16F804", [&] {
         TIdentifier* identifier;
-        if (!ParseCopy(command.Output(), command.Text(Key()), copyName, identifier)) return;
+        if (!ParseCopy(answer.Output(), tablecalculation, copy, identifier)) return;
         const TTablecalculation& source = Of(*identifier);
-        auto tablecalculation = std::make_unique<TTablecalculation>(FTable);
-        tablecalculation->SetName(copyName);
-        tablecalculation->SetCaptions(source.Captions());
-        tablecalculation->Assign(source);
-        copied = &Insert(std::move(tablecalculation));
-        copied->ShowTablecalculation(command);
+        auto made = std::make_unique<TTablecalculation>(FTable);
+        made->SetName(TString(copy));
+        made->SetCaptions(source.Captions());
+        made->Assign(source);
+        copied = &Insert(std::move(made));
+        copied->ShowTablecalculation(answer);
     });
     return copied;
 }
@@ -236,13 +236,13 @@ TTablecalculation* TTablecalculationList::CreateTablecalculation(const TTablecal
     return created;
 }
 
-void TTablecalculationList::DeleteTablecalculation(TDataCommand& command) {
-    command.Guarded(u"61E0B9D4-A8C3-4F27-9D5B-E2417F83C6A0", [&] {
+void TTablecalculationList::DeleteTablecalculation(const TStringList& tablecalculations, TCommandAnswer& answer) {
+    answer.Guarded(u"61E0B9D4-A8C3-4F27-9D5B-E2417F83C6A0", [&] {
         TIdentifierArray identifiers;
-        if (!ParseIdentifiers(command, false, identifiers)) return;
+        if (!ParseIdentifiers(answer.Output(), tablecalculations, false, identifiers)) return;
         const int32_t deleted = DeleteIdentifiers(identifiers);
-        command.Statistic().Value(u"Records", deleted);
-        command.Output().Ok();
+        answer.Statistic().Value(u"Records", deleted);
+        answer.Output().Ok();
     });
 }
 
@@ -263,19 +263,21 @@ void TTablecalculationList::EditTablecalculation(const TTablecalculationOptions&
     });
 }
 
-void TTablecalculationList::ShowTablecalculation(TDataCommand& command) const {
-    ShowObject(command, u"7D3A0E64-B92F-4C18-8E5D-F6A1C240B97E",
-               [&](TIdentifier& tablecalculation) { Of(tablecalculation).ShowTablecalculation(command); });
+void TTablecalculationList::ShowTablecalculation(TStringView tablecalculation, TCommandAnswer& answer) const {
+    Show(tablecalculation, answer, u"7D3A0E64-B92F-4C18-8E5D-F6A1C240B97E", &TTablecalculation::ShowTablecalculation);
 }
 
-void TTablecalculationList::ShowTablecalculations(TDataCommand& command) const {
-    ShowObjects(command, u"E8B15C2D-4F7A-4903-96C1-2A5D0E8F7B36",
-                [&](TIdentifier& tablecalculation) { Of(tablecalculation).WriteRecord(command); });
+void TTablecalculationList::ShowTablecalculationVisual(TStringView tablecalculation, TCommandAnswer& answer) const {
+    Show(tablecalculation, answer, u"A1C6F0E8-2B93-4D57-8A4E-5B7D9C3E0F21",
+         &TTablecalculation::ShowTablecalculationVisual);
 }
 
-void TTablecalculationList::ShowTablecalculationVisual(TDataCommand& command) const {
-    ShowObject(command, u"A1C6F0E8-2B93-4D57-8A4E-5B7D9C3E0F21",
-               [&](TIdentifier& tablecalculation) { Of(tablecalculation).ShowTablecalculationVisual(command); });
+void TTablecalculationList::Show(TStringView tablecalculation, TCommandAnswer& answer, TStringView guard,
+                                 void (TTablecalculation::*show)(TCommandAnswer&) const) const {
+    answer.Guarded(guard, [&] {
+        TIdentifier* identifier;
+        if (ParseIdentifier(answer.Output(), tablecalculation, false, identifier)) (Of(*identifier).*show)(answer);
+    });
 }
 
 }  // namespace molvex

@@ -7,6 +7,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class THttpCommandStrings;
 class TModelDatabase;
@@ -37,10 +38,10 @@ public:
     // the answer is "OK", otherwise the parser's error stands and the old script stays. Guards itself.
     void SetTablecalculationVisual(TDataCommand& command);
     // Name, ten captions and Fields ("[A],[B]", empty for none).
-    void WriteRecord(TDataCommand& command) const;
-    void ShowTablecalculation(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& answer) const;
+    void ShowTablecalculation(TCommandAnswer& answer) const;
     // One Name/Value record per script line, split at its first "=".
-    void ShowTablecalculationVisual(TDataCommand& command) const;
+    void ShowTablecalculationVisual(TCommandAnswer& answer) const;
 
     // Tablecalculations/<table number>_<number>.tdat; a missing file leaves it empty.
     bool LoadFile(THttpCommandStrings& output);

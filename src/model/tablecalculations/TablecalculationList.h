@@ -5,6 +5,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class THttpCommandStrings;
 class TTable;
@@ -37,19 +38,22 @@ public:
 
     // ---- Commands --------------------------------------------------------------------------------
     // Each guards itself. Create, Copy and Edit answer the record; a refused command changes nothing.
-    TTablecalculation* CopyTablecalculation(TDataCommand& command);
+    TTablecalculation* CopyTablecalculation(TStringView tablecalculation, TStringView copy, TCommandAnswer& answer);
     // With show the new record is the answer; without it nothing is written on success.
     TTablecalculation* CreateTablecalculation(const TTablecalculationOptions& options, TDataCommand& command,
                                               bool show);
     // Every TABLECALCULATION line, each a comma list; every name is checked before any goes.
-    void DeleteTablecalculation(TDataCommand& command);
+    void DeleteTablecalculation(const TStringList& tablecalculations, TCommandAnswer& answer);
     // FIELD lines replace the fields only when there is one; "FIELD=" alone empties them.
     void EditTablecalculation(const TTablecalculationOptions& options, TDataCommand& command);
-    void ShowTablecalculation(TDataCommand& command) const;
-    void ShowTablecalculations(TDataCommand& command) const;
-    void ShowTablecalculationVisual(TDataCommand& command) const;
+    void ShowTablecalculation(TStringView tablecalculation, TCommandAnswer& answer) const;
+    void ShowTablecalculationVisual(TStringView tablecalculation, TCommandAnswer& answer) const;
 
 private:
+    // The table calculation of that name answers through show, or the refusal stands; under the guard.
+    void Show(TStringView tablecalculation, TCommandAnswer& answer, TStringView guard,
+              void (TTablecalculation::*show)(TCommandAnswer&) const) const;
+
     TTable& FTable;
 };
 

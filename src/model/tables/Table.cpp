@@ -117,7 +117,7 @@ TString TTable::PermissionString(const TUser* account) const {
 
 // Reading a table reads its keys, so the read right on every dimension is needed too; a write
 // right on a dimension never is.
-bool TTable::CheckAccess(TDataCommand& command, bool write) const {
+bool TTable::CheckAccess(THttpCommand& command, bool write) const {
     TPermission role, user;
     Permissions(*this, CommandUser(command), role, user);
     if (write ? !HasWritePermission(role, user) : !HasReadPermission(role, user))
@@ -130,9 +130,9 @@ bool TTable::CheckAccess(TDataCommand& command, bool write) const {
     return true;
 }
 
-bool TTable::CheckRead(TDataCommand& command) const { return CheckAccess(command, false); }
+bool TTable::CheckRead(THttpCommand& command) const { return CheckAccess(command, false); }
 
-bool TTable::CheckWrite(TDataCommand& command) const { return CheckAccess(command, true); }
+bool TTable::CheckWrite(THttpCommand& command) const { return CheckAccess(command, true); }
 
 bool TTable::CheckDerivation(THttpCommandStrings& output) const {
     if (!FStorage->CheckDestinationDerivation()) return false;
@@ -340,26 +340,26 @@ int64_t TTable::PermittedRecords(const TUser* user) const {
 
 // ---- Answers -------------------------------------------------------------------------------
 
-void TTable::WriteRecord(TDataCommand& command) const {
-    command.WriteString(Name());
-    for (size_t i = 0; i < 10; ++i) command.WriteString(Caption(i));
-    const int64_t records = PermittedRecords(CommandUser(command));
-    command.WriteInt64(records);
-    command.WriteInt64(records * (FStorage->DoublesCount() + FStorage->StringsCount()));
-    command.WriteInteger(SubtablesCount());
-    command.WriteInteger(TablecalculationsCount());
-    command.WriteBoolean(FStorage->HasVisual());
-    command.WriteBoolean(FStorage->CheckDestinationDerivation());
-    command.WriteInteger(FStorage->SourceLinksCount());
-    command.WriteInteger(FStorage->DestinationLinksCount());
-    command.WriteString(PermissionString(CommandUser(command)));
+void TTable::WriteRecord(TCommandAnswer& answer) const {
+    answer.WriteString(Name());
+    for (size_t i = 0; i < 10; ++i) answer.WriteString(Caption(i));
+    const int64_t records = PermittedRecords(CommandUser(answer));
+    answer.WriteInt64(records);
+    answer.WriteInt64(records * (FStorage->DoublesCount() + FStorage->StringsCount()));
+    answer.WriteInteger(SubtablesCount());
+    answer.WriteInteger(TablecalculationsCount());
+    answer.WriteBoolean(FStorage->HasVisual());
+    answer.WriteBoolean(FStorage->CheckDestinationDerivation());
+    answer.WriteInteger(FStorage->SourceLinksCount());
+    answer.WriteInteger(FStorage->DestinationLinksCount());
+    answer.WriteString(PermissionString(CommandUser(answer)));
 }
 
-void TTable::ShowTable(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    WriteRecord(command);
-    command.EndRecords(1);
+void TTable::ShowTable(TCommandAnswer& answer) const {
+    answer.WriteFieldsPart();
+    answer.InitRecords();
+    WriteRecord(answer);
+    answer.EndRecords(1);
 }
 
 bool TTable::SetTableVisual(TStringList& lines, THttpCommandStrings& output, TDataCommand* command) {
@@ -372,33 +372,33 @@ bool TTable::SetTableVisual(TStringList& lines, THttpCommandStrings& output, TDa
     return true;
 }
 
-void TTable::ShowTableVisual(TDataCommand& command) const {
+void TTable::ShowTableVisual(TCommandAnswer& answer) const {
     TVisualPairs pairs;
     if (const auto* visual = dynamic_cast<const TTableStorageVisual*>(FStorage->Visual()))
         visual->Visual().ShowVisual(pairs);
-    command.WriteFieldsPart();
-    command.InitRecords();
+    answer.WriteFieldsPart();
+    answer.InitRecords();
     for (const auto& [name, value] : pairs) {
-        command.WriteString(name);
-        command.WriteString(value);
+        answer.WriteString(name);
+        answer.WriteString(value);
     }
-    command.EndRecords(static_cast<int32_t>(pairs.size()));
+    answer.EndRecords(static_cast<int32_t>(pairs.size()));
 }
 
-void TTable::ShowTableFields(TDataCommand& command) const {
+void TTable::ShowTableFields(TCommandAnswer& answer) const {
     const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
-    command.WriteFieldsPart();
-    command.InitRecords();
+    answer.WriteFieldsPart();
+    answer.InitRecords();
     int32_t records = 0;
     for (int32_t level = 0; level < FStorage->DimensionsCount(); ++level) {
         const TDimension* dimension = dimensions.Dimension(level);
-        command.WriteString(u"Dimension");
-        command.WriteString(dimension ? dimension->Name() : TString());
-        command.WriteString(dimension ? dimension->OriginalName() : TString());
-        command.WriteString(dimension ? dimension->GroupName() : TString());
-        command.WriteBoolean(dimension && dimension->IsFixed());
-        command.WriteBoolean(false);
-        command.WriteString(u"");
+        answer.WriteString(u"Dimension");
+        answer.WriteString(dimension ? dimension->Name() : TString());
+        answer.WriteString(dimension ? dimension->OriginalName() : TString());
+        answer.WriteString(dimension ? dimension->GroupName() : TString());
+        answer.WriteBoolean(dimension && dimension->IsFixed());
+        answer.WriteBoolean(false);
+        answer.WriteString(u"");
         ++records;
     }
     const TTableVisual* visual = FStorage->Visual();
@@ -412,28 +412,28 @@ void TTable::ShowTableFields(TDataCommand& command) const {
     };
     const auto writeFields = [&](TStringView kindName, TStorageFieldKind kind, const TFieldArray& fields) {
         for (size_t index = 0; index < fields.size(); ++index) {
-            command.WriteString(kindName);
-            command.WriteString(fields[index].Name);
-            command.WriteString(u"");
-            command.WriteString(u"");
-            command.WriteBoolean(false);
-            command.WriteBoolean(visual && visual->ComputesField(kind, static_cast<int32_t>(index)));
-            command.WriteString(kind == TStorageFieldKind::fkDouble ? feeder(fields[index].Name) : TStringView());
+            answer.WriteString(kindName);
+            answer.WriteString(fields[index].Name);
+            answer.WriteString(u"");
+            answer.WriteString(u"");
+            answer.WriteBoolean(false);
+            answer.WriteBoolean(visual && visual->ComputesField(kind, static_cast<int32_t>(index)));
+            answer.WriteString(kind == TStorageFieldKind::fkDouble ? feeder(fields[index].Name) : TStringView());
             ++records;
         }
     };
     writeFields(u"Double", TStorageFieldKind::fkDouble, FStorage->Doubles());
     writeFields(u"String", TStorageFieldKind::fkString, FStorage->Strings());
-    command.EndRecords(records);
+    answer.EndRecords(records);
 }
 
 // The nodes of each level of the record tree and how many children a node of the level above has
 // on average.
-void TTable::ShowTableStructure(TDataCommand& command) const {
+void TTable::ShowTableStructure(TCommandAnswer& answer) const {
     const TLevelDimensions dimensions(*FStorage, FDatabase.Dimensions());
     FStorage->Order();
-    command.WriteFieldsPart();
-    command.InitRecords();
+    answer.WriteFieldsPart();
+    answer.InitRecords();
     int64_t all = 0;
     double weighted = 0;
     int64_t above = 0;
@@ -443,17 +443,17 @@ void TTable::ShowTableStructure(TDataCommand& command) const {
         const double average = level == 0   ? static_cast<double>(nodes)
                                : above == 0 ? 0.0
                                             : static_cast<double>(nodes) / static_cast<double>(above);
-        command.WriteString(dimension ? dimension->Name() : TString());
-        command.WriteInt64(nodes);
-        command.WriteDouble(average);
+        answer.WriteString(dimension ? dimension->Name() : TString());
+        answer.WriteInt64(nodes);
+        answer.WriteDouble(average);
         all += nodes;
         weighted += static_cast<double>(nodes) * average;
         above = nodes;
     }
-    command.WriteString(u"[Sum]");
-    command.WriteInt64(all);
-    command.WriteDouble(all == 0 ? 0.0 : weighted / static_cast<double>(all));
-    command.EndRecords(FStorage->DimensionsCount() + 1);
+    answer.WriteString(u"[Sum]");
+    answer.WriteInt64(all);
+    answer.WriteDouble(all == 0 ? 0.0 : weighted / static_cast<double>(all));
+    answer.EndRecords(FStorage->DimensionsCount() + 1);
 }
 
 // ---- Files ---------------------------------------------------------------------------------

@@ -14,7 +14,9 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
+class THttpCommand;
 class THttpCommandStrings;
 class TModelDatabase;
 class TSubtableList;
@@ -51,8 +53,8 @@ public:
     TString PermissionString(const TUser* user) const;
     // The right on the table ("No read permission." / "No write permission." with Table=), then the
     // read right on every dimension in level order ("No read permission." with Dimension=).
-    bool CheckRead(TDataCommand& command) const;
-    bool CheckWrite(TDataCommand& command) const;
+    bool CheckRead(THttpCommand& command) const;
+    bool CheckWrite(THttpCommand& command) const;
     // True, with "Derivation is active." and Table=, when a derivation link feeds the table.
     bool CheckDerivation(THttpCommandStrings& output) const;
 
@@ -93,16 +95,16 @@ public:
     // ---- Answers ---------------------------------------------------------------------------------
     // The table record of "Show Table" and "Show Tables"; its counts are those of the records the
     // user may see.
-    void WriteRecord(TDataCommand& command) const;
-    void ShowTable(TDataCommand& command) const;
-    void ShowTableFields(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& answer) const;
+    void ShowTable(TCommandAnswer& answer) const;
+    void ShowTableFields(TCommandAnswer& answer) const;
     // Replaces the visual script by the one the visual lines build (the first line is the command
     // line) and recomputes every record; on the parser's error the old script stays.
     // command: the request, for what the lines name in the database; not kept.
     bool SetTableVisual(TStringList& lines, THttpCommandStrings& output, TDataCommand* command = nullptr);
     // The visual script as Name and Value records, in the words of the visual lines.
-    void ShowTableVisual(TDataCommand& command) const;
-    void ShowTableStructure(TDataCommand& command) const;
+    void ShowTableVisual(TCommandAnswer& answer) const;
+    void ShowTableStructure(TCommandAnswer& answer) const;
 
     // ---- Files -----------------------------------------------------------------------------------
     // Tables/<number>.tdat (.temp when written), then the storage's file, then the subtables'.
@@ -122,7 +124,7 @@ public:
     bool CheckEmptyAndUnlinked(THttpCommandStrings& output) const;
 
 private:
-    bool CheckAccess(TDataCommand& command, bool write) const;
+    bool CheckAccess(THttpCommand& command, bool write) const;
     // Whether a dimension, or a field other than the one at except of that kind, bears the name.
     bool FieldNameTaken(TStringView name, TStorageFieldKind kind, int32_t except) const;
     bool CreateFields(TStorageFieldKind kind, const TStringList& lists, THttpCommandStrings& output, int32_t& added);

@@ -8,7 +8,7 @@
 #include <span>
 #include <system_error>
 
-#include "command/DataCommand.h"
+#include "command/CommandAnswer.h"
 #include "command/UtilCheck.h"
 #include "command/UtilCommandParse.h"
 #include "command/UtilImportExport.h"
@@ -29,82 +29,12 @@
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableTextFormat.h"
 #include "model/tables/TableTextParts.h"
-#include "model/tables/query/RecordRequest.h"
 #include "security/User.h"
 #include "security/UtilFileArea.h"
 
 namespace molvex {
 
 namespace {
-
-// The parameters walked in the order of the request's lines.
-enum TParameter : size_t {
-    kFile,
-    kAdd,
-    kAdjust,
-    kClear,
-    kCoding,
-    kContains,
-    kContainsItem,
-    kContainsItemFile,
-    kCreateItems,
-    kDateOffset,
-    kDayFormat,
-    kDateFormat,
-    kDecimalSeparator,
-    kDimension,
-    kEmptyItem,
-    kFieldSeparator,
-    kField,
-    kHeaders,
-    kIgnoreErrors,
-    kMaxRecords,
-    kQuoted,
-    kReplaceItem,
-    kReplace,
-    kReplaceItemFile,
-    kReplaceFile,
-    kRound,
-    kSecondFormat,
-    kTimeFormat,
-    kSkip,
-    kSkipItem,
-    kSkipItemFile,
-    kThousandSeparator
-};
-
-constexpr TStringView kParameterNames[] = {u"File",
-                                           u"Add",
-                                           u"Adjust",
-                                           u"Clear",
-                                           u"Coding",
-                                           u"Contains",
-                                           u"ContainsItem",
-                                           u"ContainsItemFile",
-                                           u"CreateItems",
-                                           u"DateOffset",
-                                           u"DayFormat",
-                                           u"DateFormat",
-                                           u"DecimalSeparator",
-                                           u"Dimension",
-                                           u"EmptyItem",
-                                           u"FieldSeparator",
-                                           u"Field",
-                                           u"Headers",
-                                           u"IgnoreErrors",
-                                           u"MaxRecords",
-                                           u"Quoted",
-                                           u"ReplaceItem",
-                                           u"Replace",
-                                           u"ReplaceItemFile",
-                                           u"ReplaceFile",
-                                           u"Round",
-                                           u"SecondFormat",
-                                           u"TimeFormat",
-                                           u"Skip",
-                                           u"SkipItem",
-                                           u"SkipItemFile",
-                                           u"ThousandSeparator"};
 
 bool IsTrue(TStringView value) { return StrSame(StrTrimView(value), u"TRUE"); }
 
@@ -213,8 +143,8 @@ bool TTableTextImport::AddField(THttpCommandStrings& output, TStringView value) 
 }
 
 // The files of the lists lie in the database's file area, as every import's file does.
-bool TTableTextImport::AddItemList(TDataCommand& command, TStringView value, bool contains, bool file) {
-    THttpCommandStrings& output = command.Output();
+bool TTableTextImport::AddItemList(TCommandAnswer& answer, TStringView value, bool contains, bool file) {
+    THttpCommandStrings& output = answer.Output();
     TStringArrayArray entries;
     ParseSplitList(value, entries);
     for (const TStringArray& entry : entries) {
@@ -237,15 +167,15 @@ bool TTableTextImport::AddItemList(TDataCommand& command, TStringView value, boo
             continue;
         }
         TString path;
-        if (!DatabaseFilePath(output, command.Database().get(), entry[1], path)) return false;
+        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path)) return false;
         if (!list.LoadFile(output, path, entry[1], entry.size() == 3 ? TStringView(entry[2]) : TStringView()))
             return false;
     }
     return true;
 }
 
-bool TTableTextImport::AddReplace(TDataCommand& command, TStringView value, bool file) {
-    THttpCommandStrings& output = command.Output();
+bool TTableTextImport::AddReplace(TCommandAnswer& answer, TStringView value, bool file) {
+    THttpCommandStrings& output = answer.Output();
     TStringArrayArray entries;
     ParseSplitList(value, entries);
     for (const TStringArray& entry : entries) {
@@ -266,7 +196,7 @@ bool TTableTextImport::AddReplace(TDataCommand& command, TStringView value, bool
             continue;
         }
         TString path;
-        if (!DatabaseFilePath(output, command.Database().get(), entry[1], path)) return false;
+        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path)) return false;
         // A missing file is named as the client gave it, as for contains and skip files, and not by
         // its place on the server.
         if (!FileSystem().FileExists(path)) {
@@ -281,99 +211,100 @@ bool TTableTextImport::AddReplace(TDataCommand& command, TStringView value, bool
     return true;
 }
 
-bool TTableTextImport::ReadParameters(TDataCommand& command) {
-    THttpCommandStrings& output = command.Output();
-    FFile = command.Text(u"File");
-    for (const TDataCommand::TParameterLine& line : command.ParameterLines(kParameterNames)) {
+bool TTableTextImport::ReadParameters(const TTableImportOptions& options, TCommandAnswer& answer) {
+    using P = TTableImportParameter;
+    THttpCommandStrings& output = answer.Output();
+    FFile = options.File;
+    for (const TTableImportLine& line : options.Lines) {
         const TStringView value = line.Value;
         bool read = true;
-        switch (static_cast<TParameter>(line.Name)) {
-            case kFile:
+        switch (line.Parameter) {
+            case P::ipFile:
                 break;
-            case kAdd:
+            case P::ipAdd:
                 FAdd = IsTrue(value);
                 break;
             // Any value but FALSE turns it on.
-            case kAdjust:
+            case P::ipAdjust:
                 FAdjust = !StrSame(StrTrimView(value), u"FALSE");
                 break;
-            case kClear:
+            case P::ipClear:
                 FClear = IsTrue(value);
                 break;
-            case kCoding:
+            case P::ipCoding:
                 read = ParseCoding(output, value, FCoding);
                 break;
-            case kContains:
+            case P::ipContains:
                 FContains = StrUpper(HtmlDecode(value));
                 break;
-            case kContainsItem:
-                read = AddItemList(command, value, true, false);
+            case P::ipContainsItem:
+                read = AddItemList(answer, value, true, false);
                 break;
-            case kContainsItemFile:
-                read = AddItemList(command, value, true, true);
+            case P::ipContainsItemFile:
+                read = AddItemList(answer, value, true, true);
                 break;
-            case kCreateItems:
+            case P::ipCreateItems:
                 FCreateItems = IsTrue(value);
                 break;
-            case kDateOffset:
+            case P::ipDateOffset:
                 read = ParseDateOffset(output, value, FDateOffset);
                 break;
-            case kDayFormat:
-            case kDateFormat:
+            case P::ipDayFormat:
+            case P::ipDateFormat:
                 FDayFormat = StrUpper(StrTrimView(value));
                 break;
-            case kDecimalSeparator:
+            case P::ipDecimalSeparator:
                 read = ParseDecimalSeparator(output, value, FDecimalSeparator);
                 break;
-            case kDimension:
+            case P::ipDimension:
                 read = AddDimension(output, value);
                 break;
-            case kEmptyItem:
+            case P::ipEmptyItem:
                 FEmptyItem = TString(value);
                 break;
-            case kFieldSeparator:
+            case P::ipFieldSeparator:
                 read = ParseFieldSeparator(output, value, FFieldSeparator);
                 break;
-            case kField:
+            case P::ipField:
                 read = AddField(output, value);
                 break;
-            case kHeaders:
+            case P::ipHeaders:
                 FHeaders = static_cast<int32_t>(std::clamp<int64_t>(Count(value), 0, INT32_MAX));
                 break;
-            case kIgnoreErrors:
+            case P::ipIgnoreErrors:
                 FIgnoreErrors = IsTrue(value);
                 break;
-            case kMaxRecords:
+            case P::ipMaxRecords:
                 FMaxRecords = Count(value);
                 break;
-            case kQuoted:
+            case P::ipQuoted:
                 FQuoted = IsTrue(value);
                 break;
-            case kReplaceItem:
-            case kReplace:
-                read = AddReplace(command, value, false);
+            case P::ipReplaceItem:
+            case P::ipReplace:
+                read = AddReplace(answer, value, false);
                 break;
-            case kReplaceItemFile:
-            case kReplaceFile:
-                read = AddReplace(command, value, true);
+            case P::ipReplaceItemFile:
+            case P::ipReplaceFile:
+                read = AddReplace(answer, value, true);
                 break;
-            case kRound:
+            case P::ipRound:
                 read = ParseRound(output, value, FRound);
                 break;
-            case kSecondFormat:
-            case kTimeFormat:
+            case P::ipSecondFormat:
+            case P::ipTimeFormat:
                 FSecondFormat = StrUpper(StrTrimView(value));
                 break;
-            case kSkip:
+            case P::ipSkip:
                 FSkip = StrUpper(HtmlDecode(value));
                 break;
-            case kSkipItem:
-                read = AddItemList(command, value, false, false);
+            case P::ipSkipItem:
+                read = AddItemList(answer, value, false, false);
                 break;
-            case kSkipItemFile:
-                read = AddItemList(command, value, false, true);
+            case P::ipSkipItemFile:
+                read = AddItemList(answer, value, false, true);
                 break;
-            case kThousandSeparator:
+            case P::ipThousandSeparator:
                 read = ParseThousandSeparator(output, value, FThousandSeparator);
                 break;
         }
@@ -382,28 +313,28 @@ bool TTableTextImport::ReadParameters(TDataCommand& command) {
     return true;
 }
 
-void TTableTextImport::ImportTable(const TRecordRequest& request, TDataCommand& command) {
-    command.Guarded(u"9D4B2E70-61A3-4C8F-B5D9-E07A3C1F8B26", [&] {
-        FUser = request.User;
+void TTableTextImport::ImportTable(const TTableImportOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"9D4B2E70-61A3-4C8F-B5D9-E07A3C1F8B26", [&] {
+        FUser = CommandUser(answer);
         FMaxLineLength = ImportMaxLineLength();
-        if (!ReadParameters(command)) return;
-        THttpCommandStrings& output = command.Output();
+        if (!ReadParameters(options, answer)) return;
+        THttpCommandStrings& output = answer.Output();
         if (StrTrimView(FFile).empty()) {
             output.Error(u"File is empty.");
             return;
         }
         TStringList paths;
         TStringList names;
-        if (!DatabaseFileMatches(output, command.Database().get(), FFile, paths, names)) return;
+        if (!DatabaseFileMatches(output, answer.Database().get(), FFile, paths, names)) return;
         for (size_t f = 0; f < paths.size(); ++f)
-            if (!ImportFile(command, paths[f], names[f], f == 0)) return;
+            if (!ImportFile(answer, paths[f], names[f], f == 0)) return;
         output.Clear();
         output.Ok();
     });
 }
 
-bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, const TString& name, bool first) {
-    THttpCommandStrings& output = command.Output();
+bool TTableTextImport::ImportFile(TCommandAnswer& answer, const TString& path, const TString& name, bool first) {
+    THttpCommandStrings& output = answer.Output();
     TTableStorage& storage = FTable.Storage();
     FPath = name;
     FLineCount = 0;
@@ -456,7 +387,7 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
     if (CanSettleApart() && parts.Open(path, FCoding, FMaxLineLength)) {
         reader.Close();
         bool readFailed = false;
-        succeeded = ImportParts(command, parts, readFailed);
+        succeeded = ImportParts(answer, parts, readFailed);
         if (readFailed) {
             output.Error(u"Reading file.");
             output.Value(u"File", name);
@@ -467,7 +398,7 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
             ++FLineCount;
             if (FLineCount <= FHeaders) continue;
             if (FMaxRecords > 0 && FLineCount > FHeaders + FMaxRecords) break;
-            if (ImportLine(command, line)) continue;
+            if (ImportLine(answer, line)) continue;
             ++FErrors;
             if (!FIgnoreErrors) {
                 succeeded = false;
@@ -483,10 +414,10 @@ bool TTableTextImport::ImportFile(TDataCommand& command, const TString& path, co
         output.Value(u"File", name);
         return false;
     }
-    command.Statistic().Value(name + u": New", FNewRecords);
-    command.Statistic().Value(name + u": Records", FRecords);
-    command.Statistic().Value(name + u": Errors", FErrors);
-    command.Statistic().Value(name + u": DoubleSum", FDoubleSum);
+    answer.Statistic().Value(name + u": New", FNewRecords);
+    answer.Statistic().Value(name + u": Records", FRecords);
+    answer.Statistic().Value(name + u": Errors", FErrors);
+    answer.Statistic().Value(name + u": DoubleSum", FDoubleSum);
     return true;
 }
 
@@ -496,7 +427,7 @@ bool TTableTextImport::LineFailed(THttpCommandStrings& output, TStringView line)
     return false;
 }
 
-bool TTableTextImport::ImportLine(TDataCommand& command, TStringView line) {
+bool TTableTextImport::ImportLine(TCommandAnswer& answer, TStringView line) {
     // Blanks and control characters alone make no line.
     if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; })) return true;
     if (!FContains.empty() || !FSkip.empty()) {
@@ -507,7 +438,7 @@ bool TTableTextImport::ImportLine(TDataCommand& command, TStringView line) {
     SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, FFields, FBuffers);
     for (size_t level = 0; level < FLevels.size(); ++level) {
         bool dropped = false;
-        if (!ReadItem(command, line, level, dropped)) return false;
+        if (!ReadItem(answer, line, level, dropped)) return false;
         if (dropped) return true;
     }
     for (size_t d = 0; d < FDoubles.size(); ++d) {
@@ -526,7 +457,7 @@ bool TTableTextImport::ImportLine(TDataCommand& command, TStringView line) {
             text = FFields[static_cast<size_t>(column.Column)];
         }
         double value = 0;
-        if (!ReadNumber(command, line, text, value)) return false;
+        if (!ReadNumber(answer, line, text, value)) return false;
         FSetDoubles[d].Value = value;
         FDoubleSum += value;
     }
@@ -548,8 +479,8 @@ bool TTableTextImport::ImportLine(TDataCommand& command, TStringView line) {
     return true;
 }
 
-bool TTableTextImport::ReadItem(TDataCommand& command, TStringView line, size_t index, bool& dropped) {
-    THttpCommandStrings& output = command.Output();
+bool TTableTextImport::ReadItem(TCommandAnswer& answer, TStringView line, size_t index, bool& dropped) {
+    THttpCommandStrings& output = answer.Output();
     TLevel& level = FLevels[index];
     TDimension& dimension = *level.Dimension;
     const int32_t column = level.Source.Column;
@@ -613,7 +544,7 @@ bool TTableTextImport::ReadItem(TDataCommand& command, TStringView line, size_t 
         if (dimension.IsFixed()) return refuse(u"Dimension is fixed. Can not create item.");
         if (!level.MayCreate) {
             THttpCommandStrings ignored;
-            level.MayCreate = dimension.CheckWrite(ignored, command.User().get());
+            level.MayCreate = dimension.CheckWrite(ignored, answer.User().get());
         }
         if (!*level.MayCreate) return refuse(u"No write permission to create item.");
         if (!CheckMaxItems(output, dimension)) return false;
@@ -650,9 +581,9 @@ bool TTableTextImport::ParseNumber(TStringView text, TString& number, double& va
     return true;
 }
 
-bool TTableTextImport::ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value) {
+bool TTableTextImport::ReadNumber(TCommandAnswer& answer, TStringView line, TStringView text, double& value) {
     if (ParseNumber(text, FNumber, value)) return true;
-    THttpCommandStrings& output = command.Output();
+    THttpCommandStrings& output = answer.Output();
     output.Error(u"Invalid number.");
     output.Value(u"File", FPath);
     output.Value(u"Number", FNumber);
@@ -854,7 +785,7 @@ void TTableTextImport::SettleLines(const TSettleContext& context, TPart& part) c
 
 // The items the worker found stand; the others are read as ImportLine reads them, in level order,
 // so an item made, a refusal and its error are the same.
-bool TTableTextImport::ApplyPending(TDataCommand& command, TStringView line, const int32_t* items) {
+bool TTableTextImport::ApplyPending(TCommandAnswer& answer, TStringView line, const int32_t* items) {
     SplitTextLine(line, FFieldSeparator, FQuoted, FColumns, FFields, FBuffers);
     for (size_t level = 0; level < FLevels.size(); ++level) {
         if (items[level] >= 0) {
@@ -862,13 +793,13 @@ bool TTableTextImport::ApplyPending(TDataCommand& command, TStringView line, con
             continue;
         }
         bool dropped = false;
-        if (!ReadItem(command, line, level, dropped)) return false;
+        if (!ReadItem(answer, line, level, dropped)) return false;
     }
     return true;
 }
 
-bool TTableTextImport::ApplyLines(TDataCommand& command, TPart& part, bool& stop) {
-    THttpCommandStrings& output = command.Output();
+bool TTableTextImport::ApplyLines(TCommandAnswer& answer, TPart& part, bool& stop) {
+    THttpCommandStrings& output = answer.Output();
     TTableStorage& storage = FTable.Storage();
     const size_t levels = FLevels.size();
     const size_t count = part.Lines.size();
@@ -890,8 +821,8 @@ bool TTableTextImport::ApplyLines(TDataCommand& command, TPart& part, bool& stop
         const uint8_t settled = part.Settled[index];
         if (index + kPrefetchLines < count && part.Settled[index + kPrefetchLines] == kLineSettled)
             storage.Prefetch(std::span<const int32_t>(items + kPrefetchLines * levels, levels));
-        if (settled == kLineImport || (settled == kLinePending && !ApplyPending(command, line, items))) {
-            if (settled == kLineImport && ImportLine(command, line)) continue;
+        if (settled == kLineImport || (settled == kLinePending && !ApplyPending(answer, line, items))) {
+            if (settled == kLineImport && ImportLine(answer, line)) continue;
             ++FErrors;
             if (!FIgnoreErrors) return false;
             output.Clear();
@@ -917,7 +848,7 @@ bool TTableTextImport::ApplyLines(TDataCommand& command, TPart& part, bool& stop
     return true;
 }
 
-bool TTableTextImport::ImportParts(TDataCommand& command, const TTextFileParts& file, bool& readFailed) {
+bool TTableTextImport::ImportParts(TCommandAnswer& answer, const TTextFileParts& file, bool& readFailed) {
     TSettleContext context;
     context.MaxNameLength = MaxNameLength();
     for (const TLevel& level : FLevels) {
@@ -977,7 +908,7 @@ bool TTableTextImport::ImportParts(TDataCommand& command, const TTextFileParts& 
                     readFailed = true;
                     return false;
                 }
-                failed = !ApplyLines(command, slot, stop);
+                failed = !ApplyLines(answer, slot, stop);
                 return !failed && !stop;
             });
         if (readFailed || failed) return false;

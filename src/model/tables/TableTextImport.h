@@ -14,13 +14,95 @@
 
 namespace molvex {
 
-class TDataCommand;
+class TCommandAnswer;
 class TDimension;
 class TItem;
-class TRecordRequest;
 class TTable;
 class TTextFileParts;
 class THttpCommandStrings;
+
+// The parameters of "Import Table", each line bound by the command in the order of the request's
+// lines, as the import reads them.
+enum class TTableImportParameter : uint8_t {
+    ipFile,
+    ipAdd,
+    ipAdjust,
+    ipClear,
+    ipCoding,
+    ipContains,
+    ipContainsItem,
+    ipContainsItemFile,
+    ipCreateItems,
+    ipDateOffset,
+    ipDayFormat,
+    ipDateFormat,
+    ipDecimalSeparator,
+    ipDimension,
+    ipEmptyItem,
+    ipFieldSeparator,
+    ipField,
+    ipHeaders,
+    ipIgnoreErrors,
+    ipMaxRecords,
+    ipQuoted,
+    ipReplaceItem,
+    ipReplace,
+    ipReplaceItemFile,
+    ipReplaceFile,
+    ipRound,
+    ipSecondFormat,
+    ipTimeFormat,
+    ipSkip,
+    ipSkipItem,
+    ipSkipItemFile,
+    ipThousandSeparator
+};
+// Their names, in the order of the members.
+inline constexpr TStringView kTableImportParameterNames[] = {u"File",
+                                                             u"Add",
+                                                             u"Adjust",
+                                                             u"Clear",
+                                                             u"Coding",
+                                                             u"Contains",
+                                                             u"ContainsItem",
+                                                             u"ContainsItemFile",
+                                                             u"CreateItems",
+                                                             u"DateOffset",
+                                                             u"DayFormat",
+                                                             u"DateFormat",
+                                                             u"DecimalSeparator",
+                                                             u"Dimension",
+                                                             u"EmptyItem",
+                                                             u"FieldSeparator",
+                                                             u"Field",
+                                                             u"Headers",
+                                                             u"IgnoreErrors",
+                                                             u"MaxRecords",
+                                                             u"Quoted",
+                                                             u"ReplaceItem",
+                                                             u"Replace",
+                                                             u"ReplaceItemFile",
+                                                             u"ReplaceFile",
+                                                             u"Round",
+                                                             u"SecondFormat",
+                                                             u"TimeFormat",
+                                                             u"Skip",
+                                                             u"SkipItem",
+                                                             u"SkipItemFile",
+                                                             u"ThousandSeparator"};
+
+struct TTableImportLine {
+    TTableImportParameter Parameter;
+    TString Value;
+};
+
+// The request of "Import Table": FILE, and every line of the parameters in the request's order (a
+// later option replaces an earlier one; lists and columns add up, and the first bad line is the
+// answer).
+struct TTableImportOptions {
+    TString File;
+    std::vector<TTableImportLine> Lines;
+};
 
 // "Import Table": reads delimited text files of the database's file area into a table's records,
 // one record a line. Per dimension of the table a column (or a serial number, a new id or a fixed
@@ -35,7 +117,7 @@ public:
 
     // The command's operation. The table's access (the write right, no derivation feeding it) is
     // the caller's to check before.
-    void ImportTable(const TRecordRequest& request, TDataCommand& command);
+    void ImportTable(const TTableImportOptions& options, TCommandAnswer& answer);
 
 private:
     // Where a dimension's item or a field's value comes from: a column (0-based) or one of the
@@ -61,16 +143,16 @@ private:
         int32_t LastItem = -1;
     };
 
-    bool ReadParameters(TDataCommand& command);
+    bool ReadParameters(const TTableImportOptions& options, TCommandAnswer& answer);
     bool AddDimension(THttpCommandStrings& output, TStringView value);
     bool AddField(THttpCommandStrings& output, TStringView value);
-    bool AddItemList(TDataCommand& command, TStringView value, bool contains, bool file);
-    bool AddReplace(TDataCommand& command, TStringView value, bool file);
+    bool AddItemList(TCommandAnswer& answer, TStringView value, bool contains, bool file);
+    bool AddReplace(TCommandAnswer& answer, TStringView value, bool file);
     int32_t FindLevel(TStringView name) const;
-    bool ImportFile(TDataCommand& command, const TString& path, const TString& name, bool first);
-    bool ImportLine(TDataCommand& command, TStringView line);
-    bool ReadItem(TDataCommand& command, TStringView line, size_t level, bool& dropped);
-    bool ReadNumber(TDataCommand& command, TStringView line, TStringView text, double& value);
+    bool ImportFile(TCommandAnswer& answer, const TString& path, const TString& name, bool first);
+    bool ImportLine(TCommandAnswer& answer, TStringView line);
+    bool ReadItem(TCommandAnswer& answer, TStringView line, size_t level, bool& dropped);
+    bool ReadNumber(TCommandAnswer& answer, TStringView line, TStringView text, double& value);
     // The number of a field as the import reads it, into number (the text read, for the error).
     bool ParseNumber(TStringView text, TString& number, double& value) const;
     bool LineFailed(THttpCommandStrings& output, TStringView line);
@@ -84,10 +166,10 @@ private:
     struct TPart;
     struct TSettleContext;
     bool CanSettleApart() const;
-    bool ImportParts(TDataCommand& command, const TTextFileParts& file, bool& readFailed);
+    bool ImportParts(TCommandAnswer& answer, const TTextFileParts& file, bool& readFailed);
     void SettleLines(const TSettleContext& context, TPart& part) const;
-    bool ApplyLines(TDataCommand& command, TPart& part, bool& stop);
-    bool ApplyPending(TDataCommand& command, TStringView line, const int32_t* items);
+    bool ApplyLines(TCommandAnswer& answer, TPart& part, bool& stop);
+    bool ApplyPending(TCommandAnswer& answer, TStringView line, const int32_t* items);
 
     TTable& FTable;
     TString FFile;

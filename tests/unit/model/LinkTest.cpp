@@ -151,7 +151,7 @@ TEST_F(LinkTest, EditAndDeleteLink) {
     ASSERT_NE(Links().FindName(u"Renamed"), nullptr);
     EXPECT_EQ(Links().FindName(u"L1"), nullptr);
     auto remove = Db.Command({u"LINK=Renamed"});
-    Links().DeleteLink(*remove);
+    Links().DeleteLink({u"Renamed"}, *remove);
     EXPECT_EQ(Lines(remove->Output()), "OK");
     EXPECT_EQ(Lines(remove->Statistic()), "Records=1");
     EXPECT_EQ(Links().Count(), 0u);
@@ -478,7 +478,7 @@ TEST_F(LinkTest, ShowLinkFieldsListsDimensionsThenPairs) {
                                             {u"Source", TFieldKind::fkString},
                                             {u"Destination", TFieldKind::fkString},
                                             {u"Fixed", TFieldKind::fkString}});
-    Links().ShowLinkFields(*command);
+    Links().ShowLinkFields(u"L", *command);
     EXPECT_EQ(test::Records(*command),
               "[[\"Dimension\",\"Region\",\"<Sum>\",\"\"],[\"Dimension\",\"Product\",\"<Fixed>\",\"B\"],"
               "[\"Dimension\",\"Month\",\"Month\",\"\"],[\"Double\",\"Amount\",\"Amount\",\"\"],"

@@ -95,15 +95,29 @@ std::vector<TParameterDeclaration> ImportParameters() {
         ImportObsoleteParameter(u"TimeSeparator")};
 }
 
+// FILE, and every line of the import's parameters in the request's order.
+TTableImportOptions ImportOptions(const TDataCommand& command) {
+    TTableImportOptions options;
+    options.File = command.Text(u"File");
+    for (const TDataCommand::TParameterLine& line : command.ParameterLines(kTableImportParameterNames))
+        options.Lines.push_back({static_cast<TTableImportParameter>(line.Name), TString(line.Value)});
+    return options;
+}
+
+void ImportTable(TDatabase& database, TDataCommand& command) {
+    if (TTable* table = CommandTable(database.Tables(), command, TTableAccess::taWriteDerivation))
+        TTableTextImport(*table).ImportTable(ImportOptions(command), command);
+}
+
 }  // namespace
 
 // Besides the import right the command needs the write right on the table, which no derivation
 // link may feed, before CLEAR removes anything.
 const TCommandDeclaration& ImportTableDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Import Table", u"Table", u"B8C3F5A2-1E7D-4B90-9A64-3D2F0E8C7B15",
-        u"Imports a table from a text file. The text file is loaded from the server.", ImportParameters(),
-        OnTable<TTableAccess::taWriteDerivation, &TTableTextImport::ImportTable>, kImportCommandNeeded);
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Import Table", u"Table", u"B8C3F5A2-1E7D-4B90-9A64-3D2F0E8C7B15",
+                         u"Imports a table from a text file. The text file is loaded from the server.",
+                         ImportParameters(), ImportTable, kImportCommandNeeded);
     return declaration;
 }
 

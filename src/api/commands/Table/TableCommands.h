@@ -5,6 +5,7 @@
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ListingDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -54,6 +55,13 @@ inline TCommandDeclaration TableCommandDeclaration(const TCommandAccess& family,
 
 // Table as the commands that work on one table declare it.
 inline TParameterDeclaration TableParameter() { return TableNameParameter(u"Table", kTableParameterTable); }
+
+// The listing of one of a table's object lists: FIND, MAXRECORDS and SORT, then the table.
+inline std::vector<TParameterDeclaration> TableListingParameters(const char16_t* sortDescription) {
+    std::vector<TParameterDeclaration> parameters = ListingParameters(sortDescription);
+    parameters.push_back(TableParameter());
+    return parameters;
+}
 
 // Table as the commands that take it on any number of lines declare it, with brackets or without.
 inline TParameterDeclaration TableLinesParameter(bool brackets) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "command/DataCommand.h"
 #include "database/Database.h"
@@ -35,6 +36,20 @@ struct TOperationClass<void (TOperations::*)(const TRecordRequest&, TDataCommand
     using Type = TOperations;
 };
 
+// The class of a member function.
+template <typename>
+struct TMemberClass;
+template <typename R, typename C, typename... A>
+struct TMemberClass<R (C::*)(A...)> {
+    using Type = C;
+};
+template <typename R, typename C, typename... A>
+struct TMemberClass<R (C::*)(A...) const> {
+    using Type = C;
+};
+template <auto Operation>
+using TMemberClassOf = typename TMemberClass<decltype(Operation)>::Type;
+
 }  // namespace detail
 
 // The run of a record command: the table its TABLE line names, with the access the command needs
@@ -47,6 +62,31 @@ void OnTable(TDatabase& database, TDataCommand& command) {
     using TOperations = typename detail::TOperationClass<decltype(Operation)>::Type;
     if (TTable* table = CommandTable(database.Tables(), command, Access))
         (TOperations(*table).*Operation)(TRecordRequest::Bind(command), command);
+}
+
+// The operations every object list of a table has (its subtables, its table calculations), with the
+// list's key word bound from the request: the one object its first line names, the objects of
+// all its lines (each a comma list), or the one it names copied as COPY.
+template <auto Operation>
+void OnKey(detail::TMemberClassOf<Operation>& list, TDataCommand& command) {
+    std::invoke(Operation, list, command.Text(list.Key()), command);
+}
+
+template <auto Operation>
+void OnKeys(detail::TMemberClassOf<Operation>& list, TDataCommand& command) {
+    std::invoke(Operation, list, command.Texts(list.Key()), command);
+}
+
+template <auto Operation>
+void OnCopy(detail::TMemberClassOf<Operation>& list, TDataCommand& command) {
+    std::invoke(Operation, list, command.Text(list.Key()), command.Text(u"Copy"), command);
+}
+
+// The listing of an object list: FIND, SORT and MAXRECORDS over it, each object answering its
+// record; under the guard of the operation.
+template <typename TList>
+void ShowRecords(const TList& list, TDataCommand& command, TStringView guard) {
+    list.ShowObjects(command, guard, [&](TIdentifier& object) { TList::Of(object).WriteRecord(command); });
 }
 
 }  // namespace molvex

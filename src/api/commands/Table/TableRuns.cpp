@@ -138,7 +138,7 @@ void MoveField(TDatabase& database, TDataCommand& command, TStringView id, const
 
 // Show Table, Show Table Fields and Show Table Structure: the answer of one table read.
 void ShowOneTable(TDatabase& database, TDataCommand& command, TStringView id,
-                  void (TTable::*show)(TDataCommand&) const) {
+                  void (TTable::*show)(TCommandAnswer&) const) {
     command.Guarded(id, [&] {
         if (const TTable* table = CommandTable(database.Tables(), command, TTableAccess::taRead))
             (table->*show)(command);

@@ -1,4 +1,5 @@
 #include "api/commands/Table/Link/LinkCommands.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/links/LinkList.h"
 
@@ -7,7 +8,9 @@ namespace molvex {
 namespace {
 
 // The list guards the operation itself.
-void DeleteLink(TDatabase& database, TDataCommand& command) { database.Links().DeleteLink(command); }
+void DeleteLink(TDatabase& database, TDataCommand& command) {
+    database.Links().DeleteLink(command.Texts(u"Link"), command);
+}
 
 }  // namespace
 

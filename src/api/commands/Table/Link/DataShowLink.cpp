@@ -8,7 +8,8 @@ namespace molvex {
 namespace {
 
 void ShowLink(TDatabase& database, TDataCommand& command) {
-    command.Guarded(u"5C2E8A41-7D3B-4F69-9A0E-1B6D4C8F2E73", [&] { database.Links().ShowLink(command); });
+    command.Guarded(u"5C2E8A41-7D3B-4F69-9A0E-1B6D4C8F2E73",
+                    [&] { database.Links().ShowLink(command.Input().ValueByName(u"LINK"), command); });
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace molvex {
 namespace {
 
 void ShowLinkFields(TDatabase& database, TDataCommand& command) {
-    command.Guarded(u"93B6E2F8-1A4C-4C07-BD59-6E8A3F1C7D42", [&] { database.Links().ShowLinkFields(command); });
+    command.Guarded(u"93B6E2F8-1A4C-4C07-BD59-6E8A3F1C7D42",
+                    [&] { database.Links().ShowLinkFields(command.Input().ValueByName(u"LINK"), command); });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "api/commands/ListingDeclarations.h"
 #include "api/commands/Table/Link/LinkCommands.h"
+#include "api/commands/Table/TableOperation.h"
+#include "command/DataCommand.h"
 #include "database/Database.h"
 #include "model/links/LinkList.h"
 
@@ -12,8 +14,10 @@ const char16_t kSortLinks[] =
     u"[Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], [Caption9], "
     u"[Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
 
-// The list guards the operation itself.
-void ShowLinks(TDatabase& database, TDataCommand& command) { database.Links().ShowLinks(command); }
+// FIND, SORT and MAXRECORDS over the links, each answered with the record of "Show Link".
+void ShowLinks(TDatabase& database, TDataCommand& command) {
+    ShowRecords(database.Links(), command, u"B4D7E1A9-3C6F-4B28-9E05-A8F2C7D16B3E");
+}
 
 }  // namespace
 

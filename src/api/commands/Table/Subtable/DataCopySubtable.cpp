@@ -13,9 +13,10 @@ std::vector<TParameterDeclaration> CopyParameters() {
 }  // namespace
 
 const TCommandDeclaration& CopySubtableDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Copy Subtable", kSubtableGroup, u"173C8E3C-E2F3-445F-AFD3-6C6606D050B5", u"Copies a subtable.",
-        CopyParameters(), &ShowSubtableDeclaration(), OnSubtables<TTableAccess::taWrite, &TSubtableList::CopySubtable>);
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(u"Copy Subtable", kSubtableGroup, u"173C8E3C-E2F3-445F-AFD3-6C6606D050B5",
+                         u"Copies a subtable.", CopyParameters(), &ShowSubtableDeclaration(),
+                         OnSubtables<TTableAccess::taWrite, OnCopy<&TSubtableList::CopySubtable>>);
     return declaration;
 }
 

@@ -26,7 +26,7 @@ const TCommandDeclaration& ShowSubtableItemsDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Subtable Items", kSubtableGroup, u"37B02AF5-C7C3-409A-BB46-2B7F94522B41",
                         u"Shows subtable items.", {SubtableParameter(), TableParameter()}, ItemFields(),
-                        OnSubtables<TTableAccess::taRead, &TSubtableList::ShowSubtableItems>);
+                        OnSubtables<TTableAccess::taRead, OnKey<&TSubtableList::ShowSubtableItems>>);
     return declaration;
 }
 

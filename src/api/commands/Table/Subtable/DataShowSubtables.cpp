@@ -1,4 +1,3 @@
-#include "api/commands/ListingDeclarations.h"
 #include "api/commands/Table/Subtable/SubtableCommands.h"
 
 namespace molvex {
@@ -10,18 +9,17 @@ const char16_t kSortSubtables[] =
     u"[Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], [Caption9], "
     u"[Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
 
-std::vector<TParameterDeclaration> ShowParameters() {
-    std::vector<TParameterDeclaration> parameters = ListingParameters(kSortSubtables);
-    parameters.push_back(TableParameter());
-    return parameters;
+void ShowSubtables(TSubtableList& subtables, TDataCommand& command) {
+    ShowRecords(subtables, command, u"424FF486-8201-4682-A215-DC92D91FF2AC");
 }
 
 }  // namespace
 
 const TCommandDeclaration& ShowSubtablesDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Show Subtables", kSubtableGroup, u"A067FE85-CF42-4F40-A312-F3DCBE80CD84", u"Shows the subtables.",
-        ShowParameters(), &ShowSubtableDeclaration(), OnSubtables<TTableAccess::taRead, &TSubtableList::ShowSubtables>);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Subtables", kSubtableGroup, u"A067FE85-CF42-4F40-A312-F3DCBE80CD84",
+                        u"Shows the subtables.", TableListingParameters(kSortSubtables), &ShowSubtableDeclaration(),
+                        OnSubtables<TTableAccess::taRead, ShowSubtables>);
     return declaration;
 }
 

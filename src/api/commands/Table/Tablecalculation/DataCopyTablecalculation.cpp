@@ -16,7 +16,7 @@ const TCommandDeclaration& CopyTablecalculationDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Copy Tablecalculation", kTablecalculationGroup, u"F2C94B07-1D6E-4A83-B5F0-7E2A8C3D9B61",
         u"Copies a tablecalculation.", CopyTablecalculationParameters(), &ShowTablecalculationDeclaration(),
-        OnTablecalculations<TTableAccess::taWrite, &TTablecalculationList::CopyTablecalculation>);
+        OnTablecalculations<TTableAccess::taWrite, OnCopy<&TTablecalculationList::CopyTablecalculation>>);
     return declaration;
 }
 

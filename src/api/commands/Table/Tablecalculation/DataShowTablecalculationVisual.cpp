@@ -13,11 +13,11 @@ std::vector<TFieldDeclaration> TablecalculationVisualFields() {
 }  // namespace
 
 const TCommandDeclaration& ShowTablecalculationVisualDeclaration() {
-    static const TCommandDeclaration declaration =
-        ReadDeclaration(u"Show Tablecalculation Visual", kTablecalculationGroup,
-                        u"D64B0E92-7A1C-4F38-8E5D-2B9C6A1F3E07", u"Shows the visual script of a tablecalculation.",
-                        {TableParameter(), TablecalculationParameter()}, TablecalculationVisualFields(),
-                        OnTablecalculations<TTableAccess::taRead, &TTablecalculationList::ShowTablecalculationVisual>);
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Tablecalculation Visual", kTablecalculationGroup, u"D64B0E92-7A1C-4F38-8E5D-2B9C6A1F3E07",
+        u"Shows the visual script of a tablecalculation.", {TableParameter(), TablecalculationParameter()},
+        TablecalculationVisualFields(),
+        OnTablecalculations<TTableAccess::taRead, OnKey<&TTablecalculationList::ShowTablecalculationVisual>>);
     return declaration;
 }
 
