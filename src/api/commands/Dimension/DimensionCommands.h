@@ -83,9 +83,11 @@ std::vector<TParameterDeclaration> ObjectListingParameters() {
     return parameters;
 }
 
-// Caption1 to Caption10, then CaptionText1 to CaptionText10, as "Create Dimension" and "Edit
-// Dimension" take them.
-inline std::vector<TParameterDeclaration> DimensionCaptionParameters() {
+// The settings of "Create Dimension" and "Edit Dimension": Caption1 to Caption10, CaptionText1 to
+// CaptionText10, the dimension (a new one, or the existing one an edit changes), the new name of an
+// edit, and the standard attributes.
+inline std::vector<TParameterDeclaration> DimensionParameters(bool edit) {
+    using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     static constexpr const char16_t* names[] = {u"CaptionText1", u"CaptionText2", u"CaptionText3", u"CaptionText4",
                                                 u"CaptionText5", u"CaptionText6", u"CaptionText7", u"CaptionText8",
@@ -103,12 +105,20 @@ inline std::vector<TParameterDeclaration> DimensionCaptionParameters() {
         u"Alternative text of caption 10, e.g. 'English', 'Deutsch' or 'Italiano'."};
     std::vector<TParameterDeclaration> parameters = CaptionParameters();
     for (size_t i = 0; i < std::size(names); ++i)
-        parameters.push_back({names[i],
-                              THttpCommandParameterKind::pkString,
+        parameters.push_back(
+            {names[i], PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, descriptions[i]});
+    THttpCommandParameterPropertySet dimension{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
+    if (edit) dimension.Include(PP::ppUpper);
+    parameters.push_back({kDimensionKeyword, PK::pkString, dimension, nullptr, nullptr, kDimensionParameterDimension});
+    if (edit)
+        parameters.push_back({u"Name",
+                              PK::pkString,
                               {PP::ppBrackets, PP::ppUnique},
                               nullptr,
                               nullptr,
-                              descriptions[i]});
+                              u"New name of the dimension ([Name])."});
+    parameters.push_back(
+        {u"StandardAttribute", PK::pkString, {}, nullptr, nullptr, kDimensionParameterStandardAttribute});
     return parameters;
 }
 
