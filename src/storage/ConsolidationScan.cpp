@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -30,6 +31,9 @@ constexpr uint64_t kDenseBytes = uint64_t(32) << 20;
 constexpr uint32_t kLineGroups = 64;
 // A batch whose groups change at most once per this many records adds its sums run by run.
 constexpr uint32_t kRunLength = 4;
+// CountItems keeps a bitmap over the counted items per group while a worker's bitmaps take at most
+// one byte per record of the table (clearing them costs less than the scan) and this much.
+constexpr uint64_t kCountBitsBytes = uint64_t(16) << 20;
 
 constexpr char16_t kInvalid[] = u"Invalid";
 
@@ -85,25 +89,26 @@ size_t TScanWorker::Bytes() const {
     size_t bytes = Touched.capacity() + Keys.capacity() * 8 + Table.capacity() * 4;
     for (const TDouble& state : Doubles) {
         bytes += state.Value.capacity() * 8 + state.Count.capacity() * 4 + state.Position.capacity() * 4 +
-                 state.Counter.capacity() * sizeof(std::vector<int32_t>);
+                 state.Bits.capacity() * 8 + state.Counter.capacity() * sizeof(std::vector<int32_t>);
         for (const auto& counter : state.Counter) bytes += counter.capacity() * 4;
     }
     for (const TText& state : Texts)
         bytes += state.Id.capacity() * 4 + state.Count.capacity() * 4 + state.Position.capacity() * 4;
-    for (const TPairs& pairs : Pairs) bytes += pairs.Capacity * 12 + pairs.Ends.capacity() * 4;
+    for (const TPairs& pairs : Pairs) bytes += pairs.Bytes();
     return bytes + Morsels.capacity() * 8;
 }
 
-void TScanWorker::TPairs::Reserve(size_t count) {
-    if (Size + count <= Capacity) return;
-    const size_t capacity = std::max(Size + count, Capacity * 2);
-    std::unique_ptr<uint32_t[]> groups(new uint32_t[capacity]);
-    std::unique_ptr<double[]> values(new double[capacity]);
-    std::copy(Groups.get(), Groups.get() + Size, groups.get());
-    std::copy(Values.get(), Values.get() + Size, values.get());
-    Groups = std::move(groups);
-    Values = std::move(values);
-    Capacity = capacity;
+void TScanWorker::TPairs::NextBlock() {
+    if (Groups != nullptr) {
+        if (Size > Begin) Segments.push_back({Block, Begin, Size});
+        ++Block;
+    }
+    if (Block == Blocks.size())
+        Blocks.push_back(
+            {std::make_unique_for_overwrite<uint32_t[]>(kBlock), std::make_unique_for_overwrite<double[]>(kBlock)});
+    Groups = Blocks[Block].Groups.get();
+    Values = Blocks[Block].Values.get();
+    Size = Begin = 0;
 }
 
 // ---- The compiled plan -------------------------------------------------------------------------
@@ -159,6 +164,10 @@ struct TConsolidationScan::TDoubleField {
     int32_t CountLevel = -1;
     std::vector<int32_t> CountRanks;
     std::vector<int32_t> CountItems;
+    // Words of the bitmap each group keeps over the ranks; 0: a sorted vector of ranks per group
+    // (too many groups or items for bitmaps), which inserts out of order at a cost growing with the
+    // items counted.
+    uint32_t CountWords = 0;
     // A summed field whose partial sums may merge, and one that a parallel scan adds in record
     // order instead.
     bool Certified = false;
@@ -444,6 +453,10 @@ bool TConsolidationScan::CompileFields() {
             const auto place = std::lower_bound(field.CountItems.begin(), field.CountItems.end(), counted[code]);
             field.CountRanks[code] = counted[code] == -1 ? -1 : static_cast<int32_t>(place - field.CountItems.begin());
         }
+        const uint64_t words = (field.CountItems.size() + 63) / 64;
+        const uint64_t bytes = FGroups * words * 8;
+        if (FDense && bytes <= std::min<uint64_t>(kCountBitsBytes, std::max<uint64_t>(FCount, 1 << 16)))
+            field.CountWords = static_cast<uint32_t>(words);
     }
     // Sums the certificate does not cover are added in record order after the scan, by group index:
     // directly indexed groups only.
@@ -509,10 +522,17 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
         TScanWorker::TDouble& state = worker.Doubles[index];
         if (field.Counter >= 0) {
             state.Value.clear();
-            state.Counter.assign(slots, {});
+            if (field.CountWords > 0) {
+                state.Counter.clear();
+                state.Bits.assign(slots * field.CountWords, 0);
+            } else {
+                state.Counter.assign(slots, {});
+                state.Bits.clear();
+            }
         } else {
             state.Value.assign(slots, Initial(field.Kind));
             state.Counter.clear();
+            state.Bits.clear();
         }
         state.Count.assign(slots, 0);
         if (KeepsPosition(field.Kind)) {
@@ -780,6 +800,18 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
     int32_t* counts = state.Count.data();
     if (field.Counter >= 0) {
         const int32_t* ranks = field.CountRanks.data();
+        if (field.CountWords > 0) {
+            uint64_t* bits = state.Bits.data();
+            const size_t words = field.CountWords;
+            FColumns->WithCodes(field.CountLevel, [&](const auto* codes) {
+                const auto* code = codes + first;
+                for (uint32_t at = 0; at < count; ++at) {
+                    const int32_t rank = ranks[code[selection[at]]];
+                    if (rank >= 0) bits[groups[at] * words + uint32_t(rank) / 64] |= uint64_t(1) << (rank % 64);
+                }
+            });
+            return;
+        }
         FColumns->WithCodes(field.CountLevel, [&](const auto* codes) {
             const auto* code = codes + first;
             for (uint32_t at = 0; at < count; ++at) {
@@ -937,6 +969,13 @@ void TConsolidationScan::Merge(TScanWorker& target, uint32_t to, const TScanWork
         TScanWorker::TDouble& into = target.Doubles[index];
         const TScanWorker::TDouble& add = source.Doubles[index];
         const int32_t count = add.Count[from];
+        if (field.Counter >= 0 && field.CountWords > 0) {
+            const size_t words = field.CountWords;
+            uint64_t* held = into.Bits.data() + size_t(to) * words;
+            const uint64_t* bits = add.Bits.data() + size_t(from) * words;
+            for (size_t word = 0; word < words; ++word) held[word] |= bits[word];
+            continue;
+        }
         if (field.Counter >= 0) {
             const std::vector<int32_t>& items = add.Counter[from];
             std::vector<int32_t>& held = into.Counter[to];
@@ -1052,7 +1091,15 @@ void TConsolidationScan::Emit(const TScanWorker& worker, uint32_t slot, uint64_t
         const int32_t count = state.Count[slot];
         if (field.Counter >= 0) {
             std::vector<int32_t>& items = result.Counters[counters + static_cast<size_t>(field.Counter)];
-            for (const int32_t rank : state.Counter[slot]) items.push_back(field.CountItems[static_cast<size_t>(rank)]);
+            if (field.CountWords > 0) {
+                const uint64_t* bits = state.Bits.data() + size_t(slot) * field.CountWords;
+                for (size_t word = 0; word < field.CountWords; ++word)
+                    for (uint64_t left = bits[word]; left != 0; left &= left - 1)
+                        items.push_back(field.CountItems[word * 64 + size_t(std::countr_zero(left))]);
+            } else {
+                for (const int32_t rank : state.Counter[slot])
+                    items.push_back(field.CountItems[static_cast<size_t>(rank)]);
+            }
             cell.Count = static_cast<int32_t>(items.size());
             cell.Value = static_cast<double>(items.size());
             continue;
@@ -1128,8 +1175,11 @@ bool TConsolidationScan::Run(TScanResult& result) {
     const uint64_t records = FRangeRecords;
     uint64_t morsel = static_cast<uint64_t>(std::max(1, FPlan->ScanMorselRecords));
     uint64_t workers = 1;
-    // The table's size decides, as for the walk, though the ranges may hold fewer records.
-    if (FParallel && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
+    // The table's size decides, as for the walk, though the ranges may hold fewer records. Sums
+    // added in record order by a parallel scan take, after it, one chain of additions per group:
+    // with a single group that chain is as long as the sequential scan's own, which then wins.
+    const bool oneChain = FOrderedFields > 0 && FGroups < 2;
+    if (FParallel && !oneChain && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
         // No more workers than the records keep busy: a worker's start, its state's reset and merge
         // are paid per worker, and the ordered path reads every value twice.
         const int64_t least =
@@ -1187,7 +1237,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
             if (FOrderedRun) {
                 worker.Morsels.push_back(index);
                 for (size_t buffer = 0; buffer < size_t(FOrderedFields) * FPairRanges; ++buffer)
-                    worker.Pairs[buffer].Ends.push_back(static_cast<uint32_t>(worker.Pairs[buffer].Size));
+                    worker.Pairs[buffer].EndMorsel();
             }
         }
     };
@@ -1268,14 +1318,17 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
         for (const auto& [worker, at] : readers) {
             if (worker == kUnread) continue;
             const TScanWorker::TPairs& pairs = states[worker]->Pairs[buffer];
-            const uint32_t begin = at == 0 ? 0 : pairs.Ends[at - 1];
-            const uint32_t end = pairs.Ends[at];
-            const double* values = pairs.Values.get() + begin;
-            const auto value = [&](uint32_t index) { return values[index]; };
-            if (narrow) {
-                AddRuns(own, nullptr, pairs.Groups.get() + begin, end - begin, value, first);
-            } else {
-                AddRuns(sums, nullptr, pairs.Groups.get() + begin, end - begin, value);
+            for (uint32_t segment = at == 0 ? 0 : pairs.Ends[at - 1]; segment < pairs.Ends[at]; ++segment) {
+                const TScanWorker::TPairs::TSegment& piece = pairs.Segments[segment];
+                const TScanWorker::TPairs::TBlock& block = pairs.Blocks[piece.Block];
+                const double* values = block.Values.get() + piece.Begin;
+                const uint32_t* groups = block.Groups.get() + piece.Begin;
+                const auto value = [&](uint32_t index) { return values[index]; };
+                if (narrow) {
+                    AddRuns(own, nullptr, groups, piece.End - piece.Begin, value, first);
+                } else {
+                    AddRuns(sums, nullptr, groups, piece.End - piece.Begin, value);
+                }
             }
         }
         if (narrow) std::copy(own, own + width, sums + first);

@@ -138,7 +138,9 @@ public:
         TLineVector<double> Value;
         TLineVector<int32_t> Count;
         TLineVector<uint32_t> Position;
+        // CountItems: the counted ranks per group, as a sorted vector or as a bitmap.
         std::vector<std::vector<int32_t>> Counter;
+        std::vector<uint64_t> Bits;
     };
     struct TText {
         TLineVector<int32_t> Id;
@@ -155,20 +157,54 @@ public:
     std::vector<uint32_t> Table;
     // The ordered path: per summed field that the certificate does not cover and per range of
     // groups (field * ranges + range), the (group, value) pairs of the morsels this worker read, in
-    // record order, and the end of each morsel's pairs; the morsels read, ascending. Kept with their
-    // capacity between requests.
+    // record order, in blocks kept between requests: a request like the last one writes into pages
+    // it has, and a buffer grows by a block, never by copying what it holds. A batch's pairs stand
+    // in one block; each morsel's pairs are the segments from the end of the one before to its end.
     struct TPairs {
-        // Room for count more pairs; the arrays grow without initialising (a batch writes them).
-        void Reserve(size_t count);
-        void Clear() {
-            Size = 0;
-            Ends.clear();
+        static constexpr uint32_t kBlock = 16384;
+        struct TBlock {
+            std::unique_ptr<uint32_t[]> Groups;
+            std::unique_ptr<double[]> Values;
+        };
+        struct TSegment {
+            uint32_t Block = 0;
+            uint32_t Begin = 0;
+            uint32_t End = 0;
+        };
+        // Room for count (at most kBlock) more pairs at Groups[Size] and Values[Size].
+        void Reserve(uint32_t count) {
+            if (Groups != nullptr && Size + count <= kBlock) return;
+            NextBlock();
         }
-        size_t Size = 0;
-        size_t Capacity = 0;
-        std::unique_ptr<uint32_t[]> Groups;
-        std::unique_ptr<double[]> Values;
+        // Closes the pairs of the morsel read.
+        void EndMorsel() {
+            if (Size > Begin) Segments.push_back({Block, Begin, Size});
+            Begin = Size;
+            Ends.push_back(static_cast<uint32_t>(Segments.size()));
+        }
+        void Clear() {
+            Segments.clear();
+            Ends.clear();
+            Block = 0;
+            Size = Begin = 0;
+            Groups = nullptr;
+            Values = nullptr;
+        }
+        size_t Bytes() const {
+            return Blocks.size() * size_t(kBlock) * 12 + Segments.capacity() * 12 + Ends.capacity() * 4;
+        }
+
+        uint32_t* Groups = nullptr;
+        double* Values = nullptr;
+        uint32_t Size = 0;
+        std::vector<TSegment> Segments;
         std::vector<uint32_t> Ends;
+        std::vector<TBlock> Blocks;
+
+    private:
+        void NextBlock();
+        uint32_t Block = 0;
+        uint32_t Begin = 0;
     };
     std::vector<TPairs> Pairs;
     std::vector<uint64_t> Morsels;

@@ -765,9 +765,10 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
 // runs (the first level, years: a range of groups each), many groups in runs (the days) and groups
 // changing nearly every record (the customers), with many ranges of groups, morsels cut inside runs,
 // and values missing at any place of a run. Large amounts make nearly every reordering of a group's
-// additions round differently.
+// additions round differently. Two workers of about 36,000 records each fill more than one block of
+// pairs per range of groups.
 TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
-    constexpr int32_t kDays = 300;
+    constexpr int32_t kDays = 2400;
     constexpr int32_t kCustomers = 40;
     TStorage storage;
     for (int32_t level = 0; level < 3; ++level) storage.AddDimension(Dimension(level + 1));
@@ -811,7 +812,8 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             bool Parallel;
             int32_t Threads;
             int32_t Morsel;
-        } variants[] = {{false, 1, 65536}, {false, 1, 700}, {true, 2, 700}, {true, 3, 2053}, {true, 8, 700}};
+        } variants[] = {{false, 1, 65536}, {false, 1, 700}, {true, 2, 700},
+                        {true, 2, 65536},  {true, 3, 2053}, {true, 8, 700}};
         for (const auto& variant : variants) {
             SCOPED_TRACE(testing::Message() << variant.Threads << " threads, morsels of " << variant.Morsel);
             TStorageSelect selects;
