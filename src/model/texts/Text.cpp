@@ -52,18 +52,18 @@ TPermission TText::Permission(const TUser* user) const {
 
 TString TText::PermissionString(const TUser* user) const { return PermissionName(Permission(user)); }
 
-bool TText::CheckRead(TDataCommand& command) const {
-    const TPermission permission = Permission(CommandUser(command));
+bool TText::CheckRead(const TUser* user, THttpCommandStrings& output) const {
+    const TPermission permission = Permission(user);
     if (permission == TPermission::pmRead || permission == TPermission::pmWrite) return true;
-    command.Output().Error(u"No read permission.");
-    command.Output().Value(u"Text", TStringView(Name()));
+    output.Error(u"No read permission.");
+    output.Value(u"Text", TStringView(Name()));
     return false;
 }
 
-bool TText::CheckWrite(TDataCommand& command) const {
-    if (Permission(CommandUser(command)) == TPermission::pmWrite) return true;
-    command.Output().Error(u"No write permission.");
-    command.Output().Value(u"Text", TStringView(Name()));
+bool TText::CheckWrite(const TUser* user, THttpCommandStrings& output) const {
+    if (Permission(user) == TPermission::pmWrite) return true;
+    output.Error(u"No write permission.");
+    output.Value(u"Text", TStringView(Name()));
     return false;
 }
 
@@ -74,16 +74,16 @@ void TText::WriteRecord(TDataCommand& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TText::GetText(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TString& line : FLines) command.WriteString(line);
-    command.EndRecords(static_cast<int32_t>(FLines.size()));
+void TText::GetText(TCommandAnswer& answer) const {
+    answer.WriteFieldsPart();
+    answer.InitRecords();
+    for (const TString& line : FLines) answer.WriteString(line);
+    answer.EndRecords(static_cast<int32_t>(FLines.size()));
 }
 
-void TText::SetText(TDataCommand& command) {
+void TText::SetText(const TStringList& values, THttpCommandStrings& output) {
     TString text;
-    for (const TString& line : command.Texts(u"Line")) {
+    for (const TString& line : values) {
         text += line;
         text += u"\r\n";
     }
@@ -94,7 +94,7 @@ void TText::SetText(TDataCommand& command) {
     TStringList lines;
     if (!text.empty()) StrSplitLines(text, lines);
     FLines = std::move(lines);
-    command.Output().Ok();
+    output.Ok();
 }
 
 // ---- Files ---------------------------------------------------------------------------------
