@@ -83,10 +83,10 @@ TString TScript::PermissionString(const TUser* user) const {
     return PermissionName(RunAllowed(user) ? TPermission::pmRun : TPermission::pmNone);
 }
 
-bool TScript::CheckRun(TDataCommand& command) const {
-    if (RunAllowed(CommandUser(command))) return true;
-    command.Output().Error(u"No run permission.");
-    command.Output().Value(u"Script", TStringView(Name()));
+bool TScript::CheckRun(const TUser* user, THttpCommandStrings& output) const {
+    if (RunAllowed(user)) return true;
+    output.Error(u"No run permission.");
+    output.Value(u"Script", TStringView(Name()));
     return false;
 }
 
@@ -106,32 +106,32 @@ void TScript::WriteRecord(TDataCommand& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TScript::ShowScriptFields(TDataCommand& command) const {
-    command.Guarded(u"F68249D0-FAD6-4B7A-8467-EBD3E615377A", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
+void TScript::ShowScriptFields(TCommandAnswer& answer) const {
+    answer.Guarded(u"F68249D0-FAD6-4B7A-8467-EBD3E615377A", [&] {
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         for (const TString& name : FDoubleOutputs) {
-            command.WriteString(u"Double");
-            command.WriteString(name);
+            answer.WriteString(u"Double");
+            answer.WriteString(name);
         }
         for (const TString& name : FStringOutputs) {
-            command.WriteString(u"String");
-            command.WriteString(name);
+            answer.WriteString(u"String");
+            answer.WriteString(name);
         }
-        command.EndRecords(static_cast<int32_t>(FDoubleOutputs.size() + FStringOutputs.size()));
+        answer.EndRecords(static_cast<int32_t>(FDoubleOutputs.size() + FStringOutputs.size()));
     });
 }
 
-void TScript::GetScript(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TString& line : *FText) command.WriteString(line);
-    command.EndRecords(static_cast<int32_t>(FText->size()));
+void TScript::GetScript(TCommandAnswer& answer) const {
+    answer.WriteFieldsPart();
+    answer.InitRecords();
+    for (const TString& line : *FText) answer.WriteString(line);
+    answer.EndRecords(static_cast<int32_t>(FText->size()));
 }
 
-void TScript::SetScript(TDataCommand& command) {
-    SetText(ScriptTextLines(command.Texts(u"Text")));
-    command.Output().Ok();
+void TScript::SetScript(const TStringList& values, THttpCommandStrings& output) {
+    SetText(ScriptTextLines(values));
+    output.Ok();
 }
 
 // ---- Files ---------------------------------------------------------------------------------

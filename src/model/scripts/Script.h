@@ -10,6 +10,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TModelDatabase;
 class TUser;
@@ -43,15 +44,15 @@ public:
     // "Run" or "None" for the user.
     TString PermissionString(const TUser* user) const;
     // False with "No run permission." and Script=<name>.
-    bool CheckRun(TDataCommand& command) const;
+    bool CheckRun(const TUser* user, THttpCommandStrings& output) const;
     // What a run copies as it starts, so that edits and deletes of the script leave it alone.
     TScriptRunSource RunSource() const;
 
     void WriteRecord(TDataCommand& command) const;
-    void ShowScriptFields(TDataCommand& command) const;
-    void GetScript(TDataCommand& command) const;
+    void ShowScriptFields(TCommandAnswer& answer) const;
+    void GetScript(TCommandAnswer& answer) const;
     // The TEXT values in input order, cut of trailing blanks and line breaks, become the source.
-    void SetScript(TDataCommand& command);
+    void SetScript(const TStringList& values, THttpCommandStrings& output);
 
     // Scripts/<number>.temp, and Scripts/<number>.tdat when it exists.
     bool SaveFile(THttpCommandStrings& output) const;
