@@ -97,8 +97,9 @@ protected:
         TReplace replace;
         for (const TString& value : replaces) EXPECT_TRUE(replace.Parse(command->Output(), value));
         Runner.Calls.clear();
-        const bool ran = stored.Run(replace, {.IgnoreErrors = ignoreErrors, .Uid = command->Uid()}, group, Runner,
-                                    command->Output());
+        const bool ran = stored.Run(
+            replace, {.Name = stored.Name(), .Replaces = replaces, .IgnoreErrors = ignoreErrors, .Uid = command->Uid()},
+            group, Runner, command->Output());
         return std::string(ran ? "ran" : "failed") + " " + Lines(command->Output()) + " / " +
                StrToUtf8(StrJoin(Runner.Calls, u" ; ", false, false, false));
     }
