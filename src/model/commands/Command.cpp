@@ -9,6 +9,7 @@
 #include "model/commands/StoredCommandRunner.h"
 #include "model/commands/UtilCommandText.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/texts/UtilTextLines.h"
 
 namespace molvex {
 
@@ -19,14 +20,7 @@ bool IsUidLine(TStringView line) { return StrKeyName(line) == u"UID"; }
 
 }  // namespace
 
-TString TCommand::JoinedText() const {
-    size_t size = 0;
-    for (const TString& line : FText) size += line.size() + 2;
-    TString text;
-    text.reserve(size);
-    for (const TString& line : FText) text.append(line).append(u"\r\n");
-    return text;
-}
+TString TCommand::JoinedText() const { return JoinTextLines(FText); }
 
 void TCommand::SetJoinedText(TStringView text) {
     FText.clear();
@@ -80,19 +74,10 @@ void TCommand::WriteRecord(TDataCommand& command) const {
     command.WriteInteger(static_cast<int32_t>(FText.size()));
 }
 
-void TCommand::GetCommand(TCommandAnswer& answer) const {
-    answer.WriteFieldsPart();
-    answer.InitRecords();
-    for (const TString& line : FText) answer.WriteString(line);
-    answer.EndRecords(static_cast<int32_t>(FText.size()));
-}
+void TCommand::GetCommand(TCommandAnswer& answer) const { AnswerTextLines(FText, answer); }
 
 void TCommand::SetCommand(const TStringList& values, THttpCommandStrings& output) {
-    TString text = StrJoin(values, u"\r\n", false, false, false);
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] <= u' ') --end;
-    text.resize(end);
-    SetJoinedText(text);
+    FText = TrimmedTextLines(values);
     output.Ok();
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/scripts/UtilScript.h"
+#include "model/texts/UtilTextLines.h"
 #include "security/User.h"
 #include "security/UtilPermission.h"
 
@@ -40,26 +41,7 @@ bool ReadScriptNames(TFileReader& reader, TStringList& names) {
     return true;
 }
 
-TString JoinScriptLines(const TStringList& lines) {
-    TString text;
-    for (const TString& line : lines) {
-        text += line;
-        text += u"\r\n";
-    }
-    return text;
-}
-
 }  // namespace
-
-TStringList ScriptTextLines(const TStringList& values) {
-    TString text = JoinScriptLines(values);
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] <= u' ') --end;
-    text.resize(end);
-    TStringList lines;
-    if (!text.empty()) StrSplitLines(text, lines);
-    return lines;
-}
 
 TScript::TScript(TModelDatabase& database)
     : FDatabase(database),
@@ -122,15 +104,10 @@ void TScript::ShowScriptFields(TCommandAnswer& answer) const {
     });
 }
 
-void TScript::GetScript(TCommandAnswer& answer) const {
-    answer.WriteFieldsPart();
-    answer.InitRecords();
-    for (const TString& line : *FText) answer.WriteString(line);
-    answer.EndRecords(static_cast<int32_t>(FText->size()));
-}
+void TScript::GetScript(TCommandAnswer& answer) const { AnswerTextLines(*FText, answer); }
 
 void TScript::SetScript(const TStringList& values, THttpCommandStrings& output) {
-    SetText(ScriptTextLines(values));
+    SetText(TrimmedTextLines(values));
     output.Ok();
 }
 
@@ -144,7 +121,7 @@ bool TScript::SaveFile(THttpCommandStrings& output) const {
         WriteScriptNames(writer, kScriptDoublesSection, FDoubleOutputs);
         WriteScriptNames(writer, kScriptStringsSection, FStringOutputs);
         writer.WriteString(kScriptTextSection);
-        writer.WriteString(JoinScriptLines(*FText));
+        writer.WriteString(JoinTextLines(*FText));
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });

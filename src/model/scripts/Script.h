@@ -51,7 +51,8 @@ public:
     void WriteRecord(TDataCommand& command) const;
     void ShowScriptFields(TCommandAnswer& answer) const;
     void GetScript(TCommandAnswer& answer) const;
-    // The TEXT values in input order, cut of trailing blanks and line breaks, become the source.
+    // The TEXT values in input order, cut of trailing blanks and line breaks (TrimmedTextLines),
+    // become the source.
     void SetScript(const TStringList& values, THttpCommandStrings& output);
 
     // Scripts/<number>.temp, and Scripts/<number>.tdat when it exists.
@@ -68,9 +69,5 @@ private:
     TStringList FDoubleOutputs;
     TStringList FStringOutputs;
 };
-
-// The TEXT values joined by line breaks, the trailing blanks and control characters cut off, and
-// split into lines again: no line at all for a text of nothing but blanks.
-TStringList ScriptTextLines(const TStringList& values);
 
 }  // namespace molvex

@@ -6,6 +6,7 @@
 #include "foundation/FileWriter.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/texts/UtilTextLines.h"
 #include "security/User.h"
 #include "security/UtilPermission.h"
 
@@ -74,26 +75,10 @@ void TText::WriteRecord(TDataCommand& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TText::GetText(TCommandAnswer& answer) const {
-    answer.WriteFieldsPart();
-    answer.InitRecords();
-    for (const TString& line : FLines) answer.WriteString(line);
-    answer.EndRecords(static_cast<int32_t>(FLines.size()));
-}
+void TText::GetText(TCommandAnswer& answer) const { AnswerTextLines(FLines, answer); }
 
 void TText::SetText(const TStringList& values, THttpCommandStrings& output) {
-    TString text;
-    for (const TString& line : values) {
-        text += line;
-        text += u"\r\n";
-    }
-    // Trailing blanks, line breaks and other control characters go, as a text editor's save would.
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] <= u' ') --end;
-    text.resize(end);
-    TStringList lines;
-    if (!text.empty()) StrSplitLines(text, lines);
-    FLines = std::move(lines);
+    FLines = TrimmedTextLines(values);
     output.Ok();
 }
 
@@ -102,13 +87,8 @@ void TText::SetText(const TStringList& values, THttpCommandStrings& output) {
 bool TText::SaveFile(THttpCommandStrings& output) const {
     const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Texts", Number(), u"temp");
     return SaveCaptionedFile(output, path, *this, [&](TFileWriter& writer) {
-        TString text;
-        for (const TString& line : FLines) {
-            text += line;
-            text += u"\r\n";
-        }
         writer.WriteString(kTextSection);
-        writer.WriteString(text);
+        writer.WriteString(JoinTextLines(FLines));
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });
