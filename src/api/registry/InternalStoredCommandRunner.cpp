@@ -30,7 +30,8 @@ TStoredCommandRun& OpenRun(std::unique_ptr<TStoredCommandRun>& own) {
 
 }  // namespace
 
-TInternalStoredCommandRunner::TInternalStoredCommandRunner() : FRun(OpenRun(FOwnRun)) {}
+TInternalStoredCommandRunner::TInternalStoredCommandRunner(TDataCommand& caller)
+    : FCaller(caller), FRun(OpenRun(FOwnRun)) {}
 
 TInternalStoredCommandRunner::~TInternalStoredCommandRunner() {
     if (FOwnRun) tRun = nullptr;
@@ -38,12 +39,12 @@ TInternalStoredCommandRunner::~TInternalStoredCommandRunner() {
 
 bool TInternalStoredCommandRunner::RunEnded() const { return FRun.End != TStoredCommandRun::TEnd::seNone; }
 
-bool TInternalStoredCommandRunner::CountCall(const TDataCommand& caller, THttpCommandStrings& output) {
+bool TInternalStoredCommandRunner::CountCall(THttpCommandStrings& output) {
     using TEnd = TStoredCommandRun::TEnd;
     if (FRun.End == TEnd::seNone) {
         // Between two calls is where a replay may end: a call that ran is whole, and the calls of a
         // replay make no unit that a stop could leave half written.
-        const std::shared_ptr<TCommandDatabase>& database = caller.Database();
+        const std::shared_ptr<TCommandDatabase>& database = FCaller.Database();
         if (database && database->CommandLock().StopRequested()) {
             FRun.End = TEnd::seStopped;
         } else if (FRun.Calls < FRun.MaxCalls) {
@@ -72,8 +73,7 @@ TDataCommand* TInternalStoredCommandRunner::CommandOf(THttpServerContext* contex
     return FCommands.emplace(name, std::move(command)).first->second.get();
 }
 
-bool TInternalStoredCommandRunner::RunStoredCall(TDataCommand& caller, const TStringList& lines,
-                                                 THttpCommandStrings& output) {
+bool TInternalStoredCommandRunner::RunStoredCall(const TStringList& lines, THttpCommandStrings& output) {
     output.Clear();
     if (lines.empty()) {
         output.Error(u"No commands.");
@@ -84,14 +84,14 @@ bool TInternalStoredCommandRunner::RunStoredCall(TDataCommand& caller, const TSt
         TInternalCallDepth::WriteError(output);
         return false;
     }
-    if (!CountCall(caller, output)) return false;
+    if (!CountCall(output)) return false;
     FInput.Assign(lines);
-    TDataCommand* command = CommandOf(caller.Context(), FInput[0]);
+    TDataCommand* command = CommandOf(FCaller.Context(), FInput[0]);
     std::unique_ptr<TDataCommand> made;
     if (command) {
         command->Renew();
     } else {
-        made = CreateDataCommand(caller.Context(), FInput[0], THttpCommandEndpoint::ceRpc);
+        made = CreateDataCommand(FCaller.Context(), FInput[0], THttpCommandEndpoint::ceRpc);
         command = made.get();
     }
     ExecuteRpcCommandObject(*command, nullptr, FInput, TString(), TJsonVariant(TString()),

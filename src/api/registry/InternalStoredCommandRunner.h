@@ -25,12 +25,12 @@ struct TStoredCommandRun;
 // asked for once a stop of the database has been asked for, is refused and ends the whole run.
 class TInternalStoredCommandRunner : public TStoredCommandRunner {
 public:
-    TInternalStoredCommandRunner();
+    explicit TInternalStoredCommandRunner(TDataCommand& caller);
     ~TInternalStoredCommandRunner() override;
     TInternalStoredCommandRunner(const TInternalStoredCommandRunner&) = delete;
     TInternalStoredCommandRunner& operator=(const TInternalStoredCommandRunner&) = delete;
 
-    bool RunStoredCall(TDataCommand& caller, const TStringList& lines, THttpCommandStrings& output) override;
+    bool RunStoredCall(const TStringList& lines, THttpCommandStrings& output) override;
     bool RunEnded() const override;
 
 private:
@@ -38,7 +38,9 @@ private:
     // declared command, whose answer is made afresh each time.
     TDataCommand* CommandOf(THttpServerContext* context, const TString& name);
     // False, with the refusal in output, when the run may make no further call.
-    bool CountCall(const TDataCommand& caller, THttpCommandStrings& output);
+    bool CountCall(THttpCommandStrings& output);
+
+    TDataCommand& FCaller;
 
     // Held by the runner that opened the run; the runners nested in it share its run.
     std::unique_ptr<TStoredCommandRun> FOwnRun;

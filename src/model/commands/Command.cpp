@@ -9,6 +9,7 @@
 #include "model/commands/StoredCommandRunner.h"
 #include "model/commands/UtilCommandText.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/texts/UtilTextLines.h"
 
 namespace molvex {
 
@@ -19,14 +20,7 @@ bool IsUidLine(TStringView line) { return StrKeyName(line) == u"UID"; }
 
 }  // namespace
 
-TString TCommand::JoinedText() const {
-    size_t size = 0;
-    for (const TString& line : FText) size += line.size() + 2;
-    TString text;
-    text.reserve(size);
-    for (const TString& line : FText) text.append(line).append(u"\r\n");
-    return text;
-}
+TString TCommand::JoinedText() const { return JoinTextLines(FText); }
 
 void TCommand::SetJoinedText(TStringView text) {
     FText.clear();
@@ -38,8 +32,8 @@ void TCommand::Assign(const TCommand& command) {
     SetCaptions(command.Captions());
 }
 
-bool TCommand::Run(TDataCommand& command, const TReplace& replace, bool ignoreErrors, TStringView groupName,
-                   TStoredCommandRunner& runner) const {
+bool TCommand::Run(const TReplace& replace, const TRunCommandOptions& options, TStringView groupName,
+                   TStoredCommandRunner& runner, THttpCommandStrings& output) const {
     // A call may rename this command while it runs; the answer names it as it was called.
     const TString name = Name();
     TString text = JoinedText();
@@ -51,24 +45,24 @@ bool TCommand::Run(TDataCommand& command, const TReplace& replace, bool ignoreEr
     CommandSplitText(text, calls);
     text.clear();
     if (calls.empty()) {
-        command.Output().Error(u"No commands.");
+        output.Error(u"No commands.");
         return false;
     }
-    const TString uidLine = u"Uid=" + command.Uid();
+    const TString uidLine = u"Uid=" + options.Uid;
     TStringList lines;
-    THttpCommandStrings output;
+    THttpCommandStrings callOutput;
     for (size_t i = 0; i < calls.size(); ++i) {
         CommandCallLines(calls[i].Text, lines);
         // A call runs in the caller's session, whatever the stored text or a replacement names: a
         // Uid of its own would run it with another session's rights.
         if (!lines.empty()) lines.erase(std::remove_if(lines.begin() + 1, lines.end(), IsUidLine), lines.end());
         lines.push_back(uidLine);
-        output.Clear();
-        if (runner.RunStoredCall(command, lines, output)) continue;
-        if (ignoreErrors && !runner.RunEnded()) continue;
-        command.Output() = std::move(output);
-        if (!groupName.empty()) command.Output().Value(u"Command", name);
-        if (calls.size() > 1) command.Output().Value(u"Number", static_cast<int32_t>(i + 1));
+        callOutput.Clear();
+        if (runner.RunStoredCall(lines, callOutput)) continue;
+        if (options.IgnoreErrors && !runner.RunEnded()) continue;
+        output = std::move(callOutput);
+        if (!groupName.empty()) output.Value(u"Command", name);
+        if (calls.size() > 1) output.Value(u"Number", static_cast<int32_t>(i + 1));
         return false;
     }
     return true;
@@ -80,34 +74,16 @@ void TCommand::WriteRecord(TCommandAnswer& command) const {
     command.WriteInteger(static_cast<int32_t>(FText.size()));
 }
 
-void TCommand::GetCommand(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TString& line : FText) command.WriteString(line);
-    command.EndRecords(static_cast<int32_t>(FText.size()));
+void TCommand::GetCommand(TCommandAnswer& answer) const { AnswerTextLines(FText, answer); }
+
+void TCommand::SetCommand(const TStringList& values, THttpCommandStrings& output) {
+    FText = TrimmedTextLines(values);
+    output.Ok();
 }
 
-void TCommand::SetCommand(TDataCommand& command) {
-    const TStringList values = command.Texts(u"Text");
-    TString text = StrJoin(values, u"\r\n", false, false, false);
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] <= u' ') --end;
-    text.resize(end);
-    SetJoinedText(text);
-    command.Output().Ok();
-}
-
-void TCommand::RunCommand(TDataCommand& command, TStoredCommandRunner& runner) const {
-    TReplace replace;
-    bool ignoreErrors = false;
-    if (!ParseRunOptions(command, replace, ignoreErrors)) return;
-    if (Run(command, replace, ignoreErrors, TStringView(), runner)) command.Output().Ok();
-}
-
-bool ParseRunOptions(TDataCommand& command, TReplace& replace, bool& ignoreErrors) {
-    ignoreErrors = command.Bool(u"IgnoreErrors");
-    for (const TString& value : command.Texts(u"Replace"))
-        if (!replace.Parse(command.Output(), value)) return false;
+bool ParseReplaces(const TStringList& values, TReplace& replace, THttpCommandStrings& output) {
+    for (const TString& value : values)
+        if (!replace.Parse(output, value)) return false;
     return true;
 }
 

@@ -12,6 +12,21 @@ class TModelDatabase;
 class TReplace;
 class TStoredCommandRunner;
 
+// What Run Command and Run Command Group give: the command or group, the REPLACE pairs
+// ([Text].[Value]), IGNOREERRORS, and the caller's session, which every call runs in.
+struct TRunCommandOptions {
+    TString Name;
+    TStringList Replaces;
+    bool IgnoreErrors = false;
+    TString Uid;
+};
+
+// What Set Command gives: the command and its TEXT values.
+struct TSetCommandOptions {
+    TString Command;
+    TStringList Text;
+};
+
 // A stored command: a named text of API calls in the NAME=value line form of a plain-text
 // request, replayed call by call in the caller's session. The text is kept exactly as it was set;
 // markers and replacements act only when it runs.
@@ -30,16 +45,15 @@ public:
     // The text and the captions; not the name or the number.
     void Assign(const TCommand& command);
 
-    // Replays the calls. On failure the caller's output holds why: the failing call's answer (with
-    // Command=<name> when groupName is given, Number=<position> when the text holds several
-    // calls), or "No commands.". Calls that ran stay done.
-    bool Run(TDataCommand& command, const TReplace& replace, bool ignoreErrors, TStringView groupName,
-             TStoredCommandRunner& runner) const;
+    // Replays the calls in the session of options.Uid. On failure output holds why: the failing
+    // call's answer (with Command=<name> when groupName is given, Number=<position> when the text
+    // holds several calls), or "No commands.". Calls that ran stay done.
+    bool Run(const TReplace& replace, const TRunCommandOptions& options, TStringView groupName,
+             TStoredCommandRunner& runner, THttpCommandStrings& output) const;
 
     void WriteRecord(TCommandAnswer& command) const;
-    void GetCommand(TDataCommand& command) const;
-    void SetCommand(TDataCommand& command);
-    void RunCommand(TDataCommand& command, TStoredCommandRunner& runner) const;
+    void GetCommand(TCommandAnswer& answer) const;
+    void SetCommand(const TStringList& values, THttpCommandStrings& output);
 
     // Commands/<number>.temp and Commands/<number>.tdat.
     bool SaveFile(THttpCommandStrings& output) const;
@@ -50,8 +64,8 @@ private:
     TStringList FText;
 };
 
-// The replacement pairs of the REPLACE lines, and IGNOREERRORS; false, with "Invalid replace.",
-// for a pair that is not two parts. Run Command and Run Command Group read them alike.
-bool ParseRunOptions(TDataCommand& command, TReplace& replace, bool& ignoreErrors);
+// The replacement pairs of the REPLACE values; false, with "Invalid replace.", for a pair that is
+// not two parts. Run Command and Run Command Group read them alike.
+bool ParseReplaces(const TStringList& values, TReplace& replace, THttpCommandStrings& output);
 
 }  // namespace molvex

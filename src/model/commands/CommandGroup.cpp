@@ -28,9 +28,10 @@ void TCommandGroup::DeleteCommands(const TCommandArray& commands) {
     });
 }
 
-bool TCommandGroup::ParseCommands(TDataCommand& command, TCommandArray& commands) const {
+bool TCommandGroup::ParseCommands(const TStringList& values, THttpCommandStrings& output,
+                                  TCommandArray& commands) const {
     TIdentifierArray identifiers;
-    if (!FCommands.ParseIdentifiers(command, false, identifiers)) return false;
+    if (!FCommands.ParseIdentifiers(output, values, false, identifiers)) return false;
     commands = TCommandList::Of(identifiers);
     return true;
 }
@@ -41,56 +42,56 @@ void TCommandGroup::WriteRecord(TCommandAnswer& command) const {
     command.WriteInteger(static_cast<int32_t>(FList.size()));
 }
 
-void TCommandGroup::ShowCommandGroupCommands(TDataCommand& command) const {
-    command.Guarded(u"E83B05DD-ED81-4AF0-9ECD-AC8CA8D1A6D4", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
+void TCommandGroup::ShowCommandGroupCommands(TCommandAnswer& answer) const {
+    answer.Guarded(u"E83B05DD-ED81-4AF0-9ECD-AC8CA8D1A6D4", [&] {
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         for (const TCommand* entry : FList) {
-            command.WriteString(entry->Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(entry->Caption(c));
+            answer.WriteString(entry->Name());
+            for (size_t c = 0; c < 10; ++c) answer.WriteString(entry->Caption(c));
         }
-        command.EndRecords(static_cast<int32_t>(FList.size()));
+        answer.EndRecords(static_cast<int32_t>(FList.size()));
     });
 }
 
-void TCommandGroup::AddCommandGroupCommand(TDataCommand& command) {
+void TCommandGroup::AddCommandGroupCommand(const TStringList& values, TCommandAnswer& answer) {
     TCommandArray commands;
-    if (!ParseCommands(command, commands)) return;
+    if (!ParseCommands(values, answer.Output(), commands)) return;
     int32_t added = 0;
     for (TCommand* entry : commands) {
         if (FindCommand(entry) >= 0) continue;
         FList.push_back(entry);
         ++added;
     }
-    command.Statistic().Value(u"Records", added);
-    command.Output().Ok();
+    answer.Statistic().Value(u"Records", added);
+    answer.Output().Ok();
 }
 
-void TCommandGroup::ClearCommandGroupCommands(TDataCommand& command) {
+void TCommandGroup::ClearCommandGroupCommands(TCommandAnswer& answer) {
     const auto cleared = static_cast<int32_t>(FList.size());
     FList.clear();
-    command.Statistic().Value(u"Records", cleared);
-    command.Output().Ok();
+    answer.Statistic().Value(u"Records", cleared);
+    answer.Output().Ok();
 }
 
-void TCommandGroup::DeleteCommandGroupCommand(TDataCommand& command) {
+void TCommandGroup::DeleteCommandGroupCommand(const TStringList& values, TCommandAnswer& answer) {
     TCommandArray commands;
-    if (!ParseCommands(command, commands)) return;
+    if (!ParseCommands(values, answer.Output(), commands)) return;
     const size_t before = FList.size();
     DeleteCommands(commands);
-    command.Statistic().Value(u"Records", static_cast<int32_t>(before - FList.size()));
-    command.Output().Ok();
+    answer.Statistic().Value(u"Records", static_cast<int32_t>(before - FList.size()));
+    answer.Output().Ok();
 }
 
-void TCommandGroup::MoveCommandGroupCommand(TDataCommand& command) {
-    command.Guarded(u"271CF280-2148-43F7-8251-3B379702AA0B", [&] {
-        THttpCommandStrings& output = command.Output();
+void TCommandGroup::MoveCommandGroupCommand(const TMoveCommandGroupCommandOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"271CF280-2148-43F7-8251-3B379702AA0B", [&] {
+        THttpCommandStrings& output = answer.Output();
         TIdentifier* identifier = nullptr;
-        if (!FCommands.ParseIdentifier(output, TStringView(command.Text(u"Command")), identifier)) return;
+        if (!FCommands.ParseIdentifier(output, TStringView(options.Command), identifier)) return;
         const TCommand* moved = &TCommandList::Of(*identifier);
         bool up = true;
-        if (command.Given(u"Direction")) {
-            const TString direction = command.Text(u"Direction");
+        if (options.Direction) {
+            const TString& direction = *options.Direction;
             if (direction == u"DOWN") {
                 up = false;
             } else if (direction != u"UP") {
@@ -112,29 +113,27 @@ void TCommandGroup::MoveCommandGroupCommand(TDataCommand& command) {
     });
 }
 
-void TCommandGroup::SetCommandGroupCommands(TDataCommand& command) {
+void TCommandGroup::SetCommandGroupCommands(const TStringList& values, TCommandAnswer& answer) {
     TCommandArray list;
-    for (const TString& value : command.Texts(u"Command")) {
+    for (const TString& value : values) {
         TIdentifierArray identifiers;
-        if (!FCommands.ParseIdentifiers(command.Output(), TStringView(value), identifiers)) return;
+        if (!FCommands.ParseIdentifiers(answer.Output(), TStringView(value), identifiers)) return;
         for (TCommand* entry : TCommandList::Of(identifiers))
             if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
     }
     FList = std::move(list);
-    ShowCommandGroupCommands(command);
+    ShowCommandGroupCommands(answer);
 }
 
-void TCommandGroup::RunCommandGroup(TDataCommand& command, TStoredCommandRunner& runner) const {
-    TReplace replace;
-    bool ignoreErrors = false;
-    if (!ParseRunOptions(command, replace, ignoreErrors)) return;
+bool TCommandGroup::RunCommandGroup(const TReplace& replace, const TRunCommandOptions& options,
+                                    TStoredCommandRunner& runner, THttpCommandStrings& output) const {
     // A call of the run may change this group meanwhile: the entry is read anew for every step.
     // Deleted commands and groups stay allocated until their list goes, so none is freed under
     // the run.
     const TString name = Name();
     for (size_t i = 0; i < FList.size(); ++i)
-        if (!FList[i]->Run(command, replace, ignoreErrors, name, runner)) return;
-    command.Output().Ok();
+        if (!FList[i]->Run(replace, options, name, runner, output)) return false;
+    return true;
 }
 
 // ---- Files ---------------------------------------------------------------------------------

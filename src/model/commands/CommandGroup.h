@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -8,13 +9,29 @@
 namespace molvex {
 
 class TCommand;
-class TCommandList;
 class TCommandAnswer;
+class TCommandList;
 class TDataCommand;
 class TModelDatabase;
+class TReplace;
 class TStoredCommandRunner;
+struct TRunCommandOptions;
 
 using TCommandArray = std::vector<TCommand*>;
+
+// What the commands that change a group's list give: the group, and the COMMAND values, each a
+// comma list of stored commands.
+struct TCommandGroupCommandsOptions {
+    TString CommandGroup;
+    TStringList Commands;
+};
+
+// What Move Command Group Command gives: the group, the command, and DIRECTION when given.
+struct TMoveCommandGroupCommandOptions {
+    TString CommandGroup;
+    TString Command;
+    std::optional<TString> Direction;
+};
 
 // A named, ordered list of a database's stored commands, run as one unit. It refers to the
 // commands and owns none of them.
@@ -35,13 +52,15 @@ public:
     void DeleteCommands(const TCommandArray& commands);
 
     void WriteRecord(TCommandAnswer& command) const;
-    void ShowCommandGroupCommands(TDataCommand& command) const;
-    void AddCommandGroupCommand(TDataCommand& command);
-    void ClearCommandGroupCommands(TDataCommand& command);
-    void DeleteCommandGroupCommand(TDataCommand& command);
-    void MoveCommandGroupCommand(TDataCommand& command);
-    void SetCommandGroupCommands(TDataCommand& command);
-    void RunCommandGroup(TDataCommand& command, TStoredCommandRunner& runner) const;
+    void ShowCommandGroupCommands(TCommandAnswer& answer) const;
+    // commands: the COMMAND values.
+    void AddCommandGroupCommand(const TStringList& commands, TCommandAnswer& answer);
+    void ClearCommandGroupCommands(TCommandAnswer& answer);
+    void DeleteCommandGroupCommand(const TStringList& commands, TCommandAnswer& answer);
+    void MoveCommandGroupCommand(const TMoveCommandGroupCommandOptions& options, TCommandAnswer& answer);
+    void SetCommandGroupCommands(const TStringList& commands, TCommandAnswer& answer);
+    bool RunCommandGroup(const TReplace& replace, const TRunCommandOptions& options, TStoredCommandRunner& runner,
+                         THttpCommandStrings& output) const;
 
     // CommandGroups/<number>.temp and CommandGroups/<number>.tdat. A number the command list
     // does not hold is left out while loading: a group never refers to a command that is gone.
@@ -49,8 +68,8 @@ public:
     bool LoadFile(THttpCommandStrings& output);
 
 private:
-    // The commands all COMMAND lines name, each once, in number order; false with "Not found.".
-    bool ParseCommands(TDataCommand& command, TCommandArray& commands) const;
+    // The commands all the values name, each once, in number order; false with "Not found.".
+    bool ParseCommands(const TStringList& values, THttpCommandStrings& output, TCommandArray& commands) const;
 
     TModelDatabase& FDatabase;
     const TCommandList& FCommands;

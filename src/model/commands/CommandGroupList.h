@@ -5,8 +5,8 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TCommandList;
-class TDataCommand;
 class TModelDatabase;
 class TStoredCommandRunner;
 
@@ -21,20 +21,21 @@ public:
     // Takes the commands out of every group before they are deleted.
     void DeleteCommands(const TCommandArray& commands);
 
-    void AddCommandGroupCommand(TDataCommand& command);
-    void ClearCommandGroupCommands(TDataCommand& command);
-    void DeleteCommandGroupCommand(TDataCommand& command);
-    void MoveCommandGroupCommand(TDataCommand& command);
-    void SetCommandGroupCommands(TDataCommand& command);
-    void ShowCommandGroupCommands(TDataCommand& command) const;
-    void RunCommandGroup(TDataCommand& command, TStoredCommandRunner& runner) const;
+    void AddCommandGroupCommand(const TCommandGroupCommandsOptions& options, TCommandAnswer& answer);
+    void ClearCommandGroupCommands(TStringView group, TCommandAnswer& answer);
+    void DeleteCommandGroupCommand(const TCommandGroupCommandsOptions& options, TCommandAnswer& answer);
+    void MoveCommandGroupCommand(const TMoveCommandGroupCommandOptions& options, TCommandAnswer& answer);
+    void SetCommandGroupCommands(const TCommandGroupCommandsOptions& options, TCommandAnswer& answer);
+    void ShowCommandGroupCommands(TStringView group, TCommandAnswer& answer) const;
+    // options.Name names the group; the calls go through runner, in the caller's session.
+    void RunCommandGroup(const TRunCommandOptions& options, TCommandAnswer& answer, TStoredCommandRunner& runner) const;
 
 private:
     std::unique_ptr<TCommandGroup> NewObject() const override;
     // A replay in this request may be running one of them: they stay allocated until the list goes.
     int32_t RemoveObjects(const TIdentifierArray& groups) override { return RetireIdentifiers(groups); }
     template <typename F>
-    void OnGroup(TDataCommand& command, TStringView guard, F&& body) const;
+    void OnGroup(TStringView group, TCommandAnswer& answer, TStringView guard, F&& body) const;
 
     const TCommandList& FCommands;
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "command/DataCommand.h"
+#include "command/CommandAnswer.h"
+#include "command/Replace.h"
 #include "command/UtilIdentifier.h"
 #include "foundation/UtilString.h"
 #include "model/commands/CommandGroup.h"
@@ -29,28 +30,32 @@ int32_t TCommandList::RemoveObjects(const TIdentifierArray& commands) {
     return RetireIdentifiers(commands);
 }
 
-void TCommandList::ShowCommandCommandGroups(TDataCommand& command) const {
-    command.Guarded(u"AB0CB9A4-BE0E-4C5D-A0DF-93F0EA57EEB1", [&] {
-        const bool brackets = command.Bool(u"Brackets");
-        // An absent Nulls lists the commands in no group, whatever the declared default says.
-        const bool nulls = !command.Given(u"Nulls") || command.Bool(u"Nulls");
+TCommand* TCommandList::FindCommand(THttpCommandStrings& output, TStringView name) const {
+    TIdentifier* identifier = nullptr;
+    return ParseIdentifier(output, name, false, identifier) ? &Of(*identifier) : nullptr;
+}
+
+void TCommandList::ShowCommandCommandGroups(const TShowCommandCommandGroupsOptions& options,
+                                            TCommandAnswer& answer) const {
+    answer.Guarded(u"AB0CB9A4-BE0E-4C5D-A0DF-93F0EA57EEB1", [&] {
+        THttpCommandStrings& output = answer.Output();
         TIdentifierArray commands;
-        if (!ParseIdentifiers(command, false, commands)) return;
+        if (!ParseIdentifiers(output, options.Commands, false, commands)) return;
         if (commands.empty())
             for (size_t i = 0; i < Count(); ++i) commands.push_back(&(*this)[i]);
         if (commands.empty()) {
-            command.Output().Error(u"No commands.");
+            output.Error(u"No commands.");
             return;
         }
         TIdentifierArray groups;
         if (FGroups) {
-            if (!FGroups->ParseIdentifiers(command, false, groups)) return;
+            if (!FGroups->ParseIdentifiers(output, options.Groups, false, groups)) return;
             if (groups.empty())
                 for (size_t i = 0; i < FGroups->Count(); ++i) groups.push_back(&(*FGroups)[i]);
         }
         IdentifierSortArray(TIdentifierSort::isName, TIdentifierOrder::ioAscending, groups);
-        command.WriteFieldsPart();
-        command.InitRecords();
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         int32_t records = 0;
         for (TIdentifier* identifier : commands) {
             const TCommand& stored = Of(*identifier);
@@ -58,33 +63,39 @@ void TCommandList::ShowCommandCommandGroups(TDataCommand& command) const {
             for (TIdentifier* group : groups) {
                 if (TCommandGroupList::Of(*group).FindCommand(&stored) < 0) continue;
                 if (!text.empty()) text += u',';
-                text += brackets ? u"[" + group->Name() + u"]" : group->Name();
+                text += options.Brackets ? u"[" + group->Name() + u"]" : group->Name();
             }
-            if (text.empty() && !nulls) continue;
-            command.WriteString(stored.Name());
-            for (size_t c = 0; c < 10; ++c) command.WriteString(stored.Caption(c));
-            command.WriteString(text);
+            if (text.empty() && !options.Nulls) continue;
+            answer.WriteString(stored.Name());
+            for (size_t c = 0; c < 10; ++c) answer.WriteString(stored.Caption(c));
+            answer.WriteString(text);
             ++records;
         }
-        command.EndRecords(records);
+        answer.EndRecords(records);
     });
 }
 
-void TCommandList::GetCommand(TDataCommand& command) const {
-    command.Guarded(u"C4796BEC-68B3-4E77-8AA4-2714E7E71E55", [&] {
-        if (const TCommand* found = FindObject(command)) found->GetCommand(command);
+void TCommandList::GetCommand(TStringView name, TCommandAnswer& answer) const {
+    answer.Guarded(u"C4796BEC-68B3-4E77-8AA4-2714E7E71E55", [&] {
+        if (const TCommand* found = FindCommand(answer.Output(), name)) found->GetCommand(answer);
     });
 }
 
-void TCommandList::SetCommand(TDataCommand& command) {
-    command.Guarded(u"450A5519-6243-444D-9FF8-0C18CFDF5C95", [&] {
-        if (TCommand* found = FindObject(command)) found->SetCommand(command);
+void TCommandList::SetCommand(const TSetCommandOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"450A5519-6243-444D-9FF8-0C18CFDF5C95", [&] {
+        if (TCommand* found = FindCommand(answer.Output(), options.Command))
+            found->SetCommand(options.Text, answer.Output());
     });
 }
 
-void TCommandList::RunCommand(TDataCommand& command, TStoredCommandRunner& runner) const {
-    command.Guarded(u"5D097E9D-466C-470F-9300-2C79A2D4E6B8", [&] {
-        if (const TCommand* found = FindObject(command)) found->RunCommand(command, runner);
+void TCommandList::RunCommand(const TRunCommandOptions& options, TCommandAnswer& answer,
+                              TStoredCommandRunner& runner) const {
+    answer.Guarded(u"5D097E9D-466C-470F-9300-2C79A2D4E6B8", [&] {
+        THttpCommandStrings& output = answer.Output();
+        const TCommand* found = FindCommand(output, options.Name);
+        TReplace replace;
+        if (!found || !ParseReplaces(options.Replaces, replace, output)) return;
+        if (found->Run(replace, options, TStringView(), runner, output)) output.Ok();
     });
 }
 

@@ -5,9 +5,7 @@
 
 namespace molvex {
 
-class TDataCommand;
-
-// Runs one call of a stored command inside the request that replays it. The model cuts the text
+// Runs one call of a stored command inside the request that replays it, which the runner knows. The model cuts the text
 // into calls; the API layer owns how a command is called, so the call goes through this interface
 // and the model never reaches the command registry.
 class TStoredCommandRunner {
@@ -16,7 +14,7 @@ public:
     // lines: the command's name, then its NAME=value lines as stored less any Uid line, then the
     // caller's Uid line. The caller holds its database's write lock. True when the answer begins
     // with "OK"; output receives the answer's lines either way.
-    virtual bool RunStoredCall(TDataCommand& caller, const TStringList& lines, THttpCommandStrings& output) = 0;
+    virtual bool RunStoredCall(const TStringList& lines, THttpCommandStrings& output) = 0;
     // True once the run may make no further call (it made as many as it may, or its database is
     // being stopped): the replay then ends with the refused call's answer, whatever errors it
     // ignores.

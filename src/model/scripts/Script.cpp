@@ -7,6 +7,7 @@
 #include "foundation/UtilString.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/scripts/UtilScript.h"
+#include "model/texts/UtilTextLines.h"
 #include "security/User.h"
 #include "security/UtilPermission.h"
 
@@ -40,26 +41,7 @@ bool ReadScriptNames(TFileReader& reader, TStringList& names) {
     return true;
 }
 
-TString JoinScriptLines(const TStringList& lines) {
-    TString text;
-    for (const TString& line : lines) {
-        text += line;
-        text += u"\r\n";
-    }
-    return text;
-}
-
 }  // namespace
-
-TStringList ScriptTextLines(const TStringList& values) {
-    TString text = JoinScriptLines(values);
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] <= u' ') --end;
-    text.resize(end);
-    TStringList lines;
-    if (!text.empty()) StrSplitLines(text, lines);
-    return lines;
-}
 
 TScript::TScript(TModelDatabase& database)
     : FDatabase(database),
@@ -83,10 +65,10 @@ TString TScript::PermissionString(const TUser* user) const {
     return PermissionName(RunAllowed(user) ? TPermission::pmRun : TPermission::pmNone);
 }
 
-bool TScript::CheckRun(TDataCommand& command) const {
-    if (RunAllowed(CommandUser(command))) return true;
-    command.Output().Error(u"No run permission.");
-    command.Output().Value(u"Script", TStringView(Name()));
+bool TScript::CheckRun(const TUser* user, THttpCommandStrings& output) const {
+    if (RunAllowed(user)) return true;
+    output.Error(u"No run permission.");
+    output.Value(u"Script", TStringView(Name()));
     return false;
 }
 
@@ -106,32 +88,27 @@ void TScript::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TScript::ShowScriptFields(TDataCommand& command) const {
-    command.Guarded(u"F68249D0-FAD6-4B7A-8467-EBD3E615377A", [&] {
-        command.WriteFieldsPart();
-        command.InitRecords();
+void TScript::ShowScriptFields(TCommandAnswer& answer) const {
+    answer.Guarded(u"F68249D0-FAD6-4B7A-8467-EBD3E615377A", [&] {
+        answer.WriteFieldsPart();
+        answer.InitRecords();
         for (const TString& name : FDoubleOutputs) {
-            command.WriteString(u"Double");
-            command.WriteString(name);
+            answer.WriteString(u"Double");
+            answer.WriteString(name);
         }
         for (const TString& name : FStringOutputs) {
-            command.WriteString(u"String");
-            command.WriteString(name);
+            answer.WriteString(u"String");
+            answer.WriteString(name);
         }
-        command.EndRecords(static_cast<int32_t>(FDoubleOutputs.size() + FStringOutputs.size()));
+        answer.EndRecords(static_cast<int32_t>(FDoubleOutputs.size() + FStringOutputs.size()));
     });
 }
 
-void TScript::GetScript(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TString& line : *FText) command.WriteString(line);
-    command.EndRecords(static_cast<int32_t>(FText->size()));
-}
+void TScript::GetScript(TCommandAnswer& answer) const { AnswerTextLines(*FText, answer); }
 
-void TScript::SetScript(TDataCommand& command) {
-    SetText(ScriptTextLines(command.Texts(u"Text")));
-    command.Output().Ok();
+void TScript::SetScript(const TStringList& values, THttpCommandStrings& output) {
+    SetText(TrimmedTextLines(values));
+    output.Ok();
 }
 
 // ---- Files ---------------------------------------------------------------------------------
@@ -144,7 +121,7 @@ bool TScript::SaveFile(THttpCommandStrings& output) const {
         WriteScriptNames(writer, kScriptDoublesSection, FDoubleOutputs);
         WriteScriptNames(writer, kScriptStringsSection, FStringOutputs);
         writer.WriteString(kScriptTextSection);
-        writer.WriteString(JoinScriptLines(*FText));
+        writer.WriteString(JoinTextLines(*FText));
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });

@@ -44,15 +44,16 @@ public:
     // "Run" or "None" for the user.
     TString PermissionString(const TUser* user) const;
     // False with "No run permission." and Script=<name>.
-    bool CheckRun(TDataCommand& command) const;
+    bool CheckRun(const TUser* user, THttpCommandStrings& output) const;
     // What a run copies as it starts, so that edits and deletes of the script leave it alone.
     TScriptRunSource RunSource() const;
 
     void WriteRecord(TCommandAnswer& command) const;
-    void ShowScriptFields(TDataCommand& command) const;
-    void GetScript(TDataCommand& command) const;
-    // The TEXT values in input order, cut of trailing blanks and line breaks, become the source.
-    void SetScript(TDataCommand& command);
+    void ShowScriptFields(TCommandAnswer& answer) const;
+    void GetScript(TCommandAnswer& answer) const;
+    // The TEXT values in input order, cut of trailing blanks and line breaks (TrimmedTextLines),
+    // become the source.
+    void SetScript(const TStringList& values, THttpCommandStrings& output);
 
     // Scripts/<number>.temp, and Scripts/<number>.tdat when it exists.
     bool SaveFile(THttpCommandStrings& output) const;
@@ -68,9 +69,5 @@ private:
     TStringList FDoubleOutputs;
     TStringList FStringOutputs;
 };
-
-// The TEXT values joined by line breaks, the trailing blanks and control characters cut off, and
-// split into lines again: no line at all for a text of nothing but blanks.
-TStringList ScriptTextLines(const TStringList& values);
 
 }  // namespace molvex

@@ -13,6 +13,7 @@
 #include "model/dimensions/ModelDatabase.h"
 #include "model/scripts/RunScripterList.h"
 #include "model/scripts/UtilScript.h"
+#include "security/User.h"
 
 namespace molvex {
 
@@ -36,7 +37,14 @@ TScriptList::TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScri
 
 std::unique_ptr<TScript> TScriptList::NewObject() const { return std::make_unique<TScript>(Database()); }
 
-bool TScriptList::MayShow(const TScript& script, TDataCommand& command) const { return script.CheckRun(command); }
+TScript* TScriptList::FindScript(THttpCommandStrings& output, TStringView name) const {
+    TIdentifier* identifier = nullptr;
+    return ParseIdentifier(output, name, false, identifier) ? &Of(*identifier) : nullptr;
+}
+
+bool TScriptList::MayShow(const TScript& script, TDataCommand& command) const {
+    return script.CheckRun(CommandUser(command), command.Output());
+}
 
 void TScriptList::WritePermissionColumns(const TScript& script, TCommandAnswer& command) const {
     command.WriteString(ScriptLanguageName(script.Language()));
@@ -164,21 +172,22 @@ void TScriptList::EditScriptFields(TDataCommand& command) {
                      [&](TScript& script) { return ReadNewFields(command, script); });
 }
 
-void TScriptList::ShowScriptFields(TDataCommand& command) const {
-    command.Guarded(u"8FD7B122-EBF2-4AF2-A2EE-2A16350DF0CF", [&] {
-        if (const TScript* script = FindObject(command)) script->ShowScriptFields(command);
+void TScriptList::ShowScriptFields(TStringView name, TCommandAnswer& answer) const {
+    answer.Guarded(u"8FD7B122-EBF2-4AF2-A2EE-2A16350DF0CF", [&] {
+        if (const TScript* script = FindScript(answer.Output(), name)) script->ShowScriptFields(answer);
     });
 }
 
-void TScriptList::GetScript(TDataCommand& command) const {
-    command.Guarded(u"C1FBD6CC-05C6-4D1C-980D-0854A224EA3D", [&] {
-        if (const TScript* script = FindObject(command)) script->GetScript(command);
+void TScriptList::GetScript(TStringView name, TCommandAnswer& answer) const {
+    answer.Guarded(u"C1FBD6CC-05C6-4D1C-980D-0854A224EA3D", [&] {
+        if (const TScript* script = FindScript(answer.Output(), name)) script->GetScript(answer);
     });
 }
 
-void TScriptList::SetScript(TDataCommand& command) {
-    command.Guarded(u"AF37F82F-8AA1-496C-84FC-06BFD116C243", [&] {
-        if (TScript* script = FindObject(command)) script->SetScript(command);
+void TScriptList::SetScript(const TSetScriptOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"AF37F82F-8AA1-496C-84FC-06BFD116C243", [&] {
+        if (TScript* script = FindScript(answer.Output(), options.Script))
+            script->SetScript(options.Text, answer.Output());
     });
 }
 
@@ -189,7 +198,7 @@ void TScriptList::CheckScript(TDataCommand& command, TScriptRunner& runner) cons
             TLockScope lock(Database().CommandLock(), false);
             if (!lock.Locked()) return;
             const TScript* script = FindObject(command);
-            if (!script || !script->CheckRun(command)) return;
+            if (!script || !script->CheckRun(CommandUser(command), command.Output())) return;
             language = script->Language();
         }
         if (runner.CompileScript(command, language, command.Texts(u"Text"))) command.Output().Ok();
@@ -205,7 +214,7 @@ void TScriptList::RunScript(TDataCommand& command, TScriptRunner& runner) const 
             TLockScope lock(Database().CommandLock(), false);
             if (!lock.Locked()) return;
             const TScript* script = FindObject(command);
-            if (!script || !script->CheckRun(command)) return;
+            if (!script || !script->CheckRun(CommandUser(command), command.Output())) return;
             source = script->RunSource();
         }
         TString customId;

@@ -6,9 +6,16 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TModelDatabase;
 class TRunScripterList;
+
+// What Set Script gives: the script and its TEXT values.
+struct TSetScriptOptions {
+    TString Script;
+    TStringList Text;
+};
 
 // The scripts of one database: the script and script permission commands, Check Script and Run
 // Script through a runner, the role and user cascades, and the list and object files under
@@ -22,9 +29,9 @@ public:
 
     // ---- Scripts -------------------------------------------------------------------------------
     void EditScriptFields(TDataCommand& command);
-    void ShowScriptFields(TDataCommand& command) const;
-    void GetScript(TDataCommand& command) const;
-    void SetScript(TDataCommand& command);
+    void ShowScriptFields(TStringView name, TCommandAnswer& answer) const;
+    void GetScript(TStringView name, TCommandAnswer& answer) const;
+    void SetScript(const TSetScriptOptions& options, TCommandAnswer& answer);
     // Compiles the TEXT lines in the script's language under the run right; the stored source
     // stays as it is. The command declares no database lock: the script is found and its language
     // read under the database's read lock, which is released before the compile.
@@ -35,6 +42,8 @@ public:
 
 private:
     std::unique_ptr<TScript> NewObject() const override;
+    // The script named, or nullptr with "Not found." and Script=<name>.
+    TScript* FindScript(THttpCommandStrings& output, TStringView name) const;
     // Showing a script needs the run right; the listing shows every script whatever the caller's
     // right, and its Permission field tells it.
     bool MayShow(const TScript& script, TDataCommand& command) const override;

@@ -6,6 +6,7 @@
 #include "foundation/FileWriter.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/texts/UtilTextLines.h"
 #include "security/User.h"
 #include "security/UtilPermission.h"
 
@@ -52,18 +53,18 @@ TPermission TText::Permission(const TUser* user) const {
 
 TString TText::PermissionString(const TUser* user) const { return PermissionName(Permission(user)); }
 
-bool TText::CheckRead(TDataCommand& command) const {
-    const TPermission permission = Permission(CommandUser(command));
+bool TText::CheckRead(const TUser* user, THttpCommandStrings& output) const {
+    const TPermission permission = Permission(user);
     if (permission == TPermission::pmRead || permission == TPermission::pmWrite) return true;
-    command.Output().Error(u"No read permission.");
-    command.Output().Value(u"Text", TStringView(Name()));
+    output.Error(u"No read permission.");
+    output.Value(u"Text", TStringView(Name()));
     return false;
 }
 
-bool TText::CheckWrite(TDataCommand& command) const {
-    if (Permission(CommandUser(command)) == TPermission::pmWrite) return true;
-    command.Output().Error(u"No write permission.");
-    command.Output().Value(u"Text", TStringView(Name()));
+bool TText::CheckWrite(const TUser* user, THttpCommandStrings& output) const {
+    if (Permission(user) == TPermission::pmWrite) return true;
+    output.Error(u"No write permission.");
+    output.Value(u"Text", TStringView(Name()));
     return false;
 }
 
@@ -74,27 +75,11 @@ void TText::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(PermissionString(CommandUser(command)));
 }
 
-void TText::GetText(TDataCommand& command) const {
-    command.WriteFieldsPart();
-    command.InitRecords();
-    for (const TString& line : FLines) command.WriteString(line);
-    command.EndRecords(static_cast<int32_t>(FLines.size()));
-}
+void TText::GetText(TCommandAnswer& answer) const { AnswerTextLines(FLines, answer); }
 
-void TText::SetText(TDataCommand& command) {
-    TString text;
-    for (const TString& line : command.Texts(u"Line")) {
-        text += line;
-        text += u"\r\n";
-    }
-    // Trailing blanks, line breaks and other control characters go, as a text editor's save would.
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] <= u' ') --end;
-    text.resize(end);
-    TStringList lines;
-    if (!text.empty()) StrSplitLines(text, lines);
-    FLines = std::move(lines);
-    command.Output().Ok();
+void TText::SetText(const TStringList& values, THttpCommandStrings& output) {
+    FLines = TrimmedTextLines(values);
+    output.Ok();
 }
 
 // ---- Files ---------------------------------------------------------------------------------
@@ -102,13 +87,8 @@ void TText::SetText(TDataCommand& command) {
 bool TText::SaveFile(THttpCommandStrings& output) const {
     const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Texts", Number(), u"temp");
     return SaveCaptionedFile(output, path, *this, [&](TFileWriter& writer) {
-        TString text;
-        for (const TString& line : FLines) {
-            text += line;
-            text += u"\r\n";
-        }
         writer.WriteString(kTextSection);
-        writer.WriteString(text);
+        writer.WriteString(JoinTextLines(FLines));
         FRolePermissions->SaveSection(writer);
         FUserPermissions->SaveSection(writer);
     });

@@ -33,13 +33,13 @@ public:
     // "Write", "Read" or "None" for the user.
     TString PermissionString(const TUser* user) const;
     // False with "No read permission." / "No write permission." and Text=<name>.
-    bool CheckRead(TDataCommand& command) const;
-    bool CheckWrite(TDataCommand& command) const;
+    bool CheckRead(const TUser* user, THttpCommandStrings& output) const;
+    bool CheckWrite(const TUser* user, THttpCommandStrings& output) const;
 
     void WriteRecord(TCommandAnswer& command) const;
-    void GetText(TDataCommand& command) const;
+    void GetText(TCommandAnswer& answer) const;
     // The LINE values in input order, cut of trailing blanks and line breaks, become the lines.
-    void SetText(TDataCommand& command);
+    void SetText(const TStringList& values, THttpCommandStrings& output);
 
     // Texts/<number>.temp, and Texts/<number>.tdat when it exists.
     bool SaveFile(THttpCommandStrings& output) const;

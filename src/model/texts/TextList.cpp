@@ -1,6 +1,7 @@
 #include "model/texts/TextList.h"
 
-#include "command/DataCommand.h"
+#include "command/CommandAnswer.h"
+#include "security/User.h"
 
 namespace molvex {
 
@@ -24,17 +25,21 @@ std::unique_ptr<TText> TTextList::NewObject() const { return std::make_unique<TT
 
 // ---- Texts ---------------------------------------------------------------------------------
 
-void TTextList::GetText(TDataCommand& command) const {
-    command.Guarded(u"80551EB8-B486-4F1D-BA9C-E5E6BE5C4C18", [&] {
-        const TText* text = FindObject(command);
-        if (text && text->CheckRead(command)) text->GetText(command);
+void TTextList::GetText(TStringView name, TCommandAnswer& answer) const {
+    answer.Guarded(u"80551EB8-B486-4F1D-BA9C-E5E6BE5C4C18", [&] {
+        TIdentifier* identifier = nullptr;
+        if (!ParseIdentifier(answer.Output(), name, false, identifier)) return;
+        const TText& text = Of(*identifier);
+        if (text.CheckRead(CommandUser(answer), answer.Output())) text.GetText(answer);
     });
 }
 
-void TTextList::SetText(TDataCommand& command) {
-    command.Guarded(u"7D78232E-1BD2-4E64-A9A5-B59BE82FB571", [&] {
-        TText* text = FindObject(command);
-        if (text && text->CheckWrite(command)) text->SetText(command);
+void TTextList::SetText(const TSetTextOptions& options, TCommandAnswer& answer) {
+    answer.Guarded(u"7D78232E-1BD2-4E64-A9A5-B59BE82FB571", [&] {
+        TIdentifier* identifier = nullptr;
+        if (!ParseIdentifier(answer.Output(), options.Text, false, identifier)) return;
+        TText& text = Of(*identifier);
+        if (text.CheckWrite(CommandUser(answer), answer.Output())) text.SetText(options.Lines, answer.Output());
     });
 }
 

@@ -5,7 +5,13 @@
 
 namespace molvex {
 
-class TDataCommand;
+// What Set Text gives: the text's name and its LINE values.
+struct TSetTextOptions {
+    TString Text;
+    TStringList Lines;
+};
+
+class TCommandAnswer;
 class TModelDatabase;
 
 // The texts of one database: the text and text permission commands, the role and user cascades,
@@ -18,8 +24,8 @@ public:
 
     // ---- Texts ---------------------------------------------------------------------------------
     // Neither the show commands nor the edits need a permission on the text; its lines do.
-    void GetText(TDataCommand& command) const;
-    void SetText(TDataCommand& command);
+    void GetText(TStringView name, TCommandAnswer& answer) const;
+    void SetText(const TSetTextOptions& options, TCommandAnswer& answer);
 
 private:
     std::unique_ptr<TText> NewObject() const override;

@@ -64,7 +64,7 @@ TEST(CommandSplitList, CutsAtSeparatorLinesAndDropsBlankLines) {
 // With EndOnFailure a failing call ends the run, as a call past the run's bound does.
 class TRecordingRunner : public TStoredCommandRunner {
 public:
-    bool RunStoredCall(TDataCommand&, const TStringList& lines, THttpCommandStrings& output) override {
+    bool RunStoredCall(const TStringList& lines, THttpCommandStrings& output) override {
         Calls.push_back(StrJoin(lines, u"|", false, false, false));
         for (const TString& failing : Failing)
             if (lines.front() == failing) {
@@ -97,7 +97,9 @@ protected:
         TReplace replace;
         for (const TString& value : replaces) EXPECT_TRUE(replace.Parse(command->Output(), value));
         Runner.Calls.clear();
-        const bool ran = stored.Run(*command, replace, ignoreErrors, group, Runner);
+        const bool ran = stored.Run(
+            replace, {.Name = stored.Name(), .Replaces = replaces, .IgnoreErrors = ignoreErrors, .Uid = command->Uid()},
+            group, Runner, command->Output());
         return std::string(ran ? "ran" : "failed") + " " + Lines(command->Output()) + " / " +
                StrToUtf8(StrJoin(Runner.Calls, u" ; ", false, false, false));
     }

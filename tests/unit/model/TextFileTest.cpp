@@ -82,8 +82,8 @@ TEST_F(TextFileTest, TextsComeBackFromFilesOfTheirLayout) {
     TText& notes = Create({u"TEXT=Notes", u"CAPTION1=Memo"});
     Create({u"TEXT=Empty"});
     {
-        auto command = Db.Command({u"TEXT=Notes", u"LINE=a", u"LINE=", u"LINE=b  "});
-        Texts(Db).SetText(*command);
+        auto command = Db.Command({});
+        Texts(Db).SetText({.Text = u"Notes", .Lines = {u"a", u"", u"b  "}}, *command);
         ASSERT_EQ(Lines(command->Output()), "OK");
     }
     notes.RolePermissions().SetPermission({&Planner}, TPermission::pmWrite);

@@ -4,6 +4,8 @@
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
+#include "command/DataCommand.h"
+#include "model/commands/Command.h"
 
 namespace molvex {
 
@@ -41,6 +43,14 @@ inline TParameterDeclaration StoredStringParameter(const char16_t* name, THttpCo
 inline TParameterDeclaration StoredNameParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;
     return StoredStringParameter(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper}, description);
+}
+
+// What Run Command and Run Command Group give; key is the key word of the command or the group.
+inline TRunCommandOptions RunOptions(TDataCommand& command, TStringView key) {
+    return {.Name = command.Text(key),
+            .Replaces = command.Texts(u"Replace"),
+            .IgnoreErrors = command.Bool(u"IgnoreErrors"),
+            .Uid = command.Uid()};
 }
 
 inline TParameterDeclaration IgnoreErrorsParameter() {

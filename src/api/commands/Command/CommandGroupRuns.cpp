@@ -21,8 +21,26 @@ void RunOperation(TDatabase& database, TDataCommand& command) {
 
 // The calls of the group's commands run as calls of this request.
 void RunGroup(TDatabase& database, TDataCommand& command) {
-    TInternalStoredCommandRunner runner;
-    database.CommandGroups().RunCommandGroup(command, runner);
+    TInternalStoredCommandRunner runner(command);
+    database.CommandGroups().RunCommandGroup(RunOptions(command, u"CommandGroup"), command, runner);
+}
+
+// A change of the group's list: the group and the COMMAND values.
+template <auto Operation>
+void RunGroupCommands(TDatabase& database, TDataCommand& command) {
+    (database.CommandGroups().*Operation)({command.Text(u"CommandGroup"), command.Texts(u"Command")}, command);
+}
+
+template <auto Operation>
+void RunOnGroup(TDatabase& database, TDataCommand& command) {
+    (database.CommandGroups().*Operation)(command.Text(u"CommandGroup"), command);
+}
+
+void RunMoveCommandGroupCommand(TDatabase& database, TDataCommand& command) {
+    std::optional<TString> direction;
+    if (command.Given(u"Direction")) direction = command.Text(u"Direction");
+    database.CommandGroups().MoveCommandGroupCommand(
+        {command.Text(u"CommandGroup"), command.Text(u"Command"), std::move(direction)}, command);
 }
 
 TParameterDeclaration GroupParameter() { return StoredNameParameter(u"CommandGroup", kCommandParameterCommandGroup); }
@@ -52,7 +70,7 @@ const TCommandDeclaration& ShowCommandGroupCommandsDeclaration() {
             u"Show Command Group Commands", kGroup, u"87265BC3-17E3-4B31-ACF4-C1F070BC145B", false, false, false,
             u"Shows the command groups of one ore more commands. With the 'CommandGroup' parameter the command "
             u"groups can be filtered. If no commands are set, all commands are used.",
-            {GroupParameter()}, RunOperation<&L::ShowCommandGroupCommands>);
+            {GroupParameter()}, RunOnGroup<&L::ShowCommandGroupCommands>);
         d.Fields = {{u"Command", FK::fkString, {}, u"Name of the command."}};
         AddCaptionFields(d.Fields);
         return d;
@@ -65,7 +83,7 @@ const TCommandDeclaration& AddCommandGroupCommandDeclaration() {
         StoredCommandDeclaration(u"Add Command Group Command", kGroup, u"175172F0-CCB3-42BA-8FD7-EF884084DBDF", true,
                                  true, true, u"Adds a command to a command group.",
                                  {CommandsParameter(u"Name of the command to be added ([Command])."), GroupParameter()},
-                                 RunOperation<&L::AddCommandGroupCommand>);
+                                 RunGroupCommands<&L::AddCommandGroupCommand>);
     return declaration;
 }
 
@@ -73,7 +91,7 @@ const TCommandDeclaration& ClearCommandGroupCommandsDeclaration() {
     static const TCommandDeclaration declaration = StoredCommandDeclaration(
         u"Clear Command Group Commands", kGroup, u"31980D06-31E6-4ABA-9345-72DB7F26E3A3", true, true, true,
         u"Removes all commands from a command group. The commands are not deleted.", {GroupParameter()},
-        RunOperation<&L::ClearCommandGroupCommands>);
+        RunOnGroup<&L::ClearCommandGroupCommands>);
     return declaration;
 }
 
@@ -118,7 +136,8 @@ const TCommandDeclaration& DeleteCommandGroupCommandDeclaration() {
     static const TCommandDeclaration declaration = StoredCommandDeclaration(
         u"Delete Command Group Command", kGroup, u"6C04BF02-28F2-41D1-87CA-883C7B81E516", true, true, true,
         u"Removes one or multiple commands from the command group. The command is not deleted.",
-        {CommandsParameter(kCommandParameterCommand), GroupParameter()}, RunOperation<&L::DeleteCommandGroupCommand>);
+        {CommandsParameter(kCommandParameterCommand), GroupParameter()},
+        RunGroupCommands<&L::DeleteCommandGroupCommand>);
     return declaration;
 }
 
@@ -142,7 +161,7 @@ const TCommandDeclaration& MoveCommandGroupCommandDeclaration() {
                                  true, true, u"Moves a command of a command group up or down.",
                                  {StoredNameParameter(u"Command", kCommandParameterCommand), GroupParameter(),
                                   StoredNameParameter(u"Direction", u"Move direction: [Up] or [Down].")},
-                                 RunOperation<&L::MoveCommandGroupCommand>);
+                                 RunMoveCommandGroupCommand);
     return declaration;
 }
 
@@ -163,7 +182,7 @@ const TCommandDeclaration& SetCommandGroupCommandsDeclaration() {
         TCommandDeclaration d = StoredCommandDeclaration(
             u"Set Command Group Commands", kGroup, u"CD10F7C3-6A7D-4E3B-B7BE-417A1BB51E31", true, true, false,
             u"Sets the commands of a command group.", {CommandsParameter(kCommandParameterCommand), GroupParameter()},
-            RunOperation<&L::SetCommandGroupCommands>);
+            RunGroupCommands<&L::SetCommandGroupCommands>);
         d.FieldsOf = &ShowCommandGroupCommandsDeclaration();
         return d;
     }();

@@ -21,8 +21,25 @@ void RunOperation(TDatabase& database, TDataCommand& command) {
 
 // The calls of the text run as calls of this request.
 void RunStoredCommand(TDatabase& database, TDataCommand& command) {
-    TInternalStoredCommandRunner runner;
-    database.Commands().RunCommand(command, runner);
+    TInternalStoredCommandRunner runner(command);
+    database.Commands().RunCommand(RunOptions(command, u"Command"), command, runner);
+}
+
+void RunGetCommand(TDatabase& database, TDataCommand& command) {
+    database.Commands().GetCommand(command.Text(u"Command"), command);
+}
+
+void RunSetCommand(TDatabase& database, TDataCommand& command) {
+    database.Commands().SetCommand({.Command = command.Text(u"Command"), .Text = command.Texts(u"Text")}, command);
+}
+
+// An absent Nulls lists the commands in no group, whatever the declared default says.
+void RunShowCommandCommandGroups(TDatabase& database, TDataCommand& command) {
+    database.Commands().ShowCommandCommandGroups({.Commands = command.Texts(u"Command"),
+                                                  .Groups = command.Texts(u"CommandGroup"),
+                                                  .Brackets = command.Bool(u"Brackets"),
+                                                  .Nulls = !command.Given(u"Nulls") || command.Bool(u"Nulls")},
+                                                 command);
 }
 
 TParameterDeclaration CommandParameter() { return StoredNameParameter(u"Command", kCommandParameterCommand); }
@@ -93,9 +110,9 @@ const TCommandDeclaration& EditCommandDeclaration() {
 
 const TCommandDeclaration& GetCommandDeclaration() {
     static const TCommandDeclaration declaration = [] {
-        TCommandDeclaration d = StoredCommandDeclaration(
-            u"Get Command", kGroup, u"84BD4E32-0E28-4266-B192-655DACDEDF24", false, true, false,
-            u"Shows the text of a command.", {CommandParameter()}, RunOperation<&L::GetCommand>);
+        TCommandDeclaration d =
+            StoredCommandDeclaration(u"Get Command", kGroup, u"84BD4E32-0E28-4266-B192-655DACDEDF24", false, true,
+                                     false, u"Shows the text of a command.", {CommandParameter()}, RunGetCommand);
         d.Fields = {{u"Text", FK::fkString, {}, u"Text of the command."}};
         return d;
     }();
@@ -119,7 +136,7 @@ const TCommandDeclaration& SetCommandDeclaration() {
         u"Sets the text of a command.",
         {CommandParameter(),
          {u"Text", THttpCommandParameterKind::pkText, {}, nullptr, nullptr, u"Text of the command."}},
-        RunOperation<&L::SetCommand>);
+        RunSetCommand);
     return declaration;
 }
 
@@ -145,7 +162,7 @@ const TCommandDeclaration& ShowCommandCommandGroupsDeclaration() {
               u"If 'True' commands are hidden that are not found in a command group specified in the "
               u"'CommandGroups' parameter. The default value is 'False'."},
              StoredStringParameter(u"CommandGroup", {PP::ppUpper}, kCommandParameterCommandGroup)},
-            RunOperation<&L::ShowCommandCommandGroups>);
+            RunShowCommandCommandGroups);
         d.Fields = {{u"Command", FK::fkString, {}, u"Name of the command."}};
         AddCaptionFields(d.Fields);
         d.Fields.push_back(

@@ -41,6 +41,18 @@ TParameterDeclaration LanguageParameter() {
             nullptr,     &ScriptLanguages(), kScriptParameterLanguage};
 }
 
+void RunShowScriptFields(TDatabase& database, TDataCommand& command) {
+    database.Scripts().ShowScriptFields(command.Text(u"Script"), command);
+}
+
+void RunGetScript(TDatabase& database, TDataCommand& command) {
+    database.Scripts().GetScript(command.Text(u"Script"), command);
+}
+
+void RunSetScript(TDatabase& database, TDataCommand& command) {
+    database.Scripts().SetScript({.Script = command.Text(u"Script"), .Text = command.Texts(u"Text")}, command);
+}
+
 // The registry of running scripts, under its own lock.
 void RunShowRunningScripts(TDatabase& database, TDataCommand& command) {
     database.RunScripters().ShowRunningScripts(command);
@@ -76,7 +88,7 @@ const TCommandDeclaration& ShowScriptFieldsDeclaration() {
                         u"Shows the script input fields (number and text).", {ExistingScriptParameter()},
                         {{u"Kind", FK::fkString, {}, u"Kind of the field: Double or String."},
                          {u"Name", FK::fkString, {}, u"Name of the field."}},
-                        RunScriptOperation<&L::ShowScriptFields>);
+                        RunShowScriptFields);
     return declaration;
 }
 
@@ -125,10 +137,10 @@ const TCommandDeclaration& DeleteScriptDeclaration() {
 }
 
 const TCommandDeclaration& GetScriptDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Get Script", kScriptGroup, u"F2A85C6D-9E31-4B7A-8C0F-5D3E1A7B9C48", u"Shows the text of a script.",
-        {ExistingScriptParameter()}, {{u"Text", FK::fkString, {}, u"Text of the script."}},
-        RunScriptOperation<&L::GetScript>, kAdminCommandNeeded);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Get Script", kScriptGroup, u"F2A85C6D-9E31-4B7A-8C0F-5D3E1A7B9C48",
+                        u"Shows the text of a script.", {ExistingScriptParameter()},
+                        {{u"Text", FK::fkString, {}, u"Text of the script."}}, RunGetScript, kAdminCommandNeeded);
     return declaration;
 }
 
@@ -137,7 +149,7 @@ const TCommandDeclaration& SetScriptDeclaration() {
     static const TCommandDeclaration declaration =
         WriteDeclaration(u"Set Script", kScriptGroup, u"3E9B7D2F-4A61-4C8E-B5D3-A8F0C6E2B917", u"Sets the script text.",
                          {ExistingScriptParameter(), {u"Text", PK::pkText, {}, nullptr, nullptr, kScriptParameterText}},
-                         RunScriptOperation<&L::SetScript>, kAdminCommandNeeded);
+                         RunSetScript, kAdminCommandNeeded);
     return declaration;
 }
 

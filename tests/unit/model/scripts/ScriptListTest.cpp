@@ -153,8 +153,11 @@ TEST_F(ScriptListTest, OutputNamesAreValidAndNewWithinTheirKind) {
 
 TEST_F(ScriptListTest, SetScriptCutsTrailingEmptyLinesAndCopyTakesNoPermissions) {
     TScript& calc = Create({u"SCRIPT=Calc", u"LANGUAGE=B", u"DOUBLE=x", u"CAPTION1=c"});
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetScript(c); },
-                   {u"SCRIPT=CALC", u"TEXT=a", u"TEXT=", u"TEXT=  b", u"TEXT=", u"TEXT="}),
+    EXPECT_EQ(Call(
+                  [&](TDataCommand& c) {
+                      Scripts().SetScript({.Script = u"CALC", .Text = {u"a", u"", u"  b", u"", u""}}, c);
+                  },
+                  {}),
               "OK");
     EXPECT_EQ(calc.Text(), (TStringList{u"a", u"", u"  b"}));
     calc.RolePermissions().SetPermission({&Planner}, TPermission::pmRun);
@@ -168,7 +171,7 @@ TEST_F(ScriptListTest, SetScriptCutsTrailingEmptyLinesAndCopyTakesNoPermissions)
     EXPECT_EQ(copy.Caption(0), u"c");
     EXPECT_EQ(copy.RolePermissions().Count(), 0u);
 
-    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetScript(c); }, {u"SCRIPT=CALC", u"TEXT= "}), "OK");
+    EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().SetScript({.Script = u"CALC", .Text = {u" "}}, c); }, {}), "OK");
     EXPECT_TRUE(calc.Text().empty());
     // Delete names every script first: one unknown name deletes nothing.
     EXPECT_EQ(Call([&](TDataCommand& c) { Scripts().DeleteObjects(c); }, {u"SCRIPT=CALC,NOPE"}),

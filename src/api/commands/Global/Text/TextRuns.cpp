@@ -12,6 +12,14 @@ using L = TTextList;
 
 constexpr char16_t kTextGroup[] = u"Global/Text";
 
+void RunGetText(TDatabase& database, TDataCommand& command) {
+    database.Texts().GetText(command.Text(u"Text"), command);
+}
+
+void RunSetText(TDatabase& database, TDataCommand& command) {
+    database.Texts().SetText({.Text = command.Text(u"Text"), .Lines = command.Texts(u"Line")}, command);
+}
+
 }  // namespace
 
 const TCommandDeclaration& ShowTextDeclaration() {
@@ -72,19 +80,17 @@ const TCommandDeclaration& DeleteTextDeclaration() {
 }
 
 const TCommandDeclaration& GetTextDeclaration() {
-    static const TCommandDeclaration declaration =
-        ReadDeclaration(u"Get Text", kTextGroup, u"FBCEB8A2-DBCD-4306-B31B-238341D0FAE8", u"Shows the lines of a text.",
-                        {ExistingTextParameter()}, {{u"Line", TFieldKind::fkString, {}, u"Line of the text."}},
-                        RunTextOperation<&L::GetText>);
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Get Text", kTextGroup, u"FBCEB8A2-DBCD-4306-B31B-238341D0FAE8", u"Shows the lines of a text.",
+        {ExistingTextParameter()}, {{u"Line", TFieldKind::fkString, {}, u"Line of the text."}}, RunGetText);
     return declaration;
 }
 
 // Line may stand on any number of lines; an empty one is an empty line of the text.
 const TCommandDeclaration& SetTextDeclaration() {
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Set Text", kTextGroup, u"9DBC4514-38F7-4DBF-B75A-D81CD8C03BC6", u"Sets the text lines.",
-                         {ExistingTextParameter(), {u"Line", PK::pkText, {}, nullptr, nullptr, u"Line of the text."}},
-                         RunTextOperation<&L::SetText>);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Set Text", kTextGroup, u"9DBC4514-38F7-4DBF-B75A-D81CD8C03BC6", u"Sets the text lines.",
+        {ExistingTextParameter(), {u"Line", PK::pkText, {}, nullptr, nullptr, u"Line of the text."}}, RunSetText);
     return declaration;
 }
 
