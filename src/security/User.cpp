@@ -10,7 +10,7 @@ namespace molvex {
 
 using IO = TIdentifierOption;
 
-const TUser* CommandUser(const TDataCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
+const TUser* CommandUser(const THttpCommand& command) { return dynamic_cast<const TUser*>(command.User().get()); }
 
 bool TUser::IsAdmin() const { return Has(IO::ioAdmin) || (FRole && FRole->IsAdmin()); }
 

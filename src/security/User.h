@@ -9,7 +9,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommand;
 
 // One change of a user: local time as "YYYY-MM-DD HH:NN:SS" and what was done.
 struct THistory {
@@ -75,6 +75,6 @@ using TUserArray = std::vector<TUser*>;
 
 // The user of the database a command runs for; nullptr for an internal command or another kind of
 // caller.
-const TUser* CommandUser(const TDataCommand& command);
+const TUser* CommandUser(const THttpCommand& command);
 
 }  // namespace molvex

@@ -10,6 +10,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
@@ -45,9 +46,9 @@ public:
     // ---- Commands (each reads its parameters from the command and answers through it) ----
     // The values of the distribution record: Distribution, Caption1 to Caption10, Items
     // (the entries the user may see).
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     // Item, Caption1 to Caption10 and Factor of the entries the user may see.
-    void ShowDistributionItems(TDataCommand& command) const;
+    void ShowDistributionItems(TCommandAnswer& command) const;
     // The Item lines' [item].[factor] entries, all checked before any changes: added, or given
     // their new factors. Delete takes plain item names and ignores those the distribution lacks.
     void CreateDistributionItem(TDataCommand& command);

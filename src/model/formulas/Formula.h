@@ -14,6 +14,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
@@ -75,10 +76,10 @@ public:
     void DeleteFormulaItem(TDataCommand& command);
     // The values of the formula record: Formula, Caption1 to Caption10, Default, Sums, Items (the
     // item rows the user may see).
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     // The sum of that name, then the item row of the item of that name when the user may see it.
-    void ShowFormulaItem(TDataCommand& command, TStringView name) const;
-    void ShowFormulaItems(TDataCommand& command, bool sumsOnly, bool invisibles) const;
+    void ShowFormulaItem(TCommandAnswer& command, TStringView name) const;
+    void ShowFormulaItems(TCommandAnswer& command, bool sumsOnly, bool invisibles) const;
 
     // ---- Files ----
     // Formulas/<dimension number>_<formula number>.<ext>.

@@ -58,6 +58,10 @@ template <typename T>
 struct TShowClass<void (T::*)(TDataCommand&, TStringView) const> {
     using Type = T;
 };
+template <typename T>
+struct TShowClass<void (T::*)(TCommandAnswer&, TStringView) const> {
+    using Type = T;
+};
 
 }  // namespace detail
 
