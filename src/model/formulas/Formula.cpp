@@ -238,20 +238,16 @@ void TFormula::EditFormulaSum(TDataCommand& command) {
     output.Ok();
 }
 
-// Every name is checked before the first sum goes; a sum named twice goes once.
-void TFormula::DeleteFormulaSum(TDataCommand& command) {
+std::optional<int32_t> TFormula::DeleteFormulaSums(const TStringList& names, THttpCommandStrings& output) {
     std::unordered_set<const TFormulaSum*> selected;
-    const bool found = ForEachListedName(command.Texts(u"Sum"), [&](const TString& part) {
+    const bool found = ForEachListedName(names, [&](const TString& part) {
         const TFormulaSum* sum = FindSum(part);
-        if (!sum) return Fail(command.Output(), u"Sum not found.", u"Sum", part);
+        if (!sum) return Fail(output, u"Sum not found.", u"Sum", part);
         selected.insert(sum);
         return true;
     });
-    if (!found) return;
-    const int32_t deleted =
-        selected.empty() ? 0 : DeleteRows([&](const TFormulaRow& row) { return selected.contains(row.Sum.get()); });
-    command.Statistic().Value(u"Records", deleted);
-    command.Output().Ok();
+    if (!found) return std::nullopt;
+    return selected.empty() ? 0 : DeleteRows([&](const TFormulaRow& row) { return selected.contains(row.Sum.get()); });
 }
 
 // ---- Item commands -------------------------------------------------------------------------
@@ -322,18 +318,17 @@ void TFormula::EditFormulaItem(TDataCommand& command) {
     command.Output().Ok();
 }
 
-void TFormula::DeleteFormulaItem(TDataCommand& command) {
+std::optional<int32_t> TFormula::DeleteFormulaItems(const TStringList& names, THttpCommandStrings& output) {
     const TItemList& items = FDimension->Items();
     TIdentifierArray selected;
-    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& part) {
+    const bool found = ForEachListedName(names, [&](const TString& part) {
         TIdentifier* item;
-        if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return false;
+        if (!items.ParseIdentifier(output, TStringView(part), item)) return false;
         selected.push_back(item);
         return true;
     });
-    if (!found) return;
-    command.Statistic().Value(u"Records", DeleteItems(selected));
-    command.Output().Ok();
+    if (!found) return std::nullopt;
+    return DeleteItems(selected);
 }
 
 // ---- Listings ------------------------------------------------------------------------------

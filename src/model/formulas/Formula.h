@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -70,10 +71,13 @@ public:
     // check runs before the first change) ----
     void CreateFormulaSum(TDataCommand& command);
     void EditFormulaSum(TDataCommand& command);
-    void DeleteFormulaSum(TDataCommand& command);
     void CreateFormulaItem(TDataCommand& command);
     void EditFormulaItem(TDataCommand& command);
-    void DeleteFormulaItem(TDataCommand& command);
+    // "Delete Formula Sum" and "Delete Formula Item": each value a list of names; every name is
+    // checked before the first row goes, and a row named twice goes once. The rows deleted, or
+    // nothing after the error of the first name not found.
+    std::optional<int32_t> DeleteFormulaSums(const TStringList& names, THttpCommandStrings& output);
+    std::optional<int32_t> DeleteFormulaItems(const TStringList& names, THttpCommandStrings& output);
     // The values of the formula record: Formula, Caption1 to Caption10, Default, Sums, Items (the
     // item rows the user may see).
     void WriteRecord(TCommandAnswer& command) const;
