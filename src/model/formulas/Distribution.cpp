@@ -166,17 +166,16 @@ void TDistribution::EditDistributionItem(TDataCommand& command) {
     command.Output().Ok();
 }
 
-void TDistribution::DeleteDistributionItem(TDataCommand& command) {
+std::optional<int32_t> TDistribution::DeleteDistributionItems(const TStringList& names, THttpCommandStrings& output) {
     TIdentifierArray items;
-    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& name) {
+    const bool found = ForEachListedName(names, [&](const TString& name) {
         TIdentifier* item;
-        if (!FDimension->Items().ParseIdentifier(command.Output(), TStringView(name), item)) return false;
+        if (!FDimension->Items().ParseIdentifier(output, TStringView(name), item)) return false;
         if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
         return true;
     });
-    if (!found) return;
-    command.Statistic().Value(u"Records", DeleteItems(items));
-    command.Output().Ok();
+    if (!found) return std::nullopt;
+    return DeleteItems(items);
 }
 
 // ---- Files ---------------------------------------------------------------------------------

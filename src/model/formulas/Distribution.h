@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "command/Identifier.h"
@@ -53,7 +54,9 @@ public:
     // their new factors. Delete takes plain item names and ignores those the distribution lacks.
     void CreateDistributionItem(TDataCommand& command);
     void EditDistributionItem(TDataCommand& command);
-    void DeleteDistributionItem(TDataCommand& command);
+    // "Delete Distribution Item": each value a list of item names; every name is checked before the
+    // first entry goes. The entries deleted, or nothing after the error of the first name not found.
+    std::optional<int32_t> DeleteDistributionItems(const TStringList& names, THttpCommandStrings& output);
 
     // ---- Files ----
     // Distributions/<dimension number>_<distribution number>.<ext>.
