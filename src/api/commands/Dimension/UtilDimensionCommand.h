@@ -63,6 +63,13 @@ struct TShowClass<void (T::*)(TCommandAnswer&, TStringView) const> {
     using Type = T;
 };
 
+template <typename>
+struct TDeleteClass;
+template <typename T>
+struct TDeleteClass<std::optional<int32_t> (T::*)(const TStringList&, THttpCommandStrings&)> {
+    using Type = T;
+};
+
 }  // namespace detail
 
 // The parameters whose last line names the entry that a listing of one object shows.
@@ -86,6 +93,14 @@ void AnswerRecords(TDataCommand& command, const std::optional<TCount>& count) {
     if (!count) return;
     command.Statistic().Value(u"Records", *count);
     command.Output().Ok();
+}
+
+// The deletion of the entries of an object that the values of a parameter name, each a list of
+// names: .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas,
+// DeleteNamed<&TFormula::DeleteFormulaItems, kItemParameterName>>.
+template <auto Delete, const char16_t* Parameter>
+void DeleteNamed(typename detail::TDeleteClass<decltype(Delete)>::Type& object, TDataCommand& command) {
+    AnswerRecords(command, (object.*Delete)(command.Texts(Parameter), command.Output()));
 }
 
 // Table, Brackets and Nulls as "Show Dimension Tables" and "Show Item Tables" read them.

@@ -2,14 +2,6 @@
 
 namespace molvex {
 
-namespace {
-
-void RunDeleteFormulaSum(TFormula& formula, TDataCommand& command) {
-    AnswerRecords(command, formula.DeleteFormulaSums(command.Texts(u"Sum"), command.Output()));
-}
-
-}  // namespace
-
 const TCommandDeclaration& DeleteFormulaSumDeclaration() {
     using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration =
@@ -23,7 +15,8 @@ const TCommandDeclaration& DeleteFormulaSumDeclaration() {
                            nullptr,
                            nullptr,
                            kFormulaParameterSum}},
-                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, RunDeleteFormulaSum>);
+                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas,
+                                           DeleteNamed<&TFormula::DeleteFormulaSums, kSumParameterName>>);
     return declaration;
 }
 
