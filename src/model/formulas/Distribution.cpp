@@ -15,6 +15,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "security/User.h"
 
 namespace molvex {
 
@@ -90,10 +91,10 @@ void TDistribution::LoadItemFactor(const TUser* user, TItemFactorArray& items, d
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void TDistribution::WriteRecord(TDataCommand& command) const {
+void TDistribution::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     if (permitted->All) {
         command.WriteInteger(static_cast<int32_t>(FItems.size()));
         return;
@@ -105,8 +106,8 @@ void TDistribution::WriteRecord(TDataCommand& command) const {
 }
 
 // Factors of items the user may not see are not shown, not even as a gap.
-void TDistribution::ShowDistributionItems(TDataCommand& command) const {
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+void TDistribution::ShowDistributionItems(TCommandAnswer& command) const {
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -165,17 +166,16 @@ void TDistribution::EditDistributionItem(TDataCommand& command) {
     command.Output().Ok();
 }
 
-void TDistribution::DeleteDistributionItem(TDataCommand& command) {
+std::optional<int32_t> TDistribution::DeleteDistributionItems(const TStringList& names, THttpCommandStrings& output) {
     TIdentifierArray items;
-    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& name) {
+    const bool found = ForEachListedName(names, [&](const TString& name) {
         TIdentifier* item;
-        if (!FDimension->Items().ParseIdentifier(command.Output(), TStringView(name), item)) return false;
+        if (!FDimension->Items().ParseIdentifier(output, TStringView(name), item)) return false;
         if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
         return true;
     });
-    if (!found) return;
-    command.Statistic().Value(u"Records", DeleteItems(items));
-    command.Output().Ok();
+    if (!found) return std::nullopt;
+    return DeleteItems(items);
 }
 
 // ---- Files ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "command/Identifier.h"
@@ -10,6 +11,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
@@ -45,14 +47,16 @@ public:
     // ---- Commands (each reads its parameters from the command and answers through it) ----
     // The values of the distribution record: Distribution, Caption1 to Caption10, Items
     // (the entries the user may see).
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     // Item, Caption1 to Caption10 and Factor of the entries the user may see.
-    void ShowDistributionItems(TDataCommand& command) const;
+    void ShowDistributionItems(TCommandAnswer& command) const;
     // The Item lines' [item].[factor] entries, all checked before any changes: added, or given
     // their new factors. Delete takes plain item names and ignores those the distribution lacks.
     void CreateDistributionItem(TDataCommand& command);
     void EditDistributionItem(TDataCommand& command);
-    void DeleteDistributionItem(TDataCommand& command);
+    // "Delete Distribution Item": each value a list of item names; every name is checked before the
+    // first entry goes. The entries deleted, or nothing after the error of the first name not found.
+    std::optional<int32_t> DeleteDistributionItems(const TStringList& names, THttpCommandStrings& output);
 
     // ---- Files ----
     // Distributions/<dimension number>_<distribution number>.<ext>.

@@ -1,44 +1,22 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
-#include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
 #include "model/dimensions/TextRowImport.h"
+#include "model/formulas/TypeRowImport.h"
 
 namespace molvex {
 
 class TDataCommand;
 class TDistribution;
 
-// "Import Distribution": the file, the columns of a row's values (0-based, -1 for none) and how the
-// rows are read. Contains and Skip come as the client wrote them, HTML character references
-// undecoded. No coding: the file's byte order mark decides. No thousands separator: the
-// character 0.
-struct TDistributionImportOptions {
-    TString File{};
-    bool Adjust = true;
-    int32_t Attribute = -1;
-    std::array<int32_t, 10> Captions{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    std::optional<TTextEncoding> Coding{};
-    TString Contains{};
-    bool CreateItems = false;
+// "Import Distribution": the rows of items and factors; DateOffset moves the items of a date
+// dimension.
+struct TDistributionImportOptions : TFactorRowImportOptions {
     int32_t DateOffset = 0;
-    char16_t DecimalSeparator = u'.';
-    bool EditItems = false;
-    int32_t Factor = -1;
-    char16_t FieldSeparator = u'\t';
-    int32_t Headers = 0;
-    bool IgnoreErrors = false;
-    int32_t Item = -1;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
-    TString Skip{};
-    char16_t ThousandSeparator = 0;
 };
 
 // "Set Distribution Items": the distribution by its name, whether it is made when missing, and

@@ -19,6 +19,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/formulas/UtilFormula.h"
+#include "security/User.h"
 
 namespace molvex {
 
@@ -38,7 +39,7 @@ bool Fail(THttpCommandStrings& output, TStringView error, TStringView name, TStr
 
 // The rows of "Show Formula Item" and "Show Formula Items": Type, Name, Caption1 to Caption10,
 // Attributes, Rubric, Factor, Invisible and Input.
-void WriteSumRow(TDataCommand& command, const TFormulaSum& sum) {
+void WriteSumRow(TCommandAnswer& command, const TFormulaSum& sum) {
     command.WriteString(u"Sum");
     command.WriteString(sum.Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(sum.Caption(c));
@@ -49,7 +50,7 @@ void WriteSumRow(TDataCommand& command, const TFormulaSum& sum) {
     command.WriteString(sum.Input());
 }
 
-void WriteItemRow(TDataCommand& command, const TFormulaItem& row) {
+void WriteItemRow(TCommandAnswer& command, const TFormulaItem& row) {
     const TItem& item = row.Item();
     command.WriteString(u"Item");
     command.WriteString(item.Name());
@@ -237,20 +238,16 @@ void TFormula::EditFormulaSum(TDataCommand& command) {
     output.Ok();
 }
 
-// Every name is checked before the first sum goes; a sum named twice goes once.
-void TFormula::DeleteFormulaSum(TDataCommand& command) {
+std::optional<int32_t> TFormula::DeleteFormulaSums(const TStringList& names, THttpCommandStrings& output) {
     std::unordered_set<const TFormulaSum*> selected;
-    const bool found = ForEachListedName(command.Texts(u"Sum"), [&](const TString& part) {
+    const bool found = ForEachListedName(names, [&](const TString& part) {
         const TFormulaSum* sum = FindSum(part);
-        if (!sum) return Fail(command.Output(), u"Sum not found.", u"Sum", part);
+        if (!sum) return Fail(output, u"Sum not found.", u"Sum", part);
         selected.insert(sum);
         return true;
     });
-    if (!found) return;
-    const int32_t deleted =
-        selected.empty() ? 0 : DeleteRows([&](const TFormulaRow& row) { return selected.contains(row.Sum.get()); });
-    command.Statistic().Value(u"Records", deleted);
-    command.Output().Ok();
+    if (!found) return std::nullopt;
+    return selected.empty() ? 0 : DeleteRows([&](const TFormulaRow& row) { return selected.contains(row.Sum.get()); });
 }
 
 // ---- Item commands -------------------------------------------------------------------------
@@ -321,28 +318,27 @@ void TFormula::EditFormulaItem(TDataCommand& command) {
     command.Output().Ok();
 }
 
-void TFormula::DeleteFormulaItem(TDataCommand& command) {
+std::optional<int32_t> TFormula::DeleteFormulaItems(const TStringList& names, THttpCommandStrings& output) {
     const TItemList& items = FDimension->Items();
     TIdentifierArray selected;
-    const bool found = ForEachListedName(command.Texts(u"Item"), [&](const TString& part) {
+    const bool found = ForEachListedName(names, [&](const TString& part) {
         TIdentifier* item;
-        if (!items.ParseIdentifier(command.Output(), TStringView(part), item)) return false;
+        if (!items.ParseIdentifier(output, TStringView(part), item)) return false;
         selected.push_back(item);
         return true;
     });
-    if (!found) return;
-    command.Statistic().Value(u"Records", DeleteItems(selected));
-    command.Output().Ok();
+    if (!found) return std::nullopt;
+    return DeleteItems(selected);
 }
 
 // ---- Listings ------------------------------------------------------------------------------
 
-void TFormula::WriteRecord(TDataCommand& command) const {
+void TFormula::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
     command.WriteBoolean(FDefault);
     command.WriteInteger(FSums);
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     if (permitted->All) {
         command.WriteInteger(FItems);
         return;
@@ -353,7 +349,7 @@ void TFormula::WriteRecord(TDataCommand& command) const {
 }
 
 // Sums are listed whatever the user may see; item rows only when the user may see the item.
-void TFormula::ShowFormulaItem(TDataCommand& command, TStringView name) const {
+void TFormula::ShowFormulaItem(TCommandAnswer& command, TStringView name) const {
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -364,7 +360,7 @@ void TFormula::ShowFormulaItem(TDataCommand& command, TStringView name) const {
     const TItemList& items = FDimension->Items();
     if (const TItem* item = items.FindItem(name)) {
         const TFormulaItem* row = FItemList.FindFormulaItem(item->Number());
-        if (row && items.PermittedItems(command)->Contains(item->Number())) {
+        if (row && items.PermittedItems(CommandUser(command))->Contains(item->Number())) {
             WriteItemRow(command, *row);
             ++records;
         }
@@ -372,8 +368,8 @@ void TFormula::ShowFormulaItem(TDataCommand& command, TStringView name) const {
     command.EndRecords(records);
 }
 
-void TFormula::ShowFormulaItems(TDataCommand& command, bool sumsOnly, bool invisibles) const {
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+void TFormula::ShowFormulaItems(TCommandAnswer& command, bool sumsOnly, bool invisibles) const {
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -14,6 +15,7 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
@@ -69,16 +71,19 @@ public:
     // check runs before the first change) ----
     void CreateFormulaSum(TDataCommand& command);
     void EditFormulaSum(TDataCommand& command);
-    void DeleteFormulaSum(TDataCommand& command);
     void CreateFormulaItem(TDataCommand& command);
     void EditFormulaItem(TDataCommand& command);
-    void DeleteFormulaItem(TDataCommand& command);
+    // "Delete Formula Sum" and "Delete Formula Item": each value a list of names; every name is
+    // checked before the first row goes, and a row named twice goes once. The rows deleted, or
+    // nothing after the error of the first name not found.
+    std::optional<int32_t> DeleteFormulaSums(const TStringList& names, THttpCommandStrings& output);
+    std::optional<int32_t> DeleteFormulaItems(const TStringList& names, THttpCommandStrings& output);
     // The values of the formula record: Formula, Caption1 to Caption10, Default, Sums, Items (the
     // item rows the user may see).
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     // The sum of that name, then the item row of the item of that name when the user may see it.
-    void ShowFormulaItem(TDataCommand& command, TStringView name) const;
-    void ShowFormulaItems(TDataCommand& command, bool sumsOnly, bool invisibles) const;
+    void ShowFormulaItem(TCommandAnswer& command, TStringView name) const;
+    void ShowFormulaItems(TCommandAnswer& command, bool sumsOnly, bool invisibles) const;
 
     // ---- Files ----
     // Formulas/<dimension number>_<formula number>.<ext>.

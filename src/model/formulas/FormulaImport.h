@@ -1,52 +1,24 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
-#include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
 #include "model/dimensions/TextRowImport.h"
+#include "model/formulas/TypeRowImport.h"
 
 namespace molvex {
 
 class TDataCommand;
 class TFormula;
 
-// "Import Formula": the file, the columns of a row's values (0-based, -1 for none) and how the rows
-// are read. Contains and Skip come as the client wrote them, HTML character references undecoded.
-// No coding: the file's byte order mark decides.
-struct TFormulaImportOptions {
-    TString File{};
-    bool Adjust = true;
-    int32_t Attribute = -1;
-    std::array<int32_t, 10> Captions{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    bool Clear = true;
-    std::optional<TTextEncoding> Coding{};
-    TString Contains{};
-    bool CreateItems = false;
-    char16_t DecimalSeparator = u'.';
-    bool EditItems = false;
-    int32_t Factor = -1;
-    char16_t FieldSeparator = u'\t';
-    int32_t Headers = 0;
-    bool IgnoreErrors = false;
+// "Import Formula": the rows of sums and items, with the formula input and the rubric of a row.
+struct TFormulaImportOptions : TSumRowImportOptions {
     int32_t Input = -1;
-    int32_t Invisible = -1;
-    int32_t Item = -1;
-    TString ItemText = u"Item";
-    int32_t Kind = -1;
-    int32_t MaxRecords = 0;
-    bool Quoted = false;
     int32_t Rubric = -1;
-    TString Skip{};
-    TString SumText = u"Sum";
-    // No separator: the character 0.
-    char16_t ThousandSeparator = 0;
 };
 
 // "Set Formula Items": the formula by its name, whether it is made when missing, the Item and Sum

@@ -13,6 +13,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/trees/Tree.h"
+#include "security/User.h"
 
 namespace molvex {
 
@@ -90,10 +91,10 @@ int32_t TSubtree::DeleteItems(const TIdentifierArray& items) {
 
 // ---- Listings ------------------------------------------------------------------------------
 
-void TSubtree::WriteRecord(TDataCommand& command) const {
+void TSubtree::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
-    const TPermittedItemsPtr permitted = Dimension().Items().PermittedItems(command);
+    const TPermittedItemsPtr permitted = Dimension().Items().PermittedItems(CommandUser(command));
     if (permitted->All) {
         command.WriteInteger(static_cast<int32_t>(FItems.size()));
         return;
@@ -104,8 +105,8 @@ void TSubtree::WriteRecord(TDataCommand& command) const {
         })));
 }
 
-void TSubtree::ShowSubtreeItems(TDataCommand& command, bool sumsOnly) const {
-    const TPermittedItemsPtr permitted = Dimension().Items().PermittedItems(command);
+void TSubtree::ShowSubtreeItems(TCommandAnswer& command, bool sumsOnly) const {
+    const TPermittedItemsPtr permitted = Dimension().Items().PermittedItems(CommandUser(command));
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;

@@ -8,7 +8,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class TCommandAnswer;
 class TDimension;
 class THttpCommandStrings;
 class TModelDatabase;
@@ -57,10 +57,10 @@ public:
     // ---- Listings ----
     // The values of the subtree record: Subtree, Caption1 to Caption10, Items (every
     // entry, also those the tree no longer holds, but for the items the user may not see).
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     // Type, Name, Caption1 to Caption10 and Attributes of every entry the tree holds, sums whether
     // visible or not, items only unless sumsOnly and only those the user may see.
-    void ShowSubtreeItems(TDataCommand& command, bool sumsOnly) const;
+    void ShowSubtreeItems(TCommandAnswer& command, bool sumsOnly) const;
 
     // ---- Files ----
     // Subtrees/<dimension number>_<tree number>_<subtree number>.<ext>.

@@ -22,6 +22,7 @@
 #include "model/trees/SubtreeList.h"
 #include "model/trees/UtilTreeBuilder.h"
 #include "model/trees/UtilTreeKpi.h"
+#include "security/User.h"
 
 namespace molvex {
 
@@ -42,7 +43,7 @@ TDimensionUsers* Users(const TTree& tree) {
 
 // Every tree record of a command's answer writes these rows: a sum or a tree item with its
 // factors, flags and texts.
-void WriteSumRow(TDataCommand& command, const TTreeSum& sum) {
+void WriteSumRow(TCommandAnswer& command, const TTreeSum& sum) {
     command.WriteString(u"Sum");
     command.WriteString(sum.Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(sum.Caption(c));
@@ -55,7 +56,7 @@ void WriteSumRow(TDataCommand& command, const TTreeSum& sum) {
     command.WriteString(TreeBuilderSortToText(sum.BuilderSort()));
 }
 
-void WriteItemRow(TDataCommand& command, const TTreeItem& treeItem) {
+void WriteItemRow(TCommandAnswer& command, const TTreeItem& treeItem) {
     const TItem& item = *treeItem.Item();
     command.WriteString(u"Item");
     command.WriteString(item.Name());
@@ -707,7 +708,7 @@ void TTree::ChangeTreeList() {
 
 // ---- Listings ------------------------------------------------------------------------------
 
-void TTree::WriteRecord(TDataCommand& command) const {
+void TTree::WriteRecord(TCommandAnswer& command) const {
     command.WriteString(Name());
     for (size_t c = 0; c < 10; ++c) command.WriteString(Caption(c));
     command.WriteBoolean(FAddNewItems);
@@ -733,10 +734,10 @@ int32_t TTree::PermittedCount(const TCommandUser* caller) const {
 // Two walks: the first finds the deepest path listed, which gives the answer its fields; the second
 // writes each listed tree item with the sums above it as it passes them. Nothing is kept per row,
 // so a deep chain costs its answer alone, and the answer's bound ends the walk.
-void TTree::ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool unique) const {
+void TTree::ShowTreeHierarchy(TCommandAnswer& command, bool invisibles, bool unique) const {
     std::vector<const TTreeSum*> path;
     std::vector<bool> seen;
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     const auto sum = [&](const TTreeSum& treeSum, int32_t level) {
         if (command.AnswerTooLarge() || (!invisibles && treeSum.Invisible())) return false;
         path.resize(static_cast<size_t>(level) - 1);
@@ -788,9 +789,9 @@ void TTree::ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool uniqu
 }
 
 // Sums are listed whatever the user may see; items only when the user may see them.
-void TTree::ShowTreeItem(TDataCommand& command, TStringView name) const {
+void TTree::ShowTreeItem(TCommandAnswer& command, TStringView name) const {
     const TItem* item = FDimension->Items().FindItem(name);
-    if (item && !FDimension->Items().PermittedItems(command)->Contains(item->Number())) item = nullptr;
+    if (item && !FDimension->Items().PermittedItems(CommandUser(command))->Contains(item->Number())) item = nullptr;
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -814,10 +815,10 @@ void TTree::ShowTreeItem(TDataCommand& command, TStringView name) const {
 }
 
 // Below maxLevel nothing is written, so the walk does not go there.
-void TTree::ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly, bool invisibles,
+void TTree::ShowTreeItems(TCommandAnswer& command, int32_t maxLevel, bool sumsOnly, bool invisibles,
                           const TTreeSum* start) const {
     const TTreeSum& from = start ? *start : *FTop;
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -844,8 +845,8 @@ void TTree::ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly
 }
 
 // Sums are named without the top alias; the visibility is each node's own, as in the walk.
-void TTree::ShowTreeItems(TDataCommand& command, const TSubtree& subtree, bool sumsOnly, bool invisibles) const {
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+void TTree::ShowTreeItems(TCommandAnswer& command, const TSubtree& subtree, bool sumsOnly, bool invisibles) const {
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;
@@ -867,13 +868,13 @@ void TTree::ShowTreeItems(TDataCommand& command, const TSubtree& subtree, bool s
     command.EndRecords(records);
 }
 
-void TTree::ShowTreeSumItems(TDataCommand& command, TStringView sumName) const {
+void TTree::ShowTreeSumItems(TCommandAnswer& command, TStringView sumName) const {
     const TTreeSum* sum = FindSum(sumName, true);
     if (!sum) {
         Fail(command.Output(), u"Sum not found.", u"Sum", sumName);
         return;
     }
-    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(command);
+    const TPermittedItemsPtr permitted = FDimension->Items().PermittedItems(CommandUser(command));
     command.WriteFieldsPart();
     command.InitRecords();
     int32_t records = 0;

@@ -17,6 +17,7 @@
 namespace molvex {
 
 class TCommandUser;
+class TCommandAnswer;
 class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
@@ -187,18 +188,18 @@ public:
     // ---- Listings ----
     // The values of the tree record: Tree, Caption1 to Caption10, AddNewItems, Default, Builder,
     // BuilderSort, Sums, Items (the tree items the user may see), MaxLevel, Subtrees.
-    void WriteRecord(TDataCommand& command) const;
+    void WriteRecord(TCommandAnswer& command) const;
     // The tree items of the items the command's user may see: Items() without a restriction.
     int32_t PermittedCount(const TCommandUser* caller) const;
-    void ShowTreeHierarchy(TDataCommand& command, bool invisibles, bool unique) const;
-    void ShowTreeItem(TDataCommand& command, TStringView name) const;
+    void ShowTreeHierarchy(TCommandAnswer& command, bool invisibles, bool unique) const;
+    void ShowTreeItem(TCommandAnswer& command, TStringView name) const;
     // The rows below start (the top when nullptr) down to maxLevel (0 or less: all levels).
-    void ShowTreeItems(TDataCommand& command, int32_t maxLevel, bool sumsOnly, bool invisibles,
+    void ShowTreeItems(TCommandAnswer& command, int32_t maxLevel, bool sumsOnly, bool invisibles,
                        const TTreeSum* start) const;
-    void ShowTreeSumItems(TDataCommand& command, TStringView sum) const;
+    void ShowTreeSumItems(TCommandAnswer& command, TStringView sum) const;
     // The rows of a subtree's entries, all of level 1, in entry order: the entries the tree holds
     // (an item at its first placement), with the listing's other rules.
-    void ShowTreeItems(TDataCommand& command, const TSubtree& subtree, bool sumsOnly, bool invisibles) const;
+    void ShowTreeItems(TCommandAnswer& command, const TSubtree& subtree, bool sumsOnly, bool invisibles) const;
 
     // ---- Files ----
     // Trees/<dimension number>_<tree number>.tdat; loading and saving go on to the subtrees.

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
 #include "model/dimensions/ItemChanges.h"
 #include "model/dimensions/TextRowImport.h"
+#include "model/formulas/TypeRowImport.h"
 
 namespace molvex {
 
@@ -17,39 +15,14 @@ class TDataCommand;
 class TTree;
 class TTreeSum;
 
-// "Import Tree": the file, the columns of a row's values (0-based, -1 for none) and how the rows
-// are read. Kind may instead be kColumnItem or kColumnSum (UtilImportExport.h): every row an item
-// row or a sum row. Contains and Skip come as the client wrote them, HTML character references
-// undecoded. No coding: the file's byte order mark decides.
-struct TTreeImportOptions {
-    TString File{};
-    bool Adjust = true;
-    int32_t Attribute = -1;
+// "Import Tree": the rows of sums and items, each naming its parent, with the KPI and builder
+// functions of a sum. Kind may instead be kColumnItem or kColumnSum (UtilImportExport.h): every
+// row an item row or a sum row.
+struct TTreeImportOptions : TSumRowImportOptions {
     int32_t Builder = -1;
     int32_t BuilderSort = -1;
-    std::array<int32_t, 10> Captions{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    bool Clear = true;
-    std::optional<TTextEncoding> Coding{};
-    TString Contains{};
-    bool CreateItems = false;
-    char16_t DecimalSeparator = u'.';
-    bool EditItems = false;
-    int32_t Factor = -1;
-    char16_t FieldSeparator = u'\t';
-    int32_t Headers = 0;
-    bool IgnoreErrors = false;
-    int32_t Invisible = -1;
-    int32_t Item = -1;
-    TString ItemText = u"Item";
-    int32_t Kind = -1;
     int32_t Kpi = -1;
-    int32_t MaxRecords = 0;
     int32_t Parent = -1;
-    bool Quoted = false;
-    TString Skip{};
-    TString SumText = u"Sum";
-    // No separator: the character 0.
-    char16_t ThousandSeparator = 0;
     TString Top = u"<Top>";
 };
 

@@ -15,28 +15,19 @@ void RunExportDimension(TDatabase& database, TDataCommand& command) {
     database.Dimensions().ExportDimension(options, command);
 }
 
+// The dimension's own export names its dimension last.
 std::vector<TParameterDeclaration> ExportParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
-    AddCaptionExportParameters(parameters);
-    parameters.insert(parameters.end(),
-                      {TextCodingParameter(false),
-                       TextFieldSeparatorParameter(),
-                       TextFileParameter(false),
-                       TextFlagParameter(u"Header", u"True", kTextParameterHeader),
-                       TextMaxRecordsParameter(false),
-                       TextQuotedParameter(),
-                       {u"StartRecord",
-                        PK::pkInteger,
-                        {PP::ppUnique},
-                        u"0",
-                        nullptr,
-                        u"Record number where the export should start. The default value is '0', which means no start "
-                        u"record. This is useful when a large number of records should be exported in multiple parts."},
-                       DimensionParameter()});
+    std::vector<TParameterDeclaration> parameters = TextExportParameters(
+        {{u"StartRecord",
+          PK::pkInteger,
+          {PP::ppUnique},
+          u"0",
+          nullptr,
+          u"Record number where the export should start. The default value is '0', which means no start record. This "
+          u"is useful when a large number of records should be exported in multiple parts."}});
+    parameters.push_back(DimensionParameter());
     return parameters;
 }
 

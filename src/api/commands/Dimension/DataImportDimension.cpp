@@ -19,34 +19,18 @@ void RunImportDimension(TDatabase& database, TDataCommand& command) {
 std::vector<TParameterDeclaration> ImportParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-                                                  TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
-    AddCaptionColumnParameters(parameters);
-    parameters.insert(
-        parameters.end(),
+    return TextImportParameters(
         {TextFlagParameter(u"Clear", u"False",
                            u"If 'True' all items of the dimension are cleared before import. The default value is "
                            u"'False'."),
-         TextCodingParameter(true),
-         TextFilterParameter(u"Contains", kTextParameterContains),
          TextFlagParameter(u"CreateItems", u"True",
                            u"If 'True' non existing items will be created. The default value is 'True'."),
-         DimensionParameter(),
          {u"EmptyItem",
           PK::pkString,
           {PP::ppBrackets, PP::ppUnique},
           nullptr,
           nullptr,
-          u"If the name of an item is empty, the value is used for the name."},
-         TextFieldSeparatorParameter(),
-         TextFileParameter(true),
-         TextHeadersParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-         TextColumnParameter(u"Item", kTextParameterItemColumn, true),
-         TextMaxRecordsParameter(true),
-         TextQuotedParameter(),
-         TextFilterParameter(u"Skip", kTextParameterSkip)});
-    return parameters;
+          u"If the name of an item is empty, the value is used for the name."}});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/Dimension/DimensionCommands.h"
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
 #include "command/UtilImportExport.h"
@@ -222,6 +225,71 @@ inline TParameterDeclaration TextHeadersParameter() {
             u"0",
             nullptr,
             kTextParameterHeaders};
+}
+
+inline TParameterDeclaration TextFactorExportParameter() {
+    return TextFlagParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'.");
+}
+
+// The parameter lists of the row imports and the exports: what each of them declares, with the
+// command's own parameters merged in by name. An own parameter stands before the first shared one
+// whose name sorts after its own, so own parameters that meet at one place keep the order given.
+inline std::vector<TParameterDeclaration> MergeTextParameters(std::vector<TParameterDeclaration> shared,
+                                                              const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> parameters = shared;
+    for (const TParameterDeclaration& parameter : own) {
+        const auto next = std::find_if(shared.begin(), shared.end(), [&](const TParameterDeclaration& other) {
+            return TStringView(other.Name) > TStringView(parameter.Name);
+        });
+        const auto place =
+            next == shared.end()
+                ? parameters.end()
+                : std::find_if(parameters.begin(), parameters.end(), [&](const TParameterDeclaration& p) {
+                      return TStringView(p.Name) == TStringView(next->Name);
+                  });
+        parameters.insert(place, parameter);
+    }
+    return parameters;
+}
+
+// itemDescription describes the Item column, which most imports read as an item or a sum.
+inline std::vector<TParameterDeclaration> TextImportParameters(
+    const std::vector<TParameterDeclaration>& own, const char16_t* itemDescription = kTextParameterItemColumn) {
+    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
+                                              TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
+    AddCaptionColumnParameters(shared);
+    shared.insert(shared.end(),
+                  {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains),
+                   DimensionParameter(), TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
+                   TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+                   TextColumnParameter(u"Item", itemDescription, true), TextMaxRecordsParameter(true),
+                   TextQuotedParameter(), TextFilterParameter(u"Skip", kTextParameterSkip)});
+    return MergeTextParameters(std::move(shared), own);
+}
+
+// The imports of trees and formulas, whose rows are sums and items under them.
+inline std::vector<TParameterDeclaration> SumRowImportParameters(std::initializer_list<TParameterDeclaration> own) {
+    std::vector<TParameterDeclaration> parameters{
+        TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
+        TextDecimalSeparatorParameter(),
+        TextFlagParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
+        TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."),
+        TextColumnParameter(u"Invisible", u"Column that determines the invisibility ([Column1])."),
+        TextItemTextParameter(),
+        TextSumTextParameter(),
+        TextThousandSeparatorParameter()};
+    parameters.insert(parameters.end(), own);
+    return TextImportParameters(parameters);
+}
+
+inline std::vector<TParameterDeclaration> TextExportParameters(const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
+                                              TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+    AddCaptionExportParameters(shared);
+    shared.insert(shared.end(), {TextCodingParameter(false), TextFieldSeparatorParameter(), TextFileParameter(false),
+                                 TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+                                 TextMaxRecordsParameter(false), TextQuotedParameter()});
+    return MergeTextParameters(std::move(shared), own);
 }
 
 // ---- Reading -------------------------------------------------------------------------------

@@ -58,6 +58,17 @@ template <typename T>
 struct TShowClass<void (T::*)(TDataCommand&, TStringView) const> {
     using Type = T;
 };
+template <typename T>
+struct TShowClass<void (T::*)(TCommandAnswer&, TStringView) const> {
+    using Type = T;
+};
+
+template <typename>
+struct TDeleteClass;
+template <typename T>
+struct TDeleteClass<std::optional<int32_t> (T::*)(const TStringList&, THttpCommandStrings&)> {
+    using Type = T;
+};
 
 }  // namespace detail
 
@@ -82,6 +93,14 @@ void AnswerRecords(TDataCommand& command, const std::optional<TCount>& count) {
     if (!count) return;
     command.Statistic().Value(u"Records", *count);
     command.Output().Ok();
+}
+
+// The deletion of the entries of an object that the values of a parameter name, each a list of
+// names: .RunDatabase = OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas,
+// DeleteNamed<&TFormula::DeleteFormulaItems, kItemParameterName>>.
+template <auto Delete, const char16_t* Parameter>
+void DeleteNamed(typename detail::TDeleteClass<decltype(Delete)>::Type& object, TDataCommand& command) {
+    AnswerRecords(command, (object.*Delete)(command.Texts(Parameter), command.Output()));
 }
 
 // Table, Brackets and Nulls as "Show Dimension Tables" and "Show Item Tables" read them.

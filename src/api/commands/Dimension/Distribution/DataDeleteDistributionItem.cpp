@@ -9,7 +9,7 @@ const TCommandDeclaration& DeleteDistributionItemDeclaration() {
         {DimensionParameter(), DistributionParameter(),
          DistributionItemParameter(u"Name of the dimension item ([Item]).")},
         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Distributions,
-                          &TDistribution::DeleteDistributionItem>);
+                          DeleteNamed<&TDistribution::DeleteDistributionItems, kItemParameterName>>);
     return declaration;
 }
 

@@ -15,19 +15,8 @@ void RunExportDistribution(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
-    AddCaptionExportParameters(parameters);
-    parameters.insert(parameters.end(), {TextCodingParameter(false), TextDecimalSeparatorParameter(),
-                                         DimensionParameter(), DistributionParameter(),
-                                         TextFlagParameter(u"Factor", u"True",
-                                                           u"If 'True' the factor is exported. The default value is "
-                                                           u"'True'."),
-                                         TextFieldSeparatorParameter(), TextFileParameter(false),
-                                         TextFlagParameter(u"Header", u"True", kTextParameterHeader),
-                                         TextMaxRecordsParameter(false), TextQuotedParameter()});
-    return parameters;
+    return TextExportParameters(
+        {TextDecimalSeparatorParameter(), DimensionParameter(), DistributionParameter(), TextFactorExportParameter()});
 }
 
 }  // namespace

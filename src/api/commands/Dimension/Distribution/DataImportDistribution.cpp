@@ -16,21 +16,12 @@ void RunImportDistribution(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {
-    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-                                                  TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
-    AddCaptionColumnParameters(parameters);
-    parameters.insert(
-        parameters.end(),
-        {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains),
-         TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems), DistributionDateOffsetParameter(),
-         TextDecimalSeparatorParameter(), DimensionParameter(), DistributionParameter(),
+    return TextImportParameters(
+        {TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems), DistributionDateOffsetParameter(),
+         TextDecimalSeparatorParameter(), DistributionParameter(),
          TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
-         TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."), TextFieldSeparatorParameter(),
-         TextFileParameter(true), TextHeadersParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-         TextColumnParameter(u"Item", u"Name of the dimension item ([Item]).", true), TextMaxRecordsParameter(true),
-         TextQuotedParameter(), TextFilterParameter(u"Skip", kTextParameterSkip), TextThousandSeparatorParameter()});
-    return parameters;
+         TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."), TextThousandSeparatorParameter()},
+        u"Name of the dimension item ([Item]).");
 }
 
 }  // namespace

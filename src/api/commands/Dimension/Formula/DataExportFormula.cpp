@@ -18,22 +18,12 @@ void RunExportFormula(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ExportParameters() {
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
-    AddCaptionExportParameters(parameters);
-    parameters.insert(
-        parameters.end(),
-        {TextCodingParameter(false), TextDecimalSeparatorParameter(), DimensionParameter(),
-         TextFlagParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'."),
-         TextFieldSeparatorParameter(), TextFileParameter(false), FormulaParameter(),
-         TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+    return TextExportParameters(
+        {TextDecimalSeparatorParameter(), DimensionParameter(), TextFactorExportParameter(), FormulaParameter(),
          TextFlagParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
          TextFlagParameter(u"Input", u"True",
                            u"If 'True' the input function is exported. The default value is 'True'."),
-         TextMaxRecordsParameter(false), TextQuotedParameter(),
          TextFlagParameter(u"Rubric", u"True", u"If 'True' the rubric is exported. The default value is 'True'.")});
-    return parameters;
 }
 
 }  // namespace

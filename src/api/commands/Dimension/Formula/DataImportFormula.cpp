@@ -16,41 +16,16 @@ void RunImportFormula(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {
-    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-                                                  TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
-    AddCaptionColumnParameters(parameters);
-    parameters.insert(
-        parameters.end(),
+    return SumRowImportParameters(
         {TextFlagParameter(u"Clear", u"True",
                            u"If 'True' all items of the formula are deleted before import. The default value is "
                            u"'True'."),
-         TextCodingParameter(true),
-         TextFilterParameter(u"Contains", kTextParameterContains),
-         TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
-         TextDecimalSeparatorParameter(),
-         DimensionParameter(),
-         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
-         TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."),
-         TextFieldSeparatorParameter(),
-         TextFileParameter(true),
-         FormulaParameter(),
-         TextHeadersParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-         TextColumnParameter(u"Invisible", u"Column that determines the invisibility ([Column1])."),
-         TextColumnParameter(u"Input", u"Column of the formula input ([Column1])."),
-         TextColumnParameter(u"Item", kTextParameterItemColumn, true),
-         TextItemTextParameter(),
+         FormulaParameter(), TextColumnParameter(u"Input", u"Column of the formula input ([Column1])."),
          TextColumnParameter(u"Kind",
                              u"Column of the kind ([Column1]). The kind contains the type of the record. By default "
                              u"'Sum' or 'Item'.",
                              true),
-         TextMaxRecordsParameter(true),
-         TextQuotedParameter(),
-         TextColumnParameter(u"Rubric", u"Column of the rubric ([Column1])."),
-         TextFilterParameter(u"Skip", kTextParameterSkip),
-         TextSumTextParameter(),
-         TextThousandSeparatorParameter()});
-    return parameters;
+         TextColumnParameter(u"Rubric", u"Column of the rubric ([Column1]).")});
 }
 
 }  // namespace

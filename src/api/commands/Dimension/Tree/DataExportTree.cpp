@@ -25,31 +25,19 @@ void RunExportTree(TDatabase& database, TDataCommand& command) {
 std::vector<TParameterDeclaration> ExportParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets),
-        TextFlagParameter(u"Builder", u"True",
-                          u"If 'True' the builder function for sums is exported. The default value is 'True'."),
-        TextFlagParameter(u"BuilderSort", u"True",
-                          u"If 'True' the builder sort order for sums is exported. The default value is 'True'.")};
-    AddCaptionExportParameters(parameters);
-    parameters.insert(
-        parameters.end(),
-        {TextCodingParameter(false),
+    return TextExportParameters(
+        {TextFlagParameter(u"Builder", u"True",
+                           u"If 'True' the builder function for sums is exported. The default value is 'True'."),
+         TextFlagParameter(u"BuilderSort", u"True",
+                           u"If 'True' the builder sort order for sums is exported. The default value is 'True'."),
          TextDecimalSeparatorParameter(),
          DimensionParameter(),
-         TextFlagParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'."),
-         TextFieldSeparatorParameter(),
-         TextFileParameter(false),
-         TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+         TextFactorExportParameter(),
          TextFlagParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
          TextFlagParameter(u"Kpi", u"True",
                            u"If 'True' the KPI function for sums is exported. The default value is 'True'."),
-         TextMaxRecordsParameter(false),
-         TextQuotedParameter(),
          {u"Top", PK::pkString, {PP::ppUnique}, u"<Top>", nullptr, kTextParameterTop},
          TreeParameter()});
-    return parameters;
 }
 
 }  // namespace

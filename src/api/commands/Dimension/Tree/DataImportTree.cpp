@@ -22,51 +22,26 @@ void RunImportTree(TDatabase& database, TDataCommand& command) {
 std::vector<TParameterDeclaration> ImportParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-        TextColumnParameter(u"Attribute", kTextParameterAttributeColumn),
-        TextColumnParameter(u"Builder", u"Column of the builder function for sums ([Column1])."),
-        TextColumnParameter(u"BuilderSort",
-                            u"Column of the builder function sort order ([Column1]): Name, Caption1, Caption2, "
-                            u"Caption3, Caption4, Caption5, Caption6, Caption7, Caption8, Caption9 or Caption10.")};
-    AddCaptionColumnParameters(parameters);
-    parameters.insert(
-        parameters.end(),
-        {TextFlagParameter(u"Clear", u"True",
+    return SumRowImportParameters(
+        {TextColumnParameter(u"Builder", u"Column of the builder function for sums ([Column1])."),
+         TextColumnParameter(u"BuilderSort",
+                             u"Column of the builder function sort order ([Column1]): Name, Caption1, Caption2, "
+                             u"Caption3, Caption4, Caption5, Caption6, Caption7, Caption8, Caption9 or Caption10."),
+         TextFlagParameter(u"Clear", u"True",
                            u"If 'True' all items and sums of the tree are deleted before import. The default value is "
                            u"'True'."),
-         TextCodingParameter(true),
-         TextFilterParameter(u"Contains", kTextParameterContains),
-         TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
-         TextDecimalSeparatorParameter(),
-         DimensionParameter(),
-         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
-         TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."),
-         TextFieldSeparatorParameter(),
-         TextFileParameter(true),
-         TextHeadersParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-         TextColumnParameter(u"Invisible", u"Column that determines the invisibility ([Column1])."),
-         TextColumnParameter(u"Item", kTextParameterItemColumn, true),
-         TextItemTextParameter(),
          TextColumnParameter(u"Kind",
                              u"Column of the kind ([Column1]). The kind contains the type of the record. By default "
                              u"'Sum' or 'Item'. It is also possible to specify the kind directly, without a column: "
                              u"[Sum] or [Item].",
                              true),
          TextColumnParameter(u"Kpi", u"Column of KPI function of sums ([Column1])."),
-         TextMaxRecordsParameter(true),
          TextColumnParameter(u"Parent",
                              u"Column of the parent ([Column1]). Usually the top level parent text is '<Top>'. It can "
                              u"be changed with the 'Top' column.",
                              true),
-         TextQuotedParameter(),
-         TextFilterParameter(u"Skip", kTextParameterSkip),
-         TextSumTextParameter(),
-         TextThousandSeparatorParameter(),
          {u"Top", PK::pkString, {PP::ppUnique, PP::ppUpper}, u"<Top>", nullptr, kTextParameterTop},
          TreeParameter()});
-    return parameters;
 }
 
 }  // namespace

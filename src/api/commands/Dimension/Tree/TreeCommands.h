@@ -48,6 +48,20 @@ inline TParameterDeclaration TreeParameter() { return ObjectParameter(kTreeKeywo
 
 inline TParameterDeclaration TreeListParameter() { return ObjectListParameter(kTreeKeyword, kTreeParameterTree); }
 
+// The builder function of a sum (the top sum of a tree) and the order it sorts the items in.
+inline void AddTreeBuilderParameters(std::vector<TParameterDeclaration>& parameters) {
+    using PK = THttpCommandParameterKind;
+    using PP = THttpCommandParameterProperty;
+    parameters.insert(parameters.end(),
+                      {{u"Builder", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterBuilder},
+                       {u"BuilderSort",
+                        PK::pkString,
+                        {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+                        nullptr,
+                        nullptr,
+                        kTreeParameterBuilderSort}});
+}
+
 // The settings of "Create Tree" and "Edit Tree": the flags, the top sum's builder and sort, the
 // captions, the dimension, the new name of an edit and the tree (a new name, or the existing tree
 // an edit changes).
@@ -55,14 +69,8 @@ inline std::vector<TParameterDeclaration> TreeParameters(bool edit) {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = {
-        {u"AddNewItems", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterAddNewItems},
-        {u"Builder", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterBuilder},
-        {u"BuilderSort",
-         PK::pkString,
-         {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-         nullptr,
-         nullptr,
-         kTreeParameterBuilderSort}};
+        {u"AddNewItems", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterAddNewItems}};
+    AddTreeBuilderParameters(parameters);
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
     parameters.push_back({u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterDefault});
     parameters.push_back(DimensionParameter());
@@ -86,14 +94,8 @@ inline std::vector<TParameterDeclaration> TreeParameters(bool edit) {
 inline std::vector<TParameterDeclaration> TreeSumParameters(bool edit) {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters = {
-        {u"Builder", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterBuilder},
-        {u"BuilderSort",
-         PK::pkString,
-         {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-         nullptr,
-         nullptr,
-         kTreeParameterBuilderSort}};
+    std::vector<TParameterDeclaration> parameters;
+    AddTreeBuilderParameters(parameters);
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
     parameters.push_back(DimensionParameter());
     parameters.push_back({u"Factor", PK::pkDouble, {PP::ppUnique}, nullptr, nullptr, kTreeParameterFactor});
