@@ -136,7 +136,7 @@ void TDatabase::EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled
     FWebDirectory = std::move(webDirectory);
 }
 
-void TDatabase::WriteRecord(TDataCommand& command) {
+void TDatabase::WriteRecord(TCommandAnswer& command) {
     command.WriteString(Name());
     command.WriteString(FDirectory);
     command.WriteString(DateTimeToText(FLoaded));
@@ -160,7 +160,7 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(CommandHost().CountDatabaseConnections(this));
 }
 
-void TDatabase::ShowDatabase(TDataCommand& command) {
+void TDatabase::ShowDatabase(TCommandAnswer& command) {
     command.Guarded(u"8E2B6D41-93C5-4A7F-B0D8-5C1E7A2F4B69", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
@@ -310,11 +310,11 @@ bool TDatabase::SaveFile(TDataCommand& command) {
     return saved;
 }
 
-bool TDatabase::SaveText(TDataCommand& command) {
-    const bool brackets = !command.Given(u"Brackets") || command.Bool(u"Brackets");
+bool TDatabase::SaveText(const TExportDatabaseOptions& options, THttpCommand& command) {
+    const bool brackets = options.Brackets;
     std::optional<TTextEncoding> coding = TTextEncoding::teUtf8;
-    if (command.Given(u"Coding") && !ParseCoding(command.Output(), command.Text(u"Coding"), coding)) return false;
-    const TString directory = FileToSlash(command.Text(u"Directory"));
+    if (options.Coding && !ParseCoding(command.Output(), *options.Coding, coding)) return false;
+    const TString directory = FileToSlash(options.Directory);
     // AUTOMATIC names no coding to write with: the export writes UTF-8 then.
     const TTextEncoding encoding = coding.value_or(TTextEncoding::teUtf8);
     if (!DirectoryExists(directory)) {
