@@ -110,9 +110,9 @@ public:
 
     // Writes Control.txt.temp (the save turns it into Control.txt with the object files).
     bool SaveControlFile(double saved);
-    bool LoadFile(TDataCommand& command);
+    bool LoadFile(THttpCommand& command);
     // The whole save: every list as .temp files, then the commit that replaces the .tdat files.
-    bool SaveFile(TDataCommand& command);
+    bool SaveFile(THttpCommand& command);
     // The text export into the options' directory. A write that fails is "Writing file." with
     // File= and Message=; the previous texts stay then. The database list's export keeps it out
     // of every loaded database's directory.
@@ -121,11 +121,11 @@ public:
 private:
     // A list's part in the load and save sequences; later lists join in their place.
     struct TListStep {
-        std::function<bool(TDataCommand&)> Load;
-        std::function<bool(TDataCommand&)> Save;
+        std::function<bool(THttpCommand&)> Load;
+        std::function<bool(THttpCommand&)> Save;
     };
     std::vector<TListStep> ListSteps();
-    bool SaveLists(TDataCommand& command);
+    bool SaveLists(THttpCommand& command);
     void NotSaved(THttpCommandStrings& output) const;
 
     TLock FLock;

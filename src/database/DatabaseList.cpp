@@ -329,7 +329,7 @@ std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) 
     return created;
 }
 
-std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(const TLoadDatabaseOptions& options, TDataCommand& command,
+std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(const TLoadDatabaseOptions& options, THttpCommand& command,
                                                        TDatabase* unload) {
     if ((unload && RefuseUnloadFromInside(command.Output(), *unload)) || !FLock.BeginWrite()) return nullptr;
     std::shared_ptr<TDatabase> loaded;
@@ -338,7 +338,7 @@ std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(const TLoadDatabaseOption
     return loaded;
 }
 
-std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command,
+std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& options, THttpCommand& command,
                                                  TDatabase* unload) {
     if (unload) {
         if (!StopDatabase(command.Output(), *unload)) return nullptr;
@@ -399,7 +399,7 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& opt
     return database;
 }
 
-void TDatabaseList::ReloadDatabase(TDatabase& database, TDataCommand& command) {
+void TDatabaseList::ReloadDatabase(TDatabase& database, THttpCommand& command) {
     const TLoadDatabaseOptions options{database.Directory(), database.Name()};
     command.Output().Clear();
     LoadDatabase(options, command, &database);
@@ -476,7 +476,7 @@ TLockScope ListReadScope(TDatabaseList& list, TDatabase& database) {
 
 }  // namespace
 
-void TDatabaseList::SaveDatabase(TDatabase& database, TDataCommand& command) {
+void TDatabaseList::SaveDatabase(TDatabase& database, THttpCommand& command) {
     const TLockScope list = ListReadScope(*this, database);
     if (!list.Locked()) return;
     command.Guarded(u"47B2E8C1-9D36-4A5F-8C17-3E6A0D9B2F48", [&] {
@@ -486,7 +486,7 @@ void TDatabaseList::SaveDatabase(TDatabase& database, TDataCommand& command) {
     });
 }
 
-void TDatabaseList::SaveDatabases(TDataCommand& command) {
+void TDatabaseList::SaveDatabases(THttpCommand& command) {
     if (!FLock.BeginRead()) return;
     command.Guarded(u"E5C9A3D7-4B12-4F68-9A0E-7C3D5B1F8E26", [&] {
         for (const std::shared_ptr<TDatabase>& database : Databases()) {

@@ -60,16 +60,16 @@ public:
 
     std::shared_ptr<TDatabase> CreateDatabase(TDataCommand& command);
     // With unload, that database is unloaded (without saving) first.
-    std::shared_ptr<TDatabase> LoadDatabase(const TLoadDatabaseOptions& options, TDataCommand& command,
+    std::shared_ptr<TDatabase> LoadDatabase(const TLoadDatabaseOptions& options, THttpCommand& command,
                                             TDatabase* unload = nullptr);
     void UnloadDatabases(TDataCommand& command);
-    void SaveDatabases(TDataCommand& command);
+    void SaveDatabases(THttpCommand& command);
     void ShowDatabases(TDataCommand& command);
     void ShowDatabaseCatalog(TCommandAnswer& answer);
     // The operations on the database a command runs in.
-    void ReloadDatabase(TDatabase& database, TDataCommand& command);
+    void ReloadDatabase(TDatabase& database, THttpCommand& command);
     void UnloadDatabase(TDatabase& database, TDataCommand& command);
-    void SaveDatabase(TDatabase& database, TDataCommand& command);
+    void SaveDatabase(TDatabase& database, THttpCommand& command);
     void ExportDatabase(TDatabase& database, const TExportDatabaseOptions& options, THttpCommand& command);
     void CopyDatabaseDirectory(TDatabase& database, TDataCommand& command);
 
@@ -77,7 +77,7 @@ public:
     void ClearDatabases();
 
 private:
-    std::shared_ptr<TDatabase> DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command, TDatabase* unload);
+    std::shared_ptr<TDatabase> DoLoad(const TLoadDatabaseOptions& options, THttpCommand& command, TDatabase* unload);
     void Insert(const std::shared_ptr<TDatabase>& database);
     void Remove(const TDatabase& database);
     // A remembered web directory stands for the database of its directory and name.

@@ -106,7 +106,9 @@ protected:
 
     // A list operation on the command's database, run as a declared command runs it: not at all
     // without a database.
-    TAction OnDatabase(void (TDatabaseList::*operation)(TDatabase&, TDataCommand&)) const {
+    // Command: what the operation takes of the command, the whole request or only its answer.
+    template <typename Command>
+    TAction OnDatabase(void (TDatabaseList::*operation)(TDatabase&, Command&)) const {
         return [list = List, operation](TDataCommand& command) {
             if (auto* database = dynamic_cast<TDatabase*>(command.Database().get()))
                 ((*list).*operation)(*database, command);

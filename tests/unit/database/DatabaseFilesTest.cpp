@@ -150,7 +150,8 @@ protected:
         return database;
     }
     // Runs a list operation as the command of the database.
-    std::string Run(void (TDatabaseList::*operation)(TDatabase&, TDataCommand&), TStringList input) {
+    template <typename Command>
+    std::string Run(void (TDatabaseList::*operation)(TDatabase&, Command&), TStringList input) {
         TInternalCommand command(std::move(input), Demo);
         (List.*operation)(*Demo, command);
         return command.Answer();
