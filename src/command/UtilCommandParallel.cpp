@@ -9,8 +9,8 @@
 
 namespace molvex {
 
-bool ForEachIndex(TDataCommand& command, size_t count, bool parallel,
-                  const std::function<bool(size_t index, TDataCommand& report)>& work) {
+bool ForEachIndex(THttpCommand& command, size_t count, bool parallel,
+                  const std::function<bool(size_t index, THttpCommand& report)>& work) {
     if (!parallel) {
         for (size_t i = 0; i < count; ++i)
             if (!work(i, command)) return false;

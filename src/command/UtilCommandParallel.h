@@ -6,14 +6,14 @@
 
 namespace molvex {
 
-class TDataCommand;
+class THttpCommand;
 class THttpCommandStrings;
 
 // ForEachIndex for work that reports on a command, as the lists' loads and saves do. In order the
 // work reports on the command itself; in parallel each index reports on a command of its own, and
 // the lines of a failing one reach the command's output whole.
-bool ForEachIndex(TDataCommand& command, size_t count, bool parallel,
-                  const std::function<bool(size_t index, TDataCommand& report)>& work);
+bool ForEachIndex(THttpCommand& command, size_t count, bool parallel,
+                  const std::function<bool(size_t index, THttpCommand& report)>& work);
 
 // The reports of tasks that ran apart, in index order, each block whole: the first report's error
 // line becomes the output's error, later ones are added as errors.

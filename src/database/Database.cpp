@@ -136,7 +136,7 @@ void TDatabase::EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled
     FWebDirectory = std::move(webDirectory);
 }
 
-void TDatabase::WriteRecord(TDataCommand& command) {
+void TDatabase::WriteRecord(TCommandAnswer& command) {
     command.WriteString(Name());
     command.WriteString(FDirectory);
     command.WriteString(DateTimeToText(FLoaded));
@@ -160,7 +160,7 @@ void TDatabase::WriteRecord(TDataCommand& command) {
     command.WriteInteger(CommandHost().CountDatabaseConnections(this));
 }
 
-void TDatabase::ShowDatabase(TDataCommand& command) {
+void TDatabase::ShowDatabase(TCommandAnswer& command) {
     command.Guarded(u"8E2B6D41-93C5-4A7F-B0D8-5C1E7A2F4B69", [&] {
         command.WriteFieldsPart();
         command.InitRecords();
@@ -194,38 +194,38 @@ bool TDatabase::SaveControlFile(double saved) {
 std::vector<TDatabase::TListStep> TDatabase::ListSteps() {
     const bool parallel = CommandHost().Parallel();
     return {
-        {[this](TDataCommand& c) { return FRoles->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FRoles->SaveFile(c.Output()); }},
-        {[this](TDataCommand& c) { return FUsers->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FUsers->SaveFile(c.Output()); }},
-        {[this](TDataCommand& c) { return FDimensions->LoadFile(c); },
-         [this](TDataCommand& c) { return FDimensions->SaveFile(c); }},
+        {[this](THttpCommand& c) { return FRoles->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FRoles->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FUsers->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FUsers->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FDimensions->LoadFile(c); },
+         [this](THttpCommand& c) { return FDimensions->SaveFile(c); }},
         // Tables after the dimensions: their storages name dimensions and items.
-        {[this](TDataCommand& c) { return FTables->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FTables->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FTables->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FTables->SaveFile(c.Output()); }},
         // Links after the tables: they name tables, their dimensions and Doubles.
-        {[this](TDataCommand& c) { return FLinks->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FLinks->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FLinks->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FLinks->SaveFile(c.Output()); }},
         // Calculations after the links: their steps write into the tables.
-        {[this](TDataCommand& c) { return FCalculations->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FCalculations->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FCalculations->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FCalculations->SaveFile(c.Output()); }},
         // Command groups after the commands: a group names its commands by number.
-        {[this](TDataCommand& c) { return FCommands->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FCommands->SaveFile(c.Output()); }},
-        {[this](TDataCommand& c) { return FCommandGroups->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FCommandGroups->SaveFile(c.Output()); }},
-        {[this](TDataCommand& c) { return FScripts->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FScripts->SaveFile(c.Output()); }},
-        {[this](TDataCommand& c) { return FTexts->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FTexts->SaveFile(c.Output()); }},
-        {[this, parallel](TDataCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
-         [this, parallel](TDataCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
-        {[this](TDataCommand& c) { return FFilePermissions->LoadFile(c.Output()); },
-         [this](TDataCommand& c) { return FFilePermissions->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FCommands->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FCommands->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FCommandGroups->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FCommandGroups->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FScripts->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FScripts->SaveFile(c.Output()); }},
+        {[this](THttpCommand& c) { return FTexts->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FTexts->SaveFile(c.Output()); }},
+        {[this, parallel](THttpCommand& c) { return FVariables->LoadFile(c.Output(), parallel); },
+         [this, parallel](THttpCommand& c) { return FVariables->SaveFile(c.Output(), parallel); }},
+        {[this](THttpCommand& c) { return FFilePermissions->LoadFile(c.Output()); },
+         [this](THttpCommand& c) { return FFilePermissions->SaveFile(c.Output()); }},
     };
 }
 
-bool TDatabase::LoadFile(TDataCommand& command) {
+bool TDatabase::LoadFile(THttpCommand& command) {
     bool loaded = false;
     command.Guarded(u"A6C2E9F1-4B73-4D58-8F0A-7E3B1C5D9A24", [&] {
         FLoaded = Clock().Now();
@@ -237,7 +237,7 @@ bool TDatabase::LoadFile(TDataCommand& command) {
     return loaded;
 }
 
-bool TDatabase::SaveLists(TDataCommand& command) {
+bool TDatabase::SaveLists(THttpCommand& command) {
     const std::vector<TListStep> steps = ListSteps();
     for (const TListStep& step : steps)
         if (!step.Save(command)) return false;
@@ -250,7 +250,7 @@ void TDatabase::NotSaved(THttpCommandStrings& output) const {
     output.Value(u"Database", Name());
 }
 
-bool TDatabase::SaveFile(TDataCommand& command) {
+bool TDatabase::SaveFile(THttpCommand& command) {
     if (!FSaveEnabled) {
         command.Output().Error(u"'Save Database' for database '" + Name() + u"' is disabled.");
         return false;
@@ -310,11 +310,11 @@ bool TDatabase::SaveFile(TDataCommand& command) {
     return saved;
 }
 
-bool TDatabase::SaveText(TDataCommand& command) {
-    const bool brackets = !command.Given(u"Brackets") || command.Bool(u"Brackets");
+bool TDatabase::SaveText(const TExportDatabaseOptions& options, THttpCommand& command) {
+    const bool brackets = options.Brackets;
     std::optional<TTextEncoding> coding = TTextEncoding::teUtf8;
-    if (command.Given(u"Coding") && !ParseCoding(command.Output(), command.Text(u"Coding"), coding)) return false;
-    const TString directory = FileToSlash(command.Text(u"Directory"));
+    if (options.Coding && !ParseCoding(command.Output(), *options.Coding, coding)) return false;
+    const TString directory = FileToSlash(options.Directory);
     // AUTOMATIC names no coding to write with: the export writes UTF-8 then.
     const TTextEncoding encoding = coding.value_or(TTextEncoding::teUtf8);
     if (!DirectoryExists(directory)) {

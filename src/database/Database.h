@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "command/Identifier.h"
@@ -15,12 +16,14 @@ namespace molvex {
 // to one list rebuilds the files that use it, not every file that reaches a database.
 class TCalculationList;
 class TCommandGroupList;
+class TCommandAnswer;
 class TCommandList;
 class TDataCommand;
 class THttpCommandStrings;
 class TDimensionList;
 class TDimensionUsers;
 class TFilePermissionList;
+class THttpCommand;
 class TRoleList;
 class TRunScripterList;
 class TScriptList;
@@ -29,6 +32,14 @@ class TTextList;
 class TLinkList;
 class TUserList;
 class TVariableList;
+
+// What "Export Database" reads: the directory the texts go to, whether items are written in
+// brackets, and the coding as the request names it (none: UTF-8).
+struct TExportDatabaseOptions {
+    TString Directory;
+    bool Brackets = true;
+    std::optional<TString> Coding;
+};
 
 // One loaded database: its directory, its locks and settings, and every object list it owns.
 // The database list holds it through shared ownership, so a request or a session that still
@@ -93,28 +104,28 @@ public:
 
     // The settings of "Edit Database Settings", all at once; the web directory is taken as given.
     void EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled, TString webDirectory);
-    void ShowDatabase(TDataCommand& command);
+    void ShowDatabase(TCommandAnswer& answer);
     // The 21 values of the database record, for the listing of databases.
-    void WriteRecord(TDataCommand& command);
+    void WriteRecord(TCommandAnswer& answer);
 
     // Writes Control.txt.temp (the save turns it into Control.txt with the object files).
     bool SaveControlFile(double saved);
-    bool LoadFile(TDataCommand& command);
+    bool LoadFile(THttpCommand& command);
     // The whole save: every list as .temp files, then the commit that replaces the .tdat files.
-    bool SaveFile(TDataCommand& command);
-    // The text export into the command's DIRECTORY. A write that fails is "Writing file." with
+    bool SaveFile(THttpCommand& command);
+    // The text export into the options' directory. A write that fails is "Writing file." with
     // File= and Message=; the previous texts stay then. The database list's export keeps it out
     // of every loaded database's directory.
-    bool SaveText(TDataCommand& command);
+    bool SaveText(const TExportDatabaseOptions& options, THttpCommand& command);
 
 private:
     // A list's part in the load and save sequences; later lists join in their place.
     struct TListStep {
-        std::function<bool(TDataCommand&)> Load;
-        std::function<bool(TDataCommand&)> Save;
+        std::function<bool(THttpCommand&)> Load;
+        std::function<bool(THttpCommand&)> Save;
     };
     std::vector<TListStep> ListSteps();
-    bool SaveLists(TDataCommand& command);
+    bool SaveLists(THttpCommand& command);
     void NotSaved(THttpCommandStrings& output) const;
 
     TLock FLock;

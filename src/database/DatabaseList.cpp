@@ -112,14 +112,14 @@ TProcessObject<TDatabaseList>& Slot() {
 // lock, and stopping the lock would wait for that command itself. The unloads ask this before they
 // take the list's lock as well: the command would take it after the database's, against the lock
 // order, and could wait forever for a save that holds the list's lock and waits for the database.
-bool RefuseUnloadFromInside(TDataCommand& command, TDatabase& database) {
+bool RefuseUnloadFromInside(THttpCommandStrings& output, TDatabase& database) {
     if (!database.Lock().HeldByThisThread()) return false;
-    command.Output().Error(u"Database cannot be unloaded by a command running in it.");
-    command.Output().Value(u"Database", database.Name());
+    output.Error(u"Database cannot be unloaded by a command running in it.");
+    output.Value(u"Database", database.Name());
     return true;
 }
 
-void DatabaseStopped(TDataCommand& command) { command.Output().Error(u"Database stopped."); }
+void DatabaseStopped(THttpCommandStrings& output) { output.Error(u"Database stopped."); }
 
 // A web directory covers the paths it begins, case ignored: "/sales/" covers "/sales/x/" and
 // "/SALES/".
@@ -259,16 +259,16 @@ bool TDatabaseList::CheckAwayFromDatabases(THttpCommandStrings& output, TStringV
     return true;
 }
 
-bool TDatabaseList::StopDatabase(TDataCommand& command, TDatabase& database) {
-    if (RefuseUnloadFromInside(command, database)) return false;
+bool TDatabaseList::StopDatabase(THttpCommandStrings& output, TDatabase& database) {
+    if (RefuseUnloadFromInside(output, database)) return false;
     database.Lock().Stop();
     return true;
 }
 
-bool TDatabaseList::CloseDatabase(TDataCommand& command, TDatabase& database) {
-    if (RefuseUnloadFromInside(command, database)) return false;
+bool TDatabaseList::CloseDatabase(THttpCommandStrings& output, TDatabase& database) {
+    if (RefuseUnloadFromInside(output, database)) return false;
     if (database.Lock().Close()) return true;
-    DatabaseStopped(command);
+    DatabaseStopped(output);
     return false;
 }
 
@@ -329,25 +329,19 @@ std::shared_ptr<TDatabase> TDatabaseList::CreateDatabase(TDataCommand& command) 
     return created;
 }
 
-std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(TDataCommand& command) {
-    TLoadDatabaseOptions options{command.Text(u"Directory"), std::nullopt};
-    if (command.Given(u"Database")) options.Database = command.Text(u"Database");
-    return LoadDatabase(options, command);
-}
-
-std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(const TLoadDatabaseOptions& options, TDataCommand& command,
+std::shared_ptr<TDatabase> TDatabaseList::LoadDatabase(const TLoadDatabaseOptions& options, THttpCommand& command,
                                                        TDatabase* unload) {
-    if ((unload && RefuseUnloadFromInside(command, *unload)) || !FLock.BeginWrite()) return nullptr;
+    if ((unload && RefuseUnloadFromInside(command.Output(), *unload)) || !FLock.BeginWrite()) return nullptr;
     std::shared_ptr<TDatabase> loaded;
     command.Guarded(u"C3A85F12-7D4E-4B96-A1C8-5E2F9B6D3A07", [&] { loaded = DoLoad(options, command, unload); });
     FLock.EndWrite();
     return loaded;
 }
 
-std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command,
+std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& options, THttpCommand& command,
                                                  TDatabase* unload) {
     if (unload) {
-        if (!StopDatabase(command, *unload)) return nullptr;
+        if (!StopDatabase(command.Output(), *unload)) return nullptr;
         CommandHost().DeleteDatabaseConnections(unload);
         Remove(*unload);
     }
@@ -405,7 +399,7 @@ std::shared_ptr<TDatabase> TDatabaseList::DoLoad(const TLoadDatabaseOptions& opt
     return database;
 }
 
-void TDatabaseList::ReloadDatabase(TDatabase& database, TDataCommand& command) {
+void TDatabaseList::ReloadDatabase(TDatabase& database, THttpCommand& command) {
     const TLoadDatabaseOptions options{database.Directory(), database.Name()};
     command.Output().Clear();
     LoadDatabase(options, command, &database);
@@ -416,11 +410,11 @@ void TDatabaseList::ReloadDatabase(TDatabase& database, TDataCommand& command) {
 void TDatabaseList::UnloadDatabase(TDatabase& database, TDataCommand& command) {
     // Unloaded by another request meanwhile: its save would write its old state over the
     // directory, which may have been loaded and saved again since.
-    if (!CloseDatabase(command, database)) return;
-    if (!FLock.BeginWrite()) return DatabaseStopped(command);
+    if (!CloseDatabase(command.Output(), database)) return;
+    if (!FLock.BeginWrite()) return DatabaseStopped(command.Output());
     command.Guarded(u"9A4C7E25-1F68-4D3B-8E92-6B0D3F5A1C84", [&] {
         // A reload stopped and replaced it while its close waited.
-        if (!Contains(database)) return DatabaseStopped(command);
+        if (!Contains(database)) return DatabaseStopped(command.Output());
         if (command.Bool(u"Save") && !database.SaveFile(command)) {
             database.Lock().Reset();
             return;
@@ -439,16 +433,16 @@ void TDatabaseList::UnloadDatabases(TDataCommand& command) {
     std::vector<std::shared_ptr<TDatabase>> databases;
     {
         const TLockScope list(FLock, false);
-        if (!list.Locked()) return DatabaseStopped(command);
+        if (!list.Locked()) return DatabaseStopped(command.Output());
         databases = Databases();
     }
     // One that another request unloads meanwhile is that request's to answer for.
     std::vector<std::shared_ptr<TDatabase>> closed;
     for (auto it = databases.rbegin(); it != databases.rend(); ++it)
-        if (!RefuseUnloadFromInside(command, **it) && (*it)->Lock().Close()) closed.push_back(*it);
+        if (!RefuseUnloadFromInside(command.Output(), **it) && (*it)->Lock().Close()) closed.push_back(*it);
     if (!FLock.BeginWrite()) {
         for (const std::shared_ptr<TDatabase>& database : closed) database->Lock().Reset();
-        return DatabaseStopped(command);
+        return DatabaseStopped(command.Output());
     }
     command.Guarded(u"2D7F3B94-6A15-4C8E-B2D0-9F4A1E6C3B57", [&] {
         const bool save = command.Bool(u"Save");
@@ -482,17 +476,17 @@ TLockScope ListReadScope(TDatabaseList& list, TDatabase& database) {
 
 }  // namespace
 
-void TDatabaseList::SaveDatabase(TDatabase& database, TDataCommand& command) {
+void TDatabaseList::SaveDatabase(TDatabase& database, THttpCommand& command) {
     const TLockScope list = ListReadScope(*this, database);
     if (!list.Locked()) return;
     command.Guarded(u"47B2E8C1-9D36-4A5F-8C17-3E6A0D9B2F48", [&] {
         TLockScope lock(database.Lock(), false);
-        if (!lock.Locked()) return DatabaseStopped(command);
+        if (!lock.Locked()) return DatabaseStopped(command.Output());
         if (database.SaveFile(command)) command.Output().Ok();
     });
 }
 
-void TDatabaseList::SaveDatabases(TDataCommand& command) {
+void TDatabaseList::SaveDatabases(THttpCommand& command) {
     if (!FLock.BeginRead()) return;
     command.Guarded(u"E5C9A3D7-4B12-4F68-9A0E-7C3D5B1F8E26", [&] {
         for (const std::shared_ptr<TDatabase>& database : Databases()) {
@@ -505,16 +499,16 @@ void TDatabaseList::SaveDatabases(TDataCommand& command) {
     FLock.EndRead();
 }
 
-void TDatabaseList::ExportDatabase(TDatabase& database, TDataCommand& command) {
+void TDatabaseList::ExportDatabase(TDatabase& database, const TExportDatabaseOptions& options, THttpCommand& command) {
     const TLockScope list = ListReadScope(*this, database);
     if (!list.Locked()) return;
     command.Guarded(u"1B8F4D6A-3E27-4C95-B7A1-0D5E9C2F6A83", [&] {
         TLockScope lock(database.Lock(), false);
-        if (!lock.Locked()) return DatabaseStopped(command);
+        if (!lock.Locked()) return DatabaseStopped(command.Output());
         // An export there would replace the texts or meet the .temp files of that database's save.
-        const TString directory = FileToSlash(command.Text(u"Directory"));
+        const TString directory = FileToSlash(options.Directory);
         if (DirectoryExists(directory) && !CheckAwayFromDatabases(command.Output(), directory)) return;
-        if (database.SaveText(command)) command.Output().Ok();
+        if (database.SaveText(options, command)) command.Output().Ok();
     });
 }
 
@@ -523,7 +517,7 @@ void TDatabaseList::CopyDatabaseDirectory(TDatabase& database, TDataCommand& com
     command.Guarded(u"8C3E6A1F-5D49-4B72-9E08-2A7F4C1D6B95", [&] {
         TLockScope lock(database.Lock(), true);
         if (lock.Refused()) return command.Output().Error(kWriteUnderReadLock);
-        if (!lock.Locked()) return DatabaseStopped(command);
+        if (!lock.Locked()) return DatabaseStopped(command.Output());
         const bool clear = command.Bool(u"Clear");
         const bool save = command.Bool(u"Save");
         const TString directory = FileToSlash(command.Text(u"Directory"));
@@ -574,7 +568,7 @@ void TDatabaseList::ShowDatabases(TDataCommand& command) {
     FLock.EndRead();
 }
 
-void TDatabaseList::ShowDatabaseCatalog(TDataCommand& command) {
+void TDatabaseList::ShowDatabaseCatalog(TCommandAnswer& command) {
     if (!FLock.BeginRead()) return;
     command.Guarded(u"7F5B1C83-2A9E-4D64-B8F3-1E7C5A9D3B26", [&] {
         command.WriteFieldsPart();

@@ -12,7 +12,9 @@
 
 namespace molvex {
 
+class TCommandAnswer;
 class TDataCommand;
+class THttpCommand;
 class THttpCommandStrings;
 
 // What a load reads: the database directory, and the name the database takes; without one it is
@@ -57,27 +59,25 @@ public:
     std::vector<std::shared_ptr<TDatabase>> Databases() const;
 
     std::shared_ptr<TDatabase> CreateDatabase(TDataCommand& command);
-    // The load of "Load Database": the options read typed from the command.
-    std::shared_ptr<TDatabase> LoadDatabase(TDataCommand& command);
     // With unload, that database is unloaded (without saving) first.
-    std::shared_ptr<TDatabase> LoadDatabase(const TLoadDatabaseOptions& options, TDataCommand& command,
+    std::shared_ptr<TDatabase> LoadDatabase(const TLoadDatabaseOptions& options, THttpCommand& command,
                                             TDatabase* unload = nullptr);
     void UnloadDatabases(TDataCommand& command);
-    void SaveDatabases(TDataCommand& command);
+    void SaveDatabases(THttpCommand& command);
     void ShowDatabases(TDataCommand& command);
-    void ShowDatabaseCatalog(TDataCommand& command);
+    void ShowDatabaseCatalog(TCommandAnswer& answer);
     // The operations on the database a command runs in.
-    void ReloadDatabase(TDatabase& database, TDataCommand& command);
+    void ReloadDatabase(TDatabase& database, THttpCommand& command);
     void UnloadDatabase(TDatabase& database, TDataCommand& command);
-    void SaveDatabase(TDatabase& database, TDataCommand& command);
-    void ExportDatabase(TDatabase& database, TDataCommand& command);
+    void SaveDatabase(TDatabase& database, THttpCommand& command);
+    void ExportDatabase(TDatabase& database, const TExportDatabaseOptions& options, THttpCommand& command);
     void CopyDatabaseDirectory(TDatabase& database, TDataCommand& command);
 
     // Frees every database; for the server's stop, after Stop.
     void ClearDatabases();
 
 private:
-    std::shared_ptr<TDatabase> DoLoad(const TLoadDatabaseOptions& options, TDataCommand& command, TDatabase* unload);
+    std::shared_ptr<TDatabase> DoLoad(const TLoadDatabaseOptions& options, THttpCommand& command, TDatabase* unload);
     void Insert(const std::shared_ptr<TDatabase>& database);
     void Remove(const TDatabase& database);
     // A remembered web directory stands for the database of its directory and name.
@@ -93,12 +93,12 @@ private:
     bool CheckAwayFromDatabases(THttpCommandStrings& output, TStringView directory) const;
     // Stops the database's command lock; refused (false, with an error) when the calling thread
     // holds it, since the stop would wait for that thread forever.
-    bool StopDatabase(TDataCommand& command, TDatabase& database);
+    bool StopDatabase(THttpCommandStrings& output, TDatabase& database);
     // Closes the database's command lock for an unload: new commands are turned away and the
     // running ones end as they would, so nothing half-written is left to save. Refused as
     // StopDatabase is, and with "Database stopped." when another close or stop came first. Taken
     // before the list's lock, which the wait would otherwise hold for as long as a write runs.
-    bool CloseDatabase(TDataCommand& command, TDatabase& database);
+    bool CloseDatabase(THttpCommandStrings& output, TDatabase& database);
     // The caller holds the list's lock.
     bool Contains(const TDatabase& database) const;
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <shared_mutex>
 
-#include "command/DataCommand.h"
+#include "command/CommandAnswer.h"
 #include "database/DatabaseList.h"
 #include "foundation/Clock.h"
 #include "foundation/Find.h"
@@ -37,7 +37,7 @@ TProcessObject<TConnectionList>& Slot() {
 }
 
 // The Sys, SysTech, Admin, Designer, Import and Fixed values that end every session record.
-void WriteUserFlags(TDataCommand& command, const TUser& user) {
+void WriteUserFlags(TCommandAnswer& command, const TUser& user) {
     std::shared_lock<std::shared_mutex> rights(CommandRightsMutex());
     command.WriteBoolean(user.IsSys());
     command.WriteBoolean(user.IsSysTech());
@@ -77,7 +77,7 @@ bool TConnection::CheckFind(const TFind* find) const {
     return false;
 }
 
-void TConnection::WriteRecord(TDataCommand& command, bool last) const {
+void TConnection::WriteRecord(TCommandAnswer& command, bool last) const {
     command.WriteString(FUserObject->Name());
     command.WriteString(ShortUid(FUid));
     command.WriteString(FDatabaseObject->Name());
@@ -209,16 +209,16 @@ void TConnectionList::DeleteIdle(double limit) {
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void TConnectionList::Connect(TDataCommand& command) {
+void TConnectionList::Connect(const TConnectOptions& options, TCommandAnswer& command) {
     bool failed = false;
     command.Guarded(u"8F10AA77-EF34-4FAF-8190-81FB229A9BB4", [&] {
         TDatabaseList& databases = DatabaseList();
-        const bool check = command.Bool(u"Check");
-        const bool setCookie = command.Bool(u"SetCookie");
-        const TString password = command.Text(u"Password");
-        const TString userName = command.Text(u"User");
-        if (!command.Given(u"Database")) return;
-        const TString databaseName = command.Text(u"Database");
+        const bool check = options.Check;
+        const bool setCookie = options.SetCookie;
+        const TString& password = options.Password;
+        const TString& userName = options.User;
+        if (!options.Database) return;
+        const TString& databaseName = *options.Database;
         auto refuse = [&](const char16_t* message) {
             command.Output().Error(message);
             command.Output().Value(u"User", userName);
@@ -337,7 +337,7 @@ void TConnectionList::Connect(TDataCommand& command) {
     if (failed && command.Context()) command.Context()->DelayResponse(kConnectFailureDelay);
 }
 
-void TConnectionList::ShowConnection(TDataCommand& command) {
+void TConnectionList::ShowConnection(TCommandAnswer& command) {
     if (!FLock.BeginRead()) return;
     command.Guarded(u"1ECF42E6-9707-4AA8-99EA-4B39D4856103", [&] {
         auto* connection = dynamic_cast<TConnection*>(command.Connection().get());
@@ -353,7 +353,7 @@ void TConnectionList::ShowConnection(TDataCommand& command) {
     FLock.EndRead();
 }
 
-void TConnectionList::ShowConnections(TDataCommand& command) {
+void TConnectionList::ShowConnections(const TShowConnectionsOptions& options, TCommandAnswer& command) {
     // The database list's lock comes before this list's.
     TDatabaseList& databases = DatabaseList();
     if (!databases.Lock().BeginRead()) return;
@@ -362,10 +362,10 @@ void TConnectionList::ShowConnections(TDataCommand& command) {
         return;
     }
     command.Guarded(u"1A9B0E2F-517F-4148-9194-1E598E1D22A0", [&] {
-        const TString databaseName = StrTrim(command.Text(u"Database"));
+        const TString databaseName = StrTrim(options.Database);
         TFind find;
-        if (command.Given(u"Find")) find.SetFind(command.Text(u"Find"));
-        const int32_t maxRecords = command.Given(u"MaxRecords") ? command.Integer(u"MaxRecords") : 500000;
+        if (options.Find) find.SetFind(*options.Find);
+        const int32_t maxRecords = options.MaxRecords;
         const TCommandDatabase* filter = nullptr;
         if (!databaseName.empty()) {
             std::shared_ptr<TDatabase> named = databases.FindDatabase(databaseName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -10,7 +11,7 @@
 
 namespace molvex {
 
-class TDataCommand;
+class TCommandAnswer;
 class TDatabase;
 class TFind;
 class TUser;
@@ -28,7 +29,7 @@ public:
     // Whether a listing filter accepts the session by one of its facts.
     bool CheckFind(const TFind* find) const;
     // The session record of "Show Connection"; "Show Connections" adds the last contact (last).
-    void WriteRecord(TDataCommand& command, bool last) const;
+    void WriteRecord(TCommandAnswer& answer, bool last) const;
 
 private:
     friend class TConnectionList;
@@ -38,6 +39,24 @@ private:
     TUser* FUserObject;
     // The last contact under which the list's idle order files the session; FLast may be later.
     double FFiled = 0;
+};
+
+// What "Connect" reads: the database and user the session is for, the user's password, and whether
+// the logon is only checked or its key answered in a cookie. Without a database nothing is done.
+struct TConnectOptions {
+    std::optional<TString> Database;
+    TString User;
+    TString Password;
+    bool Check = false;
+    bool SetCookie = false;
+};
+
+// What "Show Connections" reads: the database whose sessions are listed (empty: every one the
+// caller may see), the filter and the limit.
+struct TShowConnectionsOptions {
+    TString Database;
+    std::optional<TString> Find;
+    int32_t MaxRecords = 500000;
 };
 
 // The sessions of the process, in memory only. Lookups go through a hash of the keys; listings
@@ -67,9 +86,11 @@ public:
     // Sessions idle for the AutoDisconnect minutes or longer.
     void DeleteInactive(int32_t autoDisconnectMinutes);
 
-    void Connect(TDataCommand& command);
-    void ShowConnection(TDataCommand& command);
-    void ShowConnections(TDataCommand& command);
+    // The caller's client facts come from the answer's request.
+    void Connect(const TConnectOptions& options, TCommandAnswer& answer);
+    // The caller's own session.
+    void ShowConnection(TCommandAnswer& answer);
+    void ShowConnections(const TShowConnectionsOptions& options, TCommandAnswer& answer);
 
 private:
     using TIdleOrder = std::set<std::pair<double, TConnection*>>;

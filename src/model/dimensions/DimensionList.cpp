@@ -649,7 +649,7 @@ bool TDimensionList::ParseChanges(THttpCommandStrings& output, const TStringArra
 
 // ---- Files ---------------------------------------------------------------------------------
 
-bool TDimensionList::LoadFile(TDataCommand& command) {
+bool TDimensionList::LoadFile(THttpCommand& command) {
     const TString directory = Database()->DatabaseDirectory();
     const TString path = ListFileName(directory + u"/Dimensions", u"tdat");
     if (!FileSystem().FileExists(path)) {
@@ -675,7 +675,7 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
         });
     if (!read) return false;
     const std::vector<bool> named = ApplyListEntries(*this, entries);
-    return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, TDataCommand& report) {
+    return ForEachIndex(command, Count(), CommandHost().Parallel(), [&](size_t index, THttpCommand& report) {
         TDimension& dimension = Dimension(index);
         if (named[index]) {
             const TString file = dimension.FilePath(u"tdat");
@@ -685,11 +685,11 @@ bool TDimensionList::LoadFile(TDataCommand& command) {
     });
 }
 
-bool TDimensionList::SaveFile(TDataCommand& command) {
+bool TDimensionList::SaveFile(THttpCommand& command) {
     const TString folder = Database()->DatabaseDirectory() + u"/Dimensions";
     if (!SaveListFile(command.Output(), ListFileName(folder, u"temp"), u"Dimensions")) return false;
     return ForEachIndex(command, Count(), CommandHost().Parallel(),
-                        [&](size_t index, TDataCommand& report) { return Dimension(index).SaveFile(report.Output()); });
+                        [&](size_t index, THttpCommand& report) { return Dimension(index).SaveFile(report.Output()); });
 }
 
 // Every writer of every dimension runs, whatever failed before it, so one bad file does not

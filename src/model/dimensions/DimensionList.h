@@ -19,6 +19,7 @@ namespace molvex {
 class TCommandAnswer;
 class TCommandUser;
 class TDataCommand;
+class THttpCommand;
 class TDimensionTable;
 struct TDimensionExportOptions;
 struct TDimensionImportOptions;
@@ -194,8 +195,8 @@ public:
     bool ParseChanges(THttpCommandStrings& output, const TStringArray& parts, TChangeArray& changes) const;
 
     // Dimensions/List.tdat, then every dimension's files, in parallel when the server says so.
-    bool LoadFile(TDataCommand& command);
-    bool SaveFile(TDataCommand& command);
+    bool LoadFile(THttpCommand& command);
+    bool SaveFile(THttpCommand& command);
     bool SaveText(TTextExport& files, bool brackets, TTextEncoding coding);
 
     // The permission commands, for administrators: the right of roles (users) on whole dimensions,

@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-bool Fail(size_t index, TDataCommand& report) {
+bool Fail(size_t index, THttpCommand& report) {
     report.Output().Error(u"Reading file.");
     report.Output().Value(u"Number", static_cast<int32_t>(index));
     return false;
@@ -21,7 +21,7 @@ bool Fail(size_t index, TDataCommand& report) {
 TEST(UtilCommandParallel, InOrderTheWorkReportsOnTheCommandAndStopsAtTheFirstFailure) {
     test::TTestDataCommand command;
     std::vector<size_t> done;
-    EXPECT_FALSE(ForEachIndex(command, 5, false, [&](size_t index, TDataCommand& report) {
+    EXPECT_FALSE(ForEachIndex(command, 5, false, [&](size_t index, THttpCommand& report) {
         EXPECT_EQ(&report, &command);
         done.push_back(index);
         return index == 1 ? Fail(index, report) : true;
@@ -36,7 +36,7 @@ TEST(UtilCommandParallel, InParallelAFailingIndexReportsOnACommandOfItsOwn) {
     test::TTestDataCommand command;
     constexpr size_t kCount = 200;
     std::vector<std::atomic<int>> runs(kCount);
-    EXPECT_FALSE(ForEachIndex(command, kCount, true, [&](size_t index, TDataCommand& report) {
+    EXPECT_FALSE(ForEachIndex(command, kCount, true, [&](size_t index, THttpCommand& report) {
         EXPECT_NE(&report, &command);
         EXPECT_TRUE(report.Output().Empty());
         ++runs[index];

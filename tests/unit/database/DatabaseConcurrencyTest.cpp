@@ -106,7 +106,9 @@ protected:
 
     // A list operation on the command's database, run as a declared command runs it: not at all
     // without a database.
-    TAction OnDatabase(void (TDatabaseList::*operation)(TDatabase&, TDataCommand&)) const {
+    // Command: what the operation takes of the command, the whole request or only its answer.
+    template <typename Command>
+    TAction OnDatabase(void (TDatabaseList::*operation)(TDatabase&, Command&)) const {
         return [list = List, operation](TDataCommand& command) {
             if (auto* database = dynamic_cast<TDatabase*>(command.Database().get()))
                 ((*list).*operation)(*database, command);
@@ -196,7 +198,9 @@ TEST_F(DatabaseConcurrencyTest, ManyThreadsUseLoadSaveAndUnloadTheSameDatabases)
                 answers.Check(
                     "load",
                     Run({u"Load Database", u"DIRECTORY=" + Directory(index)}, nullptr,
-                        [&](TDataCommand& c) { List->LoadDatabase(c); }),
+                        [&](TDataCommand& c) {
+                            List->LoadDatabase({Directory(index), std::nullopt}, c);
+                        }),
                     {"OK", "Error: Database directory already loaded.|Directory=" + StrToUtf8(Directory(index))});
             } else if (operation == 9) {
                 answers.Check("show",
@@ -206,7 +210,9 @@ TEST_F(DatabaseConcurrencyTest, ManyThreadsUseLoadSaveAndUnloadTheSameDatabases)
                 if (!database) continue;
                 const std::string answer =
                     Run({u"Connect", u"DATABASE=" + name, u"USER=Admin", u"PASSWORD=" + TString(kPassword)}, nullptr,
-                        [&](TDataCommand& c) { Sessions->Connect(c); });
+                        [&](TDataCommand& c) {
+                            Sessions->Connect({name, u"Admin", kPassword}, c);
+                        });
                 if (answer == "OK") ++connected;
                 // A database that an unload closes is still listed until the commands running in it end.
                 answers.Check("connect", answer,
@@ -238,7 +244,7 @@ TEST_F(DatabaseConcurrencyTest, ManyThreadsUseLoadSaveAndUnloadTheSameDatabases)
     for (int i = 0; i < kDatabases; ++i) {
         TDatabaseList list;
         TInternalCommand load({u"Load Database", u"DIRECTORY=" + Directory(i)});
-        const std::shared_ptr<TDatabase> database = list.LoadDatabase(load);
+        const std::shared_ptr<TDatabase> database = list.LoadDatabase({Directory(i), std::nullopt}, load);
         ASSERT_TRUE(database) << load.Answer();
         EXPECT_EQ(database->Name(), DatabaseName(i));
         if (saved.count(DatabaseName(i))) {
@@ -350,7 +356,7 @@ TEST_F(DatabaseConcurrencyTest, AnUnloadedDatabaseIsNotSavedOverItsDirectory) {
     };
     auto load = [&] {
         TInternalCommand command({u"Load Database", u"DIRECTORY=" + Directory(0)});
-        return List->LoadDatabase(command);
+        return List->LoadDatabase({Directory(0), std::nullopt}, command);
     };
     ASSERT_EQ(unload(old, u"SAVE=FALSE"), "OK");
     const std::shared_ptr<TDatabase> reloaded = load();
@@ -419,7 +425,7 @@ TEST_F(DatabaseConcurrencyTest, AnUnloadWaitsForARunningWriteAndSavesItWhole) {
     EXPECT_FALSE(database->WriteStopped());
 
     TInternalCommand load({u"Load Database", u"DIRECTORY=" + Directory(1)});
-    const std::shared_ptr<TDatabase> loaded = List->LoadDatabase(load);
+    const std::shared_ptr<TDatabase> loaded = List->LoadDatabase({Directory(1), std::nullopt}, load);
     ASSERT_TRUE(loaded) << load.Answer();
     const auto* wide = static_cast<const TTable*>(loaded->Tables().FindNameHashIdentifier(u"Wide"));
     ASSERT_NE(wide, nullptr);

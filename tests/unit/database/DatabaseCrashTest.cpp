@@ -256,7 +256,7 @@ void Report(int pipe, int generation) {
     SetFileSystem(fileSystem);
     TDatabaseList list;
     TInternalCommand load({u"Load Database", u"DIRECTORY=" + PathText(directory)});
-    const std::shared_ptr<TDatabase> database = list.LoadDatabase(load);
+    const std::shared_ptr<TDatabase> database = list.LoadDatabase({PathText(directory), std::nullopt}, load);
     if (!database) ChildFail(load.Answer(), 10);
     std::string problem;
     int generation = GenerationOf(database->Variables(), problem);
@@ -330,7 +330,7 @@ protected:
     int LoadGeneration(const fs::path& directory) {
         TDatabaseList list;
         TInternalCommand load({u"Load Database", u"DIRECTORY=" + PathText(directory)});
-        const std::shared_ptr<TDatabase> database = list.LoadDatabase(load);
+        const std::shared_ptr<TDatabase> database = list.LoadDatabase({PathText(directory), std::nullopt}, load);
         if (!database) {
             ADD_FAILURE() << "load failed: " << load.Answer();
             return -1;

@@ -150,7 +150,8 @@ protected:
         return database;
     }
     // Runs a list operation as the command of the database.
-    std::string Run(void (TDatabaseList::*operation)(TDatabase&, TDataCommand&), TStringList input) {
+    template <typename Command>
+    std::string Run(void (TDatabaseList::*operation)(TDatabase&, Command&), TStringList input) {
         TInternalCommand command(std::move(input), Demo);
         (List.*operation)(*Demo, command);
         return command.Answer();
@@ -161,13 +162,15 @@ protected:
                                                            clear ? u"CLEAR=TRUE" : u"CLEAR=FALSE"});
     }
     std::string Export(const fs::path& target) {
-        return Run(&TDatabaseList::ExportDatabase, {u"Export Database", u"DIRECTORY=" + PathText(target)});
+        TInternalCommand command({u"Export Database", u"DIRECTORY=" + PathText(target)}, Demo);
+        List.ExportDatabase(*Demo, {PathText(target)}, command);
+        return command.Answer();
     }
     // The value of each variable of the directory's database, loaded by a list of its own.
     std::string LoadedValues(const fs::path& directory) {
         TDatabaseList list;
         TInternalCommand load({u"Load Database", u"DIRECTORY=" + PathText(directory), u"DATABASE=Check"});
-        const std::shared_ptr<TDatabase> database = list.LoadDatabase(load);
+        const std::shared_ptr<TDatabase> database = list.LoadDatabase({PathText(directory), u"Check"}, load);
         if (!database) return load.Answer();
         std::string values;
         for (const auto& [name, value] : database->Variables().Values())

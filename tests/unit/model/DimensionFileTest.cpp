@@ -327,7 +327,8 @@ TEST_F(DimensionFileTest, TextExportOfEveryDimension) {
     ASSERT_NE(Find(Db, u"B")->Items().CreateItem(*item), nullptr);
     const fs::path target = test::MakeTempDir("DimensionFileText");
     auto exportCommand = Db.Command({u"DIRECTORY=" + Utf8ToStr(target.string())});
-    ASSERT_TRUE(Db.Database->SaveText(*exportCommand)) << StrToUtf8(exportCommand->Output()[0]);
+    ASSERT_TRUE(Db.Database->SaveText({Utf8ToStr(target.string())}, *exportCommand))
+        << StrToUtf8(exportCommand->Output()[0]);
     size_t texts = 0;
     for (const auto& entry : fs::directory_iterator(target / "Dimensions")) texts += entry.path().extension() == ".txt";
     EXPECT_EQ(texts, 23u);

@@ -480,7 +480,7 @@ TEST_F(FormulaTest, TheTextCopyBracketsKindsNamesAndCaptions) {
     BuildP();
     const fs::path target = test::MakeTempDir("FormulaText");
     auto command = Db.Command({u"DIRECTORY=" + Utf8ToStr(target.string())});
-    ASSERT_TRUE(Db.Database->SaveText(*command)) << Said(*command);
+    ASSERT_TRUE(Db.Database->SaveText({Utf8ToStr(target.string())}, *command)) << Said(*command);
     const std::string text = ReadBytes(target / "Formulas" / (std::to_string(Region.Number()) + "#Region_1000#P.txt"));
     EXPECT_EQ(text,
               "\xEF\xBB\xBFKind\tItem\tCaption1\tCaption2\tCaption3\tCaption4\tCaption5\tCaption6\tCaption7\tCaption8\t"

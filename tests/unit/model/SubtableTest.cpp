@@ -519,7 +519,7 @@ TEST_F(SubtableTest, TheDumpWritesItemsThenResolvedSums) {
     // The database's text export writes the dump beside the tables' copies.
     const fs::path exported = test::MakeTempDir("SubtableExport");
     auto command = Db.Command({u"DIRECTORY=" + Utf8ToStr(exported.string()), u"BRACKETS=FALSE"});
-    ASSERT_TRUE(Db.Database->SaveText(*command)) << Lines(command->Output());
+    ASSERT_TRUE(Db.Database->SaveText({Utf8ToStr(exported.string()), false}, *command)) << Lines(command->Output());
     const std::string text =
         ReadBytes(exported / "Subtables" /
                   (std::to_string(sales.Number()) + "#Sales_" + std::to_string(subtable.Number()) + "#My_set.txt"));

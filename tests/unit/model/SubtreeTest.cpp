@@ -322,7 +322,7 @@ TEST_F(SubtreeTest, TheTextExportWritesEverySubtree) {
     Region.SetName(u"Sales");
     const fs::path target = test::MakeTempDir("SubtreeText");
     auto save = Db.Command({u"DIRECTORY=" + Utf8ToStr(target.string())});
-    ASSERT_TRUE(Db.Database->SaveText(*save)) << Answer(*save);
+    ASSERT_TRUE(Db.Database->SaveText({Utf8ToStr(target.string())}, *save)) << Answer(*save);
     EXPECT_EQ(ReadBytes(target / "Subtrees" / "1000#Sales_1000#All_1001#Big_Sums.txt"),
               "\xEF\xBB\xBF"
               "Kind\tItem\tCaption1\tCaption2\tCaption3\tCaption4\tCaption5\tCaption6\tCaption7\tCaption8\tCaption9\t"

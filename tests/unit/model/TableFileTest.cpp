@@ -540,7 +540,7 @@ TEST_F(TableFileTest, TextExport) {
     // The database's export writes every table's copy beside the dimensions' texts.
     const fs::path exported = test::MakeTempDir("TableFileExport");
     auto command = Db.Command({u"DIRECTORY=" + Utf8ToStr(exported.string()), u"BRACKETS=FALSE"});
-    ASSERT_TRUE(Db.Database->SaveText(*command)) << Lines(command->Output());
+    ASSERT_TRUE(Db.Database->SaveText({Utf8ToStr(exported.string()), false}, *command)) << Lines(command->Output());
     std::string text = ReadBytes(exported / "Tables" / "1000#Sales.txt");
     EXPECT_NE(text.find("North\tApples\t1E-6\tone&#10;two\r\n"), std::string::npos) << text;
     fs::remove_all(exported);

@@ -329,7 +329,7 @@ TEST_F(TreeFileTest, TheTextExportWritesTheHierarchy) {
     CreateItems(u"Sales", u"Europe", u"[North].[2].[True]");
     const fs::path target = test::MakeTempDir("TreeFileText");
     auto command = Db.Command({u"DIRECTORY=" + Utf8ToStr(target.string())});
-    ASSERT_TRUE(Db.Database->SaveText(*command)) << Answer(*command);
+    ASSERT_TRUE(Db.Database->SaveText({Utf8ToStr(target.string())}, *command)) << Answer(*command);
     const std::string text = ReadBytes(target / "Trees" / "1000#Region_1000#Sales.txt");
     EXPECT_NE(text.find("Kind\tItem\tParent\tCaption1\tCaption2\tCaption3\tCaption4\tCaption5\tCaption6\tCaption7\t"
                         "Caption8\tCaption9\tCaption10\tAttribute\tFactor\tInvisible\r\n"),

@@ -227,7 +227,8 @@ TEST_F(WebDirectoryTest, WebDirectoryOfADatabaseNotLoadedIsClosed) {
 
     test::TTestDataCommand load({u"LOAD DATABASE", Utf8ToStr("DIRECTORY=" + (Directory / "Demo").string())});
     load.SetInternal(true);
-    ASSERT_TRUE(Databases->LoadDatabase(load)) << test::Lines(load.Output());
+    ASSERT_TRUE(Databases->LoadDatabase({Utf8ToStr((Directory / "Demo").string()), std::nullopt}, load))
+        << test::Lines(load.Output());
     EXPECT_EQ(Get("/sales/index.html"), 401);
     EXPECT_EQ(Get("/sales/index.html", Basic("Admin:secret")), 200);
 
@@ -241,7 +242,7 @@ TEST_F(WebDirectoryTest, WebDirectoryOfADatabaseNotLoadedIsClosed) {
     EXPECT_EQ(Get("/other/x.html"), 503);
     test::TTestDataCommand failing({u"LOAD DATABASE", Utf8ToStr("DIRECTORY=" + broken.string())});
     failing.SetInternal(true);
-    ASSERT_FALSE(Databases->LoadDatabase(failing));
+    ASSERT_FALSE(Databases->LoadDatabase({Utf8ToStr(broken.string()), std::nullopt}, failing));
     EXPECT_EQ(Get("/other/x.html"), 503);
     EXPECT_EQ(Get("/sales/index.html", Basic("Admin:secret")), 200);
 }

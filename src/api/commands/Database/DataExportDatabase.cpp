@@ -7,6 +7,14 @@ namespace {
 
 const TStringList kCodings = {u"Ansi", u"Ascii", u"BigEndianUnicode", u"Unicode", u"Utf7", u"Utf8"};
 
+void RunExportDatabase(TDatabase& database, TDataCommand& command) {
+    TExportDatabaseOptions options;
+    options.Directory = command.Text(u"Directory");
+    options.Brackets = !command.Given(u"Brackets") || command.Bool(u"Brackets");
+    if (command.Given(u"Coding")) options.Coding = command.Text(u"Coding");
+    DatabaseList().ExportDatabase(database, options, command);
+}
+
 }  // namespace
 
 // The list takes the database's lock inside its own, so the command declares none.
@@ -43,7 +51,7 @@ const TCommandDeclaration& ExportDatabaseDeclaration() {
           u"True",
           nullptr,
           u"If 'True' multiple threads are used. The default value is 'True'."}},
-        ForwardToDatabaseList<&TDatabaseList::ExportDatabase>);
+        RunExportDatabase);
     return declaration;
 }
 

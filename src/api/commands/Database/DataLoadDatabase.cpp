@@ -5,7 +5,11 @@ namespace molvex {
 
 namespace {
 
-void RunLoadDatabase(TDataCommand& command) { DatabaseList().LoadDatabase(command); }
+void RunLoadDatabase(TDataCommand& command) {
+    TLoadDatabaseOptions options{command.Text(u"Directory"), std::nullopt};
+    if (command.Given(u"Database")) options.Database = command.Text(u"Database");
+    DatabaseList().LoadDatabase(options, command);
+}
 
 }  // namespace
 

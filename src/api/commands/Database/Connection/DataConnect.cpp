@@ -7,7 +7,15 @@ namespace molvex {
 
 namespace {
 
-void RunConnect(TDataCommand& command) { ConnectionList().Connect(command); }
+void RunConnect(TDataCommand& command) {
+    TConnectOptions options;
+    if (command.Given(u"Database")) options.Database = command.Text(u"Database");
+    options.User = command.Text(u"User");
+    options.Password = command.Text(u"Password");
+    options.Check = command.Bool(u"Check");
+    options.SetCookie = command.Bool(u"SetCookie");
+    ConnectionList().Connect(options, command);
+}
 
 // The session record of a connect: the user and its session, the client, the CSRF headers of a
 // cookie session, the user's flags and the database's limits.

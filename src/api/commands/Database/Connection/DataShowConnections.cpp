@@ -7,7 +7,13 @@ namespace molvex {
 
 namespace {
 
-void RunShowConnections(TDataCommand& command) { ConnectionList().ShowConnections(command); }
+void RunShowConnections(TDataCommand& command) {
+    TShowConnectionsOptions options;
+    options.Database = command.Text(u"Database");
+    if (command.Given(u"Find")) options.Find = command.Text(u"Find");
+    if (command.Given(u"MaxRecords")) options.MaxRecords = command.Integer(u"MaxRecords");
+    ConnectionList().ShowConnections(options, command);
+}
 
 }  // namespace
 
