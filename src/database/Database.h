@@ -38,7 +38,7 @@ class TVariableList;
 struct TExportDatabaseOptions {
     TString Directory;
     bool Brackets = true;
-    std::optional<TString> Coding;
+    std::optional<TString> Coding = std::nullopt;
 };
 
 // One loaded database: its directory, its locks and settings, and every object list it owns.
