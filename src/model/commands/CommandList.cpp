@@ -30,11 +30,6 @@ int32_t TCommandList::RemoveObjects(const TIdentifierArray& commands) {
     return RetireIdentifiers(commands);
 }
 
-TCommand* TCommandList::FindCommand(THttpCommandStrings& output, TStringView name) const {
-    TIdentifier* identifier = nullptr;
-    return ParseIdentifier(output, name, false, identifier) ? &Of(*identifier) : nullptr;
-}
-
 void TCommandList::ShowCommandCommandGroups(const TShowCommandCommandGroupsOptions& options,
                                             TCommandAnswer& answer) const {
     answer.Guarded(u"AB0CB9A4-BE0E-4C5D-A0DF-93F0EA57EEB1", [&] {
@@ -77,13 +72,13 @@ void TCommandList::ShowCommandCommandGroups(const TShowCommandCommandGroupsOptio
 
 void TCommandList::GetCommand(TStringView name, TCommandAnswer& answer) const {
     answer.Guarded(u"C4796BEC-68B3-4E77-8AA4-2714E7E71E55", [&] {
-        if (const TCommand* found = FindCommand(answer.Output(), name)) found->GetCommand(answer);
+        if (const TCommand* found = FindObject(answer.Output(), name)) found->GetCommand(answer);
     });
 }
 
 void TCommandList::SetCommand(const TSetCommandOptions& options, TCommandAnswer& answer) {
     answer.Guarded(u"450A5519-6243-444D-9FF8-0C18CFDF5C95", [&] {
-        if (TCommand* found = FindCommand(answer.Output(), options.Command))
+        if (TCommand* found = FindObject(answer.Output(), options.Command))
             found->SetCommand(options.Text, answer.Output());
     });
 }
@@ -92,7 +87,7 @@ void TCommandList::RunCommand(const TRunCommandOptions& options, TCommandAnswer&
                               TStoredCommandRunner& runner) const {
     answer.Guarded(u"5D097E9D-466C-470F-9300-2C79A2D4E6B8", [&] {
         THttpCommandStrings& output = answer.Output();
-        const TCommand* found = FindCommand(output, options.Name);
+        const TCommand* found = FindObject(output, options.Name);
         TReplace replace;
         if (!found || !ParseReplaces(options.Replaces, replace, output)) return;
         if (found->Run(replace, options, TStringView(), runner, output)) output.Ok();

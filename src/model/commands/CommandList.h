@@ -38,8 +38,6 @@ public:
 
 private:
     std::unique_ptr<TCommand> NewObject() const override;
-    // The command named, or nullptr with "Not found." and Command=<name>.
-    TCommand* FindCommand(THttpCommandStrings& output, TStringView name) const;
     // Out of every group first; a replay in this request may be running one of them, so they stay
     // allocated until the list goes.
     int32_t RemoveObjects(const TIdentifierArray& commands) override;

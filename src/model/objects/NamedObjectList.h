@@ -60,6 +60,12 @@ public:
         if (!this->ParseIdentifier(command, false, identifier)) return nullptr;
         return &this->Of(*identifier);
     }
+    // The object of that name, bound by the command, or nullptr with "Not found." and <Key>=<name>.
+    T* FindObject(THttpCommandStrings& output, TStringView name) const {
+        TIdentifier* identifier = nullptr;
+        if (!this->ParseIdentifier(output, name, false, identifier)) return nullptr;
+        return &this->Of(*identifier);
+    }
 
     // Every object's record, as the listing parameters ask.
     void ShowAll(TDataCommand& command) const {

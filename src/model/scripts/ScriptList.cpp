@@ -37,11 +37,6 @@ TScriptList::TScriptList(TIdentifier* parent, TModelDatabase& database, TRunScri
 
 std::unique_ptr<TScript> TScriptList::NewObject() const { return std::make_unique<TScript>(Database()); }
 
-TScript* TScriptList::FindScript(THttpCommandStrings& output, TStringView name) const {
-    TIdentifier* identifier = nullptr;
-    return ParseIdentifier(output, name, false, identifier) ? &Of(*identifier) : nullptr;
-}
-
 bool TScriptList::MayShow(const TScript& script, TDataCommand& command) const {
     return script.CheckRun(CommandUser(command), command.Output());
 }
@@ -174,19 +169,19 @@ void TScriptList::EditScriptFields(TDataCommand& command) {
 
 void TScriptList::ShowScriptFields(TStringView name, TCommandAnswer& answer) const {
     answer.Guarded(u"8FD7B122-EBF2-4AF2-A2EE-2A16350DF0CF", [&] {
-        if (const TScript* script = FindScript(answer.Output(), name)) script->ShowScriptFields(answer);
+        if (const TScript* script = FindObject(answer.Output(), name)) script->ShowScriptFields(answer);
     });
 }
 
 void TScriptList::GetScript(TStringView name, TCommandAnswer& answer) const {
     answer.Guarded(u"C1FBD6CC-05C6-4D1C-980D-0854A224EA3D", [&] {
-        if (const TScript* script = FindScript(answer.Output(), name)) script->GetScript(answer);
+        if (const TScript* script = FindObject(answer.Output(), name)) script->GetScript(answer);
     });
 }
 
 void TScriptList::SetScript(const TSetScriptOptions& options, TCommandAnswer& answer) {
     answer.Guarded(u"AF37F82F-8AA1-496C-84FC-06BFD116C243", [&] {
-        if (TScript* script = FindScript(answer.Output(), options.Script))
+        if (TScript* script = FindObject(answer.Output(), options.Script))
             script->SetScript(options.Text, answer.Output());
     });
 }

@@ -42,8 +42,6 @@ public:
 
 private:
     std::unique_ptr<TScript> NewObject() const override;
-    // The script named, or nullptr with "Not found." and Script=<name>.
-    TScript* FindScript(THttpCommandStrings& output, TStringView name) const;
     // Showing a script needs the run right; the listing shows every script whatever the caller's
     // right, and its Permission field tells it.
     bool MayShow(const TScript& script, TDataCommand& command) const override;

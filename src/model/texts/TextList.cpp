@@ -27,19 +27,16 @@ std::unique_ptr<TText> TTextList::NewObject() const { return std::make_unique<TT
 
 void TTextList::GetText(TStringView name, TCommandAnswer& answer) const {
     answer.Guarded(u"80551EB8-B486-4F1D-BA9C-E5E6BE5C4C18", [&] {
-        TIdentifier* identifier = nullptr;
-        if (!ParseIdentifier(answer.Output(), name, false, identifier)) return;
-        const TText& text = Of(*identifier);
-        if (text.CheckRead(CommandUser(answer), answer.Output())) text.GetText(answer);
+        const TText* text = FindObject(answer.Output(), name);
+        if (text && text->CheckRead(CommandUser(answer), answer.Output())) text->GetText(answer);
     });
 }
 
 void TTextList::SetText(const TSetTextOptions& options, TCommandAnswer& answer) {
     answer.Guarded(u"7D78232E-1BD2-4E64-A9A5-B59BE82FB571", [&] {
-        TIdentifier* identifier = nullptr;
-        if (!ParseIdentifier(answer.Output(), options.Text, false, identifier)) return;
-        TText& text = Of(*identifier);
-        if (text.CheckWrite(CommandUser(answer), answer.Output())) text.SetText(options.Lines, answer.Output());
+        TText* text = FindObject(answer.Output(), options.Text);
+        if (text && text->CheckWrite(CommandUser(answer), answer.Output()))
+            text->SetText(options.Lines, answer.Output());
     });
 }
 
