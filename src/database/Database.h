@@ -18,7 +18,6 @@ class TCalculationList;
 class TCommandGroupList;
 class TCommandAnswer;
 class TCommandList;
-class TDataCommand;
 class THttpCommandStrings;
 class TDimensionList;
 class TDimensionUsers;

@@ -8,7 +8,6 @@
 namespace molvex {
 
 class TCommandUser;
-class TDataCommand;
 class THttpCommandStrings;
 
 using TFilePermissionArray = std::vector<std::unique_ptr<TFilePermission>>;

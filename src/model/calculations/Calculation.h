@@ -12,7 +12,6 @@ namespace molvex {
 
 class TCommandAnswer;
 class TCommandUser;
-class TDataCommand;
 class TModelDatabase;
 class TStepCommandRunner;
 class TTableList;

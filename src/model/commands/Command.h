@@ -7,7 +7,6 @@
 namespace molvex {
 
 class TCommandAnswer;
-class TDataCommand;
 class TModelDatabase;
 class TReplace;
 class TStoredCommandRunner;

@@ -11,7 +11,6 @@ namespace molvex {
 class TCommand;
 class TCommandAnswer;
 class TCommandList;
-class TDataCommand;
 class TModelDatabase;
 class TReplace;
 class TStoredCommandRunner;

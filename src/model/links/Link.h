@@ -14,7 +14,6 @@
 namespace molvex {
 
 class TCommandAnswer;
-class TDataCommand;
 class TDimension;
 class TTable;
 

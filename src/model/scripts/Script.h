@@ -11,7 +11,6 @@
 namespace molvex {
 
 class TCommandAnswer;
-class TDataCommand;
 class TModelDatabase;
 class TUser;
 

@@ -13,7 +13,6 @@
 namespace molvex {
 
 class TCommandAnswer;
-class TDataCommand;
 class TDimension;
 class THttpCommandStrings;
 class TTable;

@@ -9,7 +9,6 @@
 namespace molvex {
 
 class TCommandAnswer;
-class TDataCommand;
 class THttpCommandStrings;
 class TModelDatabase;
 class TUser;
