@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "api/commands/CommandDeclarations.h"
+#include "api/commands/Dimension/DimensionCommands.h"
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
@@ -106,6 +108,19 @@ void DeleteNamed(typename detail::TDeleteClass<decltype(Delete)>::Type& object, 
 // Table, Brackets and Nulls as "Show Dimension Tables" and "Show Item Tables" read them.
 inline TTablesOptions TablesOptions(const TDataCommand& command) {
     return {.Tables = command.Texts(u"Table"), .Brackets = command.Bool(u"Brackets"), .Nulls = command.Bool(u"Nulls")};
+}
+
+// "Create Dimension" and "Edit Dimension": the administrator's change of a dimension's settings,
+// answering the dimension's record; each states its name, id, text, whether it edits an existing
+// dimension and the list's operation. Each operation is one command's, so the declaration is made
+// once per operation, on the first call.
+template <auto Operation>
+const TCommandDeclaration& DimensionSettingsDeclaration(const char16_t* name, const char16_t* id,
+                                                        const char16_t* description, bool edit) {
+    static const TCommandDeclaration declaration =
+        WriteDeclaration(name, u"Dimension", id, description, DimensionParameters(edit), &ShowDimensionDeclaration(),
+                         Forward<&TDatabase::Dimensions, Operation>, kAdminCommandNeeded);
+    return declaration;
 }
 
 }  // namespace molvex

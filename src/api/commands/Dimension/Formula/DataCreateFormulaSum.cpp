@@ -1,13 +1,10 @@
-#include "api/commands/Dimension/Formula/FormulaCommands.h"
+#include "api/commands/Dimension/Formula/UtilFormulaCommand.h"
 
 namespace molvex {
 
 const TCommandDeclaration& CreateFormulaSumDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Create Formula Sum", u"Dimension/Formula", u"76B0DD5F-E943-4092-80A7-CEFCB7F4B849", u"Creates a formula sum.",
-        FormulaSumParameters(false),
-        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas, &TFormula::CreateFormulaSum>);
-    return declaration;
+    return FormulaSumSettingsDeclaration<&TFormula::CreateFormulaSum>(
+        u"Create Formula Sum", u"76B0DD5F-E943-4092-80A7-CEFCB7F4B849", u"Creates a formula sum.", false);
 }
 
 }  // namespace molvex
