@@ -1,4 +1,5 @@
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/TextDeclarations.h"
 #include "api/commands/Dimension/UtilDimensionCommand.h"
 #include "command/DataCommand.h"
 #include "database/Database.h"
@@ -21,25 +22,12 @@ void RunCleanDimension(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CleanDimensionDeclaration() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Clean Dimension", u"Dimension", u"D8AF80C4-7F1F-4C30-9340-C4D510EEC9F6",
-                         u"Deletes items that are not used in any table.",
-                         {{u"Contains",
-                           PK::pkString,
-                           {PP::ppUnique, PP::ppUpper},
-                           nullptr,
-                           nullptr,
-                           u"Deletes unused items that contain the value."},
-                          DimensionListParameter(),
-                          {u"Skip",
-                           PK::pkString,
-                           {PP::ppUnique, PP::ppUpper},
-                           nullptr,
-                           nullptr,
-                           u"Deletes unused items that do not contain the value."}},
-                         RunCleanDimension);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Clean Dimension", u"Dimension", u"D8AF80C4-7F1F-4C30-9340-C4D510EEC9F6",
+        u"Deletes items that are not used in any table.",
+        {TextFilterParameter(u"Contains", u"Deletes unused items that contain the value."), DimensionListParameter(),
+         TextFilterParameter(u"Skip", u"Deletes unused items that do not contain the value.")},
+        RunCleanDimension);
     return declaration;
 }
 

@@ -3,20 +3,12 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteFormulaSumDeclaration() {
-    using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Delete Formula Sum", u"Dimension/Formula", u"7762FF7B-1F02-40B9-9820-1C28DE92D2CB",
-                         u"Deletes one or multiple formula sums.",
-                         {DimensionParameter(),
-                          FormulaParameter(),
-                          {u"Sum",
-                           THttpCommandParameterKind::pkString,
-                           {PP::ppNeeded, PP::ppUpper},
-                           nullptr,
-                           nullptr,
-                           kFormulaParameterSum}},
-                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas,
-                                           DeleteNamed<&TFormula::DeleteFormulaSums, kSumParameterName>>);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Delete Formula Sum", u"Dimension/Formula", u"7762FF7B-1F02-40B9-9820-1C28DE92D2CB",
+        u"Deletes one or multiple formula sums.",
+        {DimensionParameter(), FormulaParameter(), ObjectListParameter(kSumParameterName, kFormulaParameterSum)},
+        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Formulas,
+                          DeleteNamed<&TFormula::DeleteFormulaSums, kSumParameterName>>);
     return declaration;
 }
 

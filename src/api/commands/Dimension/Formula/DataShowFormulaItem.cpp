@@ -3,18 +3,11 @@
 namespace molvex {
 
 const TCommandDeclaration& ShowFormulaItemDeclaration() {
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Formula Item", u"Dimension/Formula", u"9F01B03B-2135-4E96-A5B4-3C522CC0245B",
                         u"Shows an item or sum of a formula.",
-                        {DimensionParameter(),
-                         FormulaParameter(),
-                         {u"Item",
-                          THttpCommandParameterKind::pkString,
-                          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                          nullptr,
-                          nullptr,
-                          u"Item or sum of a formula ([Item] or [Sum])."}},
+                        {DimensionParameter(), FormulaParameter(),
+                         ObjectParameter(kItemParameterName, u"Item or sum of a formula ([Item] or [Sum]).")},
                         FormulaRowFields(u"Name of the formula item."),
                         OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas,
                                           ShowNamed<&TFormula::ShowFormulaItem, kItemParameterName>>);

@@ -14,20 +14,14 @@ void ShowConversionItem(TDimension& dimension, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& ShowConversionItemDeclaration() {
-    using PP = THttpCommandParameterProperty;
-    static const TCommandDeclaration declaration =
-        ReadDeclaration(u"Show Conversion Item", u"Dimension/Item", u"FEFA652A-57BA-4CF9-ADEC-B2A1846CA095",
-                        u"Shows the conversion item.",
-                        {{u"Conversion",
-                          THttpCommandParameterKind::pkString,
-                          {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                          nullptr,
-                          nullptr,
-                          u"Name of the conversion dimension ([Dimension]). For example item '2022-10-05' of the day "
-                          u"dimension will be converted to '2022-10' of the month dimension."},
-                         DimensionParameter(),
-                         ItemParameter()},
-                        &ShowItemDeclaration(), OnDimension<TDimensionAccess::daConversion, ShowConversionItem>);
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Conversion Item", u"Dimension/Item", u"FEFA652A-57BA-4CF9-ADEC-B2A1846CA095",
+        u"Shows the conversion item.",
+        {ObjectParameter(u"Conversion",
+                         u"Name of the conversion dimension ([Dimension]). For example item '2022-10-05' of the day "
+                         u"dimension will be converted to '2022-10' of the month dimension."),
+         DimensionParameter(), ItemParameter()},
+        &ShowItemDeclaration(), OnDimension<TDimensionAccess::daConversion, ShowConversionItem>);
     return declaration;
 }
 

@@ -20,24 +20,11 @@ const TCommandDeclaration& CreateTreeItemDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Create Tree Item", u"Dimension/Tree", u"AEE2246B-8DA1-4A34-A65F-AD1F4A9E5CC3",
         u"Adds a dimension item to a tree sum.",
-        [] {
-            using PP = THttpCommandParameterProperty;
-            return std::vector<TParameterDeclaration>{
-                DimensionParameter(),
-                ItemListParameter(),
-                {u"Sum",
-                 THttpCommandParameterKind::pkString,
-                 {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                 nullptr,
-                 nullptr,
-                 u"Parent sum of the item ([Sum]). '<Top>' indicates the top level of the tree."},
-                {u"Tree",
-                 THttpCommandParameterKind::pkString,
-                 {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                 nullptr,
-                 nullptr,
-                 u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."}};
-        }(),
+        {DimensionParameter(), ItemListParameter(),
+         ObjectParameter(kSumParameterName,
+                         u"Parent sum of the item ([Sum]). '<Top>' indicates the top level of the tree."),
+         ObjectParameter(kTreeKeyword,
+                         u"Adds an item to a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False].")},
         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, RunCreateTreeItem>);
     return declaration;
 }

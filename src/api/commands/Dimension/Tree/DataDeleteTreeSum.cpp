@@ -16,18 +16,11 @@ void RunDeleteTreeSum(TTree& tree, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& DeleteTreeSumDeclaration() {
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Delete Tree Sum", u"Dimension/Tree", u"56678C00-909E-4DB2-BAD7-D127B76A6F2F",
-                         u"Deletes one or multiple sums of a tree.",
-                         {DimensionParameter(),
-                          {u"Sum",
-                           THttpCommandParameterKind::pkString,
-                           {THttpCommandParameterProperty::ppNeeded, THttpCommandParameterProperty::ppUpper},
-                           nullptr,
-                           nullptr,
-                           kTreeParameterSum},
-                          TreeParameter()},
-                         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, RunDeleteTreeSum>);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Delete Tree Sum", u"Dimension/Tree", u"56678C00-909E-4DB2-BAD7-D127B76A6F2F",
+        u"Deletes one or multiple sums of a tree.",
+        {DimensionParameter(), ObjectListParameter(kSumParameterName, kTreeParameterSum), TreeParameter()},
+        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, RunDeleteTreeSum>);
     return declaration;
 }
 

@@ -19,12 +19,8 @@ const TCommandDeclaration& EditTreeItemDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Edit Tree Item", u"Dimension/Tree", u"C9A18D4B-375E-47E4-B01E-23CFA1C06351", u"Edits a tree item.",
         {DimensionParameter(),
-         {u"Item",
-          THttpCommandParameterKind::pkString,
-          {THttpCommandParameterProperty::ppNeeded, THttpCommandParameterProperty::ppUpper},
-          nullptr,
-          nullptr,
-          u"Edits an item of a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."},
+         ObjectListParameter(kItemParameterName,
+                             u"Edits an item of a tree ([Item].[Factor].[Invisible]), e.g. [800000].[1].[False]."),
          TreeParameter()},
         OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Trees, RunEditTreeItem>);
     return declaration;

@@ -10,15 +10,7 @@ namespace molvex {
 const TCommandDeclaration& ShowTreeItemDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Tree Item", u"Dimension/Tree", u"AC449E29-8363-4508-AEA2-C8156177708A", u"Shows a tree item.",
-        {DimensionParameter(),
-         {u"Item",
-          THttpCommandParameterKind::pkString,
-          {THttpCommandParameterProperty::ppBrackets, THttpCommandParameterProperty::ppNeeded,
-           THttpCommandParameterProperty::ppUnique, THttpCommandParameterProperty::ppUpper},
-          nullptr,
-          nullptr,
-          u"Item or sum ([Item] or [Sum])."},
-         TreeParameter()},
+        {DimensionParameter(), ObjectParameter(kItemParameterName, u"Item or sum ([Item] or [Sum])."), TreeParameter()},
         TreeRowFields(false, true),
         OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees,
                           ShowNamed<&TTree::ShowTreeItem, kItemParameterName>>);

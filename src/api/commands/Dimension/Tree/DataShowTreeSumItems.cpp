@@ -11,15 +11,7 @@ const TCommandDeclaration& ShowTreeSumItemsDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Tree Sum Items", u"Dimension/Tree", u"7A6D90DC-2074-49F2-B930-0A27AE67D447",
                         u"Shows the assigned items and sums of a tree sum. Only the next level is show.",
-                        {DimensionParameter(),
-                         {u"Sum",
-                          THttpCommandParameterKind::pkString,
-                          {THttpCommandParameterProperty::ppBrackets, THttpCommandParameterProperty::ppNeeded,
-                           THttpCommandParameterProperty::ppUnique, THttpCommandParameterProperty::ppUpper},
-                          nullptr,
-                          nullptr,
-                          kTreeParameterSum},
-                         TreeParameter()},
+                        {DimensionParameter(), ObjectParameter(kSumParameterName, kTreeParameterSum), TreeParameter()},
                         TreeRowFields(false, false),
                         OnDimensionObject<TDimensionAccess::daRead, &TDimension::Trees,
                                           ShowNamed<&TTree::ShowTreeSumItems, kSumParameterName>>);
