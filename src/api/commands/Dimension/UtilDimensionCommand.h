@@ -110,6 +110,14 @@ inline TTablesOptions TablesOptions(const TDataCommand& command) {
     return {.Tables = command.Texts(u"Table"), .Brackets = command.Bool(u"Brackets"), .Nulls = command.Bool(u"Nulls")};
 }
 
+// Name as the edits of a dimension's formulas, distributions and subtrees declare it: the new name,
+// kept as written.
+inline TParameterDeclaration NewNameParameter(const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return {u"Name",    THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr,
+            description};
+}
+
 // "Create Dimension" and "Edit Dimension": the administrator's change of a dimension's settings,
 // answering the dimension's record; each states its name, id, text, whether it edits an existing
 // dimension and the list's operation. Each operation is one command's, so the declaration is made

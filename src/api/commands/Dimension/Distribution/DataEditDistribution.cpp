@@ -6,16 +6,9 @@ const TCommandDeclaration& EditDistributionDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Edit Distribution", kDistributionGroup, u"F65E7A1B-7BB4-4851-8E4F-84B47C2F6B5D", u"Edits a distribution.",
         [] {
-            using PP = THttpCommandParameterProperty;
             std::vector<TParameterDeclaration> parameters = CaptionParameters();
-            parameters.insert(parameters.end(), {DimensionParameter(),
-                                                 DistributionParameter(),
-                                                 {u"Name",
-                                                  THttpCommandParameterKind::pkString,
-                                                  {PP::ppBrackets, PP::ppUnique},
-                                                  nullptr,
-                                                  nullptr,
-                                                  u"New name of the distribution ([Name])."}});
+            parameters.insert(parameters.end(), {DimensionParameter(), DistributionParameter(),
+                                                 NewNameParameter(u"New name of the distribution ([Name]).")});
             return parameters;
         }(),
         &ShowDistributionDeclaration(),

@@ -7,20 +7,13 @@
 namespace molvex {
 
 const TCommandDeclaration& EditSubtreeDeclaration() {
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Edit Subtree", kSubtreeGroup, u"350A390B-823C-44EB-A3D1-B3602EFF3A4F", u"Edits a subtree.",
         [] {
             std::vector<TParameterDeclaration> parameters = CaptionParameters();
-            parameters.insert(parameters.end(), {DimensionParameter(),
-                                                 {u"Name",
-                                                  THttpCommandParameterKind::pkString,
-                                                  {PP::ppBrackets, PP::ppUnique},
-                                                  nullptr,
-                                                  nullptr,
-                                                  u"New name of the subtree ([Name])."},
-                                                 SubtreeParameter(),
-                                                 TreeParameter()});
+            parameters.insert(parameters.end(),
+                              {DimensionParameter(), NewNameParameter(u"New name of the subtree ([Name])."),
+                               SubtreeParameter(), TreeParameter()});
             return parameters;
         }(),
         &ShowSubtreeDeclaration(), OnSubtrees<TDimensionAccess::daWrite, &TSubtreeList::EditSubtree>);
