@@ -1,15 +1,10 @@
-#include "api/commands/Dimension/Distribution/DistributionCommands.h"
+#include "api/commands/Dimension/Distribution/UtilDistributionCommand.h"
 
 namespace molvex {
 
 const TCommandDeclaration& CreateDistributionItemDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Create Distribution Item", kDistributionGroup, u"84A229DF-D3BE-4C16-9AAB-1F0191344099",
-        u"Adds an item to a distribution.",
-        {DimensionParameter(), DistributionParameter(), DistributionItemParameter(kDistributionParameterItemFactor)},
-        OnDimensionObject<TDimensionAccess::daWrite, &TDimension::Distributions,
-                          &TDistribution::CreateDistributionItem>);
-    return declaration;
+    return DistributionItemDeclaration<&TDistribution::CreateDistributionItem>(
+        u"Create Distribution Item", u"84A229DF-D3BE-4C16-9AAB-1F0191344099", u"Adds an item to a distribution.");
 }
 
 }  // namespace molvex
