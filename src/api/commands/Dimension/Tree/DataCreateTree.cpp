@@ -1,5 +1,4 @@
-#include "api/commands/Dimension/Tree/TreeCommands.h"
-#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "api/commands/Dimension/Tree/UtilTreeCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/TreeList.h"
@@ -16,10 +15,8 @@ void RunCreateTree(TDatabase& database, TDataCommand& command) {
 }  // namespace
 
 const TCommandDeclaration& CreateTreeDeclaration() {
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Create Tree", u"Dimension/Tree", u"07BED37A-AC39-4EFF-B2EB-B91210012D02", u"Creates a tree.",
-                         TreeParameters(false), &ShowTreeDeclaration(), RunCreateTree);
-    return declaration;
+    return TreeSettingsDeclaration<RunCreateTree>(u"Create Tree", u"07BED37A-AC39-4EFF-B2EB-B91210012D02",
+                                                  u"Creates a tree.", false);
 }
 
 }  // namespace molvex

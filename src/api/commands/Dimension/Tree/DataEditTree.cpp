@@ -1,5 +1,4 @@
-#include "api/commands/Dimension/Tree/TreeCommands.h"
-#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "api/commands/Dimension/Tree/UtilTreeCommand.h"
 #include "database/Database.h"
 #include "model/dimensions/DimensionList.h"
 #include "model/trees/TreeList.h"
@@ -7,11 +6,9 @@
 namespace molvex {
 
 const TCommandDeclaration& EditTreeDeclaration() {
-    static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Edit Tree", u"Dimension/Tree", u"40E4578C-04E5-4A4A-A17C-0EDEB64CD71B", u"Edits a tree.",
-                         TreeParameters(true), &ShowTreeDeclaration(),
-                         ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTree>);
-    return declaration;
+    return TreeSettingsDeclaration<
+        ForwardDimension<TDimensionAccess::daWrite, &TDimension::Trees, &TTreeList::EditTree>>(
+        u"Edit Tree", u"40E4578C-04E5-4A4A-A17C-0EDEB64CD71B", u"Edits a tree.", true);
 }
 
 }  // namespace molvex

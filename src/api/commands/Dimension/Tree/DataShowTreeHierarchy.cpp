@@ -1,5 +1,4 @@
-#include "api/commands/Dimension/Tree/TreeCommands.h"
-#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "api/commands/Dimension/Tree/UtilTreeCommand.h"
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
 #include "database/Database.h"
@@ -29,7 +28,7 @@ const TCommandDeclaration& ShowTreeHierarchyDeclaration() {
             using PP = THttpCommandParameterProperty;
             return std::vector<TParameterDeclaration>{
                 DimensionParameter(),
-                {u"Invisibles", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisibles},
+                TreeInvisiblesParameter(),
                 TreeParameter(),
                 {u"Unique",
                  PK::pkBoolean,

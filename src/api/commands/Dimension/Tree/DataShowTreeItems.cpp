@@ -1,6 +1,5 @@
 #include "api/commands/Dimension/Tree/Subtree/SubtreeCommands.h"
-#include "api/commands/Dimension/Tree/TreeCommands.h"
-#include "api/commands/Dimension/UtilDimensionCommand.h"
+#include "api/commands/Dimension/Tree/UtilTreeCommand.h"
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
 #include "database/Database.h"
@@ -44,7 +43,7 @@ const TCommandDeclaration& ShowTreeItemsDeclaration() {
             using PP = THttpCommandParameterProperty;
             return std::vector<TParameterDeclaration>{
                 DimensionParameter(),
-                {u"Invisibles", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisibles},
+                TreeInvisiblesParameter(),
                 {u"Level",
                  PK::pkInteger,
                  {PP::ppUnique},
