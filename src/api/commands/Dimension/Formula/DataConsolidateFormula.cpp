@@ -14,8 +14,6 @@ using PP = THttpCommandParameterProperty;
 constexpr char16_t kFormula[] =
     u"Name of the dimension and formula ([Dimension].[Formula]). A formula is a flat structure of a dimension. A "
     u"Formula is build of items and sums. Sums are calculated with functions.";
-constexpr char16_t kInvisibles[] = u"If 'True' invisible items are shown. The default value is 'False'.";
-constexpr char16_t kSumsOnly[] = u"If 'True' only sums are shown. The default value is 'False'.";
 
 // The parameters of the tree consolidation, with the formula's own in their places; the visual
 // script's follow.
@@ -37,12 +35,7 @@ std::vector<TParameterDeclaration> Parameters() {
             continue;
         }
         TParameterDeclaration parameter = TreeConsolidationParameters({name}).front();
-        if (own == u"Format")
-            parameter.Description = kFormulaParameterFormula;
-        else if (own == u"Invisibles")
-            parameter.Description = kInvisibles;
-        else if (own == u"SumsOnly")
-            parameter.Description = kSumsOnly;
+        if (own == u"Format") parameter.Description = kFormulaParameterFormula;
         parameters.push_back(parameter);
     }
     return parameters;
