@@ -14,11 +14,6 @@ using L = TCommandGroupList;
 
 constexpr char16_t kGroup[] = u"Command/Command Group";
 
-template <auto Operation>
-void RunOperation(TDatabase& database, TDataCommand& command) {
-    (database.CommandGroups().*Operation)(command);
-}
-
 // The calls of the group's commands run as calls of this request.
 void RunGroup(TDatabase& database, TDataCommand& command) {
     TInternalStoredCommandRunner runner(command);
@@ -55,7 +50,7 @@ const TCommandDeclaration& ShowCommandGroupDeclaration() {
     static const TCommandDeclaration declaration = [] {
         TCommandDeclaration d = StoredCommandDeclaration(
             u"Show Command Group", kGroup, u"783A811F-08F9-4EF0-B006-3CEE09173BCE", false, false, false,
-            u"Shows a command group.", {GroupParameter()}, RunOperation<&L::ShowOne>);
+            u"Shows a command group.", {GroupParameter()}, Forward<&TDatabase::CommandGroups, &L::ShowOne>);
         d.Fields = {{u"CommandGroup", FK::fkString, {}, u"Name of the command group."}};
         AddCaptionFields(d.Fields);
         d.Fields.push_back({u"Commands", FK::fkInteger, {}, u"List of all commands in the command group."});
@@ -102,7 +97,7 @@ const TCommandDeclaration& CopyCommandGroupDeclaration() {
             u"Copies a command group.",
             {GroupParameter(), StoredStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
                                                      u"Name of the copy ([Copy]).")},
-            RunOperation<&L::CopyObject>);
+            Forward<&TDatabase::CommandGroups, &L::CopyObject>);
         d.FieldsOf = &ShowCommandGroupDeclaration();
         return d;
     }();
@@ -116,7 +111,7 @@ const TCommandDeclaration& CreateCommandGroupDeclaration() {
             u"Creates a command group.",
             CaptionsAnd({StoredStringParameter(u"CommandGroup", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
                                                kCommandParameterCommandGroup)}),
-            RunOperation<&L::CreateObject>);
+            Forward<&TDatabase::CommandGroups, &L::CreateObject>);
         d.FieldsOf = &ShowCommandGroupDeclaration();
         return d;
     }();
@@ -128,7 +123,7 @@ const TCommandDeclaration& DeleteCommandGroupDeclaration() {
         u"Delete Command Group", kGroup, u"79462849-0DCE-4A49-8DBD-544E6F49A432", true, true, true,
         u"Deletes one or multiple command groups.",
         {StoredStringParameter(u"CommandGroup", {PP::ppNeeded, PP::ppUpper}, kCommandParameterCommandGroup)},
-        RunOperation<&L::DeleteObjects>);
+        Forward<&TDatabase::CommandGroups, &L::DeleteObjects>);
     return declaration;
 }
 
@@ -148,7 +143,7 @@ const TCommandDeclaration& EditCommandGroupDeclaration() {
             u"Edits a command group.",
             CaptionsAnd({GroupParameter(), StoredStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique},
                                                                  u"New name of the command group ([Name]).")}),
-            RunOperation<&L::EditObject>);
+            Forward<&TDatabase::CommandGroups, &L::EditObject>);
         d.FieldsOf = &ShowCommandGroupDeclaration();
         return d;
     }();
@@ -198,7 +193,7 @@ const TCommandDeclaration& ShowCommandGroupsDeclaration() {
                               u"[CommandGroup]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], "
                               u"[Caption6], [Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending "
                               u"(Asc) or Descending (Desc), e.g. [Caption1].[Ascending]"),
-            RunOperation<&L::ShowAll>);
+            Forward<&TDatabase::CommandGroups, &L::ShowAll>);
         d.FieldsOf = &ShowCommandGroupDeclaration();
         return d;
     }();

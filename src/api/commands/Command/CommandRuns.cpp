@@ -14,11 +14,6 @@ using L = TCommandList;
 
 constexpr char16_t kGroup[] = u"Command";
 
-template <auto Operation>
-void RunOperation(TDatabase& database, TDataCommand& command) {
-    (database.Commands().*Operation)(command);
-}
-
 // The calls of the text run as calls of this request.
 void RunStoredCommand(TDatabase& database, TDataCommand& command) {
     TInternalStoredCommandRunner runner(command);
@@ -48,9 +43,9 @@ TParameterDeclaration CommandParameter() { return StoredNameParameter(u"Command"
 
 const TCommandDeclaration& ShowCommandDeclaration() {
     static const TCommandDeclaration declaration = [] {
-        TCommandDeclaration d =
-            StoredCommandDeclaration(u"Show Command", kGroup, u"EF9E6B07-3C93-4020-9CBD-D5B47D794620", false, false,
-                                     false, u"Shows a command.", {CommandParameter()}, RunOperation<&L::ShowOne>);
+        TCommandDeclaration d = StoredCommandDeclaration(
+            u"Show Command", kGroup, u"EF9E6B07-3C93-4020-9CBD-D5B47D794620", false, false, false, u"Shows a command.",
+            {CommandParameter()}, Forward<&TDatabase::Commands, &L::ShowOne>);
         d.Fields = {{u"Command", FK::fkString, {}, u"Name of the command."}};
         AddCaptionFields(d.Fields);
         d.Fields.push_back({u"Lines", FK::fkInteger, {}, u"Number of lines of the command."});
@@ -65,7 +60,7 @@ const TCommandDeclaration& CopyCommandDeclaration() {
             u"Copy Command", kGroup, u"665F2219-EA11-4795-A301-BDDE6FDC8E5F", true, true, false, u"Copies a command.",
             {CommandParameter(), StoredStringParameter(u"Copy", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
                                                        u"Name of the copy ([Copy]).")},
-            RunOperation<&L::CopyObject>);
+            Forward<&TDatabase::Commands, &L::CopyObject>);
         d.FieldsOf = &ShowCommandDeclaration();
         return d;
     }();
@@ -79,7 +74,7 @@ const TCommandDeclaration& CreateCommandDeclaration() {
             u"Creates a command.",
             CaptionsAnd({StoredStringParameter(u"Command", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
                                                kCommandParameterCommand)}),
-            RunOperation<&L::CreateObject>);
+            Forward<&TDatabase::Commands, &L::CreateObject>);
         d.FieldsOf = &ShowCommandDeclaration();
         return d;
     }();
@@ -91,7 +86,7 @@ const TCommandDeclaration& DeleteCommandDeclaration() {
         u"Delete Command", kGroup, u"4F742664-9348-486E-B8B5-9756849A585D", true, true, true,
         u"Deletes one or multiple commands.",
         {StoredStringParameter(u"Command", {PP::ppNeeded, PP::ppUpper}, kCommandParameterCommand)},
-        RunOperation<&L::DeleteObjects>);
+        Forward<&TDatabase::Commands, &L::DeleteObjects>);
     return declaration;
 }
 
@@ -101,7 +96,7 @@ const TCommandDeclaration& EditCommandDeclaration() {
             u"Edit Command", kGroup, u"C11FE571-53A1-4BDB-863C-874877658F9C", true, true, false, u"Edits a command.",
             CaptionsAnd({CommandParameter(), StoredStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique},
                                                                    u"New name of the command ([Name]).")}),
-            RunOperation<&L::EditObject>);
+            Forward<&TDatabase::Commands, &L::EditObject>);
         d.FieldsOf = &ShowCommandDeclaration();
         return d;
     }();
@@ -181,7 +176,7 @@ const TCommandDeclaration& ShowCommandsDeclaration() {
                               u"[Command]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], "
                               u"[Caption6], [Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending "
                               u"(Asc) or Descending (Desc), e.g. [Caption1].[Ascending]"),
-            RunOperation<&L::ShowAll>);
+            Forward<&TDatabase::Commands, &L::ShowAll>);
         d.FieldsOf = &ShowCommandDeclaration();
         return d;
     }();
