@@ -110,6 +110,22 @@ inline TTablesOptions TablesOptions(const TDataCommand& command) {
     return {.Tables = command.Texts(u"Table"), .Brackets = command.Bool(u"Brackets"), .Nulls = command.Bool(u"Nulls")};
 }
 
+// Invisibles as the listings of a tree's items, of its hierarchy and of a formula's items declare it
+// (each with its own text) and read it: shown unless it is given false, whatever the declared
+// default.
+inline TParameterDeclaration InvisiblesParameter(const char16_t* description) {
+    return {u"Invisibles",
+            THttpCommandParameterKind::pkBoolean,
+            {THttpCommandParameterProperty::ppUnique},
+            u"True",
+            nullptr,
+            description};
+}
+
+inline bool InvisiblesShown(const TDataCommand& command) {
+    return !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+}
+
 // Name as the edits of a dimension's formulas, distributions and subtrees declare it: the new name,
 // kept as written.
 inline TParameterDeclaration NewNameParameter(const char16_t* description) {

@@ -6,30 +6,20 @@ namespace molvex {
 
 namespace {
 
-// Invisibles counts as true unless it is given false, whatever default the command declares.
 void ShowFormulaItems(const TFormula& formula, TDataCommand& command) {
-    const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
-    formula.ShowFormulaItems(command, command.Given(u"SumsOnly") && command.Bool(u"SumsOnly"), invisibles);
+    formula.ShowFormulaItems(command, command.Given(u"SumsOnly") && command.Bool(u"SumsOnly"),
+                             InvisiblesShown(command));
 }
 
 }  // namespace
 
 const TCommandDeclaration& ShowFormulaItemsDeclaration() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Formula Items", u"Dimension/Formula", u"60928A04-CE77-4205-8348-CBF912C4BD96",
                         u"Shows the items and sums of a formula.",
-                        {DimensionParameter(),
-                         FormulaParameter(),
-                         {u"Invisibles",
-                          PK::pkBoolean,
-                          {PP::ppUnique},
-                          u"True",
-                          nullptr,
-                          u"If 'True' invisible items are shown. The default value is 'False'."},
-                         SumsOnlyParameter(),
-                         ShownSubtreeParameter()},
+                        {DimensionParameter(), FormulaParameter(),
+                         InvisiblesParameter(u"If 'True' invisible items are shown. The default value is 'False'."),
+                         SumsOnlyParameter(), ShownSubtreeParameter()},
                         FormulaRowFields(u"Name of the formula."),
                         OnDimensionObject<TDimensionAccess::daRead, &TDimension::Formulas, ShowFormulaItems>);
     return declaration;

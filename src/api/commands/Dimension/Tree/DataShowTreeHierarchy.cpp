@@ -10,9 +10,8 @@ namespace molvex {
 
 namespace {
 
-// Invisibles counts as true unless it is given false, whatever default the command declares.
 void ShowTreeHierarchy(const TTree& tree, TDataCommand& command) {
-    const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+    const bool invisibles = InvisiblesShown(command);
     tree.ShowTreeHierarchy(command, invisibles, command.Bool(u"Unique"));
 }
 
@@ -28,7 +27,7 @@ const TCommandDeclaration& ShowTreeHierarchyDeclaration() {
             using PP = THttpCommandParameterProperty;
             return std::vector<TParameterDeclaration>{
                 DimensionParameter(),
-                TreeInvisiblesParameter(),
+                InvisiblesParameter(kTreeParameterInvisibles),
                 TreeParameter(),
                 {u"Unique",
                  PK::pkBoolean,

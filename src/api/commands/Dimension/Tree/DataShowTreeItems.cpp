@@ -14,10 +14,9 @@ namespace molvex {
 
 namespace {
 
-// Invisibles counts as true unless it is given false, whatever default the command declares. A
-// Subtree given (and not blank) lists that subtree of the tree in place of the whole tree.
+// A Subtree given (and not blank) lists that subtree of the tree in place of the whole tree.
 void ShowTreeItems(const TTree& tree, TDataCommand& command) {
-    const bool invisibles = !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
+    const bool invisibles = InvisiblesShown(command);
     const TString name = command.Text(u"Subtree");
     if (StrTrimView(name).empty()) {
         tree.ShowTreeItems(command, command.Integer(u"Level"), command.Bool(u"SumsOnly"), invisibles, nullptr);
@@ -43,7 +42,7 @@ const TCommandDeclaration& ShowTreeItemsDeclaration() {
             using PP = THttpCommandParameterProperty;
             return std::vector<TParameterDeclaration>{
                 DimensionParameter(),
-                TreeInvisiblesParameter(),
+                InvisiblesParameter(kTreeParameterInvisibles),
                 {u"Level",
                  PK::pkInteger,
                  {PP::ppUnique},

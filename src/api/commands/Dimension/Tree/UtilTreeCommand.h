@@ -5,16 +5,6 @@
 
 namespace molvex {
 
-// Invisibles as the listings of a tree's items and of its hierarchy declare it.
-inline TParameterDeclaration TreeInvisiblesParameter() {
-    return {u"Invisibles",
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            u"True",
-            nullptr,
-            kTreeParameterInvisibles};
-}
-
 // "Create Tree" and "Edit Tree": a change of a tree's settings, answering the tree's record; each
 // states its name, id, text, whether it edits an existing tree and its run. Each run is one
 // command's, so the declaration is made once per run, on the first call.
