@@ -1,6 +1,5 @@
 #include "api/description/ApiSpecification.h"
 
-#include "foundation/ServerVersion.h"
 #include "foundation/UtilJson.h"
 #include "foundation/UtilString.h"
 
@@ -24,8 +23,8 @@ void WriteParameter(const TSpecificationWriter& writer, TSpecificationLines& lin
                     const THttpCommandParameter& parameter) {
     const THttpCommandParameterPropertySet properties = parameter.Properties();
     writer.Open(lines, depth, JsonKey(parameter.Name()), '{');
+    WriteParameterType(writer, lines, depth + 1, parameter);
     if (properties.Contains(PP::ppUnique)) {
-        writer.Value(lines, depth + 1, "type", JsonParameterType(parameter.Kind()));
         std::string literal;
         if (parameter.Default() && JsonParameterDefault(parameter.Kind(), parameter.Default(), literal))
             writer.Value(lines, depth + 1, "default", literal);
@@ -35,11 +34,6 @@ void WriteParameter(const TSpecificationWriter& writer, TSpecificationLines& lin
                 if (JsonParameterDefault(parameter.Kind(), allowed, literal)) writer.Element(lines, depth + 2, literal);
             writer.Close(lines, depth + 1, ']');
         }
-    } else {
-        writer.Value(lines, depth + 1, "type", "\"array\"");
-        writer.Open(lines, depth + 1, "items", '{');
-        writer.Value(lines, depth + 2, "type", JsonParameterType(parameter.Kind()));
-        writer.Close(lines, depth + 1, '}');
     }
     if (properties.Contains(PP::ppDeprecated)) writer.Value(lines, depth + 1, "deprecated", "true");
     writer.Text(lines, depth + 1, "description", parameter.Description() ? parameter.Description() : u"");
@@ -59,15 +53,10 @@ void WriteRequestBody(const TSpecificationWriter& writer, TSpecificationLines& l
     writer.Open(lines, 6, "schema", '{');
     writer.Text(lines, 7, "description", u"Input params for api command " + Utf8ToStr(name));
     writer.Value(lines, 7, "type", "\"object\"");
-    bool anyNeeded = false;
+    std::vector<std::u16string> needed;
     for (const THttpCommandParameter* parameter : parameters)
-        anyNeeded = anyNeeded || parameter->Properties().Contains(PP::ppNeeded);
-    if (anyNeeded) {
-        writer.Open(lines, 7, "required", '[');
-        for (const THttpCommandParameter* parameter : parameters)
-            if (parameter->Properties().Contains(PP::ppNeeded)) writer.Element(lines, 8, JsonString(parameter->Name()));
-        writer.Close(lines, 7, ']');
-    }
+        if (parameter->Properties().Contains(PP::ppNeeded)) needed.emplace_back(parameter->Name());
+    writer.TextArray(lines, 7, "required", needed);
     if (!parameters.empty() || !visual.empty()) {
         writer.Open(lines, 7, "properties", '{');
         for (const THttpCommandParameter* parameter : parameters) WriteParameter(writer, lines, 8, *parameter);
@@ -114,13 +103,10 @@ void WritePath(const TSpecificationWriter& writer, TSpecificationLines& lines, T
     WriteRecordSchema(writer, sections.Records, 3, command, name);
 }
 
-// "statistic": an array of strings.
-void WriteStatistic(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth) {
-    writer.Open(lines, depth, "statistic", '{');
-    writer.Value(lines, depth + 1, "type", "\"array\"");
-    writer.Open(lines, depth + 1, "items", '{');
-    writer.Value(lines, depth + 2, "type", "\"string\"");
-    writer.Close(lines, depth + 1, '}');
+// "key": an array of strings.
+void WriteStringArray(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth, std::string_view key) {
+    writer.Open(lines, depth, key, '{');
+    WriteArrayType(writer, lines, depth + 1, "\"string\"");
     writer.Close(lines, depth, '}');
 }
 
@@ -133,41 +119,17 @@ void WriteResponse(const TSpecificationWriter& writer, TSpecificationLines& line
     writer.Open(lines, 6, "schema", '{');
     writer.Value(lines, 7, "title", JsonQuoted(name));
     writer.Value(lines, 7, "type", "\"object\"");
-    writer.Open(lines, 7, "required", '[');
-    if (error) writer.Element(lines, 8, "\"error\"");
-    writer.Element(lines, 8, "\"statistic\"");
-    writer.Close(lines, 7, ']');
+    writer.TextArray(
+        lines, 7, "required",
+        error ? std::vector<std::u16string>{u"error", u"statistic"} : std::vector<std::u16string>{u"statistic"});
     writer.Open(lines, 7, "properties", '{');
     if (error)
         WriteReference(writer, lines, 8, "error", "#/components/schemas/ServerError");
     else
         WriteReference(writer, lines, 8, "result", "#/components/schemas/RecordsResult");
-    WriteStatistic(writer, lines, 8);
+    WriteStringArray(writer, lines, 8, "statistic");
     writer.Close(lines, 7, '}');
     writer.Close(lines, 6, '}');
-    writer.Close(lines, 5, '}');
-    writer.Close(lines, 4, '}');
-    writer.Close(lines, 3, '}');
-}
-
-void WriteApiFieldSchema(const TSpecificationWriter& writer, TSpecificationLines& lines) {
-    writer.Open(lines, 3, "Field", '{');
-    writer.Text(lines, 4, "description", u"The result field object");
-    writer.Value(lines, 4, "type", "\"object\"");
-    writer.Open(lines, 4, "required", '[');
-    writer.Element(lines, 5, "\"name\"");
-    writer.Element(lines, 5, "\"type\"");
-    writer.Close(lines, 4, ']');
-    writer.Open(lines, 4, "properties", '{');
-    writer.Open(lines, 5, "name", '{');
-    writer.Value(lines, 6, "type", "\"string\"");
-    writer.Close(lines, 5, '}');
-    writer.Open(lines, 5, "type", '{');
-    writer.Value(lines, 6, "type", "\"string\"");
-    writer.Open(lines, 6, "enum", '[');
-    for (const char* kind : {"\"Boolean\"", "\"Double\"", "\"Int64\"", "\"Integer\"", "\"String\""})
-        writer.Element(lines, 7, kind);
-    writer.Close(lines, 6, ']');
     writer.Close(lines, 5, '}');
     writer.Close(lines, 4, '}');
     writer.Close(lines, 3, '}');
@@ -176,19 +138,10 @@ void WriteApiFieldSchema(const TSpecificationWriter& writer, TSpecificationLines
 void WriteServerErrorSchema(const TSpecificationWriter& writer, TSpecificationLines& lines) {
     writer.Open(lines, 3, "ServerError", '{');
     writer.Value(lines, 4, "type", "\"object\"");
-    writer.Open(lines, 4, "required", '[');
-    writer.Element(lines, 5, "\"message\"");
-    writer.Close(lines, 4, ']');
+    writer.TextArray(lines, 4, "required", {u"message"});
     writer.Open(lines, 4, "properties", '{');
-    writer.Open(lines, 5, "message", '{');
-    writer.Value(lines, 6, "type", "\"string\"");
-    writer.Close(lines, 5, '}');
-    writer.Open(lines, 5, "data", '{');
-    writer.Value(lines, 6, "type", "\"array\"");
-    writer.Open(lines, 6, "items", '{');
-    writer.Value(lines, 7, "type", "\"string\"");
-    writer.Close(lines, 6, '}');
-    writer.Close(lines, 5, '}');
+    WriteTypeMember(writer, lines, 5, "message", "\"string\"");
+    WriteStringArray(writer, lines, 5, "data");
     writer.Close(lines, 4, '}');
     writer.Close(lines, 3, '}');
 }
@@ -199,13 +152,8 @@ std::string BuildOpenApi(bool formatted, const TSpecificationSource& source) {
     TSpecificationWriter writer(formatted);
     TSpecificationLines& lines = writer.Main();
     TApiSections sections;
-    const TString version(kServerVersion);
 
-    writer.OpenElement(lines, 0, '{');
-    writer.Value(lines, 1, "openapi", "\"3.1.0\"");
-    writer.Open(lines, 1, "info", '{');
-    writer.Text(lines, 2, "title", u"Molvex " + HttpCommandEndpointText(THttpCommandEndpoint::ceApi));
-    writer.Text(lines, 2, "version", version);
+    OpenDocumentInfo(writer, lines, "openapi", "\"3.1.0\"", THttpCommandEndpoint::ceApi);
     writer.Text(lines, 2, "description", u"Interface to the Molvex database");
     writer.Open(lines, 2, "contact", '{');
     writer.Text(lines, 3, "name", u"Molvex support");
@@ -213,32 +161,18 @@ std::string BuildOpenApi(bool formatted, const TSpecificationSource& source) {
     writer.Text(lines, 3, "email", kSupportEmail);
     writer.Close(lines, 2, '}');
     writer.Close(lines, 1, '}');
-    writer.Open(lines, 1, "servers", '[');
-    writer.OpenElement(lines, 2, '{');
-    writer.Text(lines, 3, "description", u"Molvex Server version " + version);
-    writer.Value(lines, 3, "url", JsonQuoted(kSpecificationUrlPlaceholder));
-    writer.Close(lines, 2, '}');
-    writer.Close(lines, 1, ']');
+    WriteServers(writer, lines, "description");
     writer.Open(lines, 1, "security", '[');
     writer.OpenElement(lines, 2, '{');
     writer.EmptyArray(lines, 3, "Uid");
     writer.Close(lines, 2, '}');
     writer.Close(lines, 1, ']');
-    writer.Open(lines, 1, "tags", '[');
-    for (const TSpecificationGroup& group : CommandGroupTexts()) {
-        writer.OpenElement(lines, 2, '{');
-        writer.Text(lines, 3, "name", group.Name);
-        writer.Text(lines, 3, "description", group.Text);
-        writer.Close(lines, 2, '}');
-    }
-    writer.Close(lines, 1, ']');
+    WriteNamedTexts(writer, lines, 1, "tags", CommandGroupTexts());
 
     writer.Open(lines, 1, "paths", '{');
-    for (const TDataCommandInfo& info : source.Commands) {
-        const std::unique_ptr<TDataCommand> command = source.CreateCommand(info);
-        if (!command || command->IsUnknownCommand()) continue;
-        WritePath(writer, lines, sections, *command, info);
-    }
+    ForEachDescribedCommand(source, [&](const TDataCommand& command, const TDataCommandInfo& info) {
+        WritePath(writer, lines, sections, command, info);
+    });
     writer.Close(lines, 1, '}');
 
     writer.Open(lines, 1, "components", '{');
@@ -258,11 +192,10 @@ std::string BuildOpenApi(bool formatted, const TSpecificationSource& source) {
     WriteResponse(writer, lines, "ErrorResponse", u"Server response in case of error", true);
     writer.Close(lines, 2, '}');
     writer.Open(lines, 2, "schemas", '{');
-    WriteApiFieldSchema(writer, lines);
+    WriteFieldSchema(writer, lines, true);
     WriteResultSchemas(writer, lines, 3);
     WriteServerErrorSchema(writer, lines);
-    static const TVisualCatalogue kNoVisuals;
-    WriteVisualScriptSchemas(writer, lines, 3, source.Visuals ? *source.Visuals : kNoVisuals);
+    WriteVisualScriptSchemas(writer, lines, 3, source);
     TSpecificationWriter::Append(lines, sections.Records);
     writer.Close(lines, 2, '}');
     writer.Close(lines, 1, '}');

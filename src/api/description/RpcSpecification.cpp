@@ -1,6 +1,5 @@
 #include "api/description/RpcSpecification.h"
 
-#include "foundation/ServerVersion.h"
 #include "foundation/UtilJson.h"
 #include "foundation/UtilString.h"
 
@@ -22,14 +21,7 @@ void WriteContentDescriptor(const TSpecificationWriter& writer, TSpecificationLi
         writer.Text(lines, depth + 1, "x-version-info", parameter.VersionInfo());
     writer.Value(lines, depth + 1, "required", JsonBoolean(properties.Contains(PP::ppNeeded)));
     writer.Open(lines, depth + 1, "schema", '{');
-    if (properties.Contains(PP::ppUnique)) {
-        writer.Value(lines, depth + 2, "type", JsonParameterType(parameter.Kind()));
-    } else {
-        writer.Value(lines, depth + 2, "type", "\"array\"");
-        writer.Open(lines, depth + 2, "items", '{');
-        writer.Value(lines, depth + 3, "type", JsonParameterType(parameter.Kind()));
-        writer.Close(lines, depth + 2, '}');
-    }
+    WriteParameterType(writer, lines, depth + 2, parameter);
     writer.Close(lines, depth + 1, '}');
     writer.Close(lines, depth, '}');
 }
@@ -80,57 +72,28 @@ void WriteMethod(const TSpecificationWriter& writer, TSpecificationLines& lines,
     WriteRecordSchema(writer, records, 3, command, name);
 }
 
-void WriteRpcFieldSchema(const TSpecificationWriter& writer, TSpecificationLines& lines) {
-    writer.Open(lines, 3, "Field", '{');
-    writer.Open(lines, 4, "required", '[');
-    writer.Element(lines, 5, "\"name\"");
-    writer.Element(lines, 5, "\"type\"");
-    writer.Close(lines, 4, ']');
-    writer.Open(lines, 4, "properties", '{');
-    for (const char* member : {"name", "type"}) {
-        writer.Open(lines, 5, member, '{');
-        writer.Value(lines, 6, "type", "\"string\"");
-        writer.Close(lines, 5, '}');
-    }
-    writer.Close(lines, 4, '}');
-    writer.Close(lines, 3, '}');
-}
-
 }  // namespace
 
 std::string BuildOpenRpc(bool formatted, const TSpecificationSource& source) {
     TSpecificationWriter writer(formatted);
     TSpecificationLines& lines = writer.Main();
     TSpecificationLines records;
-    const TString version(kServerVersion);
 
-    writer.OpenElement(lines, 0, '{');
-    writer.Value(lines, 1, "openrpc", "\"1.3.2\"");
-    writer.Open(lines, 1, "info", '{');
-    writer.Text(lines, 2, "title", u"Molvex " + HttpCommandEndpointText(THttpCommandEndpoint::ceRpc));
-    writer.Text(lines, 2, "version", version);
+    OpenDocumentInfo(writer, lines, "openrpc", "\"1.3.2\"", THttpCommandEndpoint::ceRpc);
     writer.Close(lines, 1, '}');
-    writer.Open(lines, 1, "servers", '[');
-    writer.OpenElement(lines, 2, '{');
-    writer.Text(lines, 3, "name", u"Molvex Server version " + version);
-    writer.Value(lines, 3, "url", JsonQuoted(kSpecificationUrlPlaceholder));
-    writer.Close(lines, 2, '}');
-    writer.Close(lines, 1, ']');
+    WriteServers(writer, lines, "name");
 
     writer.Open(lines, 1, "methods", '[');
-    for (const TDataCommandInfo& info : source.Commands) {
-        const std::unique_ptr<TDataCommand> command = source.CreateCommand(info);
-        if (!command || command->IsUnknownCommand()) continue;
-        WriteMethod(writer, lines, records, *command, info);
-    }
+    ForEachDescribedCommand(source, [&](const TDataCommand& command, const TDataCommandInfo& info) {
+        WriteMethod(writer, lines, records, command, info);
+    });
     writer.Close(lines, 1, ']');
 
     writer.Open(lines, 1, "components", '{');
     writer.Open(lines, 2, "schemas", '{');
-    WriteRpcFieldSchema(writer, lines);
+    WriteFieldSchema(writer, lines, false);
     WriteResultSchemas(writer, lines, 3);
-    static const TVisualCatalogue kNoVisuals;
-    WriteVisualScriptSchemas(writer, lines, 3, source.Visuals ? *source.Visuals : kNoVisuals);
+    WriteVisualScriptSchemas(writer, lines, 3, source);
     TSpecificationWriter::Append(lines, records);
     writer.Close(lines, 2, '}');
     writer.Open(lines, 2, "tags", '{');

@@ -8,6 +8,7 @@
 
 #include "api/description/ApiSpecification.h"
 #include "api/description/RpcSpecification.h"
+#include "foundation/ServerVersion.h"
 #include "foundation/UtilJson.h"
 #include "foundation/UtilString.h"
 
@@ -141,18 +142,6 @@ void WriteTypedMember(const TSpecificationWriter& writer, TSpecificationLines& l
     writer.Close(lines, depth, '}');
 }
 
-void WriteNamedTexts(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth, std::string_view key,
-                     const std::vector<TSpecificationGroup>& texts) {
-    writer.Open(lines, depth, key, '[');
-    for (const TSpecificationGroup& entry : texts) {
-        writer.OpenElement(lines, depth + 1, '{');
-        writer.Text(lines, depth + 2, "name", entry.Name);
-        writer.Text(lines, depth + 2, "description", entry.Text);
-        writer.Close(lines, depth + 1, '}');
-    }
-    writer.Close(lines, depth, ']');
-}
-
 void WriteVisualDocumentation(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth,
                               const TVisualCatalogue& visuals) {
     writer.Open(lines, depth, "x-documentation", '{');
@@ -248,6 +237,83 @@ void WriteReference(const TSpecificationWriter& writer, TSpecificationLines& lin
     writer.Open(lines, depth, key, '{');
     writer.Value(lines, depth + 1, "$ref", JsonQuoted(reference));
     writer.Close(lines, depth, '}');
+}
+
+void WriteTypeMember(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth, std::string_view key,
+                     std::string_view type) {
+    writer.Open(lines, depth, key, '{');
+    writer.Value(lines, depth + 1, "type", type);
+    writer.Close(lines, depth, '}');
+}
+
+void WriteArrayType(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth,
+                    std::string_view itemType) {
+    writer.Value(lines, depth, "type", "\"array\"");
+    WriteTypeMember(writer, lines, depth, "items", itemType);
+}
+
+void WriteNamedTexts(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth, std::string_view key,
+                     const std::vector<TSpecificationGroup>& texts) {
+    writer.Open(lines, depth, key, '[');
+    for (const TSpecificationGroup& entry : texts) {
+        writer.OpenElement(lines, depth + 1, '{');
+        writer.Text(lines, depth + 2, "name", entry.Name);
+        writer.Text(lines, depth + 2, "description", entry.Text);
+        writer.Close(lines, depth + 1, '}');
+    }
+    writer.Close(lines, depth, ']');
+}
+
+void ForEachDescribedCommand(const TSpecificationSource& source,
+                             const std::function<void(const TDataCommand&, const TDataCommandInfo&)>& write) {
+    for (const TDataCommandInfo& info : source.Commands) {
+        const std::unique_ptr<TDataCommand> command = source.CreateCommand(info);
+        if (!command || command->IsUnknownCommand()) continue;
+        write(*command, info);
+    }
+}
+
+void OpenDocumentInfo(const TSpecificationWriter& writer, TSpecificationLines& lines, std::string_view format,
+                      std::string_view formatVersion, THttpCommandEndpoint endpoint) {
+    writer.OpenElement(lines, 0, '{');
+    writer.Value(lines, 1, format, formatVersion);
+    writer.Open(lines, 1, "info", '{');
+    writer.Text(lines, 2, "title", u"Molvex " + HttpCommandEndpointText(endpoint));
+    writer.Text(lines, 2, "version", kServerVersion);
+}
+
+void WriteServers(const TSpecificationWriter& writer, TSpecificationLines& lines, std::string_view nameKey) {
+    writer.Open(lines, 1, "servers", '[');
+    writer.OpenElement(lines, 2, '{');
+    writer.Text(lines, 3, nameKey, u"Molvex Server version " + TString(kServerVersion));
+    writer.Value(lines, 3, "url", JsonQuoted(kSpecificationUrlPlaceholder));
+    writer.Close(lines, 2, '}');
+    writer.Close(lines, 1, ']');
+}
+
+void WriteFieldSchema(const TSpecificationWriter& writer, TSpecificationLines& lines, bool detailed) {
+    writer.Open(lines, 3, "Field", '{');
+    if (detailed) {
+        writer.Text(lines, 4, "description", u"The result field object");
+        writer.Value(lines, 4, "type", "\"object\"");
+    }
+    writer.TextArray(lines, 4, "required", {u"name", u"type"});
+    writer.Open(lines, 4, "properties", '{');
+    WriteTypeMember(writer, lines, 5, "name", "\"string\"");
+    writer.Open(lines, 5, "type", '{');
+    writer.Value(lines, 6, "type", "\"string\"");
+    if (detailed) writer.TextArray(lines, 6, "enum", {u"Boolean", u"Double", u"Int64", u"Integer", u"String"});
+    writer.Close(lines, 5, '}');
+    writer.Close(lines, 4, '}');
+    writer.Close(lines, 3, '}');
+}
+
+void WriteParameterType(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth,
+                        const THttpCommandParameter& parameter) {
+    if (parameter.Properties().Contains(PP::ppUnique))
+        writer.Value(lines, depth, "type", JsonParameterType(parameter.Kind()));
+    else
+        WriteArrayType(writer, lines, depth, JsonParameterType(parameter.Kind()));
 }
 
 TSpecificationSource ProgramSpecificationSource() {
@@ -359,10 +425,7 @@ void WriteResultSchemas(const TSpecificationWriter& writer, TSpecificationLines&
 
     writer.Open(lines, depth, "RecordsResult", '{');
     writer.Value(lines, depth + 1, "type", "\"object\"");
-    writer.Open(lines, depth + 1, "required", '[');
-    writer.Element(lines, depth + 2, "\"fields\"");
-    writer.Element(lines, depth + 2, "\"records\"");
-    writer.Close(lines, depth + 1, ']');
+    writer.TextArray(lines, depth + 1, "required", {u"fields", u"records"});
     writer.Text(lines, depth + 1, "description", u"Fields of the result dataset");
     writer.Open(lines, depth + 1, "properties", '{');
     writer.Open(lines, depth + 2, "fields", '{');
@@ -385,7 +448,9 @@ void WriteResultSchemas(const TSpecificationWriter& writer, TSpecificationLines&
 }
 
 void WriteVisualScriptSchemas(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth,
-                              const TVisualCatalogue& visuals) {
+                              const TSpecificationSource& source) {
+    static const TVisualCatalogue kNoVisuals;
+    const TVisualCatalogue& visuals = source.Visuals ? *source.Visuals : kNoVisuals;
     writer.Open(lines, depth, "VisualScriptGroupParam", '{');
     writer.Text(lines, depth + 1, "description",
                 u"Visual script parameter that defines the calculation of a group (name of the calculated field).");
@@ -410,9 +475,7 @@ void WriteVisualScriptSchemas(const TSpecificationWriter& writer, TSpecification
     writer.Text(lines, depth + 1, "description",
                 u"An item returns a fixed value or a calculated value. A calculated value can use several inputs.");
     WriteVisualDocumentation(writer, lines, depth + 1, visuals);
-    writer.Open(lines, depth + 1, "required", '[');
-    for (const char* name : {"\"Id\"", "\"Item\"", "\"Input\""}) writer.Element(lines, depth + 2, name);
-    writer.Close(lines, depth + 1, ']');
+    writer.TextArray(lines, depth + 1, "required", {u"Id", u"Item", u"Input"});
     writer.Open(lines, depth + 1, "properties", '{');
     WriteTypedMember(writer, lines, depth + 2, "Id",
                      u"Unique ID of the item. It is used by other items to reference the item as input.", "\"string\"");
@@ -426,10 +489,7 @@ void WriteVisualScriptSchemas(const TSpecificationWriter& writer, TSpecification
     writer.Open(lines, depth + 2, "Input", '{');
     writer.Text(lines, depth + 3, "description",
                 u"Values from other items (referenced via 'ItemId') needed for the calculations.");
-    writer.Value(lines, depth + 3, "type", "\"array\"");
-    writer.Open(lines, depth + 3, "items", '{');
-    writer.Value(lines, depth + 4, "type", "\"string\"");
-    writer.Close(lines, depth + 3, '}');
+    WriteArrayType(writer, lines, depth + 3, "\"string\"");
     writer.Close(lines, depth + 2, '}');
     WriteTypedMember(writer, lines, depth + 2, "Color", u"Color of the item in the editor.", "\"string\"");
     WriteTypedMember(writer, lines, depth + 2, "X",

@@ -37,6 +37,31 @@ std::string JsonKey(TStringView name);
 // "key": {"$ref": "<reference>"},
 void WriteReference(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth, std::string_view key,
                     std::string_view reference);
+// "key": {"type": <type>},
+void WriteTypeMember(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth, std::string_view key,
+                     std::string_view type);
+// "type": "array", "items": {"type": <itemType>},
+void WriteArrayType(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth,
+                    std::string_view itemType);
+// "key": [{"name": ..., "description": ...}, ...],
+void WriteNamedTexts(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth, std::string_view key,
+                     const std::vector<TSpecificationGroup>& texts);
+
+// ---- What both documents write alike -----------------------------------------------------------
+// Writes each command the source lists and can make, leaving out the unknown-command answer.
+void ForEachDescribedCommand(const TSpecificationSource& source,
+                             const std::function<void(const TDataCommand&, const TDataCommandInfo&)>& write);
+// The root, "<format>": <formatVersion> and "info" with the title and the server version; "info" is
+// left open for the members one document adds.
+void OpenDocumentInfo(const TSpecificationWriter& writer, TSpecificationLines& lines, std::string_view format,
+                      std::string_view formatVersion, THttpCommandEndpoint endpoint);
+// "servers": [{"<nameKey>": "Molvex Server version <version>", "url": <placeholder>}],
+void WriteServers(const TSpecificationWriter& writer, TSpecificationLines& lines, std::string_view nameKey);
+// "Field", the schema of a result field; detailed, with a description, its type and the field kinds.
+void WriteFieldSchema(const TSpecificationWriter& writer, TSpecificationLines& lines, bool detailed);
+// The schema of a parameter's value: its type, or an array of it where the parameter may be repeated.
+void WriteParameterType(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth,
+                        const THttpCommandParameter& parameter);
 
 // ---- What every command contributes ----------------------------------------------------------
 // The display name without blanks: "Show Dimensions" gives ShowDimensions.
@@ -63,10 +88,10 @@ void WriteRecordSchema(const TSpecificationWriter& writer, TSpecificationLines& 
 // ---- Fixed schemas ---------------------------------------------------------------------------
 // "GenericRecord" and "RecordsResult".
 void WriteResultSchemas(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth);
-// "VisualScriptGroupParam" and "VisualScriptItemParam", with the documentation of the visual
-// functions.
+// "VisualScriptGroupParam" and "VisualScriptItemParam", with the documentation of the source's
+// visual functions (none when it has none).
 void WriteVisualScriptSchemas(const TSpecificationWriter& writer, TSpecificationLines& lines, int depth,
-                              const TVisualCatalogue& visuals);
+                              const TSpecificationSource& source);
 
 // ---- Serving ---------------------------------------------------------------------------------
 // The server address a document is written with; every served copy replaces it.

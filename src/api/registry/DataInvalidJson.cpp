@@ -2,16 +2,8 @@
 
 namespace molvex {
 
-TDataInvalidJson::TDataInvalidJson(THttpServerContext* context) : TDataCommand(context) {
-    FDatabaseLock = TDatabaseLock::dlNone;
-    FDescription = u"Unknown data command.";
-    FId = u"2E80C8E5-C5D8-44EB-8600-C40FF49D3B99";
-    FKind = THttpCommandKind::ckError;
-    FProperties = {THttpCommandProperty::cpCloseConnection, THttpCommandProperty::cpNoFields,
-                   THttpCommandProperty::cpNoParameters};
-    LoadParameters();
-    LoadFields(*this);
-}
+TDataInvalidJson::TDataInvalidJson(THttpServerContext* context)
+    : TDataRequestError(context, u"2E80C8E5-C5D8-44EB-8600-C40FF49D3B99") {}
 
 void TDataInvalidJson::Run() {
     FInput.DeleteUid();

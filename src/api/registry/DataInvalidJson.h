@@ -1,19 +1,15 @@
 #pragma once
 
-#include "command/DataCommand.h"
+#include "api/registry/DataRequestError.h"
 
 namespace molvex {
 
-// The answer to a request body that is not valid JSON. It is not registered, so no request can
-// call it by name.
-class TDataInvalidJson : public TDataCommand {
+// The answer to a request body that is not valid JSON.
+class TDataInvalidJson : public TDataRequestError {
 public:
     explicit TDataInvalidJson(THttpServerContext* context);
 
     TString Name() const override { return u"Invalid Json"; }
-    TString GroupName() const override { return u""; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
     void Run() override;
 
     const TString& JsonError() const { return FJsonError; }

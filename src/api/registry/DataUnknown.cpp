@@ -5,14 +5,8 @@
 
 namespace molvex {
 
-TDataUnknown::TDataUnknown(THttpServerContext* context) : TDataCommand(context) {
-    FDatabaseLock = TDatabaseLock::dlNone;
-    FDescription = u"Unknown data command.";
-    FId = u"9D3E8CB3-55E0-4B0D-B5BB-35F259F3C310";
-    FKind = THttpCommandKind::ckError;
-    FProperties = {THttpCommandProperty::cpCloseConnection, THttpCommandProperty::cpNoFields,
-                   THttpCommandProperty::cpNoParameters};
-}
+TDataUnknown::TDataUnknown(THttpServerContext* context)
+    : TDataRequestError(context, u"9D3E8CB3-55E0-4B0D-B5BB-35F259F3C310") {}
 
 void TDataUnknown::Run() {
     // The first line is the command name as the loader received it.

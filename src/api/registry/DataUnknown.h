@@ -1,19 +1,16 @@
 #pragma once
 
-#include "command/DataCommand.h"
+#include "api/registry/DataRequestError.h"
 
 namespace molvex {
 
 // The answer to a request name that matches no command ("Unknown command.", 404 at the REST
 // endpoint), or to a blank name or one that reads as a comment line ("Empty command.", 400).
-class TDataUnknown : public TDataCommand {
+class TDataUnknown : public TDataRequestError {
 public:
     explicit TDataUnknown(THttpServerContext* context);
 
     TString Name() const override { return u"Unknown"; }
-    TString GroupName() const override { return u""; }
-    void LoadParameters() override {}
-    void LoadFields(TDataCommand&) const override {}
     void Run() override;
     bool IsUnknownCommand() const override { return true; }
 };
