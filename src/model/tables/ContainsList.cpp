@@ -1,8 +1,6 @@
 #include "model/tables/ContainsList.h"
 
-#include <cerrno>
 #include <optional>
-#include <system_error>
 
 #include "command/UtilImportExport.h"
 #include "foundation/FileSystem.h"
@@ -10,6 +8,7 @@
 #include "foundation/TextReader.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
+#include "model/tables/UtilTableText.h"
 
 namespace molvex {
 
@@ -56,23 +55,10 @@ bool TContainsList::LoadFile(THttpCommandStrings& output, const TString& path, T
     std::optional<TTextEncoding> coding;
     if (!codingWord.empty() && !ParseCoding(output, codingWord, coding)) return false;
     TTextReader reader(ImportMaxLineLength());
-    errno = 0;
-    if (!reader.Open(path, coding)) {
-        const int error = errno != 0 ? errno : EIO;
-        output.Error(u"Reading file.");
-        output.Value(u"File", name);
-        output.Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
-        return false;
-    }
+    if (!OpenTableImportFile(output, reader, path, coding, name)) return false;
     TString line;
     while (reader.ReadLine(line)) Add(line);
-    if (LineTooLong(output, reader, name)) return false;
-    if (reader.Failed()) {
-        output.Error(u"Reading file.");
-        output.Value(u"File", name);
-        return false;
-    }
-    return true;
+    return TableImportFileRead(output, reader, name);
 }
 
 }  // namespace molvex

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <span>
-#include <system_error>
+#include <utility>
 
 #include "command/CommandAnswer.h"
 #include "command/UtilCheck.h"
@@ -29,6 +28,7 @@
 #include "model/tables/TableStorage.h"
 #include "model/tables/TableTextFormat.h"
 #include "model/tables/TableTextParts.h"
+#include "model/tables/UtilTableText.h"
 #include "security/User.h"
 #include "security/UtilFileArea.h"
 
@@ -44,6 +44,23 @@ int64_t Count(TStringView value) {
     const std::string text = StrToUtf8(StrTrimView(value));
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() ? number : 0;
+}
+
+// The member of the import a parameter sets, from a table of them; null when it has no row there.
+template <typename TMember, size_t N>
+TMember* ParameterMember(const std::pair<TTableImportParameter, TMember*> (&rows)[N], TTableImportParameter parameter) {
+    for (const auto& [name, member] : rows)
+        if (name == parameter) return member;
+    return nullptr;
+}
+
+// The lines of DIMENSION and FIELD: [Name].[Column].[Fixed], the fixed text left out as empty.
+TStringArrayArray ColumnEntries(TStringView value) {
+    TStringArrayArray entries;
+    ParseSplitList(value, entries);
+    for (TStringArray& entry : entries)
+        if (entry.size() == 2) entry.emplace_back();
+    return entries;
 }
 
 bool IsMainDate(TDimensionKind kind) {
@@ -90,17 +107,19 @@ int32_t TTableTextImport::FindLevel(TStringView name) const {
     return -1;
 }
 
+bool TTableTextImport::ColumnRefused(THttpCommandStrings& output, TStringView error, TStringView what,
+                                     TStringView name) const {
+    output.Error(error);
+    output.Value(u"File", FFile);
+    output.Value(what, name);
+    return false;
+}
+
 bool TTableTextImport::AddDimension(THttpCommandStrings& output, TStringView value) {
-    TStringArrayArray entries;
-    ParseSplitList(value, entries);
     const auto fail = [&](TStringView error, TStringView dimension) {
-        output.Error(error);
-        output.Value(u"File", FFile);
-        output.Value(u"Dimension", dimension);
-        return false;
+        return ColumnRefused(output, error, u"Dimension", dimension);
     };
-    for (TStringArray& entry : entries) {
-        if (entry.size() == 2) entry.emplace_back();
+    for (const TStringArray& entry : ColumnEntries(value)) {
         if (entry.size() != 3) return fail(u"Invalid dimension.", value);
         const TDimension* dimension = FTable.Database().Dimensions().FindName(StrTrim(entry[0]));
         if (!dimension) return fail(u"Dimension not found.", entry[0]);
@@ -116,17 +135,11 @@ bool TTableTextImport::AddDimension(THttpCommandStrings& output, TStringView val
 }
 
 bool TTableTextImport::AddField(THttpCommandStrings& output, TStringView value) {
-    TStringArrayArray entries;
-    ParseSplitList(value, entries);
     const TTableStorage& storage = FTable.Storage();
     const auto fail = [&](TStringView error, TStringView field) {
-        output.Error(error);
-        output.Value(u"File", FFile);
-        output.Value(u"Field", field);
-        return false;
+        return ColumnRefused(output, error, u"Field", field);
     };
-    for (TStringArray& entry : entries) {
-        if (entry.size() == 2) entry.emplace_back();
+    for (const TStringArray& entry : ColumnEntries(value)) {
         if (entry.size() != 3) return fail(u"Invalid field.", value);
         TStorageFieldKind kind{};
         int32_t index = -1;
@@ -143,7 +156,10 @@ bool TTableTextImport::AddField(THttpCommandStrings& output, TStringView value) 
 }
 
 // The files of the lists lie in the database's file area, as every import's file does.
-bool TTableTextImport::AddItemList(TCommandAnswer& answer, TStringView value, bool contains, bool file) {
+bool TTableTextImport::AddItemList(TCommandAnswer& answer, TStringView value, TTableImportParameter parameter) {
+    using P = TTableImportParameter;
+    const bool contains = parameter == P::ipContainsItem || parameter == P::ipContainsItemFile;
+    const bool file = parameter == P::ipContainsItemFile || parameter == P::ipSkipItemFile;
     THttpCommandStrings& output = answer.Output();
     TStringArrayArray entries;
     ParseSplitList(value, entries);
@@ -214,44 +230,50 @@ bool TTableTextImport::AddReplace(TCommandAnswer& answer, TStringView value, boo
 bool TTableTextImport::ReadParameters(const TTableImportOptions& options, TCommandAnswer& answer) {
     using P = TTableImportParameter;
     THttpCommandStrings& output = answer.Output();
+    // The switches, which TRUE turns on; the date and time formats, each under two names; the texts
+    // a line must contain or must not.
+    const std::pair<P, bool*> switches[] = {{P::ipAdd, &FAdd},
+                                            {P::ipClear, &FClear},
+                                            {P::ipCreateItems, &FCreateItems},
+                                            {P::ipIgnoreErrors, &FIgnoreErrors},
+                                            {P::ipQuoted, &FQuoted}};
+    const std::pair<P, TString*> formats[] = {{P::ipDayFormat, &FDayFormat},
+                                              {P::ipDateFormat, &FDayFormat},
+                                              {P::ipSecondFormat, &FSecondFormat},
+                                              {P::ipTimeFormat, &FSecondFormat}};
+    const std::pair<P, TString*> lineTexts[] = {{P::ipContains, &FContains}, {P::ipSkip, &FSkip}};
     FFile = options.File;
     for (const TTableImportLine& line : options.Lines) {
         const TStringView value = line.Value;
+        if (bool* flag = ParameterMember(switches, line.Parameter)) {
+            *flag = IsTrue(value);
+            continue;
+        }
+        if (TString* format = ParameterMember(formats, line.Parameter)) {
+            *format = StrUpper(StrTrimView(value));
+            continue;
+        }
+        if (TString* text = ParameterMember(lineTexts, line.Parameter)) {
+            *text = StrUpper(HtmlDecode(value));
+            continue;
+        }
         bool read = true;
         switch (line.Parameter) {
-            case P::ipFile:
-                break;
-            case P::ipAdd:
-                FAdd = IsTrue(value);
-                break;
             // Any value but FALSE turns it on.
             case P::ipAdjust:
                 FAdjust = !StrSame(StrTrimView(value), u"FALSE");
                 break;
-            case P::ipClear:
-                FClear = IsTrue(value);
-                break;
             case P::ipCoding:
                 read = ParseCoding(output, value, FCoding);
                 break;
-            case P::ipContains:
-                FContains = StrUpper(HtmlDecode(value));
-                break;
             case P::ipContainsItem:
-                read = AddItemList(answer, value, true, false);
-                break;
             case P::ipContainsItemFile:
-                read = AddItemList(answer, value, true, true);
-                break;
-            case P::ipCreateItems:
-                FCreateItems = IsTrue(value);
+            case P::ipSkipItem:
+            case P::ipSkipItemFile:
+                read = AddItemList(answer, value, line.Parameter);
                 break;
             case P::ipDateOffset:
                 read = ParseDateOffset(output, value, FDateOffset);
-                break;
-            case P::ipDayFormat:
-            case P::ipDateFormat:
-                FDayFormat = StrUpper(StrTrimView(value));
                 break;
             case P::ipDecimalSeparator:
                 read = ParseDecimalSeparator(output, value, FDecimalSeparator);
@@ -271,41 +293,24 @@ bool TTableTextImport::ReadParameters(const TTableImportOptions& options, TComma
             case P::ipHeaders:
                 FHeaders = static_cast<int32_t>(std::clamp<int64_t>(Count(value), 0, INT32_MAX));
                 break;
-            case P::ipIgnoreErrors:
-                FIgnoreErrors = IsTrue(value);
-                break;
             case P::ipMaxRecords:
                 FMaxRecords = Count(value);
                 break;
-            case P::ipQuoted:
-                FQuoted = IsTrue(value);
-                break;
             case P::ipReplaceItem:
             case P::ipReplace:
-                read = AddReplace(answer, value, false);
-                break;
             case P::ipReplaceItemFile:
             case P::ipReplaceFile:
-                read = AddReplace(answer, value, true);
+                read = AddReplace(answer, value,
+                                  line.Parameter == P::ipReplaceItemFile || line.Parameter == P::ipReplaceFile);
                 break;
             case P::ipRound:
                 read = ParseRound(output, value, FRound);
                 break;
-            case P::ipSecondFormat:
-            case P::ipTimeFormat:
-                FSecondFormat = StrUpper(StrTrimView(value));
-                break;
-            case P::ipSkip:
-                FSkip = StrUpper(HtmlDecode(value));
-                break;
-            case P::ipSkipItem:
-                read = AddItemList(answer, value, false, false);
-                break;
-            case P::ipSkipItemFile:
-                read = AddItemList(answer, value, false, true);
-                break;
             case P::ipThousandSeparator:
                 read = ParseThousandSeparator(output, value, FThousandSeparator);
+                break;
+            // FILE is the options' own; the rows of the tables are read above.
+            default:
                 break;
         }
         if (!read) return false;
@@ -373,14 +378,7 @@ bool TTableTextImport::ImportFile(TCommandAnswer& answer, const TString& path, c
     if (FClear && first) storage.Clear();
 
     TTextReader reader(FMaxLineLength);
-    errno = 0;
-    if (!reader.Open(path, FCoding)) {
-        const int error = errno != 0 ? errno : EIO;
-        output.Error(u"Reading file.");
-        output.Value(u"File", name);
-        output.Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
-        return false;
-    }
+    if (!OpenTableImportFile(output, reader, path, FCoding, name)) return false;
     TString line;
     bool succeeded = true;
     TTextFileParts parts;
@@ -407,13 +405,7 @@ bool TTableTextImport::ImportFile(TCommandAnswer& answer, const TString& path, c
             output.Clear();
         }
     }
-    if (!succeeded) return false;
-    if (LineTooLong(output, reader, name)) return false;
-    if (reader.Failed()) {
-        output.Error(u"Reading file.");
-        output.Value(u"File", name);
-        return false;
-    }
+    if (!succeeded || !TableImportFileRead(output, reader, name)) return false;
     answer.Statistic().Value(name + u": New", FNewRecords);
     answer.Statistic().Value(name + u": Records", FRecords);
     answer.Statistic().Value(name + u": Errors", FErrors);
@@ -507,22 +499,15 @@ bool TTableTextImport::ReadItem(TCommandAnswer& answer, TStringView line, size_t
         if (level.Replace.Count() > 0) FText = level.Replace.Replace(FText);
     }
     if (FAdjust) FText = CheckCleanName(FText);
-    if (level.Day && !FDayFormat.empty()) {
+    // A day or second column with a format gives the text the item's name is read from.
+    const bool day = level.Day && !FDayFormat.empty();
+    if (day || (level.Second && !FSecondFormat.empty())) {
         TString item;
-        if (!TableTextReadDate(StrTrimView(FText), FDayFormat, item)) {
-            output.Error(u"Invalid date.");
+        if (!(day ? TableTextReadDate : TableTextReadTime)(StrTrimView(FText), day ? FDayFormat : FSecondFormat,
+                                                           item)) {
+            output.Error(day ? u"Invalid date." : u"Invalid time.");
             output.Value(u"File", FPath);
-            output.Value(u"Date", FText);
-            output.Value(u"Line", FLineCount);
-            return false;
-        }
-        FText = std::move(item);
-    } else if (level.Second && !FSecondFormat.empty()) {
-        TString item;
-        if (!TableTextReadTime(StrTrimView(FText), FSecondFormat, item)) {
-            output.Error(u"Invalid time.");
-            output.Value(u"File", FPath);
-            output.Value(u"Time", FText);
+            output.Value(day ? u"Date" : u"Time", FText);
             output.Value(u"Line", FLineCount);
             return false;
         }

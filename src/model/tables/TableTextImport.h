@@ -146,7 +146,10 @@ private:
     bool ReadParameters(const TTableImportOptions& options, TCommandAnswer& answer);
     bool AddDimension(THttpCommandStrings& output, TStringView value);
     bool AddField(THttpCommandStrings& output, TStringView value);
-    bool AddItemList(TCommandAnswer& answer, TStringView value, bool contains, bool file);
+    // A refused DIMENSION or FIELD line: the error, the file and the dimension or field (what); false.
+    bool ColumnRefused(THttpCommandStrings& output, TStringView error, TStringView what, TStringView name) const;
+    // CONTAINSITEM, CONTAINSITEMFILE, SKIPITEM or SKIPITEMFILE.
+    bool AddItemList(TCommandAnswer& answer, TStringView value, TTableImportParameter parameter);
     bool AddReplace(TCommandAnswer& answer, TStringView value, bool file);
     int32_t FindLevel(TStringView name) const;
     bool ImportFile(TCommandAnswer& answer, const TString& path, const TString& name, bool first);

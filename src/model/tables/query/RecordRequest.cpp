@@ -27,58 +27,61 @@ using O = TRecordOption;
 using K = TSelectParameterKind;
 using V = TValueCalc;
 
-// Every record parameter by its name, with the select a column parameter makes.
+// Every record parameter by its name, in the order of the options, with the select a column
+// parameter makes.
 struct TRecordOptionName {
     const char16_t* Name;
-    TRecordOption Option;
     TSelectParameterKind Select = K::spNone;
     TValueCalc ValueCalc = V::vcSum;
 };
 
 constexpr TRecordOptionName kRecordOptions[] = {
-    {u"Average", O::roAverage, K::spField, V::vcAverage},
-    {u"CalcDouble", O::roCalcDouble, K::spCalcDouble, V::vcScript},
-    {u"CalcString", O::roCalcString, K::spCalcString, V::vcScript},
-    {u"Change", O::roChange},
-    {u"Copy", O::roCopy},
-    {u"Count", O::roCount, K::spField, V::vcCount},
-    {u"CountItems", O::roCountItems, K::spField, V::vcCountItems},
-    {u"Dimension", O::roDimension, K::spDimension, V::vcSet},
-    {u"DimensionAttribute", O::roDimensionAttribute},
-    {u"DimensionString", O::roDimensionString},
-    {u"Distribution", O::roDistribution},
-    {u"Factor", O::roFactor},
-    {u"Field", O::roField, K::spField, V::vcSet},
-    {u"Filter", O::roFilter},
-    {u"FilterAttribute", O::roFilterAttribute},
-    {u"FilterField", O::roFilterField},
-    {u"FilterRange", O::roFilterRange},
-    {u"FilterTree", O::roFilterTree},
-    {u"FilterTreeFactor", O::roFilterTreeFactor},
-    {u"GroupAverage", O::roGroupAverage, K::spGroup, V::vcAverage},
-    {u"GroupCount", O::roGroupCount, K::spGroup, V::vcCount},
-    {u"GroupCountItems", O::roGroupCountItems, K::spGroup, V::vcCountItems},
-    {u"GroupMax", O::roGroupMax, K::spGroup, V::vcMax},
-    {u"GroupMin", O::roGroupMin, K::spGroup, V::vcMin},
-    {u"GroupSum", O::roGroupSum, K::spGroup, V::vcSum},
-    {u"Item", O::roItem},
-    {u"LookupFilter", O::roLookupFilter},
-    {u"LookupFilterAttribute", O::roLookupFilterAttribute},
-    {u"LookupFilterField", O::roLookupFilterField},
-    {u"LookupFilterRange", O::roLookupFilterRange},
-    {u"LookupFilterTree", O::roLookupFilterTree},
-    {u"LookupSubtable", O::roLookupSubtable},
-    {u"Max", O::roMax, K::spField, V::vcMax},
-    {u"Min", O::roMin, K::spField, V::vcMin},
-    {u"Percent", O::roPercent},
-    {u"Sort", O::roSort},
-    {u"Subtable", O::roSubtable},
-    {u"Sum", O::roSum, K::spField, V::vcSum},
-    {u"Tablecalculation", O::roTablecalculation},
-    {u"Target", O::roTarget},
-    {u"TotalDimension", O::roTotalDimension, K::spTotalDimension, V::vcSet},
-    {u"Value", O::roValue},
+    {u"Average", K::spField, V::vcAverage},
+    {u"CalcDouble", K::spCalcDouble, V::vcScript},
+    {u"CalcString", K::spCalcString, V::vcScript},
+    {u"Change"},
+    {u"Copy"},
+    {u"Count", K::spField, V::vcCount},
+    {u"CountItems", K::spField, V::vcCountItems},
+    {u"Dimension", K::spDimension, V::vcSet},
+    {u"DimensionAttribute"},
+    {u"DimensionString"},
+    {u"Distribution"},
+    {u"Factor"},
+    {u"Field", K::spField, V::vcSet},
+    {u"Filter"},
+    {u"FilterAttribute"},
+    {u"FilterField"},
+    {u"FilterRange"},
+    {u"FilterTree"},
+    {u"FilterTreeFactor"},
+    {u"GroupAverage", K::spGroup, V::vcAverage},
+    {u"GroupCount", K::spGroup, V::vcCount},
+    {u"GroupCountItems", K::spGroup, V::vcCountItems},
+    {u"GroupMax", K::spGroup, V::vcMax},
+    {u"GroupMin", K::spGroup, V::vcMin},
+    {u"GroupSum", K::spGroup, V::vcSum},
+    {u"Item"},
+    {u"LookupFilter"},
+    {u"LookupFilterAttribute"},
+    {u"LookupFilterField"},
+    {u"LookupFilterRange"},
+    {u"LookupFilterTree"},
+    {u"LookupSubtable"},
+    {u"Max", K::spField, V::vcMax},
+    {u"Min", K::spField, V::vcMin},
+    {u"Percent"},
+    {u"Sort"},
+    {u"Subtable"},
+    {u"Sum", K::spField, V::vcSum},
+    {u"Tablecalculation"},
+    {u"Target"},
+    {u"TotalDimension", K::spTotalDimension, V::vcSet},
+    {u"Value"},
 };
+static_assert(std::size(kRecordOptions) == static_cast<size_t>(O::roValue) + 1);
+
+TRecordOption OptionOf(const TRecordOptionName& option) { return static_cast<TRecordOption>(&option - kRecordOptions); }
 
 // A switch of the request and the member it sets; the member's type says how its text is read.
 using TSwitchMember =
@@ -276,7 +279,7 @@ TRecordRequest TRecordRequest::Bind(const TDataCommand& command) {
             continue;
         }
         const TRecordOptionName& option = plan ? *plan->Options[line.Name] : kRecordOptions[line.Name];
-        request.Parameters.push_back({option.Option, TString(line.Value), option.Select, option.ValueCalc});
+        request.Parameters.push_back({OptionOf(option), TString(line.Value), option.Select, option.ValueCalc});
     }
 
     const TSwitchReader read(command, plan);
