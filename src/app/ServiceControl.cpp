@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "foundation/UtilEnumText.h"
 #include "foundation/UtilString.h"
 #include "server/ServerSettings.h"
 
@@ -213,23 +214,15 @@ bool TServiceControl::IsActive(TServiceState state) {
 }
 
 TString TServiceControl::StateText(TServiceState state) {
-    switch (state) {
-        case TServiceState::ssEmpty:
-            return u"Empty";
-        case TServiceState::ssError:
-            return u"Error";
-        case TServiceState::ssNotFound:
-            return u"Not found";
-        case TServiceState::ssRunning:
-            return u"Running";
-        case TServiceState::ssStartPending:
-            return u"Start pending";
-        case TServiceState::ssStopped:
-            return u"Stopped";
-        case TServiceState::ssStopPending:
-            return u"Stop pending";
-    }
-    return u"Error";
+    using S = TServiceState;
+    static const TEnumTextRow<S> texts[] = {{S::ssEmpty, u"Empty"},
+                                            {S::ssError, u"Error"},
+                                            {S::ssNotFound, u"Not found"},
+                                            {S::ssRunning, u"Running"},
+                                            {S::ssStartPending, u"Start pending"},
+                                            {S::ssStopped, u"Stopped"},
+                                            {S::ssStopPending, u"Stop pending"}};
+    return EnumText(state, texts, u"Error");
 }
 
 TString TServiceControl::StateLine(const TString& name) const {
