@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "foundation/UtilEnumText.h"
 #include "foundation/UtilString.h"
 #include "server/ServerSettings.h"
 
@@ -213,23 +214,15 @@ bool TServiceControl::IsActive(TServiceState state) {
 }
 
 TString TServiceControl::StateText(TServiceState state) {
-    switch (state) {
-        case TServiceState::ssEmpty:
-            return u"Empty";
-        case TServiceState::ssError:
-            return u"Error";
-        case TServiceState::ssNotFound:
-            return u"Not found";
-        case TServiceState::ssRunning:
-            return u"Running";
-        case TServiceState::ssStartPending:
-            return u"Start pending";
-        case TServiceState::ssStopped:
-            return u"Stopped";
-        case TServiceState::ssStopPending:
-            return u"Stop pending";
-    }
-    return u"Error";
+    using S = TServiceState;
+    static const TEnumTextRow<S> texts[] = {{S::ssEmpty, u"Empty"},
+                                            {S::ssError, u"Error"},
+                                            {S::ssNotFound, u"Not found"},
+                                            {S::ssRunning, u"Running"},
+                                            {S::ssStartPending, u"Start pending"},
+                                            {S::ssStopped, u"Stopped"},
+                                            {S::ssStopPending, u"Stop pending"}};
+    return EnumText(state, texts, u"Error");
 }
 
 TString TServiceControl::StateLine(const TString& name) const {
@@ -399,18 +392,35 @@ bool TServiceControl::Install(const TServiceInstall& install, TString& error) co
     return created;
 }
 
-bool TServiceControl::Uninstall(const TString& name, TString& error) const {
+bool TServiceControl::PrepareFound(const TString& name, TServiceState needed, bool refuseDisabled, bool& disabled,
+                                   TString& error) const {
     TServiceState state = TServiceState::ssEmpty;
-    bool disabled = false;
     if (!Prepare(name, state, disabled, error)) return false;
     if (state == TServiceState::ssNotFound) {
         error = u"Service not found.";
         return false;
     }
-    if (state != TServiceState::ssStopped) {
-        error = u"Service not stopped.";
+    if (refuseDisabled && disabled) {
+        error = u"Service disabled.";
         return false;
     }
+    if (state != needed) {
+        error = needed == TServiceState::ssRunning ? u"Service not running." : u"Service not stopped.";
+        return false;
+    }
+    return true;
+}
+
+bool TServiceControl::RunUnit(const TString& name, const char* action, const char16_t* failed, TString& error) const {
+    std::string output;
+    if (RunSystemctl({action, UnitName(name)}, output)) return true;
+    error = failed + SystemctlText(output);
+    return false;
+}
+
+bool TServiceControl::Uninstall(const TString& name, TString& error) const {
+    bool disabled = false;
+    if (!PrepareFound(name, TServiceState::ssStopped, false, disabled, error)) return false;
     // Only a unit of the unit directory is removed, never one that a package installed elsewhere.
     const fs::path file = StrToUtf8(UnitFile(name));
     std::string output;
@@ -432,48 +442,16 @@ bool TServiceControl::Uninstall(const TString& name, TString& error) const {
 }
 
 bool TServiceControl::Start(const TString& name, TString& error) const {
-    TServiceState state = TServiceState::ssEmpty;
     bool disabled = false;
-    if (!Prepare(name, state, disabled, error)) return false;
-    if (state == TServiceState::ssNotFound) {
-        error = u"Service not found.";
-        return false;
-    }
-    if (disabled) {
-        error = u"Service disabled.";
-        return false;
-    }
-    if (state != TServiceState::ssStopped) {
-        error = u"Service not stopped.";
-        return false;
-    }
+    if (!PrepareFound(name, TServiceState::ssStopped, true, disabled, error)) return false;
     // The manager answers once the start is over: the server said READY=1, or it failed.
-    std::string output;
-    if (!RunSystemctl({"start", UnitName(name)}, output)) {
-        error = u"Service not started." + SystemctlText(output);
-        return false;
-    }
-    return true;
+    return RunUnit(name, "start", u"Service not started.", error);
 }
 
 bool TServiceControl::Stop(const TString& name, TString& error) const {
-    TServiceState state = TServiceState::ssEmpty;
     bool disabled = false;
-    if (!Prepare(name, state, disabled, error)) return false;
-    if (state == TServiceState::ssNotFound) {
-        error = u"Service not found.";
-        return false;
-    }
-    if (state != TServiceState::ssRunning) {
-        error = u"Service not running.";
-        return false;
-    }
-    std::string output;
-    if (!RunSystemctl({"stop", UnitName(name)}, output)) {
-        error = u"Service not stopped." + SystemctlText(output);
-        return false;
-    }
-    return true;
+    if (!PrepareFound(name, TServiceState::ssRunning, false, disabled, error)) return false;
+    return RunUnit(name, "stop", u"Service not stopped.", error);
 }
 
 bool TServiceControl::RunAction(const TString& action, const TServiceInstall& install, TString& shown,

@@ -82,6 +82,11 @@ public:
 private:
     // Administrator, a valid name and a known state; false with the message otherwise.
     bool Prepare(const TString& name, TServiceState& state, bool& disabled, TString& error) const;
+    // Prepare, then a service that is there, in the needed state, and not disabled where refused.
+    bool PrepareFound(const TString& name, TServiceState needed, bool refuseDisabled, bool& disabled,
+                      TString& error) const;
+    // systemctl's action on the service's unit; failed and what the manager said otherwise.
+    bool RunUnit(const TString& name, const char* action, const char16_t* failed, TString& error) const;
 
     TServiceEnvironment FEnvironment;
 };

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/UtilDate.h"
+#include "foundation/UtilEnumText.h"
 #include "foundation/UtilString.h"
 #include "script/ScriptEngine.h"
 
@@ -372,29 +373,12 @@ TScriptValue& TScriptValue::operator=(TScriptValue&& other) noexcept {
 }
 
 TString ScriptValueKindName(TScriptValueKind kind) {
-    switch (kind) {
-        case TScriptValueKind::svEmpty:
-            return u"Empty";
-        case TScriptValueKind::svNull:
-            return u"Null";
-        case TScriptValueKind::svBoolean:
-            return u"Boolean";
-        case TScriptValueKind::svInteger:
-            return u"Integer";
-        case TScriptValueKind::svInt64:
-            return u"Int64";
-        case TScriptValueKind::svDouble:
-            return u"Double";
-        case TScriptValueKind::svDateTime:
-            return u"Date";
-        case TScriptValueKind::svString:
-            return u"String";
-        case TScriptValueKind::svArray:
-            return u"Array";
-        case TScriptValueKind::svObject:
-            return u"Object";
-    }
-    return u"Unknown";
+    using K = TScriptValueKind;
+    static const TEnumTextRow<K> texts[] = {
+        {K::svEmpty, u"Empty"}, {K::svNull, u"Null"},     {K::svBoolean, u"Boolean"}, {K::svInteger, u"Integer"},
+        {K::svInt64, u"Int64"}, {K::svDouble, u"Double"}, {K::svDateTime, u"Date"},   {K::svString, u"String"},
+        {K::svArray, u"Array"}, {K::svObject, u"Object"}};
+    return EnumText(kind, texts, u"Unknown");
 }
 
 TString ScriptFloatToStr(double value) { return ScriptFloatText(value); }

@@ -1,20 +1,16 @@
 #include "script/UtilScriptLimit.h"
 
+#include "foundation/UtilEnumText.h"
 #include "script/ScriptEngine.h"
 
 namespace molvex {
 
 TString ScriptLimitMessage(TScriptStop stop) {
-    switch (stop) {
-        case TScriptStop::stTime:
-            return u"Time limit exceeded.";
-        case TScriptStop::stMemory:
-            return u"Memory limit exceeded.";
-        case TScriptStop::stStack:
-            return u"Stack overflow.";
-        default:
-            return {};
-    }
+    using S = TScriptStop;
+    static const TEnumTextRow<S> texts[] = {{S::stTime, u"Time limit exceeded."},
+                                            {S::stMemory, u"Memory limit exceeded."},
+                                            {S::stStack, u"Stack overflow."}};
+    return EnumText(stop, texts, u"");
 }
 
 }  // namespace molvex

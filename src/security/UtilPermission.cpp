@@ -1,21 +1,15 @@
 #include "security/UtilPermission.h"
 
 #include "foundation/HttpCommandStrings.h"
+#include "foundation/UtilEnumText.h"
 #include "foundation/UtilString.h"
 
 namespace molvex {
 
 TString PermissionName(TPermission permission) {
-    switch (permission) {
-        case TPermission::pmRead:
-            return u"Read";
-        case TPermission::pmWrite:
-            return u"Write";
-        case TPermission::pmRun:
-            return u"Run";
-        default:
-            return u"None";
-    }
+    using P = TPermission;
+    static const TEnumTextRow<P> texts[] = {{P::pmRead, u"Read"}, {P::pmWrite, u"Write"}, {P::pmRun, u"Run"}};
+    return EnumText(permission, texts, u"None");
 }
 
 TPermission ParseReadWritePermission(TStringView text) {
