@@ -15,7 +15,6 @@
 #include "foundation/TextWriter.h"
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilDate.h"
-#include "foundation/UtilFile.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -24,6 +23,7 @@
 #include "model/dimensions/FixedCalendar.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/dimensions/UtilModelText.h"
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
 #include "model/trees/Tree.h"
@@ -898,20 +898,14 @@ bool TItemList::SaveFile(THttpCommandStrings& output) {
 
 bool TItemList::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                          TTextEncoding coding) {
-    try {
-        // The export cuts a name too long for a file name.
-        const TString path = files.Add(u"Dimensions", IntToStr(dimensionNumber) + u"#" + FileCleanName(dimensionName));
-        TTextWriter writer;
-        if (OpenCaptionTextFile(writer, path, coding, u"Item", u"Attribute")) {
+    return SaveTextCopy(
+        files, u"Dimensions", TextCopyName(dimensionNumber, dimensionName), coding, u"Item", u"Attribute",
+        [&](TTextWriter& writer) {
             for (size_t i = 0; i < Count(); ++i) {
                 const TItem& item = Item(i);
                 writer.WriteLine(CaptionTextLine(item, brackets) + u"\t" + AttributeArrayToText(item.Attributes()));
             }
-        }
-        return files.Close(writer, path);
-    } catch (const std::exception&) {
-        return false;
-    }
+        });
 }
 
 }  // namespace molvex

@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "command/DataCommand.h"
+#include "command/Identifier.h"
 #include "command/UtilCheck.h"
 #include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
 #include "foundation/HttpCommandStrings.h"
+#include "foundation/TextExport.h"
 #include "foundation/TextReader.h"
+#include "foundation/TextWriter.h"
 #include "foundation/UtilAttribute.h"
+#include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "security/UtilFileArea.h"
 
@@ -238,6 +244,30 @@ void AppendAttributes(TString& line, const TAttributeArray& attributes, bool quo
         return;
     }
     AppendTextField(line, AttributeArrayToText(attributes), false, true);
+}
+
+TString CaptionFields(const TIdentifier& object, bool brackets) {
+    TString fields;
+    for (size_t c = 0; c < 10; ++c) {
+        fields += u'\t';
+        AppendTextField(fields, object.Caption(c), brackets, false);
+    }
+    return fields;
+}
+
+TString TextCopyName(int32_t number, TStringView name) { return IntToStr(number) + u"#" + FileCleanName(name); }
+
+bool SaveTextCopy(TTextExport& files, TStringView folder, TStringView name, TTextEncoding coding, TStringView first,
+                  TStringView last, const std::function<void(TTextWriter&)>& rows) {
+    try {
+        // The export cuts a name too long for a file name.
+        const TString path = files.Add(folder, name);
+        TTextWriter writer;
+        if (OpenCaptionTextFile(writer, path, coding, first, last)) rows(writer);
+        return files.Close(writer, path);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 TStringView FieldName(TStringView field, bool adjust, TString& buffer) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "foundation/TypeAttribute.h"
@@ -12,7 +13,10 @@ namespace molvex {
 
 class THttpCommand;
 class THttpCommandStrings;
+class TIdentifier;
+class TTextExport;
 class TTextReader;
+class TTextWriter;
 
 // What the text imports and exports of dimensions and trees share: their rows are delimited
 // lines, one object each.
@@ -38,6 +42,17 @@ void FailedTextLine(THttpCommandStrings& output, int64_t number, TStringView lin
 TString TextField(TStringView text, bool brackets, bool quoted);
 // The same appended to a line, for writers of many lines.
 void AppendTextField(TString& line, TStringView text, bool brackets, bool quoted);
+// The ten captions of an object as a line of a text copy carries them: each after a tab, in square
+// brackets when asked.
+TString CaptionFields(const TIdentifier& object, bool brackets);
+// How the file of an object names it in a database's text copies: "<number>#<name>", the name
+// cleaned for a file.
+TString TextCopyName(int32_t number, TStringView name);
+// One file of a database's text copies: <folder>/<name> of files, its header line (first, Caption1
+// to Caption10, then last, separated by tabs) and the lines rows writes; false when any of it
+// failed.
+bool SaveTextCopy(TTextExport& files, TStringView folder, TStringView name, TTextEncoding coding, TStringView first,
+                  TStringView last, const std::function<void(TTextWriter&)>& rows);
 // The attribute text of AttributeArrayToText appended, in double quotes when asked.
 void AppendAttributes(TString& line, const TAttributeArray& attributes, bool quoted);
 // A field read as a name: without one surrounding pair of square brackets (ParseTrimBracket) and,

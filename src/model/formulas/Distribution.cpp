@@ -4,6 +4,7 @@
 
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
@@ -15,6 +16,7 @@
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
 #include "model/dimensions/UtilFixedDimension.h"
+#include "model/dimensions/UtilModelText.h"
 #include "security/User.h"
 
 namespace molvex {
@@ -223,27 +225,13 @@ bool TDistribution::SaveFile(THttpCommandStrings& output) const {
 
 bool TDistribution::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                              TTextEncoding coding) const {
-    try {
-        const TString path =
-            files.Add(u"Distributions", IntToStr(dimensionNumber) + u"#" + FileCleanName(dimensionName) + u"_" +
-                                            IntToStr(Number()) + u"#" + FileCleanName(Name()));
-        TTextWriter writer;
-        if (writer.Open(path, coding, true)) {
-            const auto field = [brackets](TStringView text) { return brackets ? StrBracket(text) : TString(text); };
-            TString header = u"Item";
-            for (int c = 1; c <= 10; ++c) header += u"\tCaption" + IntToStr(c);
-            writer.WriteLine(header + u"\tAttribute\tFactor");
-            for (const TDistributionItem& entry : FItems) {
-                TString line = field(entry.Item->Name());
-                for (size_t c = 0; c < 10; ++c) line += u"\t" + field(entry.Item->Caption(c));
-                writer.WriteLine(line + u"\t" + AttributeArrayToText(entry.Item->Attributes()) + u"\t" +
-                                 FloatToStr(entry.Factor));
-            }
-        }
-        return files.Close(writer, path);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return SaveTextCopy(
+        files, u"Distributions", TextCopyName(dimensionNumber, dimensionName) + u"_" + TextCopyName(Number(), Name()),
+        coding, u"Item", u"Attribute\tFactor", [&](TTextWriter& writer) {
+            for (const TDistributionItem& entry : FItems)
+                writer.WriteLine(CaptionTextLine(*entry.Item, brackets) + u"\t" +
+                                 AttributeArrayToText(entry.Item->Attributes()) + u"\t" + FloatToStr(entry.Factor));
+        });
 }
 
 }  // namespace molvex

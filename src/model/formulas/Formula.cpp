@@ -8,6 +8,7 @@
 #include "command/DataCommand.h"
 #include "command/UtilCheck.h"
 #include "command/UtilCommandParse.h"
+#include "command/UtilImportExport.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
@@ -18,6 +19,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilModelText.h"
 #include "model/formulas/UtilFormula.h"
 #include "security/User.h"
 
@@ -477,22 +479,14 @@ bool TFormula::LoadFile(THttpCommandStrings& output) {
 
 bool TFormula::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                         TTextEncoding coding) const {
-    try {
-        const TString path = files.Add(u"Formulas", IntToStr(dimensionNumber) + u"#" + FileCleanName(dimensionName) +
-                                                        u"_" + IntToStr(Number()) + u"#" + FileCleanName(Name()));
-        TTextWriter writer;
-        if (writer.Open(path, coding, true)) {
-            const auto field = [brackets](TStringView text) { return brackets ? StrBracket(text) : TString(text); };
-            TString header = u"Kind\tItem";
-            for (int c = 1; c <= 10; ++c) header += u"\tCaption" + IntToStr(c);
-            writer.WriteLine(header + u"\tAttribute\tRubric\tFactor\tInvisible\tInput");
+    return SaveTextCopy(
+        files, u"Formulas", TextCopyName(dimensionNumber, dimensionName) + u"_" + TextCopyName(Number(), Name()),
+        coding, u"Kind\tItem", u"Attribute\tRubric\tFactor\tInvisible\tInput", [&](TTextWriter& writer) {
             const auto line = [&](TStringView kind, const TIdentifier& object, const TString& rubric, double factor,
                                   bool invisible, TStringView input) {
-                TString text = field(kind) + u"\t" + field(object.Name());
-                for (size_t c = 0; c < 10; ++c) text += u"\t" + field(object.Caption(c));
-                text += u"\t" + AttributeArrayToText(object.Attributes()) + u"\t" + rubric + u"\t" +
-                        FloatToStr(factor) + u"\t" + StrBool(invisible) + u"\t" + TString(input);
-                writer.WriteLine(text);
+                writer.WriteLine(TextField(kind, brackets, false) + u"\t" + CaptionTextLine(object, brackets) + u"\t" +
+                                 AttributeArrayToText(object.Attributes()) + u"\t" + rubric + u"\t" +
+                                 FloatToStr(factor) + u"\t" + StrBool(invisible) + u"\t" + TString(input));
             };
             for (const TFormulaRow& row : FList) {
                 if (row.IsSum())
@@ -502,11 +496,7 @@ bool TFormula::SaveText(TTextExport& files, int32_t dimensionNumber, const TStri
                     line(u"ITEM", row.Item->Item(), row.Item->Rubric(), row.Item->Factor(), row.Item->Invisible(),
                          TStringView());
             }
-        }
-        return files.Close(writer, path);
-    } catch (const std::exception&) {
-        return false;
-    }
+        });
 }
 
 }  // namespace molvex

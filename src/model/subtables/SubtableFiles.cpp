@@ -14,6 +14,7 @@
 #include "model/dimensions/DimensionList.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilModelText.h"
 #include "model/subtables/Subtable.h"
 #include "model/subtables/SubtableList.h"
 #include "model/tables/Table.h"
@@ -178,22 +179,12 @@ bool TSubtable::LoadFile(THttpCommandStrings& output) {
 // Every caption is wrapped in brackets on request; the attribute text never is.
 bool TSubtable::SaveText(TTextExport& files, int32_t tableNumber, const TString& tableName, bool brackets,
                          TTextEncoding coding) const {
-    try {
-        const TString path = files.Add(u"Subtables", IntToStr(tableNumber) + u"#" + FileCleanName(tableName) + u"_" +
-                                                         IntToStr(Number()) + u"#" + FileCleanName(Name()));
-        TString error;
-        if (FileSystem().FileExists(path) && !FileSystem().DeleteFile(path, error)) return false;
-        TTextWriter writer;
-        if (writer.Open(path, coding, true)) {
-            const auto field = [brackets](TStringView text) { return brackets ? StrBracket(text) : TString(text); };
-            TString header = u"Kind\tItem";
-            for (int c = 1; c <= 10; ++c) header += u"\tCaption" + IntToStr(c);
-            writer.WriteLine(header + u"\tAttribute\tFactor\tInvisible");
+    return SaveTextCopy(
+        files, u"Subtables", TextCopyName(tableNumber, tableName) + u"_" + TextCopyName(Number(), Name()), coding,
+        u"Kind\tItem", u"Attribute\tFactor\tInvisible", [&](TTextWriter& writer) {
             const auto row = [&](TStringView kind, const TString& reference, const TIdentifier& object) {
-                TString line = field(kind) + u"\t" + field(reference);
-                for (size_t c = 0; c < 10; ++c) line += u"\t" + field(object.Caption(c));
-                line += u"\t" + AttributeArrayToText(object.Attributes());
-                writer.WriteLine(line);
+                writer.WriteLine(TextField(kind, brackets, false) + u"\t" + TextField(reference, brackets, false) +
+                                 CaptionFields(object, brackets) + u"\t" + AttributeArrayToText(object.Attributes()));
             };
             for (const TItem* item : FSourceItems)
                 row(u"ITEM", u"[" + item->Dimension()->Name() + u"].[" + item->Name() + u"]", *item);
@@ -203,11 +194,7 @@ bool TSubtable::SaveText(TTextExport& files, int32_t tableNumber, const TString&
                 if (!sum) continue;
                 row(u"SUM", u"[" + entry.Dimension->Name() + u"].[" + tree->Name() + u"].[" + sum->Name() + u"]", *sum);
             }
-        }
-        return files.Close(writer, path);
-    } catch (const std::exception&) {
-        return false;
-    }
+        });
 }
 
 // ---- TSubtableList --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command/DataCommand.h"
+#include "command/UtilImportExport.h"
 #include "command/UtilObjectFile.h"
 #include "foundation/TextExport.h"
 #include "foundation/TextWriter.h"
@@ -12,6 +13,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilModelText.h"
 #include "model/trees/Tree.h"
 #include "security/User.h"
 
@@ -181,33 +183,22 @@ bool TSubtree::SaveFile(THttpCommandStrings& output) const {
 
 bool TSubtree::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                         TTextEncoding coding) const {
-    try {
-        const TString path =
-            files.Add(u"Subtrees", IntToStr(dimensionNumber) + u"#" + FileCleanName(dimensionName) + u"_" +
-                                       IntToStr(FTree->Number()) + u"#" + FileCleanName(FTree->Name()) + u"_" +
-                                       IntToStr(Number()) + u"#" + FileCleanName(Name()));
-        TTextWriter writer;
-        if (writer.Open(path, coding, true)) {
-            const auto field = [brackets](TStringView text) { return brackets ? StrBracket(text) : TString(text); };
-            TString header = u"Kind\tItem";
-            for (int c = 1; c <= 10; ++c) header += u"\tCaption" + IntToStr(c);
-            writer.WriteLine(header + u"\tAttribute");
-            const auto line = [&](TStringView kind, const TIdentifier& object) {
-                TString text = field(kind) + u"\t" + field(object.Name());
-                for (size_t c = 0; c < 10; ++c) text += u"\t" + field(object.Caption(c));
-                writer.WriteLine(text + u"\t" + AttributeArrayToText(object.Attributes()));
-            };
-            for (const TSubtreeItem& entry : FItems) {
-                if (const TTreeSum* sum = EntrySum(entry))
-                    line(u"SUM", *sum);
-                else if (const TTreeItem* treeItem = EntryItem(entry))
-                    line(u"ITEM", *treeItem->Item());
-            }
-        }
-        return files.Close(writer, path);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return SaveTextCopy(files, u"Subtrees",
+                        TextCopyName(dimensionNumber, dimensionName) + u"_" +
+                            TextCopyName(FTree->Number(), FTree->Name()) + u"_" + TextCopyName(Number(), Name()),
+                        coding, u"Kind\tItem", u"Attribute", [&](TTextWriter& writer) {
+                            const auto line = [&](TStringView kind, const TIdentifier& object) {
+                                writer.WriteLine(TextField(kind, brackets, false) + u"\t" +
+                                                 CaptionTextLine(object, brackets) + u"\t" +
+                                                 AttributeArrayToText(object.Attributes()));
+                            };
+                            for (const TSubtreeItem& entry : FItems) {
+                                if (const TTreeSum* sum = EntrySum(entry))
+                                    line(u"SUM", *sum);
+                                else if (const TTreeItem* treeItem = EntryItem(entry))
+                                    line(u"ITEM", *treeItem->Item());
+                            }
+                        });
 }
 
 }  // namespace molvex

@@ -18,6 +18,7 @@
 #include "model/dimensions/DimensionUsers.h"
 #include "model/dimensions/ItemList.h"
 #include "model/dimensions/ModelDatabase.h"
+#include "model/dimensions/UtilModelText.h"
 #include "model/trees/Subtree.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/UtilTreeBuilder.h"
@@ -1060,23 +1061,16 @@ bool TTree::LoadFile(THttpCommandStrings& output) {
 
 bool TTree::SaveText(TTextExport& files, int32_t dimensionNumber, const TString& dimensionName, bool brackets,
                      TTextEncoding coding) const {
-    try {
-        const TString path = files.Add(u"Trees", IntToStr(dimensionNumber) + u"#" + FileCleanName(dimensionName) +
-                                                     u"_" + IntToStr(Number()) + u"#" + FileCleanName(Name()));
-        TTextWriter writer;
-        if (writer.Open(path, coding, true)) {
-            const auto field = [brackets](TStringView text) { return brackets ? StrBracket(text) : TString(text); };
-            TString header = u"Kind\tItem\tParent";
-            for (int c = 1; c <= 10; ++c) header += u"\tCaption" + IntToStr(c);
-            writer.WriteLine(header + u"\tAttribute\tFactor\tInvisible");
+    return SaveTextCopy(
+        files, u"Trees", TextCopyName(dimensionNumber, dimensionName) + u"_" + TextCopyName(Number(), Name()), coding,
+        u"Kind\tItem\tParent", u"Attribute\tFactor\tInvisible", [&](TTextWriter& writer) {
             const auto line = [&](TStringView kind, const TIdentifier& object, const TTreeSum& parent, double factor,
                                   bool invisible) {
-                TString text = field(kind) + u"\t" + field(object.Name()) + u"\t" +
-                               field(parent.IsTop() ? TStringView(u"<Top>") : TStringView(parent.Name()));
-                for (size_t c = 0; c < 10; ++c) text += u"\t" + field(object.Caption(c));
-                text += u"\t" + AttributeArrayToText(object.Attributes()) + u"\t" + FloatToStr(factor) + u"\t" +
-                        StrBool(invisible);
-                writer.WriteLine(text);
+                writer.WriteLine(
+                    TextField(kind, brackets, false) + u"\t" + TextField(object.Name(), brackets, false) + u"\t" +
+                    TextField(parent.IsTop() ? TStringView(u"<Top>") : TStringView(parent.Name()), brackets, false) +
+                    CaptionFields(object, brackets) + u"\t" + AttributeArrayToText(object.Attributes()) + u"\t" +
+                    FloatToStr(factor) + u"\t" + StrBool(invisible));
             };
             Walk(
                 *FTop,
@@ -1087,11 +1081,7 @@ bool TTree::SaveText(TTextExport& files, int32_t dimensionNumber, const TString&
                 [&](const TTreeItem& treeItem, int32_t) {
                     line(u"ITEM", *treeItem.Item(), *treeItem.ParentSum(), treeItem.Factor(), treeItem.Invisible());
                 });
-        }
-        return files.Close(writer, path);
-    } catch (const std::exception&) {
-        return false;
-    }
+        });
 }
 
 }  // namespace molvex
