@@ -13,12 +13,7 @@ const TCommandDeclaration& EditFormulaDeclaration() {
                 {u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterDefault});
             parameters.push_back(DimensionParameter());
             parameters.push_back(FormulaParameter());
-            parameters.push_back({u"Name",
-                                  PK::pkString,
-                                  {PP::ppBrackets, PP::ppUnique},
-                                  nullptr,
-                                  nullptr,
-                                  u"New name of the formula ([Name])."});
+            parameters.push_back(NewNameParameter(u"New name of the formula ([Name])."));
             return parameters;
         }(),
         &ShowFormulaDeclaration(),
