@@ -1,14 +1,11 @@
 #pragma once
 
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
 
 // The name of the copy that "Copy User", "Copy Role" and "Copy Variable" make.
-inline TParameterDeclaration CopyParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Copy", THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr,
-            nullptr, u"Name of the copy ([Copy])."};
-}
+inline TParameterDeclaration CopyParameter() { return ObjectNameParameter(u"Copy", u"Name of the copy ([Copy])."); }
 
 }  // namespace molvex

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
 #include "model/commands/Command.h"
@@ -36,13 +37,12 @@ inline TCommandDeclaration StoredCommandDeclaration(const char16_t* name, const 
 
 inline TParameterDeclaration StoredStringParameter(const char16_t* name, THttpCommandParameterPropertySet properties,
                                                    const char16_t* description) {
-    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
+    return StringParameterWith(name, properties, description);
 }
 
 // A parameter that names one existing object.
 inline TParameterDeclaration StoredNameParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return StoredStringParameter(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper}, description);
+    return ObjectParameter(name, description);
 }
 
 // What Run Command and Run Command Group give; key is the key word of the command or the group.

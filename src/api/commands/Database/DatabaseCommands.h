@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -20,13 +21,7 @@ inline constexpr char16_t kDatabaseParameterOffsetMonth[] =
 
 // The database directory of "Create Database", "Load Database" and "Copy Database Directory".
 inline TParameterDeclaration DirectoryParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Directory",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-            nullptr,
-            nullptr,
-            u"Directory on the server where the files are saved."};
+    return ObjectNameParameter(u"Directory", u"Directory on the server where the files are saved.");
 }
 
 // SAVE of "Unload Database" and "Unload Databases".

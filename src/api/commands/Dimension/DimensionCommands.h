@@ -8,6 +8,7 @@
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/ListingDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -29,32 +30,7 @@ inline TParameterDeclaration SumsOnlyParameter() {
             u"If 'True' only sums are shown. The default value is 'False'."};
 }
 
-// A dimension, tree, formula, subtree, distribution or item as its commands declare it: the one
-// existing object a command works on (one bracketed line, found by its name in any case); a new
-// name, kept as written; or the objects of the commands that take a list of them (any number of
-// lines, each a comma-separated list).
-inline TParameterDeclaration ObjectParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {name,
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            description};
-}
-
-inline TParameterDeclaration ObjectNameParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {
-        name,       THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr,
-        description};
-}
-
-inline TParameterDeclaration ObjectListParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {name, THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr, nullptr, description};
-}
-
+// The one dimension a command works on, and the dimensions of the commands that take a list of them.
 inline TParameterDeclaration DimensionParameter() {
     return ObjectParameter(kDimensionKeyword, kDimensionParameterDimension);
 }
@@ -107,16 +83,8 @@ inline std::vector<TParameterDeclaration> DimensionParameters(bool edit) {
     for (size_t i = 0; i < std::size(names); ++i)
         parameters.push_back(
             {names[i], PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, descriptions[i]});
-    THttpCommandParameterPropertySet dimension{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
-    if (edit) dimension.Include(PP::ppUpper);
-    parameters.push_back({kDimensionKeyword, PK::pkString, dimension, nullptr, nullptr, kDimensionParameterDimension});
-    if (edit)
-        parameters.push_back({u"Name",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              u"New name of the dimension ([Name])."});
+    parameters.push_back(CreatedOrEditedParameter(kDimensionKeyword, kDimensionParameterDimension, edit));
+    if (edit) parameters.push_back(NewNameParameter(u"New name of the dimension ([Name])."));
     parameters.push_back(
         {u"StandardAttribute", PK::pkString, {}, nullptr, nullptr, kDimensionParameterStandardAttribute});
     return parameters;

@@ -18,13 +18,7 @@ inline constexpr char16_t kPermissionParameterTree[] = u"Name of the tree sum ([
 
 // The permission a setter gives: None, Read or Write.
 inline TParameterDeclaration PermissionParameter(const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {u"Permission",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            description};
+    return ObjectParameter(u"Permission", description);
 }
 
 // The fields of "Show Dimension Role Permissions" and its user form, after the role or user.
@@ -50,15 +44,7 @@ inline std::vector<TParameterDeclaration> SetDimensionPermissionParameters(const
 // line counts, each a comma list), and the roles or users given it.
 inline std::vector<TParameterDeclaration> SetTablePermissionParameters(const THolderDeclaration& holder,
                                                                        const char16_t* permission) {
-    using PP = THttpCommandParameterProperty;
-    return {PermissionParameter(permission),
-            {u"Table",
-             THttpCommandParameterKind::pkString,
-             {PP::ppNeeded, PP::ppUpper},
-             nullptr,
-             nullptr,
-             kTableParameterTable},
-            HolderParameter(holder)};
+    return {PermissionParameter(permission), TableLinesParameter(false), HolderParameter(holder)};
 }
 
 // The fields of "Show Table Role Permissions" and its user form.
@@ -92,23 +78,16 @@ inline std::vector<TFieldDeclaration> ItemPermissionFields(const THolderDeclarat
 // The parameters of "Set Item Role Permission" and its user form: the dimension, the sources, and
 // the roles or users restricted to them.
 inline std::vector<TParameterDeclaration> SetItemPermissionParameters(const THolderDeclaration& holder) {
-    using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    return {DimensionParameter(),
-            {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kPermissionParameterItem},
-            {u"Tree", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kPermissionParameterTree},
-            HolderParameter(holder)};
+    return {DimensionParameter(), StringParameterWith(u"Item", {PP::ppUpper}, kPermissionParameterItem),
+            StringParameterWith(u"Tree", {PP::ppUpper}, kPermissionParameterTree), HolderParameter(holder)};
 }
 
 // The parameters of "Show Item Role Permissions" and its user form.
 inline std::vector<TParameterDeclaration> ShowItemPermissionParameters(const THolderDeclaration& holder) {
     using PP = THttpCommandParameterProperty;
-    return {{u"Dimension",
-             THttpCommandParameterKind::pkString,
-             {PP::ppBrackets, PP::ppNeeded, PP::ppUpper},
-             nullptr,
-             nullptr,
-             kDimensionParameterDimension},
+    return {StringParameterWith(kDimensionKeyword, {PP::ppBrackets, PP::ppNeeded, PP::ppUpper},
+                                kDimensionParameterDimension),
             HolderParameter(holder)};
 }
 

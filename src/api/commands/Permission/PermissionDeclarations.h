@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -25,12 +26,8 @@ inline TParameterDeclaration FlagParameter(const TFlagDeclaration& flag, bool ed
 // The start worksheet that users and roles carry.
 inline TParameterDeclaration WorksheetParameter() {
     using PP = THttpCommandParameterProperty;
-    return {u"Worksheet",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppUnique},
-            nullptr,
-            nullptr,
-            u"Name/path of the start worksheet after logon."};
+    return StringParameterWith(u"Worksheet", {PP::ppBrackets, PP::ppUnique},
+                               u"Name/path of the start worksheet after logon.");
 }
 
 // Roles or users as the commands that work on several of them, or on their permissions, declare
@@ -43,17 +40,12 @@ struct THolderDeclaration {
 
 // The roles or users a command works on: every line counts, each a comma list.
 inline TParameterDeclaration HolderParameter(const THolderDeclaration& holder) {
-    using PP = THttpCommandParameterProperty;
-    return {holder.Name, THttpCommandParameterKind::pkString, {PP::ppNeeded, PP::ppUpper}, nullptr,
-            nullptr,     holder.ParameterDescription};
+    return ObjectListParameter(holder.Name, holder.ParameterDescription);
 }
 
 // The name of a new user or role (a create), or of the existing one an edit changes.
 inline TParameterDeclaration AccountParameter(const char16_t* name, const char16_t* description, bool edit) {
-    using PP = THttpCommandParameterProperty;
-    THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
-    if (edit) properties.Include(PP::ppUpper);
-    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
+    return CreatedOrEditedParameter(name, description, edit);
 }
 
 }  // namespace molvex

@@ -4,6 +4,7 @@
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "database/Database.h"
 #include "model/scripts/ScriptList.h"
 
@@ -17,14 +18,11 @@ inline constexpr char16_t kScriptFieldLanguage[] = u"Language of the script: Bas
 // SCRIPT with the given properties, for the commands that name a new script, one existing script
 // or a comma list of them.
 inline TParameterDeclaration ScriptParameter(THttpCommandParameterPropertySet properties) {
-    return {u"Script", THttpCommandParameterKind::pkString, properties, nullptr, nullptr, kScriptParameterScript};
+    return StringParameterWith(u"Script", properties, kScriptParameterScript);
 }
 
 // The one existing script a command works on.
-inline TParameterDeclaration ExistingScriptParameter() {
-    using PP = THttpCommandParameterProperty;
-    return ScriptParameter({PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper});
-}
+inline TParameterDeclaration ExistingScriptParameter() { return ObjectParameter(u"Script", kScriptParameterScript); }
 
 // The record of one script: "Show Script" and "Show Scripts" declare it, the others answer with it.
 inline std::vector<TFieldDeclaration> ScriptFields() {

@@ -6,6 +6,7 @@
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/ListingDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -22,14 +23,13 @@ inline constexpr char16_t kTableFieldTable[] = u"Name of the table.";
 // A string parameter of the group with its properties.
 inline TParameterDeclaration TableStringParameter(const char16_t* name, THttpCommandParameterPropertySet properties,
                                                   const char16_t* description) {
-    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
+    return StringParameterWith(name, properties, description);
 }
 
 // One existing object named once: the table a command works on, the dimension or field it moves or
 // renames, the direction of a move.
 inline TParameterDeclaration TableNameParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return TableStringParameter(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper}, description);
+    return ObjectParameter(name, description);
 }
 
 // A change to the definition of the tables (a table's removal, its dimensions and fields): the
@@ -54,7 +54,7 @@ inline TCommandDeclaration TableCommandDeclaration(const TCommandAccess& family,
 }
 
 // Table as the commands that work on one table declare it.
-inline TParameterDeclaration TableParameter() { return TableNameParameter(u"Table", kTableParameterTable); }
+inline TParameterDeclaration TableParameter() { return ObjectParameter(u"Table", kTableParameterTable); }
 
 // The listing of one of a table's object lists: FIND, MAXRECORDS and SORT, then the table.
 inline std::vector<TParameterDeclaration> TableListingParameters(const char16_t* sortDescription) {
@@ -66,16 +66,14 @@ inline std::vector<TParameterDeclaration> TableListingParameters(const char16_t*
 // Table as the commands that take it on any number of lines declare it, with brackets or without.
 inline TParameterDeclaration TableLinesParameter(bool brackets) {
     using PP = THttpCommandParameterProperty;
-    return TableStringParameter(u"Table",
-                                brackets ? THttpCommandParameterPropertySet{PP::ppBrackets, PP::ppNeeded, PP::ppUpper}
-                                         : THttpCommandParameterPropertySet{PP::ppNeeded, PP::ppUpper},
-                                kTableParameterTable);
+    return brackets ? StringParameterWith(u"Table", {PP::ppBrackets, PP::ppNeeded, PP::ppUpper}, kTableParameterTable)
+                    : ObjectListParameter(u"Table", kTableParameterTable);
 }
 
 // The dimensions or fields a command adds to or removes from the table, and the table: the names
 // on any number of lines.
 inline std::vector<TParameterDeclaration> TableMemberParameters(const char16_t* name, const char16_t* description) {
-    return {TableStringParameter(name, {THttpCommandParameterProperty::ppNeeded}, description), TableParameter()};
+    return {StringParameterWith(name, {THttpCommandParameterProperty::ppNeeded}, description), TableParameter()};
 }
 
 // The lines of a visual script as the commands that set one declare them, in name order. The

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
 
@@ -33,8 +34,7 @@ inline TParameterDeclaration DescribedCommandParameter(bool unique) {
     using PP = THttpCommandParameterProperty;
     THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppNeeded, PP::ppUpper};
     if (unique) properties.Include(PP::ppUnique);
-    return {u"Command", THttpCommandParameterKind::pkString, properties, nullptr,
-            nullptr,    kCommandParameterDescription};
+    return StringParameterWith(u"Command", properties, kCommandParameterDescription);
 }
 
 // A declared text that may be absent.

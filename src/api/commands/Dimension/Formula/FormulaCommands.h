@@ -86,18 +86,10 @@ inline std::vector<TParameterDeclaration> FormulaSumParameters(bool edit) {
     parameters.push_back(FormulaParameter());
     parameters.push_back({u"Input", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kFormulaParameterInput});
     parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterInvisible});
-    if (edit)
-        parameters.push_back({u"Name",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              u"New name of the formula sum ([Name])."});
+    if (edit) parameters.push_back(NewNameParameter(u"New name of the formula sum ([Name])."));
     parameters.push_back(
         {u"Rubric", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kFormulaParameterRubric});
-    THttpCommandParameterPropertySet sum{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
-    if (edit) sum.Include(PP::ppUpper);
-    parameters.push_back({u"Sum", PK::pkString, sum, nullptr, nullptr, kFormulaParameterSum});
+    parameters.push_back(CreatedOrEditedParameter(u"Sum", kFormulaParameterSum, edit));
     return parameters;
 }
 

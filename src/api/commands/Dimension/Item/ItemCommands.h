@@ -28,22 +28,11 @@ inline TParameterDeclaration ItemListParameter() { return ObjectListParameter(kI
 // The settings of "Create Item" and "Edit Item": the attributes, the captions, the dimension, the
 // item (a new one, or the existing one an edit changes) and the new name of an edit.
 inline std::vector<TParameterDeclaration> ItemParameters(bool edit) {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters = {
-        {u"Attribute", PK::pkString, {}, nullptr, nullptr, kItemParameterAttribute}};
+    std::vector<TParameterDeclaration> parameters = {StringParameterWith(u"Attribute", {}, kItemParameterAttribute)};
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
     parameters.push_back(DimensionParameter());
-    THttpCommandParameterPropertySet item{PP::ppBrackets, PP::ppNeeded, PP::ppUnique};
-    if (edit) item.Include(PP::ppUpper);
-    parameters.push_back({u"Item", PK::pkString, item, nullptr, nullptr, kItemParameterItem});
-    if (edit)
-        parameters.push_back({u"Name",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              u"New name of the dimension item ([Name])."});
+    parameters.push_back(CreatedOrEditedParameter(kItemKeyword, kItemParameterItem, edit));
+    if (edit) parameters.push_back(NewNameParameter(u"New name of the dimension item ([Name])."));
     return parameters;
 }
 

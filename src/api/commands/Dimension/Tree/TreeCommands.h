@@ -74,17 +74,8 @@ inline std::vector<TParameterDeclaration> TreeParameters(bool edit) {
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
     parameters.push_back({u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterDefault});
     parameters.push_back(DimensionParameter());
-    if (edit) {
-        parameters.push_back({u"Name",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              u"New name of the tree ([Name])."});
-        parameters.push_back(TreeParameter());
-    } else {
-        parameters.push_back(ObjectNameParameter(kTreeKeyword, kTreeParameterTree));
-    }
+    if (edit) parameters.push_back(NewNameParameter(u"New name of the tree ([Name])."));
+    parameters.push_back(CreatedOrEditedParameter(kTreeKeyword, kTreeParameterTree, edit));
     return parameters;
 }
 
@@ -102,34 +93,13 @@ inline std::vector<TParameterDeclaration> TreeSumParameters(bool edit) {
     parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisible});
     parameters.push_back({u"Kpi", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterKpi});
     if (edit) {
-        parameters.push_back({u"Name",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              u"New name of the tree sum ([Name])."});
-        parameters.push_back({u"Parent",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-                              nullptr,
-                              nullptr,
-                              kTreeParameterParent});
-        parameters.push_back({u"Sum",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                              nullptr,
-                              nullptr,
-                              kTreeParameterSum});
-    } else {
-        parameters.push_back({u"Parent",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-                              nullptr,
-                              nullptr,
-                              kTreeParameterParent});
+        parameters.push_back(NewNameParameter(u"New name of the tree sum ([Name])."));
         parameters.push_back(
-            {u"Sum", PK::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, kTreeParameterSum});
+            StringParameterWith(u"Parent", {PP::ppBrackets, PP::ppUnique, PP::ppUpper}, kTreeParameterParent));
+    } else {
+        parameters.push_back(ObjectParameter(u"Parent", kTreeParameterParent));
     }
+    parameters.push_back(CreatedOrEditedParameter(u"Sum", kTreeParameterSum, edit));
     parameters.push_back(TreeParameter());
     return parameters;
 }

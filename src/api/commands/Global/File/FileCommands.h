@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -30,24 +31,11 @@ inline TParameterDeclaration FileBase64Parameter() {
 // The one file or directory a command works on; its "/" become "\" in the check.
 inline TParameterDeclaration FileParameter() {
     using PP = THttpCommandParameterProperty;
-    return {u"File",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
-            nullptr,
-            nullptr,
-            kFileParameterFile};
+    return StringParameterWith(u"File", {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique}, kFileParameterFile);
 }
 
 // The directory of "Create Directory", "Delete Directory" and "Move File".
-inline TParameterDeclaration DirectoryParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Directory",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-            nullptr,
-            nullptr,
-            kFileParameterDirectory};
-}
+inline TParameterDeclaration DirectoryParameter() { return ObjectNameParameter(u"Directory", kFileParameterDirectory); }
 
 // The file record of "Show File", which "Rename File" and "Set File" answer too, after the level
 // that "Show Files" puts first.

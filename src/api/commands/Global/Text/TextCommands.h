@@ -4,6 +4,7 @@
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "database/Database.h"
 #include "model/texts/TextList.h"
 
@@ -14,14 +15,11 @@ inline constexpr char16_t kTextParameterText[] = u"Name of the text ([Text]).";
 // TEXT with the given properties, for the commands that name a new text, one existing text or
 // a comma list of them.
 inline TParameterDeclaration TextParameter(THttpCommandParameterPropertySet properties) {
-    return {u"Text", THttpCommandParameterKind::pkString, properties, nullptr, nullptr, kTextParameterText};
+    return StringParameterWith(u"Text", properties, kTextParameterText);
 }
 
 // The one existing text a command works on.
-inline TParameterDeclaration ExistingTextParameter() {
-    using PP = THttpCommandParameterProperty;
-    return TextParameter({PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper});
-}
+inline TParameterDeclaration ExistingTextParameter() { return ObjectParameter(u"Text", kTextParameterText); }
 
 // The record of one text: "Show Text" declares it, the others answer with it.
 inline std::vector<TFieldDeclaration> TextFields() {

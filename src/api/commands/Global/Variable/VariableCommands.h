@@ -4,6 +4,7 @@
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 
 namespace molvex {
@@ -12,15 +13,7 @@ namespace molvex {
 inline constexpr char16_t kVariableParameterVariable[] = u"Name of the variable ([Variable]).";
 
 // The one existing variable a command works on.
-inline TParameterDeclaration VariableParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Variable",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kVariableParameterVariable};
-}
+inline TParameterDeclaration VariableParameter() { return ObjectParameter(u"Variable", kVariableParameterVariable); }
 inline constexpr char16_t kVariableParameterValue[] = u"Sets the text value of the variable.";
 // The settings of "Create Variable" and "Edit Variable": the captions, the new name of an edit, the
 // variable (a new one, or the existing one an edit changes) and its value.
@@ -28,22 +21,8 @@ inline std::vector<TParameterDeclaration> VariableParameters(bool edit) {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = CaptionParameters();
-    if (edit)
-        parameters.push_back({u"Name",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              u"New name of the variable ([Name])."});
-    if (edit)
-        parameters.push_back(VariableParameter());
-    else
-        parameters.push_back({u"Variable",
-                              PK::pkString,
-                              {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                              nullptr,
-                              nullptr,
-                              kVariableParameterVariable});
+    if (edit) parameters.push_back(NewNameParameter(u"New name of the variable ([Name])."));
+    parameters.push_back(CreatedOrEditedParameter(u"Variable", kVariableParameterVariable, edit));
     parameters.push_back(
         {u"Value", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kVariableParameterValue});
     return parameters;

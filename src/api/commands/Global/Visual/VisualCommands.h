@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
 #include "model/visual/VisualItem.h"
@@ -23,13 +24,7 @@ inline constexpr char16_t kVisualCommandCount[] = u"Deprecated use 'ItemInputs'.
 
 // The Command parameter of "Show Visual Command" and "Show Visual Command Inputs".
 inline TParameterDeclaration VisualCommandParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"Command",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            u"Name of the visual command ([Command])."};
+    return ObjectParameter(u"Command", u"Name of the visual command ([Command]).");
 }
 
 // The fields that describe one function, from Name to Count; Show Visual Commands puts Group first.

@@ -19,11 +19,11 @@ inline constexpr char16_t kCalculationParameterTable[] = u"Name of the table tha
 
 // CALCULATION as the commands on one existing calculation declare it.
 inline TParameterDeclaration CalculationParameter() {
-    return TableNameParameter(u"Calculation", kCalculationParameterCalculation);
+    return ObjectParameter(u"Calculation", kCalculationParameterCalculation);
 }
 
 // STEP as the commands on one existing step declare it.
-inline TParameterDeclaration StepParameter() { return TableNameParameter(u"Step", kCalculationParameterStep); }
+inline TParameterDeclaration StepParameter() { return ObjectParameter(u"Step", kCalculationParameterStep); }
 
 // The record of one calculation: "Show Calculation" declares it, the others answer with it.
 inline std::vector<TFieldDeclaration> CalculationFields() {

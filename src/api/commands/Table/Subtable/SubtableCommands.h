@@ -18,16 +18,14 @@ inline constexpr char16_t kSubtableParameterSubtable[] =
 
 // Subtable as a command names an existing one (found in any case), a new one (kept as written), or
 // several (every line a comma list).
-inline TParameterDeclaration SubtableParameter() { return TableNameParameter(u"Subtable", kSubtableParameterSubtable); }
+inline TParameterDeclaration SubtableParameter() { return ObjectParameter(u"Subtable", kSubtableParameterSubtable); }
 
 inline TParameterDeclaration SubtableNewParameter() {
-    using PP = THttpCommandParameterProperty;
-    return TableStringParameter(u"Subtable", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, kSubtableParameterSubtable);
+    return ObjectNameParameter(u"Subtable", kSubtableParameterSubtable);
 }
 
 inline TParameterDeclaration SubtableListParameter() {
-    using PP = THttpCommandParameterProperty;
-    return TableStringParameter(u"Subtable", {PP::ppNeeded, PP::ppUpper}, kSubtableParameterSubtable);
+    return ObjectListParameter(u"Subtable", kSubtableParameterSubtable);
 }
 
 // The subtable record: name, captions and the number of items its filters admit.

@@ -22,19 +22,15 @@ inline constexpr char16_t kTablecalculationParameterField[] =
 // Tablecalculation as a command names an existing one (found in any case), a new one (kept as
 // written), or several (every line a comma list).
 inline TParameterDeclaration TablecalculationParameter() {
-    return TableNameParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
+    return ObjectParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
 }
 
 inline TParameterDeclaration TablecalculationNewParameter() {
-    using PP = THttpCommandParameterProperty;
-    return TableStringParameter(u"Tablecalculation", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique},
-                                kTablecalculationParameterTablecalculation);
+    return ObjectNameParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
 }
 
 inline TParameterDeclaration TablecalculationListParameter() {
-    using PP = THttpCommandParameterProperty;
-    return TableStringParameter(u"Tablecalculation", {PP::ppNeeded, PP::ppUpper},
-                                kTablecalculationParameterTablecalculation);
+    return ObjectListParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
 }
 
 // Repeatable: every line a comma list of field names.

@@ -27,12 +27,7 @@ inline TParameterDeclaration SubtreeParameter() { return ObjectParameter(kSubtre
 // A subtree a listing may be narrowed to: one bracketed name, or none for the whole tree.
 inline TParameterDeclaration ShownSubtreeParameter() {
     using PP = THttpCommandParameterProperty;
-    return {kSubtreeKeyword,
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            kSubtreeParameterSubtree};
+    return StringParameterWith(kSubtreeKeyword, {PP::ppBrackets, PP::ppUnique, PP::ppUpper}, kSubtreeParameterSubtree);
 }
 
 inline TParameterDeclaration SubtreeNameParameter() {

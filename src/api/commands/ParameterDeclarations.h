@@ -1,0 +1,45 @@
+#pragma once
+
+#include "api/registry/CommandDeclaration.h"
+
+namespace molvex {
+
+// The forms of parameter that the commands of every group declare alike; each command gives its
+// parameter's name and text.
+
+// A text parameter with the properties the command gives it.
+inline TParameterDeclaration StringParameterWith(const char16_t* name, THttpCommandParameterPropertySet properties,
+                                                 const char16_t* description) {
+    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
+}
+
+// The one existing object a command works on: one bracketed line, found by its name in any case.
+inline TParameterDeclaration ObjectParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return StringParameterWith(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper}, description);
+}
+
+// The name of a new object, kept as written.
+inline TParameterDeclaration ObjectNameParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return StringParameterWith(name, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, description);
+}
+
+// The object of a create (a new name) or of an edit (the existing object it changes).
+inline TParameterDeclaration CreatedOrEditedParameter(const char16_t* name, const char16_t* description, bool edit) {
+    return edit ? ObjectParameter(name, description) : ObjectNameParameter(name, description);
+}
+
+// The objects of the commands that take a list of them: any number of lines, each a comma list.
+inline TParameterDeclaration ObjectListParameter(const char16_t* name, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return StringParameterWith(name, {PP::ppNeeded, PP::ppUpper}, description);
+}
+
+// The new name an edit gives its object, optional and kept as written.
+inline TParameterDeclaration NewNameParameter(const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return StringParameterWith(u"Name", {PP::ppBrackets, PP::ppUnique}, description);
+}
+
+}  // namespace molvex
