@@ -8,18 +8,7 @@
 
 namespace molvex {
 
-namespace {
-
 using IO = TIdentifierOption;
-
-void SetOption(TIdentifier& account, IO option, bool on) {
-    if (on)
-        account.Options().Include(option);
-    else
-        account.Options().Exclude(option);
-}
-
-}  // namespace
 
 TAccountFlags MergeAccountFlags(TAccountFlags current, const TAccountSettings& settings) {
     TAccountFlags flags{settings.Admin.value_or(current.Admin), settings.Designer.value_or(current.Designer),
@@ -56,10 +45,17 @@ TIdentifier* TAccountList::EditableAccount(THttpCommandStrings& output, TStringV
     return nullptr;
 }
 
+void TAccountList::SetAccountOption(TIdentifier& account, TIdentifierOption option, bool on) {
+    if (on)
+        account.Options().Include(option);
+    else
+        account.Options().Exclude(option);
+}
+
 void TAccountList::SetAccountFlags(TIdentifier& account, TAccountFlags flags) {
-    SetOption(account, IO::ioAdmin, flags.Admin);
-    SetOption(account, IO::ioDesigner, flags.Designer);
-    SetOption(account, IO::ioImport, flags.Import);
+    SetAccountOption(account, IO::ioAdmin, flags.Admin);
+    SetAccountOption(account, IO::ioDesigner, flags.Designer);
+    SetAccountOption(account, IO::ioImport, flags.Import);
 }
 
 bool TAccountList::ReadAccountLines(TFileReader& reader,

@@ -53,6 +53,8 @@ protected:
     TIdentifier* FindAccount(THttpCommandStrings& output, TStringView name, const char16_t* message) const;
     // The account of that name that an edit may change; otherwise Invalid or Fixed with the name.
     TIdentifier* EditableAccount(THttpCommandStrings& output, TStringView name) const;
+    // Sets or clears one of the account's options.
+    static void SetAccountOption(TIdentifier& account, TIdentifierOption option, bool on);
     // The account's own flags. The rights check reads them without the database's lock, so the
     // caller holds the rights' lock once the account is in the list.
     static void SetAccountFlags(TIdentifier& account, TAccountFlags flags);

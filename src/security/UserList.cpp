@@ -19,13 +19,6 @@ namespace {
 
 using IO = TIdentifierOption;
 
-void SetOption(TIdentifier& identifier, IO option, bool on) {
-    if (on)
-        identifier.Options().Include(option);
-    else
-        identifier.Options().Exclude(option);
-}
-
 // A user without a password logs on through its domain; one without either cannot log on at all.
 bool NeedsPassword(THttpCommandStrings& output, TString& password, TStringView domain) {
     if (!password.empty()) return true;
@@ -88,8 +81,8 @@ TUser* TUserList::CreateUser(THttpCommandStrings& output, const TString& name, T
     owned->SetRole(role);
     owned->SetWorksheet(settings.Account.Worksheet.value_or(TString()));
     SetAccountFlags(*owned, MergeAccountFlags({}, settings.Account));
-    SetOption(*owned, IO::ioIndividualLog, settings.IndividualLog.value_or(false));
-    SetOption(*owned, IO::ioInactive, !settings.Active.value_or(true));
+    SetAccountOption(*owned, IO::ioIndividualLog, settings.IndividualLog.value_or(false));
+    SetAccountOption(*owned, IO::ioInactive, !settings.Active.value_or(true));
     TUser& user = static_cast<TUser&>(InsertIdentifier(std::move(owned)));
     user.SetPasswordHash(HashPassword(password));
     user.AddHistory(u"Created" + user.HistoryInfo());
@@ -148,8 +141,8 @@ TUser* TUserList::EditUser(THttpCommandStrings& output, TStringView name, const 
     {
         std::unique_lock<std::shared_mutex> rights(CommandRightsMutex());
         SetAccountFlags(*user, flags);
-        SetOption(*user, IO::ioInactive, inactive);
-        SetOption(*user, IO::ioIndividualLog, individualLog);
+        SetAccountOption(*user, IO::ioInactive, inactive);
+        SetAccountOption(*user, IO::ioIndividualLog, individualLog);
         user->SetRole(role);
     }
     user->SetDomain(domain);
