@@ -17,16 +17,11 @@ void RunExportDimension(TDatabase& database, TDataCommand& command) {
 
 // The dimension's own export names its dimension last.
 std::vector<TParameterDeclaration> ExportParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = TextExportParameters(
-        {{u"StartRecord",
-          PK::pkInteger,
-          {PP::ppUnique},
-          u"0",
-          nullptr,
-          u"Record number where the export should start. The default value is '0', which means no start record. This "
-          u"is useful when a large number of records should be exported in multiple parts."}});
+        {TextIntegerParameter(u"StartRecord", u"0",
+                              u"Record number where the export should start. The default value is '0', which means "
+                              u"no start record. This is useful when a large number of records should be exported in "
+                              u"multiple parts.")});
     parameters.push_back(DimensionParameter());
     return parameters;
 }

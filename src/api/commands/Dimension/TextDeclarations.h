@@ -54,23 +54,40 @@ inline constexpr char16_t kTextParameterEditItems[] =
 inline constexpr char16_t kTextParameterFieldSeparator[] =
     u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|).";
 
+inline TParameterDeclaration TextParameter(const char16_t* name, THttpCommandParameterKind kind,
+                                           THttpCommandParameterPropertySet properties, const char16_t* defaultValue,
+                                           const char16_t* description, const TStringList* choices = nullptr) {
+    return {name, kind, properties, defaultValue, choices, description};
+}
+
+// A switch or a number, given once.
 inline TParameterDeclaration TextFlagParameter(const char16_t* name, const char16_t* defaultValue,
                                                const char16_t* description) {
-    return {name,
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            defaultValue,
-            nullptr,
-            description};
+    return TextParameter(name, THttpCommandParameterKind::pkBoolean, {THttpCommandParameterProperty::ppUnique},
+                         defaultValue, description);
+}
+
+inline TParameterDeclaration TextIntegerParameter(const char16_t* name, const char16_t* defaultValue,
+                                                  const char16_t* description) {
+    return TextParameter(name, THttpCommandParameterKind::pkInteger, {THttpCommandParameterProperty::ppUnique},
+                         defaultValue, description);
+}
+
+// A column, a coding or a separator: one word in brackets, given once and read upper-cased, from
+// the choices where it has them.
+inline TParameterDeclaration TextWordParameter(const char16_t* name, const char16_t* defaultValue,
+                                               const TStringList* choices, const char16_t* description) {
+    using PP = THttpCommandParameterProperty;
+    return TextParameter(name, THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
+                         defaultValue, description, choices);
 }
 
 // A column of an import, written Column1, Column2 and so on.
 inline TParameterDeclaration TextColumnParameter(const char16_t* name, const char16_t* description,
                                                  bool needed = false) {
-    using PP = THttpCommandParameterProperty;
-    THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppUnique, PP::ppUpper};
-    if (needed) properties.Include(PP::ppNeeded);
-    return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
+    TParameterDeclaration parameter = TextWordParameter(name, nullptr, nullptr, description);
+    if (needed) parameter.Properties.Include(THttpCommandParameterProperty::ppNeeded);
+    return parameter;
 }
 
 // The switches of the ten caption columns of an export, or the ten caption columns of an import.
@@ -102,75 +119,47 @@ inline void AddCaptionColumnParameters(std::vector<TParameterDeclaration>& param
 
 // Coding of an export (UTF-8 unless given) and of an import (the file decides unless given).
 inline TParameterDeclaration TextCodingParameter(bool import) {
-    using PP = THttpCommandParameterProperty;
     static const TStringList exportCodings = {u"Ansi", u"Ascii", u"BigEndianUnicode", u"Unicode", u"Utf7", u"Utf8"};
     static const TStringList importCodings = {u"Automatic", u"Ansi", u"Ascii", u"BigEndianUnicode",
                                               u"Unicode",   u"Utf7", u"Utf8"};
     if (import)
-        return {
-            u"Coding",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-            u"Automatic",
-            &importCodings,
+        return TextWordParameter(
+            u"Coding", u"Automatic", &importCodings,
             u"Coding of the file: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode (Utf16/Utf-16), "
-            u"Utf7 (Utf-7) or Utf8 (Utf-8). The default value is Automatic"};
-    return {
-        u"Coding",
-        THttpCommandParameterKind::pkString,
-        {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-        u"Utf8",
-        &exportCodings,
+            u"Utf7 (Utf-7) or Utf8 (Utf-8). The default value is Automatic");
+    return TextWordParameter(
+        u"Coding", u"Utf8", &exportCodings,
         u"Coding of the file: Ansi, Ascii, BigEndianUnicode, Unicode (Utf16/Utf-16), Utf7 (Utf-7) or Utf8 (Utf-8). The "
-        u"default value is Utf8."};
+        u"default value is Utf8.");
 }
 
 inline TParameterDeclaration TextDecimalSeparatorParameter() {
-    using PP = THttpCommandParameterProperty;
     static const TStringList separators = {u"Comma", u"Point"};
-    return {u"DecimalSeparator",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-            u"Point",
-            &separators,
-            u"Decimal separator (long and short): Comma (,) or Point (.). The default value is Point (.)"};
+    return TextWordParameter(
+        u"DecimalSeparator", u"Point", &separators,
+        u"Decimal separator (long and short): Comma (,) or Point (.). The default value is Point (.)");
 }
 
 inline TParameterDeclaration TextFieldSeparatorParameter() {
-    using PP = THttpCommandParameterProperty;
     static const TStringList separators = {u"Circumflex", u"Comma", u"Semicolon", u"Tabulator", u"Pipe"};
-    return {u"FieldSeparator",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-            u"Tabulator",
-            &separators,
-            kTextParameterFieldSeparator};
+    return TextWordParameter(u"FieldSeparator", u"Tabulator", &separators, kTextParameterFieldSeparator);
 }
 
 inline TParameterDeclaration TextFileParameter(bool import) {
     using PP = THttpCommandParameterProperty;
-    return {u"File",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique},
-            nullptr,
-            nullptr,
-            import ? u"Name/path of the import file. The file is imported on the server."
-                   : u"Name/path of the export file. The file is exported on the server."};
+    return TextParameter(u"File", THttpCommandParameterKind::pkString,
+                         {PP::ppBrackets, PP::ppFile, PP::ppNeeded, PP::ppUnique}, nullptr,
+                         import ? u"Name/path of the import file. The file is imported on the server."
+                                : u"Name/path of the export file. The file is exported on the server.");
 }
 
 inline TParameterDeclaration TextMaxRecordsParameter(bool import) {
-    using PP = THttpCommandParameterProperty;
     if (import)
-        return {u"MaxRecords",
-                THttpCommandParameterKind::pkInteger,
-                {PP::ppUnique},
-                u"0",
-                nullptr,
-                u"Max number of records to be imported. The default value is '0', which means all records are "
-                u"imported."};
-    return {u"MaxRecords",  THttpCommandParameterKind::pkInteger,
-            {PP::ppUnique}, u"500000",
-            nullptr,        u"Maximum number of records to be exported. The default value is 500000."};
+        return TextIntegerParameter(u"MaxRecords", u"0",
+                                    u"Max number of records to be imported. The default value is '0', which means all "
+                                    u"records are imported.");
+    return TextIntegerParameter(u"MaxRecords", u"500000",
+                                u"Maximum number of records to be exported. The default value is 500000.");
 }
 
 inline TParameterDeclaration TextQuotedParameter() {
@@ -180,55 +169,86 @@ inline TParameterDeclaration TextQuotedParameter() {
 
 inline TParameterDeclaration TextFilterParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;
-    return {name, THttpCommandParameterKind::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, nullptr, description};
+    return TextParameter(name, THttpCommandParameterKind::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, description);
 }
 
-// ItemText and SumText: what the kind column holds for an item row and for a sum row.
-inline TParameterDeclaration TextItemTextParameter() {
+// ItemText and SumText: what the kind column holds for an item row and for a sum row, kept as
+// written.
+inline TParameterDeclaration TextKindTextParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;
-    return {
+    return TextParameter(name, THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr,
+                         description);
+}
+
+inline TParameterDeclaration TextItemTextParameter() {
+    return TextKindTextParameter(
         u"ItemText",
-        THttpCommandParameterKind::pkString,
-        {PP::ppBrackets, PP::ppUnique},
-        nullptr,
-        nullptr,
         u"If a record contains an item, the kind column should contain 'Item'. The value 'Item' can be changed to a "
-        u"different text, e.g. 'I'"};
+        u"different text, e.g. 'I'");
 }
 
 inline TParameterDeclaration TextSumTextParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {
+    return TextKindTextParameter(
         u"SumText",
-        THttpCommandParameterKind::pkString,
-        {PP::ppBrackets, PP::ppUnique},
-        nullptr,
-        nullptr,
         u"If a record contains a sum, the kind column should contain 'Sum'. The 'Sum' can be changed to a different "
-        u"text, e.g. 'S'"};
+        u"text, e.g. 'S'");
 }
 
 inline TParameterDeclaration TextThousandSeparatorParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {u"ThousandSeparator",
-            THttpCommandParameterKind::pkString,
-            {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-            nullptr,
-            nullptr,
-            u"Thousand separator (long and short): None, Apostrophe ('), Comma (,), Point (.) or Space (_)."};
+    return TextWordParameter(
+        u"ThousandSeparator", nullptr, nullptr,
+        u"Thousand separator (long and short): None, Apostrophe ('), Comma (,), Point (.) or Space (_).");
 }
 
 inline TParameterDeclaration TextHeadersParameter() {
-    return {u"Headers",
-            THttpCommandParameterKind::pkInteger,
-            {THttpCommandParameterProperty::ppUnique},
-            u"0",
-            nullptr,
-            kTextParameterHeaders};
+    return TextIntegerParameter(u"Headers", u"0", kTextParameterHeaders);
+}
+
+// The parent text of the top level rows that a tree import or Set Tree Items reads.
+inline TParameterDeclaration TextTopParameter() {
+    using PP = THttpCommandParameterProperty;
+    return TextParameter(u"Top", THttpCommandParameterKind::pkString, {PP::ppUnique, PP::ppUpper}, u"<Top>",
+                         kTextParameterTop);
+}
+
+// The day and second formats of the table exchange, and the date and time settings it no longer
+// reads, which a request may still give.
+inline TParameterDeclaration TextDayFormatParameter() {
+    return TextWordParameter(u"DayFormat", nullptr, nullptr,
+                             u"Day format examples: YYYY-MM-DD, MM/DD/YYYY, MM-DD-YYYY, DD.MM.YYYY.");
+}
+
+inline TParameterDeclaration TextSecondFormatParameter() {
+    return TextWordParameter(u"SecondFormat", nullptr, nullptr, u"Second format example: HH:MM:SS");
+}
+
+inline TParameterDeclaration TextObsoleteParameter(const char16_t* name) {
+    return TextParameter(name, THttpCommandParameterKind::pkString, {THttpCommandParameterProperty::ppObsolete},
+                         nullptr, u"Obsolete.");
 }
 
 inline TParameterDeclaration TextFactorExportParameter() {
     return TextFlagParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'.");
+}
+
+// The parameters that the Set ... Items commands, which take their rows in the request, declare
+// alike. Their field separator has no declared default: the rows are split at a tab unless it is
+// given.
+inline TParameterDeclaration SetItemsFieldSeparatorParameter() {
+    return TextWordParameter(u"FieldSeparator", nullptr, nullptr,
+                             u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator "
+                             u"(Tab) or Pipe (|). The default separator is Tab.");
+}
+
+inline TParameterDeclaration SetItemsCreateItemsParameter() {
+    return TextFlagParameter(u"CreateItems", u"False",
+                             u"If 'True' a non existing item will be created. The default value is 'False'.");
+}
+
+inline TParameterDeclaration SetItemsEditItemsParameter() {
+    return TextFlagParameter(u"EditItems", u"False",
+                             u"The item can include captions and attributes. If 'True', the captions and attributes "
+                             u"are used to change the dimension items. The default value is 'False'.");
 }
 
 // The parameter lists of the row imports and the exports: what each of them declares, with the

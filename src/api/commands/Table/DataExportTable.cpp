@@ -7,28 +7,15 @@ namespace molvex {
 
 namespace {
 
-inline constexpr char16_t kObsolete[] = u"Obsolete.";
-inline constexpr char16_t kDayFormat[] = u"Day format examples: YYYY-MM-DD, MM/DD/YYYY, MM-DD-YYYY, DD.MM.YYYY.";
-inline constexpr char16_t kSecondFormat[] = u"Second format example: HH:MM:SS";
-
-TParameterDeclaration ObsoleteParameter(const char16_t* name) {
-    return TableStringParameter(name, {THttpCommandParameterProperty::ppObsolete}, kObsolete);
-}
-
-TParameterDeclaration FormatParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return TableStringParameter(name, {PP::ppBrackets, PP::ppUnique, PP::ppUpper}, description);
-}
-
 std::vector<TParameterDeclaration> ExportParameters() {
     using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> filters = RecordFilterParameters(true);
     std::vector<TParameterDeclaration> parameters{
         TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets),
         TextCodingParameter(false),
-        ObsoleteParameter(u"DateFormat"),
-        ObsoleteParameter(u"DateSeparator"),
-        FormatParameter(u"DayFormat", kDayFormat),
+        TextObsoleteParameter(u"DateFormat"),
+        TextObsoleteParameter(u"DateSeparator"),
+        TextDayFormatParameter(),
         TextDecimalSeparatorParameter(),
         TableStringParameter(u"Field", {PP::ppUpper},
                              u"Field to be exported (number or text). If no field is specified, all fields are "
@@ -39,17 +26,28 @@ std::vector<TParameterDeclaration> ExportParameters() {
     parameters.insert(
         parameters.end(),
         {TextFlagParameter(u"Header", u"True", kTextParameterHeader),
-         {u"MaxRecords", THttpCommandParameterKind::pkInt64, {PP::ppUnique}, u"500000", nullptr,
+         {u"MaxRecords",
+          THttpCommandParameterKind::pkInt64,
+          {PP::ppUnique},
+          u"500000",
+          nullptr,
           u"Maximum number of records to be exported. The default value is 500000."},
          TextFlagParameter(u"Nulls", u"True",
                            u"If 'True' empty records (all fields numbers:string = 0 and all text fields:string = '') "
                            u"are exported. The default value is 'True'."),
-         TextQuotedParameter(), FormatParameter(u"SecondFormat", kSecondFormat),
-         {u"StartRecord", THttpCommandParameterKind::pkInt64, {PP::ppUnique}, u"0", nullptr,
+         TextQuotedParameter(),
+         TextSecondFormatParameter(),
+         {u"StartRecord",
+          THttpCommandParameterKind::pkInt64,
+          {PP::ppUnique},
+          u"0",
+          nullptr,
           u"Record number where the export should start. The default value is '0', which means no start record. "
           u"This is useful when a large number of records should be exported in multiple parts."},
-         RecordSubtableParameter(), TableParameter(), ObsoleteParameter(u"TimeFormat"),
-         ObsoleteParameter(u"TimeSeparator")});
+         RecordSubtableParameter(),
+         TableParameter(),
+         TextObsoleteParameter(u"TimeFormat"),
+         TextObsoleteParameter(u"TimeSeparator")});
     return parameters;
 }
 

@@ -7,17 +7,6 @@ namespace molvex {
 
 namespace {
 
-inline constexpr char16_t kImportObsolete[] = u"Obsolete.";
-
-TParameterDeclaration ImportObsoleteParameter(const char16_t* name) {
-    return TableStringParameter(name, {THttpCommandParameterProperty::ppObsolete}, kImportObsolete);
-}
-
-TParameterDeclaration ImportUniqueParameter(const char16_t* name, const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return TableStringParameter(name, {PP::ppBrackets, PP::ppUnique, PP::ppUpper}, description);
-}
-
 TParameterDeclaration ImportListParameter(const char16_t* name, const char16_t* description) {
     return TableStringParameter(name, {}, description);
 }
@@ -44,16 +33,12 @@ std::vector<TParameterDeclaration> ImportParameters() {
                             u"[Products].[Valid_Products.txt].[Automatic]"),
         TextFilterParameter(u"Contains", kTextParameterContains),
         TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
-        ImportObsoleteParameter(u"DateFormat"),
-        {u"DateOffset",
-         THttpCommandParameterKind::pkInteger,
-         {PP::ppUnique},
-         u"0",
-         nullptr,
-         u"Moves the date dimension items by the offset. The default value is '0'. For example the month '2022-02' "
-         u"with an offset of 5 becomes '2022-07'."},
-        ImportObsoleteParameter(u"DateSeparator"),
-        ImportUniqueParameter(u"DayFormat", u"Day format examples: YYYY-MM-DD, MM/DD/YYYY, MM-DD-YYYY, DD.MM.YYYY."),
+        TextObsoleteParameter(u"DateFormat"),
+        TextIntegerParameter(u"DateOffset", u"0",
+                             u"Moves the date dimension items by the offset. The default value is '0'. For example "
+                             u"the month '2022-02' with an offset of 5 becomes '2022-07'."),
+        TextObsoleteParameter(u"DateSeparator"),
+        TextDayFormatParameter(),
         TextDecimalSeparatorParameter(),
         TableStringParameter(u"Dimension", {PP::ppNeeded},
                              u"Column of a dimension ([Dimension].[Column1]) or a fixed item "
@@ -70,29 +55,25 @@ std::vector<TParameterDeclaration> ImportParameters() {
         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
         TextMaxRecordsParameter(true),
         TextQuotedParameter(),
-        ImportObsoleteParameter(u"Replace"),
-        ImportObsoleteParameter(u"ReplaceFile"),
+        TextObsoleteParameter(u"Replace"),
+        TextObsoleteParameter(u"ReplaceFile"),
         ImportListParameter(u"ReplaceItem", u"Replaces an item of a dimension ([Dimension].[Old Item].[New Item])."),
         ImportListParameter(
             u"ReplaceItemFile",
             u"Loads 'ReplaceItem' from text file ([Dimension].[File].[Separator].[Encoding]). Each line "
             u"holds the old and the new item, separated by the separator ('=' by default)."),
-        {u"Round",
-         THttpCommandParameterKind::pkInteger,
-         {PP::ppUnique},
-         u"-1",
-         nullptr,
-         u"Rounds the number values to the decimals given (0 to 8). The default value is '-1', which means no "
-         u"rounding."},
-        ImportUniqueParameter(u"SecondFormat", u"Second format example: HH:MM:SS"),
+        TextIntegerParameter(u"Round", u"-1",
+                             u"Rounds the number values to the decimals given (0 to 8). The default value is '-1', "
+                             u"which means no rounding."),
+        TextSecondFormatParameter(),
         TextFilterParameter(u"Skip", kTextParameterSkip),
         ImportListParameter(u"SkipItem", u"Skips lines which contain the item ([Dimension].[Item])."),
         ImportListParameter(u"SkipItemFile",
                             u"Loads 'SkipItem' from text file ([Dimension].[File].[Encoding]), one item a line."),
         TableParameter(),
         TextThousandSeparatorParameter(),
-        ImportObsoleteParameter(u"TimeFormat"),
-        ImportObsoleteParameter(u"TimeSeparator")};
+        TextObsoleteParameter(u"TimeFormat"),
+        TextObsoleteParameter(u"TimeSeparator")};
 }
 
 // FILE, and every line of the import's parameters in the request's order.

@@ -27,9 +27,7 @@ std::vector<TParameterDeclaration> SetParameters() {
         DistributionDateOffsetParameter(),
         DimensionParameter(),
         DistributionNameParameter(),
-        TextFlagParameter(u"EditItems", u"False",
-                          u"The item can include captions and attributes. If 'True', the captions and attributes are "
-                          u"used to change the dimension items. The default value is 'False'."),
+        SetItemsEditItemsParameter(),
         TextFieldSeparatorParameter(),
         {u"Item",
          PK::pkText,

@@ -20,8 +20,6 @@ void RunImportTree(TDatabase& database, TDataCommand& command) {
 }
 
 std::vector<TParameterDeclaration> ImportParameters() {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     return SumRowImportParameters(
         {TextColumnParameter(u"Builder", u"Column of the builder function for sums ([Column1])."),
          TextColumnParameter(u"BuilderSort",
@@ -40,8 +38,7 @@ std::vector<TParameterDeclaration> ImportParameters() {
                              u"Column of the parent ([Column1]). Usually the top level parent text is '<Top>'. It can "
                              u"be changed with the 'Top' column.",
                              true),
-         {u"Top", PK::pkString, {PP::ppUnique, PP::ppUpper}, u"<Top>", nullptr, kTextParameterTop},
-         TreeParameter()});
+         TextTopParameter(), TreeParameter()});
 }
 
 }  // namespace

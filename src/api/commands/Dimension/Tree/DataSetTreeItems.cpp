@@ -29,26 +29,18 @@ void RunSetTreeItems(TDatabase& database, TDataCommand& command) {
 
 const TCommandDeclaration& SetTreeItemsDeclaration() {
     using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Set Tree Items", u"Dimension/Tree", u"5504654B-91C0-48DB-88E6-ADB4660D7756", u"Sets the items of a tree.",
         {TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
          TextFlagParameter(u"Create", u"False",
                            u"If 'True' a non existing tree will be created. The default value is 'False'."),
-         TextFlagParameter(u"CreateItems", u"False",
-                           u"If 'True' a non existing item will be created. The default value is 'False'."),
+         SetItemsCreateItemsParameter(),
          DimensionParameter(),
          TextFlagParameter(u"EditItems", u"False",
                            u"The item can include captions and attributes. If 'True', the captions and attributes "
                            u"are used to update captions and attributes of the corresponding dimension items. The "
                            u"default value is 'False'."),
-         {u"FieldSeparator",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-          nullptr,
-          nullptr,
-          u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe "
-          u"(|). The default separator is Tab."},
+         SetItemsFieldSeparatorParameter(),
          TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
          {u"Item",
           PK::pkText,
@@ -73,8 +65,8 @@ const TCommandDeclaration& SetTreeItemsDeclaration() {
           u"[Caption9];[Caption10];[Attribute]),e.g. "
           u"[<Top>];[Profit];[Profit Total];[];[];[];[];[];[];[];[];[];;;[1];[False];[Personnel Costs],[Material "
           u"Costs],[Marketing costs].[%].[Turnover];StrStarts(\"Cost_\",Name());[Caption1]"},
-         {u"Top", PK::pkString, {PP::ppUnique, PP::ppUpper}, u"<Top>", nullptr, kTextParameterTop},
-         {u"Tree", PK::pkString, {PP::ppBrackets, PP::ppNeeded, PP::ppUnique}, nullptr, nullptr, kTreeParameterTree}},
+         TextTopParameter(),
+         ObjectNameParameter(kTreeKeyword, kTreeParameterTree)},
         RunSetTreeItems);
     return declaration;
 }

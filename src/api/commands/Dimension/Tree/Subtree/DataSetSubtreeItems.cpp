@@ -25,25 +25,16 @@ void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
 
 std::vector<TParameterDeclaration> SetParameters() {
     using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     return {
         TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
         TextFlagParameter(u"Create", u"False",
                           u"If 'True' a non existing subtree will be created. The default value is 'False'."),
         DimensionParameter(),
-        TextFlagParameter(u"EditItems", u"False",
-                          u"The item can include captions and attributes. If 'True', the captions and attributes are "
-                          u"used to change the dimension items. The default value is 'False'."),
+        SetItemsEditItemsParameter(),
         TextFlagParameter(u"EditSums", u"False",
                           u"The sum can include captions. If 'True', the captions are used to update the captions of "
                           u"corresponding sum elements in the tree. The default value is 'False'."),
-        {u"FieldSeparator",
-         PK::pkString,
-         {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
-         nullptr,
-         nullptr,
-         u"Field separator (long and short): Circumflex (^), Comma (,), Semicolon (;), Tabulator (Tab) or Pipe (|). "
-         u"The default separator is Tab."},
+        SetItemsFieldSeparatorParameter(),
         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
         {u"Item",
          PK::pkString,
