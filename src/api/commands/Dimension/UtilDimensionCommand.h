@@ -7,6 +7,7 @@
 
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
 #include "command/UtilCommandParse.h"
@@ -124,14 +125,6 @@ inline TParameterDeclaration InvisiblesParameter(const char16_t* description) {
 
 inline bool InvisiblesShown(const TDataCommand& command) {
     return !command.Given(u"Invisibles") || command.Bool(u"Invisibles");
-}
-
-// Name as the edits of a dimension's formulas, distributions and subtrees declare it: the new name,
-// kept as written.
-inline TParameterDeclaration NewNameParameter(const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {u"Name",    THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr,
-            description};
 }
 
 // "Create Dimension" and "Edit Dimension": the administrator's change of a dimension's settings,
