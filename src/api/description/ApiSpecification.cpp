@@ -203,6 +203,4 @@ std::string BuildOpenApi(bool formatted, const TSpecificationSource& source) {
     return writer.Finish();
 }
 
-std::string BuildOpenApi(bool formatted) { return BuildOpenApi(formatted, ProgramSpecificationSource()); }
-
 }  // namespace molvex

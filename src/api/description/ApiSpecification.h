@@ -10,6 +10,5 @@ namespace molvex {
 // command, with its request body, its record type and the common answers. Its server address is
 // the placeholder that serving replaces.
 std::string BuildOpenApi(bool formatted, const TSpecificationSource& source);
-std::string BuildOpenApi(bool formatted);
 
 }  // namespace molvex

@@ -109,6 +109,4 @@ std::string BuildOpenRpc(bool formatted, const TSpecificationSource& source) {
     return writer.Finish();
 }
 
-std::string BuildOpenRpc(bool formatted) { return BuildOpenRpc(formatted, ProgramSpecificationSource()); }
-
 }  // namespace molvex

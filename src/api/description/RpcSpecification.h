@@ -10,6 +10,5 @@ namespace molvex {
 // called by name with named parameters. Its server address is the placeholder that serving
 // replaces.
 std::string BuildOpenRpc(bool formatted, const TSpecificationSource& source);
-std::string BuildOpenRpc(bool formatted);
 
 }  // namespace molvex

@@ -143,8 +143,7 @@ bool JsonToCommandLines(THttpServerContext* context, TDataCommand& command, std:
 
 void AnswerInvalidJson(THttpServerContext* context, std::string_view body, const TString& name,
                        TStringView errorMessage) {
-    auto command = std::make_unique<TDataInvalidJson>(context);
-    command->SetJsonError(TString(errorMessage));
+    auto command = std::make_unique<TDataInvalidJson>(context, TString(errorMessage));
     command->SetEndpoint(THttpCommandEndpoint::ceApi);
     command->SetCategory(THttpCommandCategory::ccNormal);
     command->Input().Add(name);

@@ -87,8 +87,7 @@ private:
 
 void AnswerRpcInvalidJson(THttpServerContext* context, std::string_view body, const TRpcJsonReader& reader,
                           TStringView error) {
-    auto command = std::make_unique<TDataInvalidJson>(context);
-    command->SetJsonError(TString(error));
+    auto command = std::make_unique<TDataInvalidJson>(context, TString(error));
     command->SetEndpoint(THttpCommandEndpoint::ceRpc);
     command->Text() = RequestTextHead(body);
     command->SetRpcVersion(reader.Version);

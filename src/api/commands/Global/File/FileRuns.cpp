@@ -103,13 +103,19 @@ void WriteRecord(TDataCommand& command, const TFileRecord& record) {
     command.WriteInteger(record.Permissions);
 }
 
+// An answer of the one record that write writes.
+template <typename F>
+void AnswerRecord(TDataCommand& command, F&& write) {
+    command.WriteFieldsPart();
+    command.InitRecords();
+    write();
+    command.EndRecords(1);
+}
+
 void ShowFileRecord(TDataCommand& command, const TString& name) {
     TFileRecord record;
     if (!ReadFileRecord(command.Output(), command.Database().get(), name, record)) return;
-    command.WriteFieldsPart();
-    command.InitRecords();
-    WriteRecord(command, record);
-    command.EndRecords(1);
+    AnswerRecord(command, [&] { WriteRecord(command, record); });
 }
 
 // The parts of a list line (comma-separated, each part freed of one pair of brackets). A line of
@@ -245,10 +251,7 @@ void RunCreateDirectory(TDataCommand& command) {
         const TFileArea area(command.Database().get(), true);
         if (!area.CreateDirectory(directory))
             return void(FailValue(command.Output(), u"Directory not created.", u"Directory", directory));
-        command.WriteFieldsPart();
-        command.InitRecords();
-        command.WriteString(directory);
-        command.EndRecords(1);
+        AnswerRecord(command, [&] { command.WriteString(directory); });
     });
 }
 
@@ -313,10 +316,7 @@ void RunFileExists(TDataCommand& command) {
             if (!FileAreaPath(command.Output(), command.Database().get(), name, path)) return;
             exists = TFileArea(command.Database().get()).IsFile(name);
         }
-        command.WriteFieldsPart();
-        command.InitRecords();
-        command.WriteBoolean(exists);
-        command.EndRecords(1);
+        AnswerRecord(command, [&] { command.WriteBoolean(exists); });
     });
 }
 
@@ -481,15 +481,7 @@ void RunSetFile(TDataCommand& command) {
 }
 
 void RunShowFile(TDataCommand& command) {
-    Caught(command, [&] {
-        const TString name = Named(command.Text(u"File"));
-        TFileRecord record;
-        if (!ReadFileRecord(command.Output(), command.Database().get(), name, record)) return;
-        command.WriteFieldsPart();
-        command.InitRecords();
-        WriteRecord(command, record);
-        command.EndRecords(1);
-    });
+    Caught(command, [&] { ShowFileRecord(command, Named(command.Text(u"File"))); });
 }
 
 void RunShowFiles(TDataCommand& command) {
@@ -506,12 +498,9 @@ void RunShowFiles(TDataCommand& command) {
         WalkFileArea(command.Database().get(), directory, subDirectories, [&](const TFileAreaEntry& entry) {
             if (onlyDirectories && !entry.Directory) return true;
             command.WriteInteger(entry.Level);
-            command.WriteString(entry.Directory ? u"Directory" : u"File");
-            command.WriteString(entry.Name);
-            command.WriteString(entry.File);
-            command.WriteString(entry.Parent);
-            command.WriteInt64(entry.Size);
-            command.WriteInteger(entry.Directory || !permissions ? 0 : permissions->PermissionCount(entry.Key));
+            WriteRecord(command,
+                        {entry.Directory ? u"Directory" : u"File", entry.Name, entry.File, entry.Parent, entry.Size,
+                         entry.Directory || !permissions ? 0 : permissions->PermissionCount(entry.Key)});
             ++records;
             return !command.AnswerTooLarge();
         });

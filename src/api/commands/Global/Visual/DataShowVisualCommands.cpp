@@ -1,31 +1,22 @@
-#include <array>
-
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Global/Visual/VisualCommands.h"
+#include "foundation/UtilString.h"
+#include "model/visual/UtilVisual.h"
 #include "model/visual/VisualRegistry.h"
 
 namespace molvex {
 
 namespace {
 
-struct TTargetWord {
-    TStringView Word;
-    TVisualTarget Target;
-};
-constexpr std::array<TTargetWord, 5> kTargetWords = {{{u"ALL", TVisualTarget::vtAll},
-                                                      {u"SELECT", TVisualTarget::vtSelect},
-                                                      {u"STEP", TVisualTarget::vtStep},
-                                                      {u"TABLE", TVisualTarget::vtTable},
-                                                      {u"TABLECALCULATION", TVisualTarget::vtTablecalculation}}};
-
 // The target a Filter word names (the value is upper-cased already); an empty value lists every
 // function. Any other word answers "Invalid filter.".
 bool ParseVisualTargetFilter(TDataCommand& command, TStringView value, TVisualTarget& target) {
     target = TVisualTarget::vtNone;
     if (value.empty()) return true;
-    for (const TTargetWord& word : kTargetWords)
-        if (value == word.Word) {
-            target = word.Target;
+    for (TVisualTarget named : {TVisualTarget::vtAll, TVisualTarget::vtSelect, TVisualTarget::vtStep,
+                                TVisualTarget::vtTable, TVisualTarget::vtTablecalculation})
+        if (value == StrUpper(VisualTargetToText(named))) {
+            target = named;
             return true;
         }
     command.Output().Error(u"Invalid filter.");
