@@ -16,6 +16,12 @@ inline constexpr char16_t kStartRecord[] =
 // the order it lists them.
 std::vector<TParameterDeclaration> RecordQueryParameters(std::initializer_list<const char16_t*> names);
 
+// The parameters of "Consolidate Records" but those named in without, with own added in name order
+// (as DerivedParameters adds them), and Min before NameWhenEmpty, as the commands that take them
+// from it have always listed them.
+std::vector<TParameterDeclaration> ConsolidationParameters(std::initializer_list<const char16_t*> without,
+                                                           const std::vector<TParameterDeclaration>& own);
+
 // A query's parameters followed by the visual script (VisualGroup to VisualItemY): the lines that the
 // commands declaring cpVisualQueryParameters read into their calculated fields, last in each of them.
 std::vector<TParameterDeclaration> VisualQueryParameters(std::vector<TParameterDeclaration> parameters);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "api/commands/Table/Record/RecordQueryCommands.h"
@@ -206,6 +207,20 @@ std::vector<TParameterDeclaration> RecordQueryParameters(std::initializer_list<c
         // otherwise hide as a missing parameter.
         if (!found) throw std::logic_error("Unknown record query parameter.");
     }
+    return parameters;
+}
+
+std::vector<TParameterDeclaration> ConsolidationParameters(std::initializer_list<const char16_t*> without,
+                                                           const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> parameters =
+        DerivedParameters(ConsolidateRecordsDeclaration().Parameters, without, own);
+    const auto named = [&](TStringView name) {
+        return std::find_if(parameters.begin(), parameters.end(),
+                            [&](const TParameterDeclaration& p) { return TStringView(p.Name) == name; });
+    };
+    const auto nameWhenEmpty = named(u"NameWhenEmpty");
+    const auto min = named(u"Min");
+    if (nameWhenEmpty < min && min != parameters.end()) std::rotate(nameWhenEmpty, min, min + 1);
     return parameters;
 }
 
