@@ -40,6 +40,7 @@ constexpr char16_t kField[] = u"A number or text field ([Field]).";
 constexpr char16_t kFilterTreeFactor[] =
     u"Filters by tree sum ([Dimension].[Tree].[Sum]). The factor of the items and sums are used to calculate the "
     u"values.";
+constexpr char16_t kFind[] = u"Value to search for in name and captions.";
 #define MOLVEX_GROUP_TEXT(kind) \
     u"Same as '" kind                                                                                                  \
     u"' but with date offset, date calc and filters "                                                                 \
@@ -124,6 +125,7 @@ const std::vector<TParameterDeclaration>& Catalogue() {
         {u"FilterRange", K::pkString, {PP::ppUpper}, nullptr, nullptr, kRecordParameterFilterRange},
         {u"FilterTree", K::pkString, {PP::ppUpper}, nullptr, nullptr, kRecordParameterFilterTree},
         {u"FilterTreeFactor", K::pkString, {PP::ppUpper}, nullptr, nullptr, kFilterTreeFactor},
+        {u"Find", K::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, nullptr, kFind},
         {u"GrandtotalPosition",
          K::pkString,
          {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
