@@ -150,20 +150,18 @@ void TTableStorage::DeleteDoubles(const std::vector<int32_t>& indexes) {
     if (indexes.empty()) return;
     TStorage::DeleteDoubles(indexes);
     if (TLinkList* links = LinkList()) links->DeleteDoubles(*this, indexes);
-    if (!FVisual) return;
-    FVisual->DeleteFields(TStorageFieldKind::fkDouble, indexes);
-    Walk([](int32_t, int32_t) { return true; },
-         [&](const int32_t* items, uint32_t position) {
-             FVisual->Run(*this, std::span<const int32_t>(items, static_cast<size_t>(DimensionsCount())), position,
-                          false);
-         });
+    FieldsDeleted(TStorageFieldKind::fkDouble, indexes);
 }
 
 void TTableStorage::DeleteStrings(const std::vector<int32_t>& indexes) {
     if (indexes.empty()) return;
     TStorage::DeleteStrings(indexes);
+    FieldsDeleted(TStorageFieldKind::fkString, indexes);
+}
+
+void TTableStorage::FieldsDeleted(TStorageFieldKind kind, const std::vector<int32_t>& indexes) {
     if (!FVisual) return;
-    FVisual->DeleteFields(TStorageFieldKind::fkString, indexes);
+    FVisual->DeleteFields(kind, indexes);
     Walk([](int32_t, int32_t) { return true; },
          [&](const int32_t* items, uint32_t position) {
              FVisual->Run(*this, std::span<const int32_t>(items, static_cast<size_t>(DimensionsCount())), position,

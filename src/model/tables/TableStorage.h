@@ -184,6 +184,8 @@ public:
     bool SaveText(TTextExport& files, int32_t number, const TString& name, bool brackets, TTextEncoding coding) const;
 
 private:
+    // The visual drops its uses of the deleted fields of kind and recomputes every record.
+    void FieldsDeleted(TStorageFieldKind kind, const std::vector<int32_t>& indexes);
     // A record's removal as the source links see it: its Doubles negated, mark -1.
     void SendRemoval(std::span<const int32_t> items, TRecordRef record);
     // Whether a derivation link owns the record, so no removal may take it.

@@ -99,6 +99,20 @@ bool IsDay(const TFormatParts& parts) {
     return day <= kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
 }
 
+// A day (YYYY-MM-DD) or second (HH:MM:SS) item in format; an item of another shape as it is.
+template <size_t N>
+TString FormatItem(TStringView item, char16_t separator, TStringView format, const TFormatToken (&tokens)[N]) {
+    TFormatParts parts;
+    if (!ReadIsoParts(item, separator, parts)) return TString(item);
+    return WriteFormat(parts, format, tokens);
+}
+
+// The item's name of the parts read: the first part firstWidth digits wide, the others two.
+TString ItemOfParts(const TFormatParts& parts, size_t firstWidth, char16_t separator) {
+    return IntToStrPadded(parts.Values[0], firstWidth) + separator + IntToStrPadded(parts.Values[1], 2) + separator +
+           IntToStrPadded(parts.Values[2], 2);
+}
+
 }  // namespace
 
 void AppendTableTextNumber(TString& line, double value, char16_t decimalSeparator) {
@@ -127,32 +141,22 @@ TString TableTextNumber(double value, char16_t decimalSeparator) {
     return text;
 }
 
-TString TableTextDate(TStringView item, TStringView format) {
-    TFormatParts parts;
-    if (!ReadIsoParts(item, u'-', parts)) return TString(item);
-    return WriteFormat(parts, format, kDateTokens);
-}
+TString TableTextDate(TStringView item, TStringView format) { return FormatItem(item, u'-', format, kDateTokens); }
 
 bool TableTextReadDate(TStringView text, TStringView format, TString& item) {
     TFormatParts parts;
     if (!ReadFormat(text, StrUpper(format), kDateTokens, parts) || !IsDay(parts)) return false;
-    item = IntToStrPadded(parts.Values[0], 4) + u"-" + IntToStrPadded(parts.Values[1], 2) + u"-" +
-           IntToStrPadded(parts.Values[2], 2);
+    item = ItemOfParts(parts, 4, u'-');
     return true;
 }
 
-TString TableTextTime(TStringView item, TStringView format) {
-    TFormatParts parts;
-    if (!ReadIsoParts(item, u':', parts)) return TString(item);
-    return WriteFormat(parts, format, kTimeTokens);
-}
+TString TableTextTime(TStringView item, TStringView format) { return FormatItem(item, u':', format, kTimeTokens); }
 
 bool TableTextReadTime(TStringView text, TStringView format, TString& item) {
     TFormatParts parts;
     if (!ReadFormat(text, StrUpper(format), kTimeTokens, parts)) return false;
     if (parts.Values[0] > 23 || parts.Values[1] > 59 || parts.Values[2] > 59) return false;
-    item = IntToStrPadded(parts.Values[0], 2) + u":" + IntToStrPadded(parts.Values[1], 2) + u":" +
-           IntToStrPadded(parts.Values[2], 2);
+    item = ItemOfParts(parts, 2, u':');
     return true;
 }
 

@@ -1,15 +1,11 @@
-#include "api/commands/Table/TableCommands.h"
-#include "api/commands/Table/TableRuns.h"
-#include "database/Database.h"
+#include "api/commands/Table/TableFieldCommands.h"
 
 namespace molvex {
 
 const TCommandDeclaration& DeleteTableDoubleDeclaration() {
-    static const TCommandDeclaration declaration = TableCommandDeclaration(
-        kTableDefinition, u"Delete Table Double", u"Table", u"531490C4-E385-4F7E-9862-3D32B4DEE1C8",
-        u"Deletes one or multiple number fields from a table.", TableMemberParameters(u"Double", kTableParameterDouble),
-        RunDeleteTableDoubles);
-    return declaration;
+    return TableFieldDeclaration<TStorageFieldKind::fkDouble, TTableFieldCommand::fcDelete>(
+        u"Delete Table Double", u"531490C4-E385-4F7E-9862-3D32B4DEE1C8",
+        u"Deletes one or multiple number fields from a table.");
 }
 
 }  // namespace molvex

@@ -5,16 +5,11 @@
 namespace molvex {
 
 const TCommandDeclaration& EditTableDeclaration() {
+    using PP = THttpCommandParameterProperty;
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Edit Table", u"Table", u"F28B3065-536A-4F00-9E1F-67269E73D68F", u"Edits a table.",
-        [] {
-            using PP = THttpCommandParameterProperty;
-            std::vector<TParameterDeclaration> parameters = CaptionParameters();
-            parameters.push_back(
-                TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the table ([Name])."));
-            parameters.push_back(TableParameter());
-            return parameters;
-        }(),
+        WithCaptions({TableStringParameter(u"Name", {PP::ppBrackets, PP::ppUnique}, u"New name of the table ([Name])."),
+                      TableParameter()}),
         &ShowTableDeclaration(), RunEditTable, kAdminCommandNeeded);
     return declaration;
 }

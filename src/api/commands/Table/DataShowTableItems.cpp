@@ -6,18 +6,13 @@ namespace molvex {
 
 const TCommandDeclaration& ShowTableItemsDeclaration() {
     static const TCommandDeclaration declaration = CommandDeclaration(
-        ReadAccess(kDatabaseCommandNeeded, THttpCommandPropertySet{THttpCommandProperty::cpDynamicFields}),
-        u"Show Table Items", u"Table", u"5A9D3E7C-0B6F-4C28-9E1A-D7B4F2C8A063",
+        kRecordItemsQuery, u"Show Table Items", u"Table", u"5A9D3E7C-0B6F-4C28-9E1A-D7B4F2C8A063",
         u"Shows the table items without fields.",
         [] {
-            using PP = THttpCommandParameterProperty;
             std::vector<TParameterDeclaration> parameters = RecordQueryParameters(
-                {u"AddName", u"Dimension", u"Filter", u"FilterAttribute", u"FilterRange", u"FilterTree"});
+                {u"AddName", u"Dimension", u"Filter", u"FilterAttribute", u"FilterRange", u"FilterTree", u"Find",
+                 u"MaxRecords", u"NameWhenEmpty", u"Sort", u"Subtable", u"Table"});
             parameters[1].Description = kTableParameterDimension;
-            parameters.push_back(TableStringParameter(u"Find", {PP::ppUnique, PP::ppUpper},
-                                                      u"Value to search for in name and captions."));
-            for (const char16_t* name : {u"MaxRecords", u"NameWhenEmpty", u"Sort", u"Subtable", u"Table"})
-                parameters.push_back(RecordQueryParameters({name})[0]);
             return parameters;
         }(),
         std::vector<TFieldDeclaration>{}, OnTable<TTableAccess::taRead, &TTableQueries::ShowTableItems>);

@@ -341,36 +341,45 @@ void RunMoveTableDimension(TDatabase& database, TDataCommand& command) {
     });
 }
 
-void RunCreateTableDoubles(TDatabase& database, TDataCommand& command) {
-    ChangeFields(database, command, u"9B4D2F6A-E8C1-4B73-A5D9-3F7E1C8B6A20", u"Double", &TTable::CreateDoubles);
-}
-
-void RunCreateTableStrings(TDatabase& database, TDataCommand& command) {
-    ChangeFields(database, command, u"5E2A8D4C-B6F1-4C39-9A7E-D1B5F3C8E069", u"String", &TTable::CreateStrings);
-}
-
-void RunDeleteTableDoubles(TDatabase& database, TDataCommand& command) {
-    ChangeFields(database, command, u"C7F1B3E9-2A5D-4E84-B0C6-8D4A1F7E3B52", u"Double", &TTable::DeleteDoubles);
-}
-
-void RunDeleteTableStrings(TDatabase& database, TDataCommand& command) {
-    ChangeFields(database, command, u"2F8C6A1D-4B3E-4D57-8A9F-E6C2B0D5A713", u"String", &TTable::DeleteStrings);
-}
-
-void RunEditTableDouble(TDatabase& database, TDataCommand& command) {
-    EditField(database, command, u"A3E9C5B2-7D1F-4A68-9C4E-B2F8D6A0E135", u"Double", &TTable::EditDouble);
-}
-
-void RunEditTableString(TDatabase& database, TDataCommand& command) {
-    EditField(database, command, u"6D4B1F8E-C3A2-4E95-B7D1-0A5E9C2F4B87", u"String", &TTable::EditString);
-}
-
-void RunMoveTableDouble(TDatabase& database, TDataCommand& command) {
-    MoveField(database, command, u"E1B7D4A9-5F3C-4B26-8D0E-C9A3F6B1D578", u"Double", &TTable::MoveDouble);
-}
-
-void RunMoveTableString(TDatabase& database, TDataCommand& command) {
-    MoveField(database, command, u"4A6F2C8B-E9D3-4F71-A2B5-D8C1E7F3A069", u"String", &TTable::MoveString);
+void RunTableField(TDatabase& database, TDataCommand& command, TStorageFieldKind kind,
+                   TTableFieldCommand fieldCommand) {
+    // Per kind: the parameter, the table's operations and the guards of Create, Delete, Edit and Move.
+    struct TFieldRuns {
+        const char16_t* Parameter;
+        bool (TTable::*Create)(const TStringList&, THttpCommandStrings&, int32_t&);
+        bool (TTable::*Delete)(const TStringList&, THttpCommandStrings&, int32_t&);
+        bool (TTable::*Edit)(TStringView, TStringView, THttpCommandStrings&);
+        bool (TTable::*Move)(TTableMoveDirection, TStringView, THttpCommandStrings&);
+        const char16_t* Guards[4];
+    };
+    static constexpr TFieldRuns kDoubles{
+        u"Double",
+        &TTable::CreateDoubles,
+        &TTable::DeleteDoubles,
+        &TTable::EditDouble,
+        &TTable::MoveDouble,
+        {u"9B4D2F6A-E8C1-4B73-A5D9-3F7E1C8B6A20", u"C7F1B3E9-2A5D-4E84-B0C6-8D4A1F7E3B52",
+         u"A3E9C5B2-7D1F-4A68-9C4E-B2F8D6A0E135", u"E1B7D4A9-5F3C-4B26-8D0E-C9A3F6B1D578"}};
+    static constexpr TFieldRuns kStrings{
+        u"String",
+        &TTable::CreateStrings,
+        &TTable::DeleteStrings,
+        &TTable::EditString,
+        &TTable::MoveString,
+        {u"5E2A8D4C-B6F1-4C39-9A7E-D1B5F3C8E069", u"2F8C6A1D-4B3E-4D57-8A9F-E6C2B0D5A713",
+         u"6D4B1F8E-C3A2-4E95-B7D1-0A5E9C2F4B87", u"4A6F2C8B-E9D3-4F71-A2B5-D8C1E7F3A069"}};
+    const TFieldRuns& runs = kind == TStorageFieldKind::fkDouble ? kDoubles : kStrings;
+    const char16_t* guard = runs.Guards[static_cast<size_t>(fieldCommand)];
+    switch (fieldCommand) {
+        case TTableFieldCommand::fcCreate:
+            return ChangeFields(database, command, guard, runs.Parameter, runs.Create);
+        case TTableFieldCommand::fcDelete:
+            return ChangeFields(database, command, guard, runs.Parameter, runs.Delete);
+        case TTableFieldCommand::fcEdit:
+            return EditField(database, command, guard, runs.Parameter, runs.Edit);
+        case TTableFieldCommand::fcMove:
+            return MoveField(database, command, guard, runs.Parameter, runs.Move);
+    }
 }
 
 void RunUpdateRecordsCount(TDatabase& database, TDataCommand& command) {

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
+
+#include "storage/TypeStorage.h"
+
 namespace molvex {
 
 class TDataCommand;
 class TDatabase;
+
+// What a command on the fields of one kind (Double or String) does with them.
+enum class TTableFieldCommand : uint8_t { fcCreate, fcDelete, fcEdit, fcMove };
 
 // The runs of the table commands that read their lines here and hand the table list or the table
 // what they found.
@@ -21,14 +28,13 @@ void RunShowTableVisual(TDatabase& database, TDataCommand& command);
 void RunCreateTableDimensions(TDatabase& database, TDataCommand& command);
 void RunDeleteTableDimensions(TDatabase& database, TDataCommand& command);
 void RunMoveTableDimension(TDatabase& database, TDataCommand& command);
-void RunCreateTableDoubles(TDatabase& database, TDataCommand& command);
-void RunCreateTableStrings(TDatabase& database, TDataCommand& command);
-void RunDeleteTableDoubles(TDatabase& database, TDataCommand& command);
-void RunDeleteTableStrings(TDatabase& database, TDataCommand& command);
-void RunEditTableDouble(TDatabase& database, TDataCommand& command);
-void RunEditTableString(TDatabase& database, TDataCommand& command);
-void RunMoveTableDouble(TDatabase& database, TDataCommand& command);
-void RunMoveTableString(TDatabase& database, TDataCommand& command);
+// The field commands: the field lines of kind (Create and Delete take all of them, Edit renames one
+// to Name, Move moves one in Direction).
+void RunTableField(TDatabase& database, TDataCommand& command, TStorageFieldKind kind, TTableFieldCommand fieldCommand);
+template <TStorageFieldKind Kind, TTableFieldCommand Command>
+void RunTableField(TDatabase& database, TDataCommand& command) {
+    RunTableField(database, command, Kind, Command);
+}
 // With the write right on every table named, the records of each are counted again; no API command
 // is bound to it.
 void RunUpdateRecordsCount(TDatabase& database, TDataCommand& command);

@@ -1,3 +1,4 @@
+#include "api/commands/Dimension/DimensionCommands.h"
 #include "api/commands/ListingDeclarations.h"
 #include "api/commands/Table/Link/LinkCommands.h"
 #include "api/commands/Table/TableOperation.h"
@@ -9,10 +10,7 @@ namespace molvex {
 
 namespace {
 
-const char16_t kSortLinks[] =
-    u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [Link]/[Name], [Caption1], "
-    u"[Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], [Caption9], "
-    u"[Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
+constexpr char16_t kLinkKeyword[] = u"Link";
 
 // FIND, SORT and MAXRECORDS over the links, each answered with the record of "Show Link".
 void ShowLinks(TDatabase& database, TDataCommand& command) {
@@ -24,7 +22,7 @@ void ShowLinks(TDatabase& database, TDataCommand& command) {
 const TCommandDeclaration& ShowLinksDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Links", u"Table/Link", u"6D8F2A3C-E9B1-4F75-A0C4-3B7E5D1F8A96", u"Shows the links.",
-                        ListingParameters(kSortLinks), &ShowLinkDeclaration(), ShowLinks);
+                        ListingParameters(ObjectSortDescription<kLinkKeyword>()), &ShowLinkDeclaration(), ShowLinks);
     return declaration;
 }
 

@@ -6,8 +6,7 @@ namespace molvex {
 
 const TCommandDeclaration& ShowDimensionRecordsDeclaration() {
     static const TCommandDeclaration declaration = CommandDeclaration(
-        ReadAccess(kDatabaseCommandNeeded, THttpCommandPropertySet{THttpCommandProperty::cpDynamicFields}),
-        u"Show Dimension Records", u"Table/Record", u"D5A18C3F-6E2B-4907-B4D1-9C7F3E0A5B62",
+        kRecordItemsQuery, u"Show Dimension Records", u"Table/Record", u"D5A18C3F-6E2B-4907-B4D1-9C7F3E0A5B62",
         u"Shows the records for one dimension. All other dimensions must be filtered with one dimension item.",
         [] {
             using PP = THttpCommandParameterProperty;
@@ -20,8 +19,7 @@ const TCommandDeclaration& ShowDimensionRecordsDeclaration() {
                 u"Filter", {PP::ppUpper},
                 u"One filter item for each dimension ([Dimension].[Item]), which are not specified in "
                 u"'Dimension'."));
-            parameters.push_back(TableStringParameter(u"Find", {PP::ppUnique, PP::ppUpper},
-                                                      u"Value to search for in name and captions."));
+            parameters.push_back(RecordQueryParameters({u"Find"})[0]);
             parameters.push_back(RecordQueryParameters({u"MaxRecords"})[0]);
             parameters.back().Kind = K::pkInt64;
             parameters.push_back(RecordQueryParameters({u"NameWhenEmpty"})[0]);

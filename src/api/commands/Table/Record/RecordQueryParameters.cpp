@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "api/commands/Table/Record/RecordQueryCommands.h"
@@ -39,6 +40,7 @@ constexpr char16_t kField[] = u"A number or text field ([Field]).";
 constexpr char16_t kFilterTreeFactor[] =
     u"Filters by tree sum ([Dimension].[Tree].[Sum]). The factor of the items and sums are used to calculate the "
     u"values.";
+constexpr char16_t kFind[] = u"Value to search for in name and captions.";
 #define MOLVEX_GROUP_TEXT(kind) \
     u"Same as '" kind                                                                                                  \
     u"' but with date offset, date calc and filters "                                                                 \
@@ -123,6 +125,7 @@ const std::vector<TParameterDeclaration>& Catalogue() {
         {u"FilterRange", K::pkString, {PP::ppUpper}, nullptr, nullptr, kRecordParameterFilterRange},
         {u"FilterTree", K::pkString, {PP::ppUpper}, nullptr, nullptr, kRecordParameterFilterTree},
         {u"FilterTreeFactor", K::pkString, {PP::ppUpper}, nullptr, nullptr, kFilterTreeFactor},
+        {u"Find", K::pkString, {PP::ppUnique, PP::ppUpper}, nullptr, nullptr, kFind},
         {u"GrandtotalPosition",
          K::pkString,
          {PP::ppBrackets, PP::ppUnique, PP::ppUpper},
@@ -206,6 +209,20 @@ std::vector<TParameterDeclaration> RecordQueryParameters(std::initializer_list<c
         // otherwise hide as a missing parameter.
         if (!found) throw std::logic_error("Unknown record query parameter.");
     }
+    return parameters;
+}
+
+std::vector<TParameterDeclaration> ConsolidationParameters(std::initializer_list<const char16_t*> without,
+                                                           const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> parameters =
+        DerivedParameters(ConsolidateRecordsDeclaration().Parameters, without, own);
+    const auto named = [&](TStringView name) {
+        return std::find_if(parameters.begin(), parameters.end(),
+                            [&](const TParameterDeclaration& p) { return TStringView(p.Name) == name; });
+    };
+    const auto nameWhenEmpty = named(u"NameWhenEmpty");
+    const auto min = named(u"Min");
+    if (nameWhenEmpty < min && min != parameters.end()) std::rotate(nameWhenEmpty, min, min + 1);
     return parameters;
 }
 
