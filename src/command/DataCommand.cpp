@@ -85,7 +85,6 @@ void TDataCommand::Renew() {
     FRpcVersion.clear();
     FRpcId = TJsonVariant();
     FConnectError = false;
-    FDatabaseLockTaken = false;
     // The lists of lines per parameter keep their memory: the check notes them anew.
     FParameterLinesNoted = false;
     FNotedLines = 0;
@@ -519,9 +518,8 @@ bool TDataCommand::Check() {
 // ---- Run -----------------------------------------------------------------------------------
 
 bool TDataCommand::LockDatabase() {
-    FDatabaseLockTaken = false;
-    if (FDatabaseLock == TDatabaseLock::dlNone || !FDatabase) return true;
-    TLock& lock = FDatabase->CommandLock();
+    if (!NeedsDatabaseLock()) return true;
+    const TLock& lock = FDatabase->CommandLock();
     // A command run inside another command's run goes under the lock its caller holds, when that
     // lock is as strong as it needs; a write under a caller that only reads would change what the
     // caller is reading, and waiting for the write lock would wait for the caller itself.
@@ -533,18 +531,7 @@ bool TDataCommand::LockDatabase() {
         FOutput.Value(u"Command", Name());
         return false;
     }
-    FDatabaseLockTaken = FDatabaseLock == TDatabaseLock::dlRead ? lock.BeginRead() : lock.BeginWrite();
-    return FDatabaseLockTaken;
-}
-
-void TDataCommand::UnlockDatabase() {
-    if (!FDatabaseLockTaken) return;
-    FDatabaseLockTaken = false;
-    TLock& lock = FDatabase->CommandLock();
-    if (FDatabaseLock == TDatabaseLock::dlRead)
-        lock.EndRead();
-    else
-        lock.EndWrite();
+    return TakeDatabaseLock();
 }
 
 bool TDataCommand::CheckAccess() {

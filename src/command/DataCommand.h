@@ -108,7 +108,6 @@ public:
     // refuses a request before its check writes the error to the output and calls this alone.
     void Finish();
     bool LockDatabase();
-    void UnlockDatabase();
     void Send();
     void SendJson(bool formatted);
     void SendStream();
@@ -130,8 +129,6 @@ protected:
     bool FConnectError = false;
 
 private:
-    // LockDatabase took the lock (it passes through a lock the thread holds already).
-    bool FDatabaseLockTaken = false;
     // Per declared parameter the indexes of its input lines, ascending; noted by the check, or at
     // the first read.
     mutable std::vector<std::vector<uint32_t>> FParameterLines;

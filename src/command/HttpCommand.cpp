@@ -36,6 +36,23 @@ void THttpCommand::RenewRequest() {
     SetSession(nullptr);
     FOutput.Clear();
     FStatistic.Clear();
+    FDatabaseLockTaken = false;
+}
+
+bool THttpCommand::TakeDatabaseLock() {
+    TLock& lock = FDatabase->CommandLock();
+    FDatabaseLockTaken = FDatabaseLock == TDatabaseLock::dlRead ? lock.BeginRead() : lock.BeginWrite();
+    return FDatabaseLockTaken;
+}
+
+void THttpCommand::UnlockDatabase() {
+    if (!FDatabaseLockTaken) return;
+    FDatabaseLockTaken = false;
+    TLock& lock = FDatabase->CommandLock();
+    if (FDatabaseLock == TDatabaseLock::dlRead)
+        lock.EndRead();
+    else
+        lock.EndWrite();
 }
 
 void THttpCommand::SetNeeded(THttpCommandNeededSet needed) {

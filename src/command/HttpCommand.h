@@ -90,6 +90,12 @@ protected:
     // is left. The text and input lines are the caller's to assign: their lines' memory is kept.
     void RenewRequest();
     int64_t ElapsedMilliseconds() const;
+    // A lock mode and a database to take it on.
+    bool NeedsDatabaseLock() const { return FDatabaseLock != TDatabaseLock::dlNone && FDatabase; }
+    // Takes the database's command lock in the command's mode; false when the lock is closing.
+    bool TakeDatabaseLock();
+    // Gives back the lock that TakeDatabaseLock took, and nothing else.
+    void UnlockDatabase();
 
     THttpServerContext* FContext;
     TString FId;
@@ -118,6 +124,8 @@ protected:
 
 private:
     static TString ExceptionText(const std::exception& e);
+
+    bool FDatabaseLockTaken = false;
     bool CheckSession();
 };
 

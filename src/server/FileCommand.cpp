@@ -110,23 +110,7 @@ bool TFileCommand::ReadQuery() {
 }
 
 // A file command never runs inside another command, so it takes the lock itself.
-bool TFileCommand::LockDatabase() {
-    FDatabaseLockTaken = false;
-    if (FDatabaseLock == TDatabaseLock::dlNone || !FDatabase) return true;
-    TLock& lock = FDatabase->CommandLock();
-    FDatabaseLockTaken = FDatabaseLock == TDatabaseLock::dlRead ? lock.BeginRead() : lock.BeginWrite();
-    return FDatabaseLockTaken;
-}
-
-void TFileCommand::UnlockDatabase() {
-    if (!FDatabaseLockTaken) return;
-    FDatabaseLockTaken = false;
-    TLock& lock = FDatabase->CommandLock();
-    if (FDatabaseLock == TDatabaseLock::dlRead)
-        lock.EndRead();
-    else
-        lock.EndWrite();
-}
+bool TFileCommand::LockDatabase() { return !NeedsDatabaseLock() || TakeDatabaseLock(); }
 
 bool TFileCommand::Prepare() {
     try {

@@ -68,11 +68,9 @@ private:
     // RunBeforeLock, with an exception answered as one of Run is.
     bool Prepare();
     bool LockDatabase();
-    void UnlockDatabase();
     void Answer();
 
     TQueryString FUrlQuery;
-    bool FDatabaseLockTaken = false;
 };
 
 }  // namespace molvex
