@@ -24,11 +24,7 @@
 namespace molvex {
 
 TCalculation::TCalculation(TModelDatabase& database, TTableList& tables)
-    : FDatabase(database),
-      FTables(tables),
-      FRolePermissions(std::make_unique<TRolePermissionList>(*this, database)),
-      FUserPermissions(std::make_unique<TUserPermissionList>(*this, database)),
-      FSteps(std::make_unique<TStepList>(*this)) {}
+    : TPermissionedObject(database), FTables(tables), FSteps(std::make_unique<TStepList>(*this)) {}
 
 TCalculation::~TCalculation() { FSteps->Clear(); }
 
@@ -39,8 +35,8 @@ void TCalculation::Assign(const TCalculation& calculation) {
 
 bool TCalculation::RunAllowed(const TUser* user) const {
     if (!user) return false;
-    return FUserPermissions->RunPermission(*user) == TPermission::pmRun ||
-           FRolePermissions->RunPermission(user->Role()) == TPermission::pmRun;
+    return UserPermissions().RunPermission(*user) == TPermission::pmRun ||
+           RolePermissions().RunPermission(user->Role()) == TPermission::pmRun;
 }
 
 TString TCalculation::PermissionString(const TUser* user) const {
@@ -83,7 +79,7 @@ bool TCalculation::SetCalculationDimensions(const TStringList& values, THttpComm
                 return false;
             }
             TIdentifier* dimension = nullptr;
-            if (!FDatabase.Dimensions().ParseIdentifier(output, TStringView(parts[0]), dimension)) return false;
+            if (!Database().Dimensions().ParseIdentifier(output, TStringView(parts[0]), dimension)) return false;
             bool needed = false, unique = false;
             if (parts.size() > 1 && !ParseBoolean(output, parts[1], needed)) return false;
             if (parts.size() > 2 && !ParseBoolean(output, parts[2], unique)) return false;
@@ -100,7 +96,7 @@ bool TCalculation::SetCalculationDimensions(const TStringList& values, THttpComm
 
 bool TCalculation::RunCalculation(const TRunCalculationOptions& options, const TCommandUser* user,
                                   THttpCommandStrings& output, TStepCommandRunner& runner) const {
-    TDimensionList& dimensions = FDatabase.Dimensions();
+    TDimensionList& dimensions = Database().Dimensions();
     TStepFilterList filters;
     for (const TString& value : options.Filters) {
         TStringArrayArray entries;
@@ -154,25 +150,21 @@ bool TCalculation::RunCalculation(const TRunCalculationOptions& options, const T
 // ---- Files ---------------------------------------------------------------------------------
 
 bool TCalculation::SaveFile(THttpCommandStrings& output) const {
-    const TString directory = FDatabase.DatabaseDirectory();
-    const bool saved = SaveCaptionedFile(output, ObjectFileName(directory + u"/Calculations", Number(), u"temp"), *this,
-                                         [&](TFileWriter& writer) {
-                                             writer.WriteString(u"Dimensions");
-                                             writer.WriteInteger(static_cast<int32_t>(FDimensions.size()));
-                                             for (const TCalculationDimension& rule : FDimensions) {
-                                                 writer.WriteString(rule.Dimension);
-                                                 writer.WriteBoolean(rule.Needed);
-                                                 writer.WriteBoolean(rule.Unique);
-                                             }
-                                             FRolePermissions->SaveSection(writer);
-                                             FUserPermissions->SaveSection(writer);
-                                         });
-    return saved && FSteps->SaveFile(output, directory);
+    const bool saved = SaveCaptionedFile(output, ObjectFile(u"Calculations", u"temp"), *this, [&](TFileWriter& writer) {
+        writer.WriteString(u"Dimensions");
+        writer.WriteInteger(static_cast<int32_t>(FDimensions.size()));
+        for (const TCalculationDimension& rule : FDimensions) {
+            writer.WriteString(rule.Dimension);
+            writer.WriteBoolean(rule.Needed);
+            writer.WriteBoolean(rule.Unique);
+        }
+        SavePermissions(writer);
+    });
+    return saved && FSteps->SaveFile(output, Database().DatabaseDirectory());
 }
 
 bool TCalculation::LoadFile(THttpCommandStrings& output) {
-    const TString directory = FDatabase.DatabaseDirectory();
-    const TString path = ObjectFileName(directory + u"/Calculations", Number(), u"tdat");
+    const TString path = ObjectFile(u"Calculations", u"tdat");
     // Without its own file a calculation stays empty and its steps are not looked for.
     if (!FileSystem().FileExists(path)) return true;
     const bool loaded =
@@ -189,13 +181,13 @@ bool TCalculation::LoadFile(THttpCommandStrings& output) {
                     FDimensions.push_back(std::move(rule));
                 }
             } else if (section == kRolePermissionsSection) {
-                return FRolePermissions->LoadSection(reader, ParseRunPermission);
+                return RolePermissions().LoadSection(reader, ParseRunPermission);
             } else if (section == kUserPermissionsSection) {
-                return FUserPermissions->LoadSection(reader, ParseRunPermission);
+                return UserPermissions().LoadSection(reader, ParseRunPermission);
             }
             return !reader.Failed();
         });
-    return loaded && FSteps->LoadFile(output, directory);
+    return loaded && FSteps->LoadFile(output, Database().DatabaseDirectory());
 }
 
 }  // namespace molvex

@@ -3,16 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "command/Identifier.h"
 #include "model/calculations/Step.h"
-#include "security/RolePermissionList.h"
-#include "security/UserPermissionList.h"
+#include "model/objects/PermissionedObject.h"
 
 namespace molvex {
 
 class TCommandAnswer;
 class TCommandUser;
-class TModelDatabase;
 class TStepCommandRunner;
 class TTableList;
 class TUser;
@@ -34,16 +31,13 @@ struct TRunCalculationOptions {
 
 // A named series of steps that write records into the database's tables, with the rules a run's
 // filters must meet and who may run it.
-class TCalculation : public TIdentifier {
+class TCalculation : public TPermissionedObject {
 public:
     TCalculation(TModelDatabase& database, TTableList& tables);
     ~TCalculation() override;
 
-    TModelDatabase& Database() const { return FDatabase; }
     TTableList& Tables() const { return FTables; }
     TStepList& Steps() const { return *FSteps; }
-    TRolePermissionList& RolePermissions() const { return *FRolePermissions; }
-    TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
     const TCalculationDimensionArray& Dimensions() const { return FDimensions; }
 
     // The captions and a copy of every step; not the name, the rules or the permissions.
@@ -71,10 +65,7 @@ public:
 private:
     bool RunAllowed(const TUser* user) const;
 
-    TModelDatabase& FDatabase;
     TTableList& FTables;
-    std::unique_ptr<TRolePermissionList> FRolePermissions;
-    std::unique_ptr<TUserPermissionList> FUserPermissions;
     TCalculationDimensionArray FDimensions;
     std::unique_ptr<TStepList> FSteps;
 };

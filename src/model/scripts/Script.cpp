@@ -43,11 +43,6 @@ bool ReadScriptNames(TFileReader& reader, TStringList& names) {
 
 }  // namespace
 
-TScript::TScript(TModelDatabase& database)
-    : FDatabase(database),
-      FRolePermissions(std::make_unique<TRolePermissionList>(*this, database)),
-      FUserPermissions(std::make_unique<TUserPermissionList>(*this, database)) {}
-
 void TScript::Assign(const TScript& script) {
     SetCaptions(script.Captions());
     FLanguage = script.FLanguage;
@@ -58,7 +53,7 @@ void TScript::Assign(const TScript& script) {
 
 bool TScript::RunAllowed(const TUser* user) const {
     if (user == nullptr) return false;
-    return HasRunPermission(FRolePermissions->RunPermission(user->Role()), FUserPermissions->RunPermission(*user));
+    return HasRunPermission(RolePermissions().RunPermission(user->Role()), UserPermissions().RunPermission(*user));
 }
 
 TString TScript::PermissionString(const TUser* user) const {
@@ -114,7 +109,7 @@ void TScript::SetScript(const TStringList& values, THttpCommandStrings& output) 
 // ---- Files ---------------------------------------------------------------------------------
 
 bool TScript::SaveFile(THttpCommandStrings& output) const {
-    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Scripts", Number(), u"temp");
+    const TString path = ObjectFile(u"Scripts", u"temp");
     return SaveCaptionedFile(output, path, *this, [&](TFileWriter& writer) {
         writer.WriteString(kScriptLanguageSection);
         writer.WriteString(ScriptLanguageName(FLanguage));
@@ -122,15 +117,14 @@ bool TScript::SaveFile(THttpCommandStrings& output) const {
         WriteScriptNames(writer, kScriptStringsSection, FStringOutputs);
         writer.WriteString(kScriptTextSection);
         writer.WriteString(JoinTextLines(*FText));
-        FRolePermissions->SaveSection(writer);
-        FUserPermissions->SaveSection(writer);
+        SavePermissions(writer);
     });
 }
 
 // A script listed without its own file stays an empty Pascal script without output names,
 // permissions or captions.
 bool TScript::LoadFile(THttpCommandStrings& output) {
-    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Scripts", Number(), u"tdat");
+    const TString path = ObjectFile(u"Scripts", u"tdat");
     return LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
         if (section == kScriptLanguageSection) {
             TString name;
@@ -147,9 +141,9 @@ bool TScript::LoadFile(THttpCommandStrings& output) {
             StrSplitLines(text, lines);
             SetText(std::move(lines));
         } else if (section == kRolePermissionsSection) {
-            return FRolePermissions->LoadSection(reader, ParseRunPermission);
+            return RolePermissions().LoadSection(reader, ParseRunPermission);
         } else if (section == kUserPermissionsSection || section == kScriptPermissionsSection) {
-            return FUserPermissions->LoadSection(reader, ParseRunPermission);
+            return UserPermissions().LoadSection(reader, ParseRunPermission);
         }
         return !reader.Failed();
     });

@@ -2,28 +2,22 @@
 
 #include <memory>
 
-#include "command/Identifier.h"
 #include "foundation/HttpCommandStrings.h"
+#include "model/objects/PermissionedObject.h"
 #include "model/scripts/ScriptRunner.h"
-#include "security/RolePermissionList.h"
-#include "security/UserPermissionList.h"
 
 namespace molvex {
 
 class TCommandAnswer;
-class TModelDatabase;
 class TUser;
 
 // A stored Pascal or Basic program of a database: its source lines, the names of the number and
 // text fields its runs answer with, and who may run it. The output names are replaced whole,
 // never changed in place, and no two names of one kind are the same ignoring case.
-class TScript : public TIdentifier {
+class TScript : public TPermissionedObject {
 public:
-    explicit TScript(TModelDatabase& database);
+    using TPermissionedObject::TPermissionedObject;
 
-    TModelDatabase& Database() const { return FDatabase; }
-    TRolePermissionList& RolePermissions() const { return *FRolePermissions; }
-    TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
     TScriptLanguage Language() const { return FLanguage; }
     void SetLanguage(TScriptLanguage language) { FLanguage = language; }
     const TStringList& Text() const { return *FText; }
@@ -59,9 +53,6 @@ public:
     bool LoadFile(THttpCommandStrings& output);
 
 private:
-    TModelDatabase& FDatabase;
-    std::unique_ptr<TRolePermissionList> FRolePermissions;
-    std::unique_ptr<TUserPermissionList> FUserPermissions;
     TScriptLanguage FLanguage = TScriptLanguage::laPascal;
     // Replaced whole, never changed in place: a run holds on to the text it started with.
     std::shared_ptr<const TStringList> FText = std::make_shared<const TStringList>();

@@ -35,11 +35,6 @@ bool LoadPermissions(TFileReader& reader, TAdd add) {
 
 }  // namespace
 
-TText::TText(TModelDatabase& database)
-    : FDatabase(database),
-      FRolePermissions(std::make_unique<TRolePermissionList>(*this, database)),
-      FUserPermissions(std::make_unique<TUserPermissionList>(*this, database)) {}
-
 void TText::Assign(const TText& text) {
     SetCaptions(text.Captions());
     FLines = text.FLines;
@@ -47,8 +42,8 @@ void TText::Assign(const TText& text) {
 
 TPermission TText::Permission(const TUser* user) const {
     if (user == nullptr) return TPermission::pmNone;
-    return MaxReadWritePermission(FRolePermissions->ReadWritePermission(user->Role()),
-                                  FUserPermissions->ReadWritePermission(*user));
+    return MaxReadWritePermission(RolePermissions().ReadWritePermission(user->Role()),
+                                  UserPermissions().ReadWritePermission(*user));
 }
 
 TString TText::PermissionString(const TUser* user) const { return PermissionName(Permission(user)); }
@@ -85,18 +80,17 @@ void TText::SetText(const TStringList& values, THttpCommandStrings& output) {
 // ---- Files ---------------------------------------------------------------------------------
 
 bool TText::SaveFile(THttpCommandStrings& output) const {
-    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Texts", Number(), u"temp");
+    const TString path = ObjectFile(u"Texts", u"temp");
     return SaveCaptionedFile(output, path, *this, [&](TFileWriter& writer) {
         writer.WriteString(kTextSection);
         writer.WriteString(JoinTextLines(FLines));
-        FRolePermissions->SaveSection(writer);
-        FUserPermissions->SaveSection(writer);
+        SavePermissions(writer);
     });
 }
 
 // A text listed without its own file keeps no lines, empty captions and no permissions.
 bool TText::LoadFile(THttpCommandStrings& output) {
-    const TString path = ObjectFileName(FDatabase.DatabaseDirectory() + u"/Texts", Number(), u"tdat");
+    const TString path = ObjectFile(u"Texts", u"tdat");
     return LoadCaptionedFile(output, path, *this, [&](TFileReader& reader, int32_t, const TString& section) {
         if (section == kTextSection) {
             TString text;
@@ -106,10 +100,10 @@ bool TText::LoadFile(THttpCommandStrings& output) {
             FLines = std::move(lines);
         } else if (section == kRolePermissionsSection) {
             return LoadPermissions(
-                reader, [&](int32_t number, TPermission permission) { FRolePermissions->AddRole(number, permission); });
+                reader, [&](int32_t number, TPermission permission) { RolePermissions().AddRole(number, permission); });
         } else if (section == kUserPermissionsSection) {
             return LoadPermissions(
-                reader, [&](int32_t number, TPermission permission) { FUserPermissions->AddUser(number, permission); });
+                reader, [&](int32_t number, TPermission permission) { UserPermissions().AddUser(number, permission); });
         }
         return !reader.Failed();
     });

@@ -1,27 +1,19 @@
 #pragma once
 
-#include <memory>
-
-#include "command/Identifier.h"
-#include "security/RolePermissionList.h"
-#include "security/UserPermissionList.h"
+#include "model/objects/PermissionedObject.h"
 
 namespace molvex {
 
 class TCommandAnswer;
 class THttpCommandStrings;
-class TModelDatabase;
 class TUser;
 
 // A named multi-line text of a database, which users read and write as far as their role's or
 // their own entry (the higher of the two) allows; system administrators always may.
-class TText : public TIdentifier {
+class TText : public TPermissionedObject {
 public:
-    explicit TText(TModelDatabase& database);
+    using TPermissionedObject::TPermissionedObject;
 
-    TModelDatabase& Database() const { return FDatabase; }
-    TRolePermissionList& RolePermissions() const { return *FRolePermissions; }
-    TUserPermissionList& UserPermissions() const { return *FUserPermissions; }
     const TStringList& Lines() const { return FLines; }
     void SetLines(TStringList lines) { FLines = std::move(lines); }
 
@@ -45,9 +37,6 @@ public:
     bool LoadFile(THttpCommandStrings& output);
 
 private:
-    TModelDatabase& FDatabase;
-    std::unique_ptr<TRolePermissionList> FRolePermissions;
-    std::unique_ptr<TUserPermissionList> FUserPermissions;
     TStringList FLines;
 };
 
