@@ -13,6 +13,17 @@ inline TParameterDeclaration StringParameterWith(const char16_t* name, THttpComm
     return {name, THttpCommandParameterKind::pkString, properties, nullptr, nullptr, description};
 }
 
+// A Boolean switch given once, with its default.
+inline TParameterDeclaration SwitchParameter(const char16_t* name, const char16_t* defaultValue,
+                                             const char16_t* description) {
+    return {name,
+            THttpCommandParameterKind::pkBoolean,
+            {THttpCommandParameterProperty::ppUnique},
+            defaultValue,
+            nullptr,
+            description};
+}
+
 // The one existing object a command works on: one bracketed line, found by its name in any case.
 inline TParameterDeclaration ObjectParameter(const char16_t* name, const char16_t* description) {
     using PP = THttpCommandParameterProperty;

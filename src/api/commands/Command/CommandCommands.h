@@ -54,8 +54,7 @@ inline TRunCommandOptions RunOptions(TDataCommand& command, TStringView key) {
 }
 
 inline TParameterDeclaration IgnoreErrorsParameter() {
-    return {u"IgnoreErrors", THttpCommandParameterKind::pkBoolean, {THttpCommandParameterProperty::ppUnique}, u"False",
-            nullptr,         kCommandParameterIgnoreErrors};
+    return SwitchParameter(u"IgnoreErrors", u"False", kCommandParameterIgnoreErrors);
 }
 
 // The ten captions first, then the command's own parameters.

@@ -22,12 +22,7 @@ inline constexpr char16_t kDimensionFieldDimension[] = u"Name of the dimension."
 
 // SumsOnly of the listings of a tree, subtree or formula: false unless given.
 inline TParameterDeclaration SumsOnlyParameter() {
-    return {u"SumsOnly",
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            u"False",
-            nullptr,
-            u"If 'True' only sums are shown. The default value is 'False'."};
+    return SwitchParameter(u"SumsOnly", u"False", u"If 'True' only sums are shown. The default value is 'False'.");
 }
 
 // The one dimension a command works on, and the dimensions of the commands that take a list of them.

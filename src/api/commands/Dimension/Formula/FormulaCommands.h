@@ -85,7 +85,7 @@ inline std::vector<TParameterDeclaration> FormulaSumParameters(bool edit) {
     parameters.push_back({u"Factor", PK::pkDouble, {PP::ppUnique}, nullptr, nullptr, kFormulaParameterFactor});
     parameters.push_back(FormulaParameter());
     parameters.push_back({u"Input", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kFormulaParameterInput});
-    parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterInvisible});
+    parameters.push_back(SwitchParameter(u"Invisible", u"False", kFormulaParameterInvisible));
     if (edit) parameters.push_back(NewNameParameter(u"New name of the formula sum ([Name])."));
     parameters.push_back(
         {u"Rubric", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kFormulaParameterRubric});

@@ -66,13 +66,11 @@ inline void AddTreeBuilderParameters(std::vector<TParameterDeclaration>& paramet
 // captions, the dimension, the new name of an edit and the tree (a new name, or the existing tree
 // an edit changes).
 inline std::vector<TParameterDeclaration> TreeParameters(bool edit) {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = {
-        {u"AddNewItems", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterAddNewItems}};
+        SwitchParameter(u"AddNewItems", u"False", kTreeParameterAddNewItems)};
     AddTreeBuilderParameters(parameters);
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
-    parameters.push_back({u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterDefault});
+    parameters.push_back(SwitchParameter(u"Default", u"False", kTreeParameterDefault));
     parameters.push_back(DimensionParameter());
     if (edit) parameters.push_back(NewNameParameter(u"New name of the tree ([Name])."));
     parameters.push_back(CreatedOrEditedParameter(kTreeKeyword, kTreeParameterTree, edit));
@@ -90,7 +88,7 @@ inline std::vector<TParameterDeclaration> TreeSumParameters(bool edit) {
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
     parameters.push_back(DimensionParameter());
     parameters.push_back({u"Factor", PK::pkDouble, {PP::ppUnique}, nullptr, nullptr, kTreeParameterFactor});
-    parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisible});
+    parameters.push_back(SwitchParameter(u"Invisible", u"True", kTreeParameterInvisible));
     parameters.push_back({u"Kpi", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterKpi});
     if (edit) {
         parameters.push_back(NewNameParameter(u"New name of the tree sum ([Name])."));

@@ -64,8 +64,7 @@ inline constexpr char16_t kRecordParameterValue[] =
 // A Boolean switch of the group, unique, with its default.
 inline TParameterDeclaration RecordSwitchParameter(const char16_t* name, const char16_t* defaultValue,
                                                    const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {name, THttpCommandParameterKind::pkBoolean, {PP::ppUnique}, defaultValue, nullptr, description};
+    return SwitchParameter(name, defaultValue, description);
 }
 
 // DateOffset as the commands that move dates declare it.
