@@ -10,7 +10,7 @@
 
 namespace molvex {
 
-inline constexpr char16_t kCommandParameterCommand[] = u"Name of the command ([Command]).";
+inline constexpr const auto& kCommandParameterCommand = kParameterCommand;
 inline constexpr char16_t kCommandParameterCommandGroup[] = u"Name of the command group ([CommandGroup]).";
 inline constexpr char16_t kCommandParameterIgnoreErrors[] =
     u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "

@@ -15,7 +15,7 @@ namespace molvex {
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kDimensionKeyword[] = u"Dimension";
-inline constexpr char16_t kDimensionParameterDimension[] = u"Name of the dimension ([Dimension]).";
+inline constexpr const auto& kDimensionParameterDimension = kParameterDimension;
 inline constexpr char16_t kDimensionParameterStandardAttribute[] =
     u"Standard attribute of the dimension ([Size],[Color],[StorageLocation]).";
 inline constexpr char16_t kDimensionFieldDimension[] = u"Name of the dimension.";
@@ -32,6 +32,16 @@ inline TParameterDeclaration DimensionParameter() {
 
 inline TParameterDeclaration DimensionListParameter() {
     return ObjectListParameter(kDimensionKeyword, kDimensionParameterDimension);
+}
+
+// Factor of a tree or formula sum.
+inline TParameterDeclaration FactorParameter() {
+    return {u"Factor",
+            THttpCommandParameterKind::pkDouble,
+            {THttpCommandParameterProperty::ppUnique},
+            nullptr,
+            nullptr,
+            kParameterFactor};
 }
 
 // The SORT text of a listing of named objects: the sort fields are the listing's key word (or Name)

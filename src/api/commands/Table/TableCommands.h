@@ -13,11 +13,14 @@ namespace molvex {
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kTableParameterTable[] = u"Name of the table ([Table]).";
-inline constexpr char16_t kTableParameterDimension[] = u"Name of the dimension ([Dimension]).";
+inline constexpr const auto& kTableParameterDimension = kParameterDimension;
 inline constexpr char16_t kTableParameterDirection[] = u"Move direction: [Up] or [Down].";
 // The system's own text, unbalanced bracket and all.
 inline constexpr char16_t kTableParameterDouble[] = u"Name of a number field ([Field]=.";
 inline constexpr char16_t kTableParameterString[] = u"Name of a text field ([Field]).";
+inline constexpr char16_t kTableParameterSubtable[] =
+    u"Name of the subtable ([Subtable]). A subtable contains additional filters used by the table.";
+inline constexpr char16_t kTableParameterTablecalculation[] = u"Name of the tablecalculation ([Tablecalculation]).";
 inline constexpr char16_t kTableFieldTable[] = u"Name of the table.";
 
 // A string parameter of the group with its properties.
