@@ -60,19 +60,7 @@ inline std::vector<TFieldDeclaration> TablePermissionFields(const THolderDeclara
 
 // The fields of "Show Item Role Permissions" and its user form, after the role or user.
 inline std::vector<TFieldDeclaration> ItemPermissionFields(const THolderDeclaration& holder) {
-    using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields{
-        {holder.Name, FK::fkString, {}, holder.FieldDescription},
-        {u"Tree",
-         FK::fkString,
-         {},
-         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
-        {u"Item",
-         FK::fkString,
-         {},
-         u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension item."}};
-    AddCaptionFields(fields);
-    return fields;
+    return TreeItemFields({holder.Name, TFieldKind::fkString, {}, holder.FieldDescription});
 }
 
 // The parameters of "Set Item Role Permission" and its user form: the dimension, the sources, and

@@ -59,6 +59,24 @@ inline TCommandDeclaration TableCommandDeclaration(const TCommandAccess& family,
 // Table as the commands that work on one table declare it.
 inline TParameterDeclaration TableParameter() { return ObjectParameter(u"Table", kTableParameterTable); }
 
+// The row of a dimension item or a tree sum, after the field that leads it (the dimension of a
+// subtable's item, the role or user of an item permission), with the captions.
+inline std::vector<TFieldDeclaration> TreeItemFields(TFieldDeclaration lead) {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields{
+        lead,
+        {u"Tree",
+         FK::fkString,
+         {},
+         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
+        {u"Item",
+         FK::fkString,
+         {},
+         u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension item."}};
+    AddCaptionFields(fields);
+    return fields;
+}
+
 // The listing of one of a table's object lists: FIND, MAXRECORDS and SORT, then the table.
 inline std::vector<TParameterDeclaration> TableListingParameters(const char16_t* sortDescription) {
     std::vector<TParameterDeclaration> parameters = ListingParameters(sortDescription);
