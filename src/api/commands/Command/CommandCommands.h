@@ -10,7 +10,7 @@
 
 namespace molvex {
 
-inline constexpr char16_t kCommandParameterCommand[] = u"Name of the command ([Command]).";
+inline constexpr const auto& kCommandParameterCommand = kParameterCommand;
 inline constexpr char16_t kCommandParameterCommandGroup[] = u"Name of the command group ([CommandGroup]).";
 inline constexpr char16_t kCommandParameterIgnoreErrors[] =
     u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "
@@ -54,8 +54,7 @@ inline TRunCommandOptions RunOptions(TDataCommand& command, TStringView key) {
 }
 
 inline TParameterDeclaration IgnoreErrorsParameter() {
-    return {u"IgnoreErrors", THttpCommandParameterKind::pkBoolean, {THttpCommandParameterProperty::ppUnique}, u"False",
-            nullptr,         kCommandParameterIgnoreErrors};
+    return SwitchParameter(u"IgnoreErrors", u"False", kCommandParameterIgnoreErrors);
 }
 
 // The ten captions first, then the command's own parameters.

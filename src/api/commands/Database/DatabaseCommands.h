@@ -26,12 +26,8 @@ inline TParameterDeclaration DirectoryParameter() {
 
 // SAVE of "Unload Database" and "Unload Databases".
 inline TParameterDeclaration UnloadSaveParameter() {
-    return {u"SAVE",
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            u"False",
-            nullptr,
-            u"If 'True' the database is saved before unload. The default value is 'False'."};
+    return SwitchParameter(u"SAVE", u"False",
+                           u"If 'True' the database is saved before unload. The default value is 'False'.");
 }
 
 // Field descriptions that several commands of the group declare.

@@ -15,19 +15,14 @@ namespace molvex {
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kDimensionKeyword[] = u"Dimension";
-inline constexpr char16_t kDimensionParameterDimension[] = u"Name of the dimension ([Dimension]).";
+inline constexpr const auto& kDimensionParameterDimension = kParameterDimension;
 inline constexpr char16_t kDimensionParameterStandardAttribute[] =
     u"Standard attribute of the dimension ([Size],[Color],[StorageLocation]).";
 inline constexpr char16_t kDimensionFieldDimension[] = u"Name of the dimension.";
 
 // SumsOnly of the listings of a tree, subtree or formula: false unless given.
 inline TParameterDeclaration SumsOnlyParameter() {
-    return {u"SumsOnly",
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            u"False",
-            nullptr,
-            u"If 'True' only sums are shown. The default value is 'False'."};
+    return SwitchParameter(u"SumsOnly", u"False", u"If 'True' only sums are shown. The default value is 'False'.");
 }
 
 // The one dimension a command works on, and the dimensions of the commands that take a list of them.
@@ -37,6 +32,16 @@ inline TParameterDeclaration DimensionParameter() {
 
 inline TParameterDeclaration DimensionListParameter() {
     return ObjectListParameter(kDimensionKeyword, kDimensionParameterDimension);
+}
+
+// Factor of a tree or formula sum.
+inline TParameterDeclaration FactorParameter() {
+    return {u"Factor",
+            THttpCommandParameterKind::pkDouble,
+            {THttpCommandParameterProperty::ppUnique},
+            nullptr,
+            nullptr,
+            kParameterFactor};
 }
 
 // The SORT text of a listing of named objects: the sort fields are the listing's key word (or Name)

@@ -5,6 +5,7 @@
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/Dimension/Item/ItemCommands.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
 #include "api/commands/Table/TableCommands.h"
@@ -13,7 +14,6 @@
 namespace molvex {
 
 // Parameter descriptions that several commands of the group declare.
-inline constexpr char16_t kPermissionParameterItem[] = u"Name of the dimension item ([Item]).";
 inline constexpr char16_t kPermissionParameterTree[] = u"Name of the tree sum ([Tree].[Sum]).";
 
 // The permission a setter gives: None, Read or Write.
@@ -60,26 +60,14 @@ inline std::vector<TFieldDeclaration> TablePermissionFields(const THolderDeclara
 
 // The fields of "Show Item Role Permissions" and its user form, after the role or user.
 inline std::vector<TFieldDeclaration> ItemPermissionFields(const THolderDeclaration& holder) {
-    using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields{
-        {holder.Name, FK::fkString, {}, holder.FieldDescription},
-        {u"Tree",
-         FK::fkString,
-         {},
-         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
-        {u"Item",
-         FK::fkString,
-         {},
-         u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension item."}};
-    AddCaptionFields(fields);
-    return fields;
+    return TreeItemFields({holder.Name, TFieldKind::fkString, {}, holder.FieldDescription});
 }
 
 // The parameters of "Set Item Role Permission" and its user form: the dimension, the sources, and
 // the roles or users restricted to them.
 inline std::vector<TParameterDeclaration> SetItemPermissionParameters(const THolderDeclaration& holder) {
     using PP = THttpCommandParameterProperty;
-    return {DimensionParameter(), StringParameterWith(u"Item", {PP::ppUpper}, kPermissionParameterItem),
+    return {DimensionParameter(), StringParameterWith(u"Item", {PP::ppUpper}, kItemParameterItem),
             StringParameterWith(u"Tree", {PP::ppUpper}, kPermissionParameterTree), HolderParameter(holder)};
 }
 

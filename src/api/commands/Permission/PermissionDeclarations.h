@@ -15,12 +15,8 @@ struct TFlagDeclaration {
 };
 
 inline TParameterDeclaration FlagParameter(const TFlagDeclaration& flag, bool edit) {
-    return {flag.Name,
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            edit ? nullptr : flag.Default,
-            nullptr,
-            edit ? flag.EditDescription : flag.CreateDescription};
+    return SwitchParameter(flag.Name, edit ? nullptr : flag.Default,
+                           edit ? flag.EditDescription : flag.CreateDescription);
 }
 
 // The start worksheet that users and roles carry.

@@ -13,11 +13,14 @@ namespace molvex {
 
 // Texts that several commands of the group declare.
 inline constexpr char16_t kTableParameterTable[] = u"Name of the table ([Table]).";
-inline constexpr char16_t kTableParameterDimension[] = u"Name of the dimension ([Dimension]).";
+inline constexpr const auto& kTableParameterDimension = kParameterDimension;
 inline constexpr char16_t kTableParameterDirection[] = u"Move direction: [Up] or [Down].";
 // The system's own text, unbalanced bracket and all.
 inline constexpr char16_t kTableParameterDouble[] = u"Name of a number field ([Field]=.";
 inline constexpr char16_t kTableParameterString[] = u"Name of a text field ([Field]).";
+inline constexpr char16_t kTableParameterSubtable[] =
+    u"Name of the subtable ([Subtable]). A subtable contains additional filters used by the table.";
+inline constexpr char16_t kTableParameterTablecalculation[] = u"Name of the tablecalculation ([Tablecalculation]).";
 inline constexpr char16_t kTableFieldTable[] = u"Name of the table.";
 
 // A string parameter of the group with its properties.
@@ -55,6 +58,24 @@ inline TCommandDeclaration TableCommandDeclaration(const TCommandAccess& family,
 
 // Table as the commands that work on one table declare it.
 inline TParameterDeclaration TableParameter() { return ObjectParameter(u"Table", kTableParameterTable); }
+
+// The row of a dimension item or a tree sum, after the field that leads it (the dimension of a
+// subtable's item, the role or user of an item permission), with the captions.
+inline std::vector<TFieldDeclaration> TreeItemFields(TFieldDeclaration lead) {
+    using FK = TFieldKind;
+    std::vector<TFieldDeclaration> fields{
+        lead,
+        {u"Tree",
+         FK::fkString,
+         {},
+         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
+        {u"Item",
+         FK::fkString,
+         {},
+         u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension item."}};
+    AddCaptionFields(fields);
+    return fields;
+}
 
 // The listing of one of a table's object lists: FIND, MAXRECORDS and SORT, then the table.
 inline std::vector<TParameterDeclaration> TableListingParameters(const char16_t* sortDescription) {

@@ -15,7 +15,6 @@ inline constexpr char16_t kAddedV510[] = u"Added v5.1.0";
 inline constexpr char16_t kAddedV512[] = u"Added v5.1.2";
 
 // Texts that several commands of the group declare; each is stored once and referenced.
-inline constexpr char16_t kCommandParameterDescription[] = u"Name of the command ([Command]).";
 inline constexpr char16_t kCommandKindDescription[] =
     u"Kind of the command: Connect (e.g. 'Connect'), File (e.g. 'Delete File', Read (e.g. 'Consolidate Records'), "
     u"System (e.g. 'Create Database') or Write (e.g. 'Update Records').";
@@ -34,7 +33,7 @@ inline TParameterDeclaration DescribedCommandParameter(bool unique) {
     using PP = THttpCommandParameterProperty;
     THttpCommandParameterPropertySet properties{PP::ppBrackets, PP::ppNeeded, PP::ppUpper};
     if (unique) properties.Include(PP::ppUnique);
-    return StringParameterWith(u"Command", properties, kCommandParameterDescription);
+    return StringParameterWith(u"Command", properties, kParameterCommand);
 }
 
 // A declared text that may be absent.

@@ -23,9 +23,6 @@ inline constexpr char16_t kFormulaParameterFormula[] =
 inline constexpr char16_t kFormulaParameterDefault[] =
     u"If 'True' the formula becomes the default formula. The formula name '<Default>' is a reference to the default "
     u"formula. The default value is 'False'.";
-inline constexpr char16_t kFormulaParameterFactor[] =
-    u"A number value is changed via a factor ([NumberField].[Factor]). For example a factor of 1.25 adds 25% to the "
-    u"value.";
 inline constexpr char16_t kFormulaParameterInput[] =
     u"Input function, e.g. Rubric(\"Turnover\") - Rubric(\"Costs\") + ItemRange(\"10000\",\"20000\") - "
     u"Item(\"110002\")";
@@ -82,10 +79,10 @@ inline std::vector<TParameterDeclaration> FormulaSumParameters(bool edit) {
     using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = CaptionParameters();
     parameters.push_back(DimensionParameter());
-    parameters.push_back({u"Factor", PK::pkDouble, {PP::ppUnique}, nullptr, nullptr, kFormulaParameterFactor});
+    parameters.push_back(FactorParameter());
     parameters.push_back(FormulaParameter());
     parameters.push_back({u"Input", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kFormulaParameterInput});
-    parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kFormulaParameterInvisible});
+    parameters.push_back(SwitchParameter(u"Invisible", u"False", kFormulaParameterInvisible));
     if (edit) parameters.push_back(NewNameParameter(u"New name of the formula sum ([Name])."));
     parameters.push_back(
         {u"Rubric", PK::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr, nullptr, kFormulaParameterRubric});

@@ -51,10 +51,10 @@ inline std::vector<TParameterDeclaration> ItemUseParameters(const char16_t* brac
                                                             const char16_t* object, const char16_t* objectText) {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    return {{u"Brackets", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, brackets},
+    return {SwitchParameter(u"Brackets", u"False", brackets),
             DimensionParameter(),
             {u"Item", PK::pkString, {PP::ppUpper}, nullptr, nullptr, kItemParameterItem},
-            {u"Nulls", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, nulls},
+            SwitchParameter(u"Nulls", u"True", nulls),
             {object, PK::pkString, {PP::ppUpper}, nullptr, nullptr, objectText}};
 }
 

@@ -26,9 +26,6 @@ inline constexpr char16_t kTreeParameterBuilderSort[] =
 inline constexpr char16_t kTreeParameterDefault[] =
     u"If 'True' the tree becomes the default tree. The tree name '<Default>' is a reference to the default tree. The "
     u"default value is 'False'.";
-inline constexpr char16_t kTreeParameterFactor[] =
-    u"A number value is changed via a factor ([NumberField].[Factor]). For example a factor of 1.25 adds 25% to the "
-    u"value.";
 inline constexpr char16_t kTreeParameterInvisible[] =
     u"If 'True' the item or sum is not shown at output. The default value is 'False'.";
 inline constexpr char16_t kTreeParameterInvisibles[] =
@@ -66,13 +63,11 @@ inline void AddTreeBuilderParameters(std::vector<TParameterDeclaration>& paramet
 // captions, the dimension, the new name of an edit and the tree (a new name, or the existing tree
 // an edit changes).
 inline std::vector<TParameterDeclaration> TreeParameters(bool edit) {
-    using PK = THttpCommandParameterKind;
-    using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> parameters = {
-        {u"AddNewItems", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterAddNewItems}};
+        SwitchParameter(u"AddNewItems", u"False", kTreeParameterAddNewItems)};
     AddTreeBuilderParameters(parameters);
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
-    parameters.push_back({u"Default", PK::pkBoolean, {PP::ppUnique}, u"False", nullptr, kTreeParameterDefault});
+    parameters.push_back(SwitchParameter(u"Default", u"False", kTreeParameterDefault));
     parameters.push_back(DimensionParameter());
     if (edit) parameters.push_back(NewNameParameter(u"New name of the tree ([Name])."));
     parameters.push_back(CreatedOrEditedParameter(kTreeKeyword, kTreeParameterTree, edit));
@@ -89,8 +84,8 @@ inline std::vector<TParameterDeclaration> TreeSumParameters(bool edit) {
     AddTreeBuilderParameters(parameters);
     for (const TParameterDeclaration& caption : CaptionParameters()) parameters.push_back(caption);
     parameters.push_back(DimensionParameter());
-    parameters.push_back({u"Factor", PK::pkDouble, {PP::ppUnique}, nullptr, nullptr, kTreeParameterFactor});
-    parameters.push_back({u"Invisible", PK::pkBoolean, {PP::ppUnique}, u"True", nullptr, kTreeParameterInvisible});
+    parameters.push_back(FactorParameter());
+    parameters.push_back(SwitchParameter(u"Invisible", u"True", kTreeParameterInvisible));
     parameters.push_back({u"Kpi", PK::pkString, {PP::ppUnique}, nullptr, nullptr, kTreeParameterKpi});
     if (edit) {
         parameters.push_back(NewNameParameter(u"New name of the tree sum ([Name])."));

@@ -20,12 +20,7 @@ inline constexpr char16_t kFileParameterFile[] =
     u"server.";
 
 inline TParameterDeclaration FileBase64Parameter() {
-    return {u"Base64",
-            THttpCommandParameterKind::pkBoolean,
-            {THttpCommandParameterProperty::ppUnique},
-            u"False",
-            nullptr,
-            kFileParameterBase64};
+    return SwitchParameter(u"Base64", u"False", kFileParameterBase64);
 }
 
 // The one file or directory a command works on; its "/" become "\" in the check.

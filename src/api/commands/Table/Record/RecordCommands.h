@@ -25,18 +25,12 @@ inline constexpr char16_t kRecordParameterCreate[] =
     u"If 'True' new records are created. The default value is 'False'.";
 inline constexpr char16_t kRecordParameterCreateItems[] =
     u"If 'True' non existing items will be created. The default value is 'False'.";
-inline constexpr char16_t kRecordParameterDateOffset[] =
-    u"Moves the date dimension items by the offset. The default value is '0'. For example the month '2022-02' with "
-    u"an offset of 5 becomes '2022-07'.";
-inline constexpr char16_t kRecordParameterDistribution[] =
-    u"Name of the distribution ([Distribution]). A distribution contains items of a dimension. Each item has a "
-    u"factor. The factor is used to distribute values over the items.";
+inline constexpr const auto& kRecordParameterDateOffset = kParameterDateOffset;
+inline constexpr const auto& kRecordParameterDistribution = kParameterDistribution;
 // Spread Records and Set Tree Records describe it so.
 inline constexpr char16_t kRecordParameterDistributionFilter[] =
     u"Name of a distribution ([Distribution]). It is used as a filter.";
-inline constexpr char16_t kRecordParameterFactor[] =
-    u"A number value is changed via a factor ([NumberField].[Factor]). For example a factor of 1.25 adds 25% to the "
-    u"value.";
+inline constexpr const auto& kRecordParameterFactor = kParameterFactor;
 inline constexpr char16_t kRecordParameterFilter[] =
     u"Filters by dimension item ([Dimension].[Item]) or tree sum ([Dimension].[Tree].[Sum]). The tree sum format is "
     u"equal to 'FilterTree'.";
@@ -52,9 +46,8 @@ inline constexpr char16_t kRecordParameterFilterTree[] = u"Filters by tree sum (
 inline constexpr char16_t kRecordParameterPercent[] =
     u"A number value is changed via a percent ([NumberField].[Factor]). For example a percent of 125 adds 25% to the "
     u"value.";
-inline constexpr char16_t kRecordParameterSubtable[] =
-    u"Name of the subtable ([Subtable]). A subtable contains additional filters used by the table.";
-inline constexpr char16_t kRecordParameterTablecalculation[] = u"Name of the tablecalculation ([Tablecalculation]).";
+inline constexpr const auto& kRecordParameterSubtable = kTableParameterSubtable;
+inline constexpr const auto& kRecordParameterTablecalculation = kTableParameterTablecalculation;
 inline constexpr char16_t kRecordParameterTarget[] =
     u"A number value is changed via a target value ([NumberField].[Target]). For example a target value of 1000 "
     u"adjusts the values to their proportion to 1000.";
@@ -64,16 +57,11 @@ inline constexpr char16_t kRecordParameterValue[] =
 // A Boolean switch of the group, unique, with its default.
 inline TParameterDeclaration RecordSwitchParameter(const char16_t* name, const char16_t* defaultValue,
                                                    const char16_t* description) {
-    using PP = THttpCommandParameterProperty;
-    return {name, THttpCommandParameterKind::pkBoolean, {PP::ppUnique}, defaultValue, nullptr, description};
+    return SwitchParameter(name, defaultValue, description);
 }
 
 // DateOffset as the commands that move dates declare it.
-inline TParameterDeclaration RecordDateOffsetParameter() {
-    using PP = THttpCommandParameterProperty;
-    return {
-        u"DateOffset", THttpCommandParameterKind::pkInteger, {PP::ppUnique}, u"0", nullptr, kRecordParameterDateOffset};
-}
+inline TParameterDeclaration RecordDateOffsetParameter() { return DateOffsetParameter(); }
 
 // A value list (Value, Factor, Percent, Distribution, Target): any number of lines, as written.
 inline TParameterDeclaration RecordValueParameter(const char16_t* name, const char16_t* description) {

@@ -5,19 +5,7 @@ namespace molvex {
 namespace {
 
 std::vector<TFieldDeclaration> ItemFields() {
-    using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {
-        {u"Dimension", FK::fkString, {}, u"Name of the dimension."},
-        {u"Tree",
-         FK::fkString,
-         {},
-         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
-        {u"Item",
-         FK::fkString,
-         {},
-         u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension item."}};
-    AddCaptionFields(fields);
-    return fields;
+    return TreeItemFields({u"Dimension", TFieldKind::fkString, {}, u"Name of the dimension."});
 }
 
 }  // namespace

@@ -13,19 +13,17 @@
 namespace molvex {
 
 inline constexpr char16_t kSubtableGroup[] = u"Table/Subtable";
-inline constexpr char16_t kSubtableParameterSubtable[] =
-    u"Name of the subtable ([Subtable]). A subtable contains additional filters used by the table.";
 
 // Subtable as a command names an existing one (found in any case), a new one (kept as written), or
 // several (every line a comma list).
-inline TParameterDeclaration SubtableParameter() { return ObjectParameter(u"Subtable", kSubtableParameterSubtable); }
+inline TParameterDeclaration SubtableParameter() { return ObjectParameter(u"Subtable", kTableParameterSubtable); }
 
 inline TParameterDeclaration SubtableNewParameter() {
-    return ObjectNameParameter(u"Subtable", kSubtableParameterSubtable);
+    return ObjectNameParameter(u"Subtable", kTableParameterSubtable);
 }
 
 inline TParameterDeclaration SubtableListParameter() {
-    return ObjectListParameter(u"Subtable", kSubtableParameterSubtable);
+    return ObjectListParameter(u"Subtable", kTableParameterSubtable);
 }
 
 // The subtable record: name, captions and the number of items its filters admit.

@@ -12,8 +12,6 @@
 namespace molvex {
 
 inline constexpr char16_t kTablecalculationGroup[] = u"Table/Tablecalculation";
-inline constexpr char16_t kTablecalculationParameterTablecalculation[] =
-    u"Name of the tablecalculation ([Tablecalculation]).";
 inline constexpr char16_t kTablecalculationParameterField[] =
     u"Name of the tablecalculation field ([Field]). A tablecalculation is a visual script which is added to queries "
     u"(e.g. consolidations) by the server. The groups/fields to be calculated by the visual script must be defined. "
@@ -22,15 +20,15 @@ inline constexpr char16_t kTablecalculationParameterField[] =
 // Tablecalculation as a command names an existing one (found in any case), a new one (kept as
 // written), or several (every line a comma list).
 inline TParameterDeclaration TablecalculationParameter() {
-    return ObjectParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
+    return ObjectParameter(u"Tablecalculation", kTableParameterTablecalculation);
 }
 
 inline TParameterDeclaration TablecalculationNewParameter() {
-    return ObjectNameParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
+    return ObjectNameParameter(u"Tablecalculation", kTableParameterTablecalculation);
 }
 
 inline TParameterDeclaration TablecalculationListParameter() {
-    return ObjectListParameter(u"Tablecalculation", kTablecalculationParameterTablecalculation);
+    return ObjectListParameter(u"Tablecalculation", kTableParameterTablecalculation);
 }
 
 // Repeatable: every line a comma list of field names.
