@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
@@ -322,6 +323,12 @@ inline int32_t TextInteger(const TDataCommand& command, TStringView name) {
     return command.Given(name) ? command.Integer(name) : 0;
 }
 
+// A text that keeps the operation's own default unless it is given.
+template <typename TValue>
+void ReadGivenText(const TDataCommand& command, TStringView name, TValue& value) {
+    if (command.Given(name)) value = command.Text(name);
+}
+
 // The options that the row imports (dimension, tree, subtree, formula, distribution) read alike, each
 // where its options have it; none of them can fail. The columns, codings and separators are read
 // after, each import in its own order, which the order of its errors follows.
@@ -341,10 +348,13 @@ void ReadTextRowOptions(const TDataCommand& command, TOptions& options) {
     options.MaxRecords = TextInteger(command, u"MaxRecords");
     options.Contains = command.Text(u"Contains");
     options.Skip = command.Text(u"Skip");
+    if constexpr (requires { options.DateOffset; }) options.DateOffset = TextInteger(command, u"DateOffset");
+    if constexpr (requires { options.EmptyItem; }) options.EmptyItem = command.Text(u"EmptyItem");
     if constexpr (requires { options.ItemText; }) {
-        if (command.Given(u"ItemText")) options.ItemText = command.Text(u"ItemText");
-        if (command.Given(u"SumText")) options.SumText = command.Text(u"SumText");
+        ReadGivenText(command, u"ItemText", options.ItemText);
+        ReadGivenText(command, u"SumText", options.SumText);
     }
+    if constexpr (requires { options.Top; }) ReadGivenText(command, u"Top", options.Top);
 }
 
 // Each reader leaves its value as it is when the parameter is not given, and answers false with the
@@ -414,24 +424,56 @@ bool ReadTextImportColumns(TDataCommand& command, TOptions& options, bool kindGi
     return true;
 }
 
-// The options that the exports read alike, each where its options have it, after the export's own
-// flags: false with the error of the first of coding, decimal and field separator (in this order)
-// that does not parse.
+// The options that the exports read alike, each where its options have it, the switches of the
+// columns an export may leave out among them: false with the error of the first of coding, decimal
+// and field separator (in this order) that does not parse.
 template <typename TOptions>
 bool ReadTextExportOptions(TDataCommand& command, TOptions& options) {
+    const auto flag = [&](TStringView name, bool& value) { value = TextFlag(command, name, value); };
     options.File = command.Text(u"File");
-    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
-    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
+    flag(u"Attribute", options.Attribute);
+    flag(u"Brackets", options.Brackets);
+    if constexpr (requires { options.Builder; }) {
+        flag(u"Builder", options.Builder);
+        flag(u"BuilderSort", options.BuilderSort);
+    }
     ReadTextFlags(command, options.Captions);
-    if constexpr (requires { options.Factor; }) options.Factor = TextFlag(command, u"Factor", options.Factor);
-    options.Header = TextFlag(command, u"Header", options.Header);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    if constexpr (requires { options.Factor; }) flag(u"Factor", options.Factor);
+    flag(u"Header", options.Header);
+    if constexpr (requires { options.Input; }) flag(u"Input", options.Input);
+    if constexpr (requires { options.Invisible; }) flag(u"Invisible", options.Invisible);
+    if constexpr (requires { options.Kpi; }) flag(u"Kpi", options.Kpi);
+    flag(u"Quoted", options.Quoted);
+    if constexpr (requires { options.Rubric; }) flag(u"Rubric", options.Rubric);
     options.MaxRecords = TextInteger(command, u"MaxRecords");
+    if constexpr (requires { options.StartRecord; }) options.StartRecord = TextInteger(command, u"StartRecord");
+    if constexpr (requires { options.Top; }) ReadGivenText(command, u"Top", options.Top);
     if (!ReadTextCoding(command, options.Coding)) return false;
     if constexpr (requires { options.DecimalSeparator; })
         if (!ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator))
             return false;
     return ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator);
+}
+
+// The switches, the date offset, the top text and the field separator that the Set ... Items
+// commands read alike, each where its options have it: false with the error of a field separator
+// that does not parse. A subtable's list reads its separator itself, once it knows the subtable.
+template <typename TOptions>
+bool ReadSetItemsOptions(TDataCommand& command, TOptions& options) {
+    const auto flag = [&](TStringView name, bool& value) { value = TextFlag(command, name, value); };
+    if constexpr (requires { options.Adjust; }) flag(u"Adjust", options.Adjust);
+    if constexpr (requires { options.CreateItems; }) flag(u"CreateItems", options.CreateItems);
+    if constexpr (requires { options.DateOffset; }) options.DateOffset = TextInteger(command, u"DateOffset");
+    flag(u"EditItems", options.EditItems);
+    if constexpr (requires { options.EditSums; }) flag(u"EditSums", options.EditSums);
+    if constexpr (requires { options.IgnoreErrors; }) flag(u"IgnoreErrors", options.IgnoreErrors);
+    if constexpr (requires { options.Top; }) ReadGivenText(command, u"Top", options.Top);
+    if constexpr (std::is_same_v<decltype(options.FieldSeparator), char16_t>) {
+        return ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator);
+    } else {
+        ReadGivenText(command, u"FieldSeparator", options.FieldSeparator);
+        return true;
+    }
 }
 
 }  // namespace molvex

@@ -9,7 +9,6 @@ namespace {
 void RunImportDistribution(TDatabase& database, TDataCommand& command) {
     TDistributionImportOptions options;
     ReadTextRowOptions(command, options);
-    options.DateOffset = TextInteger(command, u"DateOffset");
     if (!ReadTextImportColumns(command, options)) return;
     if (auto* distribution = CommandObject<TDimensionAccess::daWrite, &TDimension::Distributions>(database, command))
         TDistributionImport(*distribution, options).ImportFile(command);
