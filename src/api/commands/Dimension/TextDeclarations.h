@@ -273,19 +273,27 @@ inline std::vector<TParameterDeclaration> MergeTextParameters(std::vector<TParam
     return parameters;
 }
 
-// itemDescription describes the Item column, which most imports read as an item or a sum.
+// What every import of a text file declares, the variables' among them: the file, its coding,
+// separator, quotes and header lines, the rows it reads and the caption columns.
+inline std::vector<TParameterDeclaration> TextFileImportParameters(const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust)};
+    AddCaptionColumnParameters(shared);
+    shared.insert(shared.end(), {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains),
+                                 TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
+                                 TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+                                 TextMaxRecordsParameter(true), TextQuotedParameter(),
+                                 TextFilterParameter(u"Skip", kTextParameterSkip)});
+    return MergeTextParameters(std::move(shared), own);
+}
+
+// The imports of a dimension's rows add the attribute column, the dimension and the item column;
+// itemDescription describes the Item column, which most of them read as an item or a sum.
 inline std::vector<TParameterDeclaration> TextImportParameters(
     const std::vector<TParameterDeclaration>& own, const char16_t* itemDescription = kTextParameterItemColumn) {
-    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-                                              TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
-    AddCaptionColumnParameters(shared);
-    shared.insert(shared.end(),
-                  {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains),
-                   DimensionParameter(), TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
-                   TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-                   TextColumnParameter(u"Item", itemDescription, true), TextMaxRecordsParameter(true),
-                   TextQuotedParameter(), TextFilterParameter(u"Skip", kTextParameterSkip)});
-    return MergeTextParameters(std::move(shared), own);
+    return MergeTextParameters(
+        TextFileImportParameters({TextColumnParameter(u"Attribute", kTextParameterAttributeColumn),
+                                  DimensionParameter(), TextColumnParameter(u"Item", itemDescription, true)}),
+        own);
 }
 
 // The imports of trees and formulas, whose rows are sums and items under them.
@@ -303,14 +311,23 @@ inline std::vector<TParameterDeclaration> SumRowImportParameters(std::initialize
     return TextImportParameters(parameters);
 }
 
-inline std::vector<TParameterDeclaration> TextExportParameters(const std::vector<TParameterDeclaration>& own) {
-    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-                                              TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+// What every export to a text file declares, the variables' among them; the coding is the
+// export's own.
+inline std::vector<TParameterDeclaration> TextFileExportParameters(const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
     AddCaptionExportParameters(shared);
-    shared.insert(shared.end(), {TextCodingParameter(false), TextFieldSeparatorParameter(), TextFileParameter(false),
+    shared.insert(shared.end(), {TextFieldSeparatorParameter(), TextFileParameter(false),
                                  TextFlagParameter(u"Header", u"True", kTextParameterHeader),
                                  TextMaxRecordsParameter(false), TextQuotedParameter()});
     return MergeTextParameters(std::move(shared), own);
+}
+
+// The exports of a dimension's rows add the attribute switch and write UTF-8 unless told.
+inline std::vector<TParameterDeclaration> TextExportParameters(const std::vector<TParameterDeclaration>& own) {
+    return MergeTextParameters(
+        TextFileExportParameters(
+            {TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport), TextCodingParameter(false)}),
+        own);
 }
 
 // ---- Reading -------------------------------------------------------------------------------
