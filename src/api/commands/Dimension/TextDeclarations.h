@@ -42,8 +42,6 @@ inline constexpr char16_t kTextParameterItemColumn[] =
 inline constexpr char16_t kTextParameterSkip[] = u"If not empty, rows containing the specified value are skipped.";
 inline constexpr char16_t kTextParameterTop[] =
     u"Parent text for the top level items and sums. The default value is '<Top>'.";
-inline constexpr char16_t kTextParameterCreateItems[] =
-    u"If 'True' non existing items will be created. The default value is 'False'.";
 // The imports of trees and formulas, whose rows are mostly sums, and those of subtrees and
 // distributions.
 inline constexpr char16_t kTextParameterEditItemsOfSums[] =
@@ -161,6 +159,12 @@ inline TParameterDeclaration TextMaxRecordsParameter(bool import) {
                                     u"records are imported.");
     return TextIntegerParameter(u"MaxRecords", u"500000",
                                 u"Maximum number of records to be exported. The default value is 500000.");
+}
+
+// CreateItems of the row imports whose rows name items that may not exist yet.
+inline TParameterDeclaration TextCreateItemsParameter() {
+    return TextFlagParameter(u"CreateItems", u"False",
+                             u"If 'True' non existing items will be created. The default value is 'False'.");
 }
 
 inline TParameterDeclaration TextQuotedParameter() {
@@ -299,7 +303,7 @@ inline std::vector<TParameterDeclaration> TextImportParameters(
 // The imports of trees and formulas, whose rows are sums and items under them.
 inline std::vector<TParameterDeclaration> SumRowImportParameters(std::initializer_list<TParameterDeclaration> own) {
     std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
+        TextCreateItemsParameter(),
         TextDecimalSeparatorParameter(),
         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
         TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."),

@@ -16,9 +16,8 @@ void RunImportDistribution(TDatabase& database, TDataCommand& command) {
 
 std::vector<TParameterDeclaration> ImportParameters() {
     return TextImportParameters(
-        {TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems), DistributionDateOffsetParameter(),
-         TextDecimalSeparatorParameter(), DistributionParameter(),
-         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
+        {TextCreateItemsParameter(), DistributionDateOffsetParameter(), TextDecimalSeparatorParameter(),
+         DistributionParameter(), TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
          TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."), TextThousandSeparatorParameter()},
         u"Name of the dimension item ([Item]).");
 }
