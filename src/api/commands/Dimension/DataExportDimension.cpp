@@ -10,7 +10,6 @@ namespace {
 
 void RunExportDimension(TDatabase& database, TDataCommand& command) {
     TDimensionExportOptions options;
-    options.StartRecord = TextInteger(command, u"StartRecord");
     if (!ReadTextExportOptions(command, options)) return;
     database.Dimensions().ExportDimension(options, command);
 }

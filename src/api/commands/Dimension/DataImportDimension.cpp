@@ -11,7 +11,6 @@ namespace {
 void RunImportDimension(TDatabase& database, TDataCommand& command) {
     TDimensionImportOptions options;
     ReadTextRowOptions(command, options);
-    options.EmptyItem = command.Text(u"EmptyItem");
     if (!ReadTextImportColumns(command, options)) return;
     database.Dimensions().ImportDimension(options, command);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
@@ -41,8 +42,6 @@ inline constexpr char16_t kTextParameterItemColumn[] =
 inline constexpr char16_t kTextParameterSkip[] = u"If not empty, rows containing the specified value are skipped.";
 inline constexpr char16_t kTextParameterTop[] =
     u"Parent text for the top level items and sums. The default value is '<Top>'.";
-inline constexpr char16_t kTextParameterCreateItems[] =
-    u"If 'True' non existing items will be created. The default value is 'False'.";
 // The imports of trees and formulas, whose rows are mostly sums, and those of subtrees and
 // distributions.
 inline constexpr char16_t kTextParameterEditItemsOfSums[] =
@@ -162,6 +161,12 @@ inline TParameterDeclaration TextMaxRecordsParameter(bool import) {
                                 u"Maximum number of records to be exported. The default value is 500000.");
 }
 
+// CreateItems of the row imports whose rows name items that may not exist yet.
+inline TParameterDeclaration TextCreateItemsParameter() {
+    return TextFlagParameter(u"CreateItems", u"False",
+                             u"If 'True' non existing items will be created. The default value is 'False'.");
+}
+
 inline TParameterDeclaration TextQuotedParameter() {
     return TextFlagParameter(u"Quoted", u"False",
                              u"If 'True' the text fields are quoted (\"Text\"). The default value is 'False'.");
@@ -272,25 +277,33 @@ inline std::vector<TParameterDeclaration> MergeTextParameters(std::vector<TParam
     return parameters;
 }
 
-// itemDescription describes the Item column, which most imports read as an item or a sum.
+// What every import of a text file declares, the variables' among them: the file, its coding,
+// separator, quotes and header lines, the rows it reads and the caption columns.
+inline std::vector<TParameterDeclaration> TextFileImportParameters(const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust)};
+    AddCaptionColumnParameters(shared);
+    shared.insert(shared.end(), {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains),
+                                 TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
+                                 TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+                                 TextMaxRecordsParameter(true), TextQuotedParameter(),
+                                 TextFilterParameter(u"Skip", kTextParameterSkip)});
+    return MergeTextParameters(std::move(shared), own);
+}
+
+// The imports of a dimension's rows add the attribute column, the dimension and the item column;
+// itemDescription describes the Item column, which most of them read as an item or a sum.
 inline std::vector<TParameterDeclaration> TextImportParameters(
     const std::vector<TParameterDeclaration>& own, const char16_t* itemDescription = kTextParameterItemColumn) {
-    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-                                              TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
-    AddCaptionColumnParameters(shared);
-    shared.insert(shared.end(),
-                  {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains),
-                   DimensionParameter(), TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
-                   TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-                   TextColumnParameter(u"Item", itemDescription, true), TextMaxRecordsParameter(true),
-                   TextQuotedParameter(), TextFilterParameter(u"Skip", kTextParameterSkip)});
-    return MergeTextParameters(std::move(shared), own);
+    return MergeTextParameters(
+        TextFileImportParameters({TextColumnParameter(u"Attribute", kTextParameterAttributeColumn),
+                                  DimensionParameter(), TextColumnParameter(u"Item", itemDescription, true)}),
+        own);
 }
 
 // The imports of trees and formulas, whose rows are sums and items under them.
 inline std::vector<TParameterDeclaration> SumRowImportParameters(std::initializer_list<TParameterDeclaration> own) {
     std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
+        TextCreateItemsParameter(),
         TextDecimalSeparatorParameter(),
         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
         TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."),
@@ -302,14 +315,23 @@ inline std::vector<TParameterDeclaration> SumRowImportParameters(std::initialize
     return TextImportParameters(parameters);
 }
 
-inline std::vector<TParameterDeclaration> TextExportParameters(const std::vector<TParameterDeclaration>& own) {
-    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-                                              TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+// What every export to a text file declares, the variables' among them; the coding is the
+// export's own.
+inline std::vector<TParameterDeclaration> TextFileExportParameters(const std::vector<TParameterDeclaration>& own) {
+    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
     AddCaptionExportParameters(shared);
-    shared.insert(shared.end(), {TextCodingParameter(false), TextFieldSeparatorParameter(), TextFileParameter(false),
+    shared.insert(shared.end(), {TextFieldSeparatorParameter(), TextFileParameter(false),
                                  TextFlagParameter(u"Header", u"True", kTextParameterHeader),
                                  TextMaxRecordsParameter(false), TextQuotedParameter()});
     return MergeTextParameters(std::move(shared), own);
+}
+
+// The exports of a dimension's rows add the attribute switch and write UTF-8 unless told.
+inline std::vector<TParameterDeclaration> TextExportParameters(const std::vector<TParameterDeclaration>& own) {
+    return MergeTextParameters(
+        TextFileExportParameters(
+            {TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport), TextCodingParameter(false)}),
+        own);
 }
 
 // ---- Reading -------------------------------------------------------------------------------
@@ -320,6 +342,12 @@ inline bool TextFlag(const TDataCommand& command, TStringView name, bool value) 
 
 inline int32_t TextInteger(const TDataCommand& command, TStringView name) {
     return command.Given(name) ? command.Integer(name) : 0;
+}
+
+// A text that keeps the operation's own default unless it is given.
+template <typename TValue>
+void ReadGivenText(const TDataCommand& command, TStringView name, TValue& value) {
+    if (command.Given(name)) value = command.Text(name);
 }
 
 // The options that the row imports (dimension, tree, subtree, formula, distribution) read alike, each
@@ -341,10 +369,13 @@ void ReadTextRowOptions(const TDataCommand& command, TOptions& options) {
     options.MaxRecords = TextInteger(command, u"MaxRecords");
     options.Contains = command.Text(u"Contains");
     options.Skip = command.Text(u"Skip");
+    if constexpr (requires { options.DateOffset; }) options.DateOffset = TextInteger(command, u"DateOffset");
+    if constexpr (requires { options.EmptyItem; }) options.EmptyItem = command.Text(u"EmptyItem");
     if constexpr (requires { options.ItemText; }) {
-        if (command.Given(u"ItemText")) options.ItemText = command.Text(u"ItemText");
-        if (command.Given(u"SumText")) options.SumText = command.Text(u"SumText");
+        ReadGivenText(command, u"ItemText", options.ItemText);
+        ReadGivenText(command, u"SumText", options.SumText);
     }
+    if constexpr (requires { options.Top; }) ReadGivenText(command, u"Top", options.Top);
 }
 
 // Each reader leaves its value as it is when the parameter is not given, and answers false with the
@@ -414,24 +445,56 @@ bool ReadTextImportColumns(TDataCommand& command, TOptions& options, bool kindGi
     return true;
 }
 
-// The options that the exports read alike, each where its options have it, after the export's own
-// flags: false with the error of the first of coding, decimal and field separator (in this order)
-// that does not parse.
+// The options that the exports read alike, each where its options have it, the switches of the
+// columns an export may leave out among them: false with the error of the first of coding, decimal
+// and field separator (in this order) that does not parse.
 template <typename TOptions>
 bool ReadTextExportOptions(TDataCommand& command, TOptions& options) {
+    const auto flag = [&](TStringView name, bool& value) { value = TextFlag(command, name, value); };
     options.File = command.Text(u"File");
-    options.Attribute = TextFlag(command, u"Attribute", options.Attribute);
-    options.Brackets = TextFlag(command, u"Brackets", options.Brackets);
+    flag(u"Attribute", options.Attribute);
+    flag(u"Brackets", options.Brackets);
+    if constexpr (requires { options.Builder; }) {
+        flag(u"Builder", options.Builder);
+        flag(u"BuilderSort", options.BuilderSort);
+    }
     ReadTextFlags(command, options.Captions);
-    if constexpr (requires { options.Factor; }) options.Factor = TextFlag(command, u"Factor", options.Factor);
-    options.Header = TextFlag(command, u"Header", options.Header);
-    options.Quoted = TextFlag(command, u"Quoted", options.Quoted);
+    if constexpr (requires { options.Factor; }) flag(u"Factor", options.Factor);
+    flag(u"Header", options.Header);
+    if constexpr (requires { options.Input; }) flag(u"Input", options.Input);
+    if constexpr (requires { options.Invisible; }) flag(u"Invisible", options.Invisible);
+    if constexpr (requires { options.Kpi; }) flag(u"Kpi", options.Kpi);
+    flag(u"Quoted", options.Quoted);
+    if constexpr (requires { options.Rubric; }) flag(u"Rubric", options.Rubric);
     options.MaxRecords = TextInteger(command, u"MaxRecords");
+    if constexpr (requires { options.StartRecord; }) options.StartRecord = TextInteger(command, u"StartRecord");
+    if constexpr (requires { options.Top; }) ReadGivenText(command, u"Top", options.Top);
     if (!ReadTextCoding(command, options.Coding)) return false;
     if constexpr (requires { options.DecimalSeparator; })
         if (!ReadTextSeparator<ParseDecimalSeparator>(command, u"DecimalSeparator", options.DecimalSeparator))
             return false;
     return ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator);
+}
+
+// The switches, the date offset, the top text and the field separator that the Set ... Items
+// commands read alike, each where its options have it: false with the error of a field separator
+// that does not parse. A subtable's list reads its separator itself, once it knows the subtable.
+template <typename TOptions>
+bool ReadSetItemsOptions(TDataCommand& command, TOptions& options) {
+    const auto flag = [&](TStringView name, bool& value) { value = TextFlag(command, name, value); };
+    if constexpr (requires { options.Adjust; }) flag(u"Adjust", options.Adjust);
+    if constexpr (requires { options.CreateItems; }) flag(u"CreateItems", options.CreateItems);
+    if constexpr (requires { options.DateOffset; }) options.DateOffset = TextInteger(command, u"DateOffset");
+    flag(u"EditItems", options.EditItems);
+    if constexpr (requires { options.EditSums; }) flag(u"EditSums", options.EditSums);
+    if constexpr (requires { options.IgnoreErrors; }) flag(u"IgnoreErrors", options.IgnoreErrors);
+    if constexpr (requires { options.Top; }) ReadGivenText(command, u"Top", options.Top);
+    if constexpr (std::is_same_v<decltype(options.FieldSeparator), char16_t>) {
+        return ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator);
+    } else {
+        ReadGivenText(command, u"FieldSeparator", options.FieldSeparator);
+        return true;
+    }
 }
 
 }  // namespace molvex

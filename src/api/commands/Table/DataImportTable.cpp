@@ -32,7 +32,7 @@ std::vector<TParameterDeclaration> ImportParameters() {
                             u"(Utf16/Utf-16), Utf7 (Utf-7) or Utf8 (Utf-8). The default encoding is 'Automatic', e.g. "
                             u"[Products].[Valid_Products.txt].[Automatic]"),
         TextFilterParameter(u"Contains", kTextParameterContains),
-        TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems),
+        TextCreateItemsParameter(),
         TextObsoleteParameter(u"DateFormat"),
         TextIntegerParameter(u"DateOffset", u"0",
                              u"Moves the date dimension items by the offset. The default value is '0'. For example "

@@ -9,7 +9,6 @@ namespace {
 void RunImportDistribution(TDatabase& database, TDataCommand& command) {
     TDistributionImportOptions options;
     ReadTextRowOptions(command, options);
-    options.DateOffset = TextInteger(command, u"DateOffset");
     if (!ReadTextImportColumns(command, options)) return;
     if (auto* distribution = CommandObject<TDimensionAccess::daWrite, &TDimension::Distributions>(database, command))
         TDistributionImport(*distribution, options).ImportFile(command);
@@ -17,9 +16,8 @@ void RunImportDistribution(TDatabase& database, TDataCommand& command) {
 
 std::vector<TParameterDeclaration> ImportParameters() {
     return TextImportParameters(
-        {TextFlagParameter(u"CreateItems", u"False", kTextParameterCreateItems), DistributionDateOffsetParameter(),
-         TextDecimalSeparatorParameter(), DistributionParameter(),
-         TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
+        {TextCreateItemsParameter(), DistributionDateOffsetParameter(), TextDecimalSeparatorParameter(),
+         DistributionParameter(), TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
          TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."), TextThousandSeparatorParameter()},
         u"Name of the dimension item ([Item]).");
 }

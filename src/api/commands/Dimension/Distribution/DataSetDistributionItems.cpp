@@ -10,10 +10,8 @@ void RunSetDistributionItems(TDatabase& database, TDataCommand& command) {
     TSetDistributionItemsOptions options;
     options.Distribution = command.Text(u"Distribution");
     options.Create = TextFlag(command, u"Create", options.Create);
-    options.DateOffset = TextInteger(command, u"DateOffset");
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
     options.Items = command.Texts(u"Item");
-    if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
+    if (!ReadSetItemsOptions(command, options)) return;
     if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
         dimension->Distributions().SetDistributionItems(options, command);
 }

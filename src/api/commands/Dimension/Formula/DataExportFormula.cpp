@@ -9,9 +9,6 @@ namespace {
 // The export needs the read right on the dimension and writes the items the user may see.
 void RunExportFormula(TDatabase& database, TDataCommand& command) {
     TFormulaExportOptions options;
-    options.Input = TextFlag(command, u"Input", options.Input);
-    options.Invisible = TextFlag(command, u"Invisible", options.Invisible);
-    options.Rubric = TextFlag(command, u"Rubric", options.Rubric);
     if (!ReadTextExportOptions(command, options)) return;
     if (TFormula* formula = CommandObject<TDimensionAccess::daRead, &TDimension::Formulas>(database, command))
         TFormulaExport(*formula, options).Export(command);

@@ -10,16 +10,12 @@ namespace {
 void RunSetFormulaItems(TDatabase& database, TDataCommand& command) {
     TSetFormulaItemsOptions options;
     options.Formula = command.Text(u"Formula");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
-    options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
     for (const TString& line : command.Input().Lines()) {
         const TString name = THttpCommandStrings::NameOf(line);
         const bool sum = StrSame(name, u"Sum");
         if (sum || StrSame(name, u"Item")) options.Rows.emplace_back(sum, THttpCommandStrings::ValueOf(line));
     }
-    if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
+    if (!ReadSetItemsOptions(command, options)) return;
     if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
         dimension->Formulas().SetFormulaItems(options, command);
 }

@@ -12,11 +12,6 @@ namespace {
 
 void RunExportTree(TDatabase& database, TDataCommand& command) {
     TTreeExportOptions options;
-    options.Builder = TextFlag(command, u"Builder", options.Builder);
-    options.BuilderSort = TextFlag(command, u"BuilderSort", options.BuilderSort);
-    options.Invisible = TextFlag(command, u"Invisible", options.Invisible);
-    options.Kpi = TextFlag(command, u"Kpi", options.Kpi);
-    if (command.Given(u"Top")) options.Top = command.Text(u"Top");
     if (!ReadTextExportOptions(command, options)) return;
     if (TTree* tree = CommandObject<TDimensionAccess::daRead, &TDimension::Trees>(database, command))
         TTreeExport(*tree, options).Export(command);

@@ -13,7 +13,6 @@ namespace {
 void RunImportTree(TDatabase& database, TDataCommand& command) {
     TTreeImportOptions options;
     ReadTextRowOptions(command, options);
-    if (command.Given(u"Top")) options.Top = command.Text(u"Top");
     if (!ReadTextImportColumns(command, options, true)) return;
     if (TTree* tree = CommandObject<TDimensionAccess::daWrite, &TDimension::Trees>(database, command, true))
         TTreeImport(*tree, options).ImportFile(command);

@@ -12,15 +12,10 @@ namespace {
 void RunSetTreeItems(TDatabase& database, TDataCommand& command) {
     TSetTreeItemsOptions options;
     options.Tree = command.Text(u"Tree");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
     options.Create = TextFlag(command, u"Create", options.Create);
-    options.CreateItems = TextFlag(command, u"CreateItems", options.CreateItems);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
     options.Sums = command.Texts(u"Sum");
     options.Items = command.Texts(u"Item");
-    if (command.Given(u"Top")) options.Top = command.Text(u"Top");
-    if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
+    if (!ReadSetItemsOptions(command, options)) return;
     if (TDimension* dimension = database.Dimensions().CommandDimension(command, TDimensionAccess::daWrite))
         dimension->Trees().SetTreeItems(options, command);
 }

@@ -8,15 +8,10 @@ namespace {
 
 // The coding is declared with the choices of an import, Automatic among them.
 std::vector<TParameterDeclaration> ExportParameters() {
-    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
-    AddCaptionExportParameters(parameters);
-    parameters.insert(parameters.end(),
-                      {TextCodingParameter(true), TextFieldSeparatorParameter(), TextFileParameter(false),
-                       TextFlagParameter(u"Header", u"True", kTextParameterHeader), TextMaxRecordsParameter(false),
-                       TextQuotedParameter(),
-                       TextFlagParameter(u"Value", u"True",
-                                         u"If 'True' the variable value is exported. The default value is 'True'.")});
-    return parameters;
+    return TextFileExportParameters(
+        {TextCodingParameter(true),
+         TextFlagParameter(u"Value", u"True",
+                           u"If 'True' the variable value is exported. The default value is 'True'.")});
 }
 
 }  // namespace

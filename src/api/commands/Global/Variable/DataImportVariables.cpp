@@ -6,32 +6,15 @@ namespace molvex {
 
 namespace {
 
+// The value column is read as written.
 std::vector<TParameterDeclaration> ImportParameters() {
-    using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
-    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust)};
-    AddCaptionColumnParameters(parameters);
-    parameters.insert(
-        parameters.end(),
+    return TextFileImportParameters(
         {TextFlagParameter(u"Clear", u"True",
                            u"If 'True' all variables are deleted before import. The default value is 'True'."),
-         TextCodingParameter(true),
-         TextFilterParameter(u"Contains", kTextParameterContains),
-         TextFieldSeparatorParameter(),
-         TextFileParameter(true),
-         TextHeadersParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
-         TextMaxRecordsParameter(true),
-         TextQuotedParameter(),
-         TextFilterParameter(u"Skip", kTextParameterSkip),
-         {u"Value",
-          PK::pkString,
-          {PP::ppBrackets, PP::ppUnique},
-          nullptr,
-          nullptr,
-          u"Column of the variable value ([Column1]). This is always a text value."},
+         TextParameter(u"Value", THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr,
+                       u"Column of the variable value ([Column1]). This is always a text value."),
          TextColumnParameter(u"Variable", u"Column of the variable ([Column1]).", true)});
-    return parameters;
 }
 
 }  // namespace

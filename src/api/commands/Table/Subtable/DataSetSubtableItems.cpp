@@ -13,11 +13,8 @@ void RunSetSubtableItems(TDatabase& database, TDataCommand& command) {
     TSetSubtableItemsOptions options;
     options.Subtable = command.Text(u"Subtable");
     options.Create = TextFlag(command, u"Create", options.Create);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.EditSums = TextFlag(command, u"EditSums", options.EditSums);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
-    if (command.Given(u"FieldSeparator")) options.FieldSeparator = command.Text(u"FieldSeparator");
     options.Entries = ReadSelectionEntries(command);
+    ReadSetItemsOptions(command, options);
     table->Subtables().SetSubtableItems(options, command);
 }
 

@@ -12,13 +12,9 @@ namespace {
 void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
     TSetSubtreeItemsOptions options;
     options.Subtree = command.Text(u"Subtree");
-    options.Adjust = TextFlag(command, u"Adjust", options.Adjust);
     options.Create = TextFlag(command, u"Create", options.Create);
-    options.EditItems = TextFlag(command, u"EditItems", options.EditItems);
-    options.EditSums = TextFlag(command, u"EditSums", options.EditSums);
-    options.IgnoreErrors = TextFlag(command, u"IgnoreErrors", options.IgnoreErrors);
     options.Entries = ReadSelectionEntries(command);
-    if (!ReadTextSeparator<ParseFieldSeparator>(command, u"FieldSeparator", options.FieldSeparator)) return;
+    if (!ReadSetItemsOptions(command, options)) return;
     if (TTree* tree = CommandObject<TDimensionAccess::daWrite, &TDimension::Trees>(database, command))
         tree->Subtrees().SetSubtreeItems(options, command);
 }
