@@ -10,6 +10,7 @@
 #include "api/commands/Permission/PermissionDeclarations.h"
 #include "api/commands/Permission/Role/RoleCommands.h"
 #include "api/commands/Permission/User/UserCommands.h"
+#include "api/commands/Table/TableRuns.h"
 
 namespace molvex {
 
@@ -98,6 +99,38 @@ inline TObjectPermissionDeclarations ObjectPermissionDeclarations(const TObjectP
                                              family.ShowRole),
             ShowObjectPermissionsDeclaration(commands.ShowUser, family.Record, kUserHolder,
                                              HolderParameter(kUserHolder), family.ShowUser)};
+}
+
+// The runs of the role and user forms of the table permission commands.
+template <const THolderDeclaration& Holder>
+struct TTablePermissionHolder;
+
+template <>
+struct TTablePermissionHolder<kRoleHolder> {
+    static constexpr auto Set = RunSetTableRolePermission;
+    static constexpr auto Show = RunShowTableRolePermissions;
+};
+
+template <>
+struct TTablePermissionHolder<kUserHolder> {
+    static constexpr auto Set = RunSetTableUserPermission;
+    static constexpr auto Show = RunShowTableUserPermissions;
+};
+
+// "Set Table Role Permission" and its user form, each stating its texts and its holder.
+template <const THolderDeclaration& Holder>
+TCommandDeclaration SetTablePermissionDeclaration(const TObjectPermissionCommand& command) {
+    return WriteDeclaration(command.Name, u"Permission", command.Id, command.Description,
+                            SetTablePermissionParameters(Holder, command.Permission),
+                            TTablePermissionHolder<Holder>::Set, kAdminCommandNeeded);
+}
+
+// "Show Table Role Permissions" and its user form.
+template <const THolderDeclaration& Holder>
+TCommandDeclaration ShowTablePermissionsDeclaration(const TObjectPermissionCommand& command) {
+    return ReadDeclaration(command.Name, u"Permission", command.Id, command.Description, {HolderParameter(Holder)},
+                           TablePermissionFields(Holder, command.Permission), TTablePermissionHolder<Holder>::Show,
+                           kAdminCommandNeeded);
 }
 
 }  // namespace molvex
