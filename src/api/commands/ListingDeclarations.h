@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "api/registry/CommandDeclaration.h"
@@ -14,6 +15,17 @@ inline TParameterDeclaration MaxRecordsParameter() {
             u"500000",
             nullptr,
             u"Maximum number of records to be returned. The default value is 500000."};
+}
+
+// The SORT text of a listing of named objects: the sort fields are the listing's key word (or Name)
+// and the captions.
+template <const char16_t* Keyword>
+const char16_t* ObjectSortDescription() {
+    static const std::u16string text =
+        std::u16string(u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [") + Keyword +
+        u"]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], "
+        u"[Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
+    return text.c_str();
 }
 
 // FIND, MAXRECORDS and SORT as every listing of named objects declares them; sortDescription

@@ -44,17 +44,6 @@ inline TParameterDeclaration FactorParameter() {
             kParameterFactor};
 }
 
-// The SORT text of a listing of named objects: the sort fields are the listing's key word (or Name)
-// and the captions.
-template <const char16_t* Keyword>
-const char16_t* ObjectSortDescription() {
-    static const std::u16string text =
-        std::u16string(u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [") + Keyword +
-        u"]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], [Caption8], "
-        u"[Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), e.g. [Caption1].[Ascending]";
-    return text.c_str();
-}
-
 // Dimension, then FIND, MAXRECORDS and SORT, as the listings of a dimension's trees, formulas,
 // subtrees, distributions and items declare them.
 template <const char16_t* Keyword>

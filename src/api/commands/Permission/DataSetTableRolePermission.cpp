@@ -1,15 +1,11 @@
-#include "api/commands/Permission/PermissionCommands.h"
-#include "api/commands/Table/TableRuns.h"
-#include "database/Database.h"
+#include "api/commands/Permission/ObjectPermissionDeclarations.h"
 
 namespace molvex {
 
 const TCommandDeclaration& SetTableRolePermissionDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Set Table Role Permission", u"Permission", u"04B7AF96-E18B-4482-A69A-171F7497FEFE",
-        u"Sets the table permissions for a role.",
-        SetTablePermissionParameters(kRoleHolder, u"Table permissions of the role: [None], [Read] or [Write]."),
-        RunSetTableRolePermission, kAdminCommandNeeded);
+    static const TCommandDeclaration declaration = SetTablePermissionDeclaration<kRoleHolder>(
+        {u"Set Table Role Permission", u"04B7AF96-E18B-4482-A69A-171F7497FEFE",
+         u"Sets the table permissions for a role.", u"Table permissions of the role: [None], [Read] or [Write]."});
     return declaration;
 }
 

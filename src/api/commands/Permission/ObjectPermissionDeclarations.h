@@ -1,10 +1,16 @@
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/Permission/PermissionCommands.h"
 #include "api/commands/Permission/PermissionDeclarations.h"
+#include "api/commands/Permission/Role/RoleCommands.h"
+#include "api/commands/Permission/User/UserCommands.h"
+#include "api/commands/Table/TableRuns.h"
 
 namespace molvex {
 
@@ -39,27 +45,92 @@ inline std::vector<TFieldDeclaration> ObjectPermissionFields(const TObjectPermis
     return fields;
 }
 
-// parameters: the family's, in its order, the Permission parameter among them.
+// What the four permission commands of one family share: the record its shows answer with, the
+// objects its setters name, and the runs of its list.
+struct TObjectPermissionFamily {
+    TObjectPermissionRecord Record;
+    TParameterDeclaration Objects;
+    TCommandRun SetRole;
+    TCommandRun SetUser;
+    TCommandRun ShowRole;
+    TCommandRun ShowUser;
+    // The Role parameter of the role's show where the family spells it its own way.
+    std::optional<TParameterDeclaration> ShowRoleParameter = {};
+};
+
+// The texts of a family's four commands, and the declarations built from them.
+template <typename T>
+struct TObjectPermissionQuartet {
+    T SetRole;
+    T SetUser;
+    T ShowRole;
+    T ShowUser;
+};
+using TObjectPermissionCommands = TObjectPermissionQuartet<TObjectPermissionCommand>;
+using TObjectPermissionDeclarations = TObjectPermissionQuartet<TCommandDeclaration>;
+
+// A setter declares the objects, the Permission parameter and the roles or users in the order of
+// their names.
 inline TCommandDeclaration SetObjectPermissionDeclaration(const TObjectPermissionCommand& command,
-                                                          std::vector<TParameterDeclaration> parameters,
-                                                          TCommandRun run) {
+                                                          const TParameterDeclaration& objects,
+                                                          const THolderDeclaration& holder, TCommandRun run) {
+    std::vector<TParameterDeclaration> parameters{objects, PermissionParameter(command.Permission),
+                                                  HolderParameter(holder)};
+    std::sort(parameters.begin(), parameters.end(),
+              [](const auto& a, const auto& b) { return TStringView(a.Name) < TStringView(b.Name); });
     return WriteDeclaration(command.Name, u"Permission", command.Id, command.Description, std::move(parameters), run,
                             kAdminCommandNeeded);
 }
 
-// holderParameter: the roles or users shown, as the family spells the parameter.
 inline TCommandDeclaration ShowObjectPermissionsDeclaration(const TObjectPermissionCommand& command,
                                                             const TObjectPermissionRecord& record,
                                                             const THolderDeclaration& holder,
                                                             TParameterDeclaration holderParameter, TCommandRun run) {
-    return ReadDeclaration(command.Name, u"Permission", command.Id, command.Description, {holderParameter},
+    return ReadDeclaration(command.Name, u"Permission", command.Id, command.Description, {std::move(holderParameter)},
                            ObjectPermissionFields(record, holder, command.Permission), run, kAdminCommandNeeded);
 }
 
-inline TCommandDeclaration ShowObjectPermissionsDeclaration(const TObjectPermissionCommand& command,
-                                                            const TObjectPermissionRecord& record,
-                                                            const THolderDeclaration& holder, TCommandRun run) {
-    return ShowObjectPermissionsDeclaration(command, record, holder, HolderParameter(holder), run);
+inline TObjectPermissionDeclarations ObjectPermissionDeclarations(const TObjectPermissionFamily& family,
+                                                                  const TObjectPermissionCommands& commands) {
+    return {SetObjectPermissionDeclaration(commands.SetRole, family.Objects, kRoleHolder, family.SetRole),
+            SetObjectPermissionDeclaration(commands.SetUser, family.Objects, kUserHolder, family.SetUser),
+            ShowObjectPermissionsDeclaration(commands.ShowRole, family.Record, kRoleHolder,
+                                             family.ShowRoleParameter.value_or(HolderParameter(kRoleHolder)),
+                                             family.ShowRole),
+            ShowObjectPermissionsDeclaration(commands.ShowUser, family.Record, kUserHolder,
+                                             HolderParameter(kUserHolder), family.ShowUser)};
+}
+
+// The runs of the role and user forms of the table permission commands.
+template <const THolderDeclaration& Holder>
+struct TTablePermissionHolder;
+
+template <>
+struct TTablePermissionHolder<kRoleHolder> {
+    static constexpr auto Set = RunSetTableRolePermission;
+    static constexpr auto Show = RunShowTableRolePermissions;
+};
+
+template <>
+struct TTablePermissionHolder<kUserHolder> {
+    static constexpr auto Set = RunSetTableUserPermission;
+    static constexpr auto Show = RunShowTableUserPermissions;
+};
+
+// "Set Table Role Permission" and its user form, each stating its texts and its holder.
+template <const THolderDeclaration& Holder>
+TCommandDeclaration SetTablePermissionDeclaration(const TObjectPermissionCommand& command) {
+    return WriteDeclaration(command.Name, u"Permission", command.Id, command.Description,
+                            SetTablePermissionParameters(Holder, command.Permission),
+                            TTablePermissionHolder<Holder>::Set, kAdminCommandNeeded);
+}
+
+// "Show Table Role Permissions" and its user form.
+template <const THolderDeclaration& Holder>
+TCommandDeclaration ShowTablePermissionsDeclaration(const TObjectPermissionCommand& command) {
+    return ReadDeclaration(command.Name, u"Permission", command.Id, command.Description, {HolderParameter(Holder)},
+                           TablePermissionFields(Holder, command.Permission), TTablePermissionHolder<Holder>::Show,
+                           kAdminCommandNeeded);
 }
 
 }  // namespace molvex

@@ -12,6 +12,8 @@ using PP = THttpCommandParameterProperty;
 using FK = TFieldKind;
 using L = TScriptList;
 
+constexpr char16_t kScriptKeyword[] = u"Script";
+
 constexpr char16_t kScriptParameterDouble[] =
     u"Name of a number output field. In the script, the functions 'AddOutput' and 'SetOutput' are used to fill "
     u"output fields.";
@@ -74,11 +76,7 @@ const TCommandDeclaration& ShowScriptDeclaration() {
 const TCommandDeclaration& ShowScriptsDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Scripts", kScriptGroup, u"C2D47A19-3E85-4B6F-A0D2-8F9B3C6E1A74", u"Shows the scripts.",
-        ListingParameters(u"Sorts the output by name or caption ([Field].[Caption1]). The field can be "
-                          u"[Script]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], "
-                          u"[Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or "
-                          u"Descending (Desc), e.g. [Caption1].[Ascending]"),
-        ScriptFields(), RunScriptOperation<&L::ShowAll>);
+        ListingParameters(ObjectSortDescription<kScriptKeyword>()), ScriptFields(), RunScriptOperation<&L::ShowAll>);
     return declaration;
 }
 

@@ -11,6 +11,7 @@ using PP = THttpCommandParameterProperty;
 using L = TTextList;
 
 constexpr char16_t kTextGroup[] = u"Global/Text";
+constexpr char16_t kTextKeyword[] = u"Text";
 
 void RunGetText(TDatabase& database, TDataCommand& command) {
     database.Texts().GetText(command.Text(u"Text"), command);
@@ -32,11 +33,7 @@ const TCommandDeclaration& ShowTextDeclaration() {
 const TCommandDeclaration& ShowTextsDeclaration() {
     static const TCommandDeclaration declaration = ReadDeclaration(
         u"Show Texts", kTextGroup, u"D06CE4DE-24BF-421F-A03A-3A697D469AC3", u"Shows the texts.",
-        ListingParameters(u"Sorts the output by name or caption ([Field].[Caption1]). The field can be [Text]/[Name], "
-                          u"[Caption1], [Caption2], [Caption3], [Caption4], [Caption5], [Caption6], [Caption7], "
-                          u"[Caption8], [Caption9], [Caption10]. Sort can be Ascending (Asc) or Descending (Desc), "
-                          u"e.g. [Caption1].[Ascending]"),
-        TextFields(), RunTextOperation<&L::ShowAll>);
+        ListingParameters(ObjectSortDescription<kTextKeyword>()), TextFields(), RunTextOperation<&L::ShowAll>);
     return declaration;
 }
 

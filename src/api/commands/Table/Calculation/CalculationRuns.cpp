@@ -12,6 +12,7 @@ using PP = THttpCommandParameterProperty;
 using L = TCalculationList;
 
 constexpr char16_t kCalculationGroup[] = u"Table/Calculation";
+constexpr char16_t kCalculationKeyword[] = u"Calculation";
 
 // The steps run their record commands as internal calls of this request.
 void RunCalculation(TDatabase& database, TDataCommand& command) {
@@ -37,13 +38,10 @@ const TCommandDeclaration& ShowCalculationDeclaration() {
 }
 
 const TCommandDeclaration& ShowCalculationsDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Show Calculations", kCalculationGroup, u"98FD8AEB-D774-44F7-9318-A1C2BAB8D143", u"Shows the calculations.",
-        ListingParameters(u"Sorts the output by name or caption ([Field].[Caption1]). The field can be "
-                          u"[Calculation]/[Name], [Caption1], [Caption2], [Caption3], [Caption4], [Caption5], "
-                          u"[Caption6], [Caption7], [Caption8], [Caption9], [Caption10]. Sort can be Ascending "
-                          u"(Asc) or Descending (Desc), e.g. [Caption1].[Ascending]"),
-        &ShowCalculationDeclaration(), RunCalculationOperation<&L::ShowAll>);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Calculations", kCalculationGroup, u"98FD8AEB-D774-44F7-9318-A1C2BAB8D143",
+                        u"Shows the calculations.", ListingParameters(ObjectSortDescription<kCalculationKeyword>()),
+                        &ShowCalculationDeclaration(), RunCalculationOperation<&L::ShowAll>);
     return declaration;
 }
 
