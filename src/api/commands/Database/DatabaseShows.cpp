@@ -12,12 +12,12 @@
 #include "model/formulas/DistributionList.h"
 #include "model/formulas/FormulaList.h"
 #include "model/links/LinkList.h"
+#include "model/scripts/ScriptList.h"
 #include "model/subtables/SubtableList.h"
 #include "model/tablecalculations/TablecalculationList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableList.h"
 #include "model/tables/TableStorage.h"
-#include "model/scripts/ScriptList.h"
 #include "model/texts/TextList.h"
 #include "model/trees/SubtreeList.h"
 #include "model/trees/Tree.h"
@@ -34,6 +34,21 @@ void WriteTreeRow(TDataCommand& command, int32_t level, TStringView kind, TStrin
     command.WriteBoolean(fixed);
     ++rows;
 }
+
+// The rows of a list's objects by name, at one level.
+void WriteNameRows(TDataCommand& command, int32_t level, TStringView kind, const TIdentifierList& list, int32_t& rows) {
+    for (const TIdentifier* identifier : list.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
+        WriteTreeRow(command, level, kind, identifier->Name(), false, rows);
+}
+
+// A list of the database after the tables and dimensions: its header row, then its objects.
+struct TListedKind {
+    bool Shown;
+    const char16_t* Header;
+    const char16_t* Name;
+    const char16_t* Kind;
+    const TIdentifierList& List;
+};
 
 }  // namespace
 
@@ -70,24 +85,27 @@ void RunShowDatabaseSettings(TDatabase& database, TDataCommand& command) {
 void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
     command.Guarded(u"3D9F5B28-C71E-4A06-8E4B-9A2C6F1D7E53", [&] {
         // Each kind is shown unless its selector is given as false.
-        const bool tables = !command.Given(u"Tables") || command.Bool(u"Tables");
-        const bool fields = tables && (!command.Given(u"Fields") || command.Bool(u"Fields"));
-        const bool subtables = tables && (!command.Given(u"Subtables") || command.Bool(u"Subtables"));
-        const bool tablecalculations =
-            tables && (!command.Given(u"Tablecalculations") || command.Bool(u"Tablecalculations"));
-        const bool dimensions = !command.Given(u"Dimensions") || command.Bool(u"Dimensions");
-        const bool links = !command.Given(u"Links") || command.Bool(u"Links");
-        const bool calculations = !command.Given(u"Calculations") || command.Bool(u"Calculations");
-        const bool commands = !command.Given(u"Commands") || command.Bool(u"Commands");
-        const bool commandGroups = !command.Given(u"CommandGroups") || command.Bool(u"CommandGroups");
-        const bool scripts = !command.Given(u"Scripts") || command.Bool(u"Scripts");
-        const bool texts = !command.Given(u"Texts") || command.Bool(u"Texts");
-        const bool variables = !command.Given(u"Variables") || command.Bool(u"Variables");
+        const auto shown = [&](const char16_t* selector) { return !command.Given(selector) || command.Bool(selector); };
+        const bool tables = shown(u"Tables");
+        const bool fields = tables && shown(u"Fields");
+        const bool subtables = tables && shown(u"Subtables");
+        const bool tablecalculations = tables && shown(u"Tablecalculations");
+        const bool dimensions = shown(u"Dimensions");
+        const TListedKind listed[] = {
+            {shown(u"Links"), u"HeaderLinks", u"Links", u"Link", database.Links()},
+            {shown(u"Calculations"), u"HeaderCalculations", u"Calculations", u"Calculation", database.Calculations()},
+            {shown(u"Commands"), u"HeaderCommands", u"Commands", u"Command", database.Commands()},
+            {shown(u"CommandGroups"), u"HeaderCommandGroups", u"CommandGroups", u"CommandGroup",
+             database.CommandGroups()},
+            {shown(u"Scripts"), u"HeaderScripts", u"Scripts", u"Script", database.Scripts()},
+            {shown(u"Texts"), u"HeaderTexts", u"Texts", u"Text", database.Texts()},
+            {shown(u"Variables"), u"HeaderVariables", u"Variables", u"Variable", database.Variables()},
+        };
         // Trees are listed only within the dimensions, subtrees only within their trees.
-        const bool trees = dimensions && (!command.Given(u"Trees") || command.Bool(u"Trees"));
-        const bool subtrees = trees && (!command.Given(u"Subtrees") || command.Bool(u"Subtrees"));
-        const bool formulas = dimensions && (!command.Given(u"Formulas") || command.Bool(u"Formulas"));
-        const bool distributions = dimensions && (!command.Given(u"Distributions") || command.Bool(u"Distributions"));
+        const bool trees = dimensions && shown(u"Trees");
+        const bool subtrees = trees && shown(u"Subtrees");
+        const bool formulas = dimensions && shown(u"Formulas");
+        const bool distributions = dimensions && shown(u"Distributions");
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t rows = 0;
@@ -111,16 +129,8 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
                     for (const TField& field : storage.Strings())
                         WriteTreeRow(command, 3, u"String", field.Name, false, rows);
                 }
-                if (subtables) {
-                    for (const TIdentifier* subtable :
-                         table.Subtables().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                        WriteTreeRow(command, 3, u"Subtable", subtable->Name(), false, rows);
-                }
-                if (tablecalculations) {
-                    for (const TIdentifier* tablecalculation :
-                         table.Tablecalculations().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                        WriteTreeRow(command, 3, u"Tablecalculation", tablecalculation->Name(), false, rows);
-                }
+                if (subtables) WriteNameRows(command, 3, u"Subtable", table.Subtables(), rows);
+                if (tablecalculations) WriteNameRows(command, 3, u"Tablecalculation", table.Tablecalculations(), rows);
             }
         }
         if (dimensions) {
@@ -142,67 +152,20 @@ void RunShowDatabaseTree(TDatabase& database, TDataCommand& command) {
                         for (const TIdentifier* tree :
                              owner.Trees().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending)) {
                             WriteTreeRow(command, 4, u"Tree", tree->Name(), false, rows);
-                            if (!subtrees) continue;
-                            const TSubtreeList& subtreeList = static_cast<const TTree*>(tree)->Subtrees();
-                            for (const TIdentifier* subtree :
-                                 subtreeList.LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                                WriteTreeRow(command, 5, u"Subtree", subtree->Name(), false, rows);
+                            if (subtrees)
+                                WriteNameRows(command, 5, u"Subtree", static_cast<const TTree*>(tree)->Subtrees(),
+                                              rows);
                         }
                     }
-                    if (formulas) {
-                        for (const TIdentifier* formula :
-                             owner.Formulas().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                            WriteTreeRow(command, 4, u"Formula", formula->Name(), false, rows);
-                    }
-                    if (distributions) {
-                        for (const TIdentifier* distribution :
-                             owner.Distributions().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                            WriteTreeRow(command, 4, u"Distribution", distribution->Name(), false, rows);
-                    }
+                    if (formulas) WriteNameRows(command, 4, u"Formula", owner.Formulas(), rows);
+                    if (distributions) WriteNameRows(command, 4, u"Distribution", owner.Distributions(), rows);
                 }
             }
         }
-        if (links && database.Links().Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderLinks", u"Links", false, rows);
-            for (const TIdentifier* link :
-                 database.Links().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"Link", link->Name(), false, rows);
-        }
-        if (calculations && database.Calculations().Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderCalculations", u"Calculations", false, rows);
-            for (const TIdentifier* calculation :
-                 database.Calculations().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"Calculation", calculation->Name(), false, rows);
-        }
-        if (commands && database.Commands().Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderCommands", u"Commands", false, rows);
-            for (const TIdentifier* stored :
-                 database.Commands().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"Command", stored->Name(), false, rows);
-        }
-        if (commandGroups && database.CommandGroups().Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderCommandGroups", u"CommandGroups", false, rows);
-            for (const TIdentifier* group :
-                 database.CommandGroups().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"CommandGroup", group->Name(), false, rows);
-        }
-        if (scripts && database.Scripts().Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderScripts", u"Scripts", false, rows);
-            for (const TIdentifier* script :
-                 database.Scripts().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"Script", script->Name(), false, rows);
-        }
-        if (texts && database.Texts().Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderTexts", u"Texts", false, rows);
-            for (const TIdentifier* text :
-                 database.Texts().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"Text", text->Name(), false, rows);
-        }
-        if (variables && database.Variables().Count() > 0) {
-            WriteTreeRow(command, 1, u"HeaderVariables", u"Variables", false, rows);
-            for (TIdentifier* variable :
-                 database.Variables().LoadSorted(TIdentifierSort::isName, TIdentifierOrder::ioAscending))
-                WriteTreeRow(command, 2, u"Variable", variable->Name(), false, rows);
+        for (const TListedKind& list : listed) {
+            if (!list.Shown || list.List.Count() == 0) continue;
+            WriteTreeRow(command, 1, list.Header, list.Name, false, rows);
+            WriteNameRows(command, 2, list.Kind, list.List, rows);
         }
         command.EndRecords(rows);
     });
