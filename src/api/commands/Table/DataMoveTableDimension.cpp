@@ -1,17 +1,11 @@
-#include "api/commands/Table/TableCommands.h"
-#include "api/commands/Table/TableRuns.h"
-#include "database/Database.h"
+#include "api/commands/Table/TableFieldCommands.h"
 
 namespace molvex {
 
 const TCommandDeclaration& MoveTableDimensionDeclaration() {
-    static const TCommandDeclaration declaration = TableCommandDeclaration(
-        kTableDefinition, u"Move Table Dimension", u"Table", u"04A9E8B3-623E-4A67-AFA7-BD1703073DBC",
-        u"Moves a dimension of a table up or down. The table must be empty.",
-        {TableNameParameter(u"Dimension", kTableParameterDimension),
-         TableNameParameter(u"Direction", kTableParameterDirection), TableParameter()},
-        RunMoveTableDimension);
-    return declaration;
+    return TableFieldDeclaration<TStorageFieldKind::fkDimension, TTableFieldCommand::fcMove>(
+        u"Move Table Dimension", u"04A9E8B3-623E-4A67-AFA7-BD1703073DBC",
+        u"Moves a dimension of a table up or down. The table must be empty.");
 }
 
 }  // namespace molvex

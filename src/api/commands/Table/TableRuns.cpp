@@ -189,6 +189,20 @@ void ShowTablePermissions(TDatabase& database, TDataCommand& command, TStringVie
     });
 }
 
+void MoveTableDimension(TDatabase& database, TDataCommand& command) {
+    command.Guarded(u"1C8E5A3B-D4F7-4A29-8E6C-B3F0D9A2C754", [&] {
+        TTable* table;
+        if (!CheckTable(database.Tables(), command, u"Table", table) || !table->CheckEmptyAndUnlinked(command.Output()))
+            return;
+        TTableMoveDirection direction;
+        TIdentifier* dimension;
+        if (!ParseDirection(command, direction) || !database.Dimensions().ParseIdentifier(command, false, dimension))
+            return;
+        if (table->MoveDimension(direction, static_cast<TDimension&>(*dimension), command.Output()))
+            command.Output().Ok();
+    });
+}
+
 }  // namespace
 
 // The structure is built in a storage of its own first, so that a failing line leaves no table.
@@ -319,28 +333,6 @@ void RunShowTableVisual(TDatabase& database, TDataCommand& command) {
     ShowOneTable(database, command, u"DB6FCAC3-7108-474A-A5F7-3D9D47AC3171", &TTable::ShowTableVisual);
 }
 
-void RunCreateTableDimensions(TDatabase& database, TDataCommand& command) {
-    ChangeDimensions(database, command, u"3D9B6E2F-A1C4-4F58-B7E3-8C2D5A0F6B14", &TTable::CreateDimensions);
-}
-
-void RunDeleteTableDimensions(TDatabase& database, TDataCommand& command) {
-    ChangeDimensions(database, command, u"F6A3D1B8-7C2E-4D95-9B4A-2E8F5C1D7A36", &TTable::DeleteDimensions);
-}
-
-void RunMoveTableDimension(TDatabase& database, TDataCommand& command) {
-    command.Guarded(u"1C8E5A3B-D4F7-4A29-8E6C-B3F0D9A2C754", [&] {
-        TTable* table;
-        if (!CheckTable(database.Tables(), command, u"Table", table) || !table->CheckEmptyAndUnlinked(command.Output()))
-            return;
-        TTableMoveDirection direction;
-        TIdentifier* dimension;
-        if (!ParseDirection(command, direction) || !database.Dimensions().ParseIdentifier(command, false, dimension))
-            return;
-        if (table->MoveDimension(direction, static_cast<TDimension&>(*dimension), command.Output()))
-            command.Output().Ok();
-    });
-}
-
 void RunTableField(TDatabase& database, TDataCommand& command, TStorageFieldKind kind,
                    TTableFieldCommand fieldCommand) {
     // Per kind: the parameter, the table's operations and the guards of Create, Delete, Edit and Move.
@@ -368,6 +360,21 @@ void RunTableField(TDatabase& database, TDataCommand& command, TStorageFieldKind
         &TTable::MoveString,
         {u"5E2A8D4C-B6F1-4C39-9A7E-D1B5F3C8E069", u"2F8C6A1D-4B3E-4D57-8A9F-E6C2B0D5A713",
          u"6D4B1F8E-C3A2-4E95-B7D1-0A5E9C2F4B87", u"4A6F2C8B-E9D3-4F71-A2B5-D8C1E7F3A069"}};
+    if (kind == TStorageFieldKind::fkDimension) {
+        switch (fieldCommand) {
+            case TTableFieldCommand::fcCreate:
+                return ChangeDimensions(database, command, u"3D9B6E2F-A1C4-4F58-B7E3-8C2D5A0F6B14",
+                                        &TTable::CreateDimensions);
+            case TTableFieldCommand::fcDelete:
+                return ChangeDimensions(database, command, u"F6A3D1B8-7C2E-4D95-9B4A-2E8F5C1D7A36",
+                                        &TTable::DeleteDimensions);
+            case TTableFieldCommand::fcMove:
+                return MoveTableDimension(database, command);
+            // No command renames a table's dimension.
+            case TTableFieldCommand::fcEdit:
+                return;
+        }
+    }
     const TFieldRuns& runs = kind == TStorageFieldKind::fkDouble ? kDoubles : kStrings;
     const char16_t* guard = runs.Guards[static_cast<size_t>(fieldCommand)];
     switch (fieldCommand) {

@@ -9,7 +9,7 @@ namespace molvex {
 class TDataCommand;
 class TDatabase;
 
-// What a command on the fields of one kind (Double or String) does with them.
+// What a command on the fields of one kind (Dimension, Double or String) does with them.
 enum class TTableFieldCommand : uint8_t { fcCreate, fcDelete, fcEdit, fcMove };
 
 // The runs of the table commands that read their lines here and hand the table list or the table
@@ -25,9 +25,6 @@ void RunShowTableFields(TDatabase& database, TDataCommand& command);
 void RunShowTableStructure(TDatabase& database, TDataCommand& command);
 void RunSetTableVisual(TDatabase& database, TDataCommand& command);
 void RunShowTableVisual(TDatabase& database, TDataCommand& command);
-void RunCreateTableDimensions(TDatabase& database, TDataCommand& command);
-void RunDeleteTableDimensions(TDatabase& database, TDataCommand& command);
-void RunMoveTableDimension(TDatabase& database, TDataCommand& command);
 // The field commands: the field lines of kind (Create and Delete take all of them, Edit renames one
 // to Name, Move moves one in Direction).
 void RunTableField(TDatabase& database, TDataCommand& command, TStorageFieldKind kind, TTableFieldCommand fieldCommand);
