@@ -236,6 +236,18 @@ public:
         for (TIdentifier* identifier : identifiers) objects.push_back(static_cast<T*>(identifier));
         return objects;
     }
+    // The object an edit names, given the name and the captions the command reads; nullptr, with the
+    // error written, when ParseEdit refuses them, and then nothing changed.
+    T* EditNameCaptions(TDataCommand& command) {
+        TString name;
+        TCaptionArray captions;
+        TIdentifier* identifier = nullptr;
+        if (!this->ParseEdit(command, name, captions, identifier)) return nullptr;
+        T& object = Of(*identifier);
+        object.SetName(name);
+        object.SetCaptions(captions);
+        return &object;
+    }
 };
 
 }  // namespace molvex

@@ -103,15 +103,8 @@ bool TCalculation::RunCalculation(const TRunCalculationOptions& options, const T
         ParseSplitList(value, entries);
         for (const TStringArray& parts : entries) {
             if (parts.size() == 2) {
-                TItemArray items;
-                if (!dimensions.ParseItems(output, user, parts, false, false, items)) return false;
-                if (items.empty()) continue;
-                const TItem& item = *items.front();
-                filters.InsertFilter({u"Item",
-                                      item.Dimension() ? item.Dimension()->Name() : TString(),
-                                      item.Name(),
-                                      {},
-                                      item.Caption(0)});
+                const TDimension* dimension = nullptr;
+                if (!filters.InsertItemFilter(dimensions, user, parts, output, dimension)) return false;
             } else if (parts.size() == 3) {
                 TTreeSumArray sums;
                 if (!dimensions.ParseTreeSums(output, parts, sums)) return false;

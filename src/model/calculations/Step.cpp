@@ -113,6 +113,18 @@ void TStepFilterList::InsertFilter(TStepFilter filter) {
     FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), std::move(filter));
 }
 
+bool TStepFilterList::InsertItemFilter(TDimensionList& dimensions, const TCommandUser* user, const TStringArray& parts,
+                                       THttpCommandStrings& output, const TDimension*& dimension) {
+    dimension = nullptr;
+    TItemArray items;
+    if (!dimensions.ParseItems(output, user, parts, false, false, items)) return false;
+    if (items.empty()) return true;
+    const TItem& item = *items.front();
+    dimension = item.Dimension();
+    InsertFilter({kKindItem, dimension ? dimension->Name() : TString(), item.Name(), {}, item.Caption(0)});
+    return true;
+}
+
 // ---- TStep ---------------------------------------------------------------------------------
 
 void TStep::Assign(const TStep& step) {
@@ -149,13 +161,8 @@ bool TStep::SetStepFilters(const TStepFiltersOptions& options, const TCommandUse
         ParseSplitList(line.Value, entries);
         for (const TStringArray& parts : entries) {
             if (parts.size() == 2) {
-                TItemArray items;
-                if (!dimensions.ParseItems(output, user, parts, false, false, items)) return false;
-                if (items.empty()) continue;
-                const TItem& item = *items.front();
-                const TDimension* dimension = item.Dimension();
-                filters.InsertFilter(
-                    {kKindItem, dimension ? dimension->Name() : TString(), item.Name(), {}, item.Caption(0)});
+                const TDimension* dimension = nullptr;
+                if (!filters.InsertItemFilter(dimensions, user, parts, output, dimension)) return false;
                 note(dimension);
             } else if (parts.size() == 3) {
                 TTreeObjectArray objects;

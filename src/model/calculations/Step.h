@@ -14,6 +14,8 @@ class TCalculation;
 class TCommandAnswer;
 class TCommandUser;
 class TDataCommand;
+class TDimension;
+class TDimensionList;
 class TStepCommandRunner;
 
 // "Dimension" hands on the run's filters of that dimension; "Item" and "Tree" are fixed selections.
@@ -41,6 +43,10 @@ public:
     void AddFilter(TStepFilter filter) { FList.push_back(std::move(filter)); }
     // At its sorted place; an equal entry already held leaves the list as it is.
     void InsertFilter(TStepFilter filter);
+    // The item of a filter's [Dimension].[Item] parts, found with the user's rights, inserted as an
+    // Item entry; false with the error written. dimension: the item's, nullptr when none was found.
+    bool InsertItemFilter(TDimensionList& dimensions, const TCommandUser* user, const TStringList& parts,
+                          THttpCommandStrings& output, const TDimension*& dimension);
 
 private:
     TStepFilterArray FList;

@@ -25,52 +25,44 @@ std::unique_ptr<TCommandGroup> TCommandGroupList::NewObject() const {
     return std::make_unique<TCommandGroup>(Database(), FCommands);
 }
 
-template <typename F>
-void TCommandGroupList::OnGroup(TStringView group, TCommandAnswer& answer, TStringView guard, F&& body) const {
-    answer.Guarded(guard, [&] {
-        TIdentifier* identifier = nullptr;
-        if (ParseIdentifier(answer.Output(), group, false, identifier)) body(Of(*identifier));
-    });
-}
-
 void TCommandGroupList::DeleteCommands(const TCommandArray& commands) {
     for (size_t i = 0; i < Count(); ++i) CommandGroup(i).DeleteCommands(commands);
 }
 
 void TCommandGroupList::AddCommandGroupCommand(const TCommandGroupCommandsOptions& options, TCommandAnswer& answer) {
-    OnGroup(options.CommandGroup, answer, u"5E40BCE3-2C2A-4882-A5DF-5C7D363E3F86",
-            [&](TCommandGroup& group) { group.AddCommandGroupCommand(options.Commands, answer); });
+    OnObject(options.CommandGroup, answer, u"5E40BCE3-2C2A-4882-A5DF-5C7D363E3F86",
+             [&](TCommandGroup& group) { group.AddCommandGroupCommand(options.Commands, answer); });
 }
 
 void TCommandGroupList::ClearCommandGroupCommands(TStringView group, TCommandAnswer& answer) {
-    OnGroup(group, answer, u"F93606E8-07A0-4374-B1F0-26477ED27578",
-            [&](TCommandGroup& found) { found.ClearCommandGroupCommands(answer); });
+    OnObject(group, answer, u"F93606E8-07A0-4374-B1F0-26477ED27578",
+             [&](TCommandGroup& found) { found.ClearCommandGroupCommands(answer); });
 }
 
 void TCommandGroupList::DeleteCommandGroupCommand(const TCommandGroupCommandsOptions& options, TCommandAnswer& answer) {
-    OnGroup(options.CommandGroup, answer, u"3229E31C-5E33-4F17-9136-FB447D77A5AF",
-            [&](TCommandGroup& group) { group.DeleteCommandGroupCommand(options.Commands, answer); });
+    OnObject(options.CommandGroup, answer, u"3229E31C-5E33-4F17-9136-FB447D77A5AF",
+             [&](TCommandGroup& group) { group.DeleteCommandGroupCommand(options.Commands, answer); });
 }
 
 void TCommandGroupList::MoveCommandGroupCommand(const TMoveCommandGroupCommandOptions& options,
                                                 TCommandAnswer& answer) {
-    OnGroup(options.CommandGroup, answer, u"D99EB9A3-2FF2-48E7-94E7-C9BF5DAC348B",
-            [&](TCommandGroup& group) { group.MoveCommandGroupCommand(options, answer); });
+    OnObject(options.CommandGroup, answer, u"D99EB9A3-2FF2-48E7-94E7-C9BF5DAC348B",
+             [&](TCommandGroup& group) { group.MoveCommandGroupCommand(options, answer); });
 }
 
 void TCommandGroupList::SetCommandGroupCommands(const TCommandGroupCommandsOptions& options, TCommandAnswer& answer) {
-    OnGroup(options.CommandGroup, answer, u"D7DCF449-31AA-4E28-B2A1-7AEF99F4C541",
-            [&](TCommandGroup& group) { group.SetCommandGroupCommands(options.Commands, answer); });
+    OnObject(options.CommandGroup, answer, u"D7DCF449-31AA-4E28-B2A1-7AEF99F4C541",
+             [&](TCommandGroup& group) { group.SetCommandGroupCommands(options.Commands, answer); });
 }
 
 void TCommandGroupList::ShowCommandGroupCommands(TStringView group, TCommandAnswer& answer) const {
-    OnGroup(group, answer, u"C8BC664A-C7DC-4663-97C7-856B765786B3",
-            [&](TCommandGroup& found) { found.ShowCommandGroupCommands(answer); });
+    OnObject(group, answer, u"C8BC664A-C7DC-4663-97C7-856B765786B3",
+             [&](TCommandGroup& found) { found.ShowCommandGroupCommands(answer); });
 }
 
 void TCommandGroupList::RunCommandGroup(const TRunCommandOptions& options, TCommandAnswer& answer,
                                         TStoredCommandRunner& runner) const {
-    OnGroup(options.Name, answer, u"C013349E-958B-4AB3-BE5E-74FA3EC45075", [&](TCommandGroup& group) {
+    OnObject(options.Name, answer, u"C013349E-958B-4AB3-BE5E-74FA3EC45075", [&](TCommandGroup& group) {
         TReplace replace;
         if (ParseReplaces(options.Replaces, replace, answer.Output()) &&
             group.RunCommandGroup(replace, options, runner, answer.Output()))

@@ -34,8 +34,6 @@ private:
     std::unique_ptr<TCommandGroup> NewObject() const override;
     // A replay in this request may be running one of them: they stay allocated until the list goes.
     int32_t RemoveObjects(const TIdentifierArray& groups) override { return RetireIdentifiers(groups); }
-    template <typename F>
-    void OnGroup(TStringView group, TCommandAnswer& answer, TStringView guard, F&& body) const;
 
     const TCommandList& FCommands;
 };

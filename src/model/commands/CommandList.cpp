@@ -71,26 +71,23 @@ void TCommandList::ShowCommandCommandGroups(const TShowCommandCommandGroupsOptio
 }
 
 void TCommandList::GetCommand(TStringView name, TCommandAnswer& answer) const {
-    answer.Guarded(u"C4796BEC-68B3-4E77-8AA4-2714E7E71E55", [&] {
-        if (const TCommand* found = FindObject(answer.Output(), name)) found->GetCommand(answer);
-    });
+    OnObject(name, answer, u"C4796BEC-68B3-4E77-8AA4-2714E7E71E55",
+             [&](const TCommand& found) { found.GetCommand(answer); });
 }
 
 void TCommandList::SetCommand(const TSetCommandOptions& options, TCommandAnswer& answer) {
-    answer.Guarded(u"450A5519-6243-444D-9FF8-0C18CFDF5C95", [&] {
-        if (TCommand* found = FindObject(answer.Output(), options.Command))
-            found->SetCommand(options.Text, answer.Output());
-    });
+    OnObject(options.Command, answer, u"450A5519-6243-444D-9FF8-0C18CFDF5C95",
+             [&](TCommand& found) { found.SetCommand(options.Text, answer.Output()); });
 }
 
 void TCommandList::RunCommand(const TRunCommandOptions& options, TCommandAnswer& answer,
                               TStoredCommandRunner& runner) const {
-    answer.Guarded(u"5D097E9D-466C-470F-9300-2C79A2D4E6B8", [&] {
+    OnObject(options.Name, answer, u"5D097E9D-466C-470F-9300-2C79A2D4E6B8", [&](const TCommand& found) {
         THttpCommandStrings& output = answer.Output();
-        const TCommand* found = FindObject(output, options.Name);
         TReplace replace;
-        if (!found || !ParseReplaces(options.Replaces, replace, output)) return;
-        if (found->Run(replace, options, TStringView(), runner, output)) output.Ok();
+        if (ParseReplaces(options.Replaces, replace, output) &&
+            found.Run(replace, options, TStringView(), runner, output))
+            output.Ok();
     });
 }
 

@@ -13,13 +13,7 @@ TDimensionExport::TDimensionExport(const TDimension& dimension, const TDimension
 
 void TDimensionExport::Export(THttpCommand& command) {
     TTextRowWriter writer(TTextRowFormat::Of(FOptions));
-    if (!writer.Open(command, FOptions.File, FOptions.Coding)) return;
-    if (FOptions.Header) {
-        // Header words are never bracketed.
-        writer.First(u"Item", false);
-        writer.AddTextWords(FOptions);
-        writer.WriteHeader();
-    }
+    if (!writer.OpenWithHeader(command, FOptions, {u"Item"})) return;
     const TItemList& items = FDimension.Items();
     const size_t first = FOptions.StartRecord > 1 ? static_cast<size_t>(FOptions.StartRecord) - 1 : 0;
     for (size_t i = first; writer.More() && i < items.Count(); ++i) {

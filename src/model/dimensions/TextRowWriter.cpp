@@ -21,6 +21,20 @@ bool TTextRowWriter::Open(THttpCommand& command, TStringView file, TTextEncoding
     return false;
 }
 
+bool TTextRowWriter::OpenWithHeader(THttpCommand& command, const TTextExportOptions& options,
+                                    std::initializer_list<TStringView> lead, std::initializer_list<TColumnWord> tail) {
+    if (!Open(command, options.File, options.Coding)) return false;
+    if (!options.Header) return true;
+    const TStringView* word = lead.begin();
+    First(*word, false);
+    while (++word != lead.end()) Add(*word, false);
+    AddTextWords(options);
+    for (const TColumnWord& column : tail)
+        if (column.Written) Add(column.Word, false);
+    WriteHeader();
+    return true;
+}
+
 void TTextRowWriter::First(TStringView text, bool brackets, bool quoted) {
     FLine.clear();
     AppendTextField(FLine, text, brackets, quoted && FFormat.Quoted);

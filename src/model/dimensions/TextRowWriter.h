@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "foundation/TextWriter.h"
 #include "foundation/TypeEncoding.h"
@@ -40,6 +41,17 @@ public:
     // Creates or replaces the file; otherwise answers the file area's refusal or "Export error."
     // and the system's message.
     bool Open(THttpCommand& command, TStringView file, TTextEncoding coding);
+    // A column of a header after the captions and the attribute, written when the export writes it.
+    struct TColumnWord {
+        bool Written;
+        TStringView Word;
+    };
+    // Opens the file of the options and, with Header, writes the header: the words of lead (one at
+    // least), the
+    // caption and attribute words, then those of the columns in tail that are written. Header
+    // words are never bracketed.
+    bool OpenWithHeader(THttpCommand& command, const TTextExportOptions& options,
+                        std::initializer_list<TStringView> lead, std::initializer_list<TColumnWord> tail = {});
     // Whether another row goes to the file.
     bool More() const { return FWritten && (FFormat.MaxRecords <= 0 || FRecords < FFormat.MaxRecords); }
 

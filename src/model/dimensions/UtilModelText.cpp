@@ -18,6 +18,7 @@
 #include "foundation/TextWriter.h"
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilFile.h"
+#include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "security/UtilFileArea.h"
 
@@ -253,6 +254,20 @@ TString CaptionFields(const TIdentifier& object, bool brackets) {
         AppendTextField(fields, object.Caption(c), brackets, false);
     }
     return fields;
+}
+
+TString SetItemsLine(TStringView kind, TStringView value, char16_t separator, size_t parts, size_t factor) {
+    TStringArray split;
+    ParseSplit(value, separator, split);
+    TString line(kind);
+    for (size_t p = 0; p < parts; ++p) {
+        line += u'\t';
+        if (p < split.size())
+            line += StrRemoveControl(StrTrimView(split[p]));
+        else if (p == factor)
+            line += u'1';
+    }
+    return line;
 }
 
 TString TextCopyName(int32_t number, TStringView name) { return IntToStr(number) + u"#" + FileCleanName(name); }

@@ -64,6 +64,12 @@ TStringView FieldName(TStringView field, bool adjust, TString& buffer);
 // is read in one pass without the lists ParseAttributes makes; any other text goes to it.
 bool ReadFieldAttributes(THttpCommand& command, TStringView field, bool adjust, TAttributeArray& attributes);
 
+// A value of "Set Formula Items" or "Set Tree Items" as a line of its import: the kind, then the
+// first parts of the value (split at separator, each trimmed and freed of control characters),
+// each after a tab; a part the value does not reach is empty, or "1" when it is the factor.
+TString SetItemsLine(TStringView kind, TStringView value, char16_t separator, size_t parts,
+                     size_t factor = TStringView::npos);
+
 // The rows of a text import as its options limit them: the first headers lines are passed over,
 // then at most maxRecords rows (every row when 0) go to importRow, lineCount giving each one's
 // line number meanwhile. A row it refuses counts as an error and ends the reading unless

@@ -17,14 +17,8 @@ TDistributionExport::TDistributionExport(const TDistribution& distribution, cons
 void TDistributionExport::Export(TDataCommand& command) {
     const TPermittedItemsPtr permitted = FDistribution.Dimension().Items().PermittedItems(command);
     TTextRowWriter writer(TTextRowFormat::Of(FOptions));
-    if (!writer.Open(command, FOptions.File, FOptions.Coding)) return;
+    if (!writer.OpenWithHeader(command, FOptions, {u"Item"}, {{FOptions.Factor, u"Factor"}})) return;
     const bool brackets = FOptions.Brackets;
-    if (FOptions.Header) {
-        writer.First(u"Item", false);
-        writer.AddTextWords(FOptions);
-        if (FOptions.Factor) writer.Add(u"Factor", false);
-        writer.WriteHeader();
-    }
     for (const TDistributionItem& entry : FDistribution.Items()) {
         if (!writer.More()) break;
         if (!permitted->Contains(entry.Item->Number())) continue;

@@ -79,14 +79,7 @@ void TDistributionList::DeleteDistribution(TDataCommand& command) {
 // The distribution's own name in another case is a new spelling, not a name taken.
 void TDistributionList::EditDistribution(TDataCommand& command) {
     command.Guarded(u"A89615D1-CFFB-4E5B-996E-C973FCEEBEDD", [&] {
-        TString name;
-        TCaptionArray captions;
-        TIdentifier* identifier;
-        if (!ParseEdit(command, name, captions, identifier)) return;
-        TDistribution& distribution = Of(*identifier);
-        distribution.SetName(name);
-        distribution.SetCaptions(captions);
-        ShowRecord(distribution, command);
+        if (const TDistribution* distribution = EditNameCaptions(command)) ShowRecord(*distribution, command);
     });
 }
 

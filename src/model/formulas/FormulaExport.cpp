@@ -14,18 +14,13 @@ TFormulaExport::TFormulaExport(const TFormula& formula, const TFormulaExportOpti
 // Brackets frame kind, name and captions; quotes every text but the factor and the flag.
 void TFormulaExport::Export(TDataCommand& command) {
     TTextRowWriter writer(TTextRowFormat::Of(FOptions));
-    if (!writer.Open(command, FOptions.File, FOptions.Coding)) return;
+    if (!writer.OpenWithHeader(command, FOptions, {u"Kind", u"Item"},
+                               {{FOptions.Rubric, u"Rubric"},
+                                {FOptions.Factor, u"Factor"},
+                                {FOptions.Invisible, u"Invisible"},
+                                {FOptions.Input, u"Input"}}))
+        return;
     const bool brackets = FOptions.Brackets;
-    if (FOptions.Header) {
-        writer.First(u"Kind", false);
-        writer.Add(u"Item", false);
-        writer.AddTextWords(FOptions);
-        if (FOptions.Rubric) writer.Add(u"Rubric", false);
-        if (FOptions.Factor) writer.Add(u"Factor", false);
-        if (FOptions.Invisible) writer.Add(u"Invisible", false);
-        if (FOptions.Input) writer.Add(u"Input", false);
-        writer.WriteHeader();
-    }
 
     const TPermittedItemsPtr permitted = FFormula.Dimension().Items().PermittedItems(command);
     for (const TFormulaRow& row : FFormula.Rows()) {

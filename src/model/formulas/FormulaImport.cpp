@@ -120,29 +120,14 @@ bool TFormulaImport::ReadSum(TDataCommand& command, TStringView line, TStringVie
 TStringList TFormulaImport::SetFormulaItemsLines(const TSetFormulaItemsOptions& options) {
     TStringList lines;
     lines.reserve(options.Rows.size());
-    for (const auto& [isSum, value] : options.Rows) {
-        TStringArray parts;
-        ParseSplit(value, options.FieldSeparator, parts);
-        TString line(isSum ? u"SUM" : u"ITEM");
-        for (size_t p = 0; p < kSetFormulaItemsParts; ++p) {
-            line += u'\t';
-            if (p < parts.size()) line += StrRemoveControl(StrTrimView(parts[p]));
-        }
-        lines.push_back(std::move(line));
-    }
+    for (const auto& [isSum, value] : options.Rows)
+        lines.push_back(SetItemsLine(isSum ? u"SUM" : u"ITEM", value, options.FieldSeparator, kSetFormulaItemsParts));
     return lines;
 }
 
 TFormulaImportOptions TFormulaImport::SetFormulaItemsImport(const TSetFormulaItemsOptions& options) {
     TFormulaImportOptions import;
-    import.Adjust = options.Adjust;
-    import.CreateItems = options.CreateItems;
-    import.EditItems = options.EditItems;
-    import.IgnoreErrors = options.IgnoreErrors;
-    import.Kind = 0;
-    import.Item = 1;
-    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(2 + c);
-    import.Attribute = 12;
+    import.SetItemsRows(options, 1);
     import.Rubric = 13;
     import.Factor = 14;
     import.Invisible = 15;

@@ -25,14 +25,8 @@ struct TFormulaImportOptions : TSumRowImportOptions {
 // values in request order (each with whether it is a sum; its parts Name, Caption1 to Caption10,
 // Attribute, Rubric, Factor, Invisible and Input separated by the field separator outside square
 // brackets) and the options of the rows.
-struct TSetFormulaItemsOptions {
+struct TSetFormulaItemsOptions : TSetItemRowsOptions {
     TString Formula{};
-    bool Adjust = true;
-    bool Create = false;
-    bool CreateItems = false;
-    bool EditItems = false;
-    char16_t FieldSeparator = u'\t';
-    bool IgnoreErrors = false;
     std::vector<std::pair<bool, TString>> Rows{};
 };
 

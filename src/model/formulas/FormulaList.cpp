@@ -46,18 +46,13 @@ TFormula* TFormulaList::CreateFormula(TDataCommand& command) {
 
 void TFormulaList::EditFormula(TDataCommand& command) {
     command.Guarded(u"507C8303-70D2-4A98-BC88-B4D5F6820DA7", [&] {
-        TString name;
-        TCaptionArray captions;
-        TIdentifier* identifier;
-        if (!ParseEdit(command, name, captions, identifier)) return;
-        TFormula& formula = Of(*identifier);
-        formula.SetName(name);
-        formula.SetCaptions(captions);
+        TFormula* formula = EditNameCaptions(command);
+        if (!formula) return;
         if (command.Given(u"Default")) {
-            formula.SetDefault(command.Bool(u"Default"));
-            UpdateDefault(&formula);
+            formula->SetDefault(command.Bool(u"Default"));
+            UpdateDefault(formula);
         }
-        ShowRecord(formula, command);
+        ShowRecord(*formula, command);
     });
 }
 

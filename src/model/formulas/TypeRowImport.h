@@ -34,6 +34,18 @@ struct TFactorRowImportOptions {
     char16_t ThousandSeparator = 0;
 };
 
+// What "Set Formula Items" and "Set Tree Items" give alike beside the object's name and its
+// values: whether the object is made when missing, the separator of a value's parts and the
+// options of the rows.
+struct TSetItemRowsOptions {
+    bool Adjust = true;
+    bool Create = false;
+    bool CreateItems = false;
+    bool EditItems = false;
+    char16_t FieldSeparator = u'\t';
+    bool IgnoreErrors = false;
+};
+
 // The imports whose rows are sums and items (formulas, trees): a Kind column tells them apart by
 // ItemText and SumText, and Clear empties the object first.
 struct TSumRowImportOptions : TFactorRowImportOptions {
@@ -42,6 +54,20 @@ struct TSumRowImportOptions : TFactorRowImportOptions {
     TString ItemText = u"Item";
     int32_t Kind = -1;
     TString SumText = u"Sum";
+
+    // The rows of the lines a "Set ... Items" command makes of its values (SetItemsLine): the kind
+    // first, the name in column item, then its ten captions and its attribute; and the options of
+    // the rows as the command gives them. Each import places its other columns.
+    void SetItemsRows(const TSetItemRowsOptions& set, int32_t item) {
+        Adjust = set.Adjust;
+        CreateItems = set.CreateItems;
+        EditItems = set.EditItems;
+        IgnoreErrors = set.IgnoreErrors;
+        Kind = 0;
+        Item = item;
+        for (size_t c = 0; c < Captions.size(); ++c) Captions[c] = item + 1 + static_cast<int32_t>(c);
+        Attribute = item + 11;
+    }
 };
 
 }  // namespace molvex

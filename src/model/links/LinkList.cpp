@@ -203,14 +203,7 @@ void TLinkList::DeleteLink(const TStringList& links, TCommandAnswer& answer) {
 
 void TLinkList::EditLink(TDataCommand& command) {
     command.Guarded(u"E4A07D39-61C5-4F28-8B9A-2D5C3F7E1A06", [&] {
-        TString name;
-        TCaptionArray captions;
-        TIdentifier* identifier = nullptr;
-        if (!ParseEdit(command, name, captions, identifier)) return;
-        TLink& link = Of(*identifier);
-        link.SetName(name);
-        link.SetCaptions(captions);
-        link.ShowLink(command);
+        if (const TLink* link = EditNameCaptions(command)) link->ShowLink(command);
     });
 }
 

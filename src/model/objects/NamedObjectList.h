@@ -67,6 +67,15 @@ public:
         return &this->Of(*identifier);
     }
 
+    // The object of that name, bound by the command, handed to act under the guard; "Not found."
+    // and <Key>=<name> when there is none.
+    template <typename F>
+    void OnObject(TStringView name, TCommandAnswer& answer, TStringView guard, F&& act) const {
+        answer.Guarded(guard, [&] {
+            if (T* object = FindObject(answer.Output(), name)) act(*object);
+        });
+    }
+
     // Every object's record, as the listing parameters ask.
     void ShowAll(TDataCommand& command) const {
         this->ShowObjects(command, FOperations.ShowAllGuard,

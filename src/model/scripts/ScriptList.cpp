@@ -168,22 +168,18 @@ void TScriptList::EditScriptFields(TDataCommand& command) {
 }
 
 void TScriptList::ShowScriptFields(TStringView name, TCommandAnswer& answer) const {
-    answer.Guarded(u"8FD7B122-EBF2-4AF2-A2EE-2A16350DF0CF", [&] {
-        if (const TScript* script = FindObject(answer.Output(), name)) script->ShowScriptFields(answer);
-    });
+    OnObject(name, answer, u"8FD7B122-EBF2-4AF2-A2EE-2A16350DF0CF",
+             [&](const TScript& script) { script.ShowScriptFields(answer); });
 }
 
 void TScriptList::GetScript(TStringView name, TCommandAnswer& answer) const {
-    answer.Guarded(u"C1FBD6CC-05C6-4D1C-980D-0854A224EA3D", [&] {
-        if (const TScript* script = FindObject(answer.Output(), name)) script->GetScript(answer);
-    });
+    OnObject(name, answer, u"C1FBD6CC-05C6-4D1C-980D-0854A224EA3D",
+             [&](const TScript& script) { script.GetScript(answer); });
 }
 
 void TScriptList::SetScript(const TSetScriptOptions& options, TCommandAnswer& answer) {
-    answer.Guarded(u"AF37F82F-8AA1-496C-84FC-06BFD116C243", [&] {
-        if (TScript* script = FindObject(answer.Output(), options.Script))
-            script->SetScript(options.Text, answer.Output());
-    });
+    OnObject(options.Script, answer, u"AF37F82F-8AA1-496C-84FC-06BFD116C243",
+             [&](TScript& script) { script.SetScript(options.Text, answer.Output()); });
 }
 
 void TScriptList::CheckScript(TDataCommand& command, TScriptRunner& runner) const {

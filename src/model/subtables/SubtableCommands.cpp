@@ -120,14 +120,7 @@ void TSubtableList::DeleteSubtable(const TStringList& subtables, TCommandAnswer&
 
 void TSubtableList::EditSubtable(TDataCommand& command) {
     command.Guarded(u"3F4036B7-B6F4-4103-BEC7-C408F81BF3F2", [&] {
-        TString name;
-        TCaptionArray captions;
-        TIdentifier* identifier;
-        if (!ParseEdit(command, name, captions, identifier)) return;
-        TSubtable& subtable = Of(*identifier);
-        subtable.SetName(name);
-        subtable.SetCaptions(captions);
-        subtable.ShowSubtable(command);
+        if (const TSubtable* subtable = EditNameCaptions(command)) subtable->ShowSubtable(command);
     });
 }
 

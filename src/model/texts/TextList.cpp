@@ -26,17 +26,14 @@ std::unique_ptr<TText> TTextList::NewObject() const { return std::make_unique<TT
 // ---- Texts ---------------------------------------------------------------------------------
 
 void TTextList::GetText(TStringView name, TCommandAnswer& answer) const {
-    answer.Guarded(u"80551EB8-B486-4F1D-BA9C-E5E6BE5C4C18", [&] {
-        const TText* text = FindObject(answer.Output(), name);
-        if (text && text->CheckRead(CommandUser(answer), answer.Output())) text->GetText(answer);
+    OnObject(name, answer, u"80551EB8-B486-4F1D-BA9C-E5E6BE5C4C18", [&](const TText& text) {
+        if (text.CheckRead(CommandUser(answer), answer.Output())) text.GetText(answer);
     });
 }
 
 void TTextList::SetText(const TSetTextOptions& options, TCommandAnswer& answer) {
-    answer.Guarded(u"7D78232E-1BD2-4E64-A9A5-B59BE82FB571", [&] {
-        TText* text = FindObject(answer.Output(), options.Text);
-        if (text && text->CheckWrite(CommandUser(answer), answer.Output()))
-            text->SetText(options.Lines, answer.Output());
+    OnObject(options.Text, answer, u"7D78232E-1BD2-4E64-A9A5-B59BE82FB571", [&](TText& text) {
+        if (text.CheckWrite(CommandUser(answer), answer.Output())) text.SetText(options.Lines, answer.Output());
     });
 }
 

@@ -79,14 +79,7 @@ TSubtree* TSubtreeList::CreateSubtree(TDataCommand& command) {
 
 // The subtree's own name in another case is a new spelling, not a name taken.
 void TSubtreeList::EditSubtree(TDataCommand& command) {
-    TString name;
-    TCaptionArray captions;
-    TIdentifier* identifier;
-    if (!ParseEdit(command, name, captions, identifier)) return;
-    TSubtree& subtree = Of(*identifier);
-    subtree.SetName(name);
-    subtree.SetCaptions(captions);
-    ShowRecord(subtree, command);
+    if (const TSubtree* subtree = EditNameCaptions(command)) ShowRecord(*subtree, command);
 }
 
 void TSubtreeList::SetSubtreeItems(const TSetSubtreeItemsOptions& options, TDataCommand& command) {

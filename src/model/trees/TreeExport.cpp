@@ -15,20 +15,14 @@ TTreeExport::TTreeExport(const TTree& tree, const TTreeExportOptions& options) :
 // the KPI.
 void TTreeExport::Export(TDataCommand& command) {
     TTextRowWriter writer(TTextRowFormat::Of(FOptions));
-    if (!writer.Open(command, FOptions.File, FOptions.Coding)) return;
+    if (!writer.OpenWithHeader(command, FOptions, {u"Kind", u"Item", u"Parent"},
+                               {{FOptions.Factor, u"Factor"},
+                                {FOptions.Invisible, u"Invisible"},
+                                {FOptions.Kpi, u"Kpi"},
+                                {FOptions.Builder, u"Builder"},
+                                {FOptions.BuilderSort, u"BuilderSort"}}))
+        return;
     const bool brackets = FOptions.Brackets;
-    if (FOptions.Header) {
-        writer.First(u"Kind", false);
-        writer.Add(u"Item", false);
-        writer.Add(u"Parent", false);
-        writer.AddTextWords(FOptions);
-        if (FOptions.Factor) writer.Add(u"Factor", false);
-        if (FOptions.Invisible) writer.Add(u"Invisible", false);
-        if (FOptions.Kpi) writer.Add(u"Kpi", false);
-        if (FOptions.Builder) writer.Add(u"Builder", false);
-        if (FOptions.BuilderSort) writer.Add(u"BuilderSort", false);
-        writer.WriteHeader();
-    }
 
     const auto row = [&](TStringView kind, const TIdentifier& object, const TTreeSum& parent, double factor,
                          bool invisible, const TTreeSum* sum) {

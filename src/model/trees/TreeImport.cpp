@@ -228,17 +228,7 @@ TStringList TTreeImport::SetTreeItemsLines(const TSetTreeItemsOptions& options) 
     TStringList lines;
     lines.reserve(options.Sums.size() + options.Items.size());
     const auto add = [&](TStringView kind, const TString& value) {
-        TStringArray parts;
-        ParseSplit(value, options.FieldSeparator, parts);
-        TString line(kind);
-        for (size_t p = 0; p < kSetTreeItemsParts; ++p) {
-            line += u'\t';
-            if (p < parts.size())
-                line += StrRemoveControl(StrTrimView(parts[p]));
-            else if (p == kSetTreeItemsFactor)
-                line += u'1';
-        }
-        lines.push_back(std::move(line));
+        lines.push_back(SetItemsLine(kind, value, options.FieldSeparator, kSetTreeItemsParts, kSetTreeItemsFactor));
     };
     for (const TString& value : options.Sums) add(u"SUM", value);
     for (const TString& value : options.Items) add(u"ITEM", value);
@@ -247,16 +237,9 @@ TStringList TTreeImport::SetTreeItemsLines(const TSetTreeItemsOptions& options) 
 
 TTreeImportOptions TTreeImport::SetTreeItemsImport(const TSetTreeItemsOptions& options) {
     TTreeImportOptions import;
-    import.Adjust = options.Adjust;
-    import.CreateItems = options.CreateItems;
-    import.EditItems = options.EditItems;
-    import.IgnoreErrors = options.IgnoreErrors;
+    import.SetItemsRows(options, 2);
     import.Top = options.Top;
-    import.Kind = 0;
     import.Parent = 1;
-    import.Item = 2;
-    for (size_t c = 0; c < import.Captions.size(); ++c) import.Captions[c] = static_cast<int32_t>(3 + c);
-    import.Attribute = 13;
     import.Factor = 14;
     import.Invisible = 15;
     import.Kpi = 16;

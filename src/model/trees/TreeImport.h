@@ -29,14 +29,8 @@ struct TTreeImportOptions : TSumRowImportOptions {
 // "Set Tree Items": the tree by its name, whether it is made when missing, the SUM and ITEM values
 // (Parent, Item, Caption1 to Caption10, Attribute, Factor, Invisible, Kpi, Builder, BuilderSort,
 // separated by the field separator outside square brackets) and the options of the rows.
-struct TSetTreeItemsOptions {
+struct TSetTreeItemsOptions : TSetItemRowsOptions {
     TString Tree{};
-    bool Adjust = true;
-    bool Create = false;
-    bool CreateItems = false;
-    bool EditItems = false;
-    char16_t FieldSeparator = u'\t';
-    bool IgnoreErrors = false;
     TStringList Sums{};
     TStringList Items{};
     TString Top = u"<Top>";
