@@ -42,6 +42,76 @@ public:
     const TEntry& operator[](size_t index) const { return FList[index]; }
     const TEntryArray& List() const { return FList; }
 
+    void DeleteIndex(size_t index) { FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index)); }
+
+    // Stores the permission for every holder but the admins; pmNone deletes the entries. Write
+    // permission also drops the holders' item permissions of the owning object.
+    void SetPermission(const TObjectArray& objects, TPermission permission) {
+        for (TObject* object : objects) {
+            if (TTraits::IsAdmin(*object)) continue;
+            if (permission != TPermission::pmNone) {
+                Store(*object, permission);
+                continue;
+            }
+            int index;
+            if (Find(object, index)) DeleteIndex(index);
+        }
+        if (FItemOwner != nullptr && permission == TPermission::pmWrite)
+            TTraits::DeleteItemPermissions(*FItemOwner, objects);
+    }
+
+    // "Write" / "Run" for an admin, else the entry's text, "None" without entry.
+    TString PermissionReadWriteName(const TObject* object) const {
+        return IsAdmin(object) ? PermissionName(TPermission::pmWrite) : EntryName(object);
+    }
+
+    TString PermissionRunName(const TObject* object) const {
+        return IsAdmin(object) ? PermissionName(TPermission::pmRun) : EntryName(object);
+    }
+
+    // pmWrite or pmRead as the entry holds, else pmNone (also without a holder); pmWrite for an
+    // admin where kAdminHasEveryRight.
+    TPermission ReadWritePermission(const TObject* object) const {
+        if (TTraits::kAdminHasEveryRight && IsAdmin(object)) return TPermission::pmWrite;
+        const TEntry* entry = FindEntry(object);
+        if (entry != nullptr && (entry->Permission == TPermission::pmWrite || entry->Permission == TPermission::pmRead))
+            return entry->Permission;
+        return TPermission::pmNone;
+    }
+
+    // pmRun when the entry holds it, else pmNone (also without a holder); pmRun for an admin where
+    // kAdminHasEveryRight.
+    TPermission RunPermission(const TObject* object) const {
+        if (TTraits::kAdminHasEveryRight && IsAdmin(object)) return TPermission::pmRun;
+        const TEntry* entry = FindEntry(object);
+        return entry != nullptr && entry->Permission == TPermission::pmRun ? TPermission::pmRun : TPermission::pmNone;
+    }
+
+    // The section's name, the count, then number and permission text of every entry.
+    void SaveSection(TFileWriter& writer) const {
+        writer.WriteString(TTraits::kSection);
+        writer.WriteInteger(static_cast<int32_t>(FList.size()));
+        for (const TEntry& entry : FList) {
+            writer.WriteInteger(TTraits::Object(entry)->Number());
+            writer.WriteString(PermissionName(entry.Permission));
+        }
+    }
+
+    // The values of the section, its name already read. Entries for numbers that name no holder
+    // are read past and dropped.
+    bool LoadSection(TFileReader& reader, TPermissionParser parse) {
+        int32_t count;
+        if (!reader.ReadInteger(count) || count < 0) return false;
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t number;
+            TString text;
+            if (!reader.ReadInteger(number) || !reader.ReadString(text)) return false;
+            Add(number, parse(text));
+        }
+        return true;
+    }
+
+protected:
     // Found: true and the entry's index; not found: false and the index where the holder belongs;
     // no holder: false and -1.
     bool Find(const TObject* object, int& index) const {
@@ -95,8 +165,6 @@ public:
         if (entry != nullptr) Store(copy, entry->Permission);
     }
 
-    void DeleteIndex(size_t index) { FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index)); }
-
     void Delete(const TObject& object) {
         const int index = Find(&object);
         if (index >= 0) DeleteIndex(index);
@@ -108,63 +176,6 @@ public:
 
     void Insert(TObject& object, TPermission permission, size_t index) {
         FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), TEntry{&object, permission});
-    }
-
-    void SetPermission(const TObjectArray& objects, TPermission permission) {
-        for (TObject* object : objects) {
-            if (TTraits::IsAdmin(*object)) continue;
-            if (permission != TPermission::pmNone) {
-                Store(*object, permission);
-                continue;
-            }
-            int index;
-            if (Find(object, index)) DeleteIndex(index);
-        }
-        if (FItemOwner != nullptr && permission == TPermission::pmWrite)
-            TTraits::DeleteItemPermissions(*FItemOwner, objects);
-    }
-
-    TString PermissionReadWriteName(const TObject* object) const {
-        return IsAdmin(object) ? PermissionName(TPermission::pmWrite) : EntryName(object);
-    }
-
-    TString PermissionRunName(const TObject* object) const {
-        return IsAdmin(object) ? PermissionName(TPermission::pmRun) : EntryName(object);
-    }
-
-    TPermission ReadWritePermission(const TObject* object) const {
-        if (TTraits::kAdminHasEveryRight && IsAdmin(object)) return TPermission::pmWrite;
-        const TEntry* entry = FindEntry(object);
-        if (entry != nullptr && (entry->Permission == TPermission::pmWrite || entry->Permission == TPermission::pmRead))
-            return entry->Permission;
-        return TPermission::pmNone;
-    }
-
-    TPermission RunPermission(const TObject* object) const {
-        if (TTraits::kAdminHasEveryRight && IsAdmin(object)) return TPermission::pmRun;
-        const TEntry* entry = FindEntry(object);
-        return entry != nullptr && entry->Permission == TPermission::pmRun ? TPermission::pmRun : TPermission::pmNone;
-    }
-
-    void SaveSection(TFileWriter& writer) const {
-        writer.WriteString(TTraits::kSection);
-        writer.WriteInteger(static_cast<int32_t>(FList.size()));
-        for (const TEntry& entry : FList) {
-            writer.WriteInteger(TTraits::Object(entry)->Number());
-            writer.WriteString(PermissionName(entry.Permission));
-        }
-    }
-
-    bool LoadSection(TFileReader& reader, TPermissionParser parse) {
-        int32_t count;
-        if (!reader.ReadInteger(count) || count < 0) return false;
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t number;
-            TString text;
-            if (!reader.ReadInteger(number) || !reader.ReadString(text)) return false;
-            Add(number, parse(text));
-        }
-        return true;
     }
 
 private:

@@ -31,16 +31,11 @@ struct TRolePermissionTraits {
 
 // The permissions roles have on one object (dimension, table, text, script, calculation): at
 // most one entry per role, sorted by role number, never pmNone, never for an admin role.
-class TRolePermissionList : private TPermissionList<TRolePermissionTraits> {
+class TRolePermissionList : public TPermissionList<TRolePermissionTraits> {
 public:
     // itemOwner is the owning object when its items carry permissions of their own.
     TRolePermissionList(TIdentifier& identifier, TSecurityDatabase& database, TItemPermissionOwner* itemOwner = nullptr)
         : TPermissionList(identifier, database, itemOwner) {}
-
-    using TPermissionList::Count;
-    using TPermissionList::Identifier;
-    using TPermissionList::List;
-    using TPermissionList::operator[];
 
     // Found: true and the entry's index; not found: false and the index where the role belongs;
     // no role: false and -1.
@@ -56,27 +51,9 @@ public:
     bool AddRole(int32_t roleNumber, TPermission permission) { return Add(roleNumber, permission); }
     // The copy gets the role's permission; nothing changes when the role has no entry.
     void CopyRole(const TRole& role, TRole& copy) { Copy(role, copy); }
-    using TPermissionList::DeleteIndex;
     void DeleteRole(const TRole& role) { Delete(role); }
     void DeleteRole(const TRoleArray& roles) { Delete(roles); }
     void InsertRole(TRole& role, TPermission permission, size_t index) { Insert(role, permission, index); }
-    // Stores the permission for every role but the admin roles; pmNone deletes the entries.
-    // Write permission also drops the roles' item permissions of the owning object.
-    using TPermissionList::SetPermission;
-
-    // "Write" / "Run" for an admin role, else the entry's text, "None" without entry.
-    using TPermissionList::PermissionReadWriteName;
-    using TPermissionList::PermissionRunName;
-    // pmWrite or pmRead as the entry holds, else pmNone (also without a role).
-    using TPermissionList::ReadWritePermission;
-    // pmRun when the entry holds it, else pmNone (also without a role).
-    using TPermissionList::RunPermission;
-
-    // "RolePermissions", the count, then number and permission text of every entry.
-    using TPermissionList::SaveSection;
-    // The values of a "RolePermissions" section (its name already read). Entries for numbers
-    // that name no role are read past and dropped.
-    using TPermissionList::LoadSection;
 };
 
 }  // namespace molvex

@@ -34,16 +34,11 @@ struct TUserPermissionTraits {
 // The permissions users have on one object (dimension, table, text, script, calculation): at
 // most one entry per user, sorted by user number, never pmNone, never for a user for whom
 // IsSysAdmin holds, who has every right anyway.
-class TUserPermissionList : private TPermissionList<TUserPermissionTraits> {
+class TUserPermissionList : public TPermissionList<TUserPermissionTraits> {
 public:
     // itemOwner is the owning object when its items carry permissions of their own.
     TUserPermissionList(TIdentifier& identifier, TSecurityDatabase& database, TItemPermissionOwner* itemOwner = nullptr)
         : TPermissionList(identifier, database, itemOwner) {}
-
-    using TPermissionList::Count;
-    using TPermissionList::Identifier;
-    using TPermissionList::List;
-    using TPermissionList::operator[];
 
     // Found: true and the entry's index; not found: false and the index where the user belongs.
     bool FindUser(const TUser& user, int& index) const { return Find(&user, index); }
@@ -58,13 +53,9 @@ public:
     bool AddUser(int32_t userNumber, TPermission permission) { return Add(userNumber, permission); }
     // The copy gets the user's permission; nothing changes when the user has no entry.
     void CopyUser(const TUser& user, TUser& copy) { Copy(user, copy); }
-    using TPermissionList::DeleteIndex;
     void DeleteUser(const TUser& user) { Delete(user); }
     void DeleteUser(const TUserArray& users) { Delete(users); }
     void InsertUser(TUser& user, TPermission permission, size_t index) { Insert(user, permission, index); }
-    // Stores the permission for every user but the IsSysAdmin users; pmNone deletes the entries.
-    // Write permission also drops the users' item permissions of the owning object.
-    using TPermissionList::SetPermission;
 
     // "Write" / "Run" for an IsSysAdmin user, else the entry's text, "None" without entry.
     TString PermissionReadWriteName(const TUser& user) const { return TPermissionList::PermissionReadWriteName(&user); }
@@ -73,12 +64,6 @@ public:
     TPermission ReadWritePermission(const TUser& user) const { return TPermissionList::ReadWritePermission(&user); }
     // pmRun for an IsSysAdmin user or when the entry holds it, else pmNone.
     TPermission RunPermission(const TUser& user) const { return TPermissionList::RunPermission(&user); }
-
-    // "UserPermissions", the count, then number and permission text of every entry.
-    using TPermissionList::SaveSection;
-    // The values of a "UserPermissions" (or older "Permissions") section, its name already read. Entries for numbers
-    // that name no user are read past and dropped.
-    using TPermissionList::LoadSection;
 };
 
 }  // namespace molvex
