@@ -5,37 +5,9 @@
 #include <cerrno>
 
 #include "foundation/UtilString.h"
+#include "foundation/UtilUrl.h"
 
 namespace molvex {
-
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A "%" that is not followed by two hexadecimal digits stays as it is.
-std::string PercentDecode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                bytes.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        bytes.push_back(text[i]);
-    }
-    return bytes;
-}
-
-}  // namespace
 
 std::string SharedBodyText(const THttpSharedBody& body) {
     size_t size = 0;
@@ -71,7 +43,7 @@ TStringList THttpServerContext::PathSegments() const {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         if (end > start)
-            segments.push_back(Utf8ToStr(PercentDecode(std::string_view(path).substr(start, end - start))));
+            segments.push_back(Utf8ToStr(PercentDecode(std::string_view(path).substr(start, end - start), false)));
         start = end + 1;
     }
     return segments;

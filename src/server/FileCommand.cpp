@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/UtilSecret.h"
 #include "foundation/UtilString.h"
+#include "foundation/UtilUrl.h"
 #include "security/UtilFileArea.h"
 #include "server/UtilHttp.h"
 
@@ -19,31 +20,7 @@ constexpr TStringView kFileUnexpectedError =
     u"Error: Unexpected error. Please copy this message and send it to the support.";
 constexpr char kFileErrorContentType[] = "text/plain; charset=utf-8";
 
-int QueryHexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A "%" that is not followed by two hexadecimal digits stays as it is.
-TString QueryDecode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            bytes.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && QueryHexValue(text[i + 1]) >= 0 &&
-                   QueryHexValue(text[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(QueryHexValue(text[i + 1]) * 16 + QueryHexValue(text[i + 2])));
-            i += 2;
-        } else {
-            bytes.push_back(c);
-        }
-    }
-    return Utf8ToStr(bytes);
-}
+TString QueryDecode(std::string_view text) { return Utf8ToStr(PercentDecode(text, true)); }
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/UtilUrl.h"
+
 namespace molvex {
 
 namespace {
@@ -17,13 +19,6 @@ namespace {
 constexpr int kStatusOk = 200;
 constexpr int kStatusPartial = 206;
 constexpr int kStatusRangeNotSatisfiable = 416;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -82,8 +77,8 @@ bool NormaliseWebPath(std::string_view requestPath, std::string& path) {
         char c = requestPath[i];
         if (c == '%') {
             if (i + 2 >= requestPath.size()) return false;
-            const int high = HexValue(requestPath[i + 1]);
-            const int low = HexValue(requestPath[i + 2]);
+            const int high = HexDigitValue(requestPath[i + 1]);
+            const int low = HexDigitValue(requestPath[i + 2]);
             if (high < 0 || low < 0) return false;
             c = static_cast<char>(high * 16 + low);
             i += 2;
