@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -39,6 +40,15 @@ inline std::vector<TParameterDeclaration> WithCaptions(std::vector<TParameterDec
 inline void AddCaptionFields(std::vector<TFieldDeclaration>& fields) {
     for (size_t i = 0; i < std::size(kCaptionNames); ++i)
         fields.push_back({kCaptionNames[i], TFieldKind::fkString, {}, kCaptionDescriptions[i]});
+}
+
+// The record of a named object: the fields that name it, the ten captions, then its own fields.
+inline std::vector<TFieldDeclaration> CaptionedFields(std::initializer_list<TFieldDeclaration> names,
+                                                      std::initializer_list<TFieldDeclaration> own = {}) {
+    std::vector<TFieldDeclaration> fields = names;
+    AddCaptionFields(fields);
+    fields.insert(fields.end(), own);
+    return fields;
 }
 
 }  // namespace molvex

@@ -24,13 +24,11 @@ inline TParameterDeclaration PermissionParameter(const char16_t* description) {
 // The fields of "Show Dimension Role Permissions" and its user form, after the role or user.
 inline std::vector<TFieldDeclaration> DimensionPermissionFields(const THolderDeclaration& holder) {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields{{holder.Name, FK::fkString, {}, holder.FieldDescription},
-                                          {u"Dimension", FK::fkString, {}, kDimensionFieldDimension}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Fixed", FK::fkBoolean, {}, u"If 'True' the dimension cannot be changed."});
-    fields.push_back({u"Items", FK::fkInteger, {}, u"Number of dimension items for which permissions are set."});
-    fields.push_back({u"Permission", FK::fkString, {}, u"Dimension permissions of the actual user."});
-    return fields;
+    return CaptionedFields({{holder.Name, FK::fkString, {}, holder.FieldDescription},
+                            {u"Dimension", FK::fkString, {}, kDimensionFieldDimension}},
+                           {{u"Fixed", FK::fkBoolean, {}, u"If 'True' the dimension cannot be changed."},
+                            {u"Items", FK::fkInteger, {}, u"Number of dimension items for which permissions are set."},
+                            {u"Permission", FK::fkString, {}, u"Dimension permissions of the actual user."}});
 }
 
 // The parameters of "Set Dimension Role Permission" and its user form: the dimensions, the
@@ -51,11 +49,9 @@ inline std::vector<TParameterDeclaration> SetTablePermissionParameters(const THo
 inline std::vector<TFieldDeclaration> TablePermissionFields(const THolderDeclaration& holder,
                                                             const char16_t* permission) {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields{{holder.Name, FK::fkString, {}, holder.FieldDescription},
-                                          {u"Table", FK::fkString, {}, kTableFieldTable}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Permission", FK::fkString, {}, permission});
-    return fields;
+    return CaptionedFields(
+        {{holder.Name, FK::fkString, {}, holder.FieldDescription}, {u"Table", FK::fkString, {}, kTableFieldTable}},
+        {{u"Permission", FK::fkString, {}, permission}});
 }
 
 // The fields of "Show Item Role Permissions" and its user form, after the role or user.

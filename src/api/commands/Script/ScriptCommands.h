@@ -27,12 +27,10 @@ inline TParameterDeclaration ExistingScriptParameter() { return ObjectParameter(
 // The record of one script: "Show Script" and "Show Scripts" declare it, the others answer with it.
 inline std::vector<TFieldDeclaration> ScriptFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Script", FK::fkString, {}, kScriptFieldScript}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Lines", FK::fkInteger, {}, u"Number of lines of the script."});
-    fields.push_back({u"Language", FK::fkString, {}, kScriptFieldLanguage});
-    fields.push_back({u"Permission", FK::fkString, {}, u"Script permissions of the actual user."});
-    return fields;
+    return CaptionedFields({{u"Script", FK::fkString, {}, kScriptFieldScript}},
+                           {{u"Lines", FK::fkInteger, {}, u"Number of lines of the script."},
+                            {u"Language", FK::fkString, {}, kScriptFieldLanguage},
+                            {u"Permission", FK::fkString, {}, u"Script permissions of the actual user."}});
 }
 
 // A command that hands itself to one operation of the database's script list.

@@ -63,18 +63,16 @@ inline TParameterDeclaration TableParameter() { return ObjectParameter(u"Table",
 // subtable's item, the role or user of an item permission), with the captions.
 inline std::vector<TFieldDeclaration> TreeItemFields(TFieldDeclaration lead) {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields{
-        lead,
-        {u"Tree",
-         FK::fkString,
-         {},
-         u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
-        {u"Item",
-         FK::fkString,
-         {},
-         u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension item."}};
-    AddCaptionFields(fields);
-    return fields;
+    return CaptionedFields({lead,
+                            {u"Tree",
+                             FK::fkString,
+                             {},
+                             u"If 'Item' contains a tree sum item, 'Tree' contains the tree, otherwise it is empty."},
+                            {u"Item",
+                             FK::fkString,
+                             {},
+                             u"If 'Tree' is filled, 'Item' contains a tree sum item otherwise it contains a dimension "
+                             u"item."}});
 }
 
 // The listing of one of a table's object lists: FIND, MAXRECORDS and SORT, then the table.

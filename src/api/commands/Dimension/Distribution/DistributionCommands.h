@@ -42,10 +42,8 @@ inline TParameterDeclaration DistributionDateOffsetParameter() { return DateOffs
 
 // The distribution record: name, captions and the number of entries.
 inline std::vector<TFieldDeclaration> DistributionFields() {
-    std::vector<TFieldDeclaration> fields = {{u"Distribution", TFieldKind::fkString, {}, u"Name of the distribution."}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Items", TFieldKind::fkInteger, {}, u"Number of distribution items."});
-    return fields;
+    return CaptionedFields({{u"Distribution", TFieldKind::fkString, {}, u"Name of the distribution."}},
+                           {{u"Items", TFieldKind::fkInteger, {}, u"Number of distribution items."}});
 }
 
 }  // namespace molvex

@@ -44,32 +44,27 @@ inline TParameterDeclaration FormulaListParameter() {
 // The formula record: name, captions, the default flag and the counters.
 inline std::vector<TFieldDeclaration> FormulaFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Formula", FK::fkString, {}, u"Name of the formula."}};
-    AddCaptionFields(fields);
-    fields.insert(
-        fields.end(),
+    return CaptionedFields(
+        {{u"Formula", FK::fkString, {}, u"Name of the formula."}},
         {
             {u"Default", FK::fkBoolean, {}, u"If 'True' the formula name '<Default>' is a reference to this formula."},
             {u"Sums", FK::fkInteger, {}, u"Number of sums of the formula."},
             {u"Items", FK::fkInteger, {}, u"Number of items of the formula."},
         });
-    return fields;
 }
 
 // The row of a sum or item row in the listings; nameDescription tells the Name field.
 inline std::vector<TFieldDeclaration> FormulaRowFields(const char16_t* nameDescription) {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Type", FK::fkString, {}, u"Type of the item: Item or Sum."},
-                                             {u"Name", FK::fkString, {}, nameDescription}};
-    AddCaptionFields(fields);
-    fields.insert(fields.end(), {
-                                    {u"Attributes", FK::fkString, {}, u"List of the dimension item attributes."},
-                                    {u"Rubric", FK::fkString, {}, u"Rubric of the formula item."},
-                                    {u"Factor", FK::fkDouble, {}, u"Factor of the formula item."},
-                                    {u"Invisible", FK::fkBoolean, {}, u"If 'True' the item is invisible."},
-                                    {u"Input", FK::fkString, {}, u"Input for the KPI function of a sum."},
-                                });
-    return fields;
+    return CaptionedFields(
+        {{u"Type", FK::fkString, {}, u"Type of the item: Item or Sum."}, {u"Name", FK::fkString, {}, nameDescription}},
+        {
+            {u"Attributes", FK::fkString, {}, u"List of the dimension item attributes."},
+            {u"Rubric", FK::fkString, {}, u"Rubric of the formula item."},
+            {u"Factor", FK::fkDouble, {}, u"Factor of the formula item."},
+            {u"Invisible", FK::fkBoolean, {}, u"If 'True' the item is invisible."},
+            {u"Input", FK::fkString, {}, u"Input for the KPI function of a sum."},
+        });
 }
 
 // The settings of "Create Formula Sum" and "Edit Formula Sum": captions, dimension, factor, flag,

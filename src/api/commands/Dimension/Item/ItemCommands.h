@@ -38,10 +38,8 @@ inline std::vector<TParameterDeclaration> ItemParameters(bool edit) {
 
 // The item record: name, ten captions and the attributes as one text.
 inline std::vector<TFieldDeclaration> ItemFields() {
-    std::vector<TFieldDeclaration> fields = {{u"Item", TFieldKind::fkString, {}, kItemFieldItem}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Attributes", TFieldKind::fkString, {}, kItemFieldAttributes});
-    return fields;
+    return CaptionedFields({{u"Item", TFieldKind::fkString, {}, kItemFieldItem}},
+                           {{u"Attributes", TFieldKind::fkString, {}, kItemFieldAttributes}});
 }
 
 // What the commands that show where items are used ("Show Item Tables", "Show Item Trees") declare

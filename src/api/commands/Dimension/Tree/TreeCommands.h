@@ -102,10 +102,8 @@ inline std::vector<TParameterDeclaration> TreeSumParameters(bool edit) {
 // The tree record: name, captions, flags, the top sum's builder and sort, and the counters.
 inline std::vector<TFieldDeclaration> TreeFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Tree", FK::fkString, {}, u"Name of the tree."}};
-    AddCaptionFields(fields);
-    fields.insert(
-        fields.end(),
+    return CaptionedFields(
+        {{u"Tree", FK::fkString, {}, u"Name of the tree."}},
         {
             {u"AddNewItems",
              FK::fkBoolean,
@@ -119,7 +117,6 @@ inline std::vector<TFieldDeclaration> TreeFields() {
             {u"MaxLevel", FK::fkInteger, {}, u"Max level of the tree."},
             {u"Subtrees", FK::fkInteger, {}, u"Number of subtrees of the tree."},
         });
-    return fields;
 }
 
 // The row of a sum or tree item in the listings: with its level first ("Show Tree Items") or its

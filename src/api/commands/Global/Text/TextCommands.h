@@ -24,11 +24,9 @@ inline TParameterDeclaration ExistingTextParameter() { return ObjectParameter(u"
 // The record of one text: "Show Text" declares it, the others answer with it.
 inline std::vector<TFieldDeclaration> TextFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Text", FK::fkString, {}, u"Name of the text."}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Lines", FK::fkInteger, {}, u"Number of lines of the text."});
-    fields.push_back({u"Permission", FK::fkString, {}, u"Text permissions of the actual user."});
-    return fields;
+    return CaptionedFields({{u"Text", FK::fkString, {}, u"Name of the text."}},
+                           {{u"Lines", FK::fkInteger, {}, u"Number of lines of the text."},
+                            {u"Permission", FK::fkString, {}, u"Text permissions of the actual user."}});
 }
 
 // A command that hands itself to one operation of the database's text list.

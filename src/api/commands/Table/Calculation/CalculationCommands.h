@@ -28,22 +28,18 @@ inline TParameterDeclaration StepParameter() { return ObjectParameter(u"Step", k
 // The record of one calculation: "Show Calculation" declares it, the others answer with it.
 inline std::vector<TFieldDeclaration> CalculationFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Calculation", FK::fkString, {}, u"Name of the calculation."}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Steps", FK::fkInteger, {}, u"Number of steps of the calculation."});
-    fields.push_back({u"Permission", FK::fkString, {}, u"Calculation permissions of the actual user."});
-    return fields;
+    return CaptionedFields({{u"Calculation", FK::fkString, {}, u"Name of the calculation."}},
+                           {{u"Steps", FK::fkInteger, {}, u"Number of steps of the calculation."},
+                            {u"Permission", FK::fkString, {}, u"Calculation permissions of the actual user."}});
 }
 
 // The record of one step: "Show Step" declares it, the others answer with it.
 inline std::vector<TFieldDeclaration> StepFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Step", FK::fkString, {}, u"Name of the step."}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Table", FK::fkString, {}, u"Table of the step."});
-    fields.push_back({u"CreateRecords", FK::fkBoolean, {}, u"If 'True' the step creates new table records."});
-    fields.push_back({u"Sort", FK::fkInteger, {}, u"Sort number of the step."});
-    return fields;
+    return CaptionedFields({{u"Step", FK::fkString, {}, u"Name of the step."}},
+                           {{u"Table", FK::fkString, {}, u"Table of the step."},
+                            {u"CreateRecords", FK::fkBoolean, {}, u"If 'True' the step creates new table records."},
+                            {u"Sort", FK::fkInteger, {}, u"Sort number of the step."}});
 }
 
 // The command's own parameters, in their order of names, with the ten captions where "Caption"

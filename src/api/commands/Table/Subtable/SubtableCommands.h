@@ -29,10 +29,8 @@ inline TParameterDeclaration SubtableListParameter() {
 // The subtable record: name, captions and the number of items its filters admit.
 inline std::vector<TFieldDeclaration> SubtableFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Subtable", FK::fkString, {}, u"Name of the subtable."}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Items", FK::fkInteger, {}, u"Number of items and sums of the subtable."});
-    return fields;
+    return CaptionedFields({{u"Subtable", FK::fkString, {}, u"Name of the subtable."}},
+                           {{u"Items", FK::fkInteger, {}, u"Number of items and sums of the subtable."}});
 }
 
 // The run of a command on the subtable list of the table it names, with the access the command

@@ -40,10 +40,8 @@ inline TParameterDeclaration TablecalculationFieldParameter() {
 // description says: it was declared so from the start.
 inline std::vector<TFieldDeclaration> TablecalculationFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Tablecalculation", FK::fkString, {}, u"Name of the tablecalculation."}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Fields", FK::fkString, {}, u"Number of custom fields of the tablecalculation."});
-    return fields;
+    return CaptionedFields({{u"Tablecalculation", FK::fkString, {}, u"Name of the tablecalculation."}},
+                           {{u"Fields", FK::fkString, {}, u"Number of custom fields of the tablecalculation."}});
 }
 
 // The run of a command on the table calculations of the table it names, with the access the

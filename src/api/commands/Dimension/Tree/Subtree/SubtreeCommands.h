@@ -41,10 +41,8 @@ inline TParameterDeclaration SubtreeListParameter() {
 // The subtree record: name, captions and the number of entries.
 inline std::vector<TFieldDeclaration> SubtreeFields() {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields = {{u"Subtree", FK::fkString, {}, u"Name of the subtree."}};
-    AddCaptionFields(fields);
-    fields.push_back({u"Items", FK::fkInteger, {}, u"Number of items and sums of the subtree."});
-    return fields;
+    return CaptionedFields({{u"Subtree", FK::fkString, {}, u"Name of the subtree."}},
+                           {{u"Items", FK::fkInteger, {}, u"Number of items and sums of the subtree."}});
 }
 
 // The subtree a command names (its first Subtree line) in the tree it names, the dimension and the
