@@ -4,7 +4,7 @@
 namespace molvex {
 
 const TCommandDeclaration& CreateDirectoryDeclaration() {
-    static const TCommandDeclaration declaration = CommandDeclaration(WriteAccess(kDesignerCommandNeeded), u"Create Directory", u"Global/File", u"4C31D37B-DEF2-4B2B-A272-06EAB1576AF9", u"Creates a directory.", {DirectoryParameter()},
+    static const TCommandDeclaration declaration = CommandDeclaration(WriteAccess(kDesignerCommandNeeded), u"Create Directory", u"Global/File", u"4C31D37B-DEF2-4B2B-A272-06EAB1576AF9", u"Creates a directory.", {FileDirectoryParameter()},
                            std::vector<TFieldDeclaration>{{u"Directory",
                                          TFieldKind::fkString,
                                          {},

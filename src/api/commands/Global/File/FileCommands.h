@@ -30,7 +30,9 @@ inline TParameterDeclaration FileParameter() {
 }
 
 // The directory of "Create Directory", "Delete Directory" and "Move File".
-inline TParameterDeclaration DirectoryParameter() { return ObjectNameParameter(u"Directory", kFileParameterDirectory); }
+inline TParameterDeclaration FileDirectoryParameter() {
+    return ObjectNameParameter(u"Directory", kFileParameterDirectory);
+}
 
 // The file record of "Show File", which "Rename File" and "Set File" answer too, after the level
 // that "Show Files" puts first.
