@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/UtilString.h"
 #include "script/ScriptProgram.h"
@@ -39,11 +40,11 @@ struct TTryContext {
 
 // The start value of a variable of a declared type; Empty for untyped and unknown types.
 TScriptValue TypeDefault(const TString& type) {
-    static const char16_t* const kWhole[] = {u"INTEGER", u"LONGINT", u"INT64", u"BYTE", u"WORD", u"CARDINAL",
-                                             u"SMALLINT", u"SHORTINT", u"LONG", u"LONGWORD", u"NATIVEINT"};
+    static const char16_t* const kWhole[] = {u"INTEGER",  u"LONGINT",  u"INT64", u"BYTE",     u"WORD",     u"CARDINAL",
+                                             u"SMALLINT", u"SHORTINT", u"LONG",  u"LONGWORD", u"NATIVEINT"};
     static const char16_t* const kReal[] = {u"DOUBLE", u"EXTENDED", u"REAL", u"SINGLE", u"CURRENCY", u"DECIMAL"};
-    static const char16_t* const kText[] = {u"STRING", u"CHAR", u"WIDESTRING", u"ANSISTRING", u"UNICODESTRING",
-                                            u"WIDECHAR", u"ANSICHAR"};
+    static const char16_t* const kText[] = {u"STRING",        u"CHAR",     u"WIDESTRING", u"ANSISTRING",
+                                            u"UNICODESTRING", u"WIDECHAR", u"ANSICHAR"};
     for (const char16_t* t : kWhole)
         if (type == t) return TScriptValue(int32_t{0});
     for (const char16_t* t : kReal)
@@ -60,10 +61,14 @@ class TCompiler {
 public:
     TCompiler(const TUnit& unit, const TScriptLibrary& library, const TStringList& lines, const TCompileCheck& check)
         : FUnit(unit), FLibrary(library), FLines(lines), FCheck(check) {
-        for (size_t i = 0; i < library.Constants().size(); ++i) FLibConstants[UpperName(library.Constants()[i].Name)] = i;
-        for (size_t i = 0; i < library.Functions().size(); ++i) FLibFunctions[UpperName(library.Functions()[i].Name)] = i;
-        for (size_t i = 0; i < library.RunConstants().size(); ++i) FRunConstants[UpperName(library.RunConstants()[i])] = i;
-        for (size_t i = 0; i < library.RunObjects().size(); ++i) FRunObjects[UpperName(library.RunObjects()[i].Name)] = i;
+        for (size_t i = 0; i < library.Constants().size(); ++i)
+            FLibConstants[UpperName(library.Constants()[i].Name)] = i;
+        for (size_t i = 0; i < library.Functions().size(); ++i)
+            FLibFunctions[UpperName(library.Functions()[i].Name)] = i;
+        for (size_t i = 0; i < library.RunConstants().size(); ++i)
+            FRunConstants[UpperName(library.RunConstants()[i])] = i;
+        for (size_t i = 0; i < library.RunObjects().size(); ++i)
+            FRunObjects[UpperName(library.RunObjects()[i].Name)] = i;
         // A break or an exit out of a try block repeats the block's finally code, and finally code
         // that itself leaves repeats the outer blocks' too: nested deeply, the copies would double
         // with every level. Ordinary code stays far below one instruction per character of text.
@@ -85,9 +90,10 @@ public:
         }
         // The globals: declared, then (Basic) the names the main block assigns.
         for (const TVarDecl& d : FUnit.Globals) DeclareGlobal(d.Name, d.Pos, d.IsConst, d.IsArray);
-        if (FUnit.ImplicitVariables) CollectAssigned(FUnit.Main, [&](const TString& name, TPos pos) {
-            if (!FGlobals.count(name) && !IsKnownName(name)) DeclareGlobal(name, pos, false, false);
-        });
+        if (FUnit.ImplicitVariables)
+            CollectAssigned(FUnit.Main, [&](const TString& name, TPos pos) {
+                if (!FGlobals.count(name) && !IsKnownName(name)) DeclareGlobal(name, pos, false, false);
+            });
         FProgram->NumGlobals = static_cast<int32_t>(FGlobalOrder.size());
         for (size_t i = 0; i < FUnit.Routines.size(); ++i) CompileRoutine(*FUnit.Routines[i], FProgram->Funcs[i + 1]);
         CompileMain();
@@ -104,7 +110,8 @@ private:
     // ---- names
 
     void DeclareGlobal(const TString& name, TPos pos, bool isConst, bool isArray) {
-        if (FGlobals.count(name) || FRoutines.count(name)) CompileFail(u"Identifier redeclared: " + Spelled(name, pos), pos);
+        if (FGlobals.count(name) || FRoutines.count(name))
+            CompileFail(u"Identifier redeclared: " + Spelled(name, pos), pos);
         TVarInfo v;
         v.Kind = TVarKind::vkGlobal;
         v.Index = static_cast<int32_t>(FGlobalOrder.size());
@@ -273,10 +280,11 @@ private:
             if (FLocals.count(d.Name)) CompileFail(u"Identifier redeclared: " + Spelled(d.Name, d.Pos), d.Pos);
             FLocals[d.Name] = {TVarKind::vkRegister, next++, d.IsConst, d.IsArray};
         }
-        if (FUnit.ImplicitVariables) CollectAssigned(r.Body, [&](const TString& name, TPos) {
-            if (FLocals.count(name) || FGlobals.count(name) || IsKnownName(name)) return;
-            FLocals[name] = {TVarKind::vkRegister, next++, false, false};
-        });
+        if (FUnit.ImplicitVariables)
+            CollectAssigned(r.Body, [&](const TString& name, TPos) {
+                if (FLocals.count(name) || FGlobals.count(name) || IsKnownName(name)) return;
+                FLocals[name] = {TVarKind::vkRegister, next++, false, false};
+            });
         FTop = next;
         f.NumRegs = next;
         FPos = r.Pos;
@@ -447,7 +455,8 @@ private:
             const std::optional<TVarInfo> found = FindVar(target.Name);
             FAssigning = false;
             if (!found) {
-                if (IsKnownName(target.Name)) CompileFail(u"Cannot assign to " + Spelled(target.Name, target.Pos) + u".", target.Pos);
+                if (IsKnownName(target.Name))
+                    CompileFail(u"Cannot assign to " + Spelled(target.Name, target.Pos) + u".", target.Pos);
                 CompileFail(u"Unknown identifier: " + Spelled(target.Name, target.Pos), target.Pos);
             }
             const TVarInfo v = *found;
@@ -521,7 +530,8 @@ private:
         FAssigning = false;
         if (!found) CompileFail(u"Unknown identifier: " + Spelled(s.Target->Name, s.Target->Pos), s.Target->Pos);
         const TVarInfo v = *found;
-        if (v.IsConst) CompileFail(u"Cannot assign to a constant: " + Spelled(s.Target->Name, s.Target->Pos), s.Target->Pos);
+        if (v.IsConst)
+            CompileFail(u"Cannot assign to a constant: " + Spelled(s.Target->Name, s.Target->Pos), s.Target->Pos);
         const int32_t counter = v.Kind == TVarKind::vkRegister ? v.Index : Alloc();
         // The bounds and the step are taken once, before the first round.
         const int32_t limit = Alloc();
@@ -568,7 +578,7 @@ private:
                     Emit(TOpCode::INSET, t, sel, lo, hi);
                 } else {
                     const int32_t x = Operand(*l.Low);
-                    Emit(CompareOp(l.IsOp), t, sel, x);
+                    Emit(BinaryOpCode(l.IsOp), t, sel, x);
                 }
                 hits.push_back(Emit(TOpCode::JMPT, t, 0));
                 FreeTo(top);
@@ -583,21 +593,17 @@ private:
         for (size_t e : ends) PatchA(e, Here());
     }
 
-    static TOpCode CompareOp(TOp op) {
-        switch (op) {
-            case TOp::opNe:
-                return TOpCode::NE;
-            case TOp::opLt:
-                return TOpCode::LT;
-            case TOp::opLe:
-                return TOpCode::LE;
-            case TOp::opGt:
-                return TOpCode::GT;
-            case TOp::opGe:
-                return TOpCode::GE;
-            default:
-                return TOpCode::EQ;
-        }
+    // The binary operators with an instruction of their own, which has number fast paths; the
+    // others go through ARITH.
+    static TOpCode BinaryOpCode(TOp op) {
+        static constexpr std::pair<TOp, TOpCode> kCodes[] = {{TOp::opAdd, TOpCode::ADD}, {TOp::opSub, TOpCode::SUB},
+                                                             {TOp::opMul, TOpCode::MUL}, {TOp::opDiv, TOpCode::DIV},
+                                                             {TOp::opEq, TOpCode::EQ},   {TOp::opNe, TOpCode::NE},
+                                                             {TOp::opLt, TOpCode::LT},   {TOp::opLe, TOpCode::LE},
+                                                             {TOp::opGt, TOpCode::GT},   {TOp::opGe, TOpCode::GE}};
+        for (const auto& [from, code] : kCodes)
+            if (from == op) return code;
+        return TOpCode::ARITH;
     }
 
     void Try(const TStmt& s) {
@@ -687,7 +693,8 @@ private:
                         Emit(TOpCode::LOADK, dst, Constant(TScriptValue(u"Exception")));
                     } else {
                         CompileFail(u"Unknown member: " + Spelled(e.Target->Name, e.Target->Pos) + u"." +
-                                        Spelled(e.Name, e.Pos), e.Pos);
+                                        Spelled(e.Name, e.Pos),
+                                    e.Pos);
                     }
                     break;
                 }
@@ -784,31 +791,11 @@ private:
         const int32_t a = Operand(*e.Args[0]);
         const int32_t b = Operand(*e.Args[1]);
         FPos = e.Pos;
-        switch (e.Op) {
-            case TOp::opAdd:
-                Emit(TOpCode::ADD, dst, a, b);
-                break;
-            case TOp::opSub:
-                Emit(TOpCode::SUB, dst, a, b);
-                break;
-            case TOp::opMul:
-                Emit(TOpCode::MUL, dst, a, b);
-                break;
-            case TOp::opDiv:
-                Emit(TOpCode::DIV, dst, a, b);
-                break;
-            case TOp::opEq:
-            case TOp::opNe:
-            case TOp::opLt:
-            case TOp::opLe:
-            case TOp::opGt:
-            case TOp::opGe:
-                Emit(CompareOp(e.Op), dst, a, b);
-                break;
-            default:
-                Emit(TOpCode::ARITH, dst, a, b, static_cast<int32_t>(e.Op));
-                break;
-        }
+        const TOpCode code = BinaryOpCode(e.Op);
+        if (code == TOpCode::ARITH)
+            Emit(code, dst, a, b, static_cast<int32_t>(e.Op));
+        else
+            Emit(code, dst, a, b);
     }
 
     void NameTo(const TExpr& e, int32_t dst, bool statement) {
@@ -936,7 +923,8 @@ private:
         FPos = pos;
         Emit(TOpCode::CALLN, base, static_cast<int32_t>(index), static_cast<int32_t>(args.size()));
         for (int32_t k : m.ByReference)
-            if (k >= 0 && static_cast<size_t>(k) < args.size()) WriteBack(*args[static_cast<size_t>(k)], regs[static_cast<size_t>(k)]);
+            if (k >= 0 && static_cast<size_t>(k) < args.size())
+                WriteBack(*args[static_cast<size_t>(k)], regs[static_cast<size_t>(k)]);
         if (base != dst) Emit(TOpCode::MOVE, dst, base);
     }
 
@@ -948,10 +936,12 @@ private:
     }
 
     TVarInfo ArrayVariable(const std::vector<TExprPtr>& args, const TString& name, TPos pos) {
-        if (args.empty() || args[0]->Kind != TExprKind::ekName) CompileFail(u"Variable required: " + Spelled(name, pos), pos);
+        if (args.empty() || args[0]->Kind != TExprKind::ekName)
+            CompileFail(u"Variable required: " + Spelled(name, pos), pos);
         const std::optional<TVarInfo> v = FindVar(args[0]->Name);
         if (!v) CompileFail(u"Unknown identifier: " + Spelled(args[0]->Name, args[0]->Pos), args[0]->Pos);
-        if (v->IsConst) CompileFail(u"Cannot assign to a constant: " + Spelled(args[0]->Name, args[0]->Pos), args[0]->Pos);
+        if (v->IsConst)
+            CompileFail(u"Cannot assign to a constant: " + Spelled(args[0]->Name, args[0]->Pos), args[0]->Pos);
         return *v;
     }
 
@@ -977,7 +967,8 @@ private:
         if (e.Target->Kind != TExprKind::ekName || FindVar(e.Target->Name)) return;
         auto ro = FRunObjects.find(e.Target->Name);
         if (ro == FRunObjects.end()) {
-            if (!IsKnownName(e.Target->Name)) CompileFail(u"Unknown identifier: " + Spelled(e.Target->Name, e.Target->Pos), e.Target->Pos);
+            if (!IsKnownName(e.Target->Name))
+                CompileFail(u"Unknown identifier: " + Spelled(e.Target->Name, e.Target->Pos), e.Target->Pos);
             return;
         }
         const TScriptClass* c = FLibrary.RunObjects()[ro->second].Class;
@@ -991,7 +982,8 @@ private:
             CheckArgs(m->Name, e.Args.size(), m->MaxArgs - m->OptionalArgs, m->MaxArgs, e.Pos);
             return;
         }
-        CompileFail(u"Unknown member: " + Spelled(e.Target->Name, e.Target->Pos) + u"." + Spelled(e.Name, e.Pos), e.Pos);
+        CompileFail(u"Unknown member: " + Spelled(e.Target->Name, e.Target->Pos) + u"." + Spelled(e.Name, e.Pos),
+                    e.Pos);
     }
 
     static constexpr size_t kCodePerCharacter = 4;

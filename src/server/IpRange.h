@@ -14,15 +14,15 @@ public:
     TIpRange(const TIpRange&) = delete;
     TIpRange& operator=(const TIpRange&) = delete;
 
-    bool IsRange() const { return FIsRange; }
-    TIdIPVersion IpVersion() const { return FIpVersion; }
+    bool IsRange() const { return FRange.IsRange; }
+    TIdIPVersion IpVersion() const { return FRange.IpVersion; }
     const TString& Text() const { return FText; }
-    const TString& StartIp() const { return FStartIp; }
-    const TString& EndIp() const { return FEndIp; }
-    uint32_t StartIp4() const { return FStartIp4; }
-    uint32_t EndIp4() const { return FEndIp4; }
-    const TIdIPv6Address& StartIp6() const { return FStartIp6; }
-    const TIdIPv6Address& EndIp6() const { return FEndIp6; }
+    const TString& StartIp() const { return FRange.StartIp; }
+    const TString& EndIp() const { return FRange.EndIp; }
+    uint32_t StartIp4() const { return FRange.StartIp4; }
+    uint32_t EndIp4() const { return FRange.EndIp4; }
+    const TIdIPv6Address& StartIp6() const { return FRange.StartIp6; }
+    const TIdIPv6Address& EndIp6() const { return FRange.EndIp6; }
 
     // False for a range of the other IP version.
     bool CheckIp4(uint32_t ip4) const;
@@ -30,15 +30,9 @@ public:
     void AssignRangeData(const TIpRangeData& rangeData);
 
 private:
-    bool FIsRange = false;
-    TIdIPVersion FIpVersion = TIdIPVersion::Id_IPv4;
+    TIpRangeData FRange;
+    // The range's text, made once: the list looks ranges up by it.
     TString FText;
-    TString FStartIp;
-    TString FEndIp;
-    uint32_t FStartIp4 = 0;
-    uint32_t FEndIp4 = 0;
-    TIdIPv6Address FStartIp6 = {};
-    TIdIPv6Address FEndIp6 = {};
 };
 
 }  // namespace molvex
