@@ -59,9 +59,7 @@ inline TParameterDeclaration IgnoreErrorsParameter() {
 
 // The ten captions first, then the command's own parameters.
 inline std::vector<TParameterDeclaration> CaptionsAnd(std::vector<TParameterDeclaration> parameters) {
-    std::vector<TParameterDeclaration> all = CaptionParameters();
-    all.insert(all.end(), parameters.begin(), parameters.end());
-    return all;
+    return WithCaptions(std::move(parameters));
 }
 
 const TCommandDeclaration& ShowCommandDeclaration();

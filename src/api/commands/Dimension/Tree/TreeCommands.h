@@ -123,13 +123,9 @@ inline std::vector<TFieldDeclaration> TreeFields() {
 // parent sum last ("Show Tree Item") where the listing writes them.
 inline std::vector<TFieldDeclaration> TreeRowFields(bool level, bool parent) {
     using FK = TFieldKind;
-    std::vector<TFieldDeclaration> fields;
-    if (level) fields.push_back({u"Level", FK::fkInteger, {}, u"Level of the item or sum."});
-    fields.push_back({u"Type", FK::fkString, {}, u"Type of the tree item: Item or Sum."});
-    fields.push_back({u"Name", FK::fkString, {}, u"Name of the tree item."});
-    AddCaptionFields(fields);
-    fields.insert(
-        fields.end(),
+    std::vector<TFieldDeclaration> fields = CaptionedFields(
+        {{u"Type", FK::fkString, {}, u"Type of the tree item: Item or Sum."},
+         {u"Name", FK::fkString, {}, u"Name of the tree item."}},
         {
             {u"Attributes", FK::fkString, {}, u"List of the dimension item attributes."},
             {u"Factor", FK::fkDouble, {}, u"Factor of the tree item or sum."},
@@ -147,6 +143,7 @@ inline std::vector<TFieldDeclaration> TreeRowFields(bool level, bool parent) {
             {u"Builder", FK::fkString, {}, kTreeFieldBuilder},
             {u"BuilderSort", FK::fkString, {}, kTreeFieldBuilderSort},
         });
+    if (level) fields.insert(fields.begin(), {u"Level", FK::fkInteger, {}, u"Level of the item or sum."});
     if (parent) fields.push_back({u"Parent", FK::fkString, {}, u"Parent sum of the item or sum."});
     return fields;
 }
