@@ -4,7 +4,9 @@
 namespace molvex {
 
 const TCommandDeclaration& DeleteDirectoryDeclaration() {
-    static const TCommandDeclaration declaration = WriteDeclaration(u"Delete Directory", u"Global/File", u"0EADD214-5EAE-4553-AD31-C73491EB24A6", u"Deletes a directory.", {FileDirectoryParameter()}, RunDeleteDirectory, kDesignerCommandNeeded);
+    static const TCommandDeclaration declaration = WriteDeclaration(
+        u"Delete Directory", u"Global/File", u"0EADD214-5EAE-4553-AD31-C73491EB24A6", u"Deletes a directory.",
+        {FileDirectoryParameter()}, RunDeleteDirectory, kDesignerCommandNeeded);
     return declaration;
 }
 
