@@ -8,10 +8,16 @@ namespace molvex {
 // parameter's name and text.
 
 // Texts of parameters that commands of several groups declare alike.
+inline constexpr char16_t kParameterAdjust[] =
+    u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' becomes empty. The "
+    u"default value is 'True'.";
 inline constexpr char16_t kParameterCommand[] = u"Name of the command ([Command]).";
 inline constexpr char16_t kParameterDateOffset[] =
     u"Moves the date dimension items by the offset. The default value is '0'. For example the month '2022-02' with "
     u"an offset of 5 becomes '2022-07'.";
+inline constexpr char16_t kParameterIgnoreErrors[] =
+    u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "
+    u"default value is 'False'.";
 inline constexpr char16_t kParameterDimension[] = u"Name of the dimension ([Dimension]).";
 inline constexpr char16_t kParameterDistribution[] =
     u"Name of the distribution ([Distribution]). A distribution contains items of a dimension. Each item has a "

@@ -12,9 +12,7 @@ namespace molvex {
 
 inline constexpr const auto& kCommandParameterCommand = kParameterCommand;
 inline constexpr char16_t kCommandParameterCommandGroup[] = u"Name of the command group ([CommandGroup]).";
-inline constexpr char16_t kCommandParameterIgnoreErrors[] =
-    u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "
-    u"default value is 'False'.";
+inline constexpr const auto& kCommandParameterIgnoreErrors = kParameterIgnoreErrors;
 
 // What the commands of the two groups declare alike: a session on the database; the lock and kind
 // read or write; the administrator right where asked; no fields where asked.

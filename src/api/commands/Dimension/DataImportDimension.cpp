@@ -19,11 +19,11 @@ std::vector<TParameterDeclaration> ImportParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     return TextImportParameters(
-        {TextFlagParameter(u"Clear", u"False",
-                           u"If 'True' all items of the dimension are cleared before import. The default value is "
-                           u"'False'."),
-         TextFlagParameter(u"CreateItems", u"True",
-                           u"If 'True' non existing items will be created. The default value is 'True'."),
+        {SwitchParameter(u"Clear", u"False",
+                         u"If 'True' all items of the dimension are cleared before import. The default value is "
+                         u"'False'."),
+         SwitchParameter(u"CreateItems", u"True",
+                         u"If 'True' non existing items will be created. The default value is 'True'."),
          {u"EmptyItem",
           PK::pkString,
           {PP::ppBrackets, PP::ppUnique},

@@ -20,7 +20,7 @@ inline std::vector<TParameterDeclaration> SelectionImportParameters(const char16
                                                                     std::optional<TParameterDeclaration> dimension,
                                                                     TParameterDeclaration selection,
                                                                     TParameterDeclaration owner) {
-    std::vector<TParameterDeclaration> parameters{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
+    std::vector<TParameterDeclaration> parameters{SwitchParameter(u"Adjust", u"True", kTextParameterAdjust),
                                                   TextColumnParameter(u"Attribute", kTextParameterAttributeColumn)};
     AddCaptionColumnParameters(parameters);
     parameters.insert(parameters.end(),
@@ -28,12 +28,12 @@ inline std::vector<TParameterDeclaration> SelectionImportParameters(const char16
     if (dimension) parameters.push_back(std::move(*dimension));
     parameters.insert(
         parameters.end(),
-        {TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
-         TextFlagParameter(u"EditSums", u"False",
-                           u"The import can include attributes and captions. If 'True', the attributes and captions "
-                           u"are used to change the sums. The default value is 'False'."),
+        {SwitchParameter(u"EditItems", u"False", kTextParameterEditItems),
+         SwitchParameter(u"EditSums", u"False",
+                         u"The import can include attributes and captions. If 'True', the attributes and captions "
+                         u"are used to change the sums. The default value is 'False'."),
          TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+         SwitchParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
          TextColumnParameter(u"Item", kTextParameterItemColumn, true), TextItemTextParameter(),
          TextColumnParameter(u"Kind", kind, true), TextMaxRecordsParameter(true), TextQuotedParameter(),
          TextFilterParameter(u"Skip", kTextParameterSkip), std::move(selection), TextSumTextParameter(),
@@ -45,15 +45,14 @@ inline std::vector<TParameterDeclaration> SelectionImportParameters(const char16
 inline std::vector<TParameterDeclaration> SelectionExportParameters(std::optional<TParameterDeclaration> dimension,
                                                                     TParameterDeclaration selection,
                                                                     TParameterDeclaration owner) {
-    std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport),
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+    std::vector<TParameterDeclaration> parameters{SwitchParameter(u"Attribute", u"True", kTextParameterAttributeExport),
+                                                  SwitchParameter(u"Brackets", u"True", kTextParameterBrackets)};
     AddCaptionExportParameters(parameters);
     parameters.push_back(TextCodingParameter(false));
     if (dimension) parameters.push_back(std::move(*dimension));
     parameters.insert(parameters.end(),
                       {TextFieldSeparatorParameter(), TextFileParameter(false),
-                       TextFlagParameter(u"Header", u"True", kTextParameterHeader), TextMaxRecordsParameter(false),
+                       SwitchParameter(u"Header", u"True", kTextParameterHeader), TextMaxRecordsParameter(false),
                        TextQuotedParameter(), std::move(selection), std::move(owner)});
     return parameters;
 }

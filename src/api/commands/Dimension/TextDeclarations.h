@@ -10,6 +10,7 @@
 
 #include "api/commands/CaptionDeclarations.h"
 #include "api/commands/Dimension/DimensionCommands.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/registry/CommandDeclaration.h"
 #include "command/DataCommand.h"
 #include "command/UtilImportExport.h"
@@ -21,9 +22,7 @@ namespace molvex {
 // their typed reading. What a request leaves out keeps the operation's own default, which is not
 // always the declared one (MaxRecords of an export); a flag is on exactly when it is given TRUE.
 
-inline constexpr char16_t kTextParameterAdjust[] =
-    u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' becomes empty. The "
-    u"default value is 'True'.";
+inline constexpr const auto& kTextParameterAdjust = kParameterAdjust;
 inline constexpr char16_t kTextParameterAttributeExport[] =
     u"If 'True' attributes are exported. The default value is 'True'.";
 inline constexpr char16_t kTextParameterAttributeColumn[] =
@@ -34,9 +33,7 @@ inline constexpr char16_t kTextParameterContains[] = u"If not empty, only rows c
 inline constexpr char16_t kTextParameterHeader[] = u"If 'True' the header is exported. The default value is 'True'.";
 inline constexpr char16_t kTextParameterHeaders[] =
     u"Number of header lines. These are skipped at the import. The default value is '0'.";
-inline constexpr char16_t kTextParameterIgnoreErrors[] =
-    u"If 'True' errors are ignored. If 'False' the command is stopped and an error message is displayed. The "
-    u"default value is 'False'.";
+inline constexpr const auto& kTextParameterIgnoreErrors = kParameterIgnoreErrors;
 inline constexpr char16_t kTextParameterItemColumn[] =
     u"Column of the item or sum ([Column1]). The kind (item or sum) is specified with the parameter 'Kind'.";
 inline constexpr char16_t kTextParameterSkip[] = u"If not empty, rows containing the specified value are skipped.";
@@ -59,13 +56,7 @@ inline TParameterDeclaration TextParameter(const char16_t* name, THttpCommandPar
     return {name, kind, properties, defaultValue, choices, description};
 }
 
-// A switch or a number, given once.
-inline TParameterDeclaration TextFlagParameter(const char16_t* name, const char16_t* defaultValue,
-                                               const char16_t* description) {
-    return TextParameter(name, THttpCommandParameterKind::pkBoolean, {THttpCommandParameterProperty::ppUnique},
-                         defaultValue, description);
-}
-
+// A number given once (a switch is a SwitchParameter).
 inline TParameterDeclaration TextIntegerParameter(const char16_t* name, const char16_t* defaultValue,
                                                   const char16_t* description) {
     return TextParameter(name, THttpCommandParameterKind::pkInteger, {THttpCommandParameterProperty::ppUnique},
@@ -103,7 +94,7 @@ inline void AddCaptionExportParameters(std::vector<TParameterDeclaration>& param
         u"If 'True' caption 9 is exported. The default value is 'True'.",
         u"If 'True' caption 10 is exported. The default value is 'True'."};
     for (size_t i = 0; i < std::size(kCaptionNames); ++i)
-        parameters.push_back(TextFlagParameter(kCaptionNames[i], u"True", descriptions[i]));
+        parameters.push_back(SwitchParameter(kCaptionNames[i], u"True", descriptions[i]));
 }
 
 inline void AddCaptionColumnParameters(std::vector<TParameterDeclaration>& parameters) {
@@ -163,13 +154,13 @@ inline TParameterDeclaration TextMaxRecordsParameter(bool import) {
 
 // CreateItems of the row imports whose rows name items that may not exist yet.
 inline TParameterDeclaration TextCreateItemsParameter() {
-    return TextFlagParameter(u"CreateItems", u"False",
-                             u"If 'True' non existing items will be created. The default value is 'False'.");
+    return SwitchParameter(u"CreateItems", u"False",
+                           u"If 'True' non existing items will be created. The default value is 'False'.");
 }
 
 inline TParameterDeclaration TextQuotedParameter() {
-    return TextFlagParameter(u"Quoted", u"False",
-                             u"If 'True' the text fields are quoted (\"Text\"). The default value is 'False'.");
+    return SwitchParameter(u"Quoted", u"False",
+                           u"If 'True' the text fields are quoted (\"Text\"). The default value is 'False'.");
 }
 
 inline TParameterDeclaration TextFilterParameter(const char16_t* name, const char16_t* description) {
@@ -233,7 +224,7 @@ inline TParameterDeclaration TextObsoleteParameter(const char16_t* name) {
 }
 
 inline TParameterDeclaration TextFactorExportParameter() {
-    return TextFlagParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'.");
+    return SwitchParameter(u"Factor", u"True", u"If 'True' the factor is exported. The default value is 'True'.");
 }
 
 // The parameters that the Set ... Items commands, which take their rows in the request, declare
@@ -246,14 +237,14 @@ inline TParameterDeclaration SetItemsFieldSeparatorParameter() {
 }
 
 inline TParameterDeclaration SetItemsCreateItemsParameter() {
-    return TextFlagParameter(u"CreateItems", u"False",
-                             u"If 'True' a non existing item will be created. The default value is 'False'.");
+    return SwitchParameter(u"CreateItems", u"False",
+                           u"If 'True' a non existing item will be created. The default value is 'False'.");
 }
 
 inline TParameterDeclaration SetItemsEditItemsParameter() {
-    return TextFlagParameter(u"EditItems", u"False",
-                             u"The item can include captions and attributes. If 'True', the captions and attributes "
-                             u"are used to change the dimension items. The default value is 'False'.");
+    return SwitchParameter(u"EditItems", u"False",
+                           u"The item can include captions and attributes. If 'True', the captions and attributes "
+                           u"are used to change the dimension items. The default value is 'False'.");
 }
 
 // The parameter lists of the row imports and the exports: what each of them declares, with the
@@ -280,11 +271,11 @@ inline std::vector<TParameterDeclaration> MergeTextParameters(std::vector<TParam
 // What every import of a text file declares, the variables' among them: the file, its coding,
 // separator, quotes and header lines, the rows it reads and the caption columns.
 inline std::vector<TParameterDeclaration> TextFileImportParameters(const std::vector<TParameterDeclaration>& own) {
-    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust)};
+    std::vector<TParameterDeclaration> shared{SwitchParameter(u"Adjust", u"True", kTextParameterAdjust)};
     AddCaptionColumnParameters(shared);
     shared.insert(shared.end(), {TextCodingParameter(true), TextFilterParameter(u"Contains", kTextParameterContains),
                                  TextFieldSeparatorParameter(), TextFileParameter(true), TextHeadersParameter(),
-                                 TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+                                 SwitchParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
                                  TextMaxRecordsParameter(true), TextQuotedParameter(),
                                  TextFilterParameter(u"Skip", kTextParameterSkip)});
     return MergeTextParameters(std::move(shared), own);
@@ -305,7 +296,7 @@ inline std::vector<TParameterDeclaration> SumRowImportParameters(std::initialize
     std::vector<TParameterDeclaration> parameters{
         TextCreateItemsParameter(),
         TextDecimalSeparatorParameter(),
-        TextFlagParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
+        SwitchParameter(u"EditItems", u"False", kTextParameterEditItemsOfSums),
         TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."),
         TextColumnParameter(u"Invisible", u"Column that determines the invisibility ([Column1])."),
         TextItemTextParameter(),
@@ -318,10 +309,10 @@ inline std::vector<TParameterDeclaration> SumRowImportParameters(std::initialize
 // What every export to a text file declares, the variables' among them; the coding is the
 // export's own.
 inline std::vector<TParameterDeclaration> TextFileExportParameters(const std::vector<TParameterDeclaration>& own) {
-    std::vector<TParameterDeclaration> shared{TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets)};
+    std::vector<TParameterDeclaration> shared{SwitchParameter(u"Brackets", u"True", kTextParameterBrackets)};
     AddCaptionExportParameters(shared);
     shared.insert(shared.end(), {TextFieldSeparatorParameter(), TextFileParameter(false),
-                                 TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+                                 SwitchParameter(u"Header", u"True", kTextParameterHeader),
                                  TextMaxRecordsParameter(false), TextQuotedParameter()});
     return MergeTextParameters(std::move(shared), own);
 }
@@ -330,7 +321,7 @@ inline std::vector<TParameterDeclaration> TextFileExportParameters(const std::ve
 inline std::vector<TParameterDeclaration> TextExportParameters(const std::vector<TParameterDeclaration>& own) {
     return MergeTextParameters(
         TextFileExportParameters(
-            {TextFlagParameter(u"Attribute", u"True", kTextParameterAttributeExport), TextCodingParameter(false)}),
+            {SwitchParameter(u"Attribute", u"True", kTextParameterAttributeExport), TextCodingParameter(false)}),
         own);
 }
 

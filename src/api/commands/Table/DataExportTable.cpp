@@ -11,7 +11,7 @@ std::vector<TParameterDeclaration> ExportParameters() {
     using PP = THttpCommandParameterProperty;
     std::vector<TParameterDeclaration> filters = RecordFilterParameters(true);
     std::vector<TParameterDeclaration> parameters{
-        TextFlagParameter(u"Brackets", u"True", kTextParameterBrackets),
+        SwitchParameter(u"Brackets", u"True", kTextParameterBrackets),
         TextCodingParameter(false),
         TextObsoleteParameter(u"DateFormat"),
         TextObsoleteParameter(u"DateSeparator"),
@@ -25,16 +25,16 @@ std::vector<TParameterDeclaration> ExportParameters() {
     parameters.insert(parameters.end(), filters.begin(), filters.end());
     parameters.insert(
         parameters.end(),
-        {TextFlagParameter(u"Header", u"True", kTextParameterHeader),
+        {SwitchParameter(u"Header", u"True", kTextParameterHeader),
          {u"MaxRecords",
           THttpCommandParameterKind::pkInt64,
           {PP::ppUnique},
           u"500000",
           nullptr,
           u"Maximum number of records to be exported. The default value is 500000."},
-         TextFlagParameter(u"Nulls", u"True",
-                           u"If 'True' empty records (all fields numbers:string = 0 and all text fields:string = '') "
-                           u"are exported. The default value is 'True'."),
+         SwitchParameter(u"Nulls", u"True",
+                         u"If 'True' empty records (all fields numbers:string = 0 and all text fields:string = '') "
+                         u"are exported. The default value is 'True'."),
          TextQuotedParameter(),
          TextSecondFormatParameter(),
          {u"StartRecord",

@@ -14,13 +14,13 @@ TParameterDeclaration ImportListParameter(const char16_t* name, const char16_t* 
 std::vector<TParameterDeclaration> ImportParameters() {
     using PP = THttpCommandParameterProperty;
     return {
-        TextFlagParameter(u"Add", u"False",
-                          u"If 'True', the new value is added to an existing one. If 'False', the new value "
-                          u"overwrites an existing one. The default value is 'False'."),
-        TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-        TextFlagParameter(u"Clear", u"False",
-                          u"If 'True' all records of the table are deleted before import. The default value is "
-                          u"'False'."),
+        SwitchParameter(u"Add", u"False",
+                        u"If 'True', the new value is added to an existing one. If 'False', the new value "
+                        u"overwrites an existing one. The default value is 'False'."),
+        SwitchParameter(u"Adjust", u"True", kTextParameterAdjust),
+        SwitchParameter(u"Clear", u"False",
+                        u"If 'True' all records of the table are deleted before import. The default value is "
+                        u"'False'."),
         TextCodingParameter(true),
         ImportListParameter(
             u"ContainsItem",
@@ -52,7 +52,7 @@ std::vector<TParameterDeclaration> ImportParameters() {
         TextFieldSeparatorParameter(),
         TextFileParameter(true),
         TextHeadersParameter(),
-        TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+        SwitchParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
         TextMaxRecordsParameter(true),
         TextQuotedParameter(),
         TextObsoleteParameter(u"Replace"),

@@ -17,7 +17,7 @@ void RunImportDistribution(TDatabase& database, TDataCommand& command) {
 std::vector<TParameterDeclaration> ImportParameters() {
     return TextImportParameters(
         {TextCreateItemsParameter(), DistributionDateOffsetParameter(), TextDecimalSeparatorParameter(),
-         DistributionParameter(), TextFlagParameter(u"EditItems", u"False", kTextParameterEditItems),
+         DistributionParameter(), SwitchParameter(u"EditItems", u"False", kTextParameterEditItems),
          TextColumnParameter(u"Factor", u"Column of the factor ([Column1])."), TextThousandSeparatorParameter()},
         u"Name of the dimension item ([Item]).");
 }

@@ -20,8 +20,8 @@ std::vector<TParameterDeclaration> SetParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     return {
-        TextFlagParameter(u"Create", u"False",
-                          u"If 'True' a non existing distribution will be created. The default value is 'False'."),
+        SwitchParameter(u"Create", u"False",
+                        u"If 'True' a non existing distribution will be created. The default value is 'False'."),
         DistributionDateOffsetParameter(),
         DimensionParameter(),
         DistributionNameParameter(),

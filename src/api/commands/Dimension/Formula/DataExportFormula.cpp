@@ -17,10 +17,9 @@ void RunExportFormula(TDatabase& database, TDataCommand& command) {
 std::vector<TParameterDeclaration> ExportParameters() {
     return TextExportParameters(
         {TextDecimalSeparatorParameter(), DimensionParameter(), TextFactorExportParameter(), FormulaParameter(),
-         TextFlagParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
-         TextFlagParameter(u"Input", u"True",
-                           u"If 'True' the input function is exported. The default value is 'True'."),
-         TextFlagParameter(u"Rubric", u"True", u"If 'True' the rubric is exported. The default value is 'True'.")});
+         SwitchParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
+         SwitchParameter(u"Input", u"True", u"If 'True' the input function is exported. The default value is 'True'."),
+         SwitchParameter(u"Rubric", u"True", u"If 'True' the rubric is exported. The default value is 'True'.")});
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ void RunImportFormula(TDatabase& database, TDataCommand& command) {
 
 std::vector<TParameterDeclaration> ImportParameters() {
     return SumRowImportParameters(
-        {TextFlagParameter(u"Clear", u"True",
-                           u"If 'True' all items of the formula are deleted before import. The default value is "
-                           u"'True'."),
+        {SwitchParameter(u"Clear", u"True",
+                         u"If 'True' all items of the formula are deleted before import. The default value is "
+                         u"'True'."),
          FormulaParameter(), TextColumnParameter(u"Input", u"Column of the formula input ([Column1])."),
          TextColumnParameter(u"Kind",
                              u"Column of the kind ([Column1]). The kind contains the type of the record. By default "

@@ -21,16 +21,16 @@ std::vector<TParameterDeclaration> ExportParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     return TextExportParameters(
-        {TextFlagParameter(u"Builder", u"True",
-                           u"If 'True' the builder function for sums is exported. The default value is 'True'."),
-         TextFlagParameter(u"BuilderSort", u"True",
-                           u"If 'True' the builder sort order for sums is exported. The default value is 'True'."),
+        {SwitchParameter(u"Builder", u"True",
+                         u"If 'True' the builder function for sums is exported. The default value is 'True'."),
+         SwitchParameter(u"BuilderSort", u"True",
+                         u"If 'True' the builder sort order for sums is exported. The default value is 'True'."),
          TextDecimalSeparatorParameter(),
          DimensionParameter(),
          TextFactorExportParameter(),
-         TextFlagParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
-         TextFlagParameter(u"Kpi", u"True",
-                           u"If 'True' the KPI function for sums is exported. The default value is 'True'."),
+         SwitchParameter(u"Invisible", u"True", u"If 'True' invisible is exported. The default value is 'True'."),
+         SwitchParameter(u"Kpi", u"True",
+                         u"If 'True' the KPI function for sums is exported. The default value is 'True'."),
          {u"Top", PK::pkString, {PP::ppUnique}, u"<Top>", nullptr, kTextParameterTop},
          TreeParameter()});
 }

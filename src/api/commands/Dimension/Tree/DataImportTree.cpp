@@ -24,9 +24,9 @@ std::vector<TParameterDeclaration> ImportParameters() {
          TextColumnParameter(u"BuilderSort",
                              u"Column of the builder function sort order ([Column1]): Name, Caption1, Caption2, "
                              u"Caption3, Caption4, Caption5, Caption6, Caption7, Caption8, Caption9 or Caption10."),
-         TextFlagParameter(u"Clear", u"True",
-                           u"If 'True' all items and sums of the tree are deleted before import. The default value is "
-                           u"'True'."),
+         SwitchParameter(u"Clear", u"True",
+                         u"If 'True' all items and sums of the tree are deleted before import. The default value is "
+                         u"'True'."),
          TextColumnParameter(u"Kind",
                              u"Column of the kind ([Column1]). The kind contains the type of the record. By default "
                              u"'Sum' or 'Item'. It is also possible to specify the kind directly, without a column: "

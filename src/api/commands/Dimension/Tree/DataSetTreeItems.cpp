@@ -26,17 +26,17 @@ const TCommandDeclaration& SetTreeItemsDeclaration() {
     using PK = THttpCommandParameterKind;
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Set Tree Items", u"Dimension/Tree", u"5504654B-91C0-48DB-88E6-ADB4660D7756", u"Sets the items of a tree.",
-        {TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-         TextFlagParameter(u"Create", u"False",
-                           u"If 'True' a non existing tree will be created. The default value is 'False'."),
+        {SwitchParameter(u"Adjust", u"True", kTextParameterAdjust),
+         SwitchParameter(u"Create", u"False",
+                         u"If 'True' a non existing tree will be created. The default value is 'False'."),
          SetItemsCreateItemsParameter(),
          DimensionParameter(),
-         TextFlagParameter(u"EditItems", u"False",
-                           u"The item can include captions and attributes. If 'True', the captions and attributes "
-                           u"are used to update captions and attributes of the corresponding dimension items. The "
-                           u"default value is 'False'."),
+         SwitchParameter(u"EditItems", u"False",
+                         u"The item can include captions and attributes. If 'True', the captions and attributes "
+                         u"are used to update captions and attributes of the corresponding dimension items. The "
+                         u"default value is 'False'."),
          SetItemsFieldSeparatorParameter(),
-         TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+         SwitchParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
          {u"Item",
           PK::pkText,
           {},

@@ -10,8 +10,8 @@ namespace {
 std::vector<TParameterDeclaration> ExportParameters() {
     return TextFileExportParameters(
         {TextCodingParameter(true),
-         TextFlagParameter(u"Value", u"True",
-                           u"If 'True' the variable value is exported. The default value is 'True'.")});
+         SwitchParameter(u"Value", u"True",
+                         u"If 'True' the variable value is exported. The default value is 'True'.")});
 }
 
 }  // namespace

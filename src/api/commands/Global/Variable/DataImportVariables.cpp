@@ -10,8 +10,8 @@ namespace {
 std::vector<TParameterDeclaration> ImportParameters() {
     using PP = THttpCommandParameterProperty;
     return TextFileImportParameters(
-        {TextFlagParameter(u"Clear", u"True",
-                           u"If 'True' all variables are deleted before import. The default value is 'True'."),
+        {SwitchParameter(u"Clear", u"True",
+                         u"If 'True' all variables are deleted before import. The default value is 'True'."),
          TextParameter(u"Value", THttpCommandParameterKind::pkString, {PP::ppBrackets, PP::ppUnique}, nullptr,
                        u"Column of the variable value ([Column1]). This is always a text value."),
          TextColumnParameter(u"Variable", u"Column of the variable ([Column1]).", true)});

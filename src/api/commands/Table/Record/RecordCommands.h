@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/commands/CommandDeclarations.h"
+#include "api/commands/ParameterDeclarations.h"
 #include "api/commands/Table/TableCommands.h"
 #include "api/registry/CommandDeclaration.h"
 
@@ -18,9 +19,7 @@ inline constexpr TCommandAccess kRecordVisualChange = WriteAccess(
 inline constexpr char16_t kRecordParameterAdd[] =
     u"If 'True', the new value is added to an existing one. If 'False', the new value overwrites an existing one. "
     u"The default value is 'False'.";
-inline constexpr char16_t kRecordParameterAdjust[] =
-    u"If 'True' protected command chars are replaced: '[' becomes '(', ']' becomes ')' and '=' becomes empty. The "
-    u"default value is 'True'.";
+inline constexpr const auto& kRecordParameterAdjust = kParameterAdjust;
 inline constexpr char16_t kRecordParameterCreate[] =
     u"If 'True' new records are created. The default value is 'False'.";
 inline constexpr char16_t kRecordParameterCreateItems[] =

@@ -22,14 +22,14 @@ std::vector<TParameterDeclaration> SetParameters() {
     using PK = THttpCommandParameterKind;
     using PP = THttpCommandParameterProperty;
     return {
-        TextFlagParameter(u"Create", u"False",
-                          u"If 'True' a non existing subtable will be created. The default value is 'False'."),
+        SwitchParameter(u"Create", u"False",
+                        u"If 'True' a non existing subtable will be created. The default value is 'False'."),
         SetItemsEditItemsParameter(),
-        TextFlagParameter(u"EditSums", u"False",
-                          u"The sum can include captions. If 'True', the captions are used to change the tree sum. The "
-                          u"default value is 'False'."),
+        SwitchParameter(u"EditSums", u"False",
+                        u"The sum can include captions. If 'True', the captions are used to change the tree sum. The "
+                        u"default value is 'False'."),
         SetItemsFieldSeparatorParameter(),
-        TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+        SwitchParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
         {u"Item",
          PK::pkString,
          {},

@@ -22,16 +22,16 @@ void RunSetSubtreeItems(TDatabase& database, TDataCommand& command) {
 std::vector<TParameterDeclaration> SetParameters() {
     using PK = THttpCommandParameterKind;
     return {
-        TextFlagParameter(u"Adjust", u"True", kTextParameterAdjust),
-        TextFlagParameter(u"Create", u"False",
-                          u"If 'True' a non existing subtree will be created. The default value is 'False'."),
+        SwitchParameter(u"Adjust", u"True", kTextParameterAdjust),
+        SwitchParameter(u"Create", u"False",
+                        u"If 'True' a non existing subtree will be created. The default value is 'False'."),
         DimensionParameter(),
         SetItemsEditItemsParameter(),
-        TextFlagParameter(u"EditSums", u"False",
-                          u"The sum can include captions. If 'True', the captions are used to update the captions of "
-                          u"corresponding sum elements in the tree. The default value is 'False'."),
+        SwitchParameter(u"EditSums", u"False",
+                        u"The sum can include captions. If 'True', the captions are used to update the captions of "
+                        u"corresponding sum elements in the tree. The default value is 'False'."),
         SetItemsFieldSeparatorParameter(),
-        TextFlagParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
+        SwitchParameter(u"IgnoreErrors", u"False", kTextParameterIgnoreErrors),
         {u"Item",
          PK::pkString,
          {},
