@@ -161,12 +161,13 @@ public:
     }
 
     // The answer's status; its body in answer. The command name goes into the path as is, its
-    // blanks encoded; accept, when given, asks for another answer format.
-    int Post(std::string_view command, std::string body, std::string& answer, std::string_view accept = {}) {
+    // blanks encoded; accept, when given, asks for another answer format. The body is sent from
+    // where it lies: a large one is neither copied nor freed between two requests.
+    int Post(std::string_view command, std::string_view body, std::string& answer, std::string_view accept = {}) {
         namespace http = boost::beast::http;
         std::string target = "/api/";
         for (const char c : command) c == ' ' ? target.append("%20") : target.append(1, c);
-        http::request<http::string_body> request{http::verb::post, target, 11};
+        http::request<http::span_body<const char>> request{http::verb::post, target, 11};
         // The session is bound to the host, port and user agent it was made with.
         request.set(http::field::host, FAddress.Host + ":" + FAddress.Port);
         request.set(http::field::user_agent, FAddress.UserAgent);
@@ -174,7 +175,7 @@ public:
         if (!accept.empty()) request.set(http::field::accept, accept);
         if (!FUid.empty()) request.set(http::field::authorization, "Uid " + FUid);
         request.keep_alive(true);
-        request.body() = std::move(body);
+        request.body() = boost::span<const char>(body.data(), body.size());
         request.prepare_payload();
         http::write(FStream, request);
         http::response_parser<http::string_body> parser;
@@ -185,9 +186,9 @@ public:
     }
 
     // The answer's body; throws when the status is not 200.
-    std::string Ask(std::string_view command, std::string body, std::string_view accept = {}) {
+    std::string Ask(std::string_view command, std::string_view body, std::string_view accept = {}) {
         std::string answer;
-        const int status = Post(command, std::move(body), answer, accept);
+        const int status = Post(command, body, answer, accept);
         if (status != 200)
             throw std::runtime_error(std::string(command) + " answered " + std::to_string(status) + ": " +
                                      answer.substr(0, 400));

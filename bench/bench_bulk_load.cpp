@@ -157,12 +157,22 @@ struct TWrite {
     std::string Error;
 };
 
+// The "Set Records" bodies with their counts of record lines (the first line names the table),
+// counted before the clock starts: the client's own work is not the server's rate.
+struct TBodies {
+    explicit TBodies(std::vector<std::string> texts) : Texts(std::move(texts)) {
+        for (const std::string& text : Texts) Lines.push_back(std::count(text.begin(), text.end(), '\n') - 1);
+    }
+    std::vector<std::string> Texts;
+    std::vector<int64_t> Lines;
+};
+
 // Sends the bodies one after the other, each answer checked for its count of lines.
-void Send(TClient& client, std::vector<std::string>& bodies, TWrite& write) {
+void Send(TClient& client, const TBodies& bodies, TWrite& write) {
     try {
-        for (std::string& body : bodies) {
-            const int64_t lines = std::count(body.begin(), body.end(), '\n') - 1;
-            const std::string answer = client.Ask("Set Records", std::move(body));
+        for (size_t index = 0; index < bodies.Texts.size(); ++index) {
+            const int64_t lines = bodies.Lines[index];
+            const std::string answer = client.Ask("Set Records", bodies.Texts[index]);
             if (StatisticValue(answer, "Records") != lines)
                 throw std::runtime_error("Set Records answered " + answer.substr(0, 400) + " for " +
                                          std::to_string(lines) + " lines");
@@ -275,15 +285,15 @@ int Run(const TOptions& options) {
     std::printf("  model made in %.1f s (untimed)\n", Seconds(start));
 
     start = TClock::now();
-    std::vector<std::string> single =
-        bench::SetRecordsBodies(table, days, TableName(-1), 0, lines, static_cast<size_t>(options.Batch));
-    std::array<std::vector<std::string>, kClients> quarters;
+    const TBodies single(
+        bench::SetRecordsBodies(table, days, TableName(-1), 0, lines, static_cast<size_t>(options.Batch)));
+    std::vector<TBodies> quarters;
     for (size_t client = 0; client < kClients; ++client)
-        quarters[client] = bench::SetRecordsBodies(table, days, TableName(static_cast<int>(client)), bounds[client],
-                                                   bounds[client + 1], static_cast<size_t>(options.Batch));
+        quarters.emplace_back(bench::SetRecordsBodies(table, days, TableName(static_cast<int>(client)), bounds[client],
+                                                      bounds[client + 1], static_cast<size_t>(options.Batch)));
     const double buildSeconds = Seconds(start);
     size_t bodyBytes = 0;
-    for (const std::string& body : single) bodyBytes += body.size();
+    for (const std::string& body : single.Texts) bodyBytes += body.size();
     std::printf("  request bodies built before timing: %.2f s for %zu lines twice, %.1f M lines/s; %.1f MB a pass\n",
                 buildSeconds, lines, 2 * static_cast<double>(lines) / buildSeconds / 1e6,
                 static_cast<double>(bodyBytes) / 1e6);

@@ -539,6 +539,12 @@ bool TDataCommand::CheckAccess() {
     return THttpCommand::Check();
 }
 
+TDataCommand::~TDataCommand() {
+    // The lines of a large request go back to the pool that made them, off the answering thread.
+    constexpr size_t kReleasedLater = 4096;
+    if (FInput.Count() >= kReleasedLater) ReleaseInBackground(FInput.TakeLines());
+}
+
 void TDataCommand::Execute() {
     if (Check() && LockDatabase()) {
         Guarded(u"FEA533D4-4D75-4E37-9A7F-50997E7E8D65", [&] { Run(); });

@@ -18,6 +18,7 @@ namespace molvex {
 class TDataCommand : public TCommandAnswer {
 public:
     explicit TDataCommand(THttpServerContext* context);
+    ~TDataCommand() override;
 
     bool Check() override;
     virtual TString Name() const = 0;

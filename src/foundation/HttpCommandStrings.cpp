@@ -35,6 +35,13 @@ void THttpCommandStrings::Clear() {
     FObjects.clear();
 }
 
+TStringList THttpCommandStrings::TakeLines() {
+    FObjects.clear();
+    TStringList lines;
+    lines.swap(FLines);
+    return lines;
+}
+
 void THttpCommandStrings::Assign(const TStringList& lines) {
     FLines = lines;
     FObjects.assign(lines.size(), nullptr);

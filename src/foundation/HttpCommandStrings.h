@@ -25,6 +25,8 @@ public:
     TString& Line(size_t index) { return FLines[index]; }
     void Delete(size_t index);
     void Clear();
+    // The lines, moved out; the list is left empty.
+    TStringList TakeLines();
     void Assign(const TStringList& lines);
     // Room for that many lines, for a list filled with a known number of lines.
     void Reserve(size_t count);

@@ -96,4 +96,11 @@ bool ForEachPartInOrder(size_t count, const std::function<void(size_t part)>& ma
     return done;
 }
 
+void ReleaseInBackground(TStringList texts) {
+    if (texts.empty()) return;
+    // The pool's queue copies what it runs: the texts go in a shared holder.
+    auto held = std::make_shared<TStringList>(std::move(texts));
+    tbb::this_task_arena::enqueue([held] { TStringList().swap(*held); });
+}
+
 }  // namespace molvex

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "foundation/HttpCommandStrings.h"
+#include "foundation/TypeString.h"
 
 namespace molvex {
 
@@ -28,5 +29,10 @@ void ForEachPart(size_t count, const std::function<void(size_t part)>& work);
 // answers false. Making a part must not depend on the use of another.
 bool ForEachPartInOrder(size_t count, const std::function<void(size_t part)>& make,
                         const std::function<bool(size_t part)>& use);
+
+// Frees the texts on the shared pool, later. A large request's lines were made on the pool's
+// threads; freeing them one by one on the thread that answered would hold that thread (and the
+// client's next request) for as long as it took to make them.
+void ReleaseInBackground(TStringList texts);
 
 }  // namespace molvex

@@ -81,6 +81,11 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr int kNextRequestWaits = 3;
 constexpr int kNextRequestSliceMs = 1;
 constexpr size_t kReadStep = 16 * 1024;
+// The rest of a large body is received in steps of up to this size, straight into the buffer the
+// parser then takes it from at once: a step of kReadStep each would cost a wake-up and a parse per
+// 16 KiB. A connection that waits for its next request keeps no more than kKeptBuffer of it.
+constexpr size_t kBodyStep = 4 * 1024 * 1024;
+constexpr size_t kKeptBuffer = 64 * 1024;
 
 // ---- Text helpers ------------------------------------------------------------------------------
 
@@ -470,7 +475,7 @@ private:
             // The client waits for its go-ahead before it sends the body.
             if (FParser->is_header_done() && FParser->get().find(http::field::expect) != FParser->get().end())
                 return HandBack();
-            const auto space = FBuffer.prepare(kReadStep);
+            const auto space = FBuffer.prepare(ReceiveStep());
             const ssize_t received = ::recv(fd, space.data(), space.size(), MSG_DONTWAIT);
             if (received > 0) {
                 FBuffer.commit(static_cast<size_t>(received));
@@ -537,6 +542,7 @@ private:
 
     void ReadHeader() {
         if (FRun.Stopping) return Shutdown();
+        if (FBuffer.capacity() > kKeptBuffer) FBuffer.shrink_to_fit();
         NewParser();
         ReadSome();
     }
@@ -559,10 +565,33 @@ private:
             Tcp().expires_at(*FDeadline);
         else
             Arm(Tcp(), FRun.Options.IdleTimeout);
+        if (const size_t step = ReceiveStep(); step > kReadStep) {
+            WithStream([this, step](auto& stream) {
+                stream.async_read_some(FBuffer.prepare(step),
+                                       beast::bind_front_handler(&TConnection::OnBodyBytes, shared_from_this()));
+            });
+            return;
+        }
         WithStream([this](auto& stream) {
             http::async_read_some(stream, FBuffer, *FParser,
                                   beast::bind_front_handler(&TConnection::OnRead, shared_from_this()));
         });
+    }
+
+    // How much to receive at once: kReadStep, or what of a judged header's stated body length has
+    // not come yet, up to kBodyStep.
+    size_t ReceiveStep() const {
+        if (!FParser || !FParser->is_header_done() || !FHeaderChecked) return kReadStep;
+        const auto remaining = FParser->content_length_remaining();
+        if (!remaining || *remaining <= FBuffer.size()) return kReadStep;
+        return static_cast<size_t>(std::clamp<uint64_t>(*remaining - FBuffer.size(), kReadStep, kBodyStep));
+    }
+
+    // Bytes of a body, parsed once all of it has come; a body cut off gets no answer.
+    void OnBodyBytes(beast::error_code ec, size_t received) {
+        FBuffer.commit(received);
+        if (ec) return CloseNow();
+        ReadSome();
     }
 
     // A peer that leaves or stays silent before its request's first byte gets no answer.
