@@ -73,6 +73,7 @@ public:
     }
 
     bool AtEnd() { return FBuffer.empty() && !Fill(); }
+    int Fd() const { return FFd; }
 
 private:
     bool Fill() {
@@ -148,6 +149,60 @@ TEST_F(HttpEngineFastPathTest, NextRequestArrivingInPiecesIsReadWhereverTheWorke
         ASSERT_TRUE(client.Send(Post("/last", "z")));
         EXPECT_EQ(client.Read(), std::make_pair(200, std::string("/last=z")));
     }
+}
+
+// A large body's rest comes in large reads, on the worker that reads the next request and on the
+// I/O threads alike: every byte arrives in its place whatever pieces it is sent in, and a body cut
+// off gets no answer.
+TEST_F(HttpEngineFastPathTest, LargeBodyArrivesWholeInAnyPiecesAndCutOffGetsNoAnswer) {
+    Start(4, 4 << 20, Echo());
+    std::string body(3 << 20, ' ');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    const std::string request = Post("/large", body);
+    const std::string answer = "/large=" + body;
+    const size_t head = request.size() - body.size();
+    const struct {
+        const char* Name;
+        bool AfterAnswer;
+        std::vector<size_t> Cuts;
+    } cases[] = {
+        {"first request, whole", false, {}},
+        {"first request, header then body in pieces", false, {head, head + 1, head + 70000, head + 2000000}},
+        {"after an answer, whole", true, {}},
+        {"after an answer, pieces across the first read",
+         true,
+         {head - 5, head + 16000, head + 16400, request.size() - 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlainClient client(Port);
+        if (c.AfterAnswer) {
+            ASSERT_TRUE(client.Send(Post("/first", "1")));
+            EXPECT_EQ(client.Read(), std::make_pair(200, std::string("/first=1")));
+        }
+        size_t from = 0;
+        for (const size_t cut : c.Cuts) {
+            ASSERT_TRUE(client.Send(std::string_view(request).substr(from, cut - from)));
+            std::this_thread::sleep_for(20ms);
+            from = cut;
+        }
+        ASSERT_TRUE(client.Send(std::string_view(request).substr(from)));
+        const auto [status, echoed] = client.Read();
+        EXPECT_EQ(status, 200);
+        EXPECT_TRUE(echoed == answer) << "echoed " << echoed.size() << " bytes of " << answer.size();
+        ASSERT_TRUE(client.Send(Post("/last", "z")));
+        EXPECT_EQ(client.Read(), std::make_pair(200, std::string("/last=z")));
+    }
+    {
+        SCOPED_TRACE("cut off");
+        TPlainClient client(Port);
+        ASSERT_TRUE(client.Send(std::string_view(request).substr(0, head + 1500000)));
+        ::shutdown(client.Fd(), SHUT_WR);
+        EXPECT_TRUE(client.AtEnd());
+    }
+    TPlainClient after(Port);
+    ASSERT_TRUE(after.Send(Post("/after", "ok")));
+    EXPECT_EQ(after.Read(), std::make_pair(200, std::string("/after=ok")));
 }
 
 TEST_F(HttpEngineFastPathTest, RequestsFollowingAnAnswerGetTheEnginesOwnAnswers) {
