@@ -81,9 +81,9 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr int kNextRequestWaits = 3;
 constexpr int kNextRequestSliceMs = 1;
 constexpr size_t kReadStep = 16 * 1024;
-// The rest of a large body is received in steps of up to this size, straight into the buffer the
-// parser then takes it from at once: a step of kReadStep each would cost a wake-up and a parse per
-// 16 KiB. A connection that waits for its next request keeps no more than kKeptBuffer of it.
+// The rest of a large body is received in steps of up to this size, each taken by the parser at
+// once: a step of kReadStep each would cost a wake-up and a parse per 16 KiB. A connection that
+// waits for its next request keeps no more than kKeptBuffer of the buffer.
 constexpr size_t kBodyStep = 4 * 1024 * 1024;
 constexpr size_t kKeptBuffer = 64 * 1024;
 
@@ -587,11 +587,19 @@ private:
         return static_cast<size_t>(std::clamp<uint64_t>(*remaining - FBuffer.size(), kReadStep, kBodyStep));
     }
 
-    // Bytes of a body, parsed once all of it has come; a body cut off gets no answer.
+    // Bytes of a body, taken by the parser at once, so that the buffer never holds more than a
+    // step; a body cut off gets no answer.
     void OnBodyBytes(beast::error_code ec, size_t received) {
         FBuffer.commit(received);
         if (ec) return CloseNow();
-        ReadSome();
+        beast::error_code parsed;
+        while (FBuffer.size() > 0 && !FParser->is_done()) {
+            const size_t used = FParser->put(FBuffer.data(), parsed);
+            FBuffer.consume(used);
+            if (parsed || used == 0) break;
+        }
+        if (parsed && parsed != http::error::need_more) return OnReadError(parsed);
+        Continue();
     }
 
     // A peer that leaves or stays silent before its request's first byte gets no answer.
