@@ -346,25 +346,6 @@ void TDataCommand::ReplaceVariables() {
 
 namespace {
 
-// Lines a part of a request's per-line work takes on the shared pool; a request of fewer than two
-// parts' lines is worked through on its own thread.
-constexpr size_t kPartLines = 2048;
-
-// Runs work(begin, end) over the lines from first to count: in parts on the pool for a large
-// request, where each line's work is its own, and in one go otherwise.
-template <typename Work>
-void ForLineParts(size_t first, size_t count, const Work& work) {
-    if (count <= first) return;
-    const size_t lines = count - first;
-    if (lines < 2 * kPartLines) {
-        work(first, count);
-        return;
-    }
-    ForEachPart((lines + kPartLines - 1) / kPartLines, [&](size_t part) {
-        work(first + part * kPartLines, first + std::min(lines, (part + 1) * kPartLines));
-    });
-}
-
 void NormaliseLine(THttpCommandStrings& input, size_t index) {
     const TString& given = input[index];
     const TStringView line = StrTrimView(given);
@@ -437,7 +418,7 @@ void TDataCommand::NormaliseNames() {
     // A request may carry a million lines: each is made anew as one text, and only when it is not
     // in its form already.
     THttpCommandStrings& input = FInput;
-    ForLineParts(1, input.Count(), [&input](size_t begin, size_t end) {
+    ForEachLinePart(1, input.Count(), [&input](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) NormaliseLine(input, i);
     });
 }
@@ -458,7 +439,7 @@ bool TDataCommand::CheckParameterLines() {
     const THttpCommandParameterList& parameters = FParameters;
     const THttpCommandStrings& input = FInput;
     std::vector<TLineCheck> checks(input.Count());
-    ForLineParts(1, input.Count(), [&](size_t begin, size_t end) {
+    ForEachLinePart(1, input.Count(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) checks[i] = CheckLineAlone(parameters, input[i]);
     });
     for (size_t i = 1; i < FInput.Count(); ++i) {

@@ -60,6 +60,21 @@ void ForEachPart(size_t count, const std::function<void(size_t part)>& work) {
         tbb::simple_partitioner());
 }
 
+void ForEachLinePart(size_t first, size_t end, const std::function<void(size_t begin, size_t end)>& work) {
+    if (end <= first) return;
+    const size_t lines = end - first;
+    if (lines < kLinesInParts) {
+        work(first, end);
+        return;
+    }
+    constexpr size_t kMostPartLines = 2048;
+    const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    const size_t partLines = std::clamp<size_t>(lines / (2 * threads), 256, kMostPartLines);
+    ForEachPart((lines + partLines - 1) / partLines, [&](size_t part) {
+        work(first + part * partLines, first + std::min(lines, (part + 1) * partLines));
+    });
+}
+
 bool ForEachPartInOrder(size_t count, const std::function<void(size_t part)>& make,
                         const std::function<bool(size_t part)>& use) {
     std::atomic<size_t> next = 0;

@@ -21,6 +21,13 @@ bool ForEachIndex(THttpCommandStrings& output, size_t count, bool parallel,
 // would leave threads idle while one ran two parts in turn.
 void ForEachPart(size_t count, const std::function<void(size_t part)>& work);
 
+// Runs work(begin, end) over the lines [first, end) of a request, where each line's work is its
+// own: in one go on the calling thread for fewer than kLinesInParts lines, and otherwise in parts
+// on the shared pool, at least two for each of its threads (a request of a few thousand lines
+// keeps every thread busy) and at most kMostPartLines lines each.
+constexpr size_t kLinesInParts = 4096;
+void ForEachLinePart(size_t first, size_t end, const std::function<void(size_t begin, size_t end)>& work);
+
 // Runs make(part) for every part below count, on the shared pool and the calling thread, and
 // use(part) on the calling thread alone, in part order, each as soon as its part is made: the
 // parts are made while the ones before are used. The calling thread makes the next part not begun

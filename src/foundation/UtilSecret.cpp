@@ -123,21 +123,13 @@ void MaskLine(THttpCommandStrings& lines, size_t i) {
     }
 }
 
-// Lines a part of a large request's masking takes on the shared pool: each line is masked on its
-// own, and the lines of a bulk write are too many for one thread to read after the write.
-constexpr size_t kPartLines = 2048;
-
 }  // namespace
 
 void CommandMaskSecrets(THttpCommandStrings& lines) {
-    const size_t count = lines.Count();
-    if (count < 2 * kPartLines) {
-        for (size_t i = 0; i < count; ++i) MaskLine(lines, i);
-        return;
-    }
-    ForEachPart((count + kPartLines - 1) / kPartLines, [&](size_t part) {
-        const size_t end = std::min(count, (part + 1) * kPartLines);
-        for (size_t i = part * kPartLines; i < end; ++i) MaskLine(lines, i);
+    // Each line is masked on its own, and the lines of a bulk write are too many for one thread
+    // to read after the write.
+    ForEachLinePart(0, lines.Count(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) MaskLine(lines, i);
     });
 }
 

@@ -97,8 +97,7 @@ bool AddTextBodyLines(TDataCommand& command, std::string_view body, size_t first
     input.Reserve(input.Count() + parameters + 1);
     // The lines of a large body become texts on several threads, a part of them each, and are
     // then taken over in their order.
-    constexpr size_t kPartLines = 2048;
-    if (parameters < 2 * kPartLines) {
+    if (parameters < kLinesInParts) {
         for (size_t i = first; i < lines.Count(); ++i) {
             TString line = lines[i];
             if (!IsCommentLine(line)) input.Add(std::move(line));
@@ -106,9 +105,8 @@ bool AddTextBodyLines(TDataCommand& command, std::string_view body, size_t first
         return true;
     }
     std::vector<TString> texts(parameters);
-    ForEachPart((parameters + kPartLines - 1) / kPartLines, [&](size_t part) {
-        const size_t end = std::min(parameters, (part + 1) * kPartLines);
-        for (size_t i = part * kPartLines; i < end; ++i) texts[i] = lines[first + i];
+    ForEachLinePart(0, parameters, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) texts[i] = lines[first + i];
     });
     for (TString& line : texts)
         if (!IsCommentLine(line)) input.Add(std::move(line));
