@@ -522,8 +522,7 @@ bool TDataCommand::CheckAccess() {
 
 TDataCommand::~TDataCommand() {
     // The lines of a large request go back to the pool that made them, off the answering thread.
-    constexpr size_t kReleasedLater = 4096;
-    if (FInput.Count() >= kReleasedLater) ReleaseInBackground(FInput.TakeLines());
+    if (FInput.Count() >= kLinesInParts) ReleaseInBackground(FInput.TakeLines());
 }
 
 void TDataCommand::Execute() {

@@ -436,15 +436,7 @@ private:
         const int fd = Tcp().socket().native_handle();
         int waits = 0;
         for (;;) {
-            beast::error_code ec;
-            while (FBuffer.size() > 0 && !FParser->is_done()) {
-                const size_t used = FParser->put(FBuffer.data(), ec);
-                FBuffer.consume(used);
-                // The header is judged before any of the body is taken.
-                if (ec || used == 0 || (FParser->is_header_done() && !FHeaderChecked)) break;
-            }
-            if (ec == http::error::need_more) ec = {};
-            if (ec) {
+            if (const beast::error_code ec = ParseBuffered()) {
                 asio::post(Tcp().get_executor(), [self = shared_from_this(), ec] { self->OnReadError(ec); });
                 return false;
             }
@@ -489,6 +481,18 @@ private:
             pollfd target{fd, POLLIN, 0};
             if (::poll(&target, 1, kNextRequestSliceMs) < 0 && errno != EINTR) return HandBack();
         }
+    }
+
+    // Gives the parser what the buffer holds; an error other than wanting more bytes. The header
+    // is judged before any of the body is taken.
+    beast::error_code ParseBuffered() {
+        beast::error_code ec;
+        while (FBuffer.size() > 0 && !FParser->is_done()) {
+            const size_t used = FParser->put(FBuffer.data(), ec);
+            FBuffer.consume(used);
+            if (ec || used == 0 || (FParser->is_header_done() && !FHeaderChecked)) break;
+        }
+        return ec == http::error::need_more ? beast::error_code() : ec;
     }
 
     bool HandBack() {
@@ -581,7 +585,7 @@ private:
     // How much to receive at once: kReadStep, or what of a judged header's stated body length has
     // not come yet, up to kBodyStep.
     size_t ReceiveStep() const {
-        if (!FParser || !FParser->is_header_done() || !FHeaderChecked) return kReadStep;
+        if (!FParser->is_header_done() || !FHeaderChecked) return kReadStep;
         const auto remaining = FParser->content_length_remaining();
         if (!remaining || *remaining <= FBuffer.size()) return kReadStep;
         return static_cast<size_t>(std::clamp<uint64_t>(*remaining - FBuffer.size(), kReadStep, kBodyStep));
@@ -592,13 +596,7 @@ private:
     void OnBodyBytes(beast::error_code ec, size_t received) {
         FBuffer.commit(received);
         if (ec) return CloseNow();
-        beast::error_code parsed;
-        while (FBuffer.size() > 0 && !FParser->is_done()) {
-            const size_t used = FParser->put(FBuffer.data(), parsed);
-            FBuffer.consume(used);
-            if (parsed || used == 0) break;
-        }
-        if (parsed && parsed != http::error::need_more) return OnReadError(parsed);
+        if (const beast::error_code parsed = ParseBuffered()) return OnReadError(parsed);
         Continue();
     }
 
