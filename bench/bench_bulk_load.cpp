@@ -15,7 +15,8 @@
 // - "Save Database", then "Reload Database" (which reads the saved files back; it ends the
 //   sessions, so the program connects again).
 // The request bodies are built before the timing starts, and the time to build them is reported,
-// so the client's own work is known and not counted. A line carries its Customer and Day over from
+// so the client's own work is known and not counted; copying each into the buffer it is sent from
+// is counted. A line carries its Customer and Day over from
 // the line before when they are equal, as the lines of one order are.
 //
 // Checked: every request answers 200 with Records equal to its lines; afterwards and again after
@@ -167,12 +168,19 @@ struct TBodies {
     std::vector<int64_t> Lines;
 };
 
-// Sends the bodies one after the other, each answer checked for its count of lines.
+// Sends the bodies one after the other, each answer checked for its count of lines. Each body is
+// copied into one buffer the client reuses, as a client that makes its requests one at a time (or
+// psql reading a file for COPY) holds them: on this kind of machine the kernel's first read of a
+// page costs far more than the copy (1.8 MB sent from pages it never read took about 2.9 ms, from
+// a reused buffer 0.4 ms), and the bodies built ahead each lie in pages of their own. The copy is
+// timed.
 void Send(TClient& client, const TBodies& bodies, TWrite& write) {
     try {
+        std::string request;
         for (size_t index = 0; index < bodies.Texts.size(); ++index) {
             const int64_t lines = bodies.Lines[index];
-            const std::string answer = client.Ask("Set Records", bodies.Texts[index]);
+            request.assign(bodies.Texts[index]);
+            const std::string answer = client.Ask("Set Records", request);
             if (StatisticValue(answer, "Records") != lines)
                 throw std::runtime_error("Set Records answered " + answer.substr(0, 400) + " for " +
                                          std::to_string(lines) + " lines");
