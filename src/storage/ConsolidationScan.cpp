@@ -98,14 +98,43 @@ size_t TScanWorker::Bytes() const {
     return bytes + Morsels.capacity() * 8;
 }
 
+TPairBlock TPairBlocks::Take() {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (!FSpare.empty()) {
+            TPairBlock block = std::move(FSpare.back());
+            FSpare.pop_back();
+            return block;
+        }
+    }
+    return TPairBlock::New();
+}
+
+void TPairBlocks::Give(TPairBlock block) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FSpare.push_back(std::move(block));
+}
+
+size_t TPairBlocks::Bytes() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FSpare.size() * TPairBlock::kBytes;
+}
+
+void TPairBlocks::Trim(size_t bytes) {
+    std::vector<TPairBlock> freed;
+    std::lock_guard<std::mutex> lock(FMutex);
+    while (!FSpare.empty() && FSpare.size() * TPairBlock::kBytes > bytes) {
+        freed.push_back(std::move(FSpare.back()));
+        FSpare.pop_back();
+    }
+}
+
 void TScanWorker::TPairs::NextBlock() {
     if (Groups != nullptr) {
         if (Size > Begin) Segments.push_back({Block, Begin, Size});
         ++Block;
     }
-    if (Block == Blocks.size())
-        Blocks.push_back(
-            {std::make_unique_for_overwrite<uint32_t[]>(kBlock), std::make_unique_for_overwrite<double[]>(kBlock)});
+    if (Block == Blocks.size()) Blocks.push_back(Spare != nullptr ? Spare->Take() : TPairBlock::New());
     Groups = Blocks[Block].Groups.get();
     Values = Blocks[Block].Values.get();
     Size = Begin = 0;
@@ -551,7 +580,10 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
     // The pair buffers keep their capacity: a request like the last one writes into pages it has.
     const size_t buffers = FOrderedRun ? static_cast<size_t>(FOrderedFields) * FPairRanges : 0;
     if (worker.Pairs.size() < buffers) worker.Pairs.resize(buffers);
-    for (TScanWorker::TPairs& pairs : worker.Pairs) pairs.Clear();
+    for (TScanWorker::TPairs& pairs : worker.Pairs) {
+        pairs.Clear();
+        pairs.Spare = &FColumns->PairBlocks();
+    }
     worker.Morsels.clear();
     worker.Table.assign(FDense ? 0 : 1024, 0);
     worker.Selection.resize(kBatch);

@@ -49,6 +49,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -129,6 +130,38 @@ struct TLineAllocator {
 template <typename T>
 using TLineVector = std::vector<T, TLineAllocator<T>>;
 
+// A block of (group, value) pairs of the ordered path (TScanWorker::TPairs).
+struct TPairBlock {
+    static constexpr uint32_t kPairs = 16384;
+    static constexpr size_t kBytes = size_t(kPairs) * 12;
+    std::unique_ptr<uint32_t[]> Groups;
+    std::unique_ptr<double[]> Values;
+
+    static TPairBlock New() {
+        return {std::make_unique_for_overwrite<uint32_t[]>(kPairs), std::make_unique_for_overwrite<double[]>(kPairs)};
+    }
+};
+
+// The pair blocks no worker holds, shared by the workers of one storage's columns. A worker's
+// part of the morsels differs from request to request, and so does how many pairs each of its
+// ranges takes: a worker gives back the blocks it did not fill, and one that needs more takes
+// them here before it allocates. Blocks each worker kept for the most it ever took would outgrow
+// the bound on kept scratch, and a worker dropped for it, or a block allocated, comes back as
+// fresh pages the next request faults in one by one, all threads of the scan waiting in turn.
+class TPairBlocks {
+public:
+    // A spare block, or a new one.
+    TPairBlock Take();
+    void Give(TPairBlock block);
+    size_t Bytes() const;
+    // Frees spare blocks until at most bytes of them stay.
+    void Trim(size_t bytes);
+
+private:
+    mutable std::mutex FMutex;
+    std::vector<TPairBlock> FSpare;
+};
+
 // The state one worker aggregates into, kept between requests by the storage's columns.
 class TScanWorker {
 public:
@@ -157,15 +190,13 @@ public:
     std::vector<uint32_t> Table;
     // The ordered path: per summed field that the certificate does not cover and per range of
     // groups (field * ranges + range), the (group, value) pairs of the morsels this worker read, in
-    // record order, in blocks kept between requests: a request like the last one writes into pages
-    // it has, and a buffer grows by a block, never by copying what it holds. A batch's pairs stand
-    // in one block; each morsel's pairs are the segments from the end of the one before to its end.
+    // record order, in blocks kept between requests (the worker's, and the spare ones its columns
+    // share): a request like the last one writes into pages the process has, and a buffer grows by
+    // a block, never by copying what it holds. A batch's pairs stand in one block; each morsel's
+    // pairs are the segments from the end of the one before to its end.
     struct TPairs {
-        static constexpr uint32_t kBlock = 16384;
-        struct TBlock {
-            std::unique_ptr<uint32_t[]> Groups;
-            std::unique_ptr<double[]> Values;
-        };
+        static constexpr uint32_t kBlock = TPairBlock::kPairs;
+        using TBlock = TPairBlock;
         struct TSegment {
             uint32_t Block = 0;
             uint32_t Begin = 0;
@@ -191,12 +222,22 @@ public:
             Values = nullptr;
         }
         size_t Bytes() const {
-            return Blocks.size() * size_t(kBlock) * 12 + Segments.capacity() * 12 + Ends.capacity() * 4;
+            return Blocks.size() * TPairBlock::kBytes + Segments.capacity() * 12 + Ends.capacity() * 4;
+        }
+        // Gives the blocks the last request did not fill to the spare ones.
+        void GiveUnused(TPairBlocks& spare) {
+            const size_t used = Groups == nullptr ? 0 : size_t(Block) + 1;
+            while (Blocks.size() > used) {
+                spare.Give(std::move(Blocks.back()));
+                Blocks.pop_back();
+            }
         }
 
         uint32_t* Groups = nullptr;
         double* Values = nullptr;
         uint32_t Size = 0;
+        // Where a new block comes from when the buffer's own are full.
+        TPairBlocks* Spare = nullptr;
         std::vector<TSegment> Segments;
         std::vector<uint32_t> Ends;
         std::vector<TBlock> Blocks;

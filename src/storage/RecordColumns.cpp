@@ -26,6 +26,8 @@ constexpr int64_t kRankSpan = int64_t(1) << 26;
 // buffers of two sums added in record order (12 bytes per record each), with their growth.
 constexpr size_t kWorkerBytesPerRecord = 40;
 constexpr size_t kMinWorkerBytes = size_t(4) << 20;
+// The spare pair blocks: at most this share of those bytes.
+constexpr size_t kSpareShare = 8;
 
 std::pair<size_t, size_t> PartOf(size_t count, size_t parts, size_t part) {
     return {count * part / parts, count * (part + 1) / parts};
@@ -208,7 +210,7 @@ std::vector<const TRecordColumns*>& AllColumns() {
 
 }  // namespace
 
-TRecordColumns::TRecordColumns() {
+TRecordColumns::TRecordColumns() : FPairBlocks(std::make_unique<TPairBlocks>()) {
     std::lock_guard<std::mutex> lock(ColumnsMutex());
     AllColumns().push_back(this);
 }
@@ -225,6 +227,7 @@ void TRecordColumns::ReleaseScratch() {
         std::lock_guard<std::mutex> workers(columns->FWorkersMutex);
         for (auto& worker : columns->FWorkers) released.push_back(std::move(worker));
         columns->FWorkers.clear();
+        columns->FPairBlocks->Trim(0);
     }
 }
 
@@ -440,8 +443,12 @@ void TRecordColumns::GiveBackWorker(std::unique_ptr<TScanWorker> worker) const {
     const size_t limit = std::max(kMinWorkerBytes, static_cast<size_t>(FCount) * kWorkerBytesPerRecord);
     const size_t most = static_cast<size_t>(std::max(1, GetProcessorCount())) * 3 / 2 + 1;
     std::lock_guard<std::mutex> lock(FWorkersMutex);
+    for (TScanWorker::TPairs& pairs : worker->Pairs) pairs.GiveUnused(*FPairBlocks);
     size_t kept = worker->Bytes();
     for (const auto& other : FWorkers) kept += other->Bytes();
+    // The spare blocks go first: a worker dropped takes its group states along. They only even
+    // out the workers' shares, so a few suffice; more would hold memory the answer could reuse.
+    FPairBlocks->Trim(std::min(kept < limit ? limit - kept : 0, limit / kSpareShare));
     if (kept <= limit && FWorkers.size() < most) FWorkers.push_back(std::move(worker));
 }
 

@@ -36,6 +36,7 @@
 namespace molvex {
 
 class TStorage;
+class TPairBlocks;
 class TScanWorker;
 
 // What a build learnt of one Double column.
@@ -132,6 +133,8 @@ public:
     // the columns keep at most a bounded amount.
     std::unique_ptr<TScanWorker> TakeWorker() const;
     void GiveBackWorker(std::unique_ptr<TScanWorker> worker) const;
+    // The pair blocks the workers share, within the same bound.
+    TPairBlocks& PairBlocks() const { return *FPairBlocks; }
     // Frees the scratch every storage's columns keep for their scan workers: called when the
     // server has been idle a while, as the scratch of a large request may be as big as a column.
     static void ReleaseScratch();
@@ -157,6 +160,7 @@ private:
 
     mutable std::mutex FWorkersMutex;
     mutable std::vector<std::unique_ptr<TScanWorker>> FWorkers;
+    std::unique_ptr<TPairBlocks> FPairBlocks;
 };
 
 }  // namespace molvex
