@@ -104,12 +104,17 @@ bool AddTextBodyLines(TDataCommand& command, std::string_view body, size_t first
         }
         return true;
     }
+    // Which lines are comments is found there too: the taking over is the one part on one thread.
     std::vector<TString> texts(parameters);
+    std::vector<uint8_t> comments(parameters);
     ForEachLinePart(0, parameters, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) texts[i] = lines[first + i];
+        for (size_t i = begin; i < end; ++i) {
+            texts[i] = lines[first + i];
+            comments[i] = IsCommentLine(texts[i]);
+        }
     });
-    for (TString& line : texts)
-        if (!IsCommentLine(line)) input.Add(std::move(line));
+    for (size_t i = 0; i < parameters; ++i)
+        if (!comments[i]) input.Add(std::move(texts[i]));
     return true;
 }
 
