@@ -16,8 +16,8 @@
 //   sessions, so the program connects again).
 // The request bodies are built before the timing starts, and the time to build them is reported,
 // so the client's own work is known and not counted; copying each into the buffer it is sent from
-// is counted. A line carries its Customer and Day over from
-// the line before when they are equal, as the lines of one order are.
+// is counted. A line carries its Customer and Day over from the line before when they are equal,
+// as the lines of one order are.
 //
 // Checked: every request answers 200 with Records equal to its lines; afterwards and again after
 // the reload, "Show Table" counts in each table the distinct keys of the lines written into it (for
