@@ -861,6 +861,19 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         TScanWorker::TPairs* pairs = worker.Pairs.data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
         const uint32_t shift = FPairShift;
         for (uint32_t range = 0; range < FPairRanges; ++range) pairs[range].Reserve(count);
+        if (shift == 0) {
+            // Each range is one group: its pairs are the values alone, a third less to write here
+            // and to read back.
+            for (uint32_t at = 0; at < count; ++at) {
+                const double value = Factored(column[selection[at]], factors, at);
+                if (IsNoValue(value)) continue;
+                const uint32_t group = groups[at];
+                ++counts[group];
+                TScanWorker::TPairs& into = pairs[group];
+                into.Values[into.Size++] = value;
+            }
+            return;
+        }
         for (uint32_t at = 0; at < count; ++at) {
             const double value = Factored(column[selection[at]], factors, at);
             if (IsNoValue(value)) continue;
@@ -1356,7 +1369,12 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
                 const double* values = block.Values.get() + piece.Begin;
                 const uint32_t* groups = block.Groups.get() + piece.Begin;
                 const auto value = [&](uint32_t index) { return values[index]; };
-                if (narrow) {
+                if (FPairShift == 0) {
+                    // A range of one group, whose pairs the scan wrote without their group.
+                    double sum = own[0];
+                    for (uint32_t index = 0; index < piece.End - piece.Begin; ++index) sum += values[index];
+                    own[0] = sum;
+                } else if (narrow) {
                     AddRuns(own, nullptr, groups, piece.End - piece.Begin, value, first);
                 } else {
                     AddRuns(sums, nullptr, groups, piece.End - piece.Begin, value);

@@ -762,11 +762,11 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
 
 // Sums of cents are off every grid their sums fit, so a parallel scan adds each group's values in
 // record order after reading them. Against plain sums in key order, bit for bit: a few groups in long
-// runs (the first level, years: a range of groups each), many groups in runs (the days) and groups
-// changing nearly every record (the customers), with many ranges of groups, morsels cut inside runs,
-// and values missing at any place of a run. Large amounts make nearly every reordering of a group's
-// additions round differently. Two workers of about 36,000 records each fill more than one block of
-// pairs per range of groups.
+// runs (the first level, six years: a group per range on six threads or more, several on fewer),
+// many groups in runs (the days) and groups changing nearly every record (the customers), with many
+// ranges of groups, morsels cut inside runs, and values missing at any place of a run. Large amounts
+// make nearly every reordering of a group's additions round differently. Two workers of about 36,000
+// records each fill more than one block of pairs per range of groups.
 TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
     constexpr int32_t kDays = 2400;
     constexpr int32_t kCustomers = 40;
@@ -783,7 +783,7 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             if (random() % 50 == 0) amount += random() % 2 == 0 ? 3.1e12 : -2.9e12;
             const double price =
                 random() % 9 == 0 ? NoDoubleValue : static_cast<double>(random() % 100000) / 100 + 0.01;
-            const TKey key{day / 50, day, customer};
+            const TKey key{day / 400, day, customer};
             table[key] = {amount, price};
             // A missing price is set as it is: a write skips it.
             bool isNew = false;
