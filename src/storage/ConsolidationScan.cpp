@@ -4,8 +4,12 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numeric>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/UtilParallel.h"
 #include "foundation/UtilString.h"
@@ -801,6 +805,41 @@ inline double Factored(double value, const double* factors, uint32_t at) {
     return value;
 }
 
+// The ordered path's pairs are written once and read once, by another thread: stores past the
+// caches, which would otherwise first fetch each line (often from the cache of the thread that read
+// the last request's pairs) only to overwrite it whole. A worker ends its scan with
+// EndStreamingStores, so that its pairs are seen by the threads that add them.
+inline void StoreStreaming(double* at, double value) {
+#if defined(__x86_64__)
+    long long bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    _mm_stream_si64(reinterpret_cast<long long*>(at), bits);
+#else
+    *at = value;
+#endif
+}
+
+inline void StoreStreaming(uint32_t* at, uint32_t value) {
+#if defined(__x86_64__)
+    _mm_stream_si32(reinterpret_cast<int*>(at), static_cast<int>(value));
+#else
+    *at = value;
+#endif
+}
+
+inline void EndStreamingStores() {
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
+// Whether the groups of records [0, count) come in runs, as a batch's are judged.
+inline bool InRuns(const uint32_t* groups, uint32_t count) {
+    uint32_t changes = 0;
+    for (uint32_t at = 1; at < count; ++at) changes += groups[at] != groups[at - 1];
+    return uint64_t(changes) * kRunLength < count;
+}
+
 // Adds the values of records [0, count) into their groups' sums (sums[group - base]) and counts, one
 // run of a group at a time: the run's sum stays in a register, not waiting on its own store per
 // addition. value(at) gives the record's value (missing: the no value).
@@ -870,7 +909,7 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
                 const uint32_t group = groups[at];
                 ++counts[group];
                 TScanWorker::TPairs& into = pairs[group];
-                into.Values[into.Size++] = value;
+                StoreStreaming(into.Values + into.Size++, value);
             }
             return;
         }
@@ -880,8 +919,8 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
             const uint32_t group = groups[at];
             ++counts[group];
             TScanWorker::TPairs& into = pairs[group >> shift];
-            into.Groups[into.Size] = group;
-            into.Values[into.Size++] = value;
+            StoreStreaming(into.Groups + into.Size, group);
+            StoreStreaming(into.Values + into.Size++, value);
         }
         return;
     }
@@ -1285,6 +1324,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
                     worker.Pairs[buffer].EndMorsel();
             }
         }
+        if (FOrderedRun) EndStreamingStores();
     };
     TScanWorker& target = *states.front();
     if (workers == 1) {
@@ -1374,10 +1414,17 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
                     double sum = own[0];
                     for (uint32_t index = 0; index < piece.End - piece.Begin; ++index) sum += values[index];
                     own[0] = sum;
-                } else if (narrow) {
-                    AddRuns(own, nullptr, groups, piece.End - piece.Begin, value, first);
                 } else {
-                    AddRuns(sums, nullptr, groups, piece.End - piece.Begin, value);
+                    // Runs add in a register; groups that change nearly every pair add straight
+                    // into their sums, where a run's end would be mispredicted at nearly each.
+                    // The pairs hold no missing values.
+                    const uint32_t count = piece.End - piece.Begin;
+                    double* into = narrow ? own : sums + first;
+                    if (InRuns(groups, count)) {
+                        AddRuns(into, nullptr, groups, count, value, first);
+                    } else {
+                        for (uint32_t index = 0; index < count; ++index) into[groups[index] - first] += values[index];
+                    }
                 }
             }
         }
