@@ -28,6 +28,8 @@ constexpr uint32_t kBatch = 2048;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 // A parallel scan cuts the records into at least this many morsels per worker.
 constexpr uint64_t kMorselsPerWorker = 4;
+// The fewest workers the ordered path takes; with fewer the scan is sequential.
+constexpr uint64_t kOrderedLeastWorkers = 3;
 // A worker's states of directly indexed groups take at most this much; beyond, groups are hashed.
 constexpr uint64_t kDenseBytes = uint64_t(32) << 20;
 // Groups per cache line of the narrowest per-group array (Touched): the ranges of groups that
@@ -1268,8 +1270,11 @@ bool TConsolidationScan::Run(TScanResult& result) {
         // are paid per worker, and the ordered path reads every value twice.
         const int64_t least =
             std::max<int64_t>(1, FOrderedFields > 0 ? FPlan->ScanOrderedWorkerRecords : FPlan->ScanWorkerRecords);
-        const uint64_t threads =
+        uint64_t threads =
             std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), records / static_cast<uint64_t>(least));
+        // Two workers of the ordered path, each writing its values out for the second pass to read
+        // back, were measured no faster than one thread at any size of table.
+        if (FOrderedFields > 0 && threads < kOrderedLeastWorkers) threads = 1;
         if (threads > 1) {
             // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
             const uint64_t share = threads * kMorselsPerWorker;

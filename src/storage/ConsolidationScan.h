@@ -190,10 +190,11 @@ public:
     std::vector<uint32_t> Table;
     // The ordered path: per summed field that the certificate does not cover and per range of
     // groups (field * ranges + range), the (group, value) pairs of the morsels this worker read (the
-    // values alone where a range is one group), in record order, in blocks kept between requests (the worker's, and the spare ones its columns
-    // share): a request like the last one writes into pages the process has, and a buffer grows by
-    // a block, never by copying what it holds. A batch's pairs stand in one block; each morsel's
-    // pairs are the segments from the end of the one before to its end.
+    // values alone where a range is one group), in record order, in blocks kept between requests
+    // (the worker's, and the spare ones its columns share): a request like the last one writes into
+    // pages the process has, and a buffer grows by a block, never by copying what it holds. A
+    // batch's pairs stand in one block; each morsel's pairs are the segments from the end of the
+    // one before to its end.
     struct TPairs {
         static constexpr uint32_t kBlock = TPairBlock::kPairs;
         using TBlock = TPairBlock;

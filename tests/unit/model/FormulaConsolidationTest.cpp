@@ -5,11 +5,11 @@
 #include <type_traits>
 
 #include "api/commands/Dimension/Formula/FormulaCommands.h"
-#include "foundation/UtilProcess.h"
 #include "model/formulas/FormulaList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/TableQueries.h"
+#include "support/FakeHost.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
@@ -65,11 +65,14 @@ protected:
 };
 
 TEST_F(FormulaConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
-    if (GetProcessorCount() < 2) GTEST_SKIP() << "one processor: the consolidation never splits";
-    // 1,500,000 records (two workers' worth of the ranges read where sums go in record order) with fractional amounts,
-    // whose sums depend on the order they are added in; item rows of different factors and sums over item sets, ranges,
-    // trees, rubrics and sums.
-    Create(500, 3000);
+    // Four threads per query on any machine: the record-order path takes three workers or more.
+    const auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxThreadsPerQuery = 4;
+    const test::THostScope scope(host);
+    // 2,250,000 records (three workers' worth of the ranges read where sums go in record order) with fractional
+    // amounts, whose sums depend on the order they are added in; item rows of different factors and sums over item
+    // sets, ranges, trees, rubrics and sums.
+    Create(500, 4500);
     CreateTree({u"Tree=Main"});
     CreateSum(u"Main", u"<Top>", u"G", {u"Factor=-0.5"});
     CreateItems(u"Main", u"G", u"[R7].[1.25],[R300].[-1],[R450]");
@@ -85,9 +88,9 @@ TEST_F(FormulaConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequen
     };
     for (const auto& sum : sums) Formula(&CreateFormulaSumDeclaration, {u"Sum=" + sum[0], u"Input=" + sum[1]});
     for (int32_t region = 0; region < 500; ++region)
-        for (int32_t product = 0; product < 3000; ++product)
-            Set(region, product, ((int64_t{region} * 3000 + product) * 7919 % 1000) * 0.1 + 0.01);
-    ASSERT_EQ(Sales.Storage().Count(), 1500000);
+        for (int32_t product = 0; product < 4500; ++product)
+            Set(region, product, ((int64_t{region} * 4500 + product) * 7919 % 1000) * 0.1 + 0.01);
+    ASSERT_EQ(Sales.Storage().Count(), 2250000);
     const TStringList input{u"FORMULA=[Region].[Plan]", u"SUM=Amount", u"AVERAGE=Amount.Mean"};
 
     auto sequential = input;

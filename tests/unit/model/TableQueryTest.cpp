@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/UtilProcess.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/ItemList.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/TableQueries.h"
+#include "support/FakeHost.h"
 #include "support/ModelDatabase.h"
 #include "support/RecordRequest.h"
 
@@ -109,14 +109,17 @@ TEST_F(TableQuery, TheBinaryStreamCarriesTheRowsOfTheJsonAnswer) {
 }
 
 TEST_F(TableQuery, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
-    if (GetProcessorCount() < 2) GTEST_SKIP() << "one processor: the consolidation never splits";
-    // 550,000 records (two workers' worth where sums go in record order) with fractional amounts, whose sums depend on
-    // the order they are added in.
-    Create(500, 1100);
+    // Four threads per query on any machine: the record-order path takes three workers or more.
+    const auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxThreadsPerQuery = 4;
+    const test::THostScope scope(host);
+    // 800,000 records (three workers' worth where sums go in record order) with fractional amounts, whose sums depend
+    // on the order they are added in.
+    Create(500, 1600);
     for (int32_t region = 0; region < 500; ++region)
-        for (int32_t product = 0; product < 1100; ++product)
-            Set(region, product, ((int64_t{region} * 1100 + product) * 7919 % 1000) * 0.1 + 0.01, u"");
-    ASSERT_EQ(Sales.Storage().Count(), 550000);
+        for (int32_t product = 0; product < 1600; ++product)
+            Set(region, product, ((int64_t{region} * 1600 + product) * 7919 % 1000) * 0.1 + 0.01, u"");
+    ASSERT_EQ(Sales.Storage().Count(), 800000);
     const TStringList input{u"DIMENSION=Region", u"SUM=Amount", u"AVERAGE=Amount.Mean", u"MIN=Amount.Low"};
 
     auto sequential = input;

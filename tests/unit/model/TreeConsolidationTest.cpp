@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "foundation/UtilProcess.h"
 #include "model/tables/Table.h"
 #include "model/tables/TableStorage.h"
 #include "model/tables/query/LevelDimensions.h"
 #include "model/tables/query/TableQueries.h"
 #include "model/tables/query/TreeAxis.h"
 #include "model/trees/TreeKpiHashList.h"
+#include "support/FakeHost.h"
 #include "support/RecordRequest.h"
 #include "unit/model/TreeTestSupport.h"
 
@@ -58,10 +58,13 @@ protected:
 };
 
 TEST_F(TreeConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
-    if (GetProcessorCount() < 2) GTEST_SKIP() << "one processor: the consolidation never splits";
-    // 550,000 records (two workers' worth where sums go in record order) with fractional amounts, whose sums depend on
-    // the order they are added in, under ten sums of different factors that take fifty regions each.
-    Create(500, 1100);
+    // Four threads per query on any machine: the record-order path takes three workers or more.
+    const auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxThreadsPerQuery = 4;
+    const test::THostScope scope(host);
+    // 800,000 records (three workers' worth where sums go in record order) with fractional amounts, whose sums depend
+    // on the order they are added in, under ten sums of different factors that take fifty regions each.
+    Create(500, 1600);
     for (int32_t group = 1; group <= 10; ++group) {
         const TString name = u"G" + IntToStr(group);
         CreateSum(u"Main", u"<Top>", name.c_str(), {u"Factor=" + FloatToStr(group % 3 == 0 ? -0.5 : 1.25)});
@@ -72,9 +75,9 @@ TEST_F(TreeConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequentia
         CreateItems(u"Main", name.c_str(), items.c_str());
     }
     for (int32_t region = 0; region < 500; ++region)
-        for (int32_t product = 0; product < 1100; ++product)
-            Set(region, product, ((int64_t{region} * 1100 + product) * 7919 % 1000) * 0.1 + 0.01);
-    ASSERT_EQ(Sales.Storage().Count(), 550000);
+        for (int32_t product = 0; product < 1600; ++product)
+            Set(region, product, ((int64_t{region} * 1600 + product) * 7919 % 1000) * 0.1 + 0.01);
+    ASSERT_EQ(Sales.Storage().Count(), 800000);
     const TStringList input{u"TREE=[Region].[Main]", u"SUM=Amount", u"AVERAGE=Amount.Mean", u"ITEMFACTOR=TRUE"};
 
     auto sequential = input;

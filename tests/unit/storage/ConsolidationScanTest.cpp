@@ -765,11 +765,11 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
 // runs (the first level, six years: a group per range on six threads or more, several on fewer),
 // many groups in runs (the days) and groups changing nearly every record (the customers), with many
 // ranges of groups, morsels cut inside runs, and values missing at any place of a run. Large amounts
-// make nearly every reordering of a group's additions round differently. Two workers of about 36,000
-// records each fill more than one block of pairs per range of groups.
+// make nearly every reordering of a group's additions round differently. Three workers of about
+// 38,000 records each fill more than one block of pairs per range of customers.
 TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
     constexpr int32_t kDays = 2400;
-    constexpr int32_t kCustomers = 40;
+    constexpr int32_t kCustomers = 64;
     TStorage storage;
     for (int32_t level = 0; level < 3; ++level) storage.AddDimension(Dimension(level + 1));
     storage.AddDouble(u"Amount", TValueCalc::vcSet);
@@ -812,8 +812,8 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             bool Parallel;
             int32_t Threads;
             int32_t Morsel;
-        } variants[] = {{false, 1, 65536}, {false, 1, 700}, {true, 2, 700},
-                        {true, 2, 65536},  {true, 3, 2053}, {true, 8, 700}};
+        } variants[] = {{false, 1, 65536}, {false, 1, 700}, {true, 3, 700},
+                        {true, 3, 65536},  {true, 4, 2053}, {true, 8, 700}};
         for (const auto& variant : variants) {
             SCOPED_TRACE(testing::Message() << variant.Threads << " threads, morsels of " << variant.Morsel);
             TStorageSelect selects;

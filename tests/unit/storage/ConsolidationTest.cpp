@@ -341,11 +341,12 @@ TEST(ConsolidationTest, ParallelFillIsBitIdenticalToTheSequentialOne) {
     ASSERT_EQ(expected.size(), 1000u);
 
     // The sums are of random fractions, added in record order by a parallel scan: it takes as many
-    // workers as the records keep busy at ScanOrderedWorkerRecords each, and none below two.
+    // workers as the records keep busy at ScanOrderedWorkerRecords each, and none below three.
     const struct {
         int64_t PerWorker;
         int32_t Parts;
-    } gates[] = {{1, 4}, {25000, 4}, {40000, 2}, {50001, 1}, {TConsolidationPlan().ScanOrderedWorkerRecords, 1}};
+    } gates[] = {{1, 4},     {25000, 4}, {33333, 3},
+                 {40000, 1}, {50001, 1}, {TConsolidationPlan().ScanOrderedWorkerRecords, 1}};
     for (const auto& gate : gates) {
         SCOPED_TRACE(testing::Message() << gate.PerWorker << " records per worker");
         TStorageSelect parallelSelects;
