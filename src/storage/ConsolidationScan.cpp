@@ -43,6 +43,14 @@ constexpr uint64_t kCountBitsBytes = uint64_t(16) << 20;
 
 constexpr char16_t kInvalid[] = u"Invalid";
 
+// Whether the groups of records [0, count) come in runs (a batch's, or a piece of ordered pairs):
+// then their sums add run by run.
+bool InRuns(const uint32_t* groups, uint32_t count) {
+    uint32_t changes = 0;
+    for (uint32_t at = 1; at < count; ++at) changes += groups[at] != groups[at - 1];
+    return uint64_t(changes) * kRunLength < count;
+}
+
 bool Summed(TValueCalc kind) {
     return kind == TValueCalc::vcSum || kind == TValueCalc::vcFactor || kind == TValueCalc::vcTarget ||
            kind == TValueCalc::vcAverage;
@@ -127,6 +135,7 @@ size_t TPairBlocks::Bytes() const {
 }
 
 void TPairBlocks::Trim(size_t bytes) {
+    // Declared before the lock, so freed after it is let go.
     std::vector<TPairBlock> freed;
     std::lock_guard<std::mutex> lock(FMutex);
     while (!FSpare.empty() && FSpare.size() * TPairBlock::kBytes > bytes) {
@@ -729,10 +738,8 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
         }
     }
     uint8_t* touched = worker.Touched.data();
-    uint32_t changes = 0;
     for (uint32_t at = 0; at < selected; ++at) touched[groups[at]] = 1;
-    for (uint32_t at = 1; at < selected; ++at) changes += groups[at] != groups[at - 1];
-    const bool runs = uint64_t(changes) * kRunLength < selected;
+    const bool runs = InRuns(groups, selected);
 
     // The factor of each selected record: the product of its factor levels' factors, ascending.
     double* factors = nullptr;
@@ -833,13 +840,6 @@ inline void EndStreamingStores() {
 #if defined(__x86_64__)
     _mm_sfence();
 #endif
-}
-
-// Whether the groups of records [0, count) come in runs, as a batch's are judged.
-inline bool InRuns(const uint32_t* groups, uint32_t count) {
-    uint32_t changes = 0;
-    for (uint32_t at = 1; at < count; ++at) changes += groups[at] != groups[at - 1];
-    return uint64_t(changes) * kRunLength < count;
 }
 
 // Adds the values of records [0, count) into their groups' sums (sums[group - base]) and counts, one

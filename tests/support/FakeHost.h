@@ -71,6 +71,13 @@ public:
     }
 };
 
+// A host whose queries take this many threads whatever the machine has.
+inline std::shared_ptr<TFakeHost> QueryThreadsHost(int32_t threads) {
+    auto host = std::make_shared<TFakeHost>();
+    host->Facts.DataServiceMaxThreadsPerQuery = threads;
+    return host;
+}
+
 // A session made for the client of a context, as a connect through it would make it.
 inline std::shared_ptr<TCommandSession> MakeSession(const TFakeContext& context, std::string_view userAgent,
                                                     std::shared_ptr<TCommandDatabase> database,

@@ -66,9 +66,7 @@ protected:
 
 TEST_F(FormulaConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
     // Four threads per query on any machine: the record-order path takes three workers or more.
-    const auto host = std::make_shared<test::TFakeHost>();
-    host->Facts.DataServiceMaxThreadsPerQuery = 4;
-    const test::THostScope scope(host);
+    const test::THostScope scope(test::QueryThreadsHost(4));
     // 2,250,000 records (three workers' worth of the ranges read where sums go in record order) with fractional
     // amounts, whose sums depend on the order they are added in; item rows of different factors and sums over item
     // sets, ranges, trees, rubrics and sums.

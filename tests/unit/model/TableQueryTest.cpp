@@ -110,9 +110,7 @@ TEST_F(TableQuery, TheBinaryStreamCarriesTheRowsOfTheJsonAnswer) {
 
 TEST_F(TableQuery, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
     // Four threads per query on any machine: the record-order path takes three workers or more.
-    const auto host = std::make_shared<test::TFakeHost>();
-    host->Facts.DataServiceMaxThreadsPerQuery = 4;
-    const test::THostScope scope(host);
+    const test::THostScope scope(test::QueryThreadsHost(4));
     // 800,000 records (three workers' worth where sums go in record order) with fractional amounts, whose sums depend
     // on the order they are added in.
     Create(500, 1600);

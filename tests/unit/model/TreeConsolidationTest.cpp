@@ -59,9 +59,7 @@ protected:
 
 TEST_F(TreeConsolidationTest, AParallelConsolidationAnswersExactlyAsTheSequentialOne) {
     // Four threads per query on any machine: the record-order path takes three workers or more.
-    const auto host = std::make_shared<test::TFakeHost>();
-    host->Facts.DataServiceMaxThreadsPerQuery = 4;
-    const test::THostScope scope(host);
+    const test::THostScope scope(test::QueryThreadsHost(4));
     // 800,000 records (three workers' worth where sums go in record order) with fractional amounts, whose sums depend
     // on the order they are added in, under ten sums of different factors that take fifty regions each.
     Create(500, 1600);
