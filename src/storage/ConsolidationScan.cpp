@@ -45,6 +45,17 @@ constexpr char16_t kInvalid[] = u"Invalid";
 
 // Whether the groups of records [0, count) come in runs (a batch's, or a piece of ordered pairs):
 // then their sums add run by run.
+// Calls body with how to read the record of selected index at: at itself where every record of the
+// batch is selected, else selection[at].
+template <typename F>
+inline void WithPick(const uint16_t* selection, bool whole, F&& body) {
+    if (whole) {
+        body([](uint32_t at) { return at; });
+    } else {
+        body([selection](uint32_t at) { return static_cast<uint32_t>(selection[at]); });
+    }
+}
+
 bool InRuns(const uint32_t* groups, uint32_t count) {
     uint32_t changes = 0;
     for (uint32_t at = 1; at < count; ++at) changes += groups[at] != groups[at - 1];
@@ -702,19 +713,42 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
     }
     if (selected == 0) return;
 
-    // The group of each selected record.
+    // Every record of the batch selected: the hot loops read record at rather than selection[at],
+    // a load less per record.
+    const bool whole = selected == count && FAdmits.empty() && FDoubleConditions.empty() && FStringConditions.empty();
+
+    // The group of each selected record, marked touched as the last level's contribution lands.
     uint32_t* groups = worker.Groups.data();
+    uint8_t* touched = worker.Touched.data();
     if (FDense) {
-        if (FBlocks.empty()) std::fill(groups, groups + selected, 0u);
+        if (FBlocks.empty()) {
+            std::fill(groups, groups + selected, 0u);
+            touched[0] = 1;
+        }
         for (size_t index = 0; index < FBlocks.size(); ++index) {
             const uint32_t* contributions = FBlocks[index].Contributions.data();
+            const bool last = index + 1 == FBlocks.size();
             FColumns->WithCodes(FBlocks[index].Source, [&](const auto* codes) {
                 const auto* code = codes + first;
-                if (index == 0) {
-                    for (uint32_t at = 0; at < selected; ++at) groups[at] = contributions[code[selection[at]]];
-                } else {
-                    for (uint32_t at = 0; at < selected; ++at) groups[at] += contributions[code[selection[at]]];
-                }
+                WithPick(selection, whole, [&](auto pick) {
+                    if (index == 0 && last) {
+                        for (uint32_t at = 0; at < selected; ++at) {
+                            const uint32_t group = contributions[code[pick(at)]];
+                            groups[at] = group;
+                            touched[group] = 1;
+                        }
+                    } else if (index == 0) {
+                        for (uint32_t at = 0; at < selected; ++at) groups[at] = contributions[code[pick(at)]];
+                    } else if (last) {
+                        for (uint32_t at = 0; at < selected; ++at) {
+                            const uint32_t group = groups[at] + contributions[code[pick(at)]];
+                            groups[at] = group;
+                            touched[group] = 1;
+                        }
+                    } else {
+                        for (uint32_t at = 0; at < selected; ++at) groups[at] += contributions[code[pick(at)]];
+                    }
+                });
             });
         }
     } else {
@@ -736,9 +770,9 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
             }
             groups[at] = lastSlot;
         }
+        touched = worker.Touched.data();  // HashSlot may have grown it
+        for (uint32_t at = 0; at < selected; ++at) touched[groups[at]] = 1;
     }
-    uint8_t* touched = worker.Touched.data();
-    for (uint32_t at = 0; at < selected; ++at) touched[groups[at]] = 1;
     const bool runs = InRuns(groups, selected);
 
     // The factor of each selected record: the product of its factor levels' factors, ascending.
@@ -794,7 +828,8 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
         const double* fieldFactors = nullptr;
         uint32_t fieldCount = 0;
         narrow(field.Groups, fieldSelection, fieldGroups, fieldFactors, fieldCount);
-        AggregateDoubles(worker, field, first, fieldSelection, fieldGroups, fieldFactors, fieldCount, runs);
+        AggregateDoubles(worker, field, first, fieldSelection, fieldGroups, fieldFactors, fieldCount, runs,
+                         whole && field.Groups.empty());
     }
     for (size_t index = 0; index < FStringFields.size(); ++index) {
         const uint16_t* fieldSelection = nullptr;
@@ -868,7 +903,7 @@ inline void AddRuns(double* sums, int32_t* counts, const uint32_t* groups, uint3
 
 void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first,
                                           const uint16_t* selection, const uint32_t* groups, const double* factors,
-                                          uint32_t count, bool runs) const {
+                                          uint32_t count, bool runs, bool whole) const {
     TScanWorker::TDouble& state = worker.Doubles[static_cast<size_t>(&field - FDoubleFields.data())];
     int32_t* counts = state.Count.data();
     if (field.Counter >= 0) {
@@ -902,28 +937,30 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         TScanWorker::TPairs* pairs = worker.Pairs.data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
         const uint32_t shift = FPairShift;
         for (uint32_t range = 0; range < FPairRanges; ++range) pairs[range].Reserve(count);
-        if (shift == 0) {
-            // Each range is one group: its pairs are the values alone, a third less to write here
-            // and to read back.
+        WithPick(selection, whole, [&](auto pick) {
+            if (shift == 0) {
+                // Each range is one group: its pairs are the values alone, a third less to write
+                // here and to read back.
+                for (uint32_t at = 0; at < count; ++at) {
+                    const double value = Factored(column[pick(at)], factors, at);
+                    if (IsNoValue(value)) continue;
+                    const uint32_t group = groups[at];
+                    ++counts[group];
+                    TScanWorker::TPairs& into = pairs[group];
+                    StoreStreaming(into.Values + into.Size++, value);
+                }
+                return;
+            }
             for (uint32_t at = 0; at < count; ++at) {
-                const double value = Factored(column[selection[at]], factors, at);
+                const double value = Factored(column[pick(at)], factors, at);
                 if (IsNoValue(value)) continue;
                 const uint32_t group = groups[at];
                 ++counts[group];
-                TScanWorker::TPairs& into = pairs[group];
+                TScanWorker::TPairs& into = pairs[group >> shift];
+                StoreStreaming(into.Groups + into.Size, group);
                 StoreStreaming(into.Values + into.Size++, value);
             }
-            return;
-        }
-        for (uint32_t at = 0; at < count; ++at) {
-            const double value = Factored(column[selection[at]], factors, at);
-            if (IsNoValue(value)) continue;
-            const uint32_t group = groups[at];
-            ++counts[group];
-            TScanWorker::TPairs& into = pairs[group >> shift];
-            StoreStreaming(into.Groups + into.Size, group);
-            StoreStreaming(into.Values + into.Size++, value);
-        }
+        });
         return;
     }
     switch (field.Kind) {
@@ -932,24 +969,26 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         case TValueCalc::vcTarget:
         case TValueCalc::vcAverage:
             // A sum is never -0 (it starts from +0), so adding +0 for a missing value changes no bit.
-            if (runs) {
-                AddRuns(values, counts, groups, count,
-                        [&](uint32_t at) { return Factored(column[selection[at]], factors, at); });
-            } else if (factors == nullptr) {
-                for (uint32_t at = 0; at < count; ++at) {
-                    const double value = column[selection[at]];
-                    const bool real = !IsNoValue(value);
-                    values[groups[at]] += real ? value : 0.0;
-                    counts[groups[at]] += real;
+            WithPick(selection, whole, [&](auto pick) {
+                if (runs) {
+                    AddRuns(values, counts, groups, count,
+                            [&](uint32_t at) { return Factored(column[pick(at)], factors, at); });
+                } else if (factors == nullptr) {
+                    for (uint32_t at = 0; at < count; ++at) {
+                        const double value = column[pick(at)];
+                        const bool real = !IsNoValue(value);
+                        values[groups[at]] += real ? value : 0.0;
+                        counts[groups[at]] += real;
+                    }
+                } else {
+                    for (uint32_t at = 0; at < count; ++at) {
+                        const double value = Factored(column[pick(at)], factors, at);
+                        const bool real = !IsNoValue(value);
+                        values[groups[at]] += real ? value : 0.0;
+                        counts[groups[at]] += real;
+                    }
                 }
-            } else {
-                for (uint32_t at = 0; at < count; ++at) {
-                    const double value = Factored(column[selection[at]], factors, at);
-                    const bool real = !IsNoValue(value);
-                    values[groups[at]] += real ? value : 0.0;
-                    counts[groups[at]] += real;
-                }
-            }
+            });
             break;
         case TValueCalc::vcCount:
             for (uint32_t at = 0; at < count; ++at)

@@ -293,7 +293,8 @@ private:
     uint32_t HashSlot(TScanWorker& worker, uint64_t key) const;
     void ScanBatch(TScanWorker& worker, uint32_t first, uint32_t count) const;
     void AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first, const uint16_t* selection,
-                          const uint32_t* groups, const double* factors, uint32_t count, bool runs) const;
+                          const uint32_t* groups, const double* factors, uint32_t count, bool runs,
+                          bool whole) const;
     void AddPairs(const std::vector<std::unique_ptr<TScanWorker>>& states, uint64_t morsels, TScanWorker& target);
     void AggregateTexts(TScanWorker& worker, const TStringField& field, size_t index, uint32_t first,
                         const uint16_t* selection, const uint32_t* groups, uint32_t count) const;
