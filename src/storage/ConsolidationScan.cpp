@@ -610,6 +610,7 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
         pairs.Clear();
         pairs.Spare = &FColumns->PairBlocks();
     }
+    worker.Cursors.resize(FOrderedRun && FPairShift == 0 ? FPairRanges : 0);
     worker.Morsels.clear();
     worker.Table.assign(FDense ? 0 : 1024, 0);
     worker.Selection.resize(kBatch);
@@ -940,14 +941,19 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         WithPick(selection, whole, [&](auto pick) {
             if (shift == 0) {
                 // Each range is one group: its pairs are the values alone, a third less to write
-                // here and to read back.
+                // here and to read back. A group's count is how far its cursor moved in the batch.
+                double** cursors = worker.Cursors.data();
+                for (uint32_t group = 0; group < FPairRanges; ++group)
+                    cursors[group] = pairs[group].Values + pairs[group].Size;
                 for (uint32_t at = 0; at < count; ++at) {
                     const double value = Factored(column[pick(at)], factors, at);
                     if (IsNoValue(value)) continue;
-                    const uint32_t group = groups[at];
-                    ++counts[group];
-                    TScanWorker::TPairs& into = pairs[group];
-                    StoreStreaming(into.Values + into.Size++, value);
+                    StoreStreaming(cursors[groups[at]]++, value);
+                }
+                for (uint32_t group = 0; group < FPairRanges; ++group) {
+                    const auto added = static_cast<uint32_t>(cursors[group] - (pairs[group].Values + pairs[group].Size));
+                    pairs[group].Size += added;
+                    counts[group] += static_cast<int32_t>(added);
                 }
                 return;
             }

@@ -249,6 +249,8 @@ public:
         uint32_t Begin = 0;
     };
     std::vector<TPairs> Pairs;
+    // Where a batch writes each range's next value when every range is one group.
+    std::vector<double*> Cursors;
     std::vector<uint64_t> Morsels;
     // Per batch.
     std::vector<uint16_t> Selection;
