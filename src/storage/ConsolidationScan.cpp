@@ -938,7 +938,7 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         TScanWorker::TPairs* pairs = worker.Pairs.data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
         const uint32_t shift = FPairShift;
         for (uint32_t range = 0; range < FPairRanges; ++range) pairs[range].Reserve(count);
-        WithPick(selection, whole, [&](auto pick) {
+        WithPick(selection, whole, [&, counts, column, groups, factors, pairs](auto pick) {
             if (shift == 0) {
                 // Each range is one group: its pairs are the values alone, a third less to write
                 // here and to read back. A group's count is how far its cursor moved in the batch.
@@ -975,7 +975,8 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         case TValueCalc::vcTarget:
         case TValueCalc::vcAverage:
             // A sum is never -0 (it starts from +0), so adding +0 for a missing value changes no bit.
-            WithPick(selection, whole, [&](auto pick) {
+            // The arrays are copied in: by reference, the sum loop reloaded them at every store.
+            WithPick(selection, whole, [&, values, counts, column, groups, factors](auto pick) {
                 if (runs) {
                     AddRuns(values, counts, groups, count,
                             [&](uint32_t at) { return Factored(column[pick(at)], factors, at); });
