@@ -88,10 +88,15 @@ TString THttpCommandStrings::NameOf(TStringView line) {
 TString THttpCommandStrings::ValueOf(TStringView line) { return StrValuePart(line); }
 
 int THttpCommandStrings::IndexOfName(TStringView name) const {
+    // A line is named so only where its first '=' follows a name of that length: the unit at that
+    // place rules out nearly every other line without a search of its text (a bulk write's
+    // request holds thousands of them).
+    const size_t length = name.size();
     for (size_t i = 0; i < FLines.size(); ++i) {
-        size_t eq = FLines[i].find(u'=');
-        if (eq == TString::npos) continue;
-        if (StrSameNoTrim(TStringView(FLines[i]).substr(0, eq), name)) return static_cast<int>(i);
+        const TString& line = FLines[i];
+        if (line.size() <= length || line[length] != u'=') continue;
+        const TStringView head(line.data(), length);
+        if (head.find(u'=') == TStringView::npos && StrSameNoTrim(head, name)) return static_cast<int>(i);
     }
     return -1;
 }

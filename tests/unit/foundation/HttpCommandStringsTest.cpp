@@ -46,6 +46,14 @@ TEST(HttpCommandStrings, NamesIgnoreCase) {
     lines.Assign({u"ShowItems", u"uid=1", u"Uid=2", u"Line"});
     EXPECT_EQ(lines.IndexOfName(u"UID"), 1);
     EXPECT_EQ(lines.IndexOfName(u"Line"), -1);  // a line without "=" has no name
+    // The name ends at the first "=": a line "a=b=c" is named "a", never "a=b".
+    THttpCommandStrings named;
+    named.Assign({u"x=Uid=1", u"Ui=d=2", u"uid", u"Straße=3", u"STRASSE=4", u"=5", u"Uid=6"});
+    EXPECT_EQ(named.IndexOfName(u"x=Uid"), -1);
+    EXPECT_EQ(named.IndexOfName(u"Ui"), 1);
+    EXPECT_EQ(named.IndexOfName(u"uid"), 6);
+    EXPECT_EQ(named.IndexOfName(u"STRAßE"), 3);
+    EXPECT_EQ(named.IndexOfName(u""), 5);
     lines.DeleteUid();
     EXPECT_EQ(lines.Lines(), (TStringList{u"ShowItems", u"Uid=2", u"Line"}));
     lines.DeleteName(u"missing");
