@@ -604,11 +604,16 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
     }
     worker.Keys.clear();
     // The pair buffers keep their capacity: a request like the last one writes into pages it has.
-    const size_t buffers = FOrderedRun ? static_cast<size_t>(FOrderedFields) * FPairRanges : 0;
-    if (worker.Pairs.size() < buffers) worker.Pairs.resize(buffers);
-    for (TScanWorker::TPairs& pairs : worker.Pairs) {
-        pairs.Clear();
-        pairs.Spare = &FColumns->PairBlocks();
+    // A request without ordered pairs leaves them as the last one that had them left them: cleared,
+    // they would all go back to the spare blocks when the worker is given back, overflow them and
+    // be freed, and the next ordered request would fault in new pages in their place.
+    if (FOrderedRun) {
+        const size_t buffers = static_cast<size_t>(FOrderedFields) * FPairRanges;
+        if (worker.Pairs.size() < buffers) worker.Pairs.resize(buffers);
+        for (TScanWorker::TPairs& pairs : worker.Pairs) {
+            pairs.Clear();
+            pairs.Spare = &FColumns->PairBlocks();
+        }
     }
     worker.Cursors.resize(FOrderedRun && FPairShift == 0 ? FPairRanges : 0);
     worker.Morsels.clear();
