@@ -43,8 +43,6 @@ constexpr uint64_t kCountBitsBytes = uint64_t(16) << 20;
 
 constexpr char16_t kInvalid[] = u"Invalid";
 
-// Whether the groups of records [0, count) come in runs (a batch's, or a piece of ordered pairs):
-// then their sums add run by run.
 // Calls body with how to read the record of selected index at: at itself where every record of the
 // batch is selected, else selection[at].
 template <typename F>
@@ -56,6 +54,8 @@ inline void WithPick(const uint16_t* selection, bool whole, F&& body) {
     }
 }
 
+// Whether the groups of records [0, count) come in runs (a batch's, or a piece of ordered pairs):
+// then their sums add run by run.
 bool InRuns(const uint32_t* groups, uint32_t count) {
     uint32_t changes = 0;
     for (uint32_t at = 1; at < count; ++at) changes += groups[at] != groups[at - 1];
