@@ -719,9 +719,9 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
     }
     if (selected == 0) return;
 
-    // Every record of the batch selected: the hot loops read record at rather than selection[at],
-    // a load less per record.
-    const bool whole = selected == count && FAdmits.empty() && FDoubleConditions.empty() && FStringConditions.empty();
+    // Every record of the batch selected: the selection, kept in record order, is the identity, and
+    // the hot loops read record at rather than selection[at], a load less per record.
+    const bool whole = selected == count;
 
     // The group of each selected record, marked touched as the last level's contribution lands.
     uint32_t* groups = worker.Groups.data();
@@ -736,6 +736,7 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
             const bool last = index + 1 == FBlocks.size();
             FColumns->WithCodes(FBlocks[index].Source, [&](const auto* codes) {
                 const auto* code = codes + first;
+                // A loop per case: one loop testing the cases per record measured slower.
                 WithPick(selection, whole, [&](auto pick) {
                     if (index == 0 && last) {
                         for (uint32_t at = 0; at < selected; ++at) {
@@ -835,7 +836,7 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
         uint32_t fieldCount = 0;
         narrow(field.Groups, fieldSelection, fieldGroups, fieldFactors, fieldCount);
         AggregateDoubles(worker, field, first, fieldSelection, fieldGroups, fieldFactors, fieldCount, runs,
-                         whole && field.Groups.empty());
+                         fieldCount == count);
     }
     for (size_t index = 0; index < FStringFields.size(); ++index) {
         const uint16_t* fieldSelection = nullptr;
