@@ -1,5 +1,7 @@
 #include "storage/ConsolidationScan.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -9,6 +11,16 @@
 #include <numeric>
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MOLVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOLVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(MOLVEX_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
 #endif
 
 #include "foundation/UtilParallel.h"
@@ -123,6 +135,111 @@ size_t TScanWorker::Bytes() const {
     return bytes + Morsels.capacity() * 8;
 }
 
+namespace {
+
+constexpr size_t kSlabBytes = TPairBlock::kSlabBytes;
+constexpr size_t kGroupsBytes = size_t(TPairBlock::kPairs) * sizeof(uint32_t);
+constexpr size_t kValuesBytes = size_t(TPairBlock::kPairs) * sizeof(double);
+constexpr size_t kBlockStride = TPairBlock::kBytes;
+constexpr size_t kValuesOffset = TPairBlock::kValuesOffset;
+constexpr uint32_t kSlabBlocks = TPairBlock::kSlabBlocks;
+static_assert(kSlabBlocks >= 2 && kSlabBlocks <= 32 && kBlockStride % 64 == 0 && kValuesOffset % 64 == 0);
+
+#if defined(MOLVEX_ADDRESS_SANITIZER)
+void Poison(const void* memory, size_t bytes) { __asan_poison_memory_region(memory, bytes); }
+void Unpoison(const void* memory, size_t bytes) { __asan_unpoison_memory_region(memory, bytes); }
+#else
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+#endif
+
+// The slabs of all pair blocks of the process.
+class TPairSlabs {
+public:
+    void* Take() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        // The fullest slab with room: blocks taken together then share slabs, and are mostly let
+        // go together, so that whole slabs return to the system.
+        TSlab* into = nullptr;
+        for (TSlab& slab : FSlabs)
+            if (slab.Used != kFull && (into == nullptr || std::popcount(slab.Used) > std::popcount(into->Used)))
+                into = &slab;
+        if (into == nullptr) {
+            FSlabs.reserve(FSlabs.size() + 1);
+            into = &FSlabs.emplace_back(TSlab{Allocate(), 0});
+        }
+        const int slot = std::countr_one(into->Used);
+        into->Used |= uint32_t(1) << slot;
+        char* block = into->Memory + size_t(slot) * kBlockStride;
+        Unpoison(block, kGroupsBytes);
+        Unpoison(block + kValuesOffset, kValuesBytes);
+        return block;
+    }
+
+    void Give(void* memory) {
+        char* block = static_cast<char*>(memory);
+        char* base = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kSlabBytes - 1));
+        std::lock_guard<std::mutex> lock(FMutex);
+        const auto slab =
+            std::find_if(FSlabs.begin(), FSlabs.end(), [base](const TSlab& s) { return s.Memory == base; });
+        const auto slot = static_cast<uint32_t>(static_cast<size_t>(block - base) / kBlockStride);
+        Poison(block, kBlockStride);
+        slab->Used &= ~(uint32_t(1) << slot);
+        if (slab->Used != 0) return;
+        Unpoison(base, kSlabBytes);
+        munmap(base, kSlabBytes);
+        *slab = FSlabs.back();
+        FSlabs.pop_back();
+    }
+
+    size_t Count() const {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FSlabs.size();
+    }
+
+private:
+    static constexpr uint32_t kFull = static_cast<uint32_t>((uint64_t(1) << kSlabBlocks) - 1);
+    struct TSlab {
+        char* Memory = nullptr;
+        // Bit per block: held.
+        uint32_t Used = 0;
+    };
+
+    // A slab on a boundary of its size, where a large page can back it.
+    static char* Allocate() {
+        void* mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        char* start = static_cast<char*>(mapped);
+        char* base =
+            reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kSlabBytes - 1) & ~uintptr_t(kSlabBytes - 1));
+        if (base > start) munmap(start, static_cast<size_t>(base - start));
+        munmap(base + kSlabBytes, static_cast<size_t>(start + 2 * kSlabBytes - (base + kSlabBytes)));
+        // Only a hint: without transparent huge pages the slab is used as it is.
+        madvise(base, kSlabBytes, MADV_HUGEPAGE);
+        Poison(base, kSlabBytes);
+        return base;
+    }
+
+    mutable std::mutex FMutex;
+    std::vector<TSlab> FSlabs;
+};
+
+// Never destroyed: blocks may still be let go while the process ends.
+TPairSlabs& PairSlabs() {
+    static TPairSlabs* slabs = new TPairSlabs;
+    return *slabs;
+}
+
+}  // namespace
+
+TPairBlock TPairBlock::New() { return TPairBlock(PairSlabs().Take()); }
+
+size_t TPairBlock::SlabCount() { return PairSlabs().Count(); }
+
+void TPairBlock::Free() {
+    if (FMemory != nullptr) PairSlabs().Give(std::exchange(FMemory, nullptr));
+}
+
 TPairBlock TPairBlocks::Take() {
     {
         std::lock_guard<std::mutex> lock(FMutex);
@@ -161,8 +278,8 @@ void TScanWorker::TPairs::NextBlock() {
         ++Block;
     }
     if (Block == Blocks.size()) Blocks.push_back(Spare != nullptr ? Spare->Take() : TPairBlock::New());
-    Groups = Blocks[Block].Groups.get();
-    Values = Blocks[Block].Values.get();
+    Groups = Blocks[Block].Groups();
+    Values = Blocks[Block].Values();
     Size = Begin = 0;
 }
 
@@ -957,7 +1074,8 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
                     StoreStreaming(cursors[groups[at]]++, value);
                 }
                 for (uint32_t group = 0; group < FPairRanges; ++group) {
-                    const auto added = static_cast<uint32_t>(cursors[group] - (pairs[group].Values + pairs[group].Size));
+                    const auto added =
+                        static_cast<uint32_t>(cursors[group] - (pairs[group].Values + pairs[group].Size));
                     pairs[group].Size += added;
                     counts[group] += static_cast<int32_t>(added);
                 }
@@ -1463,8 +1581,8 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
             for (uint32_t segment = at == 0 ? 0 : pairs.Ends[at - 1]; segment < pairs.Ends[at]; ++segment) {
                 const TScanWorker::TPairs::TSegment& piece = pairs.Segments[segment];
                 const TScanWorker::TPairs::TBlock& block = pairs.Blocks[piece.Block];
-                const double* values = block.Values.get() + piece.Begin;
-                const uint32_t* groups = block.Groups.get() + piece.Begin;
+                const double* values = block.Values() + piece.Begin;
+                const uint32_t* groups = block.Groups() + piece.Begin;
                 const auto value = [&](uint32_t index) { return values[index]; };
                 if (FPairShift == 0) {
                     // A range of one group, whose pairs the scan wrote without their group.

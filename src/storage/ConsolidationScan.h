@@ -51,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/TypeString.h"
@@ -130,16 +131,45 @@ struct TLineAllocator {
 template <typename T>
 using TLineVector = std::vector<T, TLineAllocator<T>>;
 
-// A block of (group, value) pairs of the ordered path (TScanWorker::TPairs).
-struct TPairBlock {
+// A block of (group, value) pairs of the ordered path (TScanWorker::TPairs). Blocks are carved
+// out of slabs of 2 MB that the kernel may back with one large page each: a request of the
+// ordered path writes tens of megabytes of pairs, and in 4 KB pages their TLB misses and the
+// faults of fresh pages slow every thread of the scan, the more so after the server idled. A
+// slab is given back to the system once none of its blocks is held.
+class TPairBlock {
+public:
     static constexpr uint32_t kPairs = 16384;
-    static constexpr size_t kBytes = size_t(kPairs) * 12;
-    std::unique_ptr<uint32_t[]> Groups;
-    std::unique_ptr<double[]> Values;
+    // A block's groups, a gap, its values, a gap: an overrun of either array reaches no other
+    // array, and the address sanitizer reports it. kBytes is the room a block takes in its slab.
+    static constexpr size_t kGap = 4096;
+    static constexpr size_t kValuesOffset = size_t(kPairs) * sizeof(uint32_t) + kGap;
+    static constexpr size_t kBytes = kValuesOffset + size_t(kPairs) * sizeof(double) + kGap;
+    static constexpr size_t kSlabBytes = size_t(2) << 20;
+    static constexpr uint32_t kSlabBlocks = static_cast<uint32_t>(kSlabBytes / kBytes);
 
-    static TPairBlock New() {
-        return {std::make_unique_for_overwrite<uint32_t[]>(kPairs), std::make_unique_for_overwrite<double[]>(kPairs)};
+    static TPairBlock New();
+    TPairBlock() = default;
+    TPairBlock(TPairBlock&& other) noexcept : FMemory(std::exchange(other.FMemory, nullptr)) {}
+    TPairBlock& operator=(TPairBlock&& other) noexcept {
+        if (this != &other) {
+            Free();
+            FMemory = std::exchange(other.FMemory, nullptr);
+        }
+        return *this;
     }
+    ~TPairBlock() { Free(); }
+
+    uint32_t* Groups() const { return static_cast<uint32_t*>(FMemory); }
+    double* Values() const {
+        return FMemory == nullptr ? nullptr : reinterpret_cast<double*>(static_cast<char*>(FMemory) + kValuesOffset);
+    }
+    // The slabs the process holds.
+    static size_t SlabCount();
+
+private:
+    explicit TPairBlock(void* memory) : FMemory(memory) {}
+    void Free();
+    void* FMemory = nullptr;
 };
 
 // The pair blocks no worker holds, shared by the workers of one storage's columns. A worker's
@@ -295,8 +325,7 @@ private:
     uint32_t HashSlot(TScanWorker& worker, uint64_t key) const;
     void ScanBatch(TScanWorker& worker, uint32_t first, uint32_t count) const;
     void AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first, const uint16_t* selection,
-                          const uint32_t* groups, const double* factors, uint32_t count, bool runs,
-                          bool whole) const;
+                          const uint32_t* groups, const double* factors, uint32_t count, bool runs, bool whole) const;
     void AddPairs(const std::vector<std::unique_ptr<TScanWorker>>& states, uint64_t morsels, TScanWorker& target);
     void AggregateTexts(TScanWorker& worker, const TStringField& field, size_t index, uint32_t first,
                         const uint16_t* selection, const uint32_t* groups, uint32_t count) const;

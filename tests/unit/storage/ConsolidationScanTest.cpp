@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/UtilString.h"
+#include "storage/ConsolidationScan.h"
 #include "storage/ConsolidationStorage.h"
 #include "storage/RecordColumns.h"
 #include "storage/Storage.h"
@@ -858,7 +859,63 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             }
         }
     }
+    // The pair blocks stay with the columns' workers between requests and all go back to the
+    // system once the server idles: a block that a dropped worker did not give back would keep
+    // its slab.
+    EXPECT_GT(TPairBlock::SlabCount(), 0u);
+    TRecordColumns::ReleaseScratch();
+    EXPECT_EQ(TPairBlock::SlabCount(), 0u);
 }
+
+TEST(ConsolidationScanTest, PairBlocksShareSlabsAndEachSlabGoesWhenNoBlockIsHeld) {
+    TRecordColumns::ReleaseScratch();
+    ASSERT_EQ(TPairBlock::SlabCount(), 0u);
+    constexpr uint32_t kPerSlab = TPairBlock::kSlabBlocks;
+    std::vector<TPairBlock> blocks;
+    for (uint32_t block = 0; block < 2 * kPerSlab + 1; ++block) blocks.push_back(TPairBlock::New());
+    EXPECT_EQ(TPairBlock::SlabCount(), 3u);
+    // Every block's two arrays are its own.
+    for (uint32_t block = 0; block < blocks.size(); ++block) {
+        std::fill_n(blocks[block].Groups(), TPairBlock::kPairs, block);
+        std::fill_n(blocks[block].Values(), TPairBlock::kPairs, block + 0.5);
+    }
+    for (uint32_t block = 0; block < blocks.size(); ++block) {
+        EXPECT_EQ(std::count(blocks[block].Groups(), blocks[block].Groups() + TPairBlock::kPairs, block),
+                  TPairBlock::kPairs);
+        EXPECT_EQ(std::count(blocks[block].Values(), blocks[block].Values() + TPairBlock::kPairs, block + 0.5),
+                  TPairBlock::kPairs);
+    }
+    // A block let go leaves room that the next block takes before a slab is added.
+    blocks.erase(blocks.begin());
+    EXPECT_EQ(TPairBlock::SlabCount(), 3u);
+    blocks.push_back(TPairBlock::New());
+    blocks.push_back(TPairBlock::New());
+    EXPECT_EQ(TPairBlock::SlabCount(), 3u);
+    // Spare blocks trimmed go back, and the last slab goes with its last block.
+    TPairBlocks spare;
+    TPairBlock last = std::move(blocks.back());
+    blocks.pop_back();
+    for (TPairBlock& block : blocks) spare.Give(std::move(block));
+    blocks.clear();
+    EXPECT_EQ(spare.Bytes(), (2 * kPerSlab + 1) * TPairBlock::kBytes);
+    spare.Trim(0);
+    EXPECT_EQ(spare.Bytes(), 0u);
+    EXPECT_EQ(TPairBlock::SlabCount(), 1u);
+    last = TPairBlock();
+    EXPECT_EQ(TPairBlock::SlabCount(), 0u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(ConsolidationScanDeathTest, AnOverrunOfAPairBlockIsReported) {
+    const TPairBlock block = TPairBlock::New();
+    volatile double* values = block.Values();
+    volatile uint32_t* groups = block.Groups();
+    values[TPairBlock::kPairs - 1] = 1;
+    groups[TPairBlock::kPairs - 1] = 1;
+    EXPECT_DEATH(values[TPairBlock::kPairs] = 1, "use-after-poison");
+    EXPECT_DEATH(groups[TPairBlock::kPairs] = 1, "use-after-poison");
+}
+#endif
 
 // ---- Writes between queries ---------------------------------------------------------------------
 
