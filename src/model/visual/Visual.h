@@ -59,6 +59,14 @@ public:
     // Also the stop of the request's database, which a long parse looks at, and the start of the
     // request's budget (kVisualBudget); without a command there is no budget.
     void SetCommand(TDataCommand* command);
+    // The threads a function may use for one walk of a table of at least parallelRecords records
+    // (Lookup's grouped walk): the request's PARALLEL switch and the server's threads per query.
+    // One thread unless the owner sets more.
+    void SetThreads(int32_t threads, int64_t parallelRecords) {
+        FThreads = threads;
+        FParallelRecords = parallelRecords;
+    }
+    int32_t Threads(int64_t records) const { return records >= FParallelRecords ? FThreads : 1; }
 
     // The time a request's visual may take from its command on, over its parse and its runs. Once
     // it is spent Run computes nothing more, and the owner answers the error BudgetSpent writes
@@ -163,6 +171,8 @@ private:
     TVisualSource FSource;
     const TVisualReference* FReference;
     TDataCommand* FCommand = nullptr;
+    int32_t FThreads = 1;
+    int64_t FParallelRecords = 0;
     const std::atomic<bool>* FStop = nullptr;
     bool FBudgeted = false;
     bool FSpent = false;

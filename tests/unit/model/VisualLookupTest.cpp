@@ -2,6 +2,7 @@
 // lookup table.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -257,6 +258,84 @@ TEST_F(VisualLookupTest, YearBeforeOverDaysIsTheSameGroupedAndRowByRow) {
                                         << (rowByRow ? " row by row" : " grouped");
         }
     }
+    EXPECT_EQ(test::Lines(Command->Output()), "");
+}
+
+// The grouped walk on several threads gives every row the bits of the walk on one: over a table
+// whose first level is the key's (split by it into parts) and over one whose first level is the
+// day (whose years span any split, so it walks on one thread). Amounts in cents make the sums
+// depend on the order of their additions.
+TEST_F(VisualLookupTest, GroupedWalkOnThreadsGivesTheBitsOfOneWalk) {
+    TDimension& day = *Db.Database->Dimensions().DayDimension();
+    TDimension& year = *Db.Database->Dimensions().YearDimension();
+    const std::vector<const char16_t*> days = {u"2019-01-03", u"2019-06-30", u"2019-11-11", u"2020-02-29",
+                                               u"2020-08-08", u"2020-12-31", u"2021-04-01", u"2021-09-09"};
+    for (const bool keyFirst : {true, false}) {
+        SCOPED_TRACE(keyFirst ? "key first" : "day first");
+        const TString name = keyFirst ? u"KeyFirst" : u"DayFirst";
+        auto create = Db.Command({u"Table=" + name,
+                                  keyFirst ? u"Dimension=Key," + day.Name() : u"Dimension=" + day.Name() + u",Key",
+                                  u"Double=Amount"});
+        RunCreateTable(*Db.Database, *create);
+        auto* table = static_cast<TTable*>(Db.Database->Tables().FindNameHashIdentifier(name));
+        ASSERT_NE(table, nullptr) << test::Lines(create->Output());
+        uint32_t seed = 17;
+        for (int32_t key = 0; key < 3; ++key)
+            for (const char16_t* date : days) {
+                seed = seed * 1103515245u + 12345u;
+                const int32_t dayItem = day.Items().FindItem(TStringView(date))->Number();
+                const int32_t items[] = {keyFirst ? Item(key) : dayItem, keyFirst ? dayItem : Item(key)};
+                const TStorageDouble doubles[] = {{0, static_cast<double>(seed % 2000001) / 100 - 10000.07}};
+                bool isNew = false;
+                table->Storage().SetTableRecord(items, doubles, {}, false, isNew);
+            }
+        TKeyYearRow row(Key, year);
+        std::vector<std::vector<double>> answers;
+        for (const int32_t threads : {1, 4}) {
+            TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l", u"ITEMINPUT="};
+            for (const TString& input : {TString(), TString(), name, TString(u"Amount"), TString(u"Sum"),
+                                         TString(u"-1"), TString(u"[Key],[") + year.Name() + u"]"})
+                lines.push_back(u"ITEMINPUT=" + input);
+            TVisual visual(TVisualSource::vsSelect, &row);
+            visual.SetCommand(Command.get());
+            visual.SetThreads(threads, 1);
+            THttpCommandStrings output;
+            ASSERT_TRUE(visual.Parse(lines, output, false)) << test::Lines(output);
+            std::vector<double> values;
+            for (int32_t key = 0; key < 3; ++key)
+                for (const char16_t* rowYear : {u"2020", u"2021", u"2022"}) {
+                    const int32_t items[] = {Item(key), year.Items().FindItem(TStringView(rowYear))->Number()};
+                    double value = -1;
+                    visual.Run(TVisualRecord{items, {&value, 1}, {}}, false);
+                    values.push_back(value);
+                }
+            answers.push_back(values);
+        }
+        ASSERT_EQ(answers.size(), 2u);
+        ASSERT_EQ(answers[0].size(), answers[1].size());
+        for (size_t at = 0; at < answers[0].size(); ++at) {
+            EXPECT_NE(answers[0][at], 0) << "row " << at;
+            EXPECT_EQ(std::bit_cast<uint64_t>(answers[1][at]), std::bit_cast<uint64_t>(answers[0][at]))
+                << "row " << at << ": " << answers[1][at] << " against " << answers[0][at];
+        }
+    }
+    // An empty table on many threads: no part to walk, and no value.
+    auto create = Db.Command({u"Table=Empty", u"Dimension=Key," + day.Name(), u"Double=Amount"});
+    RunCreateTable(*Db.Database, *create);
+    TKeyYearRow row(Key, year);
+    TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l", u"ITEMINPUT="};
+    for (const TString& input : {TString(), TString(), TString(u"Empty"), TString(u"Amount"), TString(u"Sum"),
+                                 TString(u"-1"), TString(u"[Key],[") + year.Name() + u"]"})
+        lines.push_back(u"ITEMINPUT=" + input);
+    TVisual visual(TVisualSource::vsSelect, &row);
+    visual.SetCommand(Command.get());
+    visual.SetThreads(4, 0);
+    THttpCommandStrings output;
+    ASSERT_TRUE(visual.Parse(lines, output, false)) << test::Lines(output);
+    const int32_t items[] = {Item(0), year.Items().FindItem(u"2021")->Number()};
+    double value = -1;
+    visual.Run(TVisualRecord{items, {&value, 1}, {}}, false);
+    EXPECT_EQ(value, 0);
     EXPECT_EQ(test::Lines(Command->Output()), "");
 }
 

@@ -147,6 +147,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     // The groups may change any number or text column: a calculated sort key and the answer read
     // the rows as the visual left them.
     if (visual.HasGroups()) writer.SetVisual(&visual);
+    visual.Visual().SetThreads(FOptions.Switches.Parallel ? FOptions.Threads : 1, FOptions.ParallelRecords);
     result.LoadRows(&FSort, visual.HasGroups() ? &visual : nullptr, FOptions.MaxRecords());
     if (visual.Visual().BudgetSpent(command.Output())) return false;
     writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);

@@ -1,10 +1,13 @@
 #include "model/visual/functions/VisualItemLookup.h"
 
+#include <algorithm>
+
 #include "command/DataCommand.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilDate.h"
+#include "foundation/UtilParallel.h"
 #include "foundation/UtilParse.h"
 #include "foundation/UtilString.h"
 #include "model/dimensions/Dimension.h"
@@ -320,7 +323,8 @@ bool TVisualItemLookup::Call(TVisual& visual, const TVisualRecord& record, TVisu
             return true;
         }
         TResult result;
-        if (!FFilter.empty() || !PlanGroups(visual) || !GroupResult(record, result)) Compute(visual, record, result);
+        if (!FFilter.empty() || !PlanGroups(visual) || !GroupResult(visual, record, result))
+            Compute(visual, record, result);
         found = FByRow.emplace(FRowKey, std::move(result)).first;
     }
     const TResult& result = found->second;
@@ -538,7 +542,7 @@ bool TVisualItemLookup::PlanGroups(const TVisual& visual) const {
     return true;
 }
 
-void TVisualItemLookup::LoadGroups() const {
+void TVisualItemLookup::LoadGroups(const TVisual& visual) const {
     FGroupsLoaded = true;
     THttpCommandStrings& output = FCommand->Output();
     const size_t lines = output.Count();
@@ -562,31 +566,57 @@ void TVisualItemLookup::LoadGroups() const {
         }
         return packed;
     };
-    // The records of a key mostly follow each other in the walk's order: the last group is kept.
-    uint64_t lastKey = 0;
-    TGroupValue* last = nullptr;
     storage.Order();
-    storage.Walk([&](int32_t level, int32_t item) { return selection.Admits(level, item); },
-                 [&](const int32_t* items, uint32_t record) {
-                     if (!selection.CheckFields(items, record)) return;
-                     const double value = storage.DoubleValue(record, FIndex);
-                     if (value == NoDoubleValue) return;
-                     const uint64_t packed = key(items);
-                     if (!last || packed != lastKey) {
-                         last = &FGroups[packed];
-                         lastKey = packed;
-                     }
-                     if (FValueCalc == TValueCalc::vcMax)
-                         last->Number = last->Count == 0 ? value : std::max(last->Number, value);
-                     else if (FValueCalc == TValueCalc::vcMin)
-                         last->Number = last->Count == 0 ? value : std::min(last->Number, value);
-                     else
-                         last->Number += value;
-                     ++last->Count;
-                 });
+    // Where the key holds the first level's item as it is, no two subtrees of the root share a
+    // key: parts of the walk split by the first level then aggregate their keys whole, each in
+    // the walk's order, and the same sums come out bit for bit as from one walk.
+    const bool firstLevel = std::any_of(FGroupLevels.begin(), FGroupLevels.end(),
+                                        [](const TGroupLevel& group) { return group.Level == 0 && !group.Conversion; });
+    const uint32_t nodes = storage.DimensionsCount() == 0 ? 0 : storage.LevelSize(0);
+    const int32_t threads = firstLevel ? visual.Threads(static_cast<int64_t>(storage.Count())) : 1;
+    // A few parts per thread, so that one of many records holds up no others.
+    const size_t parts = threads > 1 ? std::max<size_t>(1, std::min<size_t>(size_t(threads) * 4, nodes)) : 1;
+    std::vector<std::unordered_map<uint64_t, TGroupValue>> partGroups(parts > 1 ? parts : 0);
+    const auto load = [&](size_t part) {
+        std::unordered_map<uint64_t, TGroupValue>& groups = parts > 1 ? partGroups[part] : FGroups;
+        // The records of a key mostly follow each other in the walk's order: the last group is kept.
+        uint64_t lastKey = 0;
+        TGroupValue* last = nullptr;
+        storage.WalkPart(
+            static_cast<uint32_t>(uint64_t(nodes) * part / parts),
+            static_cast<uint32_t>(uint64_t(nodes) * (part + 1) / parts),
+            [&](int32_t level, int32_t item) { return selection.Admits(level, item); },
+            [&](const int32_t* items, uint32_t record) {
+                if (!selection.CheckFields(items, record)) return;
+                const double value = storage.DoubleValue(record, FIndex);
+                if (value == NoDoubleValue) return;
+                const uint64_t packed = key(items);
+                if (!last || packed != lastKey) {
+                    last = &groups[packed];
+                    lastKey = packed;
+                }
+                if (FValueCalc == TValueCalc::vcMax)
+                    last->Number = last->Count == 0 ? value : std::max(last->Number, value);
+                else if (FValueCalc == TValueCalc::vcMin)
+                    last->Number = last->Count == 0 ? value : std::min(last->Number, value);
+                else
+                    last->Number += value;
+                ++last->Count;
+            });
+    };
+    if (parts <= 1) {
+        load(0);
+        return;
+    }
+    ForEachPart(parts, load);
+    // The parts' keys are apart: one map takes them all.
+    size_t keys = 0;
+    for (const auto& groups : partGroups) keys += groups.size();
+    FGroups.reserve(keys);
+    for (auto& groups : partGroups) FGroups.merge(groups);
 }
 
-bool TVisualItemLookup::GroupResult(const TVisualRecord& record, TResult& result) const {
+bool TVisualItemLookup::GroupResult(const TVisual& visual, const TVisualRecord& record, TResult& result) const {
     uint64_t packed = 0;
     for (size_t at = 0; at < FTransfers.size(); ++at) {
         const auto index = static_cast<size_t>(FTransfers[at].Index);
@@ -601,7 +631,7 @@ bool TVisualItemLookup::GroupResult(const TVisualRecord& record, TResult& result
         }
         packed = packed << 32 | static_cast<uint32_t>(item->Number());
     }
-    if (!FGroupsLoaded) LoadGroups();
+    if (!FGroupsLoaded) LoadGroups(visual);
     ++FLookups;
     const auto found = FGroups.find(packed);
     const TGroupValue value = found != FGroups.end() ? found->second : TGroupValue();

@@ -103,10 +103,10 @@ private:
     // transfers: only items of the row select its records (one or two levels, no additional
     // filter, attribute, text field or date calculation) and the field is a Double.
     bool PlanGroups(const TVisual& visual) const;
-    // The walk: every record the fixed items admit, aggregated by its key.
-    void LoadGroups() const;
+    // The walk: every record the fixed items admit, aggregated by its key, on the visual's threads.
+    void LoadGroups(const TVisual& visual) const;
     // The row's lookup from the groups; false when the row needs its own (an item it lacks).
-    bool GroupResult(const TVisualRecord& record, TResult& result) const;
+    bool GroupResult(const TVisual& visual, const TVisualRecord& record, TResult& result) const;
     bool AddTransferItems(TRecordSelection& selection, const TVisual& visual, const TVisualRecord& record) const;
     TDimensionList& Dimensions() const;
 
