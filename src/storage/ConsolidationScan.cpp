@@ -205,7 +205,11 @@ private:
         uint32_t Used = 0;
     };
 
-    // A slab on a boundary of its size, where a large page can back it.
+    // A slab on a boundary of its size, where a large page can back it. A mapping of its own
+    // rather than the storage's large arrays (TLargeAllocatorBase), which come from the heap: a
+    // slab freed goes back to the system, and one allocated is fresh pages on that boundary. With
+    // the heap's memory the first requests of the ordered path after the columns were built ran
+    // about half again as slow (cents q1 on eight threads, medians of 7 runs).
     static char* Allocate() {
         void* mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) throw std::bad_alloc();

@@ -576,9 +576,9 @@ void TVisualItemLookup::LoadGroups(const TVisual& visual) const {
     const int32_t threads = firstLevel ? visual.Threads(static_cast<int64_t>(storage.Count())) : 1;
     // A few parts per thread, so that one of many records holds up no others.
     const size_t parts = threads > 1 ? std::max<size_t>(1, std::min<size_t>(size_t(threads) * 4, nodes)) : 1;
-    std::vector<std::unordered_map<uint64_t, TGroupValue>> partGroups(parts > 1 ? parts : 0);
+    std::vector<std::unordered_map<uint64_t, TGroupValue>> partGroups(parts);
     const auto load = [&](size_t part) {
-        std::unordered_map<uint64_t, TGroupValue>& groups = parts > 1 ? partGroups[part] : FGroups;
+        std::unordered_map<uint64_t, TGroupValue>& groups = partGroups[part];
         // The records of a key mostly follow each other in the walk's order: the last group is kept.
         uint64_t lastKey = 0;
         TGroupValue* last = nullptr;
@@ -604,8 +604,9 @@ void TVisualItemLookup::LoadGroups(const TVisual& visual) const {
                 ++last->Count;
             });
     };
-    if (parts <= 1) {
+    if (parts == 1) {
         load(0);
+        FGroups = std::move(partGroups.front());
         return;
     }
     ForEachPart(parts, load);
