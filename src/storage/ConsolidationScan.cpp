@@ -9,9 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #if defined(__SANITIZE_ADDRESS__)
 #define MOLVEX_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -692,6 +689,7 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
     const size_t slots = FDense ? static_cast<size_t>(FGroups) : 0;
     worker.Slots = static_cast<uint32_t>(slots);
     worker.Touched.assign(slots, 0);
+    worker.AllTouched = false;
     worker.Doubles.resize(FDoubleFields.size());
     for (size_t index = 0; index < FDoubleFields.size(); ++index) {
         const TDoubleField& field = FDoubleFields[index];
@@ -854,30 +852,22 @@ void TConsolidationScan::ScanBatch(TScanWorker& worker, uint32_t first, uint32_t
         }
         for (size_t index = 0; index < FBlocks.size(); ++index) {
             const uint32_t* contributions = FBlocks[index].Contributions.data();
-            const bool last = index + 1 == FBlocks.size();
             FColumns->WithCodes(FBlocks[index].Source, [&](const auto* codes) {
                 const auto* code = codes + first;
-                // A loop per case: one loop testing the cases per record measured slower.
                 WithPick(selection, whole, [&](auto pick) {
-                    if (index == 0 && last) {
-                        for (uint32_t at = 0; at < selected; ++at) {
-                            const uint32_t group = contributions[code[pick(at)]];
-                            groups[at] = group;
-                            touched[group] = 1;
-                        }
-                    } else if (index == 0) {
+                    if (index == 0) {
                         for (uint32_t at = 0; at < selected; ++at) groups[at] = contributions[code[pick(at)]];
-                    } else if (last) {
-                        for (uint32_t at = 0; at < selected; ++at) {
-                            const uint32_t group = groups[at] + contributions[code[pick(at)]];
-                            groups[at] = group;
-                            touched[group] = 1;
-                        }
                     } else {
                         for (uint32_t at = 0; at < selected; ++at) groups[at] += contributions[code[pick(at)]];
                     }
                 });
             });
+        }
+        // Marked in a loop of its own, and no more once every group is: a store per record through
+        // the group just loaded held the loops above back (a third of a scan by Year on one thread).
+        if (!FBlocks.empty() && !worker.AllTouched) {
+            for (uint32_t at = 0; at < selected; ++at) touched[groups[at]] = 1;
+            worker.AllTouched = worker.Slots <= kBatch && std::memchr(touched, 0, worker.Slots) == nullptr;
         }
     } else {
         uint64_t* wide = worker.WideGroups.data();
@@ -977,34 +967,6 @@ inline double Factored(double value, const double* factors, uint32_t at) {
     return value;
 }
 
-// The ordered path's pairs are written once and read once, by another thread: stores past the
-// caches, which would otherwise first fetch each line (often from the cache of the thread that read
-// the last request's pairs) only to overwrite it whole. A worker ends its scan with
-// EndStreamingStores, so that its pairs are seen by the threads that add them.
-inline void StoreStreaming(double* at, double value) {
-#if defined(__x86_64__)
-    long long bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    _mm_stream_si64(reinterpret_cast<long long*>(at), bits);
-#else
-    *at = value;
-#endif
-}
-
-inline void StoreStreaming(uint32_t* at, uint32_t value) {
-#if defined(__x86_64__)
-    _mm_stream_si32(reinterpret_cast<int*>(at), static_cast<int>(value));
-#else
-    *at = value;
-#endif
-}
-
-inline void EndStreamingStores() {
-#if defined(__x86_64__)
-    _mm_sfence();
-#endif
-}
-
 // Adds the values of records [0, count) into their groups' sums (sums[group - base]) and counts, one
 // run of a group at a time: the run's sum stays in a register, not waiting on its own store per
 // addition. value(at) gives the record's value (missing: the no value).
@@ -1061,7 +1023,9 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
     double* values = state.Value.data();
     uint32_t* positions = state.Position.data();
     if (FOrderedRun && field.Ordered) {
-        // Counted here, added after the scan in record order, each pair by its range of groups.
+        // Counted here, added after the scan in record order, each pair by its range of groups. Plain
+        // stores: the pairs are read back at once, much of them from the shared cache, where stores
+        // past the caches would have sent them to memory (measured slower, for few groups and many).
         TScanWorker::TPairs* pairs = worker.Pairs.data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
         const uint32_t shift = FPairShift;
         for (uint32_t range = 0; range < FPairRanges; ++range) pairs[range].Reserve(count);
@@ -1075,7 +1039,7 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
                 for (uint32_t at = 0; at < count; ++at) {
                     const double value = Factored(column[pick(at)], factors, at);
                     if (IsNoValue(value)) continue;
-                    StoreStreaming(cursors[groups[at]]++, value);
+                    *cursors[groups[at]]++ = value;
                 }
                 for (uint32_t group = 0; group < FPairRanges; ++group) {
                     const auto added =
@@ -1091,8 +1055,8 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
                 const uint32_t group = groups[at];
                 ++counts[group];
                 TScanWorker::TPairs& into = pairs[group >> shift];
-                StoreStreaming(into.Groups + into.Size, group);
-                StoreStreaming(into.Values + into.Size++, value);
+                into.Groups[into.Size] = group;
+                into.Values[into.Size++] = value;
             }
         });
         return;
@@ -1503,7 +1467,6 @@ bool TConsolidationScan::Run(TScanResult& result) {
                     worker.Pairs[buffer].EndMorsel();
             }
         }
-        if (FOrderedRun) EndStreamingStores();
     };
     TScanWorker& target = *states.front();
     if (workers == 1) {

@@ -213,6 +213,8 @@ public:
     // Per group (slot): whether an admitted record reached it, and each field's state.
     uint32_t Slots = 0;
     TLineVector<uint8_t> Touched;
+    // Every slot touched: the batches stop marking (directly indexed groups).
+    bool AllTouched = false;
     std::vector<TDouble> Doubles;
     std::vector<TText> Texts;
     // Hashed groups: the group index of each slot, and the open-addressing table of slot + 1.
