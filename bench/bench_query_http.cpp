@@ -20,8 +20,10 @@
 //
 // Timed per question, format and thread count: the median of --runs requests on one keep-alive
 // connection after one more that warms up, each from the first byte of the request sent to the
-// last byte of the answer received and decoded into rows (the stream read value by value as its
-// field kinds say, the JSON parsed). The 16 clients each hold their own connection and session,
+// last byte of the answer received and decoded into values (the stream read value by value as its
+// field kinds say, the JSON parsed), as DuckDB's side times its query and the reading of its rows
+// into JavaScript values; the canonical text of the rows is made after, as DuckDB's side makes its
+// own after its clock stopped. The 16 clients each hold their own connection and session,
 // connected before the clock starts, and ask the first question with PARALLEL=FALSE for --seconds;
 // their rate is set against one client's over the same time.
 //
@@ -545,58 +547,105 @@ private:
     size_t FAt = 0;
 };
 
-TRows DecodeStream(const std::string& bytes, const std::vector<std::string>& skip) {
+// A stream answer's records as a client takes them: per field its kind, per value a number or a text.
+struct TStreamAnswer {
+    enum class TKind { Double, Int64, Integer, Boolean, String };
+    struct TCell {
+        double Number = 0;
+        std::string Text;
+    };
+    std::vector<TKind> Kinds;
+    std::vector<bool> Skipped;
+    // Record after record, Kinds.size() values apiece.
+    std::vector<TCell> Cells;
+    size_t Records = 0;
+    bool Parallel = false;
+    size_t StatisticAt = 0;
+};
+
+TStreamAnswer ReadStream(const std::string& bytes, const std::vector<std::string>& skip) {
+    using TKind = TStreamAnswer::TKind;
     TStreamReader stream(bytes);
+    TStreamAnswer answer;
     stream.Expect("Fields");
     const int32_t fields = stream.Number<int32_t>();
-    std::vector<std::string> kinds;
-    std::vector<bool> skipped;
     for (int32_t field = 0; field < fields; ++field) {
-        const std::string name(stream.Text());
-        kinds.emplace_back(stream.Text());
-        skipped.push_back(std::find(skip.begin(), skip.end(), name) != skip.end());
+        const std::string_view name = stream.Text();
+        const std::string_view kind = stream.Text();
+        answer.Kinds.push_back(kind == "Double"    ? TKind::Double
+                               : kind == "Int64"   ? TKind::Int64
+                               : kind == "Integer" ? TKind::Integer
+                               : kind == "Boolean" ? TKind::Boolean
+                                                   : TKind::String);
+        answer.Skipped.push_back(std::find(skip.begin(), skip.end(), name) != skip.end());
     }
     stream.Expect("Records");
-    const int32_t records = stream.Number<int32_t>();
-    TRows rows;
-    rows.Lines.reserve(static_cast<size_t>(records));
-    for (int32_t record = 0; record < records; ++record) {
-        std::string line;
-        bool first = true;
-        for (size_t field = 0; field < kinds.size(); ++field) {
-            std::string value;
-            const std::string& kind = kinds[field];
-            if (kind == "Double") {
-                AppendValue(value, stream.Number<double>());
-            } else if (kind == "Int64") {
-                AppendValue(value, static_cast<double>(stream.Number<int64_t>()));
-            } else if (kind == "Integer") {
-                AppendValue(value, stream.Number<int32_t>());
-            } else if (kind == "Boolean") {
-                value = stream.Number<uint8_t>() ? "true" : "false";
-            } else {
-                value = stream.Text();
+    answer.Records = static_cast<size_t>(stream.Number<int32_t>());
+    answer.Cells.resize(answer.Records * answer.Kinds.size());
+    TStreamAnswer::TCell* cell = answer.Cells.data();
+    for (size_t record = 0; record < answer.Records; ++record)
+        for (const TKind kind : answer.Kinds) {
+            switch (kind) {
+                case TKind::Double:
+                    cell->Number = stream.Number<double>();
+                    break;
+                case TKind::Int64:
+                    cell->Number = static_cast<double>(stream.Number<int64_t>());
+                    break;
+                case TKind::Integer:
+                    cell->Number = stream.Number<int32_t>();
+                    break;
+                case TKind::Boolean:
+                    cell->Number = stream.Number<uint8_t>();
+                    break;
+                case TKind::String:
+                    cell->Text = stream.Text();
+                    break;
             }
-            if (skipped[field]) continue;
-            if (!first) line.push_back('\t');
-            line.append(value);
-            first = false;
+            ++cell;
         }
-        rows.Lines.push_back(std::move(line));
-    }
     for (const char* part : {"Output", "Statistic"}) {
-        if (std::string_view(part) == "Statistic") rows.Bytes = bytes.substr(0, stream.At());
+        if (std::string_view(part) == "Statistic") answer.StatisticAt = stream.At();
         stream.Expect(part);
         const int32_t count = stream.Number<int32_t>();
         for (int32_t index = 0; index < count; ++index)
-            if (stream.Text() == "Parallel=True") rows.Parallel = true;
+            if (stream.Text() == "Parallel=True") answer.Parallel = true;
     }
     stream.Expect("End");
+    return answer;
+}
+
+TRows StreamRows(const TStreamAnswer& answer, const std::string& bytes) {
+    using TKind = TStreamAnswer::TKind;
+    TRows rows;
+    rows.Parallel = answer.Parallel;
+    rows.Bytes = bytes.substr(0, answer.StatisticAt);
+    rows.Lines.reserve(answer.Records);
+    const TStreamAnswer::TCell* cell = answer.Cells.data();
+    for (size_t record = 0; record < answer.Records; ++record) {
+        std::string line;
+        bool first = true;
+        for (size_t field = 0; field < answer.Kinds.size(); ++field, ++cell) {
+            if (answer.Skipped[field]) continue;
+            if (!first) line.push_back('\t');
+            first = false;
+            switch (answer.Kinds[field]) {
+                case TKind::Boolean:
+                    line.append(cell->Number != 0 ? "true" : "false");
+                    break;
+                case TKind::String:
+                    line.append(cell->Text);
+                    break;
+                default:
+                    AppendValue(line, cell->Number);
+            }
+        }
+        rows.Lines.push_back(std::move(line));
+    }
     return rows;
 }
 
-TRows DecodeJson(const std::string& text, const std::vector<std::string>& skip) {
-    const boost::json::value json = boost::json::parse(text);
+TRows JsonRows(const boost::json::value& json, const std::string& text, const std::vector<std::string>& skip) {
     const boost::json::object& answer = json.as_object();
     const boost::json::object& result = answer.at("result").as_object();
     std::vector<bool> skipped;
@@ -626,13 +675,17 @@ TRows DecodeJson(const std::string& text, const std::vector<std::string>& skip) 
     if (const boost::json::value* statistic = answer.if_contains("statistic"))
         for (const boost::json::value& line : statistic->as_array())
             if (line.as_string() == "Parallel=True") rows.Parallel = true;
+    rows.Bytes = text.substr(0, text.rfind(",\"statistic\":"));
     return rows;
 }
 
 enum class TFormat { Stream, Json };
 const char* FormatName(TFormat format) { return format == TFormat::Stream ? "stream" : "json"; }
 
-// One request, from its first byte sent to its rows decoded; the seconds it took.
+// One request, from its first byte sent to its answer decoded into values, as DuckDB's side times
+// its query and the reading of its rows into JavaScript values; the seconds it took. The rows'
+// canonical text, which only the comparison needs, is made after the clock stopped, as DuckDB's side
+// makes its own.
 TRows Ask(TClient& client, const TQuery& query, TFormat format, bool parallel, double& seconds) {
     // The total rows' text differs in form from SQL's; the levels, kinds and keys say the same.
     static const std::vector<std::string> skip = {"TotalText"};
@@ -643,9 +696,16 @@ TRows Ask(TClient& client, const TQuery& query, TFormat format, bool parallel, d
     if (status != 200)
         throw std::runtime_error(std::string(query.Name) + " answered " + std::to_string(status) + ": " +
                                  answer.substr(0, 400));
-    TRows rows = format == TFormat::Stream ? DecodeStream(answer, skip) : DecodeJson(answer, skip);
-    if (format == TFormat::Json) rows.Bytes = answer.substr(0, answer.rfind(",\"statistic\":"));
-    seconds = Seconds(start);
+    TRows rows;
+    if (format == TFormat::Stream) {
+        const TStreamAnswer values = ReadStream(answer, skip);
+        seconds = Seconds(start);
+        rows = StreamRows(values, answer);
+    } else {
+        const boost::json::value values = boost::json::parse(answer);
+        seconds = Seconds(start);
+        rows = JsonRows(values, answer, skip);
+    }
     if (!query.Ordered) std::sort(rows.Lines.begin(), rows.Lines.end());
     return rows;
 }
