@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -242,10 +243,20 @@ std::string FloatToUtf8(double value, TFloatText kind) {
     constexpr int kPrecision = 15;
     constexpr int kExactPrecision = 17;
     char buf[40];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision - 1).ptr;
-    double back = 0;
-    if (kind == TFloatText::ftExact && (std::from_chars(buf, end, back).ec != std::errc() || back != value))
+    const char* end = nullptr;
+    if (kind == TFloatText::ftExact && std::fabs(value) >= std::numeric_limits<double>::min()) {
+        // A normal Double lies within a tenth of a 15-digit step of its shortest digits: where those
+        // are 15 or fewer, they are its 15 digits rounded, and where they are more, 15 digits do not
+        // read back. So the shortest digits are what the two steps below give, in one conversion and
+        // without reading back (most of a large JSON answer's time). Below the normal range a step of
+        // the Double is coarser, and 15 digits may read back where fewer would: the two steps stay.
         end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    } else {
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision - 1).ptr;
+        double back = 0;
+        if (kind == TFloatText::ftExact && (std::from_chars(buf, end, back).ec != std::errc() || back != value))
+            end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    }
     // buf: [-]d.dddddddddddddde[+-]XX
     const char* p = buf;
     const bool negative = *p == '-';

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -143,6 +145,57 @@ TEST(UtilString, FloatToStrReadsBackTheSameDouble) {
         const size_t least = digits(std::string(shortest, static_cast<size_t>(end - shortest)));
         ASSERT_LE(digits(utf8), std::max<size_t>(least, 15)) << utf8;
     }
+}
+
+// The digits written are the 15 rounded where those read back, else the shortest that do: over
+// every exponent (the subnormals among them), sums of cents, and neighbours of powers of ten.
+TEST(UtilString, FloatToStrTakesFifteenDigitsWhereTheyReadBack) {
+    const auto digits = [](std::string number) {
+        number = number.substr(0, number.find_first_of("eE"));
+        std::string kept;
+        for (const char c : number)
+            if (c >= '0' && c <= '9') kept += c;
+        kept.erase(0, std::min(kept.find_first_not_of('0'), kept.size()));
+        kept.erase(kept.find_last_not_of('0') + 1);
+        return kept;
+    };
+    const auto check = [&](double value) {
+        if (!std::isfinite(value) || value == 0) return;
+        char text[40];
+        std::snprintf(text, sizeof text, "%.14e", value);
+        std::string expected;
+        if (std::strtod(text, nullptr) == value) {
+            expected = digits(text);
+        } else {
+            const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+            expected = digits(std::string(text, static_cast<size_t>(end - text)));
+        }
+        const std::string written = FloatToUtf8(value);
+        ASSERT_EQ(digits(written), expected) << written;
+        ASSERT_EQ(std::strtod(written.c_str(), nullptr), value) << written;
+    };
+    std::mt19937_64 random(20261217);
+    for (int draw = 0; draw < 50000; ++draw) {
+        double value = 0;
+        const uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        check(value);
+        // Below the normal range, where a Double's step is coarser than 15 digits'.
+        check(std::ldexp(static_cast<double>(bits >> 12), -1074));
+        double cents = 0;
+        for (int add = 0; add < 3; ++add)
+            cents += static_cast<double>(static_cast<int64_t>(random() % 100000000)) / 100;
+        check(cents);
+    }
+    for (int exponent = -320; exponent <= 308; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        for (const double value :
+             {power, std::nextafter(power, 0.0), std::nextafter(power, std::numeric_limits<double>::infinity())})
+            check(value);
+    }
+    check(std::numeric_limits<double>::min());
+    check(std::numeric_limits<double>::denorm_min());
+    check(std::numeric_limits<double>::max());
 }
 
 TEST(UtilString, SafeArithmetic) {
