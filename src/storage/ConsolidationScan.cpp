@@ -735,6 +735,7 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
         }
     }
     worker.Cursors.resize(FOrderedRun && FPairShift == 0 ? FPairRanges : 0);
+    worker.Into.resize(FOrderedRun && FPairShift == 0 ? kBatch : 0);
     worker.Morsels.clear();
     worker.Table.assign(FDense ? 0 : 1024, 0);
     worker.Selection.resize(kBatch);
@@ -1036,11 +1037,18 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
                 double** cursors = worker.Cursors.data();
                 for (uint32_t group = 0; group < FPairRanges; ++group)
                     cursors[group] = pairs[group].Values + pairs[group].Size;
+                // Where each value goes, then the values: a store through the cursor just moved,
+                // per record, held the loads of the records after it back (eight threads took half
+                // again as long). A missing value goes to a slot of its own, never read.
+                double** into = worker.Into.data();
+                double missing = 0;
                 for (uint32_t at = 0; at < count; ++at) {
-                    const double value = Factored(column[pick(at)], factors, at);
-                    if (IsNoValue(value)) continue;
-                    *cursors[groups[at]]++ = value;
+                    const bool real = !IsNoValue(Factored(column[pick(at)], factors, at));
+                    double*& cursor = cursors[groups[at]];
+                    into[at] = real ? cursor : &missing;
+                    cursor += real;
                 }
+                for (uint32_t at = 0; at < count; ++at) *into[at] = Factored(column[pick(at)], factors, at);
                 for (uint32_t group = 0; group < FPairRanges; ++group) {
                     const auto added =
                         static_cast<uint32_t>(cursors[group] - (pairs[group].Values + pairs[group].Size));

@@ -283,6 +283,8 @@ public:
     std::vector<TPairs> Pairs;
     // Where a batch writes each range's next value when every range is one group.
     std::vector<double*> Cursors;
+    // Where each value of a batch goes, when every range is one group.
+    std::vector<double*> Into;
     std::vector<uint64_t> Morsels;
     // Per batch.
     std::vector<uint16_t> Selection;
