@@ -270,6 +270,14 @@ TEST_F(VisualLookupTest, GroupedWalkOnThreadsGivesTheBitsOfOneWalk) {
     TDimension& year = *Db.Database->Dimensions().YearDimension();
     const std::vector<const char16_t*> days = {u"2019-01-03", u"2019-06-30", u"2019-11-11", u"2020-02-29",
                                                u"2020-08-08", u"2020-12-31", u"2021-04-01", u"2021-09-09"};
+    // The group Value = Lookup(table, Amount, Sum, a year before, by Key and Year).
+    const auto yearBefore = [&](const TString& table) {
+        TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l", u"ITEMINPUT="};
+        for (const TString& input : {TString(), TString(), table, TString(u"Amount"), TString(u"Sum"), TString(u"-1"),
+                                     TString(u"[Key],[") + year.Name() + u"]"})
+            lines.push_back(u"ITEMINPUT=" + input);
+        return lines;
+    };
     for (const bool keyFirst : {true, false}) {
         SCOPED_TRACE(keyFirst ? "key first" : "day first");
         const TString name = keyFirst ? u"KeyFirst" : u"DayFirst";
@@ -292,10 +300,7 @@ TEST_F(VisualLookupTest, GroupedWalkOnThreadsGivesTheBitsOfOneWalk) {
         TKeyYearRow row(Key, year);
         std::vector<std::vector<double>> answers;
         for (const int32_t threads : {1, 4}) {
-            TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l", u"ITEMINPUT="};
-            for (const TString& input : {TString(), TString(), name, TString(u"Amount"), TString(u"Sum"),
-                                         TString(u"-1"), TString(u"[Key],[") + year.Name() + u"]"})
-                lines.push_back(u"ITEMINPUT=" + input);
+            TStringList lines = yearBefore(name);
             TVisual visual(TVisualSource::vsSelect, &row);
             visual.SetCommand(Command.get());
             visual.SetThreads(threads, 1);
@@ -323,10 +328,7 @@ TEST_F(VisualLookupTest, GroupedWalkOnThreadsGivesTheBitsOfOneWalk) {
     auto create = Db.Command({u"Table=Empty", u"Dimension=Key," + day.Name(), u"Double=Amount"});
     RunCreateTable(*Db.Database, *create);
     TKeyYearRow row(Key, year);
-    TStringList lines = {u"Consolidate Records", u"GROUP=Value", u"ITEM=Lookup", u"ITEMID=l", u"ITEMINPUT="};
-    for (const TString& input : {TString(), TString(), TString(u"Empty"), TString(u"Amount"), TString(u"Sum"),
-                                 TString(u"-1"), TString(u"[Key],[") + year.Name() + u"]"})
-        lines.push_back(u"ITEMINPUT=" + input);
+    TStringList lines = yearBefore(u"Empty");
     TVisual visual(TVisualSource::vsSelect, &row);
     visual.SetCommand(Command.get());
     visual.SetThreads(4, 0);
