@@ -284,6 +284,136 @@ void TScanWorker::TPairs::NextBlock() {
     Size = Begin = 0;
 }
 
+namespace {
+
+// The record-order sums of a parallel scan whose ranges are one group each (a few groups, as
+// years). Each group's values are one chain of dependent additions, as long as the sequential
+// scan's chain for that group: added after the scan, one task per chain, they took about a fifth of
+// the request on eight threads. Here the worker that finishes a morsel adds the values of every
+// morsel up to the first one not yet read, all chains at once so that their additions overlap,
+// while the other workers scan on. One worker adds at a time and morsels are added in position
+// order, so each chain takes its values in record order.
+class TOrderedRelay {
+public:
+    TOrderedRelay(uint64_t morsels, size_t chains)
+        : FPieces(morsels), FDone(new std::atomic<uint8_t>[morsels]), FMorsels(morsels), FSums(chains, 0.0) {
+        for (uint64_t morsel = 0; morsel < morsels; ++morsel) FDone[morsel].store(0, std::memory_order_relaxed);
+    }
+
+    // The worker read morsel index, its at-th, and closed its pairs: publishes them and adds
+    // whatever is ready.
+    void Finished(uint64_t index, const TScanWorker& worker, size_t at) {
+        std::vector<TPiece>& pieces = FPieces[index];
+        for (size_t chain = 0; chain < FSums.size(); ++chain) {
+            const TScanWorker::TPairs& pairs = worker.Pairs[chain];
+            for (uint32_t segment = at == 0 ? 0 : pairs.Ends[at - 1]; segment < pairs.Ends[at]; ++segment) {
+                const TScanWorker::TPairs::TSegment& piece = pairs.Segments[segment];
+                pieces.push_back({pairs.Blocks[piece.Block].Values() + piece.Begin, piece.End - piece.Begin,
+                                  static_cast<uint32_t>(chain)});
+            }
+        }
+        // Sequentially consistent with the lock below: a worker whose morsel the holder has not
+        // seen either takes the lock itself or is seen by the holder's look after letting it go.
+        FDone[index].store(1);
+        for (;;) {
+            if (FBusy.exchange(true)) return;
+            AddReady();
+            const uint64_t next = FNext;
+            FBusy.store(false);
+            if (next == FMorsels || FDone[next].load() == 0) return;
+        }
+    }
+
+    // Per chain (field * groups + group).
+    const std::vector<double>& Sums() const { return FSums; }
+
+private:
+    struct TPiece {
+        const double* Values;
+        uint32_t Count;
+        uint32_t Chain;
+    };
+    struct TLane {
+        const TPiece* Piece;
+        const TPiece* End;
+        const double* At;
+        uint32_t Left;
+    };
+    static constexpr size_t kLanes = 8;
+
+    void AddReady() {
+        while (FNext < FMorsels && FDone[FNext].load(std::memory_order_acquire) != 0) Add(FPieces[FNext++]);
+    }
+
+    // A morsel's pieces, chain after chain: up to kLanes chains at a time, step by step as long as
+    // the shortest piece left, each chain's sum in a register.
+    void Add(const std::vector<TPiece>& pieces) {
+        for (size_t first = 0; first < pieces.size();) {
+            TLane lanes[kLanes];
+            size_t active = 0;
+            while (first < pieces.size() && active < kLanes) {
+                size_t end = first;
+                while (end < pieces.size() && pieces[end].Chain == pieces[first].Chain) ++end;
+                lanes[active++] = {&pieces[first], pieces.data() + end, pieces[first].Values, pieces[first].Count};
+                first = end;
+            }
+            while (active > 0) {
+                uint32_t step = lanes[0].Left;
+                for (size_t lane = 1; lane < active; ++lane) step = std::min(step, lanes[lane].Left);
+                switch (active) {
+                    case 1: Step<1>(lanes, step); break;
+                    case 2: Step<2>(lanes, step); break;
+                    case 3: Step<3>(lanes, step); break;
+                    case 4: Step<4>(lanes, step); break;
+                    case 5: Step<5>(lanes, step); break;
+                    case 6: Step<6>(lanes, step); break;
+                    case 7: Step<7>(lanes, step); break;
+                    default: Step<8>(lanes, step); break;
+                }
+                for (size_t lane = 0; lane < active;) {
+                    TLane& at = lanes[lane];
+                    if (at.Left == 0 && ++at.Piece == at.End) {
+                        at = lanes[--active];
+                        continue;
+                    }
+                    if (at.Left == 0) {
+                        at.At = at.Piece->Values;
+                        at.Left = at.Piece->Count;
+                    }
+                    ++lane;
+                }
+            }
+        }
+    }
+
+    template <size_t N>
+    void Step(TLane* lanes, uint32_t step) {
+        double sums[N];
+        const double* values[N];
+        for (size_t lane = 0; lane < N; ++lane) {
+            sums[lane] = FSums[lanes[lane].Piece->Chain];
+            values[lane] = lanes[lane].At;
+        }
+        for (uint32_t index = 0; index < step; ++index)
+            for (size_t lane = 0; lane < N; ++lane) sums[lane] += values[lane][index];
+        for (size_t lane = 0; lane < N; ++lane) {
+            FSums[lanes[lane].Piece->Chain] = sums[lane];
+            lanes[lane].At += step;
+            lanes[lane].Left -= step;
+        }
+    }
+
+    std::vector<std::vector<TPiece>> FPieces;
+    std::unique_ptr<std::atomic<uint8_t>[]> FDone;
+    std::atomic<bool> FBusy{false};
+    // The first morsel not added: only the worker holding FBusy touches it.
+    uint64_t FNext = 0;
+    const uint64_t FMorsels;
+    std::vector<double> FSums;
+};
+
+}  // namespace
+
 // ---- The compiled plan -------------------------------------------------------------------------
 
 // A level whose items are not all admitted: per code, 1 when admitted.
@@ -1448,9 +1578,10 @@ bool TConsolidationScan::Run(TScanResult& result) {
     const uint64_t morsels = starts.size() - 1;
     std::vector<std::unique_ptr<TScanWorker>> states(workers);
     for (auto& state : states) state = FColumns->TakeWorker();
-    // Worker w starts with morsel w and then takes the next one nobody took: every worker reads its
-    // morsels in position order, and every worker reads one.
-    std::atomic<uint64_t> next{workers};
+    // Each worker takes the next morsel nobody took, so it reads its morsels in position order. A
+    // thread the pool starts late finds the morsels taken: were the first ones handed out by worker,
+    // a morsel near the start would wait for it, and with it the sums added in record order.
+    std::atomic<uint64_t> next{0};
     FOrderedRun = workers > 1 && FOrderedFields > 0;
     if (FOrderedRun) {
         // Ranges of 2^shift groups, about one per worker: each range's groups take their values in
@@ -1459,10 +1590,14 @@ bool TConsolidationScan::Run(TScanResult& result) {
         while ((uint64_t(1) << FPairShift) * workers < FGroups) ++FPairShift;
         FPairRanges = static_cast<uint32_t>((FGroups + (uint64_t(1) << FPairShift) - 1) >> FPairShift);
     }
+    std::unique_ptr<TOrderedRelay> relay;
+    if (FOrderedRun && FPairShift == 0)
+        relay = std::make_unique<TOrderedRelay>(morsels, static_cast<size_t>(FOrderedFields) * FPairRanges);
     const auto work = [&](size_t part) {
         TScanWorker& worker = *states[part];
         Reset(worker);
-        for (uint64_t index = part; index < morsels; index = next.fetch_add(1, std::memory_order_relaxed)) {
+        for (uint64_t index = next.fetch_add(1, std::memory_order_relaxed); index < morsels;
+             index = next.fetch_add(1, std::memory_order_relaxed)) {
             if (stopped()) break;
             for (size_t piece = starts[index]; piece < starts[index + 1]; ++piece) {
                 const TRange& range = pieces[piece];
@@ -1473,6 +1608,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
                 worker.Morsels.push_back(index);
                 for (size_t buffer = 0; buffer < size_t(FOrderedFields) * FPairRanges; ++buffer)
                     worker.Pairs[buffer].EndMorsel();
+                if (relay) relay->Finished(index, worker, worker.Morsels.size() - 1);
             }
         }
     };
@@ -1496,7 +1632,19 @@ bool TConsolidationScan::Run(TScanResult& result) {
                     Merge(target, HashSlot(target, from.Keys[slot]), from, slot);
             }
         }
-        if (FOrderedRun) AddPairs(states, morsels, target);
+        if (relay) {
+            // Every morsel read was added by the worker that finished it or one that finished
+            // later (a stopped scan leaves some unread, and its sums are not used). The merged sums
+            // of these fields are still +0, which the chains started from.
+            for (const TDoubleField& field : FDoubleFields) {
+                if (!field.Ordered) continue;
+                double* sums = target.Doubles[static_cast<size_t>(&field - FDoubleFields.data())].Value.data();
+                const double* chains = relay->Sums().data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
+                std::copy(chains, chains + FPairRanges, sums);
+            }
+        } else if (FOrderedRun) {
+            AddPairs(states, morsels, target);
+        }
         result.Path = FOrderedRun ? TConsolidationPath::cpScanOrdered : TConsolidationPath::cpScanCertified;
         result.Parts = static_cast<int32_t>(workers);
     }
@@ -1559,22 +1707,15 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
                 const double* values = block.Values() + piece.Begin;
                 const uint32_t* groups = block.Groups() + piece.Begin;
                 const auto value = [&](uint32_t index) { return values[index]; };
-                if (FPairShift == 0) {
-                    // A range of one group, whose pairs the scan wrote without their group.
-                    double sum = own[0];
-                    for (uint32_t index = 0; index < piece.End - piece.Begin; ++index) sum += values[index];
-                    own[0] = sum;
+                // Runs add in a register; groups that change nearly every pair add straight into
+                // their sums, where a run's end would be mispredicted at nearly each. The pairs
+                // hold no missing values.
+                const uint32_t count = piece.End - piece.Begin;
+                double* into = narrow ? own : sums + first;
+                if (InRuns(groups, count)) {
+                    AddRuns(into, nullptr, groups, count, value, first);
                 } else {
-                    // Runs add in a register; groups that change nearly every pair add straight
-                    // into their sums, where a run's end would be mispredicted at nearly each.
-                    // The pairs hold no missing values.
-                    const uint32_t count = piece.End - piece.Begin;
-                    double* into = narrow ? own : sums + first;
-                    if (InRuns(groups, count)) {
-                        AddRuns(into, nullptr, groups, count, value, first);
-                    } else {
-                        for (uint32_t index = 0; index < count; ++index) into[groups[index] - first] += values[index];
-                    }
+                    for (uint32_t index = 0; index < count; ++index) into[groups[index] - first] += values[index];
                 }
             }
         }

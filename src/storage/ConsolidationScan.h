@@ -35,7 +35,9 @@
 // morsel's (group, value) pairs apart, each pair in the buffer of its range of groups, and afterwards
 // every range of groups reads only its own buffers morsel after morsel, so every group takes its
 // values in record order again and every pair is read once (with directly indexed groups; a hashed
-// plan with such a field is read by one worker).
+// plan with such a field is read by one worker). Where each range is one group (a few groups, as
+// years), the values are added while the scan runs instead: the worker that finishes a morsel adds
+// those of every morsel read up to the first one not yet read, one worker at a time.
 //
 // Runs. Records of one group often stand together (a table whose first level is the day, or days
 // ascending within a customer): where a batch's groups change seldom, a sum adds each run in a

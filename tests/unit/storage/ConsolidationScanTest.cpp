@@ -764,15 +764,17 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
 // Sums of cents are off every grid their sums fit, so a parallel scan adds each group's values in
 // record order after reading them. Against plain sums in key order, bit for bit: a few groups in long
 // runs (the first level, six years: a group per range on six threads or more, several on fewer),
-// many groups in runs (the days) and groups changing nearly every record (the customers), with many
-// ranges of groups, morsels cut inside runs, and values missing at any place of a run. Large amounts
+// many groups in runs (the days), groups changing nearly every record (the customers) and a few
+// groups that do (seven kinds: on eight threads fourteen chains of additions, both fields', added
+// while the scan runs, thousands of morsels of 37 records among them), with many ranges of groups,
+// morsels cut inside runs, and values missing at any place of a run. Large amounts
 // make nearly every reordering of a group's additions round differently. Three workers of about
 // 38,000 records each fill more than one block of pairs per range of customers.
 TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
     constexpr int32_t kDays = 2400;
     constexpr int32_t kCustomers = 64;
     TStorage storage;
-    for (int32_t level = 0; level < 3; ++level) storage.AddDimension(Dimension(level + 1));
+    for (int32_t level = 0; level < 4; ++level) storage.AddDimension(Dimension(level + 1));
     storage.AddDouble(u"Amount", TValueCalc::vcSet);
     storage.AddDouble(u"Price", TValueCalc::vcSet);
     std::mt19937 random(7);
@@ -784,7 +786,8 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             if (random() % 50 == 0) amount += random() % 2 == 0 ? 3.1e12 : -2.9e12;
             const double price =
                 random() % 9 == 0 ? NoDoubleValue : static_cast<double>(random() % 100000) / 100 + 0.01;
-            const TKey key{day / 400, day, customer};
+            // Seven kinds that change nearly every record: few groups, each in every morsel.
+            const TKey key{day / 400, day, customer, (customer * 5 + day) % 7};
             table[key] = {amount, price};
             // A missing price is set as it is: a write skips it.
             bool isNew = false;
@@ -797,8 +800,9 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
         double Sum[2] = {0, 0};
         int32_t Count[2] = {0, 0};
     };
-    const char* const shapes[] = {"runs of one year", "runs of one day", "a new customer nearly every record"};
-    for (const int32_t level : {0, 1, 2}) {
+    const char* const shapes[] = {"runs of one year", "runs of one day", "a new customer nearly every record",
+                                  "seven kinds interleaved"};
+    for (const int32_t level : {0, 1, 2, 3}) {
         SCOPED_TRACE(shapes[level]);
         std::map<int32_t, TSums> expected;
         for (const auto& [key, values] : table) {
@@ -814,7 +818,7 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             int32_t Threads;
             int32_t Morsel;
         } variants[] = {{false, 1, 65536}, {false, 1, 700}, {true, 3, 700},
-                        {true, 3, 65536},  {true, 4, 2053}, {true, 8, 700}};
+                        {true, 3, 65536},  {true, 4, 2053}, {true, 8, 700}, {true, 8, 37}};
         for (const auto& variant : variants) {
             SCOPED_TRACE(testing::Message() << variant.Threads << " threads, morsels of " << variant.Morsel);
             TStorageSelect selects;
