@@ -296,9 +296,7 @@ namespace {
 class TOrderedRelay {
 public:
     TOrderedRelay(uint64_t morsels, size_t chains)
-        : FPieces(morsels), FDone(new std::atomic<uint8_t>[morsels]), FMorsels(morsels), FSums(chains, 0.0) {
-        for (uint64_t morsel = 0; morsel < morsels; ++morsel) FDone[morsel].store(0, std::memory_order_relaxed);
-    }
+        : FPieces(morsels), FDone(std::make_unique<std::atomic<bool>[]>(morsels)), FSums(chains, 0.0) {}
 
     // The worker read morsel index, its at-th, and closed its pairs: publishes them and adds
     // whatever is ready.
@@ -314,13 +312,13 @@ public:
         }
         // Sequentially consistent with the lock below: a worker whose morsel the holder has not
         // seen either takes the lock itself or is seen by the holder's look after letting it go.
-        FDone[index].store(1);
+        FDone[index].store(true);
         for (;;) {
             if (FBusy.exchange(true)) return;
             AddReady();
-            const uint64_t next = FNext;
+            const size_t next = FNext;
             FBusy.store(false);
-            if (next == FMorsels || FDone[next].load() == 0) return;
+            if (next == FPieces.size() || !FDone[next].load()) return;
         }
     }
 
@@ -342,7 +340,7 @@ private:
     static constexpr size_t kLanes = 8;
 
     void AddReady() {
-        while (FNext < FMorsels && FDone[FNext].load(std::memory_order_acquire) != 0) Add(FPieces[FNext++]);
+        while (FNext < FPieces.size() && FDone[FNext].load(std::memory_order_acquire)) Add(FPieces[FNext++]);
     }
 
     // A morsel's pieces, chain after chain: up to kLanes chains at a time, step by step as long as
@@ -403,12 +401,12 @@ private:
         }
     }
 
+    // Per morsel: its pieces, and whether they are published.
     std::vector<std::vector<TPiece>> FPieces;
-    std::unique_ptr<std::atomic<uint8_t>[]> FDone;
+    std::unique_ptr<std::atomic<bool>[]> FDone;
     std::atomic<bool> FBusy{false};
     // The first morsel not added: only the worker holding FBusy touches it.
-    uint64_t FNext = 0;
-    const uint64_t FMorsels;
+    size_t FNext = 0;
     std::vector<double> FSums;
 };
 
