@@ -6,11 +6,14 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace molvex {
 
@@ -27,6 +30,39 @@ void CopyReport(const THttpCommandStrings& from, THttpCommandStrings& to) {
     }
 }
 
+// The CPUs the process may run on, as it started.
+const std::vector<int>& ProcessCpus() {
+    static const std::vector<int> cpus = [] {
+        std::vector<int> list;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0)
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &set)) list.push_back(cpu);
+        return list;
+    }();
+    return cpus;
+}
+
+// Keeps a pool thread on one CPU of its own from the first part it runs on. Some kernels (this
+// project's virtual machines among them) wake a thread that has slept a while on a CPU already
+// busy, next to the thread that woke it, until it has run for some time: after a pause, the first
+// ten or twenty parallel requests ran on four or five CPUs of eight, each twice as long as later
+// ones. A thread bound to one CPU is woken there. The first CPU of the process is left to the
+// threads that hand the parts out. Binding is a hint: where the kernel refuses it, nothing changes.
+void KeepPoolThreadOnOneCpu(std::thread::id caller) {
+    thread_local bool kept = false;
+    if (kept || std::this_thread::get_id() == caller) return;
+    kept = true;
+    const std::vector<int>& cpus = ProcessCpus();
+    if (cpus.size() < 2) return;
+    static std::atomic<size_t> next = 1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpus[next.fetch_add(1, std::memory_order_relaxed) % cpus.size()], &set);
+    sched_setaffinity(0, sizeof(set), &set);
+}
+
 }  // namespace
 
 bool ForEachIndex(THttpCommandStrings& output, size_t count, bool parallel,
@@ -38,7 +74,9 @@ bool ForEachIndex(THttpCommandStrings& output, size_t count, bool parallel,
     }
     std::atomic<bool> ok = true;
     std::mutex reportLock;
+    const std::thread::id caller = std::this_thread::get_id();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, count), [&](const tbb::blocked_range<size_t>& range) {
+        KeepPoolThreadOnOneCpu(caller);
         THttpCommandStrings report;
         for (size_t i = range.begin(); i != range.end(); ++i) {
             if (work(i, report)) continue;
@@ -52,9 +90,11 @@ bool ForEachIndex(THttpCommandStrings& output, size_t count, bool parallel,
 }
 
 void ForEachPart(size_t count, const std::function<void(size_t part)>& work) {
+    const std::thread::id caller = std::this_thread::get_id();
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, count, 1),
         [&](const tbb::blocked_range<size_t>& range) {
+            KeepPoolThreadOnOneCpu(caller);
             for (size_t part = range.begin(); part != range.end(); ++part) work(part);
         },
         tbb::simple_partitioner());
@@ -89,8 +129,10 @@ bool ForEachPartInOrder(size_t count, const std::function<void(size_t part)>& ma
     };
     tbb::task_group helpers;
     const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    const std::thread::id caller = std::this_thread::get_id();
     for (size_t helper = 1; helper < std::min(threads, count); ++helper)
         helpers.run([&] {
+            KeepPoolThreadOnOneCpu(caller);
             while (takeNext()) {
             }
         });

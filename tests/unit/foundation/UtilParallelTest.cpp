@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -105,6 +110,53 @@ TEST(UtilParallel, PartsAreUsedInOrderAsTheyAreMade) {
     EXPECT_EQ(running, 0);
     EXPECT_TRUE(ForEachPartInOrder(
         0, [](size_t) { ADD_FAILURE(); }, [](size_t) { return false; }));
+}
+
+// The CPUs the calling thread may run on.
+std::set<int> ThreadCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    EXPECT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    std::set<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) cpus.insert(cpu);
+    return cpus;
+}
+
+// Every pool thread that runs a part is bound to one CPU of the process, none shared by two of
+// them, through each way onto the pool; the thread that hands the parts out stays as it was.
+TEST(UtilParallel, PoolThreadsKeepEachToACpuOfTheirOwn) {
+    const std::set<int> process = ThreadCpus();
+    if (process.size() < 2) GTEST_SKIP() << "one CPU: the pool has no thread besides the caller";
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::map<std::thread::id, std::set<int>> seen;
+    // Parts that wait a little, so that the pool's threads come to take some.
+    const auto note = [&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const std::set<int> cpus = ThreadCpus();
+        std::lock_guard guard(lock);
+        seen[std::this_thread::get_id()] = cpus;
+    };
+    ForEachPart(64, [&](size_t) { note(); });
+    THttpCommandStrings output;
+    EXPECT_TRUE(ForEachIndex(output, 64, true, [&](size_t, THttpCommandStrings&) {
+        note();
+        return true;
+    }));
+    EXPECT_TRUE(ForEachPartInOrder(64, [&](size_t) { note(); }, [](size_t) { return true; }));
+    EXPECT_EQ(ThreadCpus(), process);
+    if (seen.count(caller) != 0) EXPECT_EQ(seen[caller], process);
+    std::set<int> taken;
+    size_t pool = 0;
+    for (const auto& [thread, cpus] : seen) {
+        if (thread == caller) continue;
+        ++pool;
+        ASSERT_EQ(cpus.size(), 1u) << "a pool thread free to run on several CPUs";
+        EXPECT_TRUE(process.count(*cpus.begin()) != 0) << *cpus.begin();
+        EXPECT_TRUE(taken.insert(*cpus.begin()).second) << "two pool threads on CPU " << *cpus.begin();
+    }
+    EXPECT_GT(pool, 0u) << "no pool thread took a part";
 }
 
 }  // namespace
