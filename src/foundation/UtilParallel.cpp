@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/UtilProcess.h"
+
 namespace molvex {
 
 namespace {
@@ -30,20 +32,6 @@ void CopyReport(const THttpCommandStrings& from, THttpCommandStrings& to) {
     }
 }
 
-// The CPUs the process may run on, as it started.
-const std::vector<int>& ProcessCpus() {
-    static const std::vector<int> cpus = [] {
-        std::vector<int> list;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof(set), &set) == 0)
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-                if (CPU_ISSET(cpu, &set)) list.push_back(cpu);
-        return list;
-    }();
-    return cpus;
-}
-
 // Keeps a pool thread on one CPU of its own from the first part it runs on. Some kernels (this
 // project's virtual machines among them) wake a thread that has slept a while on a CPU already
 // busy, next to the thread that woke it, until it has run for some time: after a pause, the first
@@ -54,7 +42,7 @@ void KeepPoolThreadOnOneCpu(std::thread::id caller) {
     thread_local bool kept = false;
     if (kept || std::this_thread::get_id() == caller) return;
     kept = true;
-    const std::vector<int>& cpus = ProcessCpus();
+    const std::vector<int32_t>& cpus = GetProcessors();
     if (cpus.size() < 2) return;
     static std::atomic<size_t> next = 1;
     cpu_set_t set;

@@ -62,16 +62,24 @@ TString GetSystemVersion() {
            u", " + wordSize + u" Edition)";
 }
 
-int32_t GetProcessorCount() {
-    // Asked once: every settings snapshot reads it, and a system call per request adds up over a
-    // replay of many calls. The processors a process may use are fixed when it starts.
-    static const int32_t processors = [] {
+const std::vector<int32_t>& GetProcessors() {
+    // Asked once: every settings snapshot reads the count, and a system call per request adds up
+    // over a replay of many calls. The processors a process may use are fixed when it starts.
+    static const std::vector<int32_t> processors = [] {
+        std::vector<int32_t> list;
         cpu_set_t set;
         CPU_ZERO(&set);
-        if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
-            const int count = CPU_COUNT(&set);
-            if (count > 0) return static_cast<int32_t>(count);
-        }
+        if (::sched_getaffinity(0, sizeof(set), &set) == 0)
+            for (int32_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &set)) list.push_back(cpu);
+        return list;
+    }();
+    return processors;
+}
+
+int32_t GetProcessorCount() {
+    static const int32_t processors = [] {
+        if (!GetProcessors().empty()) return static_cast<int32_t>(GetProcessors().size());
         const unsigned count = std::thread::hardware_concurrency();
         return count > 0 ? static_cast<int32_t>(count) : int32_t{1};
     }();

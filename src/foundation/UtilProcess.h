@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/TypeString.h"
 
@@ -13,7 +14,9 @@ TString GetPlatformName();
 // The operating system's name, kernel version and build, and word size, such as
 // "Linux (Version 6.1.0-18-amd64, Build #1 SMP Debian 6.1.76-1, 64-bit Edition)".
 TString GetSystemVersion();
-// The logical processors this process may run on (at least 1), as they were at the first call.
+// The logical processors this process may run on, by number, as they were at the first call (empty
+// where the system does not tell), and how many (at least 1).
+const std::vector<int32_t>& GetProcessors();
 int32_t GetProcessorCount();
 // Whether the process runs inside a container, by the marks container engines leave in the root
 // file system: Docker's /.dockerenv, Podman's /run/.containerenv, systemd's /run/systemd/container.

@@ -304,11 +304,9 @@ public:
         std::vector<TPiece>& pieces = FPieces[index];
         for (size_t chain = 0; chain < FSums.size(); ++chain) {
             const TScanWorker::TPairs& pairs = worker.Pairs[chain];
-            for (uint32_t segment = at == 0 ? 0 : pairs.Ends[at - 1]; segment < pairs.Ends[at]; ++segment) {
-                const TScanWorker::TPairs::TSegment& piece = pairs.Segments[segment];
+            for (const TScanWorker::TPairs::TSegment& piece : pairs.MorselSegments(at))
                 pieces.push_back({pairs.Blocks[piece.Block].Values() + piece.Begin, piece.End - piece.Begin,
                                   static_cast<uint32_t>(chain)});
-            }
         }
         // Sequentially consistent with the lock below: a worker whose morsel the holder has not
         // seen either takes the lock itself or is seen by the holder's look after letting it go.
@@ -1699,8 +1697,7 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
         for (const auto& [worker, at] : readers) {
             if (worker == kUnread) continue;
             const TScanWorker::TPairs& pairs = states[worker]->Pairs[buffer];
-            for (uint32_t segment = at == 0 ? 0 : pairs.Ends[at - 1]; segment < pairs.Ends[at]; ++segment) {
-                const TScanWorker::TPairs::TSegment& piece = pairs.Segments[segment];
+            for (const TScanWorker::TPairs::TSegment& piece : pairs.MorselSegments(at)) {
                 const TScanWorker::TPairs::TBlock& block = pairs.Blocks[piece.Block];
                 const double* values = block.Values() + piece.Begin;
                 const uint32_t* groups = block.Groups() + piece.Begin;

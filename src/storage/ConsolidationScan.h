@@ -53,6 +53,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -247,6 +248,11 @@ public:
             if (Size > Begin) Segments.push_back({Block, Begin, Size});
             Begin = Size;
             Ends.push_back(static_cast<uint32_t>(Segments.size()));
+        }
+        // The segments of the at-th morsel closed.
+        std::span<const TSegment> MorselSegments(size_t at) const {
+            const uint32_t begin = at == 0 ? 0 : Ends[at - 1];
+            return {Segments.data() + begin, Ends[at] - begin};
         }
         void Clear() {
             Segments.clear();

@@ -146,7 +146,9 @@ TEST(UtilParallel, PoolThreadsKeepEachToACpuOfTheirOwn) {
     }));
     EXPECT_TRUE(ForEachPartInOrder(64, [&](size_t) { note(); }, [](size_t) { return true; }));
     EXPECT_EQ(ThreadCpus(), process);
-    if (seen.count(caller) != 0) EXPECT_EQ(seen[caller], process);
+    if (seen.count(caller) != 0) {
+        EXPECT_EQ(seen[caller], process);
+    }
     std::set<int> taken;
     size_t pool = 0;
     for (const auto& [thread, cpus] : seen) {
