@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,6 +29,7 @@
 #include "storage/StorageFieldsFilter.h"
 #include "storage/StorageItemsFilter.h"
 #include "storage/StorageSelect.h"
+#include "storage/UtilRoundedSum.h"
 
 namespace molvex {
 
@@ -287,27 +290,56 @@ void TScanWorker::TPairs::NextBlock() {
 namespace {
 
 // The record-order sums of a parallel scan whose ranges are one group each (a few groups, as
-// years). Each group's values are one chain of dependent additions, as long as the sequential
-// scan's chain for that group: added after the scan, one task per chain, they took about a fifth of
-// the request on eight threads. Here the worker that finishes a morsel adds the values of every
-// morsel up to the first one not yet read, all chains at once so that their additions overlap,
-// while the other workers scan on. One worker adds at a time and morsels are added in position
-// order, so each chain takes its values in record order.
+// years). Each group's sum is one chain of dependent additions, as long as the sequential scan's
+// chain for that group; writing every value out for it to be added later made the request wait
+// on memory. Instead a worker guesses the binade each chain's sum will be in at each batch and
+// adds the batch's values rounded to its step (storage/UtilRoundedSum.h); the chain takes that
+// total at once where the guess holds and the sum stays in the binade through the batch, and
+// otherwise (a guess missed, the sum crosses a power of two, a value halfway or too large,
+// values of both signs) the batch is read again and added value by value. The worker that
+// finishes a morsel adds every morsel up to the first one not yet read: one worker adds at a time,
+// morsels in position order, so each chain takes its batches in record order.
 class TOrderedRelay {
 public:
-    TOrderedRelay(uint64_t morsels, size_t chains)
-        : FPieces(morsels), FDone(std::make_unique<std::atomic<bool>[]>(morsels)), FSums(chains, 0.0) {}
+    struct TBatch {
+        uint32_t First = 0;
+        uint32_t Count = 0;
+        // Its values are of one sign and round exactly (TRoundedFacts): whether they are taken
+        // depends only on the sums, then; and whether that sign is negative.
+        bool Usable = false;
+        bool Negative = false;
+    };
+    // A morsel's batches, and per batch its chains one after the other: the rounded total, its
+    // grid's exponent and the values it took.
+    struct TMorsel {
+        std::vector<TBatch> Batches;
+        std::vector<double> Rounded;
+        std::vector<int32_t> Grids;
+        std::vector<int32_t> Counts;
+    };
 
-    // The worker read morsel index, its at-th, and closed its pairs: publishes them and adds
-    // whatever is ready.
-    void Finished(uint64_t index, const TScanWorker& worker, size_t at) {
-        std::vector<TPiece>& pieces = FPieces[index];
-        for (size_t chain = 0; chain < FSums.size(); ++chain) {
-            const TScanWorker::TPairs& pairs = worker.Pairs[chain];
-            for (const TScanWorker::TPairs::TSegment& piece : pairs.MorselSegments(at))
-                pieces.push_back({pairs.Blocks[piece.Block].Values() + piece.Begin, piece.End - piece.Begin,
-                                  static_cast<uint32_t>(chain)});
-        }
+    // sums: each chain's sum, where reread adds a batch's values value by value.
+    TOrderedRelay(uint64_t morsels, uint64_t morselRecords, std::vector<double*> sums,
+                  std::function<void(uint32_t, uint32_t)> reread)
+        : FMorsels(morsels),
+          FDone(std::make_unique<std::atomic<bool>[]>(morsels)),
+          FMorselRecords(morselRecords),
+          FSums(std::move(sums)),
+          FShared(std::make_unique<std::atomic<double>[]>(FSums.size())),
+          FReread(std::move(reread)),
+          FNew(FSums.size()) {}
+
+    // Written only by the worker reading it, until Finished.
+    TMorsel& Morsel(uint64_t index) { return FMorsels[index]; }
+    size_t Chains() const { return FSums.size(); }
+
+    // Where the morsels added end (records of the ranges before it), and the chain's sum there:
+    // from them, and the sum's mean per record, a worker guesses the sum further on.
+    uint64_t Added() const { return FPosition.load(std::memory_order_relaxed); }
+    double Shared(size_t chain) const { return FShared[chain].load(std::memory_order_relaxed); }
+
+    // The worker read morsel index and filled its batches: publishes it and adds whatever is ready.
+    void Finished(uint64_t index) {
         // Sequentially consistent with the lock below: a worker whose morsel the holder has not
         // seen either takes the lock itself or is seen by the holder's look after letting it go.
         FDone[index].store(true);
@@ -316,96 +348,53 @@ public:
             AddReady();
             const size_t next = FNext;
             FBusy.store(false);
-            if (next == FPieces.size() || !FDone[next].load()) return;
+            if (next == FMorsels.size() || !FDone[next].load()) return;
         }
     }
-
-    // Per chain (field * groups + group).
-    const std::vector<double>& Sums() const { return FSums; }
 
 private:
-    struct TPiece {
-        const double* Values;
-        uint32_t Count;
-        uint32_t Chain;
-    };
-    struct TLane {
-        const TPiece* Piece;
-        const TPiece* End;
-        const double* At;
-        uint32_t Left;
-    };
-    static constexpr size_t kLanes = 8;
-
     void AddReady() {
-        while (FNext < FPieces.size() && FDone[FNext].load(std::memory_order_acquire)) Add(FPieces[FNext++]);
+        while (FNext < FMorsels.size() && FDone[FNext].load(std::memory_order_acquire)) {
+            Add(FMorsels[FNext]);
+            ++FNext;
+            for (size_t chain = 0; chain < FSums.size(); ++chain)
+                FShared[chain].store(*FSums[chain], std::memory_order_relaxed);
+            FPosition.store(FNext * FMorselRecords, std::memory_order_relaxed);
+        }
     }
 
-    // A morsel's pieces, chain after chain: up to kLanes chains at a time, step by step as long as
-    // the shortest piece left, each chain's sum in a register.
-    void Add(const std::vector<TPiece>& pieces) {
-        for (size_t first = 0; first < pieces.size();) {
-            TLane lanes[kLanes];
-            size_t active = 0;
-            while (first < pieces.size() && active < kLanes) {
-                size_t end = first;
-                while (end < pieces.size() && pieces[end].Chain == pieces[first].Chain) ++end;
-                lanes[active++] = {&pieces[first], pieces.data() + end, pieces[first].Values, pieces[first].Count};
-                first = end;
+    void Add(const TMorsel& morsel) {
+        const size_t chains = FSums.size();
+        for (size_t batch = 0; batch < morsel.Batches.size(); ++batch) {
+            const TBatch& read = morsel.Batches[batch];
+            bool taken = read.Usable;
+            for (size_t chain = 0; taken && chain < chains; ++chain) {
+                const size_t at = batch * chains + chain;
+                FNew[chain] = *FSums[chain];
+                if (morsel.Counts[at] != 0)
+                    taken = TakeRounded(FNew[chain], morsel.Rounded[at], morsel.Grids[at], read.Negative);
             }
-            while (active > 0) {
-                uint32_t step = lanes[0].Left;
-                for (size_t lane = 1; lane < active; ++lane) step = std::min(step, lanes[lane].Left);
-                switch (active) {
-                    case 1: Step<1>(lanes, step); break;
-                    case 2: Step<2>(lanes, step); break;
-                    case 3: Step<3>(lanes, step); break;
-                    case 4: Step<4>(lanes, step); break;
-                    case 5: Step<5>(lanes, step); break;
-                    case 6: Step<6>(lanes, step); break;
-                    case 7: Step<7>(lanes, step); break;
-                    default: Step<8>(lanes, step); break;
-                }
-                for (size_t lane = 0; lane < active;) {
-                    TLane& at = lanes[lane];
-                    if (at.Left == 0 && ++at.Piece == at.End) {
-                        at = lanes[--active];
-                        continue;
-                    }
-                    if (at.Left == 0) {
-                        at.At = at.Piece->Values;
-                        at.Left = at.Piece->Count;
-                    }
-                    ++lane;
-                }
+            if (taken) {
+                for (size_t chain = 0; chain < chains; ++chain) *FSums[chain] = FNew[chain];
+            } else {
+                FReread(read.First, read.Count);
             }
         }
     }
 
-    template <size_t N>
-    void Step(TLane* lanes, uint32_t step) {
-        double sums[N];
-        const double* values[N];
-        for (size_t lane = 0; lane < N; ++lane) {
-            sums[lane] = FSums[lanes[lane].Piece->Chain];
-            values[lane] = lanes[lane].At;
-        }
-        for (uint32_t index = 0; index < step; ++index)
-            for (size_t lane = 0; lane < N; ++lane) sums[lane] += values[lane][index];
-        for (size_t lane = 0; lane < N; ++lane) {
-            FSums[lanes[lane].Piece->Chain] = sums[lane];
-            lanes[lane].At += step;
-            lanes[lane].Left -= step;
-        }
-    }
-
-    // Per morsel: its pieces, and whether they are published.
-    std::vector<std::vector<TPiece>> FPieces;
+    std::vector<TMorsel> FMorsels;
     std::unique_ptr<std::atomic<bool>[]> FDone;
     std::atomic<bool> FBusy{false};
     // The first morsel not added: only the worker holding FBusy touches it.
     size_t FNext = 0;
-    std::vector<double> FSums;
+    const uint64_t FMorselRecords;
+    std::vector<double*> FSums;
+    // The chains' sums and the records of the ranges where the morsels added end, for the guesses.
+    std::unique_ptr<std::atomic<double>[]> FShared;
+    std::atomic<uint64_t> FPosition{0};
+    std::function<void(uint32_t, uint32_t)> FReread;
+    // The sums a batch would leave, while its chains are checked.
+    std::vector<double> FNew;
 };
 
 }  // namespace
@@ -852,7 +841,7 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
     // A request without ordered pairs leaves them as the last one that had them left them: cleared,
     // they would all go back to the spare blocks when the worker is given back, overflow them and
     // be freed, and the next ordered request would fault in new pages in their place.
-    if (FOrderedRun) {
+    if (FOrderedRun && FPairShift > 0) {
         const size_t buffers = static_cast<size_t>(FOrderedFields) * FPairRanges;
         if (worker.Pairs.size() < buffers) worker.Pairs.resize(buffers);
         for (TScanWorker::TPairs& pairs : worker.Pairs) {
@@ -860,8 +849,17 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
             pairs.Spare = &FColumns->PairBlocks();
         }
     }
-    worker.Cursors.resize(FOrderedRun && FPairShift == 0 ? FPairRanges : 0);
-    worker.Into.resize(FOrderedRun && FPairShift == 0 ? kBatch : 0);
+    const size_t chains = FOrderedRun && FPairShift == 0 ? static_cast<size_t>(FOrderedFields) * FGroups : 0;
+    worker.Rounded.assign(chains, 0.0);
+    worker.Grids.assign(chains, 0);
+    worker.Scales.assign(chains, 1.0);
+    worker.CountsBefore.assign(chains, 0);
+    worker.RoundedSums.assign(chains, 0.0);
+    worker.Steps.resize(chains > 0 ? kBatch : 0);
+    worker.GuessBase.assign(chains, 0.0);
+    worker.GuessRate.assign(chains, 0.0);
+    worker.RoundedRecords = 0;
+    worker.Exact = false;
     worker.Morsels.clear();
     worker.Table.assign(FDense ? 0 : 1024, 0);
     worker.Selection.resize(kBatch);
@@ -1149,7 +1147,11 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
     const double* column = field.Column + first;
     double* values = state.Value.data();
     uint32_t* positions = state.Position.data();
-    if (FOrderedRun && field.Ordered) {
+    if (FOrderedRun && field.Ordered && !worker.Exact && FPairShift == 0) {
+        AggregateRounded(worker, field, column, counts, selection, groups, factors, count, runs, whole);
+        return;
+    }
+    if (FOrderedRun && field.Ordered && !worker.Exact) {
         // Counted here, added after the scan in record order, each pair by its range of groups. Plain
         // stores: the pairs are read back at once, much of them from the shared cache, where stores
         // past the caches would have sent them to memory (measured slower, for few groups and many).
@@ -1157,32 +1159,6 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         const uint32_t shift = FPairShift;
         for (uint32_t range = 0; range < FPairRanges; ++range) pairs[range].Reserve(count);
         WithPick(selection, whole, [&, counts, column, groups, factors, pairs](auto pick) {
-            if (shift == 0) {
-                // Each range is one group: its pairs are the values alone, a third less to write
-                // here and to read back. A group's count is how far its cursor moved in the batch.
-                double** cursors = worker.Cursors.data();
-                for (uint32_t group = 0; group < FPairRanges; ++group)
-                    cursors[group] = pairs[group].Values + pairs[group].Size;
-                // Where each value goes, then the values: a store through the cursor just moved,
-                // per record, held the loads of the records after it back (eight threads took half
-                // again as long). A missing value goes to a slot of its own, never read.
-                double** into = worker.Into.data();
-                double missing = 0;
-                for (uint32_t at = 0; at < count; ++at) {
-                    const bool real = !IsNoValue(Factored(column[pick(at)], factors, at));
-                    double*& cursor = cursors[groups[at]];
-                    into[at] = real ? cursor : &missing;
-                    cursor += real;
-                }
-                for (uint32_t at = 0; at < count; ++at) *into[at] = Factored(column[pick(at)], factors, at);
-                for (uint32_t group = 0; group < FPairRanges; ++group) {
-                    const auto added =
-                        static_cast<uint32_t>(cursors[group] - (pairs[group].Values + pairs[group].Size));
-                    pairs[group].Size += added;
-                    counts[group] += static_cast<int32_t>(added);
-                }
-                return;
-            }
             for (uint32_t at = 0; at < count; ++at) {
                 const double value = Factored(column[pick(at)], factors, at);
                 if (IsNoValue(value)) continue;
@@ -1265,6 +1241,77 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
         case TValueCalc::vcScript:
             break;
     }
+}
+
+void TConsolidationScan::AggregateRounded(TScanWorker& worker, const TDoubleField& field, const double* column,
+                                          int32_t* counts, const uint16_t* selection, const uint32_t* groups,
+                                          const double* factors, uint32_t count, bool runs, bool whole) const {
+    // Each range is one group, a chain of the relay: the values rounded to the steps of the
+    // binade the worker guessed for each chain's sum, added up in units of the step.
+    const size_t base = static_cast<size_t>(field.OrderedIndex) * FGroups;
+    double* rounded = worker.Rounded.data() + base;
+    const double* scales = worker.Scales.data() + base;
+    TRoundedFacts facts;
+    if (whole && factors == nullptr && std::equal(scales + 1, scales + FGroups, scales)) {
+        // Every chain on one grid, the values read in a row: rounded first, then added.
+        double* steps = worker.Steps.data();
+        facts = RoundValues(column, count, scales[0], steps);
+        const auto real = [column](uint32_t at) { return static_cast<int32_t>(!IsNoValue(column[at])); };
+        if (runs) {
+            for (uint32_t at = 0; at < count;) {
+                const uint32_t group = groups[at];
+                const uint32_t from = at;
+                double sum = 0;
+                do sum += steps[at];
+                while (++at < count && groups[at] == group);
+                rounded[group] += sum;
+                if (facts.Missing) {
+                    for (uint32_t index = from; index < at; ++index) counts[group] += real(index);
+                } else {
+                    counts[group] += static_cast<int32_t>(at - from);
+                }
+            }
+        } else if (facts.Missing) {
+            for (uint32_t at = 0; at < count; ++at) {
+                rounded[groups[at]] += steps[at];
+                counts[groups[at]] += real(at);
+            }
+        } else {
+            for (uint32_t at = 0; at < count; ++at) {
+                rounded[groups[at]] += steps[at];
+                counts[groups[at]] += 1;
+            }
+        }
+    } else {
+        // Chains on several grids, or values picked or factored: value by value, the facts
+        // kept as maxima and minima, which stay in registers.
+        WithPick(selection, whole, [&, counts, column, groups, factors, rounded, scales](auto pick) {
+            double farthest = 0;
+            double least = 0;
+            double greatest = 0;
+            bool missing = false;
+            for (uint32_t at = 0; at < count; ++at) {
+                const double read = Factored(column[pick(at)], factors, at);
+                const bool real = !IsNoValue(read);
+                const double value = real ? read : 0.0;
+                const uint32_t group = groups[at];
+                const double scaled = value * scales[group];
+                const double step = (scaled + kRoundToInteger) - kRoundToInteger;
+                const double distance = std::fabs(scaled - step);
+                farthest = distance > farthest ? distance : farthest;
+                least = value < least ? value : least;
+                greatest = value > greatest ? value : greatest;
+                missing = missing || !real;
+                rounded[group] += step;
+                counts[group] += real;
+            }
+            facts = {farthest, least, greatest, missing};
+        });
+    }
+    TRoundedFacts& batch = worker.BatchFacts;
+    batch.Farthest = std::max(batch.Farthest, facts.Farthest);
+    batch.Least = std::min(batch.Least, facts.Least);
+    batch.Greatest = std::max(batch.Greatest, facts.Greatest);
 }
 
 const TString& TConsolidationScan::Text(const TStringField& field, int32_t id) const { return field.Pool->Text(id); }
@@ -1586,25 +1633,115 @@ bool TConsolidationScan::Run(TScanResult& result) {
         while ((uint64_t(1) << FPairShift) * workers < FGroups) ++FPairShift;
         FPairRanges = static_cast<uint32_t>((FGroups + (uint64_t(1) << FPairShift) - 1) >> FPairShift);
     }
+    // Where every range is one group, the relay adds the chains into a worker of its own, which
+    // reads a batch again where its rounded totals cannot be taken.
+    std::unique_ptr<TScanWorker> exact;
     std::unique_ptr<TOrderedRelay> relay;
-    if (FOrderedRun && FPairShift == 0)
-        relay = std::make_unique<TOrderedRelay>(morsels, static_cast<size_t>(FOrderedFields) * FPairRanges);
+    // The index among the Double fields of each ordered field.
+    std::vector<size_t> ordered(static_cast<size_t>(FOrderedFields));
+    for (size_t index = 0; index < FDoubleFields.size(); ++index)
+        if (FDoubleFields[index].Ordered) ordered[static_cast<size_t>(FDoubleFields[index].OrderedIndex)] = index;
+    if (FOrderedRun && FPairShift == 0) {
+        exact = FColumns->TakeWorker();
+        Reset(*exact);
+        exact->Exact = true;
+        std::vector<double*> sums;
+        for (const size_t index : ordered)
+            for (uint64_t group = 0; group < FGroups; ++group)
+                sums.push_back(exact->Doubles[index].Value.data() + group);
+        relay = std::make_unique<TOrderedRelay>(
+            morsels, morsel, std::move(sums),
+            [this, &exact](uint32_t first, uint32_t count) { ScanBatch(*exact, first, count); });
+    }
+    // A morsel's guesses: per chain, the sum where the morsels added end and its mean per record,
+    // or, while none is added, 0 at the start and the mean of the worker's batches (none before its
+    // first batch).
+    const auto guessMorsel = [&](TScanWorker& worker) {
+        const uint64_t added = relay->Added();
+        worker.GuessFrom = static_cast<double>(added);
+        for (size_t chain = 0; chain < relay->Chains(); ++chain) {
+            if (added > 0) {
+                worker.GuessBase[chain] = relay->Shared(chain);
+                worker.GuessRate[chain] = worker.GuessBase[chain] / worker.GuessFrom;
+            } else {
+                worker.GuessBase[chain] = 0;
+                worker.GuessRate[chain] = worker.RoundedRecords == 0
+                                              ? std::numeric_limits<double>::quiet_NaN()
+                                              : worker.RoundedSums[chain] / worker.RoundedRecords;
+            }
+        }
+    };
+    // A batch's grids: per chain, the binade of the sum guessed where the batch starts.
+    const auto beginRounded = [&](TScanWorker& worker, uint64_t position) {
+        // Until a morsel is added, each batch guesses anew from those before it.
+        if (worker.GuessFrom == 0) guessMorsel(worker);
+        size_t chain = 0;
+        for (const size_t index : ordered) {
+            const int32_t* counts = worker.Doubles[index].Count.data();
+            for (uint64_t group = 0; group < FGroups; ++group, ++chain) {
+                worker.CountsBefore[chain] = counts[group];
+                worker.Rounded[chain] = 0;
+                const double guess =
+                    std::fabs(worker.GuessBase[chain] +
+                              worker.GuessRate[chain] * (static_cast<double>(position) - worker.GuessFrom));
+                const int32_t grid = GridOf(guess);
+                worker.Grids[chain] = grid;
+                worker.Scales[chain] = grid == kNoGrid ? 1.0 : PowerOfTwo(-grid);
+            }
+        }
+        worker.BatchFacts = {};
+        worker.LargestScale = *std::max_element(worker.Scales.begin(), worker.Scales.end());
+    };
+    // Hands the batch's totals to the morsel's and keeps what the chains' values summed to.
+    const auto endRounded = [&](TScanWorker& worker, TOrderedRelay::TMorsel& read, uint32_t first, uint32_t count) {
+        const TRoundedFacts& facts = worker.BatchFacts;
+        read.Batches.push_back({first, count, facts.Exact(worker.LargestScale) && !facts.Mixed(), facts.Least < 0});
+        size_t chain = 0;
+        for (const size_t index : ordered) {
+            const int32_t* counts = worker.Doubles[index].Count.data();
+            for (uint64_t group = 0; group < FGroups; ++group, ++chain) {
+                const int32_t grid = worker.Grids[chain];
+                read.Rounded.push_back(worker.Rounded[chain]);
+                read.Grids.push_back(grid);
+                read.Counts.push_back(counts[group] - worker.CountsBefore[chain]);
+                worker.RoundedSums[chain] += worker.Rounded[chain] * (grid == kNoGrid ? 1.0 : PowerOfTwo(grid));
+            }
+        }
+        worker.RoundedRecords += count;
+    };
     const auto work = [&](size_t part) {
         TScanWorker& worker = *states[part];
         Reset(worker);
         for (uint64_t index = next.fetch_add(1, std::memory_order_relaxed); index < morsels;
              index = next.fetch_add(1, std::memory_order_relaxed)) {
             if (stopped()) break;
+            TOrderedRelay::TMorsel* read = relay ? &relay->Morsel(index) : nullptr;
+            if (read != nullptr) {
+                worker.GuessFrom = 0;
+                // At most a batch per kBatch records and one more per piece of the morsel.
+                const size_t batches = morsel / kBatch + (starts[index + 1] - starts[index]) + 1;
+                read->Batches.reserve(batches);
+                read->Rounded.reserve(batches * relay->Chains());
+                read->Grids.reserve(batches * relay->Chains());
+                read->Counts.reserve(batches * relay->Chains());
+            }
+            uint64_t position = index * morsel;
             for (size_t piece = starts[index]; piece < starts[index + 1]; ++piece) {
                 const TRange& range = pieces[piece];
-                for (uint32_t first = range.Begin; first < range.End; first += kBatch)
-                    ScanBatch(worker, first, std::min(kBatch, range.End - first));
+                for (uint32_t first = range.Begin; first < range.End; first += kBatch) {
+                    const uint32_t count = std::min(kBatch, range.End - first);
+                    if (read != nullptr) beginRounded(worker, position);
+                    ScanBatch(worker, first, count);
+                    if (read != nullptr) endRounded(worker, *read, first, count);
+                    position += count;
+                }
             }
-            if (FOrderedRun) {
+            if (relay) {
+                relay->Finished(index);
+            } else if (FOrderedRun) {
                 worker.Morsels.push_back(index);
                 for (size_t buffer = 0; buffer < size_t(FOrderedFields) * FPairRanges; ++buffer)
                     worker.Pairs[buffer].EndMorsel();
-                if (relay) relay->Finished(index, worker, worker.Morsels.size() - 1);
             }
         }
     };
@@ -1632,11 +1769,9 @@ bool TConsolidationScan::Run(TScanResult& result) {
             // Every morsel read was added by the worker that finished it or one that finished
             // later (a stopped scan leaves some unread, and its sums are not used). The merged sums
             // of these fields are still +0, which the chains started from.
-            for (const TDoubleField& field : FDoubleFields) {
-                if (!field.Ordered) continue;
-                double* sums = target.Doubles[static_cast<size_t>(&field - FDoubleFields.data())].Value.data();
-                const double* chains = relay->Sums().data() + static_cast<size_t>(field.OrderedIndex) * FPairRanges;
-                std::copy(chains, chains + FPairRanges, sums);
+            for (const size_t index : ordered) {
+                const double* chains = exact->Doubles[index].Value.data();
+                std::copy(chains, chains + FGroups, target.Doubles[index].Value.data());
             }
         } else if (FOrderedRun) {
             AddPairs(states, morsels, target);
@@ -1664,6 +1799,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
         for (const uint32_t slot : order) Emit(target, slot, target.Keys[slot], result);
     }
     for (auto& state : states) FColumns->GiveBackWorker(std::move(state));
+    if (exact) FColumns->GiveBackWorker(std::move(exact));
     return !stopped();
 }
 

@@ -61,6 +61,7 @@
 #include "storage/TypeConsolidation.h"
 #include "storage/TypeItemConversion.h"
 #include "storage/TypeStorage.h"
+#include "storage/UtilRoundedSum.h"
 #include "storage/UtilValueCalc.h"
 
 namespace molvex {
@@ -223,9 +224,9 @@ public:
     // Hashed groups: the group index of each slot, and the open-addressing table of slot + 1.
     std::vector<uint64_t> Keys;
     std::vector<uint32_t> Table;
-    // The ordered path: per summed field that the certificate does not cover and per range of
-    // groups (field * ranges + range), the (group, value) pairs of the morsels this worker read (the
-    // values alone where a range is one group), in record order, in blocks kept between requests
+    // The ordered path where ranges hold several groups: per summed field that the certificate does
+    // not cover and per range (field * ranges + range), the (group, value) pairs of the morsels this
+    // worker read, in record order, in blocks kept between requests
     // (the worker's, and the spare ones its columns share): a request like the last one writes into
     // pages the process has, and a buffer grows by a block, never by copying what it holds. A
     // batch's pairs stand in one block; each morsel's pairs are the segments from the end of the
@@ -289,11 +290,30 @@ public:
         uint32_t Begin = 0;
     };
     std::vector<TPairs> Pairs;
-    // Where a batch writes each range's next value when every range is one group.
-    std::vector<double*> Cursors;
-    // Where each value of a batch goes, when every range is one group.
-    std::vector<double*> Into;
     std::vector<uint64_t> Morsels;
+    // The ordered path where every range is one group, per chain (ordered field * groups + group):
+    // the batch's values rounded to the grid of the chain's sum and added in units of it, the
+    // grid's exponent and its power 2^-exponent, the count before the batch; and about what the
+    // chain's values of the worker's batches sum to, and the records of those batches, to guess
+    // grids with before any morsel is added.
+    std::vector<double> Rounded;
+    std::vector<int32_t> Grids;
+    std::vector<double> Scales;
+    std::vector<int32_t> CountsBefore;
+    std::vector<double> RoundedSums;
+    double RoundedRecords = 0;
+    // The batch's values rounded, where every chain has one grid.
+    std::vector<double> Steps;
+    // The morsel's guesses per chain: the sum at GuessFrom records of the ranges, and its rate.
+    std::vector<double> GuessBase;
+    std::vector<double> GuessRate;
+    double GuessFrom = 0;
+    // What the rounding of the batch's values learnt, and the largest of Scales.
+    TRoundedFacts BatchFacts;
+    double LargestScale = 1;
+    // The worker that adds the chains: its ordered fields' sums are the chains', and a batch it
+    // reads again adds them value by value, as the walk does.
+    bool Exact = false;
     // Per batch.
     std::vector<uint16_t> Selection;
     std::vector<uint32_t> Groups;
@@ -338,6 +358,10 @@ private:
     void ScanBatch(TScanWorker& worker, uint32_t first, uint32_t count) const;
     void AggregateDoubles(TScanWorker& worker, const TDoubleField& field, uint32_t first, const uint16_t* selection,
                           const uint32_t* groups, const double* factors, uint32_t count, bool runs, bool whole) const;
+    // The ordered path's sums where every range of groups is one group (a chain of the relay).
+    void AggregateRounded(TScanWorker& worker, const TDoubleField& field, const double* column, int32_t* counts,
+                          const uint16_t* selection, const uint32_t* groups, const double* factors, uint32_t count,
+                          bool runs, bool whole) const;
     void AddPairs(const std::vector<std::unique_ptr<TScanWorker>>& states, uint64_t morsels, TScanWorker& target);
     void AggregateTexts(TScanWorker& worker, const TStringField& field, size_t index, uint32_t first,
                         const uint16_t* selection, const uint32_t* groups, uint32_t count) const;

@@ -770,6 +770,17 @@ TEST(ConsolidationScanTest, TheCertificateTakesOnlyExactSums) {
 // morsels cut inside runs, and values missing at any place of a run. Large amounts
 // make nearly every reordering of a group's additions round differently. Three workers of about
 // 38,000 records each fill more than one block of pairs per range of customers.
+// Every pair of an element of first and one of second.
+template <typename A, typename B>
+auto Pairs(const A& first, const B& second) {
+    std::vector<std::pair<typename std::decay_t<decltype(*std::begin(first))>,
+                          typename std::decay_t<decltype(*std::begin(second))>>>
+        pairs;
+    for (const auto& a : first)
+        for (const auto& b : second) pairs.emplace_back(a, b);
+    return pairs;
+}
+
 TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
     constexpr int32_t kDays = 2400;
     constexpr int32_t kCustomers = 64;
@@ -777,8 +788,9 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
     for (int32_t level = 0; level < 4; ++level) storage.AddDimension(Dimension(level + 1));
     storage.AddDouble(u"Amount", TValueCalc::vcSet);
     storage.AddDouble(u"Price", TValueCalc::vcSet);
+    storage.AddDouble(u"Cost", TValueCalc::vcSet);
     std::mt19937 random(7);
-    std::map<TKey, std::array<double, 2>> table;
+    std::map<TKey, std::array<double, 3>> table;
     for (int32_t day = 0; day < kDays; ++day) {
         for (int32_t customer = 0; customer < kCustomers; ++customer) {
             if (random() % 4 == 0) continue;
@@ -786,19 +798,24 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             if (random() % 50 == 0) amount += random() % 2 == 0 ? 3.1e12 : -2.9e12;
             const double price =
                 random() % 9 == 0 ? NoDoubleValue : static_cast<double>(random() % 100000) / 100 + 0.01;
+            // Negative amounts of cents, some halfway between the steps of the sums of billions
+            // they make.
+            const double cost = -1e6 - (random() % 5 == 0 ? std::ldexp(static_cast<double>(2 * (random() % 1000) + 1),
+                                                                       -20 - static_cast<int>(random() % 2))
+                                                          : static_cast<double>(random() % 10000) / 100);
             // Seven kinds that change nearly every record: few groups, each in every morsel.
             const TKey key{day / 400, day, customer, (customer * 5 + day) % 7};
-            table[key] = {amount, price};
+            table[key] = {amount, price, cost};
             // A missing price is set as it is: a write skips it.
             bool isNew = false;
-            const TStorageDouble doubles[] = {{0, amount}, {1, price}};
+            const TStorageDouble doubles[] = {{0, amount}, {1, price}, {2, cost}};
             const TRecordRef record = storage.SetRecord(key, doubles, {}, false, isNew);
             if (IsNoValue(price)) storage.SetDoubleValue(record, 1, NoDoubleValue);
         }
     }
     struct TSums {
-        double Sum[2] = {0, 0};
-        int32_t Count[2] = {0, 0};
+        double Sum[3] = {0, 0, 0};
+        int32_t Count[3] = {0, 0, 0};
     };
     const char* const shapes[] = {"runs of one year", "runs of one day", "a new customer nearly every record",
                                   "seven kinds interleaved"};
@@ -807,7 +824,7 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
         std::map<int32_t, TSums> expected;
         for (const auto& [key, values] : table) {
             TSums& sums = expected[key[static_cast<size_t>(level)]];
-            for (size_t field = 0; field < 2; ++field) {
+            for (size_t field = 0; field < 3; ++field) {
                 if (IsNoValue(values[field])) continue;
                 sums.Sum[field] += values[field];
                 ++sums.Count[field];
@@ -819,8 +836,12 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             int32_t Morsel;
         } variants[] = {{false, 1, 65536}, {false, 1, 700}, {true, 3, 700},
                         {true, 3, 65536},  {true, 4, 2053}, {true, 8, 700}, {true, 8, 37}};
-        for (const auto& variant : variants) {
-            SCOPED_TRACE(testing::Message() << variant.Threads << " threads, morsels of " << variant.Morsel);
+        // Amount's values of both signs make every batch of a query add value by value; Price and
+        // Cost alone add batches at once.
+        const std::vector<std::vector<int32_t>> fieldSets = {{0, 1}, {1}, {2}};
+        for (const auto& [variant, fields] : Pairs(variants, fieldSets)) {
+            SCOPED_TRACE(testing::Message() << variant.Threads << " threads, morsels of " << variant.Morsel << ", "
+                                            << fields.size() << " fields from " << fields[0]);
             TStorageSelect selects;
             TSelect group;
             group.Kind = TSelectKind::skDimension;
@@ -828,12 +849,12 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             group.Dimension = level + 1;
             group.Name = group.Caption = u"D";
             selects.AddSelect(group);
-            for (const int32_t field : {0, 1}) {
+            for (const int32_t field : fields) {
                 TSelect sum;
                 sum.Kind = TSelectKind::skDouble;
                 sum.StorageIndex = field;
                 sum.ValueCalc = TValueCalc::vcSum;
-                sum.Name = sum.Caption = field == 0 ? u"Amount" : u"Price";
+                sum.Name = sum.Caption = field == 0 ? u"Amount" : field == 1 ? u"Price" : u"Cost";
                 selects.AddSelect(sum);
             }
             TConsolidationPlan plan;
@@ -853,8 +874,9 @@ TEST(ConsolidationScanTest, RecordOrderSumsEqualPlainSumsInKeyOrder) {
             auto sums = expected.begin();
             for (uint32_t record = 0; record < expected.size(); ++record, ++sums) {
                 ASSERT_EQ(result.Items(record)[0], sums->first);
-                for (const int32_t field : {0, 1}) {
-                    const TAggregateDouble& cell = result.DoubleCell(record, selects.List()[1 + field].NewStorageIndex);
+                for (size_t at = 0; at < fields.size(); ++at) {
+                    const auto field = static_cast<size_t>(fields[at]);
+                    const TAggregateDouble& cell = result.DoubleCell(record, selects.List()[1 + at].NewStorageIndex);
                     EXPECT_EQ(Bits(cell.Value), Bits(sums->second.Sum[field]))
                         << "group " << sums->first << " field " << field << ": " << cell.Value << " against "
                         << sums->second.Sum[field];
