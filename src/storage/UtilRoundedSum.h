@@ -23,8 +23,10 @@ namespace molvex {
 // Adding it to a double of magnitude at most 2^51 and taking it away again rounds the double to an
 // integer, halfway ones to even.
 inline constexpr double kRoundToInteger = 6755399441055744.0;  // 1.5 * 2^52
-// Values within this many steps round exactly, and a batch's total of them stays an exact integer.
-inline constexpr double kLargestSteps = 2199023255552.0;  // 2^41
+// Values within this many steps round exactly. Their total needs no bound of its own: values of one
+// sign have partial totals within the total, which is below the 2^52 steps of a binade wherever a
+// sum takes it, and one beyond 2^53 (inexact) would only be larger.
+inline constexpr double kLargestSteps = 2251799813685248.0;  // 2^51
 // The exponents of the steps (grids) of binades of normal numbers, with room for their powers, and
 // none.
 inline constexpr int32_t kLowestGrid = -1022;
