@@ -720,7 +720,10 @@ bool TConsolidationScan::CompileFields() {
             field.Column = FStorage->DoubleColumn(value.Source);
             field.Certified = Summed(field.Kind) && Certified(field);
             field.Ordered = Summed(field.Kind) && !field.Certified;
-            if (field.Ordered) field.OrderedIndex = FOrderedFields++;
+            if (field.Ordered) {
+                field.OrderedIndex = static_cast<int32_t>(FOrdered.size());
+                FOrdered.push_back(FDoubleFields.size() - 1);
+            }
             continue;
         }
         // The counted items in ascending order, the conversion errors left out: CountItems never
@@ -842,14 +845,14 @@ void TConsolidationScan::Reset(TScanWorker& worker) const {
     // they would all go back to the spare blocks when the worker is given back, overflow them and
     // be freed, and the next ordered request would fault in new pages in their place.
     if (FOrderedRun && FPairShift > 0) {
-        const size_t buffers = static_cast<size_t>(FOrderedFields) * FPairRanges;
+        const size_t buffers = FOrdered.size() * FPairRanges;
         if (worker.Pairs.size() < buffers) worker.Pairs.resize(buffers);
         for (TScanWorker::TPairs& pairs : worker.Pairs) {
             pairs.Clear();
             pairs.Spare = &FColumns->PairBlocks();
         }
     }
-    const size_t chains = FOrderedRun && FPairShift == 0 ? static_cast<size_t>(FOrderedFields) * FGroups : 0;
+    const size_t chains = FOrderedRun && FPairShift == 0 ? FOrdered.size() * FGroups : 0;
     worker.Rounded.assign(chains, 0.0);
     worker.Grids.assign(chains, 0);
     worker.Scales.assign(chains, 1.0);
@@ -1283,29 +1286,16 @@ void TConsolidationScan::AggregateRounded(TScanWorker& worker, const TDoubleFiel
             }
         }
     } else {
-        // Chains on several grids, or values picked or factored: value by value, the facts
-        // kept as maxima and minima, which stay in registers.
+        // Chains on several grids, or values picked or factored: value by value.
         WithPick(selection, whole, [&, counts, column, groups, factors, rounded, scales](auto pick) {
-            double farthest = 0;
-            double least = 0;
-            double greatest = 0;
-            bool missing = false;
+            TRoundedFacts here;
             for (uint32_t at = 0; at < count; ++at) {
                 const double read = Factored(column[pick(at)], factors, at);
-                const bool real = !IsNoValue(read);
-                const double value = real ? read : 0.0;
                 const uint32_t group = groups[at];
-                const double scaled = value * scales[group];
-                const double step = (scaled + kRoundToInteger) - kRoundToInteger;
-                const double distance = std::fabs(scaled - step);
-                farthest = distance > farthest ? distance : farthest;
-                least = value < least ? value : least;
-                greatest = value > greatest ? value : greatest;
-                missing = missing || !real;
-                rounded[group] += step;
-                counts[group] += real;
+                rounded[group] += RoundOne(read, scales[group], here);
+                counts[group] += !IsNoValue(read);
             }
-            facts = {farthest, least, greatest, missing};
+            facts = here;
         });
     }
     TRoundedFacts& batch = worker.BatchFacts;
@@ -1583,17 +1573,18 @@ bool TConsolidationScan::Run(TScanResult& result) {
     // The table's size decides, as for the walk, though the ranges may hold fewer records. Sums
     // added in record order by a parallel scan take, after it, one chain of additions per group:
     // with a single group that chain is as long as the sequential scan's own, which then wins.
-    const bool oneChain = FOrderedFields > 0 && FGroups < 2;
+    const bool oneChain = !FOrdered.empty() && FGroups < 2;
     if (FParallel && !oneChain && FPlan->Parallel && FPlan->Threads > 1 && FCount >= FPlan->ParallelRecords) {
         // No more workers than the records keep busy: a worker's start, its state's reset and merge
         // are paid per worker, and the ordered path reads every value twice.
         const int64_t least =
-            std::max<int64_t>(1, FOrderedFields > 0 ? FPlan->ScanOrderedWorkerRecords : FPlan->ScanWorkerRecords);
+            std::max<int64_t>(1, !FOrdered.empty() ? FPlan->ScanOrderedWorkerRecords : FPlan->ScanWorkerRecords);
         uint64_t threads =
             std::min<uint64_t>(static_cast<uint64_t>(FPlan->Threads), records / static_cast<uint64_t>(least));
         // Two workers of the ordered path, each writing its values out for the second pass to read
-        // back, were measured no faster than one thread at any size of table.
-        if (FOrderedFields > 0 && threads < kOrderedLeastWorkers) threads = 1;
+        // back, were measured no faster than one thread at any size of table (before few groups
+        // added their batches rounded; not measured again since).
+        if (!FOrdered.empty() && threads < kOrderedLeastWorkers) threads = 1;
         if (threads > 1) {
             // Each worker takes several morsels, so that a thread the pool serves late holds up no others.
             const uint64_t share = threads * kMorselsPerWorker;
@@ -1625,7 +1616,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
     // thread the pool starts late finds the morsels taken: were the first ones handed out by worker,
     // a morsel near the start would wait for it, and with it the sums added in record order.
     std::atomic<uint64_t> next{0};
-    FOrderedRun = workers > 1 && FOrderedFields > 0;
+    FOrderedRun = workers > 1 && !FOrdered.empty();
     if (FOrderedRun) {
         // Ranges of 2^shift groups, about one per worker: each range's groups take their values in
         // one chain of additions, so a few groups (years) get a range each.
@@ -1637,16 +1628,12 @@ bool TConsolidationScan::Run(TScanResult& result) {
     // reads a batch again where its rounded totals cannot be taken.
     std::unique_ptr<TScanWorker> exact;
     std::unique_ptr<TOrderedRelay> relay;
-    // The index among the Double fields of each ordered field.
-    std::vector<size_t> ordered(static_cast<size_t>(FOrderedFields));
-    for (size_t index = 0; index < FDoubleFields.size(); ++index)
-        if (FDoubleFields[index].Ordered) ordered[static_cast<size_t>(FDoubleFields[index].OrderedIndex)] = index;
     if (FOrderedRun && FPairShift == 0) {
         exact = FColumns->TakeWorker();
         Reset(*exact);
         exact->Exact = true;
         std::vector<double*> sums;
-        for (const size_t index : ordered)
+        for (const size_t index : FOrdered)
             for (uint64_t group = 0; group < FGroups; ++group)
                 sums.push_back(exact->Doubles[index].Value.data() + group);
         relay = std::make_unique<TOrderedRelay>(
@@ -1676,7 +1663,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
         // Until a morsel is added, each batch guesses anew from those before it.
         if (worker.GuessFrom == 0) guessMorsel(worker);
         size_t chain = 0;
-        for (const size_t index : ordered) {
+        for (const size_t index : FOrdered) {
             const int32_t* counts = worker.Doubles[index].Count.data();
             for (uint64_t group = 0; group < FGroups; ++group, ++chain) {
                 worker.CountsBefore[chain] = counts[group];
@@ -1697,7 +1684,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
         const TRoundedFacts& facts = worker.BatchFacts;
         read.Batches.push_back({first, count, facts.Exact(worker.LargestScale) && !facts.Mixed(), facts.Least < 0});
         size_t chain = 0;
-        for (const size_t index : ordered) {
+        for (const size_t index : FOrdered) {
             const int32_t* counts = worker.Doubles[index].Count.data();
             for (uint64_t group = 0; group < FGroups; ++group, ++chain) {
                 const int32_t grid = worker.Grids[chain];
@@ -1740,7 +1727,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
                 relay->Finished(index);
             } else if (FOrderedRun) {
                 worker.Morsels.push_back(index);
-                for (size_t buffer = 0; buffer < size_t(FOrderedFields) * FPairRanges; ++buffer)
+                for (size_t buffer = 0; buffer < FOrdered.size() * FPairRanges; ++buffer)
                     worker.Pairs[buffer].EndMorsel();
             }
         }
@@ -1769,7 +1756,7 @@ bool TConsolidationScan::Run(TScanResult& result) {
             // Every morsel read was added by the worker that finished it or one that finished
             // later (a stopped scan leaves some unread, and its sums are not used). The merged sums
             // of these fields are still +0, which the chains started from.
-            for (const size_t index : ordered) {
+            for (const size_t index : FOrdered) {
                 const double* chains = exact->Doubles[index].Value.data();
                 std::copy(chains, chains + FGroups, target.Doubles[index].Value.data());
             }
@@ -1813,18 +1800,14 @@ void TConsolidationScan::AddPairs(const std::vector<std::unique_ptr<TScanWorker>
         for (size_t at = 0; at < read.size(); ++at)
             readers[read[at]] = {static_cast<uint32_t>(worker), static_cast<uint32_t>(at)};
     }
-    std::vector<const TDoubleField*> fields(static_cast<size_t>(FOrderedFields));
-    for (const TDoubleField& field : FDoubleFields)
-        if (field.Ordered) fields[static_cast<size_t>(field.OrderedIndex)] = &field;
     // One task per field and range of groups: it reads that range's pairs morsel after morsel, so
     // each group takes its values in record order, as the walk adds them, and writes only its own
     // groups' sums. A range of a cache line or more starts on a line (the sums' array does, the
     // ranges are powers of two); a narrower one adds into a copy of its own and stores it once.
     constexpr uint32_t kLineSums = 8;
-    ForEachPart(fields.size() * FPairRanges, [&](size_t task) {
+    ForEachPart(FOrdered.size() * FPairRanges, [&](size_t task) {
         const size_t buffer = task;
-        const TDoubleField& field = *fields[task / FPairRanges];
-        double* sums = target.Doubles[static_cast<size_t>(&field - FDoubleFields.data())].Value.data();
+        double* sums = target.Doubles[FOrdered[task / FPairRanges]].Value.data();
         const uint32_t first = static_cast<uint32_t>(task % FPairRanges) << FPairShift;
         const uint32_t width = std::min<uint32_t>(uint32_t(1) << FPairShift, target.Slots - first);
         double own[kLineSums];

@@ -391,7 +391,8 @@ private:
     uint64_t FGroups = 1;
     bool FDense = true;
     bool FParallel = false;
-    int32_t FOrderedFields = 0;
+    // The Double fields the certificate does not cover, by index, in the order of their OrderedIndex.
+    std::vector<size_t> FOrdered;
     bool FOrderedRun = false;
     // The ordered run's ranges of groups: 2^FPairShift groups each, FPairRanges of them.
     uint32_t FPairShift = 0;

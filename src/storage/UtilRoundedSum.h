@@ -66,22 +66,26 @@ struct TRoundedFacts {
     bool Mixed() const { return Least < 0 && Greatest > 0; }
 };
 
+// One value times scale (a power of two) rounded to an integer, a missing value as 0, taken into
+// facts. Where facts is a local of the caller's loop, its members stay in registers.
+inline double RoundOne(double read, double scale, TRoundedFacts& facts) {
+    const bool real = !IsNoValue(read);
+    const double value = real ? read : 0.0;
+    const double scaled = value * scale;
+    const double step = (scaled + kRoundToInteger) - kRoundToInteger;
+    facts.Farthest = std::max(facts.Farthest, std::fabs(scaled - step));
+    facts.Least = std::min(facts.Least, value);
+    facts.Greatest = std::max(facts.Greatest, value);
+    facts.Missing = facts.Missing || !real;
+    return step;
+}
+
 namespace rounded_sum {
 
 // Values [from, count) as RoundValues takes them, one by one, into facts.
 inline void RoundEach(const double* values, uint32_t from, uint32_t count, double scale, double* steps,
                       TRoundedFacts& facts) {
-    for (uint32_t at = from; at < count; ++at) {
-        const bool real = !IsNoValue(values[at]);
-        const double value = real ? values[at] : 0.0;
-        const double scaled = value * scale;
-        const double step = (scaled + kRoundToInteger) - kRoundToInteger;
-        facts.Farthest = std::max(facts.Farthest, std::fabs(scaled - step));
-        facts.Least = std::min(facts.Least, value);
-        facts.Greatest = std::max(facts.Greatest, value);
-        facts.Missing = facts.Missing || !real;
-        steps[at] = step;
-    }
+    for (uint32_t at = from; at < count; ++at) steps[at] = RoundOne(values[at], scale, facts);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
