@@ -792,11 +792,42 @@ enum class TNumberRead { nrNumber, nrNotFinite, nrNoNumber };
 // and at least one digit, an optional exponent; no thousands separators. A text that has that form
 // but lies beyond the largest Double, and the words NAN, INF and INFINITY (any case, with a sign),
 // read as not finite; a value too small for any Double but 0 reads as no number, as always.
+// The common plain decimal, digits with a point between them and at most 15 digits in all, read
+// without the general way: its digits as a whole number are exact in a Double, and so is the power
+// of ten it is divided by, so the one division rounds the value as the general reading does.
+bool ReadPlainDecimal(TStringView text, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint64_t whole = 0;
+    size_t digits = 0;
+    size_t point = TStringView::npos;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsAsciiDigit(c)) {
+            whole = whole * 10 + static_cast<uint64_t>(c - '0');
+            ++digits;
+        } else if (c == '.' && point == TStringView::npos && digits > 0) {
+            point = digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15 || point == digits) return false;
+    const size_t fraction = point == TStringView::npos ? 0 : digits - point;
+    const double magnitude = static_cast<double>(whole) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 TNumberRead ReadNumber(TStringView text, double& value) {
     value = 0;
     size_t b = 0, e = text.size();
     while (b < e && text[b] == ' ') ++b;
     while (e > b && text[e - 1] == ' ') --e;
+    if (ReadPlainDecimal(text.substr(b, e - b), value)) return TNumberRead::nrNumber;
     std::string ascii;
     ascii.reserve(e - b);
     size_t i = b;

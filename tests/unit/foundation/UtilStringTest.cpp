@@ -116,6 +116,29 @@ TEST(UtilString, FloatToStrForPeopleKeepsFifteenDigits) {
     for (const auto& c : cases) EXPECT_EQ(FloatToUtf8(c.Value, TFloatText::ftPeople), c.Text) << c.Value;
 }
 
+// Plain decimals of every length up to and past the short way's 15 digits, the point anywhere and
+// zeros in front, read as the same bits as the general reading of the C++ library.
+TEST(UtilString, PlainDecimalsReadAsTheLibraryReadsThem) {
+    std::mt19937_64 random(20261218);
+    for (int draw = 0; draw < 300000; ++draw) {
+        const size_t digits = 1 + random() % 18;
+        std::string text = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+        const size_t point = random() % (digits + 1);
+        for (size_t digit = 0; digit < digits; ++digit) {
+            if (digit == point && digit > 0) text.push_back('.');
+            text.push_back(static_cast<char>('0' + (digit == 0 && random() % 4 == 0 ? 0 : random() % 10)));
+        }
+        const std::string plain = text[0] == '+' ? text.substr(1) : text;
+        double expected = 0;
+        const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+        ASSERT_TRUE(error == std::errc() && end == plain.data() + plain.size()) << text;
+        double value = 99;
+        ASSERT_TRUE(StrTryNumber(Utf8ToStr(text), value)) << text;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
+        ASSERT_EQ(value, expected) << text;
+    }
+}
+
 // Every finite Double written reads back as the same bits; the draws cover every exponent.
 TEST(UtilString, FloatToStrReadsBackTheSameDouble) {
     std::mt19937_64 random(20240611);
