@@ -273,13 +273,16 @@ std::vector<TDataCommand::TParameterLine> MergeParameterLines(const THttpCommand
         for (const uint32_t line : own) lines.emplace_back(line, name);
         if (before > 0) std::inplace_merge(lines.begin(), lines.begin() + before, lines.end());
     }
-    std::vector<TDataCommand::TParameterLine> ordered;
-    ordered.reserve(lines.size());
-    for (const auto& [line, name] : lines) {
-        const TStringView text = input[line];
-        const size_t eq = text.find(u'=');
-        ordered.push_back({name, eq == TStringView::npos ? TStringView() : text.substr(eq + 1)});
-    }
+    // Each line's text is read once, in parts for a large request: its lines lie all over the heap.
+    std::vector<TDataCommand::TParameterLine> ordered(lines.size());
+    ForEachLinePart(0, lines.size(), [&](size_t begin, size_t end) {
+        for (size_t index = begin; index < end; ++index) {
+            const auto& [line, name] = lines[index];
+            const TStringView text = input[line];
+            const size_t eq = text.find(u'=');
+            ordered[index] = {name, eq == TStringView::npos ? TStringView() : text.substr(eq + 1)};
+        }
+    });
     return ordered;
 }
 

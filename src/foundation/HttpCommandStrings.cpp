@@ -52,6 +52,11 @@ void THttpCommandStrings::Reserve(size_t count) {
     FObjects.reserve(count);
 }
 
+void THttpCommandStrings::Resize(size_t count) {
+    FLines.resize(count);
+    FObjects.resize(count, nullptr);
+}
+
 void THttpCommandStrings::Sort() {
     const auto less = [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; };
     // Every answer's statistic is sorted, and holds a few lines: those are sorted in place, each

@@ -30,6 +30,8 @@ public:
     void Assign(const TStringList& lines);
     // Room for that many lines, for a list filled with a known number of lines.
     void Reserve(size_t count);
+    // Cut to count lines, or grown to them with empty lines.
+    void Resize(size_t count);
     void Sort();  // by the locale's rules ignoring case, as the statistic lines are shown
 
     static TString NameOf(TStringView line);

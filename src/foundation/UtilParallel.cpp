@@ -127,8 +127,10 @@ bool ForEachPartInOrder(size_t count, const std::function<void(size_t part)>& ma
     bool done = true;
     try {
         for (size_t part = 0; part < count && done; ++part) {
+            // A part begun elsewhere is waited for: making a part of its own now would keep the
+            // calling thread from the one it needs for as long as a whole part takes.
             while (!made[part].load(std::memory_order_acquire))
-                if (!takeNext()) std::this_thread::yield();
+                if (next.load(std::memory_order_relaxed) > part || !takeNext()) std::this_thread::yield();
             done = use(part);
         }
     } catch (...) {

@@ -52,4 +52,35 @@ public:
 template <typename T>
 using TLargeVector = std::vector<T, TLargeAllocator<T>>;
 
+// Touches each page of the bytes once, in parts on the shared pool: the kernel clears a page at its
+// first touch, on the thread that touches it, and for the arrays of a large write or ordering that
+// costs more than the rest of it.
+void TouchPagesInParts(unsigned char* bytes, size_t count, size_t parts);
+
+// Parts worth taking for a new array of that many bytes: one below the size of the large arrays, up
+// to one a core above it.
+size_t TouchParts(size_t bytes);
+
+// Room for size values, its new pages taken in parts. Where the array has to move, the new memory
+// is touched before the values are copied into it, so the copy clears no page either.
+template <typename T>
+void ReserveInParts(TLargeVector<T>& values, size_t size, size_t parts) {
+    if (parts < 2) {
+        if (values.capacity() < size) values.reserve(size);
+        return;
+    }
+    if (values.capacity() < size) {
+        TLargeVector<T> moved;
+        moved.reserve(size);
+        TouchPagesInParts(reinterpret_cast<unsigned char*>(moved.data()), size * sizeof(T), parts);
+        moved.assign(values.begin(), values.end());
+        values.swap(moved);
+        return;
+    }
+    if (size <= values.size()) return;
+    // The room past the values is raw memory of the array: touched as bytes, it holds no value.
+    TouchPagesInParts(reinterpret_cast<unsigned char*>(values.data() + values.size()),
+                      (size - values.size()) * sizeof(T), parts);
+}
+
 }  // namespace molvex

@@ -34,23 +34,6 @@ size_t OrderParts(size_t records) {
                             records / (kParallelOrderRecords / 2));
 }
 
-// Room for size values, with the new pages taken in parts: the kernel clears a page at its first
-// touch, on the thread that touches it, and for the arrays of a large ordering that costs more than
-// the rest of the ordering.
-template <typename T>
-void ReserveInParts(TLargeVector<T>& values, size_t size, size_t parts) {
-    constexpr size_t kPageBytes = 4096;
-    if (values.capacity() < size) values.reserve(size);
-    if (parts < 2 || size <= values.size()) return;
-    // The room past the values is raw memory of the array: touched as bytes, it holds no value.
-    unsigned char* const room = reinterpret_cast<unsigned char*>(values.data() + values.size());
-    const size_t bytes = (size - values.size()) * sizeof(T);
-    ForEachPart(parts, [&](size_t part) {
-        const auto [first, end] = PartOf(bytes, parts, part);
-        for (size_t offset = first; offset < end; offset += kPageBytes) room[offset] = 0;
-    });
-}
-
 bool ItemsLess(const int32_t* a, const int32_t* b, size_t levels) {
     for (size_t level = 0; level < levels; ++level)
         if (a[level] != b[level]) return a[level] < b[level];

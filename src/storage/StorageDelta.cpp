@@ -1,5 +1,6 @@
 #include "storage/StorageDelta.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace molvex {
@@ -7,6 +8,14 @@ namespace molvex {
 namespace {
 
 constexpr int kFirstSlotBits = 8;
+constexpr size_t kFirstRows = 16;
+
+// Room for that many rows of width values each, its new pages taken in parts when it is large.
+template <typename T>
+void ReserveRows(TLargeVector<T>& values, size_t rows, int32_t width) {
+    const size_t size = rows * static_cast<size_t>(width);
+    if (size > values.capacity()) ReserveInParts(values, size, TouchParts(size * sizeof(T)));
+}
 
 }  // namespace
 
@@ -21,6 +30,7 @@ void TStorageDelta::Reset(int32_t dimensions, int32_t doubles, int32_t strings, 
 void TStorageDelta::Clear() {
     FRows = 0;
     FCount = 0;
+    FRoom = 0;
     // Swapped with empty ones, so the memory goes back at once.
     TLargeVector<int32_t>().swap(FItems);
     TLargeVector<double>().swap(FDoubles);
@@ -85,6 +95,16 @@ uint32_t TStorageDelta::FindOrAdd(const int32_t* items, bool& isNew) {
 }
 
 void TStorageDelta::AddRow(const int32_t* items) {
+    // The arrays grow together, and a large one's new pages are touched in parts before the rows
+    // reach them: a bulk write would otherwise clear every page of its records on its one thread.
+    if (FRows == FRoom) {
+        const size_t rows = std::max(kFirstRows, static_cast<size_t>(FRows) * 2);
+        ReserveRows(FItems, rows, FDimensions);
+        ReserveRows(FDoubles, rows, FDoublesCount);
+        ReserveRows(FStrings, rows, FStringsCount);
+        if (FHasDerivation) ReserveRows(FDerivation, rows, 1);
+        FRoom = static_cast<uint32_t>(std::min<size_t>(rows, kNone));
+    }
     FItems.insert(FItems.end(), items, items + FDimensions);
     FDoubles.resize(FDoubles.size() + static_cast<size_t>(FDoublesCount), 0.0);
     FStrings.resize(FStrings.size() + static_cast<size_t>(FStringsCount), 0);
@@ -126,7 +146,10 @@ bool TStorageDelta::Remove(const int32_t* items) {
 
 void TStorageDelta::Grow() {
     const int bits = FSlots.empty() ? kFirstSlotBits : 64 - FShift + 1;
-    TLargeVector<uint64_t> slots(size_t(1) << bits, 0);
+    TLargeVector<uint64_t> slots;
+    const size_t count = size_t(1) << bits;
+    ReserveInParts(slots, count, TouchParts(count * sizeof(uint64_t)));
+    slots.resize(count, 0);
     const int shift = 64 - bits;
     const size_t mask = slots.size() - 1;
     for (const uint64_t entry : FSlots) {

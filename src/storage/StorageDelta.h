@@ -60,6 +60,8 @@ private:
     bool FHasDerivation = false;
     uint32_t FRows = 0;
     uint32_t FCount = 0;
+    // Rows the arrays have room for.
+    uint32_t FRoom = 0;
     TLargeVector<int32_t> FItems;
     TLargeVector<double> FDoubles;
     TLargeVector<int32_t> FStrings;

@@ -54,14 +54,6 @@ TRequestBodyLines::TRequestBodyLines(std::string_view body) : FBody(WithoutBom(b
     for (size_t position = 0; NextLine(FBody, position, line);) FStarts.push_back(position);
 }
 
-size_t TRequestBodyLines::CountLines(std::string_view body) {
-    body = WithoutBom(body);
-    size_t count = 0;
-    std::string_view line;
-    for (size_t position = 0; NextLine(body, position, line);) ++count;
-    return count;
-}
-
 std::string_view TRequestBodyLines::FirstLine(std::string_view body) {
     body = WithoutBom(body);
     return body.substr(0, LineEnd(body, 0));

@@ -17,8 +17,6 @@ public:
     TRequestBodyLines() = default;
     explicit TRequestBodyLines(std::string_view body);
 
-    // The number of lines the body splits into, counted on its bytes without splitting it.
-    static size_t CountLines(std::string_view body);
     // The body's first line, without splitting the rest.
     static std::string_view FirstLine(std::string_view body);
     // The body without its byte-order mark.

@@ -85,18 +85,19 @@ TString JsonPathLine(const TStringList& path, TStringView valueText) {
 }
 
 bool AddTextBodyLines(TDataCommand& command, std::string_view body, size_t first, size_t maxLines) {
-    const size_t count = TRequestBodyLines::CountLines(body);
+    // Split once: the count of lines is the split's.
+    const TRequestBodyLines lines(body);
+    const size_t count = lines.Count();
     const size_t parameters = count > first ? count - first : 0;
     if (parameters > maxLines) {
         WriteTooManyLines(command, parameters, maxLines);
         SendRefusal(command);
         return false;
     }
-    const TRequestBodyLines lines(body);
     THttpCommandStrings& input = command.Input();
     input.Reserve(input.Count() + parameters + 1);
-    // The lines of a large body become texts on several threads, a part of them each, and are
-    // then taken over in their order.
+    // The lines of a large body become texts on several threads, a part of them each, right in
+    // their places among the command's lines.
     if (parameters < kLinesInParts) {
         for (size_t i = first; i < lines.Count(); ++i) {
             TString line = lines[i];
@@ -104,17 +105,25 @@ bool AddTextBodyLines(TDataCommand& command, std::string_view body, size_t first
         }
         return true;
     }
-    // Which lines are comments is found there too: the taking over is the one part on one thread.
-    std::vector<TString> texts(parameters);
+    const size_t base = input.Count();
+    input.Resize(base + parameters);
     std::vector<uint8_t> comments(parameters);
     ForEachLinePart(0, parameters, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            texts[i] = lines[first + i];
-            comments[i] = IsCommentLine(texts[i]);
+            TString& line = input.Line(base + i);
+            line = lines[first + i];
+            comments[i] = IsCommentLine(line);
         }
     });
-    for (size_t i = 0; i < parameters; ++i)
-        if (!comments[i]) input.Add(std::move(texts[i]));
+    // Comment lines, where there are any, leave their places to the lines behind them.
+    if (std::find(comments.begin(), comments.end(), uint8_t{1}) == comments.end()) return true;
+    size_t kept = base;
+    for (size_t i = 0; i < parameters; ++i) {
+        if (comments[i]) continue;
+        if (kept != base + i) input.Line(kept) = std::move(input.Line(base + i));
+        ++kept;
+    }
+    input.Resize(kept);
     return true;
 }
 

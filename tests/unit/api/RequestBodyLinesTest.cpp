@@ -17,7 +17,7 @@ TStringList Split(std::string_view body) {
     return texts;
 }
 
-// The count on the raw bytes, the first line and the split agree on every line break.
+// The first line and the split agree on every line break.
 TEST(RequestBodyLines, SplitsAtEveryLineBreakAndSkipsTheByteOrderMark) {
     const struct {
         std::string_view Body;
@@ -35,7 +35,6 @@ TEST(RequestBodyLines, SplitsAtEveryLineBreakAndSkipsTheByteOrderMark) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Split(c.Body), c.Lines) << c.Body;
-        EXPECT_EQ(TRequestBodyLines::CountLines(c.Body), c.Lines.size()) << c.Body;
         EXPECT_EQ(Utf8ToStr(TRequestBodyLines::FirstLine(c.Body)), c.Lines.empty() ? TString() : c.Lines[0]) << c.Body;
     }
     const std::string body = "A=1\r\nB=2";

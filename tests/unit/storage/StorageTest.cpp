@@ -574,6 +574,26 @@ TEST(StorageTest, AnOrderingInPartsEqualsOneInOne) {
     }
 }
 
+// Room taken in parts keeps the values: those an array held before it moved, and those it holds
+// when it only touches its room past them.
+TEST(StorageTest, RoomInPartsKeepsTheValues) {
+    const size_t large = TLargeAllocatorBase::kLargeBytes / sizeof(int64_t) * 2;
+    EXPECT_EQ(TouchParts(TLargeAllocatorBase::kLargeBytes - 1), 1u) << "a small array is touched where it is used";
+    TLargeVector<int64_t> values;
+    for (int64_t value = 0; value < 5000; ++value) values.push_back(value * 7 - 3);
+    ReserveInParts(values, large, 4);
+    ASSERT_GE(values.capacity(), large);
+    ASSERT_EQ(values.size(), 5000u);
+    for (int64_t value = 0; value < 5000; ++value) ASSERT_EQ(values[static_cast<size_t>(value)], value * 7 - 3);
+    values.resize(large / 2, 11);
+    const int64_t* data = values.data();
+    ReserveInParts(values, large, 4);
+    EXPECT_EQ(values.data(), data) << "an array with room enough stays where it is";
+    EXPECT_EQ(values.size(), large / 2);
+    EXPECT_EQ(values[4999], 4999 * 7 - 3);
+    EXPECT_EQ(values[large / 2 - 1], 11);
+}
+
 // Readers that find the storage unordered at the same time: one orders it, the others wait for it.
 TEST(StorageTest, ReadersOrderOnce) {
     TStorage storage;

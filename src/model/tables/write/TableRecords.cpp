@@ -30,6 +30,7 @@
 #include "model/tables/write/TableStorageChanges.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeSum.h"
+#include "security/User.h"
 #include "storage/RecordCache.h"
 
 namespace molvex {
@@ -98,7 +99,8 @@ public:
         : FLevels(levels),
           FItems(static_cast<size_t>(levels.Storage().DimensionsCount()), nullptr),
           FNumbers(FItems.size(), -1),
-          FChecked(FItems.size(), nullptr) {
+          FChecked(FItems.size(), nullptr),
+          FPermitted(FItems.size(), TPermitted::pUnknown) {
         for (size_t level = 0; level < FItems.size(); ++level)
             FDimensions.push_back(levels.Dimension(static_cast<int32_t>(level)));
     }
@@ -154,11 +156,25 @@ public:
     }
     // An item checked for the record before needs no second check: a user's permissions do not
     // change within a request, and a failing check ends it.
+    // A level whose dimension holds no permission of the user or the user's role admits every
+    // item, and is known so after its first check.
     bool CheckPermissions(TDataCommand& command) {
         for (size_t level = 0; level < FItems.size(); ++level) {
             if (FItems[level] == FChecked[level]) continue;
             // The level's dimension is the item's, and is found without reading the item.
-            if (!FDimensions[level]->Items().CheckPermission(command, *FItems[level])) return false;
+            const TItemList& items = FDimensions[level]->Items();
+            if (FPermitted[level] == TPermitted::pUnknown) {
+                const TUser* user = CommandUser(command);
+                bool all = !user || user->IsSysAdmin();
+                if (!all) {
+                    const TItemUserPermission* userPermission = nullptr;
+                    const TItemRolePermission* rolePermission = nullptr;
+                    items.FindPermission(user, userPermission, rolePermission);
+                    all = !userPermission && !rolePermission;
+                }
+                FPermitted[level] = all ? TPermitted::pAll : TPermitted::pEach;
+            }
+            if (FPermitted[level] == TPermitted::pEach && !items.CheckPermission(command, *FItems[level])) return false;
             FChecked[level] = FItems[level];
         }
         return true;
@@ -175,6 +191,8 @@ private:
     TItemArray FDateParts;
     std::vector<TDimension*> FDimensions;
     TItemArray FChecked;
+    enum class TPermitted : uint8_t { pUnknown, pAll, pEach };
+    std::vector<TPermitted> FPermitted;
 };
 
 // The kind word of a Set Records entry, as StrUpperTrim compares it: ITEM or I, VALUE, VAL or V.
@@ -562,8 +580,11 @@ void TTableRecords::SetRecords(const TRecordRequest& request, TDataCommand& comm
         // changes nothing a making reads, unless its lines may make items (or its records reach
         // other tables through links): then a window is made whole before it is written. A window
         // bounds the memory the made blocks take.
-        constexpr size_t kBlockLines = 512;
-        constexpr size_t kWindowBlocks = 32;
+        // Making a line takes a thread several times as long as writing it, as its item lookups
+        // wait for memory: the blocks are small, so that the writing thread waits for the first
+        // alone, and the pool's threads stay ahead of it from there on.
+        constexpr size_t kBlockLines = 64;
+        constexpr size_t kWindowBlocks = 256;
         constexpr size_t kAhead = 8;
         const bool overlap =
             !options.CreateItems && storage.SourceLinksCount() == 0 && storage.DestinationLinksCount() == 0;
