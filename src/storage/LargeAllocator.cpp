@@ -15,8 +15,8 @@ namespace {
 
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kPageBytes = 4096;
-// Each part touches at least this much: fewer pages would not pay for the task.
-constexpr size_t kLeastPartBytes = size_t(4) << 20;
+// Each part touches at least this much, a large page: fewer pages would not pay for the task.
+constexpr size_t kLeastPartBytes = size_t(2) << 20;
 
 }  // namespace
 
@@ -45,7 +45,6 @@ void TouchPagesInParts(unsigned char* bytes, size_t count, size_t parts) {
 }
 
 size_t TouchParts(size_t bytes) {
-    if (bytes < TLargeAllocatorBase::kLargeBytes) return 1;
     return std::clamp<size_t>(bytes / kLeastPartBytes, 1, static_cast<size_t>(std::max(1, GetProcessorCount())));
 }
 

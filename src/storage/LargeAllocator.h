@@ -57,30 +57,38 @@ using TLargeVector = std::vector<T, TLargeAllocator<T>>;
 // costs more than the rest of it.
 void TouchPagesInParts(unsigned char* bytes, size_t count, size_t parts);
 
-// Parts worth taking for a new array of that many bytes: one below the size of the large arrays, up
-// to one a core above it.
+// Parts worth taking to touch that many bytes: one per few megabytes, at most one a core.
 size_t TouchParts(size_t bytes);
 
-// Room for size values, its new pages taken in parts. Where the array has to move, the new memory
-// is touched before the values are copied into it, so the copy clears no page either.
+// Moves the values into room for capacity values, the pages they move into touched first, in parts,
+// so that the copy clears no page on the calling thread.
+template <typename T>
+void MoveInParts(TLargeVector<T>& values, size_t capacity, size_t parts) {
+    TLargeVector<T> moved;
+    moved.reserve(capacity);
+    TouchPagesInParts(reinterpret_cast<unsigned char*>(moved.data()), values.size() * sizeof(T), parts);
+    moved.assign(values.begin(), values.end());
+    values.swap(moved);
+}
+
+// Touches the pages of the room past the values up to size values (within the capacity), in parts.
+// The room is raw memory of the array: touched as bytes, it holds no value.
+template <typename T>
+void TouchRoomInParts(TLargeVector<T>& values, size_t size, size_t parts) {
+    if (size <= values.size()) return;
+    TouchPagesInParts(reinterpret_cast<unsigned char*>(values.data() + values.size()),
+                      (size - values.size()) * sizeof(T), parts);
+}
+
+// Room for size values, its new pages taken in parts.
 template <typename T>
 void ReserveInParts(TLargeVector<T>& values, size_t size, size_t parts) {
     if (parts < 2) {
         if (values.capacity() < size) values.reserve(size);
         return;
     }
-    if (values.capacity() < size) {
-        TLargeVector<T> moved;
-        moved.reserve(size);
-        TouchPagesInParts(reinterpret_cast<unsigned char*>(moved.data()), size * sizeof(T), parts);
-        moved.assign(values.begin(), values.end());
-        values.swap(moved);
-        return;
-    }
-    if (size <= values.size()) return;
-    // The room past the values is raw memory of the array: touched as bytes, it holds no value.
-    TouchPagesInParts(reinterpret_cast<unsigned char*>(values.data() + values.size()),
-                      (size - values.size()) * sizeof(T), parts);
+    if (values.capacity() < size) MoveInParts(values, size, parts);
+    TouchRoomInParts(values, size, parts);
 }
 
 }  // namespace molvex

@@ -9,12 +9,31 @@ namespace {
 
 constexpr int kFirstSlotBits = 8;
 constexpr size_t kFirstRows = 16;
+// The pages of the rows to come are touched a quarter of the rows held ahead of them, and at least
+// this many rows ahead.
+constexpr size_t kTouchRows = size_t(1) << 16;
 
-// Room for that many rows of width values each, its new pages taken in parts when it is large.
+// Room for that many rows of width values each. A large array's values move into pages touched in
+// parts.
 template <typename T>
-void ReserveRows(TLargeVector<T>& values, size_t rows, int32_t width) {
+void GrowRows(TLargeVector<T>& values, size_t rows, int32_t width) {
     const size_t size = rows * static_cast<size_t>(width);
-    if (size > values.capacity()) ReserveInParts(values, size, TouchParts(size * sizeof(T)));
+    if (size <= values.capacity()) return;
+    const size_t parts = TouchParts(values.size() * sizeof(T));
+    if (parts < 2) {
+        values.reserve(size);
+        return;
+    }
+    MoveInParts(values, size, parts);
+}
+
+// The pages of the room up to that many rows touched in parts, where they are many.
+template <typename T>
+void TouchRows(TLargeVector<T>& values, size_t rows, int32_t width) {
+    const size_t size = rows * static_cast<size_t>(width);
+    if (size <= values.size()) return;
+    const size_t parts = TouchParts((size - values.size()) * sizeof(T));
+    if (parts > 1) TouchRoomInParts(values, size, parts);
 }
 
 }  // namespace
@@ -31,6 +50,7 @@ void TStorageDelta::Clear() {
     FRows = 0;
     FCount = 0;
     FRoom = 0;
+    FTouched = 0;
     // Swapped with empty ones, so the memory goes back at once.
     TLargeVector<int32_t>().swap(FItems);
     TLargeVector<double>().swap(FDoubles);
@@ -95,15 +115,25 @@ uint32_t TStorageDelta::FindOrAdd(const int32_t* items, bool& isNew) {
 }
 
 void TStorageDelta::AddRow(const int32_t* items) {
-    // The arrays grow together, and a large one's new pages are touched in parts before the rows
-    // reach them: a bulk write would otherwise clear every page of its records on its one thread.
-    if (FRows == FRoom) {
-        const size_t rows = std::max(kFirstRows, static_cast<size_t>(FRows) * 2);
-        ReserveRows(FItems, rows, FDimensions);
-        ReserveRows(FDoubles, rows, FDoublesCount);
-        ReserveRows(FStrings, rows, FStringsCount);
-        if (FHasDerivation) ReserveRows(FDerivation, rows, 1);
-        FRoom = static_cast<uint32_t>(std::min<size_t>(rows, kNone));
+    // The arrays grow together, and the pages of the rows to come are touched in parts ahead of
+    // them: a bulk write would otherwise clear every page of its records on its one thread. Only
+    // some rows ahead, so that the memory taken follows the rows held rather than the room.
+    if (FRows == FTouched) {
+        if (FRows == FRoom) {
+            const size_t rows = std::max(kFirstRows, static_cast<size_t>(FRows) * 2);
+            GrowRows(FItems, rows, FDimensions);
+            GrowRows(FDoubles, rows, FDoublesCount);
+            GrowRows(FStrings, rows, FStringsCount);
+            if (FHasDerivation) GrowRows(FDerivation, rows, 1);
+            FRoom = static_cast<uint32_t>(std::min<size_t>(rows, kNone));
+        }
+        const size_t ahead = std::max(kTouchRows, static_cast<size_t>(FRows) / 4);
+        const size_t rows = std::min(static_cast<size_t>(FRoom), FRows + ahead);
+        TouchRows(FItems, rows, FDimensions);
+        TouchRows(FDoubles, rows, FDoublesCount);
+        TouchRows(FStrings, rows, FStringsCount);
+        if (FHasDerivation) TouchRows(FDerivation, rows, 1);
+        FTouched = static_cast<uint32_t>(rows);
     }
     FItems.insert(FItems.end(), items, items + FDimensions);
     FDoubles.resize(FDoubles.size() + static_cast<size_t>(FDoublesCount), 0.0);

@@ -60,8 +60,9 @@ private:
     bool FHasDerivation = false;
     uint32_t FRows = 0;
     uint32_t FCount = 0;
-    // Rows the arrays have room for.
+    // Rows the arrays have room for, and rows of that room whose pages are touched.
     uint32_t FRoom = 0;
+    uint32_t FTouched = 0;
     TLargeVector<int32_t> FItems;
     TLargeVector<double> FDoubles;
     TLargeVector<int32_t> FStrings;

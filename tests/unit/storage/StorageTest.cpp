@@ -9,6 +9,7 @@
 
 #include "storage/RecordCache.h"
 #include "storage/Storage.h"
+#include "storage/StorageDelta.h"
 
 namespace molvex {
 namespace {
@@ -578,7 +579,7 @@ TEST(StorageTest, AnOrderingInPartsEqualsOneInOne) {
 // when it only touches its room past them.
 TEST(StorageTest, RoomInPartsKeepsTheValues) {
     const size_t large = TLargeAllocatorBase::kLargeBytes / sizeof(int64_t) * 2;
-    EXPECT_EQ(TouchParts(TLargeAllocatorBase::kLargeBytes - 1), 1u) << "a small array is touched where it is used";
+    EXPECT_EQ(TouchParts(4096), 1u) << "a few pages are touched where they are used";
     TLargeVector<int64_t> values;
     for (int64_t value = 0; value < 5000; ++value) values.push_back(value * 7 - 3);
     ReserveInParts(values, large, 4);
@@ -592,6 +593,31 @@ TEST(StorageTest, RoomInPartsKeepsTheValues) {
     EXPECT_EQ(values.size(), large / 2);
     EXPECT_EQ(values[4999], 4999 * 7 - 3);
     EXPECT_EQ(values[large / 2 - 1], 11);
+}
+
+// A delta large enough that its arrays move into pages touched in parts and touch the pages of the
+// rows to come in parts keeps every row's items and values, and finds each row again.
+TEST(StorageTest, ALargeDeltaKeepsItsRows) {
+    constexpr uint32_t kRows = 1200000;
+    TStorageDelta delta;
+    delta.Reset(2, 4, 0, false);
+    for (uint32_t index = 0; index < kRows; ++index) {
+        const int32_t items[] = {static_cast<int32_t>(index % 1009), static_cast<int32_t>(index / 1009)};
+        bool isNew = false;
+        const uint32_t row = delta.FindOrAdd(items, isNew);
+        ASSERT_TRUE(isNew);
+        double* values = delta.Doubles(row);
+        for (int field = 0; field < 4; ++field) values[field] = index * 4.0 + field;
+    }
+    ASSERT_EQ(delta.Count(), kRows);
+    for (uint32_t index = 0; index < kRows; ++index) {
+        const int32_t items[] = {static_cast<int32_t>(index % 1009), static_cast<int32_t>(index / 1009)};
+        const uint32_t row = delta.Find(items);
+        ASSERT_EQ(row, index);
+        ASSERT_EQ(delta.Items(row)[0], items[0]);
+        ASSERT_EQ(delta.Items(row)[1], items[1]);
+        for (int field = 0; field < 4; ++field) ASSERT_EQ(delta.Doubles(row)[field], index * 4.0 + field) << index;
+    }
 }
 
 // Readers that find the storage unordered at the same time: one orders it, the others wait for it.
