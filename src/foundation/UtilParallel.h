@@ -31,9 +31,9 @@ void ForEachLinePart(size_t first, size_t end, const std::function<void(size_t b
 // Runs make(part) for every part below count, on the shared pool and the calling thread, and
 // use(part) on the calling thread alone, in part order, each as soon as its part is made: the
 // parts are made while the ones before are used. The calling thread makes the part it waits for
-// when no thread has begun it, so a pool busy elsewhere slows it down but never stops it. A use that answers false ends
-// the run (parts not begun are not made) and the function answers false. Making a part must not depend on the use of
-// another.
+// when no thread has begun it, so a pool busy elsewhere slows it down but never stops it. A use
+// that answers false ends the run (parts not begun are not made) and the function answers false.
+// Making a part must not depend on the use of another.
 bool ForEachPartInOrder(size_t count, const std::function<void(size_t part)>& make,
                         const std::function<bool(size_t part)>& use);
 

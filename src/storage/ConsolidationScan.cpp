@@ -1150,11 +1150,11 @@ void TConsolidationScan::AggregateDoubles(TScanWorker& worker, const TDoubleFiel
     const double* column = field.Column + first;
     double* values = state.Value.data();
     uint32_t* positions = state.Position.data();
-    if (FOrderedRun && field.Ordered && !worker.Exact && FPairShift == 0) {
-        AggregateRounded(worker, field, column, counts, selection, groups, factors, count, runs, whole);
-        return;
-    }
     if (FOrderedRun && field.Ordered && !worker.Exact) {
+        if (FPairShift == 0) {
+            AggregateRounded(worker, field, column, counts, selection, groups, factors, count, runs, whole);
+            return;
+        }
         // Counted here, added after the scan in record order, each pair by its range of groups. Plain
         // stores: the pairs are read back at once, much of them from the shared cache, where stores
         // past the caches would have sent them to memory (measured slower, for few groups and many).

@@ -30,7 +30,6 @@
 #include "model/tables/write/TableStorageChanges.h"
 #include "model/trees/Tree.h"
 #include "model/trees/TreeSum.h"
-#include "security/User.h"
 #include "storage/RecordCache.h"
 
 namespace molvex {
@@ -100,7 +99,7 @@ public:
           FItems(static_cast<size_t>(levels.Storage().DimensionsCount()), nullptr),
           FNumbers(FItems.size(), -1),
           FChecked(FItems.size(), nullptr),
-          FPermitted(FItems.size(), TPermitted::pUnknown) {
+          FPermitted(FItems.size()) {
         for (size_t level = 0; level < FItems.size(); ++level)
             FDimensions.push_back(levels.Dimension(static_cast<int32_t>(level)));
     }
@@ -155,26 +154,15 @@ public:
         return -1;
     }
     // An item checked for the record before needs no second check: a user's permissions do not
-    // change within a request, and a failing check ends it.
-    // A level whose dimension holds no permission of the user or the user's role admits every
-    // item, and is known so after its first check.
+    // change within a request, and a failing check ends it. A level whose dimension admits every
+    // item to the user is known so after its first check.
     bool CheckPermissions(TDataCommand& command) {
         for (size_t level = 0; level < FItems.size(); ++level) {
             if (FItems[level] == FChecked[level]) continue;
             // The level's dimension is the item's, and is found without reading the item.
             const TItemList& items = FDimensions[level]->Items();
-            if (FPermitted[level] == TPermitted::pUnknown) {
-                const TUser* user = CommandUser(command);
-                bool all = !user || user->IsSysAdmin();
-                if (!all) {
-                    const TItemUserPermission* userPermission = nullptr;
-                    const TItemRolePermission* rolePermission = nullptr;
-                    items.FindPermission(user, userPermission, rolePermission);
-                    all = !userPermission && !rolePermission;
-                }
-                FPermitted[level] = all ? TPermitted::pAll : TPermitted::pEach;
-            }
-            if (FPermitted[level] == TPermitted::pEach && !items.CheckPermission(command, *FItems[level])) return false;
+            if (!FPermitted[level]) FPermitted[level] = items.PermittedItems(command);
+            if (!FPermitted[level]->All && !items.CheckPermission(command, *FItems[level])) return false;
             FChecked[level] = FItems[level];
         }
         return true;
@@ -191,8 +179,8 @@ private:
     TItemArray FDateParts;
     std::vector<TDimension*> FDimensions;
     TItemArray FChecked;
-    enum class TPermitted : uint8_t { pUnknown, pAll, pEach };
-    std::vector<TPermitted> FPermitted;
+    // Per level, the items its dimension admits to the user, once a check needed them.
+    std::vector<TPermittedItemsPtr> FPermitted;
 };
 
 // The kind word of a Set Records entry, as StrUpperTrim compares it: ITEM or I, VALUE, VAL or V.
