@@ -482,10 +482,15 @@ void TServerSettings::Reset() {
 
 // Every key the name matches is applied, in the order of the control file's sections; older key
 // names are read too.
-void TServerSettings::ApplyLine(TStringView name, const TString& value) {
-    const auto is = [name](std::initializer_list<TStringView> keys) {
+bool TServerSettings::ApplyLine(TStringView name, const TString& value) {
+    bool known = false;
+    const bool apply = !value.empty();
+    const auto is = [name, apply, &known](std::initializer_list<TStringView> keys) {
         for (TStringView key : keys)
-            if (StrSameNoTrim(name, key)) return true;
+            if (StrSameNoTrim(name, key)) {
+                known = true;
+                return apply;
+            }
         return false;
     };
     const auto logKind = [this, &value](THttpCommandKind kind) {
@@ -495,7 +500,10 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     const auto number = [this, &value](TStringView key) { return static_cast<int32_t>(LineNumber(key, value)); };
 
     if (is({u"Parallel"})) FParallel = StrToBoolean(value);
-    if (StrStarts(u"DatabaseDirectory", name) || StrStarts(u"Directory", name)) AddDirectory(value);
+    if (StrStarts(u"DatabaseDirectory", name) || StrStarts(u"Directory", name)) {
+        known = true;
+        if (apply) AddDirectory(value);
+    }
     if (is({u"SysPasswordHash"})) FSysPasswordHash = value;
     if (is({u"SysTechPasswordHash"})) FSysTechPasswordHash = value;
     if (is({u"SysPassword"})) HashScrambledPassword(value, FPasswordIterations, FSysPasswordHash);
@@ -562,6 +570,7 @@ void TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"ScriptProgram"})) AddScriptProgram(value);
     if (is({u"Priority"})) FPriority = NormalizePriorityName(value);
     if (is({u"ServiceName"})) FServiceName = value;
+    return known;
 }
 
 bool TServerSettings::NumberRange(TStringView key, TNumberRange& range) {
@@ -623,14 +632,22 @@ bool TServerSettings::LoadControlFile(const TString& file, TString& error) {
     }
     TStringList lines;
     StrSplitLines(text, lines);
+    bool blank = true, keyed = false;
     for (const TString& rawLine : lines) {
         const TString line = StrTrim(rawLine);
+        if (!line.empty()) blank = false;
         if (IsComment(line)) continue;
         const size_t equals = line.find(u'=');
         if (equals == TString::npos) continue;
         const TString value = StrTrim(TStringView(line).substr(equals + 1));
-        if (value.empty()) continue;
-        ApplyLine(StrTrim(TStringView(line).substr(0, equals)), value);
+        if (ApplyLine(StrTrim(TStringView(line).substr(0, equals)), value)) keyed = true;
+    }
+    // Text without a single key is no control file, or one read in the wrong coding (a UTF-16
+    // mark or a NUL byte before UTF-8 text): written back, its databases and password hashes
+    // would give way to the defaults.
+    if (!blank && !keyed) {
+        error = FLoadError = u"Cannot read file \"" + FileToSlash(file) + u"\". It holds no setting of a control file.";
+        return false;
     }
     FControlFile = file;
     return true;

@@ -229,8 +229,9 @@ public:
     // line gives, and an unreadable file is false with the reason, the settings left reset. The
     // file is UTF-8 or UTF-16, as its byte order mark says; without one, UTF-16 is told by the NUL
     // byte beside the first character (every key is ASCII), else it is UTF-8. Bytes that are no
-    // text in that coding make the file unreadable. On success the file becomes the current
-    // control file.
+    // text in that coding make the file unreadable, and so does text of which no line is a key of
+    // the file (a file of blank lines is read as one without lines). On success the file becomes the
+    // current control file.
     bool LoadControlFile(const TString& file);
     bool LoadControlFile(const TString& file, TString& error);
     // Replaces the file, readable and writable by the owner alone, by the settings in the control
@@ -256,7 +257,9 @@ public:
 private:
     // Everything but the machine's addresses to the values of a control file without lines.
     void Reset();
-    void ApplyLine(TStringView name, const TString& value);
+    // Applies a line of the file unless its value is empty; true when the name is a key of the
+    // file, whatever its value.
+    bool ApplyLine(TStringView name, const TString& value);
     // The value of a line of the numeric key, or the key's default with a correction noted.
     int64_t LineNumber(TStringView key, const TString& value);
     TStringList ControlLines() const;

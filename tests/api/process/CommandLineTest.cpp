@@ -147,29 +147,40 @@ TEST_F(CommandLineProcess, ATaskThatWaitsEndsOnTheStopSignals) {
 }
 
 // Read as the defaults, the file would start a server on another port with the initial passwords,
-// and a task that writes it would replace its databases and password hashes.
+// and a task that writes it would replace its databases and password hashes. A file whose bytes are
+// no text, and one that decodes to text without a key (a UTF-16 mark or a NUL byte before UTF-8
+// text), are refused alike.
 TEST_F(CommandLineProcess, AControlFileThatIsNoTextStopsEveryTask) {
-    const std::string bytes = "DatabaseDirectory=/srv/Gr\xFCn\r\nSysPasswordHash=kept\r\nDataServicePort=1\r\n";
-    std::ofstream(Root / "Control.txt", std::ios::binary) << bytes;
-    const std::string message = "MolvexServer: Cannot read file \"" + (Root / "Control.txt").string() +
-                                "\". It is no text in UTF-8 or UTF-16.\n";
+    // Of an even length, so that it decodes as UTF-16 without fault.
+    const std::string text = "DatabaseDirectory=/srv/Demo\r\nSysPasswordHash=kept\r\nDataServicePort=1\r\n";
+    const std::string noText = "It is no text in UTF-8 or UTF-16.", noKey = "It holds no setting of a control file.";
+    const std::pair<std::string, const std::string&> files[] = {
+        {"DatabaseDirectory=/srv/Gr\xFCn\r\nSysPasswordHash=kept\r\nDataServicePort=1\r\n", noText},
+        {"\xFF\xFE" + text, noKey},
+        {std::string("D\0", 2) + text.substr(2), noKey},
+    };
     const std::vector<std::vector<std::string>> tasks = {
         {"PROCESS"},         {"CREATEDATABASE=" + (Root / "Demo").string()},
         {"SETPASSWORD=Sys"}, {"CONFIG", "SET=DataServicePort=9100"},
         {"CHECKTLS"},
     };
-    for (const std::vector<std::string>& words : tasks) {
-        SCOPED_TRACE(words.front());
-        std::vector<std::string> arguments = {ControlFile()};
-        arguments.insert(arguments.end(), words.begin(), words.end());
-        TTask task(arguments, Root / "output.txt");
-        ASSERT_GT(task.Pid(), 0);
-        int status = 0;
-        ASSERT_TRUE(task.Ended(std::chrono::seconds(60), status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        EXPECT_NE(ReadFile(Root / "output.txt").find(message), std::string::npos) << ReadFile(Root / "output.txt");
-        EXPECT_EQ(ReadFile(Root / "Control.txt"), bytes);
-        EXPECT_FALSE(fs::exists(Root / "Demo"));
+    for (const auto& [bytes, reason] : files) {
+        std::ofstream(Root / "Control.txt", std::ios::binary | std::ios::trunc) << bytes;
+        const std::string message =
+            "MolvexServer: Cannot read file \"" + (Root / "Control.txt").string() + "\". " + reason + "\n";
+        for (const std::vector<std::string>& words : tasks) {
+            SCOPED_TRACE(reason + " " + words.front());
+            std::vector<std::string> arguments = {ControlFile()};
+            arguments.insert(arguments.end(), words.begin(), words.end());
+            TTask task(arguments, Root / "output.txt");
+            ASSERT_GT(task.Pid(), 0);
+            int status = 0;
+            ASSERT_TRUE(task.Ended(std::chrono::seconds(60), status));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+            EXPECT_NE(ReadFile(Root / "output.txt").find(message), std::string::npos) << ReadFile(Root / "output.txt");
+            EXPECT_EQ(ReadFile(Root / "Control.txt"), bytes);
+            EXPECT_FALSE(fs::exists(Root / "Demo"));
+        }
     }
 }
 

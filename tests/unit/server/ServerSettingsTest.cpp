@@ -113,7 +113,7 @@ TEST_F(ServerSettingsTest, AFileWithoutLinesGivesTheLoadedDefaults) {
     TServerSettings settings;
     settings.SetWebService(true);
     settings.AddDirectory(u"/data/old");
-    const TString file = WriteFile("# nothing but a comment\r\n");
+    const TString file = WriteFile("\r\n  \r\n");
     TString error;
     ASSERT_TRUE(settings.LoadControlFile(file, error)) << StrToUtf8(error);
     EXPECT_EQ(settings.ControlFile(), file);
@@ -205,7 +205,7 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
              EXPECT_EQ(s.CsrfServerHeader(), u"CSRF-Token");
              EXPECT_EQ(s.LogDirectory(), u"");
          }},
-        {"comments", "   # LogWeb=True\n\t// Cors=https://a.example\n-- Proxy=False\nno equals sign",
+        {"comments", "   # LogWeb=True\n\t// Cors=https://a.example\n-- Proxy=False\nno equals sign\nParallel=True",
          [](const TServerSettings& s) {
              EXPECT_TRUE(s.Log().Empty());
              EXPECT_TRUE(s.Cors().empty());
@@ -375,6 +375,45 @@ TEST_F(ServerSettingsTest, BytesThatAreNoTextMakeTheFileUnreadable) {
         // What was read is not the file's: nothing of it reaches the settings.
         EXPECT_TRUE(settings.Directories().empty());
         EXPECT_EQ(TServerSettings(file).LoadError(), error);
+    }
+}
+
+// Text that decodes without fault but holds no key is a file read in the wrong coding, or no control
+// file at all: taken for one without lines, its next write would replace it by the defaults.
+TEST_F(ServerSettingsTest, TextWithoutAKeyMakesTheFileUnreadable) {
+    const std::string utf8 = "DatabaseDirectory=/srv/kept\r\nSysPasswordHash=abc\r\n";
+    const std::pair<const char*, std::string> refused[] = {
+        {"a UTF-16 mark before UTF-8 text", "\xFF\xFE" + utf8},
+        {"a big-endian mark before UTF-8 text", "\xFE\xFF" + utf8},
+        {"a NUL as the second byte", std::string("D\0", 2) + utf8.substr(2)},
+        {"unknown keys", "Database=/srv/kept\r\nPassword=abc\r\n"},
+        {"comments alone", "# Databases\r\n// Passwords\r\n"},
+    };
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        const TString file = WriteFile(bytes);
+        TServerSettings settings;
+        TString error;
+        EXPECT_FALSE(settings.LoadControlFile(file, error));
+        EXPECT_EQ(error, u"Cannot read file \"" + file + u"\". It holds no setting of a control file.");
+        EXPECT_EQ(settings.LoadError(), error);
+        EXPECT_EQ(settings.ControlFile(), u"");
+        EXPECT_EQ(ReadFile(file), bytes);
+    }
+    // A key counts with an empty value too; a file with nothing but blanks has no lines.
+    const std::pair<const char*, std::string> read[] = {
+        {"an empty file", ""},
+        {"a mark alone", "\xEF\xBB\xBF"},
+        {"blank lines", "\r\n  \r\n\t\n"},
+        {"a key without a value", "# Web\r\nWebServiceDirectory=\r\nOther=1\r\n"},
+        {"an older key among unknown ones", "Other=1\r\nDataServerPort=9100\r\n"},
+    };
+    for (const auto& [name, bytes] : read) {
+        SCOPED_TRACE(name);
+        TServerSettings settings;
+        TString error;
+        EXPECT_TRUE(settings.LoadControlFile(WriteFile(bytes), error)) << StrToUtf8(error);
+        EXPECT_EQ(settings.LoadError(), u"");
     }
 }
 
