@@ -534,7 +534,10 @@ bool TTableTextImport::ReadItem(TCommandAnswer& answer, TStringView line, size_t
         if (!*level.MayCreate) return refuse(u"No write permission to create item.");
         if (!CheckMaxItems(output, dimension)) return false;
         item = &dimension.Items().NewItem(StrTrim(FText));
-    } else if (!dimension.Items().CheckPermission(FUser, *item)) {
+    }
+    // A new item too: the right to create items is the dimension's, and a user restricted to some
+    // of its items may use a new one only where a tree's top that is his source took it.
+    if (!dimension.Items().CheckPermission(FUser, *item)) {
         output.Error(u"No permission.");
         output.Value(u"Item", TStringView(item->Name()));
         return LineFailed(output, line);
