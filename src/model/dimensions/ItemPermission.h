@@ -17,9 +17,9 @@ class TTreeSum;
 // One restriction of a role or a user to some items of a dimension: the sources it was given
 // (tree sums, and single items sorted by number) and the permitted items resolved from them (List:
 // their numbers, sorted, each once, so the item check searches one contiguous array). List is
-// rebuilt whenever the sources or the trees behind them change. A restriction whose sources are
-// gone admits nothing: it is never dropped for being empty, so losing its items never opens the
-// dimension.
+// rebuilt whenever the sources or the trees behind them change. A restriction whose items are
+// deleted stays and admits nothing, so losing its items never opens the dimension; one whose trees
+// took its last source is dropped by its list (Empty).
 class TItemPermission {
 public:
     explicit TItemPermission(TDimension& dimension) : FDimension(&dimension) {}

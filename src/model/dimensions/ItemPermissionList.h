@@ -117,9 +117,12 @@ public:
         ++FVersion;
     }
 
-    // The notifications of the trees, handed to every entry.
+    // The notifications of the trees, handed to every entry. An entry that a changed or deleted
+    // tree leaves without sources goes: what restricted its holder is gone, and the holder sees
+    // every item again. Entries the notification does not touch stay as they are.
     void ChangeTree(const TTree& tree) {
-        for (const auto& entry : FList) entry->ChangeTree(tree);
+        std::erase_if(FList,
+                      [&](const std::unique_ptr<TEntry>& entry) { return entry->ChangeTree(tree) && entry->Empty(); });
         ++FVersion;
     }
 
@@ -134,7 +137,8 @@ public:
     }
 
     void DeleteTree(const std::vector<TTree*>& trees) {
-        for (const auto& entry : FList) entry->DeleteTree(trees);
+        std::erase_if(FList,
+                      [&](const std::unique_ptr<TEntry>& entry) { return entry->DeleteTree(trees) && entry->Empty(); });
         ++FVersion;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/json.hpp>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -180,8 +181,8 @@ TEST_F(ItemPermissionTest, SetterRefusesBadSourcesAndChangesNothing) {
     EXPECT_EQ(Sources(true, u"Planners"), "Sales/Europe|Sales/<Top>");
 }
 
-// Emptying a restriction never opens it: the entry stays and admits nothing.
-TEST_F(ItemPermissionTest, DeletedSourcesLeaveTheRestrictionClosed) {
+// Deleted items never open a restriction: it stays and admits what is left, at last nothing.
+TEST_F(ItemPermissionTest, DeletedItemsLeaveTheRestrictionClosed) {
     EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Item=North,West"}), "OK");
     EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Bob", u"Tree=Sales"}), "OK");
     EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Tree=Sales.Europe"}), "OK");
@@ -189,20 +190,60 @@ TEST_F(ItemPermissionTest, DeletedSourcesLeaveTheRestrictionClosed) {
     DeleteItemDeclaration().RunDatabase(*Db.Database, *remove);
     ASSERT_EQ(remove->Output()[0], u"OK") << Answer(*remove);
     EXPECT_EQ(Visible(Ann), "South");
-    // The tree is cleared: its sums, the top included, are no source any more.
-    Ok(&TTreeList::ClearTree, {u"Tree=Sales"});
-    EXPECT_EQ(Visible(Ann), "");
-    EXPECT_EQ(Visible(Bob), "");
-    CreateItems(u"Sales", u"Top", u"East");
-    EXPECT_EQ(Visible(Bob), "");
-    // Deleting the tree and clearing the dimension leave the entries too.
-    Ok(&TTreeList::DeleteTree, {u"Tree=Sales"});
+    EXPECT_EQ(Sources(false, u"Ann"), "");
+    // Clearing the dimension leaves the entries too.
     Region.Clear();
     AddItems({u"New"});
     EXPECT_EQ(Visible(Ann), "");
     EXPECT_EQ(Visible(Bob), "");
     EXPECT_EQ(Region.Items().UserPermissions().Count(), 2u);
     EXPECT_EQ(Region.Items().RolePermissions().Count(), 1u);
+}
+
+// A tree that takes the last source of a restriction removes it, and its holder sees every item
+// again; a restriction with a source left keeps it, and one on another tree is not touched.
+TEST_F(ItemPermissionTest, ATreeThatTakesTheLastSourceRemovesTheRestriction) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        std::string Planners;
+    } const cases[] = {
+        {"Delete Tree", [&] { Ok(&TTreeList::DeleteTree, {u"Tree=Plan"}); }, ""},
+        {"Clear Tree", [&] { Ok(&TTreeList::ClearTree, {u"Tree=Plan"}); }, ""},
+        // The top stays a source.
+        {"Delete Tree Sum",
+         [&] {
+             Ok(&DeleteTreeSumDeclaration, {u"Tree=Plan", u"Sum=Europe"});
+         },
+         "Plan/<Top>"},
+    };
+    Db.AddUser(u"Cid", &Planners);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Plan holds Europe (North, South) and East under its top.
+        if (Trees().FindNameHashIdentifier(u"Plan")) Ok(&TTreeList::DeleteTree, {u"Tree=Plan"});
+        CreateTree({u"Tree=Plan"});
+        CreateSum(u"Plan", u"Top", u"Europe");
+        CreateItems(u"Plan", u"Europe", u"North,South");
+        CreateItems(u"Plan", u"Top", u"East");
+        EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Ann", u"Tree=Plan.Europe"}), "OK");
+        EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Bob", u"Tree=Plan.Europe", u"Item=Mid"}), "OK");
+        EXPECT_EQ(Admin(SetItemUserPermissionDeclaration, {u"User=Cid", u"Tree=Sales.Europe"}), "OK");
+        EXPECT_EQ(Admin(SetItemRolePermissionDeclaration, {u"Role=Planners", u"Tree=Plan"}), "OK");
+        EXPECT_EQ(Visible(Ann), "East|North|South");
+
+        c.Change();
+        EXPECT_EQ(Sources(false, u"Ann"), "");
+        EXPECT_EQ(Sources(false, u"Bob"), "/Mid");
+        EXPECT_EQ(Visible(Bob), "Mid");
+        EXPECT_EQ(Sources(false, u"Cid"), "Sales/Europe");
+        EXPECT_EQ(Sources(true, u"Planners"), c.Planners);
+        EXPECT_EQ(Region.Items().UserPermissions().Count(), 2u);
+        EXPECT_EQ(Region.Items().RolePermissions().Count(), c.Planners.empty() ? 0u : 1u);
+        if (c.Planners.empty()) {
+            EXPECT_EQ(Visible(Ann), "East|Mid|North|South|West");
+        }
+    }
 }
 
 TEST_F(ItemPermissionTest, ItemAnswersShowOnlyPermittedItems) {
