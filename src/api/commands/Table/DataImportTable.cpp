@@ -41,14 +41,15 @@ std::vector<TParameterDeclaration> ImportParameters() {
         TextDayFormatParameter(),
         TextDecimalSeparatorParameter(),
         TableStringParameter(u"Dimension", {PP::ppNeeded},
-                             u"Column of a dimension ([Dimension].[Column1]) or a fixed item "
-                             u"([Dimension].[Fixed].[Item]). Columns: Column1, Column2 ..., SerialNumber, Uid or "
-                             u"Fixed."),
+                             u"Column of a dimension ([Dimension].[Column1]). [Dimension].[Uid] creates a new item "
+                             u"with a Uid. [Dimension].[SerialNumber] creates a new item with a serial number. "
+                             u"[Dimension].[Fixed].[Item] uses a fixed item."),
         TableStringParameter(u"EmptyItem", {PP::ppBrackets, PP::ppUnique},
-                             u"Item used when a line gives no item for a dimension."),
+                             u"If the name of an item is empty, the value is used for the name."),
         ImportListParameter(u"Field",
-                            u"Column of a number or text field ([Field].[Column1]) or a fixed value "
-                            u"([Field].[Fixed].[Value])."),
+                            u"Column of a number or text field ([Field].[Column1]). [Field].[Uid] imports a Uid "
+                            u"value. [Field].[SerialNumber] imports a serial number value. [Field].[Fixed].[Value] "
+                            u"imports a fixed value."),
         TextFieldSeparatorParameter(),
         TextFileParameter(true),
         TextHeadersParameter(),
@@ -57,19 +58,29 @@ std::vector<TParameterDeclaration> ImportParameters() {
         TextQuotedParameter(),
         TextObsoleteParameter(u"Replace"),
         TextObsoleteParameter(u"ReplaceFile"),
-        ImportListParameter(u"ReplaceItem", u"Replaces an item of a dimension ([Dimension].[Old Item].[New Item])."),
+        ImportListParameter(
+            u"ReplaceItem",
+            u"Changes items before import ([Dimension].[Old Item].[New Item]). This is helpful for normalization."),
         ImportListParameter(
             u"ReplaceItemFile",
-            u"Loads 'ReplaceItem' from text file ([Dimension].[File].[Separator].[Encoding]). Each line "
-            u"holds the old and the new item, separated by the separator ('=' by default)."),
+            u"Loads 'ReplaceItem' from text file ([Dimension].[File].[Separator].[Encoding]). The default separator "
+            u"char is '=' (Old=New). Allowed values for 'Encoding' are: Automatic (checks the file), Ansi, Ascii, "
+            u"BigEndianUnicode, Unicode (Utf16/Utf-16), Utf7 (Utf-7) or Utf8 (Utf-8). The default encoding is "
+            u"'Automatic', e.g. [Products].[Products.txt].[=].[Automatic]"),
         TextIntegerParameter(u"Round", u"-1",
-                             u"Rounds the number values to the decimals given (0 to 8). The default value is '-1', "
-                             u"which means no rounding."),
+                             u"Rounds all number values to the specified number of digits. The default value is "
+                             u"'-1' which means no rounding."),
         TextSecondFormatParameter(),
         TextFilterParameter(u"Skip", kTextParameterSkip),
-        ImportListParameter(u"SkipItem", u"Skips lines which contain the item ([Dimension].[Item])."),
+        ImportListParameter(
+            u"SkipItem",
+            u"Skip lines which contains the item ([Dimension].[Item]). The check is only executed if elements "
+            u"have been specified in the dimension."),
         ImportListParameter(u"SkipItemFile",
-                            u"Loads 'SkipItem' from text file ([Dimension].[File].[Encoding]), one item a line."),
+                            u"Loads 'SkipItem' from text file ([Dimension].[File].[Encoding]). Allowed values for "
+                            u"'Encoding' are: Automatic (checks the file), Ansi, Ascii, BigEndianUnicode, Unicode "
+                            u"(Utf16/Utf-16), Utf7 (Utf-7) or Utf8 (Utf-8). The default encoding is 'Automatic', e.g. "
+                            u"[Products].[Invalid_Products.txt].[Automatic]"),
         TableParameter(),
         TextThousandSeparatorParameter(),
         TextObsoleteParameter(u"TimeFormat"),

@@ -9,9 +9,8 @@ const TCommandDeclaration& SetTableVisualDeclaration() {
         WriteAccess(kAdminCommandNeeded, {THttpCommandProperty::cpVisualDatabaseParameters}), u"Set Table Visual",
         u"Table", u"1E350ED8-F745-421D-8F75-1B70586FD168", u"Sets the visual script of a table.",
         [] {
-            // The system's own text of GroupText, the same as GroupInfos'.
-            std::vector<TParameterDeclaration> parameters =
-                VisualScriptParameters(u"User defined informational text about the group.");
+            // The table's own script words GroupText as GroupInfos.
+            std::vector<TParameterDeclaration> parameters = VisualScriptParameters(kTableParameterGroupInfos);
             parameters.push_back(TableParameter());
             return parameters;
         }(),

@@ -22,6 +22,11 @@ inline constexpr char16_t kTableParameterSubtable[] =
     u"Name of the subtable ([Subtable]). A subtable contains additional filters used by the table.";
 inline constexpr char16_t kTableParameterTablecalculation[] = u"Name of the tablecalculation ([Tablecalculation]).";
 inline constexpr char16_t kTableFieldTable[] = u"Name of the table.";
+// The group lines of a visual script. GroupText is worded as the expression tree it holds, except in
+// "Set Table Visual", which gives it the informational text of GroupInfos.
+inline constexpr char16_t kTableParameterGroupInfos[] = u"User defined informational text about the group.";
+inline constexpr char16_t kTableParameterGroupText[] =
+    u"Visual items in text format (expression tree). E.g. Multiplication(Field(\"Amount\"),Field(\"Price\")).";
 
 // A string parameter of the group with its properties.
 inline TParameterDeclaration TableStringParameter(const char16_t* name, THttpCommandParameterPropertySet properties,
@@ -107,12 +112,7 @@ inline std::vector<TParameterDeclaration> VisualScriptParameters(const char16_t*
          nullptr,
          nullptr,
          u"Starts a new group (name of the calculated field) in the visual script."},
-        {u"GroupInfos",
-         K::pkString,
-         {PP::ppVisual},
-         nullptr,
-         nullptr,
-         u"User defined informational text about the group."},
+        {u"GroupInfos", K::pkString, {PP::ppVisual}, nullptr, nullptr, kTableParameterGroupInfos},
         {u"GroupText", K::pkString, {PP::ppVisual}, nullptr, nullptr, groupText},
         {u"Item",
          K::pkString,

@@ -63,6 +63,7 @@ const TCommandDeclaration& CopyCalculationDeclaration() {
     return declaration;
 }
 
+// Name's text closes its bracket once; its first wording doubled the closing bracket by a slip.
 const TCommandDeclaration& EditCalculationDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
         u"Edit Calculation", kCalculationGroup, u"48805899-DFEC-4178-ADE3-D24D08922C8F", u"Edits a calculation.",

@@ -135,10 +135,10 @@ const TCommandDeclaration& SetStepFiltersDeclaration() {
         u"Set Step Filters", kStepGroup, u"AA6965F5-8911-457D-BD05-C3863CD44D6A", u"Sets the filters of a step.",
         {CalculationParameter(),
          TableStringParameter(u"Dimension", {PP::ppUpper},
-                              u"Dimensions whose filters of the calculation run the step takes ([Dimension])."),
-         TableStringParameter(u"Filter", {PP::ppUpper},
-                              u"Filters by dimension item ([Dimension].[Item]) or tree sum or tree item "
-                              u"([Dimension].[Tree].[Sum])."),
+                              u"Uses the dimension filter from the calculation ([Dimension])."),
+         TableStringParameter(
+             u"Filter", {PP::ppUpper},
+             u"Filters by dimension item ([Dimension].[Item]) or tree sum ([Dimension].[Tree].[Sum])."),
          StepParameter()},
         RunSetStepFilters, kAdminCommandNeeded);
     return declaration;
@@ -169,8 +169,7 @@ const TCommandDeclaration& SetStepVisualDeclaration() {
         u"Sets the visual script of a step.",
         [] {
             std::vector<TParameterDeclaration> parameters{CalculationParameter()};
-            for (TParameterDeclaration& parameter :
-                 VisualScriptParameters(u"User defined informational text about the group."))
+            for (TParameterDeclaration& parameter : VisualScriptParameters(kTableParameterGroupText))
                 parameters.push_back(std::move(parameter));
             parameters.push_back(StepParameter());
             return parameters;

@@ -79,9 +79,8 @@ constexpr char16_t kSort[] =
 constexpr char16_t kSum[] = MOLVEX_VALUE_TEXT(u"the sum of a field");
 #undef MOLVEX_VALUE_TEXT
 constexpr char16_t kVisualGroup[] = u"Starts a new group (name of the calculated field) in the visual script.";
-constexpr char16_t kVisualGroupInfos[] = u"User defined informational text about the group.";
-constexpr char16_t kVisualGroupText[] =
-    u"Visual items in text format (expression tree). E.g. Multiplication(Field(\"Amount\"),Field(\"Price\")).";
+constexpr const auto& kVisualGroupInfos = kTableParameterGroupInfos;
+constexpr const auto& kVisualGroupText = kTableParameterGroupText;
 constexpr char16_t kVisualItem[] = u"Starts a new item (name of the function) in the group.";
 constexpr char16_t kVisualItemColor[] = u"Color of the item in the editor.";
 constexpr char16_t kVisualItemId[] =

@@ -5,8 +5,7 @@ namespace molvex {
 namespace {
 
 std::vector<TParameterDeclaration> TablecalculationVisualParameters() {
-    std::vector<TParameterDeclaration> parameters = VisualScriptParameters(
-        u"Visual items in text format (expression tree). E.g. Multiplication(Field(\"Amount\"),Field(\"Price\")).");
+    std::vector<TParameterDeclaration> parameters = VisualScriptParameters(kTableParameterGroupText);
     parameters.push_back(TableParameter());
     parameters.push_back(TablecalculationParameter());
     return parameters;
