@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/commands/CommandDeclarations.h"
@@ -119,6 +121,78 @@ TEST(DatabaseCommandCatalogue, ParametersInTheirDeclaredOrder) {
               (TNames{"Calculation", "Caption1", "Caption2", "Caption3", "Caption4", "Caption5", "Caption6", "Caption7",
                       "Caption8", "Caption9", "Caption10", "CreateRecords", "Name", "Step", "Table"}));
     EXPECT_EQ(slice(names(CreateCalculationDeclaration()), "Calculation", 2), (TNames{"Calculation", "Caption1"}));
+}
+
+}  // namespace
+}  // namespace molvex
+
+namespace molvex {
+namespace {
+
+// The parameters of one command with their descriptions, as "Show Database Command Parameters"
+// lists them: "<Parameter>\t<Description>" per line.
+using TDescribedParameters = std::vector<std::string>;
+
+// The descriptions that every command states, kept in ParameterDescriptions.txt: a line names a
+// command, the lines after it that begin with a tab give its parameters in order.
+std::vector<std::pair<std::string, TDescribedParameters>> ExpectedParameterDescriptions() {
+    std::vector<std::pair<std::string, TDescribedParameters>> commands;
+    std::ifstream file(MOLVEX_PARAMETER_DESCRIPTIONS);
+    EXPECT_TRUE(file) << MOLVEX_PARAMETER_DESCRIPTIONS;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] != '\t') {
+            commands.emplace_back(line, TDescribedParameters{});
+        } else if (!commands.empty()) {
+            commands.back().second.push_back(line.substr(1));
+        } else {
+            ADD_FAILURE() << "a parameter before the first command: " << line;
+        }
+    }
+    return commands;
+}
+
+TEST(DatabaseCommandCatalogue, ParameterDescriptionsAreTheStatedTexts) {
+    auto host = std::make_shared<test::TFakeHost>();
+    test::THostScope scope(host);
+    test::TFakeContext context;
+    context.Headers["user-agent"] = "curl/8";
+    context.Headers["accept"] = "application/octet-stream";
+    host->Sessions[u"ABC"] = test::MakeSession(context, "curl/8", nullptr, std::make_shared<test::TFakeUser>());
+    const auto listed = [&](const std::string& name) {
+        std::unique_ptr<TDataCommand> command =
+            CreateDataCommand(&context, u"Show Database Command Parameters", THttpCommandEndpoint::ceApi);
+        command->Input().Assign({u"Show Database Command Parameters", u"Uid=ABC", u"Command=" + Utf8ToStr(name)});
+        command->Execute();
+        EXPECT_EQ(command->Output().Lines(), (TStringList{u"OK"})) << name;
+        TDescribedParameters parameters;
+        for (const TStringList& row : ShowDatabaseCommandsRows(*command)) {
+            EXPECT_EQ(row.size(), 8u) << name;
+            if (row.size() == 8) parameters.push_back(StrToUtf8(row[0]) + "\t" + StrToUtf8(row[6]));
+        }
+        return parameters;
+    };
+
+    const auto expected = ExpectedParameterDescriptions();
+    std::vector<std::string> named;
+    for (const auto& [name, parameters] : expected) {
+        named.push_back(name);
+        const TDescribedParameters actual = listed(name);
+        for (size_t i = 0; i < std::max(actual.size(), parameters.size()); ++i) {
+            const std::string want = i < parameters.size() ? parameters[i] : "(none)";
+            const std::string got = i < actual.size() ? actual[i] : "(none)";
+            EXPECT_EQ(got, want) << name << ", parameter " << i + 1;
+        }
+    }
+    // Every command the registry lists, and "Test", stands in the file, and nothing else.
+    TDataCommandInfoArray infos;
+    GetDataCommandInfos(infos);
+    std::vector<std::string> registered{"Test"};
+    for (const TDataCommandInfo& info : infos) registered.push_back(StrToUtf8(info.Name));
+    std::sort(named.begin(), named.end());
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(named, registered);
 }
 
 }  // namespace
