@@ -1452,17 +1452,33 @@ private:
                 }
                 return Level(11);
             case 11: {
+                // A chain of powers groups from the left, as every other level does: 2 ^ 3 ^ 2 is
+                // 64. The right operand may carry a sign (2 ^ -1) but takes no power of its own.
                 auto left = Primary();
                 while (IsSym(u"^")) {
                     const TPos p = Next().Pos;
                     TNest nest(*this, p);
-                    left = Binary(TOp::opPow, std::move(left), Level(10), p);
+                    left = Binary(TOp::opPow, std::move(left), PowerOperand(), p);
                 }
                 return left;
             }
             default:
                 return Chain(kBinaryLevels[level], [this, level] { return Level(level + 1); });
         }
+    }
+
+    // The right operand of "^": its signs, then one primary.
+    TExprPtr PowerOperand() {
+        const TPos pos = Peek().Pos;
+        if (AcceptSym(u"-")) {
+            TNest nest(*this, pos);
+            return Unary(TOp::opNeg, PowerOperand(), pos);
+        }
+        if (AcceptSym(u"+")) {
+            TNest nest(*this, pos);
+            return PowerOperand();
+        }
+        return Primary();
     }
 
     TExprPtr Primary() {

@@ -197,6 +197,38 @@ TEST(ScriptEngineTest, ProgramsAnswerAlikeInBothLanguages) {
     }
 }
 
+// Where the two languages part: Basic puts And, Or, Xor and Not below the comparisons and & below
+// + -, has Mod and \ a level each below * /, and a sign that binds less than ^; every level, ^
+// among them, groups from the left.
+TEST(ScriptEngineTest, OperatorLevels) {
+    const struct {
+        TScriptSyntax Syntax;
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {TScriptSyntax::ssBasic, "Out 2 ^ 3 ^ 2", "64"},
+        {TScriptSyntax::ssBasic, "Out 2 ^ -1 ^ 2", "0.25"},
+        {TScriptSyntax::ssBasic, "Out -2 ^ 2", "-4"},
+        {TScriptSyntax::ssBasic, "Out 2 ^ 3 * 2", "16"},
+        {TScriptSyntax::ssBasic, "Out 2 - 3 - 4", "-5"},
+        {TScriptSyntax::ssBasic, "Out 7 Mod 4 * 2", "7"},
+        {TScriptSyntax::ssBasic, "Out 8 \\ 2 * 2", "2"},
+        {TScriptSyntax::ssBasic, "Out 1 + 2 & 3", "33"},
+        {TScriptSyntax::ssBasic, "Out 1 = 1 And 2 = 2", "True"},
+        {TScriptSyntax::ssBasic, "Out Not 1 = 2", "True"},
+        {TScriptSyntax::ssPascal, "Out(7 mod 4 * 2);", "6"},
+        {TScriptSyntax::ssPascal, "Out(8 div 2 * 2);", "8"},
+        {TScriptSyntax::ssPascal, "Out(-2 * 3);", "-6"},
+        {TScriptSyntax::ssPascal, "Out((1 = 1) and (2 = 2));", "True"},
+        {TScriptSyntax::ssPascal, "Out(2 ^ 3);", "compile: ')' expected. @1:7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TRun run;
+        EXPECT_EQ(run(c.Syntax, c.Text), c.Expected);
+    }
+}
+
 TEST(ScriptEngineTest, CompileErrorsCarryRowAndColumn) {
     const struct {
         TScriptSyntax Syntax;
