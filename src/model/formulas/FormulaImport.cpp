@@ -64,14 +64,16 @@ bool TFormulaImport::ImportLine(TDataCommand& command, TStringView line) {
     }
     const TStringView name = NameField(FOptions.Item, FNameBuffer);
     TString rubric(Field(FOptions.Rubric));
+    // The factor and the flag may stand in one pair of brackets, as a "Set Formula Items" line
+    // writes every other part.
     double factor = 1.0;
     if (FOptions.Factor >= 0) {
-        const TStringView text = Field(FOptions.Factor);
+        const TStringView text = ParseTrimBracketView(Field(FOptions.Factor));
         if (!ReadFactor(text, factor)) return RowFailed(command.Output(), line, u"Invalid factor.", u"Factor", text);
     }
     bool invisible = false;
     if (FOptions.Invisible >= 0) {
-        const TStringView text = Field(FOptions.Invisible);
+        const TStringView text = ParseTrimBracketView(Field(FOptions.Invisible));
         if (!text.empty() && !StrTryBoolean(text, invisible))
             return RowFailed(command.Output(), line, u"Invalid invisible.", u"Invisible", text);
     }
