@@ -93,14 +93,14 @@ bool TReplace::Parse(THttpCommandStrings& output, TStringView replace) {
     return true;
 }
 
-bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringView separatorValue,
+bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringView name, TStringView separatorValue,
                         TStringView codingValue) {
     const TString separatorWord = StrUpperTrim(separatorValue);
     const TString codingWord = StrUpperTrim(codingValue);
     const TString path = FileToSlash(file);
     if (!ReplaceFileExists(path)) {
         output.Error(u"Replace file not found.");
-        output.Value(u"File", file);
+        output.Value(u"File", name);
         return false;
     }
     char16_t separator = u'=';
@@ -117,7 +117,7 @@ bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringVi
     if (!reader.Open(path, coding)) {
         const int error = errno != 0 ? errno : EIO;
         output.Error(u"Reading file.");
-        output.Value(u"File", file);
+        output.Value(u"File", name);
         output.Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
         return false;
     }
@@ -127,10 +127,10 @@ bool TReplace::LoadFile(THttpCommandStrings& output, TStringView file, TStringVi
         if (position == TString::npos) continue;
         Add(TStringView(line).substr(0, position), TStringView(line).substr(position + 1));
     }
-    if (LineTooLong(output, reader, file)) return false;
+    if (LineTooLong(output, reader, name)) return false;
     if (reader.Failed()) {
         output.Error(u"Reading file.");
-        output.Value(u"File", file);
+        output.Value(u"File", name);
         return false;
     }
     return true;

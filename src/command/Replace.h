@@ -42,10 +42,12 @@ public:
     // nothing. An entry of other than two parts stops it with "Invalid replace.", the entries
     // before it staying added.
     bool Parse(THttpCommandStrings& output, TStringView replace);
-    // Adds the lines of a text file, each split at the first separator into old and new text,
-    // untrimmed; lines without the separator are skipped. The separator is "=" when its value is
-    // empty, and the coding comes from the file's byte order mark when its value is empty.
-    bool LoadFile(THttpCommandStrings& output, TStringView file, TStringView separatorValue, TStringView codingValue);
+    // Adds the lines of a text file (its path on the server), each split at the first separator
+    // into old and new text, untrimmed; lines without the separator are skipped. The separator is
+    // "=" when its value is empty, and the coding comes from the file's byte order mark when its
+    // value is empty. name is the file as answers show it.
+    bool LoadFile(THttpCommandStrings& output, TStringView file, TStringView name, TStringView separatorValue,
+                  TStringView codingValue);
 
 private:
     TReplaceItemArray FList;

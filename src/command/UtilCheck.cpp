@@ -56,6 +56,10 @@ bool CheckNameError(THttpCommandStrings& output, TStringView label, TStringView 
 }
 
 bool CheckFileExists(THttpCommandStrings& output, TStringView fileName) {
+    return CheckFileExists(output, fileName, fileName);
+}
+
+bool CheckFileExists(THttpCommandStrings& output, TStringView fileName, TStringView shown) {
     if (fileName.empty()) {
         output.Error(u"File is empty.");
         return false;
@@ -63,7 +67,7 @@ bool CheckFileExists(THttpCommandStrings& output, TStringView fileName) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(StrToUtf8(FileToSlash(fileName))), error)) {
         output.Error(u"File not found.");
-        output.Value(u"File", fileName);
+        output.Value(u"File", shown);
         return false;
     }
     return true;

@@ -28,6 +28,8 @@ bool CheckNameErrorEx(THttpCommandStrings& output, TStringView label, TStringVie
 int32_t MaxNameLength();
 // True when the name, with either separator, names an existing regular file (or a link to one).
 bool CheckFileExists(THttpCommandStrings& output, TStringView fileName);
+// The same, where the answer names the file as shown (a file of the area within the area).
+bool CheckFileExists(THttpCommandStrings& output, TStringView fileName, TStringView shown);
 // "[" becomes "(", "]" becomes ")"; TAB, LF, CR and "=" are deleted.
 TString CheckCleanName(TStringView name);
 

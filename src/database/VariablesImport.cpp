@@ -50,17 +50,18 @@ TVariablesImport::TLineResult TVariablesImport::ImportLines(THttpCommandStrings&
     return TLineResult::lrDone;
 }
 
-void TVariablesImport::ImportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& file) {
+void TVariablesImport::ImportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& path,
+                                  TStringView name) {
     FLineCount = 0;
     FRecords = 0;
     FErrors = 0;
     FStaged.clear();
-    if (!CheckFileExists(output, file)) return;
+    if (!CheckFileExists(output, path, name)) return;
     TTextReader reader(ImportMaxLineLength());
     errno = 0;
-    if (!reader.Open(file, FCoding)) {
+    if (!reader.Open(path, FCoding)) {
         const int error = errno != 0 ? errno : EIO;
-        ReadingFailed(output, file);
+        ReadingFailed(output, name);
         output.Value(u"Message", Utf8ToStr(std::generic_category().message(error)));
         return;
     }
@@ -68,12 +69,12 @@ void TVariablesImport::ImportFile(THttpCommandStrings& output, THttpCommandStrin
     try {
         result = ImportLines(output, FIgnoreErrors, [&](TString& line) { return reader.ReadLine(line); });
     } catch (const std::exception&) {
-        return ReadingFailed(output, file);
+        return ReadingFailed(output, name);
     }
     if (result == TLineResult::lrFailed) return;
-    if (result == TLineResult::lrNoName) return ReadingFailed(output, file);
-    if (LineTooLong(output, reader, file)) return;
-    if (reader.Failed()) return ReadingFailed(output, file);
+    if (result == TLineResult::lrNoName) return ReadingFailed(output, name);
+    if (LineTooLong(output, reader, name)) return;
+    if (reader.Failed()) return ReadingFailed(output, name);
     FVariables.StoreVariables(FClear, FStaged);
     WriteStatistic(statistic);
     output.Ok();

@@ -38,10 +38,10 @@ public:
     void SetSkip(TStringView skip);
     void SetValue(int32_t column) { FValue = column; }
 
-    // Imports the file and writes the answer: "OK" with the statistic lines Records and Errors,
-    // or the error of the failing line or of the reading, which leaves the variables as they
-    // were, Clear or not.
-    void ImportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& file);
+    // Imports the file at path and writes the answer: "OK" with the statistic lines Records and
+    // Errors, or the error of the failing line or of the reading, which leaves the variables as
+    // they were, Clear or not. The answer names the file by name (within the file area).
+    void ImportFile(THttpCommandStrings& output, THttpCommandStrings& statistic, const TString& path, TStringView name);
     // Imports lines held in memory: the first failing line ends the run, ignored errors or not,
     // and changes nothing; Records and Errors are written in every case, "OK" only when no line
     // failed.

@@ -182,10 +182,9 @@ bool TTableTextImport::AddItemList(TCommandAnswer& answer, TStringView value, TT
             list.Add(entry[1]);
             continue;
         }
-        TString path;
-        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path)) return false;
-        if (!list.LoadFile(output, path, entry[1], entry.size() == 3 ? TStringView(entry[2]) : TStringView()))
-            return false;
+        TString path, name;
+        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path, &name)) return false;
+        if (!list.LoadFile(output, path, name, entry.size() == 3 ? TStringView(entry[2]) : TStringView())) return false;
     }
     return true;
 }
@@ -211,16 +210,16 @@ bool TTableTextImport::AddReplace(TCommandAnswer& answer, TStringView value, boo
             replace.Add(entry[1], entry[2]);
             continue;
         }
-        TString path;
-        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path)) return false;
-        // A missing file is named as the client gave it, as for contains and skip files, and not by
+        // Its answers name the file within the area, as for contains and skip files, and never by
         // its place on the server.
+        TString path, name;
+        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path, &name)) return false;
         if (!FileSystem().FileExists(path)) {
             output.Error(u"Replace file not found.");
-            output.Value(u"File", entry[1]);
+            output.Value(u"File", name);
             return false;
         }
-        if (!replace.LoadFile(output, path, entry.size() >= 3 ? TStringView(entry[2]) : TStringView(),
+        if (!replace.LoadFile(output, path, name, entry.size() >= 3 ? TStringView(entry[2]) : TStringView(),
                               entry.size() == 4 ? TStringView(entry[3]) : TStringView()))
             return false;
     }

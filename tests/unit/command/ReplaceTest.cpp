@@ -116,7 +116,7 @@ protected:
 
 TEST_F(ReplaceFileTest, LinesSplitAtTheFirstSeparatorAsTheyStand) {
     const TString file = Write("r.txt", "a=b=c\r\nno separator\n x = y \n=empty old\nnew=\nlast=line");
-    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u"", u""));
+    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u"r.txt", u"", u""));
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
     ASSERT_EQ(FReplace.Count(), 5);
     EXPECT_EQ(FReplace.GetItem(0), (TReplaceItem{u"", u"empty old"}));
@@ -130,17 +130,17 @@ TEST_F(ReplaceFileTest, LinesSplitAtTheFirstSeparatorAsTheyStand) {
 
 TEST_F(ReplaceFileTest, SeparatorWordsAreUpperCasedAndTrimmed) {
     const TString file = Write("r.txt", "a;b=c\nd\te;f\n");
-    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u" semicolon ", u""));
+    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u"r.txt", u" semicolon ", u""));
     EXPECT_EQ(FReplace.Replace(u"a"), u"b=c");
     EXPECT_EQ(FReplace.Replace(u"d\te"), u"f");
 
     TReplace tabs;
-    EXPECT_TRUE(tabs.LoadFile(FCommand.Output(), file, u"tab", u""));
+    EXPECT_TRUE(tabs.LoadFile(FCommand.Output(), file, u"r.txt", u"tab", u""));
     EXPECT_EQ(tabs.Count(), 1);
     EXPECT_EQ(tabs.Replace(u"d"), u"e;f");
 
     TReplace equal;
-    EXPECT_TRUE(equal.LoadFile(FCommand.Output(), file, u"Equal", u""));
+    EXPECT_TRUE(equal.LoadFile(FCommand.Output(), file, u"r.txt", u"Equal", u""));
     EXPECT_EQ(equal.Replace(u"a;b"), u"c");
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
 }
@@ -159,7 +159,7 @@ TEST_F(ReplaceFileTest, TheCodingComesFromTheValueOrTheByteOrderMark) {
     };
     for (const TCase& c : cases) {
         TReplace replace;
-        EXPECT_TRUE(replace.LoadFile(FCommand.Output(), c.File, u"", c.Coding)) << StrToUtf8(c.Coding);
+        EXPECT_TRUE(replace.LoadFile(FCommand.Output(), c.File, u"r.txt", u"", c.Coding)) << StrToUtf8(c.Coding);
         EXPECT_EQ(replace.GetItem(0), (TReplaceItem{u"ä", u"ö"})) << StrToUtf8(c.File) << StrToUtf8(c.Coding);
     }
     EXPECT_THAT(FCommand.Output().Lines(), IsEmpty());
@@ -176,8 +176,9 @@ TEST_F(ReplaceFileTest, RefusedFilesAndValuesStopTheLoad) {
     const TString missing = Utf8ToStr((FRoot / "missing.txt").string());
     const TString directory = Utf8ToStr(FRoot.string());
     const TCase cases[] = {
-        {missing, u"=", u"bad", {u"Error: Replace file not found.", u"File=" + missing}},
-        {directory, u"", u"", {u"Error: Replace file not found.", u"File=" + directory}},
+        // The answers name the file as the caller shows it, not by its path.
+        {missing, u"=", u"bad", {u"Error: Replace file not found.", u"File=shown.txt"}},
+        {directory, u"", u"", {u"Error: Replace file not found.", u"File=shown.txt"}},
         {file, u" = ", u"", {u"Error: Invalid separator.", u"ReplaceSeparator=="}},
         {file, u"colon", u"", {u"Error: Invalid separator.", u"ReplaceSeparator=COLON"}},
         {file, u"", u" utf32 ", {u"Error: Invalid coding.", u"Coding=UTF32"}},
@@ -185,7 +186,8 @@ TEST_F(ReplaceFileTest, RefusedFilesAndValuesStopTheLoad) {
     for (const TCase& c : cases) {
         TReplaceCommand command;
         TReplace replace;
-        EXPECT_FALSE(replace.LoadFile(command.Output(), c.File, c.Separator, c.Coding)) << StrToUtf8(c.File);
+        EXPECT_FALSE(replace.LoadFile(command.Output(), c.File, u"shown.txt", c.Separator, c.Coding))
+            << StrToUtf8(c.File);
         EXPECT_EQ(command.Output().Lines(), c.Output) << StrToUtf8(c.File);
         EXPECT_EQ(replace.Count(), 0);
     }
@@ -195,7 +197,7 @@ TEST_F(ReplaceFileTest, BackslashesInThePathAreSeparators) {
     Write("r.txt", "a=b\n");
     TString file = Utf8ToStr((FRoot / "r.txt").string());
     std::replace(file.begin(), file.end(), u'/', u'\\');
-    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u"", u""));
+    EXPECT_TRUE(FReplace.LoadFile(FCommand.Output(), file, u"r.txt", u"", u""));
     EXPECT_EQ(FReplace.Replace(u"a"), u"b");
 }
 
@@ -210,10 +212,10 @@ TEST_F(ReplaceFileTest, AFileThatCannotBeOpenedIsAReadingError) {
     std::strcpy(address.sun_path, path.c_str());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const TString file = Utf8ToStr(path.string());
-    EXPECT_FALSE(FReplace.LoadFile(FCommand.Output(), file, u"", u"UTF8"));
+    EXPECT_FALSE(FReplace.LoadFile(FCommand.Output(), file, u"socket", u"", u"UTF8"));
     ::close(fd);
     EXPECT_THAT(FCommand.Output().Lines(),
-                ElementsAre(u"Error: Reading file.", u"File=" + file, u"Message=No such device or address"));
+                ElementsAre(u"Error: Reading file.", u"File=socket", u"Message=No such device or address"));
 }
 
 }  // namespace

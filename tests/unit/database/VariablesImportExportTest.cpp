@@ -12,6 +12,7 @@
 #include "database/VariablesExport.h"
 #include "database/VariablesImport.h"
 #include "foundation/UtilString.h"
+#include "support/FakeHost.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 
@@ -48,7 +49,6 @@ protected:
     fs::path Area = Dir / "Files";
     std::unique_ptr<TTestDatabase> Db = std::make_unique<TTestDatabase>(Utf8ToStr(Dir.string()));
     TVariableList& Variables = Db->Variables;
-    std::string Root = Area.string();
 
     void SetUp() override { fs::create_directories(Area); }
     void TearDown() override { fs::remove_all(Dir); }
@@ -231,7 +231,7 @@ TEST_F(VariablesImportExportTest, BadOptionsAndMissingFilesChangeNothing) {
         {{u"CODING=LATIN1", u"VARIABLE=FIXED"}, "Error: Invalid coding.|Coding=LATIN1"},
         {{u"FIELDSEPARATOR=PIPE", u"CODING=LATIN1"}, "Error: Invalid separator.|FieldSeparator=PIPE"},
         {{u"VARIABLE=COLUMN1"}, "Error: File is empty."},
-        {{u"VARIABLE=COLUMN1", u"FILE=<Files>/nothing.txt"}, "Error: File not found.|File=" + Root + "/nothing.txt"},
+        {{u"VARIABLE=COLUMN1", u"FILE=<Files>/nothing.txt"}, "Error: File not found.|File=nothing.txt"},
         {{u"VARIABLE=COLUMN1", u"FILE=<Database>/Variables/List.tdat"},
          "Error: Absolute path not allowed.|File=" + Dir.string() + "/Variables/List.tdat"},
         {{u"VARIABLE=COLUMN1", u"FILE=out/secret.txt"}, "Error: File not found.|File=out/secret.txt"},
@@ -246,8 +246,8 @@ TEST_F(VariablesImportExportTest, BadOptionsAndMissingFilesChangeNothing) {
     TTestDataCommand command;
     TVariablesImport import(Variables);
     import.SetName(0);
-    import.ImportFile(command.Output(), command.Statistic(), u"/proc/self/mem");
-    EXPECT_EQ(Join(command.Output().Lines()), "Error: Reading file.|File=/proc/self/mem|Message=Input/output error");
+    import.ImportFile(command.Output(), command.Statistic(), u"/proc/self/mem", u"mem");
+    EXPECT_EQ(Join(command.Output().Lines()), "Error: Reading file.|File=mem|Message=Input/output error");
     EXPECT_EQ(Values(), "Keep=1");
 }
 
@@ -268,8 +268,7 @@ TEST_F(VariablesImportExportTest, ClearAndUpdate) {
     EXPECT_EQ(Values(), "rate=5|New=6");
 
     // Without a name column no data line can be read.
-    EXPECT_EQ(Import({u"FILE=in.txt", u"VALUE=COLUMN2", u"CLEAR=FALSE"}),
-              "Error: Reading file.|File=" + Root + "/in.txt");
+    EXPECT_EQ(Import({u"FILE=in.txt", u"VALUE=COLUMN2", u"CLEAR=FALSE"}), "Error: Reading file.|File=in.txt");
     EXPECT_EQ(Import({u"FILE=in.txt", u"VALUE=COLUMN2", u"HEADERS=2"}), "OK / Records=0|Errors=0");
     EXPECT_EQ(Values(), "");
 }
@@ -365,7 +364,7 @@ TEST_F(VariablesImportExportTest, AFailingImportChangesNoVariable) {
                   "Error: Char is reserved: = [ ]|Variable=b=");
         EXPECT_EQ(Values(), before);
         EXPECT_EQ(Variables.FindVariable(u"Rate")->Caption(0), u"kept");
-        EXPECT_EQ(Import({u"FILE=in.txt", u"VALUE=COLUMN2", clear}), "Error: Reading file.|File=" + Root + "/in.txt");
+        EXPECT_EQ(Import({u"FILE=in.txt", u"VALUE=COLUMN2", clear}), "Error: Reading file.|File=in.txt");
         EXPECT_EQ(Values(), before);
     }
     // Ignored errors leave the other lines to be taken.
@@ -374,6 +373,23 @@ TEST_F(VariablesImportExportTest, AFailingImportChangesNoVariable) {
               "OK|Error: Char is reserved: = [ ]|Variable=b= / Records=2|Errors=1");
     EXPECT_EQ(Values(), "Rate=5|Tax=2|New=6");
     EXPECT_EQ(Variables.FindVariable(u"Rate")->Caption(0), u"");
+}
+
+// The answers name the file within the file area however the request wrote it, never by its place
+// on the server: a line past DataServiceMaxLineLength as well.
+TEST_F(VariablesImportExportTest, AnswersNameTheFileWithinTheArea) {
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.DataServiceMaxLineLength = 8;
+    const test::THostScope scope(host);
+    fs::create_directories(Area / "sub");
+    WriteArea("sub/in.txt", "a\t1\r\nlonger\t22\r\n");
+    for (const char16_t* file : {u"FILE=sub/in.txt", u"FILE=<Files>/sub/in.txt", u"FILE={Files}\\sub\\in.txt"}) {
+        EXPECT_EQ(Import({file, u"VARIABLE=COLUMN1", u"VALUE=COLUMN2"}),
+                  "Error: Line too long.|File=sub/in.txt|Line=2|Length=9")
+            << StrToUtf8(file);
+        EXPECT_EQ(Values(), "");
+    }
+    EXPECT_EQ(Import({u"FILE=<Files>/sub/none.txt", u"VARIABLE=COLUMN1"}), "Error: File not found.|File=sub/none.txt");
 }
 
 TEST_F(VariablesImportExportTest, CodingsAndLineBreaks) {

@@ -558,6 +558,16 @@ TEST_F(TableText, ImportEndsAtALineTooLong) {
     EXPECT_EQ(import("short.txt", {}), bounded);
     EXPECT_EQ(import("short.txt", {u"Contains=2024"}), bounded);
     EXPECT_EQ(import("short.txt", {u"Headers=3"}), "Error: Line too long.|File=short.txt|Line=3|Length=17#");
+
+    // The files of the item lists are read under the same bound, and named within the file area
+    // however the request wrote them.
+    WriteFile("long-list.txt", "North\nSouth, far down south\n");
+    WriteFile("long-replace.txt", "North=Nord\nSouth=South, far down\n");
+    const std::string list = "Error: Line too long.|File=long-list.txt|Line=2|Length=21#";
+    EXPECT_EQ(import("short.txt", {u"ContainsItemFile=[Region].[<Files>/long-list.txt]"}), list);
+    EXPECT_EQ(import("short.txt", {u"SkipItemFile=[Region].[long-list.txt]"}), list);
+    EXPECT_EQ(import("short.txt", {u"ReplaceItemFile=[Region].[<Files>/long-replace.txt]"}),
+              "Error: Line too long.|File=long-replace.txt|Line=2|Length=21#");
 }
 
 // A line that runs on far past a part's end is left out of the part, which holds no more bytes

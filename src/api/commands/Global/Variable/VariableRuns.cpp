@@ -70,10 +70,11 @@ bool ReadImportFormat(TDataCommand& command, TVariablesImport& import) {
 
 // What an import and an export share: Quoted, MaxRecords and the field separator, then the options
 // of their own (false ends the command with the error read wrote), then the run on the file the
-// command names; write (an export) makes a missing file area first.
+// command names, given its path on the server and its name within the file area; write (an export)
+// makes a missing file area first.
 template <typename T>
 void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& readOwn,
-              void (T::*run)(THttpCommandStrings&, THttpCommandStrings&, const TString&), bool write) {
+              const std::function<void(const TString& path, const TString& name)>& run, bool write) {
     ReadFlag(command, u"Quoted", transfer, &T::SetQuoted);
     ReadInteger(command, u"MaxRecords", transfer, &T::SetMaxRecords);
     if (command.Given(u"FieldSeparator")) {
@@ -82,9 +83,9 @@ void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& r
         transfer.SetFieldSeparator(separator);
     }
     if (!readOwn()) return;
-    TString path;
-    if (DatabaseFilePath(command.Output(), command.Database().get(), command.Text(u"File"), path, nullptr, write))
-        (transfer.*run)(command.Output(), command.Statistic(), path);
+    TString path, name;
+    if (DatabaseFilePath(command.Output(), command.Database().get(), command.Text(u"File"), path, &name, write))
+        run(path, name);
 }
 
 }  // namespace
@@ -159,7 +160,11 @@ void RunImportVariables(TVariableList& variables, TDataCommand& command) {
         if (command.Given(u"Contains")) import.SetContains(command.Text(u"Contains"));
         if (command.Given(u"Skip")) import.SetSkip(command.Text(u"Skip"));
         Transfer(
-            command, import, [&] { return ReadImportFormat(command, import); }, &TVariablesImport::ImportFile, false);
+            command, import, [&] { return ReadImportFormat(command, import); },
+            [&](const TString& path, const TString& name) {
+                import.ImportFile(command.Output(), command.Statistic(), path, name);
+            },
+            false);
     });
 }
 
@@ -174,7 +179,11 @@ void RunExportVariables(TVariableList& variables, TDataCommand& command) {
             if (LastGiven(command, u"Caption" + IntToStr(n), value)) exporter.SetCaption(n, value == u"TRUE");
         }
         Transfer(
-            command, exporter, [] { return true; }, &TVariablesExport::ExportFile, true);
+            command, exporter, [] { return true; },
+            [&](const TString& path, const TString&) {
+                exporter.ExportFile(command.Output(), command.Statistic(), path);
+            },
+            true);
     });
 }
 
