@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "foundation/ServerVersion.h"
 #include "foundation/UtilString.h"
@@ -28,6 +30,78 @@ TString WithoutPrefix(TString text) {
     return text;
 }
 
+// The options a mode reads beside the one that picks it. A mode option given with another mode, or
+// one of these with a mode that does not read it, would be dropped without a word: the command
+// line is refused instead. HELP stands for "?" and "H" too.
+struct TModeOptions {
+    TStringView Mode;
+    std::vector<TStringView> Options;
+};
+
+const std::vector<TModeOptions>& ModeOptions() {
+    static const std::vector<TModeOptions> modes = {
+        {u"INIT", {u"SET", u"ADD", u"REMOVE", u"CLIENTIPS"}},
+        {u"CREATEDATABASE", {u"CONTROLFILE", u"UPDATE", u"DATABASE"}},
+        {u"SETPASSWORD", {u"CONTROLFILE"}},
+        {u"CONFIG", {u"CONTROLFILE", u"SET", u"ADD", u"REMOVE", u"SAVEAS", u"CLIENTIPS", u"SAVECLIENTIPS"}},
+        {u"DATABASES", {u"CONTROLFILE", u"DATABASE"}},
+        {u"LOADDATABASE", {u"CONTROLFILE", u"UPDATE", u"DATABASE"}},
+        {u"SAVEDATABASE", {u"CONTROLFILE"}},
+        {u"RELOADDATABASE", {u"CONTROLFILE"}},
+        {u"UNLOADDATABASE", {u"CONTROLFILE", u"SAVE", u"UPDATE"}},
+        {u"INSTALL", {u"CONTROLFILE", u"DISPLAYNAME", u"ACCOUNT", u"STARTTYPE", u"WAIT"}},
+        {u"UNINSTALL", {u"CONTROLFILE"}},
+        {u"SERVICESTATUS", {u"CONTROLFILE"}},
+        {u"SERVICESTART", {u"CONTROLFILE"}},
+        {u"SERVICESTOP", {u"CONTROLFILE"}},
+        {u"CHECKTLS", {u"CONTROLFILE"}},
+        {u"HELP", {}},
+        {u"VERSION", {}},
+    };
+    return modes;
+}
+
+// The options of the server itself, when no mode is given; PROCESS and SERVICE exclude each other.
+constexpr TStringView kServerOptions[] = {u"CONTROLFILE", u"PROCESS", u"SERVICE", u"START", u"WAIT"};
+// The options that make CONFIG when no other mode is given.
+constexpr TStringView kConfigOptions[] = {u"SET", u"ADD", u"REMOVE", u"SAVEAS", u"CLIENTIPS", u"SAVECLIENTIPS"};
+
+template <class TList>
+bool Holds(const TList& list, TStringView name) {
+    return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
+// Why the options given, in their order, do not make one command line: empty when they do.
+TString ModeConflict(const std::vector<TString>& given) {
+    const TModeOptions* mode = nullptr;
+    for (const TString& name : given) {
+        for (const TModeOptions& candidate : ModeOptions()) {
+            if (candidate.Mode != name) continue;
+            if (mode && mode != &candidate)
+                return TString(mode->Mode) + u" and " + name + u" cannot be given together.";
+            mode = &candidate;
+        }
+    }
+    if (!mode) {
+        const auto config =
+            std::find_if(given.begin(), given.end(), [](const TString& name) { return Holds(kConfigOptions, name); });
+        if (config != given.end())
+            mode = &*std::find_if(ModeOptions().begin(), ModeOptions().end(),
+                                  [](const TModeOptions& m) { return m.Mode == u"CONFIG"; });
+    }
+    if (!mode) {
+        if (Holds(given, u"PROCESS") && Holds(given, u"SERVICE"))
+            return u"PROCESS and SERVICE cannot be given together.";
+        for (const TString& name : given)
+            if (!Holds(kServerOptions, name)) return name + u" is not used when the server starts.";
+        return TString();
+    }
+    for (const TString& name : given)
+        if (name != mode->Mode && !Holds(mode->Options, name))
+            return name + u" is not used with " + TString(mode->Mode) + u".";
+    return TString();
+}
+
 }  // namespace
 
 void ParseCommandLine(const TStringList& arguments, TString& controlFile, TCommandLine& commandLine) {
@@ -35,6 +109,8 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
     commandLine.AutoStart = false;
     commandLine.WaitSeconds = 0;
     commandLine.Error.clear();
+    // The options given, by the names the modes know them by; a name given twice counts once.
+    std::vector<TString> given;
     for (const TString& argument : arguments) {
         const TString text = WithoutPrefix(StrTrim(Unquoted(StrTrim(argument))));
         if (text.empty()) continue;
@@ -114,21 +190,31 @@ void ParseCommandLine(const TStringList& arguments, TString& controlFile, TComma
         if (name == u"CHECKTLS") commandLine.CheckTls = true;
         // "DAEMON", "STARTDAEMON", "STARTUNATTENDED" and "NOCOLOR" are accepted as well and change
         // nothing, like every other name.
+        const TString known = name == u"?" || name == u"H" ? TString(u"HELP") : name;
+        const bool option = Holds(kServerOptions, known) || Holds(kConfigOptions, known) ||
+                            std::any_of(ModeOptions().begin(), ModeOptions().end(), [&](const TModeOptions& mode) {
+                                return mode.Mode == known || Holds(mode.Options, known);
+                            });
+        if (option && !Holds(given, known)) given.push_back(known);
     }
+    if (commandLine.Error.empty()) commandLine.Error = ModeConflict(given);
     commandLine.WaitSeconds = std::clamp(commandLine.WaitSeconds, 0, kMaxWaitSeconds);
 }
 
 TString CommandLineUsage() {
     return u"Usage:\n"
            u"  MolvexServer [CONTROLFILE=<file>] [PROCESS | SERVICE[=<name>]] [WAIT=<seconds>] [START]\n"
-           u"  MolvexServer [CONTROLFILE=<file>] INIT=<directory> | CREATEDATABASE=<directory>\n"
+           u"  MolvexServer INIT=<directory> [SET=<Key>=<value>] [ADD=<Key>=<value>] [REMOVE=<Key>=<value>]\n"
+           u"               [CLIENTIPS=<file>]\n"
+           u"  MolvexServer [CONTROLFILE=<file>] CREATEDATABASE=<directory> [UPDATE] [DATABASE=<name>]\n"
            u"  MolvexServer CONTROLFILE=<file> SETPASSWORD=Sys | SETPASSWORD=SysTech\n"
            u"  MolvexServer [CONTROLFILE=<file>] CONFIG | SET=<Key>=<value> | ADD=<Key>=<value> | "
            u"REMOVE=<Key>=<value>\n"
            u"               [CLIENTIPS=<file>] [SAVECLIENTIPS=<file>] [SAVEAS=<file>]\n"
-           u"  MolvexServer [CONTROLFILE=<file>] DATABASES | LOADDATABASE=<directory> | SAVEDATABASE=<name>\n"
-           u"               | RELOADDATABASE=<name> | UNLOADDATABASE=<name> SAVE=TRUE|FALSE [UPDATE] "
-           u"[DATABASE=<name>]\n"
+           u"  MolvexServer [CONTROLFILE=<file>] DATABASES [DATABASE=<name>]\n"
+           u"               | LOADDATABASE=<directory> [UPDATE] [DATABASE=<name>]\n"
+           u"               | SAVEDATABASE=<name> | RELOADDATABASE=<name> | UNLOADDATABASE=<name> "
+           u"SAVE=TRUE|FALSE [UPDATE]\n"
            u"  MolvexServer [CONTROLFILE=<file>] INSTALL[=<name>] [DISPLAYNAME=<text>] [ACCOUNT=<user>]\n"
            u"               [STARTTYPE=Autostart|Manual|Disabled] [WAIT=<seconds>]\n"
            u"  MolvexServer [CONTROLFILE=<file>] UNINSTALL[=<name>] | SERVICESTATUS[=<name>]\n"

@@ -94,7 +94,9 @@ struct TCommandLine {
 // name and a value that keeps its case; a value loses the double quotes that wrap it whole, as does
 // the value of a SET=, ADD= or REMOVE= key. Quotes anywhere else belong to the text. WAIT= takes a
 // decimal number, clamped to 0..600; anything else is an error. Unknown options are ignored; a
-// later option overrides an earlier one.
+// later option overrides an earlier one of its name. Each mode reads its own options: a second
+// mode, or an option the mode does not read, is an error, so that nothing given is dropped
+// without a word.
 void ParseCommandLine(const TStringList& arguments, TString& controlFile, TCommandLine& commandLine);
 
 // What "?", "H" and "HELP" print: the program's forms of call, one a line.

@@ -569,6 +569,23 @@ TStringList TConfigEditor::Lines() const {
     return lines;
 }
 
+bool HasConfigChanges(const TCommandLine& commandLine) {
+    return !commandLine.ConfigEdits.empty() || !commandLine.ClientIpsFile.empty();
+}
+
+bool ApplyConfigChanges(const TCommandLine& commandLine, TServerSettings& settings, TString& error) {
+    TConfigEditor editor(settings);
+    if (!commandLine.ClientIpsFile.empty() && !editor.LoadClientIps(commandLine.ClientIpsFile, error)) return false;
+    for (const TConfigEdit& edit : commandLine.ConfigEdits) {
+        if (TConfigEditor::AsksForKeyPassword(edit)) {
+            editor.SetKeyPassword(ReadSecretLine(u"TLS key password: "));
+            continue;
+        }
+        if (!editor.Apply(edit, error)) return false;
+    }
+    return true;
+}
+
 int RunConfig(const TCommandLine& commandLine, const TString& controlFile) {
     const TString name = kConfigPrefix;
     const auto fail = [&name](const TString& error) {
@@ -584,19 +601,11 @@ int RunConfig(const TCommandLine& commandLine, const TString& controlFile) {
     for (const TString& correction : settings.Corrections()) ConfigLine(stderr, name + correction);
     TConfigEditor editor(settings);
 
-    const bool changes = !commandLine.ConfigEdits.empty() || !commandLine.ClientIpsFile.empty();
+    const bool changes = HasConfigChanges(commandLine);
     const TString target = commandLine.ConfigSaveAs.empty() ? controlFile : commandLine.ConfigSaveAs;
     if ((changes || !commandLine.ConfigSaveAs.empty()) && target.empty())
         return fail(u"No control file to change; name one with CONTROLFILE= or SAVEAS=.");
-    if (!commandLine.ClientIpsFile.empty() && !editor.LoadClientIps(commandLine.ClientIpsFile, error))
-        return fail(error);
-    for (const TConfigEdit& edit : commandLine.ConfigEdits) {
-        if (TConfigEditor::AsksForKeyPassword(edit)) {
-            editor.SetKeyPassword(ReadSecretLine(u"TLS key password: "));
-            continue;
-        }
-        if (!editor.Apply(edit, error)) return fail(error);
-    }
+    if (!ApplyConfigChanges(commandLine, settings, error)) return fail(error);
     if (changes || !commandLine.ConfigSaveAs.empty()) {
         if (!settings.SaveControlFile(target, error)) return fail(error);
         ConfigLine(stdout, name + u"control file " + target + u" written");

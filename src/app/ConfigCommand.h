@@ -50,6 +50,13 @@ private:
     TServerSettings& FSettings;
 };
 
+// Applies the changes the command line asks of the control file to the settings: the allowed
+// client addresses of CLIENTIPS, then SET, ADD and REMOVE in the order given (a key password read
+// from standard input). False, with the reason, at the first that fails.
+bool ApplyConfigChanges(const TCommandLine& commandLine, TServerSettings& settings, TString& error);
+// Whether the command line asks for such changes.
+bool HasConfigChanges(const TCommandLine& commandLine);
+
 // Runs CONFIG on the control file (empty: none, the settings at creation are shown); the process's
 // exit code. A file that cannot be read is never written. The values its reading corrected are
 // reported on standard error. Every change is made in memory first; the file is written only when

@@ -242,7 +242,7 @@ int TStartUp::Run() {
 int TStartUp::RunInit() {
     TString controlFile, error;
     TStringList shown;
-    if (!CreateRunDirectory(FCommandLine.InitDirectory, controlFile, shown, error)) {
+    if (!CreateRunDirectory(FCommandLine.InitDirectory, controlFile, shown, error, FCommandLine)) {
         PrintLine(stderr, TString(kProgramName) + u": " + error);
         return 1;
     }
@@ -269,7 +269,8 @@ bool TStartUp::ReplaceInitialPasswords(TServerSettings& settings, bool& changed,
     return true;
 }
 
-bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile, TStringList& shown, TString& error) {
+bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile, TStringList& shown, TString& error,
+                                  const TCommandLine& changes) {
     namespace fs = std::filesystem;
     error.clear();
     if (StrTrim(directory).empty()) {
@@ -280,16 +281,12 @@ bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile
     const fs::path root = fs::absolute(fs::path(StrToUtf8(directory)), failure).lexically_normal();
     const fs::path logDirectory = root / "Log";
     const fs::path dataDirectory = root / "Data";
-    if (!failure) fs::create_directories(logDirectory, failure);
-    if (!failure) fs::create_directories(dataDirectory, failure);
-    if (failure) {
-        error = u"Cannot create directory \"" + directory + u"\". " + Utf8ToStr(failure.message());
-        return false;
-    }
-    controlFile = Utf8ToStr((root / StrToUtf8(kControlFileName)).string());
+    if (!failure) controlFile = Utf8ToStr((root / StrToUtf8(kControlFileName)).string());
 
+    // The settings are complete, the command line's changes among them, before anything is made:
+    // a change refused leaves no directory behind.
     TServerSettings settings;
-    const bool exists = IsFile(controlFile);
+    const bool exists = !failure && IsFile(controlFile);
     if (exists) {
         // An unreadable file must not be replaced by one of the defaults.
         if (!settings.LoadControlFile(controlFile, error)) {
@@ -300,9 +297,17 @@ bool TStartUp::CreateRunDirectory(const TString& directory, TString& controlFile
         settings.SetLogDirectory(Utf8ToStr(logDirectory.string()));
         settings.SetLog({THttpCommandKind::ckSystem, THttpCommandKind::ckError});
     }
+    if (!ApplyConfigChanges(changes, settings, error)) return false;
     bool changed = false;
     if (!ReplaceInitialPasswords(settings, changed, shown, error)) return false;
-    return (exists && !changed) || settings.SaveControlFile(controlFile, error);
+
+    if (!failure) fs::create_directories(logDirectory, failure);
+    if (!failure) fs::create_directories(dataDirectory, failure);
+    if (failure) {
+        error = u"Cannot create directory \"" + directory + u"\". " + Utf8ToStr(failure.message());
+        return false;
+    }
+    return (exists && !changed && !HasConfigChanges(changes)) || settings.SaveControlFile(controlFile, error);
 }
 
 int TStartUp::RunCreateDatabase() {

@@ -56,8 +56,11 @@ public:
     static TString ChooseControlFile(const TString& startupControlFile, const TString& commonControlFile);
     // Creates the directory with a control file of the defaults, a log directory "Log" and a
     // database directory "Data" inside it. A control file already there is kept, except that it gets
-    // new passwords as ReplaceInitialPasswords gives them. The lines to print once go to shown.
-    static bool CreateRunDirectory(const TString& directory, TString& controlFile, TStringList& shown, TString& error);
+    // new passwords as ReplaceInitialPasswords gives them. Either takes the changes of the command
+    // line's SET, ADD, REMOVE and CLIENTIPS; one that is refused fails it with nothing made or
+    // written. The lines to print once go to shown.
+    static bool CreateRunDirectory(const TString& directory, TString& controlFile, TStringList& shown, TString& error,
+                                   const TCommandLine& changes = {});
     // Gives each built-in user whose hash is still the initial password's a new password: the
     // environment's MOLVEX_SYS_PASSWORD or MOLVEX_SYSTECH_PASSWORD, else a random one, whose line to
     // print once goes to shown. A user with a password of its own keeps it. False, with the reason,

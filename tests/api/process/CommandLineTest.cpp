@@ -193,6 +193,51 @@ TEST_F(CommandLineProcess, AWaitThatIsNoNumberStartsNothing) {
     EXPECT_EQ(ReadFile(Root / "output.txt"), "MolvexServer: WAIT=abc is no number of seconds (0 to 600).\n");
 }
 
+// INIT takes the command line's changes of the control file, into a new file as into one already
+// there; a change the key cannot hold, or an option INIT does not read, refuses the whole line and
+// makes nothing.
+TEST_F(CommandLineProcess, InitTakesTheChangesGivenBesideIt) {
+    const fs::path run = Root / "run";
+    const auto exitCode = [&](std::vector<std::string> arguments) {
+        TTask task(arguments, Root / "output.txt");
+        int status = 0;
+        if (task.Pid() <= 0 || !task.Ended(std::chrono::seconds(60), status) || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    };
+    const std::string init = "INIT=" + run.string();
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Output;
+    } refused[] = {
+        {{init, "SET=DataServicePort=0"}, "MolvexServer: DataServicePort=0 is out of range (1 to 65535).\n"},
+        {{init, "SAVEAS=" + (Root / "other.txt").string()}, "MolvexServer: SAVEAS is not used with INIT.\n"},
+        {{ControlFile(), init}, "MolvexServer: CONTROLFILE is not used with INIT.\n"},
+        {{init, "WAIT=5"}, "MolvexServer: WAIT is not used with INIT.\n"},
+        {{init, "CONFIG"}, "MolvexServer: INIT and CONFIG cannot be given together.\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Arguments.back());
+        EXPECT_EQ(exitCode(c.Arguments), 1);
+        EXPECT_EQ(ReadFile(Root / "output.txt"), c.Output);
+        EXPECT_FALSE(fs::exists(run));
+        EXPECT_FALSE(fs::exists(Root / "other.txt"));
+    }
+
+    ASSERT_EQ(exitCode({init, "SET=DataServicePort=19999", "ADD=AllowedClientIp=10.0.0.1"}), 0)
+        << ReadFile(Root / "output.txt");
+    std::string text = ReadFile(run / "Control.txt");
+    EXPECT_NE(text.find("DataServicePort=19999"), std::string::npos) << text;
+    EXPECT_NE(text.find("10.0.0.1"), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_directory(run / "Data"));
+    // A file already there keeps its passwords and takes the changes as well.
+    const auto hashes = [](const std::string& file) { return file.substr(file.find("SysPasswordHash=")); };
+    const std::string before = hashes(text);
+    ASSERT_EQ(exitCode({init, "SET=DataServicePort=19998"}), 0) << ReadFile(Root / "output.txt");
+    text = ReadFile(run / "Control.txt");
+    EXPECT_NE(text.find("DataServicePort=19998"), std::string::npos) << text;
+    EXPECT_EQ(hashes(text).substr(0, 100), before.substr(0, 100));
+}
+
 // The database's fixture, started on a control file whose request line limit would refuse every
 // logon and whose web port the system would pick.
 class CorrectedLimits : public ServerProcessWithDatabase {

@@ -114,6 +114,53 @@ TEST(CommandLine, AWaitThatIsNoNumberIsAnError) {
     EXPECT_EQ(commandLine.WaitSeconds, 7);
 }
 
+// An option that the mode it goes with does not read would be dropped without a word: the line is
+// refused, naming it, and so is a second mode. Unknown words and those without effect stay accepted.
+TEST(CommandLine, AnOptionTheModeDoesNotReadRefusesTheLine) {
+    const struct {
+        std::vector<const char16_t*> Arguments;
+        const char16_t* Error;
+    } cases[] = {
+        {{u"INIT=run", u"SET=DataServicePort=19999", u"ADD=Cors=x", u"REMOVE=Cors=y", u"CLIENTIPS=ips.txt"}, u""},
+        {{u"INIT=run", u"SAVEAS=other.txt"}, u"SAVEAS is not used with INIT."},
+        {{u"CONTROLFILE=c.txt", u"INIT=run"}, u"CONTROLFILE is not used with INIT."},
+        {{u"INIT=run", u"/wait=5"}, u"WAIT is not used with INIT."},
+        {{u"INIT=run", u"CREATEDATABASE=db"}, u"INIT and CREATEDATABASE cannot be given together."},
+        {{u"CONFIG", u"SET=A=1", u"SAVEAS=x", u"CLIENTIPS=a", u"SAVECLIENTIPS=b", u"CONTROLFILE=c"}, u""},
+        {{u"SET=A=1", u"LOADDATABASE=db"}, u"SET is not used with LOADDATABASE."},
+        {{u"SAVEAS=x", u"UPDATE"}, u"UPDATE is not used with CONFIG."},
+        {{u"LOADDATABASE=db", u"UNLOADDATABASE=Demo"}, u"LOADDATABASE and UNLOADDATABASE cannot be given together."},
+        {{u"UNLOADDATABASE=Demo", u"SAVE=FALSE", u"UPDATE", u"CONTROLFILE=c"}, u""},
+        {{u"LOADDATABASE=db", u"UPDATE", u"DATABASE=Demo"}, u""},
+        {{u"SAVEDATABASE=Demo", u"UPDATE"}, u"UPDATE is not used with SAVEDATABASE."},
+        {{u"RELOADDATABASE=Demo", u"DATABASE=Other"}, u"DATABASE is not used with RELOADDATABASE."},
+        {{u"DATABASES", u"SAVE=TRUE"}, u"SAVE is not used with DATABASES."},
+        {{u"CREATEDATABASE=db", u"UPDATE", u"DATABASE=Demo", u"CONTROLFILE=c"}, u""},
+        {{u"SETPASSWORD=Sys", u"CONTROLFILE=c", u"PASSWORD=secret"}, u""},
+        {{u"INSTALL", u"DISPLAYNAME=X", u"ACCOUNT=a", u"STARTTYPE=Manual", u"WAIT=5", u"CONTROLFILE=c"}, u""},
+        {{u"UNINSTALL", u"DISPLAYNAME=X"}, u"DISPLAYNAME is not used with UNINSTALL."},
+        {{u"UNINSTALL=A", u"--ServiceStop = B "}, u"UNINSTALL and SERVICESTOP cannot be given together."},
+        {{u"SERVICESTART=Beta", u"SERVICE=Gamma"}, u"SERVICE is not used with SERVICESTART."},
+        {{u"CHECKTLS", u"START"}, u"START is not used with CHECKTLS."},
+        {{u"VERSION", u"HELP"}, u"VERSION and HELP cannot be given together."},
+        {{u"?", u"/h", u"HELP", u"DAEMON", u"nocolor"}, u""},
+        {{u"SERVICE=X", u"WAIT=5", u"START", u"CONTROLFILE=c", u"FOO=1", u"wait=6"}, u""},
+        {{u"PROCESS", u"SERVICE=X"}, u"PROCESS and SERVICE cannot be given together."},
+        {{u"PROCESS", u"SAVE=TRUE"}, u"SAVE is not used when the server starts."},
+        {{u"DISPLAYNAME=X"}, u"DISPLAYNAME is not used when the server starts."},
+        // The first error stands.
+        {{u"WAIT=x", u"INIT=run"}, u"WAIT=x is no number of seconds (0 to 600)."},
+    };
+    for (const auto& c : cases) {
+        TStringList arguments(c.Arguments.begin(), c.Arguments.end());
+        SCOPED_TRACE(StrToUtf8(StrJoin(arguments, u" ", false, false, false)));
+        TString controlFile;
+        TCommandLine commandLine;
+        ParseCommandLine(arguments, controlFile, commandLine);
+        EXPECT_EQ(StrToUtf8(commandLine.Error), StrToUtf8(c.Error));
+    }
+}
+
 TEST(CommandLine, ParsingStartsFromTheDefaults) {
     TCommandLine commandLine;
     commandLine.StartMode = TStartMode::smService;
