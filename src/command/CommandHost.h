@@ -80,7 +80,7 @@ struct TServerFacts {
     // The longest name of a named object, in characters.
     int32_t DataServiceMaxNameLength = 1000;
     // The most calls one run of a stored command or command group may make.
-    int64_t DataServiceMaxInternalCommands = 1000000;
+    int64_t DataServiceMaxInternalCommands = 100000;
     // The longest line of a text file an import reads, in characters.
     int32_t DataServiceMaxLineLength = 1048576;
     bool WebService = false;

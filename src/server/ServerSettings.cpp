@@ -39,8 +39,9 @@ constexpr int64_t kDefaultDataServiceMaxAnswerBytes = 256LL * 1024 * 1024;
 constexpr int64_t kDefaultDataServiceMaxAnonymousBody = 1024 * 1024;
 constexpr int32_t kDefaultDataServiceMaxNameLength = 1000;
 // A stored command may run itself: its calls could otherwise double at every level of nesting and
-// hold the write lock for days. A million calls take seconds.
-constexpr int64_t kDefaultDataServiceMaxInternalCommands = 1000000;
+// hold the write lock for days. The whole run holds the write lock, and with reads and writes
+// logged each call writes its own entry: a hundred thousand calls end within seconds.
+constexpr int64_t kDefaultDataServiceMaxInternalCommands = 100000;
 // Far longer than any line of records, yet one line cannot make an import hold gigabytes.
 constexpr int32_t kDefaultDataServiceMaxLineLength = 1024 * 1024;
 constexpr int32_t kMaxDataServiceMaxLineLength = 1024 * 1024 * 1024;

@@ -95,7 +95,7 @@ public:
     int32_t DataServiceMaxNameLength() const { return FDataServiceMaxNameLength; }
     void SetDataServiceMaxNameLength(int32_t length);
     // The most calls one run of a stored command or command group may make, its nested runs'
-    // included; 0 or negative: 1000000.
+    // included; 0 or negative: 100000.
     int64_t DataServiceMaxInternalCommands() const { return FDataServiceMaxInternalCommands; }
     void SetDataServiceMaxInternalCommands(int64_t commands);
     // The longest line of a text file an import reads, in characters; 0 or negative: 1048576.
@@ -283,7 +283,7 @@ private:
     int64_t FDataServiceMaxAnswerBytes = 268435456;
     int64_t FDataServiceMaxAnonymousBody = 1048576;
     int32_t FDataServiceMaxNameLength = 1000;
-    int64_t FDataServiceMaxInternalCommands = 1000000;
+    int64_t FDataServiceMaxInternalCommands = 100000;
     int32_t FDataServiceMaxLineLength = 1048576;
     bool FWebService = false;
     int32_t FWebServicePort = 80;

@@ -77,13 +77,14 @@ struct TResponse {
     std::string Body;
 };
 
-// One request on its own connection; the answer is read to the end of the connection.
+// One request on its own connection; the answer is read to the end of the connection, each read
+// waiting at most seconds.
 inline TResponse Send(uint16_t port, const std::string& method, const std::string& path, const std::string& body,
-                      const char* source = nullptr) {
+                      const char* source = nullptr, time_t seconds = 30) {
     TResponse response;
     const int client = Connect(port, source);
     if (client < 0) return response;
-    timeval timeout{30, 0};
+    timeval timeout{seconds, 0};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!body.empty()) request += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";

@@ -70,12 +70,13 @@ TEST_F(StoredCommandProcess, AGroupReplaysItsCommandsCallsInTheCallersSession) {
     EXPECT_EQ(Count(logged, "\"input\": [\n    \"Run Command Group\","), 1u) << logged;
 }
 
-// The database's fixture with a bound on the calls of one run.
+// The database's fixture with a bound on the calls of one run; 0: the control file sets none.
 template <int MaxCalls>
 class BoundedStoredCommandProcess : public ServerProcessWithDatabase {
 protected:
     void BeforeStart() override {
-        std::ofstream(Root / "Control.txt", std::ios::app) << "DataServiceMaxInternalCommands=" << MaxCalls << "\n";
+        if (MaxCalls > 0)
+            std::ofstream(Root / "Control.txt", std::ios::app) << "DataServiceMaxInternalCommands=" << MaxCalls << "\n";
         ServerProcessWithDatabase::BeforeStart();
     }
 
@@ -91,13 +92,17 @@ protected:
         EXPECT_EQ(set.StatusLine, "HTTP/1.1 200 OK") << set.Body;
         return uid;
     }
+    // The sanitizer's build makes a call some fifty times dearer than the server's own: the answer
+    // may take a minute.
     TResponse RunTwice(const std::string& uid) {
-        return Send(Port, "POST", "/api/Run%20Command", "Uid=" + uid + "\nCommand=Twice\nIgnoreErrors=True");
+        return Send(Port, "POST", "/api/Run%20Command", "Uid=" + uid + "\nCommand=Twice\nIgnoreErrors=True", nullptr,
+                    120);
     }
 };
 
 using SmallCallBoundProcess = BoundedStoredCommandProcess<1000>;
 using LargeCallBoundProcess = BoundedStoredCommandProcess<1000000000>;
+using DefaultCallBoundProcess = BoundedStoredCommandProcess<0>;
 
 // The refusal of the call past the bound ends every nested run, whatever errors they ignore, and
 // the server serves the next request.
@@ -111,6 +116,19 @@ TEST_F(SmallCallBoundProcess, ACommandThatRunsItselfTwiceEndsAtTheCallBound) {
         << ran.Body;
     const TResponse shown = Send(Port, "POST", "/api/Show%20Command", "Uid=" + uid + "\nCommand=Twice");
     EXPECT_NE(shown.Body.find(R"([["Twice","","","","","","","","","","",7]])"), std::string::npos) << shown.Body;
+}
+
+// Without a setting, a command that runs itself twice ends at a hundred thousand calls: the run
+// holds the database's write lock throughout, and a bound of seconds (in the optimised build), not
+// a minute, keeps every other request of the database waiting no longer than that.
+TEST_F(DefaultCallBoundProcess, ACommandThatRunsItselfTwiceEndsAtTheDefaultBound) {
+    const std::string uid = SetUpTwice();
+    ASSERT_FALSE(uid.empty());
+    const TResponse ran = RunTwice(uid);
+    EXPECT_EQ(ran.StatusLine, "HTTP/1.1 400 Bad Request") << ran.Body;
+    EXPECT_NE(ran.Body.find(R"("data":["Error: Too many internal commands.","Commands=100000","Number=)"),
+              std::string::npos)
+        << ran.Body;
 }
 
 // A stop of the server does not wait for the run to make its calls: the run ends between two

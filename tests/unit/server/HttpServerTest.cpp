@@ -361,6 +361,7 @@ void ExpectSameFacts(const TServerFacts& actual, const TServerFacts& expected) {
     EXPECT_EQ(actual.DataService, expected.DataService);
     EXPECT_EQ(actual.DataServicePort, expected.DataServicePort);
     EXPECT_EQ(actual.DataServiceMaxThreadsPerQuery, expected.DataServiceMaxThreadsPerQuery);
+    EXPECT_EQ(actual.DataServiceMaxInternalCommands, expected.DataServiceMaxInternalCommands);
     EXPECT_EQ(actual.WebService, expected.WebService);
     EXPECT_EQ(actual.WebServicePort, expected.WebServicePort);
     EXPECT_EQ(actual.ServerType, expected.ServerType);

@@ -72,7 +72,7 @@ TEST_F(ServerSettingsTest, NoControlFileKeepsTheValuesAtCreation) {
     EXPECT_EQ(settings.DataServiceMaxAnswerBytes(), 268435456);
     EXPECT_EQ(settings.DataServiceMaxAnonymousBody(), 1048576);
     EXPECT_EQ(settings.DataServiceMaxNameLength(), 1000);
-    EXPECT_EQ(settings.DataServiceMaxInternalCommands(), 1000000);
+    EXPECT_EQ(settings.DataServiceMaxInternalCommands(), 100000);
     EXPECT_EQ(settings.DataServiceMaxLineLength(), 1048576);
     EXPECT_EQ(settings.PasswordThreads(), 2);
     EXPECT_FALSE(settings.WebService());
@@ -188,7 +188,7 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
         {"internal commands past 32 bits", "DataServiceMaxInternalCommands=5000000000",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 5000000000); }},
         {"no internal commands", "DataServiceMaxInternalCommands=0",
-         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 1000000); }},
+         [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxInternalCommands(), 100000); }},
         {"line length negative", "DataServiceMaxLineLength=-1",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServiceMaxLineLength(), 1048576); }},
         {"line length past a gigabyte", "DataServiceMaxLineLength=2000000000",
