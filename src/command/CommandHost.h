@@ -83,6 +83,9 @@ struct TServerFacts {
     int64_t DataServiceMaxInternalCommands = 100000;
     // The longest line of a text file an import reads, in characters.
     int32_t DataServiceMaxLineLength = 1048576;
+    // The time the visual of one request may take, in milliseconds: a longer run holds the database
+    // for every other request. The server keeps this; no setting changes it.
+    int64_t VisualBudgetMilliseconds = 30000;
     bool WebService = false;
     int32_t WebServicePort = 80;
     // "BuiltIn" or "HttpSys".

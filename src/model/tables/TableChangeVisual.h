@@ -42,15 +42,17 @@ public:
     // The groups computed on the values the write would leave in a record, as TTableVisual::Check;
     // also false with the error of a spent budget.
     bool Check(std::span<const int32_t> items, TStorageValue& value, THttpCommandStrings& output) {
-        return CheckValue(FVisual, items, value, false, output) && !FVisual.BudgetSpent(output);
+        return CheckValue(FVisual, items, value, false, output) && !FVisual.EndError(output);
     }
-    // After the check of every record: with passed the write begins, and its runs, which repeat
-    // those of the check, go to the end whatever the budget.
-    void EndCheck(bool passed) {
+    // After the check of every record (passed: each one passed): the write begins when the check
+    // ended within the budget, and its runs, which repeat those of the check, go to the end
+    // whatever the time. False with the error of the check's end otherwise.
+    bool EndCheck(bool passed, THttpCommandStrings& output) {
         FVisual.RestoreVariables();
-        if (!passed) return;
+        if (!passed || FVisual.CheckEnd(output)) return false;
         SetWriting(true);
         FVisual.ClearBudget();
+        return true;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileWriter.h"
@@ -56,24 +57,55 @@ void TVisual::SetCommand(TDataCommand* command) {
     FCommand = command;
     FStop = command && command->Database() ? &command->Database()->CommandLock().StopRequestedFlag() : nullptr;
     if (command)
-        SetBudget(kVisualBudget);
+        SetBudget(std::chrono::milliseconds(CommandHost().ServerFacts().VisualBudgetMilliseconds));
     else
         ClearBudget();
 }
 
 void TVisual::SetBudget(std::chrono::milliseconds budget) {
     FBudgeted = true;
-    FSpent = false;
+    FEnd = TVisualEnd::veNone;
     FBudget = budget;
-    FDeadline = std::chrono::steady_clock::now() + budget;
-    FRuns = 0;
+    FLastRead = std::chrono::steady_clock::now();
+    FDeadline = FLastRead + budget;
+    // The first steps read the clock at once: nothing is known of their cost yet.
+    FClockSteps = 1;
+    FClockInterval = 1;
 }
 
-bool TVisual::BudgetSpent(THttpCommandStrings& output) const {
-    if (!FSpent) return false;
+bool TVisual::ReadClock() {
+    // A read costs some tens of nanoseconds. While the steps between two reads took less than kQuick
+    // together, the steps to the next read double, up to kMaxInterval; a slower stretch brings them
+    // back to one. Slow rows and functions are so timed at every step, fast ones seldom.
+    constexpr auto kQuick = std::chrono::milliseconds(1);
+    constexpr uint32_t kMaxInterval = 256;
+    if (!FBudgeted) {
+        FClockSteps = kMaxInterval;
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= FDeadline) {
+        FEnd = TVisualEnd::veBudget;
+        FClockSteps = 1;
+        return false;
+    }
+    FClockInterval = now - FLastRead < kQuick ? std::min(FClockInterval * 2, kMaxInterval) : 1;
+    FClockSteps = FClockInterval;
+    FLastRead = now;
+    return true;
+}
+
+bool TVisual::EndError(THttpCommandStrings& output) const {
+    if (FEnd == TVisualEnd::veNone) return false;
     output.Error(u"Visual takes too long.");
     output.Value(u"Seconds", FloatToStr(static_cast<double>(FBudget.count()) / 1000));
     return true;
+}
+
+bool TVisual::CheckEnd(THttpCommandStrings& output) {
+    if (FBudgeted && FEnd == TVisualEnd::veNone && std::chrono::steady_clock::now() >= FDeadline)
+        FEnd = TVisualEnd::veBudget;
+    return EndError(output);
 }
 
 bool TVisual::Stopped(THttpCommandStrings& output) const {
@@ -273,11 +305,7 @@ bool TVisual::LinkGroups(THttpCommandStrings* output) {
 // ---- Running --------------------------------------------------------------------------------
 
 int32_t TVisual::Run(const TVisualRecord& record, bool isNew) {
-    // A run costs little next to reading the clock, and a slow one is bounded by the limits of its
-    // functions (a regular expression's): the clock is read every so many runs.
-    constexpr uint32_t kClockRuns = 16;
-    if (FBudgeted && ++FRuns % kClockRuns == 0 && std::chrono::steady_clock::now() >= FDeadline) FSpent = true;
-    if (FSpent) return 0;
+    if (FEnd != TVisualEnd::veNone || !Step()) return 0;
     FNew = isNew;
     FFilled = false;
     int32_t ran = 0;

@@ -20,9 +20,8 @@ class TFileWriter;
 class THttpCommandStrings;
 class TVisualReference;
 
-// The time the visual of one request may take: a longer run holds the database for every other
-// request, as long as a regular expression's limits allow per row.
-constexpr std::chrono::milliseconds kVisualBudget = std::chrono::seconds(30);
+// Why the runs of a request's visual ended before its rows did: its budget of time was spent.
+enum class TVisualEnd : uint8_t { veNone, veBudget };
 
 // The totals over all answer rows of a consolidation, per Double field by its index, and the
 // number of rows; the totals functions read them.
@@ -57,7 +56,7 @@ public:
     // database (Lookup); nullptr for a visual that outlives its request, as a table's own does.
     TDataCommand* Command() const { return FCommand; }
     // Also the stop of the request's database, which a long parse looks at, and the start of the
-    // request's budget (kVisualBudget); without a command there is no budget.
+    // request's budget (the server's VisualBudgetMilliseconds); without a command there is none.
     void SetCommand(TDataCommand* command);
     // The threads a function may use for one walk of a table of at least parallelRecords records
     // (Lookup's grouped walk): the request's PARALLEL switch and the server's threads per query.
@@ -68,17 +67,26 @@ public:
     }
     int32_t Threads(int64_t records) const { return records >= FParallelRecords ? FThreads : 1; }
 
-    // The time a request's visual may take from its command on, over its parse and its runs. Once
-    // it is spent Run computes nothing more, and the owner answers the error BudgetSpent writes
-    // rather than rows the visual left as they were. A table's own visual, which the writes of
-    // many requests run, has none.
+    // The time a request's visual may take from its command on, over its parse and its runs. The
+    // clock is read within a row too, between its function calls, so one slow row cannot hold the
+    // database past it. Once it is spent the runs end (Run computes nothing more), and the owner
+    // answers the error EndError writes rather than rows the visual left as they were. A table's
+    // own visual, which the writes of many requests run, has none.
     void SetBudget(std::chrono::milliseconds budget);
     // For runs whose cost a run before has measured within the budget (the writes after their
     // check): they go to the end.
     void ClearBudget() { FBudgeted = false; }
-    bool Spent() const { return FSpent; }
-    // Whether the budget is spent, then with "Visual takes too long." and Seconds written.
-    bool BudgetSpent(THttpCommandStrings& output) const;
+    bool Ended() const { return FEnd != TVisualEnd::veNone; }
+    // Whether the runs ended, then with "Visual takes too long." and Seconds written.
+    bool EndError(THttpCommandStrings& output) const;
+    // The same after a read of the clock, for an owner that must know the budget held up to now
+    // (a write, before its first change).
+    bool CheckEnd(THttpCommandStrings& output);
+
+    // One step of the runs, a row begun or a function called: false once the budget is spent. The
+    // clock is read every so many steps, and at every step once steps take long enough that a read
+    // costs nothing beside them.
+    bool Step() { return --FClockSteps != 0 || ReadClock(); }
     // The consolidation row being computed; nullptr while the visual runs on a record or the owner
     // set none. The owner keeps it alive for the run.
     const TVisualRow* Row() const { return FRow; }
@@ -103,7 +111,7 @@ public:
 
     // Computes the groups' fields of the record, in group order. A function that fails ends the
     // record's run: the groups before it keep what they wrote. The number of groups that ran
-    // through; none once the budget is spent.
+    // through; none once the runs ended.
     int32_t Run(const TVisualRecord& record, bool isNew);
     bool New() const { return FNew; }
     // After a run: whether a group holding a FillSum item stored a number that is not 0 (a NaN is
@@ -165,6 +173,7 @@ private:
     bool ParseLine(TStringView name, const TString& value, THttpCommandStrings& output, bool& handled);
     // Whether the command's database is being stopped, then with the error written.
     bool Stopped(THttpCommandStrings& output) const;
+    bool ReadClock();
     bool ValidField(const TVisualField& field) const;
     bool NeedItem(THttpCommandStrings& output, TVisualItem*& item) const;
 
@@ -175,11 +184,13 @@ private:
     int64_t FParallelRecords = 0;
     const std::atomic<bool>* FStop = nullptr;
     bool FBudgeted = false;
-    bool FSpent = false;
+    TVisualEnd FEnd = TVisualEnd::veNone;
     std::chrono::milliseconds FBudget{0};
     std::chrono::steady_clock::time_point FDeadline;
-    // The runs since the budget was set, for reading the clock only every so many.
-    uint32_t FRuns = 0;
+    // The steps left to the next read of the clock, the steps between two reads, and the last read.
+    uint32_t FClockSteps = 1;
+    uint32_t FClockInterval = 1;
+    std::chrono::steady_clock::time_point FLastRead;
     const TVisualRow* FRow = nullptr;
     TStringList FText;
     std::vector<std::unique_ptr<TVisualGroup>> FGroups;

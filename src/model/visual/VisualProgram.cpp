@@ -407,6 +407,9 @@ StoreText : {
     VISUAL_NEXT();
 }
 Call : {
+    // The functions are where a row's time goes (a regular expression, a lookup), so the budget is
+    // looked at between them and not only between rows.
+    if (!visual.Step()) return false;
     // A function without inputs still leaves its result in a slot of its own.
     const size_t inputs = static_cast<size_t>(ins->Arg);
     if (!FItems[static_cast<size_t>(ins->Arg2)]->Call(visual, record, stack + top - inputs)) return false;

@@ -66,8 +66,8 @@ public:
     const std::vector<TVisualInstruction>& Code() const { return FCode; }
     size_t StackSize() const { return FStack.size(); }
 
-    // Runs the code on the record of the visual; false when a function failed, which ends the run
-    // of the record.
+    // Runs the code on the record of the visual; false when a function failed or the visual's budget
+    // was spent before one, which ends the run of the record.
     bool Run(TVisual& visual, const TVisualRecord& record);
 
     // The record's Double and String fields the code reads and those it stores, so that a caller

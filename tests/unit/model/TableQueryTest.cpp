@@ -149,5 +149,23 @@ TEST_F(TableQuery, ARunawayRegExOverManyRowsIsAnsweredQuickly) {
     EXPECT_EQ(records.substr(0, first.size()), first) << records.substr(0, 200);
 }
 
+// One answer row whose visual runs a thousand groups of a regular expression that backtracks to
+// its limits costs seconds within every bound: the budget is read within the row, so the query is
+// refused at it rather than after the row.
+TEST_F(TableQuery, OneSlowRowIsRefusedAtTheBudget) {
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.VisualBudgetMilliseconds = 200;
+    const test::THostScope scope(host);
+    Create(1, 1);
+    Set(0, 0, 1, (TString(29, u'a') + u"b").c_str());
+    TStringList input{u"DIMENSION=Region", u"MAX=Note", u"CALCSTRING=Match"};
+    for (int32_t group = 0; group < 1000; ++group) {
+        input.push_back(u"VISUALGROUP=Match");
+        input.push_back(u"VISUALGROUPTEXT=RegEx(Field(Note), \"(a+)+$\", \"1\")");
+    }
+    const auto answer = Consolidate(input, THttpCommandFormat::cfJson);
+    EXPECT_EQ(test::Lines(answer->Output()), "Error: Visual takes too long.|Seconds=0.2");
+}
+
 }  // namespace
 }  // namespace molvex

@@ -20,6 +20,7 @@
 #include "model/tables/write/RecordValues.h"
 #include "model/tables/write/TableRecords.h"
 #include "model/tables/write/TableStorageChanges.h"
+#include "support/FakeHost.h"
 #include "support/ModelDatabase.h"
 #include "support/RecordRequest.h"
 #include "support/StorageRecords.h"
@@ -685,6 +686,34 @@ TEST_F(TableRecords, RefreshRecordsRunsTheVisualOnTheSelectedRecords) {
     EXPECT_EQ(Run(&TTableRecords::RefreshRecords, {u"FILTERFIELD=[Amount].[LE].[3]"}), "OK|Records=3");
     EXPECT_EQ(counting.Runs, 5);
     EXPECT_EQ(Records(), "North:A=1/0/|North:B=2/0/|South:B=3/0/|East:A=4/0/");
+}
+
+// The visual lines of a write have the budget of a query's, spent in the check that computes every
+// record before the first change: Create, Update and Spread Records whose visual takes longer, on
+// as few records as these, are refused whole and leave every record as it was.
+TEST_F(TableRecords, WritesWhoseVisualTakesTooLongChangeNothing) {
+    auto host = std::make_shared<test::TFakeHost>();
+    host->Facts.VisualBudgetMilliseconds = 200;
+    const test::THostScope scope(host);
+    Fill({u"North.A.1", u"South.B.2"});
+    const std::string before = Records();
+    // Each group backtracks to the regular expression's limits.
+    TStringList slow;
+    for (int32_t group = 0; group < 200; ++group) {
+        slow.push_back(u"VISUALGROUP=Note");
+        slow.push_back(u"VISUALGROUPTEXT=RegEx(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab\", \"(a+)+$\", \"1\")");
+    }
+    const auto with = [&](TStringList input) {
+        input.insert(input.end(), slow.begin(), slow.end());
+        return input;
+    };
+    const std::string refused = "Error: Visual takes too long.|Seconds=0.2";
+    EXPECT_EQ(Run(&TTableRecords::UpdateRecords, with({u"VALUE=[Amount].[5]"})), refused);
+    EXPECT_EQ(Run(&TTableRecords::CreateRecords, with({u"FILTER=[Region].[East]", u"VALUE=[Amount].[5]"})), refused);
+    EXPECT_EQ(
+        Run(&TTableRecords::SpreadRecords, with({u"FILTER=[Region].[North],[Product].[A]", u"VALUE=[Amount].[5]"})),
+        refused);
+    EXPECT_EQ(Records(), before);
 }
 
 // A stop of the database asked for while a long write runs (an unload, a reload, the server's

@@ -486,7 +486,7 @@ TEST(VisualTest, ASpentBudgetEndsTheRuns) {
     ASSERT_EQ(Parse(within, kAddTwoNumbers), std::vector<std::string>{"OK"});
     EXPECT_EQ(run(within), 100);
     THttpCommandStrings output;
-    EXPECT_FALSE(within.BudgetSpent(output));
+    EXPECT_FALSE(within.EndError(output));
     EXPECT_TRUE(output.Lines().empty());
 
     TVisual spent(TVisualSource::vsSelect, &fields);
@@ -495,12 +495,38 @@ TEST(VisualTest, ASpentBudgetEndsTheRuns) {
     spent.SetBudget(std::chrono::milliseconds(0));
     const int32_t computed = run(spent);
     EXPECT_LT(computed, 100);
-    EXPECT_TRUE(spent.Spent());
-    EXPECT_TRUE(spent.BudgetSpent(output));
+    EXPECT_TRUE(spent.Ended());
+    EXPECT_TRUE(spent.EndError(output));
     EXPECT_EQ(Utf8(output.Lines()), (std::vector<std::string>{"Error: Visual takes too long.", "Seconds=0"}));
     // Lifting the budget does not bring back a spent one.
     spent.ClearBudget();
     EXPECT_EQ(run(spent), 0);
+}
+
+// The budget binds within a row: a row of many slow functions stops between two of them once the
+// budget is spent, not after the last.
+TEST(VisualTest, TheBudgetEndsASlowRowBetweenItsFunctions) {
+    TTestFields fields;
+    auto database = std::make_shared<TTestCommandDatabase>();
+    test::TTestDataCommand command;
+    command.SetDatabase(database);
+    TVisual visual(TVisualSource::vsSelect, &fields);
+    visual.SetCommand(&command);
+    std::vector<std::string> lines;
+    for (int32_t group = 0; group < 200; ++group) {
+        lines.push_back("GROUP=Code");
+        // Backtracks to the regular expression's limits on the text below.
+        lines.push_back("GROUPTEXT=RegEx(Field(Note), \"(a+)+$\", \"1\")");
+    }
+    ASSERT_EQ(Parse(visual, lines), std::vector<std::string>{"OK"});
+    // The row alone takes many times this.
+    visual.SetBudget(std::chrono::milliseconds(50));
+    TTestRecord record;
+    record.Strings[0] = TString(29, u'a') + u"b";
+    EXPECT_LT(visual.Run(record.View(), false), 200);
+    THttpCommandStrings output;
+    EXPECT_TRUE(visual.EndError(output));
+    EXPECT_EQ(Utf8(output.Lines()), (std::vector<std::string>{"Error: Visual takes too long.", "Seconds=0.05"}));
 }
 
 // ---- The visual section ------------------------------------------------------------------------

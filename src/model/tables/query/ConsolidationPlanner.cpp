@@ -149,7 +149,7 @@ bool TConsolidationPlanner::ConsolidateRecordsToOutput(TDataCommand& command, TC
     if (visual.HasGroups()) writer.SetVisual(&visual);
     visual.Visual().SetThreads(FOptions.Switches.Parallel ? FOptions.Threads : 1, FOptions.ParallelRecords);
     result.LoadRows(&FSort, visual.HasGroups() ? &visual : nullptr, FOptions.MaxRecords());
-    if (visual.Visual().BudgetSpent(command.Output())) return false;
+    if (visual.Visual().EndError(command.Output())) return false;
     writer.Write(command, result, FOptions.MaxRecords(), FOptions.Switches.Nulls);
     return true;
 }

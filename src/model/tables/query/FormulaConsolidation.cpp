@@ -62,7 +62,7 @@ void TFormulaConsolidation::Load() {
     if (!DateGroups() || !ParseVisual() || !Fill() || !Consolidate() || !Values()) return;
     FVisual->Total(FTotals);
     Visual();
-    if (FVisual->Visual().BudgetSpent(FCommand.Output())) return;
+    if (FVisual->Visual().EndError(FCommand.Output())) return;
     Output();
 }
 

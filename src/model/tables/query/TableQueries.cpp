@@ -226,12 +226,12 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
         int64_t written = 0;
         const bool limited = options.MaxRecords > 0;
         storage.Order();
-        // Once the last record is written, or the visual's budget is spent, the walk enters no
-        // further node.
+        // Once the last record is written, or the visual's runs end, the walk enters no further
+        // node.
         storage.Walk(
             [&](int32_t level, int32_t item) {
                 return !(limited && written >= options.MaxRecords) && !command.AnswerTooLarge() &&
-                       !visual.Visual().Spent() && plan.Admits(level, item);
+                       !visual.Visual().Ended() && plan.Admits(level, item);
             },
             [&](const int32_t* items, uint32_t record) {
                 if (limited && written >= options.MaxRecords) return;
@@ -265,7 +265,7 @@ void TTableQueries::ShowRecords(const TRecordRequest& request, TDataCommand& com
                 }
                 ++written;
             });
-        if (visual.Visual().BudgetSpent(command.Output())) return;
+        if (visual.Visual().EndError(command.Output())) return;
         command.EndRecords(written);
     });
 }
@@ -315,6 +315,7 @@ void TTableQueries::ShowRecordValues(const TRecordRequest& request, TDataCommand
         }
         TQueryRowColumns columnValues(selects);
         columnValues.Load(selects, storage, key.data(), record, visual);
+        if (visual.Visual().EndError(command.Output())) return;
         for (const TSelect* select : values) {
             const auto column = static_cast<size_t>(select->KindIndex);
             if (select->Kind == TSelectKind::skDouble)

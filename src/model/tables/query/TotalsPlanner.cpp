@@ -113,7 +113,7 @@ bool TTotalsPlanner::ConsolidateRecordsWithTotalsToOutput(TDataCommand& command,
 
     TConsolidationTotals totals;
     totals.Load(result, selects, options.Nulls, FGrandtotalPosition != TGrandtotalPosition::gpNone, running);
-    if (visual.Visual().BudgetSpent(command.Output())) return false;
+    if (visual.Visual().EndError(command.Output())) return false;
     totals.Sort(FPlanner.Sort());
     FTotalLevels.assign(static_cast<size_t>(selects.Count()), -1);
     const std::vector<int32_t>& totalKinds = selects.TotalKindIndexes();

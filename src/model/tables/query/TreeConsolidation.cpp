@@ -49,7 +49,7 @@ void TTreeConsolidation::Load() {
     Values();
     FVisual->Total(FTotals);
     Visual();
-    if (!Kpi() || FVisual->Visual().BudgetSpent(FCommand.Output())) return;
+    if (!Kpi() || FVisual->Visual().EndError(FCommand.Output())) return;
     Invisibles();
     Output();
 }
@@ -59,7 +59,7 @@ void TTreeConsolidation::LoadItem() {
     FTotals.Reset(FPlanner.Selects().DoubleCount());
     Values();
     Visual();
-    if (FVisual->Visual().BudgetSpent(FCommand.Output())) return;
+    if (FVisual->Visual().EndError(FCommand.Output())) return;
     OutputItem();
 }
 

@@ -138,9 +138,9 @@ bool TTableStorageChanges::CheckVisuals(std::span<const int32_t> key, TRecordRef
     return false;
 }
 
-void TTableStorageChanges::EndVisuals(bool passed) {
-    if (FVisual) FVisual->EndCheck(passed);
+bool TTableStorageChanges::EndVisuals(bool passed, THttpCommandStrings& output) {
     if (FStorage.ChecksVisual()) FStorage.Visual()->EndCheck();
+    return FVisual ? FVisual->EndCheck(passed, output) : passed;
 }
 
 TStorageSumArray TTableStorageChanges::LoadSums(const TRecordSelection& selection, const TRecordValues& values,
@@ -235,8 +235,7 @@ bool TTableStorageChanges::CreateRecords(TRecordSelection& selection, const TRec
         BeginVisuals();
         const bool passed = visitKeys(
             [&] { return CheckVisuals(key, FStorage.GetRecord(key), values, sums, {}, options.Add, output); });
-        EndVisuals(passed);
-        if (!passed) return false;
+        if (!EndVisuals(passed, output)) return false;
     }
     TRecordCache cache(levels);
     // Only the source links are sent the difference to the values before: without them the
@@ -357,8 +356,7 @@ int64_t TTableStorageChanges::UpdateRecords(TRecordSelection& selection, const T
             const TRecordRef record = FStorage.GetRecord(key);
             if (record != kNoRecord) passed = CheckVisuals(key, record, values, sums, copies, add, output);
         }
-        EndVisuals(passed);
-        if (!passed) return -1;
+        if (!EndVisuals(passed, output)) return -1;
     }
     TStorageValue old;
     for (size_t begin = 0; begin < keys.size(); begin += levels) {

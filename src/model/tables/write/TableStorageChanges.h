@@ -51,9 +51,10 @@ struct TCreateRecordsOptions {
 // Where visuals run on the records (the request's calculated fields, the table's visual), Create
 // and Update Records first compute them on what each record would become, in the order they write
 // the records, and write nothing when one would store a Double that is not finite ("Invalid
-// number." with Field and Number), when the request's visual spends its budget, or when the
-// database is being stopped ("Database stopped."). A Lookup of the request's visual into the table
-// itself reads the table in that check, as it stood before the write.
+// number." with Field and Number), when the request's visual spends its budget before the check
+// has ended ("Visual takes too long." with Seconds), or when the database is being stopped
+// ("Database stopped."). A Lookup of the request's visual into the table itself reads the table in
+// that check, as it stood before the write.
 class TTableStorageChanges {
 public:
     // visual: the request's calculated fields, which outlive the changes; one without groups
@@ -107,13 +108,14 @@ private:
                               int64_t count) const;
     // The check of the visuals before a write, of each record in the order the write takes them
     // (kNoRecord: one the write makes): BeginVisuals, CheckVisuals per record, then EndVisuals with
-    // whether every record passed.
+    // whether every record passed, which is false when one did not or when the request's visual
+    // took longer than its budget (then with the error written).
     bool RunsVisuals() const { return FVisual != nullptr || FStorage.ChecksVisual(); }
     void BeginVisuals();
     bool CheckVisuals(std::span<const int32_t> key, TRecordRef record, const TRecordValues& values,
                       const TStorageSumArray& sums, const TFieldCopyArray& copies, bool add,
                       THttpCommandStrings& output);
-    void EndVisuals(bool passed);
+    bool EndVisuals(bool passed, THttpCommandStrings& output);
     // The Doubles of ChangeValues: the VALUE numbers, the factors, then the sums.
     static void ChangeDoubles(const TRecordValues& values, const TStorageSumArray& sums, bool add,
                               std::span<double> doubles);
