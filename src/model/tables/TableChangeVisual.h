@@ -40,7 +40,7 @@ public:
 
     void BeginCheck() { FVisual.SaveVariables(); }
     // The groups computed on the values the write would leave in a record, as TTableVisual::Check;
-    // also false with the error of a spent budget.
+    // also false with the error of the runs' end (a spent budget, a text too long).
     bool Check(std::span<const int32_t> items, TStorageValue& value, THttpCommandStrings& output) {
         return CheckValue(FVisual, items, value, false, output) && !FVisual.EndError(output);
     }

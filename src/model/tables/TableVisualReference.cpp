@@ -57,6 +57,7 @@ void TTableVisualReference::RunRecord(TVisual& visual, std::span<const int32_t> 
 bool TTableVisualReference::CheckValue(TVisual& visual, std::span<const int32_t> items, TStorageValue& value,
                                        bool isNew, THttpCommandStrings& output) const {
     const int32_t ran = visual.Run(TVisualRecord{items, value.Doubles, value.Strings}, isNew);
+    if (visual.TextError(output)) return false;
     for (int32_t g = 0; g < ran; ++g) {
         for (const int32_t i : visual.Group(g).Program().StoredDoubles()) {
             const auto field = static_cast<size_t>(i);

@@ -39,7 +39,8 @@ protected:
     void RunRecord(TVisual& visual, std::span<const int32_t> items, TRecordRef record, bool isNew);
     // The visual's groups computed on the values a write would leave in a record, before the
     // write: value takes what they compute. False with "Invalid number." (Field, Number) when a
-    // group stores a Double that is not finite.
+    // group stores a Double that is not finite, or with "Visual too large." (MaxTextLength) when a
+    // function refused to build a text.
     bool CheckValue(TVisual& visual, std::span<const int32_t> items, TStorageValue& value, bool isNew,
                     THttpCommandStrings& output) const;
     // Until the write begins, the storage stands as it was (see TVisualReference::Writing).

@@ -70,6 +70,13 @@ constexpr TVisualBound kVisualItemsBound{u"MaxItems", kVisualMaxItems};
 constexpr TVisualBound kVisualAllItemsBound{u"MaxVisualItems", kVisualMaxAllItems};
 constexpr TVisualBound kVisualDepthBound{u"MaxDepth", kVisualMaxDepth};
 
+// The longest text (in UTF-16 code units) a function may build for one value. Replace multiplies a
+// text and variables carry texts from group to group and row to row, so a few short lines could
+// otherwise ask for gigabytes: a function measures its result before it builds it and fails past
+// this, and a request's visual then answers "Visual too large." with the bound.
+constexpr int32_t kVisualMaxTextLength = 1048576;
+constexpr TVisualBound kVisualTextLengthBound{u"MaxTextLength", kVisualMaxTextLength};
+
 // A value items hand each other. Integer is the odd kind a few functions give; the conversions
 // treat it as they treat any value they do not know.
 enum class TVisualVarKind : uint8_t { Null, Double, Text, Boolean, Integer };

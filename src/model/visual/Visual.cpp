@@ -95,10 +95,30 @@ bool TVisual::ReadClock() {
     return true;
 }
 
+bool TVisual::RefuseText() {
+    FTextRefused = true;
+    if (FBudgeted && FEnd == TVisualEnd::veNone) FEnd = TVisualEnd::veTextLength;
+    return false;
+}
+
 bool TVisual::EndError(THttpCommandStrings& output) const {
-    if (FEnd == TVisualEnd::veNone) return false;
-    output.Error(u"Visual takes too long.");
-    output.Value(u"Seconds", FloatToStr(static_cast<double>(FBudget.count()) / 1000));
+    switch (FEnd) {
+        case TVisualEnd::veNone:
+            return false;
+        case TVisualEnd::veBudget:
+            output.Error(u"Visual takes too long.");
+            output.Value(u"Seconds", FloatToStr(static_cast<double>(FBudget.count()) / 1000));
+            return true;
+        case TVisualEnd::veTextLength:
+            TooLarge(output, kVisualTextLengthBound);
+            return true;
+    }
+    return false;
+}
+
+bool TVisual::TextError(THttpCommandStrings& output) const {
+    if (!FTextRefused) return false;
+    TooLarge(output, kVisualTextLengthBound);
     return true;
 }
 
@@ -305,6 +325,7 @@ bool TVisual::LinkGroups(THttpCommandStrings* output) {
 // ---- Running --------------------------------------------------------------------------------
 
 int32_t TVisual::Run(const TVisualRecord& record, bool isNew) {
+    FTextRefused = false;
     if (FEnd != TVisualEnd::veNone || !Step()) return 0;
     FNew = isNew;
     FFilled = false;

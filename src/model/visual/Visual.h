@@ -20,8 +20,9 @@ class TFileWriter;
 class THttpCommandStrings;
 class TVisualReference;
 
-// Why the runs of a request's visual ended before its rows did: its budget of time was spent.
-enum class TVisualEnd : uint8_t { veNone, veBudget };
+// Why the runs of a request's visual ended before its rows did: its budget of time was spent, or a
+// function would have built a text longer than kVisualMaxTextLength.
+enum class TVisualEnd : uint8_t { veNone, veBudget, veTextLength };
 
 // The totals over all answer rows of a consolidation, per Double field by its index, and the
 // number of rows; the totals functions read them.
@@ -69,15 +70,17 @@ public:
 
     // The time a request's visual may take from its command on, over its parse and its runs. The
     // clock is read within a row too, between its function calls, so one slow row cannot hold the
-    // database past it. Once it is spent the runs end (Run computes nothing more), and the owner
-    // answers the error EndError writes rather than rows the visual left as they were. A table's
-    // own visual, which the writes of many requests run, has none.
+    // database past it. Once it is spent, or a function of the request's visual refused a text past
+    // kVisualMaxTextLength, the runs end (Run computes nothing more), and the owner answers the
+    // error EndError writes rather than rows the visual left as they were. A table's own visual,
+    // which the writes of many requests run, has no budget, and a refused text only ends its run.
     void SetBudget(std::chrono::milliseconds budget);
     // For runs whose cost a run before has measured within the budget (the writes after their
     // check): they go to the end.
     void ClearBudget() { FBudgeted = false; }
     bool Ended() const { return FEnd != TVisualEnd::veNone; }
-    // Whether the runs ended, then with "Visual takes too long." and Seconds written.
+    // Whether the runs ended, then with "Visual takes too long." and Seconds, or "Visual too
+    // large." and MaxTextLength written.
     bool EndError(THttpCommandStrings& output) const;
     // The same after a read of the clock, for an owner that must know the budget held up to now
     // (a write, before its first change).
@@ -87,6 +90,14 @@ public:
     // clock is read every so many steps, and at every step once steps take long enough that a read
     // costs nothing beside them.
     bool Step() { return --FClockSteps != 0 || ReadClock(); }
+    // Whether a function may build a text of that length; otherwise the function is to fail, and
+    // the run has refused a text (TextError), which ends a budgeted request's runs.
+    bool TextFits(size_t length) { return length <= static_cast<size_t>(kVisualMaxTextLength) || RefuseText(); }
+    // The same for a function that knows only that its text would be too long: always false.
+    bool RefuseText();
+    // Whether a function of the last run refused a text, then with "Visual too large." and
+    // MaxTextLength written.
+    bool TextError(THttpCommandStrings& output) const;
     // The consolidation row being computed; nullptr while the visual runs on a record or the owner
     // set none. The owner keeps it alive for the run.
     const TVisualRow* Row() const { return FRow; }
@@ -185,6 +196,7 @@ private:
     const std::atomic<bool>* FStop = nullptr;
     bool FBudgeted = false;
     TVisualEnd FEnd = TVisualEnd::veNone;
+    bool FTextRefused = false;
     std::chrono::milliseconds FBudget{0};
     std::chrono::steady_clock::time_point FDeadline;
     // The steps left to the next read of the clock, the steps between two reads, and the last read.

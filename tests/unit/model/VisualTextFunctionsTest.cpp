@@ -12,6 +12,7 @@
 #include "model/visual/Visual.h"
 #include "model/visual/VisualReference.h"
 #include "support/MemoryFile.h"
+#include "support/TestCommand.h"
 #include "unit/model/VisualTextFields.h"
 
 namespace molvex {
@@ -106,6 +107,52 @@ TEST(VisualTextFunctionsTest, ListsAndTheirLines) {
     TVisual newLine(TVisualSource::vsTable, &fields);
     EXPECT_EQ(Parse(newLine, {"GROUP=Note", "ITEM=NewLine", "ITEMID=n", "ITEMINPUT=x"}),
               "Error: Too many item inputs.;Name=NewLine;Id=n;");
+}
+
+// A function that builds a text measures it first: a result at the bound is built, one past it is
+// refused before it is built, the run ends there and the visual says why. ConcatWithSpace counts
+// what is left after its trim.
+TEST(VisualTextFunctionsTest, TextsPastTheBoundAreRefusedBeforeTheyAreBuilt) {
+    constexpr size_t kMax = kVisualMaxTextLength;
+    const struct {
+        const char* Text;
+        size_t Note;  // the lengths of Note and Code, filled with "a"
+        size_t Code;
+        size_t Built;  // the length of the result; 0: refused
+    } cases[] = {
+        {"Concat(Field(Note), Field(Code))", kMax / 2, kMax / 2, kMax},
+        {"Concat(Field(Note), Field(Code), x)", kMax / 2, kMax / 2, 0},
+        {"ConcatWithSpace(Field(Note), Field(Code))", kMax - 1, 0, kMax - 1},
+        {"ConcatWithSpace(Field(Note), Field(Code))", kMax / 2, kMax / 2, 0},
+        {"ConcatWithSpace(Field(Code), Field(Note), Field(Code))", kMax, 0, kMax},
+        {"Replace(Field(Note), A, aa)", kMax / 2, 0, kMax},
+        {"Replace(Field(Note), a, aa)", kMax / 2 + 1, 0, 0},
+        {"Replace(Replace(Replace(Field(Code), a, Field(Code)), a, Field(Code)), a, Field(Code))", 0, 150, 0},
+    };
+    for (const auto& c : cases) {
+        TTextFields fields;
+        TVisual visual(TVisualSource::vsTable, &fields);
+        ASSERT_EQ(Parse(visual, {"GROUP=Var1", "GROUPTEXT=" + std::string(c.Text)}), "OK") << c.Text;
+        std::vector<int32_t> items;
+        std::vector<double> doubles = {0};
+        std::vector<TString> strings = {TString(c.Note, u'a'), TString(c.Code, u'a')};
+        const int32_t ran = visual.Run(TVisualRecord{items, doubles, strings}, false);
+        THttpCommandStrings output;
+        const bool refused = visual.TextError(output);
+        if (c.Built > 0) {
+            EXPECT_EQ(ran, 1) << c.Text;
+            EXPECT_FALSE(refused) << c.Text;
+            EXPECT_EQ(visual.GetVariable(0).Text.size(), c.Built) << c.Text;
+        } else {
+            EXPECT_EQ(ran, 0) << c.Text;
+            EXPECT_EQ(test::Lines(output), "Error: Visual too large.|MaxTextLength=1048576") << c.Text;
+            EXPECT_EQ(Shown(visual.GetVariable(0)), "N:") << c.Text;
+        }
+        // A table's visual, which no request owns, goes on with the next record.
+        strings = {u"b", u"c"};
+        EXPECT_EQ(visual.Run(TVisualRecord{items, doubles, strings}, false), 1) << c.Text;
+        EXPECT_FALSE(visual.TextError(output)) << c.Text;
+    }
 }
 
 std::vector<std::string> ShownLines(const TVisual& visual) {

@@ -51,8 +51,9 @@ struct TCreateRecordsOptions {
 // Where visuals run on the records (the request's calculated fields, the table's visual), Create
 // and Update Records first compute them on what each record would become, in the order they write
 // the records, and write nothing when one would store a Double that is not finite ("Invalid
-// number." with Field and Number), when the request's visual spends its budget before the check
-// has ended ("Visual takes too long." with Seconds), or when the database is being stopped
+// number." with Field and Number), when a function would build a text past the visuals' bound
+// ("Visual too large." with MaxTextLength), when the request's visual spends its budget before the
+// check has ended ("Visual takes too long." with Seconds), or when the database is being stopped
 // ("Database stopped."). A Lookup of the request's visual into the table itself reads the table in
 // that check, as it stood before the write.
 class TTableStorageChanges {

@@ -2,6 +2,7 @@
 
 #include "foundation/UtilString.h"
 #include "model/visual/UtilVisual.h"
+#include "model/visual/Visual.h"
 #include "model/visual/VisualProgram.h"
 #include "model/visual/functions/VisualInputs.h"
 
@@ -18,8 +19,10 @@ void TVisualItemConcat::Compile(TVisualCompiler& compiler) const {
     compiler.EmitCall(*this, kItemInputCount);
 }
 
-bool TVisualItemConcat::Call(TVisual&, const TVisualRecord&, TVisualVar* values) const {
-    VisualInputText(values[0]);
+bool TVisualItemConcat::Call(TVisual& visual, const TVisualRecord&, TVisualVar* values) const {
+    if (!visual.TextFits(VisualInputText(values[0]).size() + VisualInputText(values[1]).size() +
+                         VisualInputText(values[2]).size()))
+        return false;
     values[0].Text.append(VisualInputText(values[1]));
     values[0].Text.append(VisualInputText(values[2]));
     return true;

@@ -1,7 +1,10 @@
 #include "model/visual/functions/VisualItemConcatWithSpace.h"
 
+#include <array>
+
 #include "foundation/UtilString.h"
 #include "model/visual/UtilVisual.h"
+#include "model/visual/Visual.h"
 #include "model/visual/VisualProgram.h"
 #include "model/visual/functions/VisualInputs.h"
 
@@ -19,9 +22,41 @@ void TVisualItemConcatWithSpace::Compile(TVisualCompiler& compiler) const {
     compiler.EmitCall(*this, kItemInputCount);
 }
 
-bool TVisualItemConcatWithSpace::Call(TVisual&, const TVisualRecord&, TVisualVar* values) const {
+namespace {
+
+// The blanks (up to ' ') at the start of the parts read one after another.
+template <typename TIterator>
+size_t LeadingBlanks(TIterator first, TIterator last, bool reversed) {
+    size_t count = 0;
+    for (; first != last; ++first) {
+        const TStringView part = *first;
+        size_t blanks = 0;
+        while (blanks < part.size() && part[reversed ? part.size() - 1 - blanks : blanks] <= u' ') ++blanks;
+        count += blanks;
+        if (blanks < part.size()) break;
+    }
+    return count;
+}
+
+// The length of the parts joined and trimmed of blanks at both ends, counted without joining them.
+size_t TrimmedLength(const std::array<TStringView, 5>& parts) {
+    size_t total = 0;
+    for (TStringView part : parts) total += part.size();
+    const size_t leading = LeadingBlanks(parts.begin(), parts.end(), false);
+    if (leading == total) return 0;
+    return total - leading - LeadingBlanks(parts.rbegin(), parts.rend(), true);
+}
+
+}  // namespace
+
+bool TVisualItemConcatWithSpace::Call(TVisual& visual, const TVisualRecord&, TVisualVar* values) const {
     TString& text = values[0].Text;
     VisualInputText(values[0]);
+    const std::array<TStringView, 5> parts{text, u" ", VisualInputText(values[1]), u" ", VisualInputText(values[2])};
+    // Only a join past the bound needs its blanks counted.
+    if (text.size() + parts[2].size() + parts[4].size() + 2 > static_cast<size_t>(kVisualMaxTextLength) &&
+        !visual.TextFits(TrimmedLength(parts)))
+        return false;
     text += u' ';
     text.append(VisualInputText(values[1]));
     text += u' ';

@@ -2,6 +2,7 @@
 
 #include "foundation/UtilString.h"
 #include "model/visual/UtilVisual.h"
+#include "model/visual/Visual.h"
 #include "model/visual/VisualProgram.h"
 #include "model/visual/functions/VisualInputs.h"
 
@@ -17,9 +18,13 @@ void TVisualItemReplace::Compile(TVisualCompiler& compiler) const {
     compiler.EmitCall(*this, kItemInputCount);
 }
 
-bool TVisualItemReplace::Call(TVisual&, const TVisualRecord&, TVisualVar* values) const {
-    values[0].Text =
-        StrReplaceAllText(VisualInputText(values[0]), VisualInputText(values[1]), VisualInputText(values[2]));
+bool TVisualItemReplace::Call(TVisual& visual, const TVisualRecord&, TVisualVar* values) const {
+    // Each match may grow the text by the new text's length: the result is measured first.
+    TString result;
+    if (!StrReplaceAllTextWithin(VisualInputText(values[0]), VisualInputText(values[1]), VisualInputText(values[2]),
+                                 static_cast<size_t>(kVisualMaxTextLength), result))
+        return visual.RefuseText();
+    values[0].Text.swap(result);
     return true;
 }
 
