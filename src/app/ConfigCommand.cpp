@@ -206,6 +206,10 @@ const std::vector<TSettingRow>& Rows() {
         r.push_back(Number(section, u"BuiltInRequestSeconds", {}, &S::RequestSeconds, &S::SetRequestSeconds));
         r.push_back(
             Number(section, u"BuiltInMaxConnectionsPerIp", {}, &S::MaxConnectionsPerIp, &S::SetMaxConnectionsPerIp));
+        r.push_back(
+            Number(section, u"BuiltInMaxUnreadMegabytes", {}, &S::MaxUnreadMegabytes, &S::SetMaxUnreadMegabytes));
+        r.push_back(Number(section, u"BuiltInMaxUnreadMegabytesPerIp", {}, &S::MaxUnreadMegabytesPerIp,
+                           &S::SetMaxUnreadMegabytesPerIp));
         section = u"Server, BuiltIn TLS";
         r.push_back(Boolean(section, u"BuiltInTls", {u"IndyTls"}, &S::IndyTls, &S::SetIndyTls));
         r.push_back(Text(section, u"BuiltInTlsCertificateFile",

@@ -697,7 +697,8 @@ void TDataCommand::SendJson(bool formatted) {
     bool sent = false;
     try {
         sent = FContext->SendResponse("application/json; charset=utf-8", JsonAnswer());
-        if (!sent) CommandHost().DeleteConnection(FUid);
+        // A cut of the server's own is no failure of the client's.
+        if (!sent && !FContext->CutByServer()) CommandHost().DeleteConnection(FUid);
     } catch (...) {
         // A client that went away must not take the server thread with it.
     }
@@ -706,7 +707,8 @@ void TDataCommand::SendJson(bool formatted) {
 void TDataCommand::SendStream() {
     if (!FContext) return;
     try {
-        if (!FContext->SendResponse("application/octet-stream", FStream.Bytes())) CommandHost().DeleteConnection(FUid);
+        if (!FContext->SendResponse("application/octet-stream", FStream.Bytes()) && !FContext->CutByServer())
+            CommandHost().DeleteConnection(FUid);
     } catch (...) {
     }
 }

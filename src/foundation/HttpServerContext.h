@@ -91,6 +91,10 @@ public:
     // body goes out); the file need not fit into memory, since it goes out in blocks (or by
     // sendfile). This base reads it whole, for contexts that only collect.
     virtual bool SendFileResponse(std::string_view contentType, int fd, uint64_t offset, uint64_t length);
+    // After a send that failed: whether the server cut the answer off by a bound of its own (it had
+    // no room for the answer and answered 503 instead, or the client took nothing of it for too
+    // long) rather than the connection failing. The client is still there, and keeps its session.
+    virtual bool CutByServer() const { return false; }
 };
 
 // The client addresses that count as this machine.

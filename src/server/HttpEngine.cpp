@@ -29,6 +29,7 @@
 #include <boost/beast/ssl.hpp>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,16 @@ constexpr int kIoThreads = 2;
 constexpr uint32_t kHeaderLimit = 64 * 1024;
 // A large body goes out in steps, each with its own idle time, so a slow reader is not cut off.
 constexpr size_t kWriteStep = 1024 * 1024;
+// An answer larger than this counts against the server's bound before any of it goes out, so that
+// one without room is refused whole; a smaller one counts only for what its client does not take at
+// once.
+constexpr size_t kLargeAnswer = 1024 * 1024;
+// An answer that goes out from its request thread through the I/O threads does so in steps this
+// small, so that a slow client shows its progress often.
+constexpr size_t kStreamStep = 64 * 1024;
+// A request thread that sends its own answer looks for room to hand the rest over this often while
+// its client does not read.
+constexpr int kRoomSliceMs = 50;
 // A file goes through TLS in blocks of this size, each read when the one before has gone out.
 constexpr size_t kFileBlock = 64 * 1024;
 // After the last response of a connection the peer gets this long to close its side, so that
@@ -153,7 +164,7 @@ bool StatusHasBody(int status) { return status >= 200 && status != 204 && status
 struct TPiece {
     std::shared_ptr<const std::string> Owner;
     std::string_view Bytes;
-    bool Copy = false;  // a copy the engine made, counted against its client address's bound
+    bool Copy = false;  // a copy the engine made of the caller's bytes
 };
 using TPieceList = std::vector<TPiece>;
 
@@ -162,18 +173,41 @@ TPiece CopyPiece(std::string_view bytes) {
     return {owner, *owner, true};
 }
 
+// The caller's bytes and the copies made of them count against the bounds of answer bytes waiting;
+// shared texts cost no memory per answer.
+bool Counted(const TPiece& piece) { return !piece.Owner || piece.Copy; }
+
+size_t CountedBytes(const TPieceList& pieces) {
+    size_t bytes = 0;
+    for (const TPiece& piece : pieces)
+        if (Counted(piece)) bytes += piece.Bytes.size();
+    return bytes;
+}
+
 // Takes the bytes that went out off the front of the pieces, and the pieces left empty; answers how
-// many of them were copies.
+// many of them counted.
 size_t ConsumePieces(TPieceList& pieces, size_t bytes) {
-    size_t copies = 0;
+    size_t counted = 0;
     for (TPiece& piece : pieces) {
         const size_t taken = std::min(bytes, piece.Bytes.size());
-        if (piece.Copy) copies += taken;
+        if (Counted(piece)) counted += taken;
         piece.Bytes.remove_prefix(taken);
         bytes -= taken;
     }
     std::erase_if(pieces, [](const TPiece& piece) { return piece.Bytes.empty(); });
-    return copies;
+    return counted;
+}
+
+// The first `bytes` of the pieces, as views of them.
+TPieceList FrontPieces(const TPieceList& pieces, size_t bytes) {
+    TPieceList front;
+    for (const TPiece& piece : pieces) {
+        if (bytes == 0) break;
+        front.push_back(piece);
+        front.back().Bytes = piece.Bytes.substr(0, bytes);
+        bytes -= front.back().Bytes.size();
+    }
+    return front;
 }
 
 std::string ResponseHead(int status, const TFieldList& fields) {
@@ -203,10 +237,15 @@ struct TRun {
     std::atomic<bool> Stopping{false};
     std::atomic<int> ConnectionCount{0};
     // Connections by client address, kept only while a cap applies; the answer bytes each address
-    // has waiting for its connections, kept while it has any.
+    // has waiting for its connections as copies, kept while it has any; the answer bytes waiting
+    // across the server (those copies, and the large answers counted before they went out). An
+    // answer that waits for room across the server waits for RoomFreed.
     std::mutex AddressMutex;
     std::unordered_map<std::string, int> AddressCounts;
     std::unordered_map<std::string, size_t> AnswerBytes;
+    size_t ServerAnswerBytes = 0;
+    std::condition_variable RoomFreed;
+    int RoomWaiters = 0;
     // Answers that go out without their workers, held back by a delay or waiting for their client to
     // read: a stop waits for them here.
     std::mutex HeldMutex;
@@ -260,6 +299,25 @@ bool ExpectsContinue(const http::request_parser<http::string_body>::value_type& 
 // What the reading does after a request's header has been judged.
 enum class THeaderStep { hsRead, hsTooLarge, hsWithoutBody };
 
+// What a step of an answer that goes out from its worker came to: some of it went out, none did
+// yet, the connection failed, or the client took nothing for too long.
+enum class TStreamStep { ssMoved, ssIdle, ssFailed, ssStalled };
+
+// A step the strand writes for a worker that waits for it.
+struct TStrandStep {
+    TPieceList Pieces;
+    std::mutex Mutex;
+    std::condition_variable Done;
+    bool Finished = false;
+    bool Ok = false;
+};
+
+size_t TotalBytes(const TPieceList& pieces) {
+    size_t bytes = 0;
+    for (const TPiece& piece : pieces) bytes += piece.Bytes.size();
+    return bytes;
+}
+
 // ---- One connection --------------------------------------------------------------------------
 
 // Socket work happens on the connection's strand, except while a request runs on a worker: no
@@ -302,18 +360,39 @@ public:
     // the whole file in memory: by sendfile on a plain connection, in blocks through TLS). What the
     // socket takes at once goes from here; the rest is held for the strand, which sends it after the
     // delay: the caller's own bytes as a copy, shared pieces as they are, the file through a
-    // descriptor of its own. False when the peer failed, or when the client address already has its
-    // bound of answer bytes waiting; the connection closes then. A file that ends early breaks the
-    // connection, since its length has gone out in the head.
+    // descriptor of its own. A copy needs room within the bounds of answer bytes waiting (TakeRoom);
+    // without it the caller's bytes go on out from here while the client reads, until the rest fits,
+    // and an answer whose client takes nothing for AnswerWait is cut off. A large answer takes its
+    // room across the server before any of it goes out; one that finds none within AnswerWait is
+    // answered 503 instead. False when the peer failed or the server cut the answer off
+    // (CutByServer); the connection closes then. A file that ends early breaks the connection, since
+    // its length has gone out in the head.
     bool Send(TPieceList pieces, int file, uint64_t offset, uint64_t length, std::chrono::milliseconds delay) {
         std::erase_if(pieces, [](const TPiece& piece) { return piece.Bytes.empty(); });
+        FCutByServer = false;
+        if (const size_t counted = CountedBytes(pieces); counted > kLargeAnswer && !ReserveServerRoom(counted))
+            return RefuseUnavailable(delay);
         if (!FTlsStream && delay.count() <= 0) {
-            if (!WriteNow(pieces)) return Broken();
-            if (pieces.empty() && length > 0 && !SendFileNow(file, offset, length)) return Broken();
+            if (!WriteNow(pieces)) return Fail();
+            if (pieces.empty() && length > 0 && !SendFileNow(file, offset, length)) return Fail();
             if (pieces.empty() && length == 0) return true;
+        }
+        auto progressed = std::chrono::steady_clock::now();
+        while (!TakeRoom(CountedBytes(pieces))) {
+            const TStreamStep step =
+                FTlsStream || delay.count() > 0 ? StreamThroughStrand(pieces, delay) : StreamNow(pieces);
+            delay = std::chrono::milliseconds(0);
+            if (step == TStreamStep::ssFailed) return Fail();
+            if (step == TStreamStep::ssStalled) return Cut();
+            const auto now = std::chrono::steady_clock::now();
+            if (step == TStreamStep::ssMoved)
+                progressed = now;
+            else if (now - progressed >= FRun.Options.AnswerWait)
+                return Cut();
         }
         return Hold(std::move(pieces), file, offset, length, delay);
     }
+    bool CutByServer() const { return FCutByServer; }
 
     const TRequest& Request() const { return FRequest; }
     // The request runs without its body, which is still unread on the socket.
@@ -348,7 +427,7 @@ private:
                 if (errno == EINTR) continue;
                 return errno == EAGAIN || errno == EWOULDBLOCK;
             }
-            ConsumePieces(pieces, static_cast<size_t>(sent));
+            ReleaseAnswerBytes(ConsumePieces(pieces, static_cast<size_t>(sent)));
         }
         return true;
     }
@@ -371,20 +450,13 @@ private:
         return true;
     }
 
-    // Keeps the rest of the answer for the strand (SendHeld); the worker goes back to the pool. Only
-    // the copies count against the client address's bound, until they have gone out: shared pieces
-    // and files cost no memory per answer.
+    // Keeps the rest of the answer for the strand (SendHeld), once TakeRoom has room for its copies;
+    // the worker goes back to the pool. The copies count until they have gone out: shared pieces and
+    // files cost no memory per answer.
     bool Hold(TPieceList pieces, int file, uint64_t offset, uint64_t length, std::chrono::milliseconds delay) {
-        size_t copies = 0;
-        for (const TPiece& piece : pieces)
-            if (!piece.Owner) copies += piece.Bytes.size();
-        if (!TakeAnswerBytes(copies)) return Broken();
         if (length > 0) {
             FHeldFile = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
-            if (FHeldFile < 0) {
-                ReleaseAnswerBytes(FHeldBytes);
-                return Broken();
-            }
+            if (FHeldFile < 0) return Fail();
         }
         for (TPiece& piece : pieces)
             if (!piece.Owner) piece = CopyPiece(piece.Bytes);
@@ -398,33 +470,156 @@ private:
         return true;
     }
 
-    // Room for that many copied answer bytes of the client address; false when it already has its
-    // bound waiting.
-    bool TakeAnswerBytes(size_t bytes) {
-        if (bytes == 0) return true;
-        const size_t bound = FRun.Options.MaxAnswerBytesPerIp;
-        std::lock_guard lock(FRun.AddressMutex);
-        size_t& waiting = FRun.AnswerBytes[FClient];
-        if (bound > 0 && waiting >= bound) return false;
-        waiting += bytes;
-        FHeldBytes += bytes;
+    // Counts a large answer across the server before any of it goes out, waiting up to AnswerWait
+    // for room; false when none came (or the server stops). An answer larger than the bound goes
+    // out when nothing else waits.
+    bool ReserveServerRoom(size_t bytes) {
+        const size_t bound = FRun.Options.MaxAnswerBytes;
+        std::unique_lock lock(FRun.AddressMutex);
+        const auto fits = [&] {
+            return bound == 0 || FRun.ServerAnswerBytes == 0 || FRun.ServerAnswerBytes + bytes <= bound;
+        };
+        if (!fits()) {
+            ++FRun.RoomWaiters;
+            FRun.RoomFreed.wait_for(lock, FRun.Options.AnswerWait, [&] { return fits() || FRun.Stopping; });
+            --FRun.RoomWaiters;
+            if (!fits()) return false;
+        }
+        FRun.ServerAnswerBytes += bytes;
+        FServerBytes += bytes;
         return true;
     }
 
-    // The copies that have gone out, or that will not.
-    void ReleaseAnswerBytes(size_t bytes) {
-        bytes = std::min(bytes, FHeldBytes);
-        if (bytes == 0) return;
-        FHeldBytes -= bytes;
+    // Room for that many answer bytes to wait as copies: within the client address's bound, and
+    // within the server's for what the answer has not counted there yet. An answer counts whole
+    // before it is copied, so the bounds hold.
+    bool TakeRoom(size_t bytes) {
+        if (bytes == 0) return true;
+        const size_t perIp = FRun.Options.MaxAnswerBytesPerIp;
+        const size_t bound = FRun.Options.MaxAnswerBytes;
+        const size_t server = bytes > FServerBytes ? bytes - FServerBytes : 0;
         std::lock_guard lock(FRun.AddressMutex);
-        const auto it = FRun.AnswerBytes.find(FClient);
-        if (it != FRun.AnswerBytes.end() && (it->second -= std::min(it->second, bytes)) == 0)
-            FRun.AnswerBytes.erase(it);
+        const auto found = FRun.AnswerBytes.find(FClient);
+        const size_t waiting = found == FRun.AnswerBytes.end() ? 0 : found->second;
+        if (perIp > 0 && waiting + bytes > perIp) return false;
+        if (server > 0 && bound > 0 && FRun.ServerAnswerBytes > 0 && FRun.ServerAnswerBytes + server > bound)
+            return false;
+        FRun.AnswerBytes[FClient] = waiting + bytes;
+        FRun.ServerAnswerBytes += server;
+        FServerBytes += server;
+        FAddressBytes += bytes;
+        return true;
+    }
+
+    // Counted answer bytes that have gone out, or that will not.
+    void ReleaseAnswerBytes(size_t bytes) {
+        const size_t address = std::min(bytes, FAddressBytes);
+        const size_t server = std::min(bytes, FServerBytes);
+        if (address == 0 && server == 0) return;
+        FAddressBytes -= address;
+        FServerBytes -= server;
+        bool waiters = false;
+        {
+            std::lock_guard lock(FRun.AddressMutex);
+            const auto it = FRun.AnswerBytes.find(FClient);
+            if (address > 0 && it != FRun.AnswerBytes.end() && (it->second -= std::min(it->second, address)) == 0)
+                FRun.AnswerBytes.erase(it);
+            FRun.ServerAnswerBytes -= std::min(FRun.ServerAnswerBytes, server);
+            waiters = FRun.RoomWaiters > 0;
+        }
+        if (waiters) FRun.RoomFreed.notify_all();
+    }
+
+    // On the worker of a plain connection whose answer finds no room: waits a slice at most for the
+    // socket to take more of it, and writes what it takes.
+    TStreamStep StreamNow(TPieceList& pieces) {
+        pollfd target{Tcp().socket().native_handle(), POLLOUT, 0};
+        if (::poll(&target, 1, kRoomSliceMs) < 0 && errno != EINTR) return TStreamStep::ssFailed;
+        const size_t before = TotalBytes(pieces);
+        if (!WriteNow(pieces)) return TStreamStep::ssFailed;
+        return TotalBytes(pieces) < before ? TStreamStep::ssMoved : TStreamStep::ssIdle;
+    }
+
+    // On the worker whose answer finds no room, of a TLS connection or with a delay: the strand
+    // writes the next step of the pieces (after the delay) while the worker waits, for the delay
+    // and AnswerWait at most; a step that takes longer cuts the answer off. The pieces are the
+    // caller's bytes, which live as long as the worker waits, so the step copies none of them.
+    TStreamStep StreamThroughStrand(TPieceList& pieces, std::chrono::milliseconds delay) {
+        auto step = std::make_shared<TStrandStep>();
+        step->Pieces = FrontPieces(pieces, kStreamStep);
+        const size_t bytes = TotalBytes(step->Pieces);
+        asio::post(Tcp().get_executor(),
+                   [self = shared_from_this(), step, delay] { self->WriteStrandStep(step, delay); });
+        std::unique_lock lock(step->Mutex);
+        if (!step->Done.wait_for(lock, delay + FRun.Options.AnswerWait, [&] { return step->Finished; })) {
+            lock.unlock();
+            asio::post(Tcp().get_executor(), [self = shared_from_this()] { self->CloseNow(); });
+            lock.lock();
+            // The write ends with the socket; the bytes it reads must outlive it.
+            step->Done.wait(lock, [&] { return step->Finished; });
+            return TStreamStep::ssStalled;
+        }
+        if (!step->Ok) return TStreamStep::ssFailed;
+        // The strand has released what it counted.
+        ConsumePieces(pieces, bytes);
+        return TStreamStep::ssMoved;
+    }
+
+    void WriteStrandStep(const std::shared_ptr<TStrandStep>& step, std::chrono::milliseconds delay) {
+        if (delay.count() > 0) {
+            if (!FTimer) FTimer.emplace(Tcp().get_executor());
+            FTimer->expires_after(delay);
+            FTimer->async_wait([self = shared_from_this(), step](beast::error_code) {
+                self->WriteStrandStep(step, std::chrono::milliseconds(0));
+            });
+            return;
+        }
+        StartWrite(step->Pieces, [step](bool ok) {
+            std::lock_guard lock(step->Mutex);
+            step->Finished = true;
+            step->Ok = ok;
+            step->Done.notify_all();
+        });
+    }
+
+    // The engine's own 503 in place of an answer the server has no room for: it needs none, and the
+    // connection closes after it.
+    bool RefuseUnavailable(std::chrono::milliseconds delay) {
+        FCutByServer = true;
+        const auto head = std::make_shared<const std::string>(OwnAnswerHead(503));
+        TPieceList pieces{TPiece{head, *head}};
+        if (!FTlsStream && delay.count() <= 0) {
+            if (!WriteNow(pieces)) return Fail();
+            if (pieces.empty()) return false;
+        }
+        Hold(std::move(pieces), -1, 0, 0, delay);
+        return false;
+    }
+
+    // The head of an answer of the engine's own, without a body; the connection closes after it.
+    std::string OwnAnswerHead(int status) const {
+        TFieldList fields;
+        if (!FRun.Options.ServerName.empty()) fields.emplace_back("Server", HeaderText(FRun.Options.ServerName));
+        fields.emplace_back("Content-Length", "0");
+        fields.emplace_back("Connection", "close");
+        return ResponseHead(status, fields);
     }
 
     bool Broken() {
         FBroken = true;
         return false;
+    }
+
+    // A send that ends here: what it counted is free again.
+    bool Fail() {
+        ReleaseAnswerBytes(SIZE_MAX);
+        return Broken();
+    }
+
+    // The server's own cut of an answer whose client takes nothing of it.
+    bool Cut() {
+        FCutByServer = true;
+        return Fail();
     }
 
     // On the worker of a plain connection after a keep-alive answer: reads the next request when
@@ -723,7 +918,7 @@ private:
         FHeldFile = -1;
         FHeldLength = 0;
         std::string().swap(FBlock);
-        ReleaseAnswerBytes(FHeldBytes);
+        ReleaseAnswerBytes(SIZE_MAX);
         if (!FHolding) return;
         FHolding = false;
         {
@@ -802,11 +997,7 @@ private:
 
     // The engine's own answer to a request it does not hand on; the connection closes after it.
     void Refuse(int status) {
-        TFieldList fields;
-        if (!FRun.Options.ServerName.empty()) fields.emplace_back("Server", HeaderText(FRun.Options.ServerName));
-        fields.emplace_back("Content-Length", "0");
-        fields.emplace_back("Connection", "close");
-        FOwnAnswer = ResponseHead(status, fields);
+        FOwnAnswer = OwnAnswerHead(status);
         StartWrite({TPiece{nullptr, FOwnAnswer}}, [this](bool ok) {
             if (ok)
                 Shutdown();
@@ -911,7 +1102,11 @@ private:
     int FHeldFile = -1;
     uint64_t FHeldOffset = 0;
     uint64_t FHeldLength = 0;
-    size_t FHeldBytes = 0;  // copies not yet gone out, counted against the client address's bound
+    // Counted answer bytes not yet gone out: the copies, against the client address's bound, and
+    // those counted against the server's.
+    size_t FAddressBytes = 0;
+    size_t FServerBytes = 0;
+    bool FCutByServer = false;  // the last send was cut off by the server's bounds
     std::chrono::milliseconds FHeldDelay{0};
     bool FHolding = false;
     std::function<void(bool)> FFileDone;
@@ -1066,6 +1261,7 @@ public:
     void DelayResponse(std::chrono::milliseconds delay) override {
         if (!FSent && delay.count() > 0) FDelay += delay;
     }
+    bool CutByServer() const override { return FSent && !FSendOk && FConnection.CutByServer(); }
 
     bool Sent() const { return FSent; }
     // Whether the connection may carry another request.
@@ -1472,6 +1668,11 @@ void RunIo(asio::io_context& io) {
 // then stops the I/O threads; the connections close as the context goes.
 void StopRun(TRun& run) {
     run.Stopping = true;
+    {
+        // An answer that waits for room gives up now rather than when its wait is over.
+        std::lock_guard lock(run.AddressMutex);
+    }
+    run.RoomFreed.notify_all();
     for (TListener& listener : run.Listeners) {
         const auto close = [&listener] {
             beast::error_code ec;

@@ -48,9 +48,17 @@ struct TEngineOptions {
     // Connections one client address may hold at once; 0: no limit.
     int MaxConnectionsPerIp = 0;
     // Answer bytes of one client address that may wait in memory for their clients to read them
-    // (shared texts and files do not count); an answer that finds its address at the bound is not
-    // sent, and its connection closes. 0: no limit.
+    // (shared texts and files do not count). An answer counts before it is copied: one that finds no
+    // room goes out from its request thread while its client reads. 0: no limit.
     size_t MaxAnswerBytesPerIp = 64u * 1024 * 1024;
+    // The same for all clients together, the large answers that go out from their request threads
+    // included. A large answer counts before any of it goes out; one that finds no room within
+    // AnswerWait is answered 503 instead (a single answer larger than the bound goes out alone).
+    // 0: no limit.
+    size_t MaxAnswerBytes = 1024u * 1024 * 1024;
+    // How long an answer waits for room across the server, and how long one that goes out from its
+    // request thread may go without its client taking a byte, before it is refused or cut off.
+    std::chrono::milliseconds AnswerWait{10000};
     size_t MaxBodyBytes = 256u * 1024 * 1024;
     std::string ServerName = "MolvexServer";
     TEngineTls Tls;

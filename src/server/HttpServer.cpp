@@ -234,6 +234,8 @@ bool THttpServer::BuildEngineOptions(TEngineOptions& options, THttpCommandString
     options.IdleTimeout = kIdleTimeout;
     options.RequestTimeout = std::chrono::seconds(settings.RequestSeconds());
     options.MaxConnectionsPerIp = settings.MaxConnectionsPerIp();
+    options.MaxAnswerBytes = static_cast<size_t>(settings.MaxUnreadMegabytes()) * 1024 * 1024;
+    options.MaxAnswerBytesPerIp = static_cast<size_t>(settings.MaxUnreadMegabytesPerIp()) * 1024 * 1024;
     options.ServerName = "Molvex/" + StrToUtf8(kServerVersion);
     // The scan keeps its workers' buffers for the next request; a quiet server gives them back.
     options.IdleWork = [] { TRecordColumns::ReleaseScratch(); };

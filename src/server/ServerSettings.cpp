@@ -64,6 +64,11 @@ constexpr int32_t kDefaultMaxRequestLines = 1000000;
 constexpr int32_t kDefaultRequestSeconds = 60;
 // Enough for a busy proxy, yet one client cannot take every connection.
 constexpr int32_t kDefaultMaxConnectionsPerIp = 2000;
+// Answers their clients have not read yet: four of the largest an answer may be by default in all,
+// and a quarter of one per client address (a larger one goes out while its client reads).
+constexpr int32_t kDefaultMaxUnreadMegabytes = 1024;
+constexpr int32_t kDefaultMaxUnreadMegabytesPerIp = 64;
+constexpr int32_t kMaxUnreadMegabytes = 1048576;
 // The iterations OWASP recommends for PBKDF2-HMAC-SHA512.
 constexpr int32_t kDefaultPasswordIterations = 210000;
 // NIST's least count for PBKDF2: below it a stolen control file gives its passwords away at once.
@@ -105,6 +110,8 @@ constexpr TNumberKey kNumberKeys[] = {
     {u"BuiltInMaxRequestLines", 1000, 100000000, kDefaultMaxRequestLines},
     {u"BuiltInRequestSeconds", 1, 3600, kDefaultRequestSeconds},
     {u"BuiltInMaxConnectionsPerIp", 0, 1000000, kDefaultMaxConnectionsPerIp},
+    {u"BuiltInMaxUnreadMegabytes", 1, kMaxUnreadMegabytes, kDefaultMaxUnreadMegabytes},
+    {u"BuiltInMaxUnreadMegabytesPerIp", 1, kMaxUnreadMegabytes, kDefaultMaxUnreadMegabytesPerIp},
 };
 
 bool IsPort(int32_t port) { return port >= 0 && port <= 65535; }
@@ -378,6 +385,14 @@ void TServerSettings::SetMaxConnectionsPerIp(int32_t connections) {
     FMaxConnectionsPerIp = std::clamp(connections, 0, 1000000);
 }
 
+void TServerSettings::SetMaxUnreadMegabytes(int32_t megabytes) {
+    FMaxUnreadMegabytes = std::clamp(megabytes, 1, kMaxUnreadMegabytes);
+}
+
+void TServerSettings::SetMaxUnreadMegabytesPerIp(int32_t megabytes) {
+    FMaxUnreadMegabytesPerIp = std::clamp(megabytes, 1, kMaxUnreadMegabytes);
+}
+
 void TServerSettings::SetPasswordIterations(int32_t iterations) {
     FPasswordIterations = std::clamp(iterations, 1, kMaxPasswordIterations);
 }
@@ -454,6 +469,8 @@ void TServerSettings::Reset() {
     FMaxRequestLines = kDefaultMaxRequestLines;
     FRequestSeconds = kDefaultRequestSeconds;
     FMaxConnectionsPerIp = kDefaultMaxConnectionsPerIp;
+    FMaxUnreadMegabytes = kDefaultMaxUnreadMegabytes;
+    FMaxUnreadMegabytesPerIp = kDefaultMaxUnreadMegabytesPerIp;
     FIndyTls = false;
     FIndyTlsCertificateFile.clear();
     FIndyTlsKeyFile.clear();
@@ -537,6 +554,8 @@ bool TServerSettings::ApplyLine(TStringView name, const TString& value) {
     if (is({u"BuiltInMaxRequestLines"})) SetMaxRequestLines(number(u"BuiltInMaxRequestLines"));
     if (is({u"BuiltInRequestSeconds"})) SetRequestSeconds(number(u"BuiltInRequestSeconds"));
     if (is({u"BuiltInMaxConnectionsPerIp"})) SetMaxConnectionsPerIp(number(u"BuiltInMaxConnectionsPerIp"));
+    if (is({u"BuiltInMaxUnreadMegabytes"})) SetMaxUnreadMegabytes(number(u"BuiltInMaxUnreadMegabytes"));
+    if (is({u"BuiltInMaxUnreadMegabytesPerIp"})) SetMaxUnreadMegabytesPerIp(number(u"BuiltInMaxUnreadMegabytesPerIp"));
     if (is({u"BuiltInTls", u"IndyTls"})) FIndyTls = StrToBoolean(value);
     if (is({u"BuiltInTlsCertificateFile", u"BuiltInTlsCertFile", u"BuiltInTlsPublicCertificate", u"IndyTlsCertFile"}))
         FIndyTlsCertificateFile = value;
@@ -703,6 +722,8 @@ TStringList TServerSettings::ControlLines() const {
     add(u"BuiltInMaxRequestLines", IntToStr(FMaxRequestLines));
     add(u"BuiltInRequestSeconds", IntToStr(FRequestSeconds));
     add(u"BuiltInMaxConnectionsPerIp", IntToStr(FMaxConnectionsPerIp));
+    add(u"BuiltInMaxUnreadMegabytes", IntToStr(FMaxUnreadMegabytes));
+    add(u"BuiltInMaxUnreadMegabytesPerIp", IntToStr(FMaxUnreadMegabytesPerIp));
     lines.push_back(u"# Server, BuiltIn TLS");
     add(u"BuiltInTls", StrBool(FIndyTls));
     add(u"BuiltInTlsCertificateFile", FIndyTlsCertificateFile);

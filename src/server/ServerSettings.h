@@ -146,6 +146,12 @@ public:
     // 0..1000000.
     int32_t MaxConnectionsPerIp() const { return FMaxConnectionsPerIp; }
     void SetMaxConnectionsPerIp(int32_t connections);
+    // The megabytes of answers that may wait in memory for their clients to read them: of all
+    // clients together, and of one client address. Clamped to 1..1048576.
+    int32_t MaxUnreadMegabytes() const { return FMaxUnreadMegabytes; }
+    void SetMaxUnreadMegabytes(int32_t megabytes);
+    int32_t MaxUnreadMegabytesPerIp() const { return FMaxUnreadMegabytesPerIp; }
+    void SetMaxUnreadMegabytesPerIp(int32_t megabytes);
     bool IndyTls() const { return FIndyTls; }
     void SetIndyTls(bool value) { FIndyTls = value; }
     const TString& IndyTlsCertificateFile() const { return FIndyTlsCertificateFile; }
@@ -297,6 +303,8 @@ private:
     int32_t FMaxRequestLines = 1000000;
     int32_t FRequestSeconds = 60;
     int32_t FMaxConnectionsPerIp = 2000;
+    int32_t FMaxUnreadMegabytes = 1024;
+    int32_t FMaxUnreadMegabytesPerIp = 64;
     bool FIndyTls = false;
     TString FIndyTlsCertificateFile;
     TString FIndyTlsKeyFile;

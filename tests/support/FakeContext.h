@@ -29,7 +29,8 @@ public:
     std::string ContentType;  // of the response
     std::string Body;         // of the response
     bool FailSend = false;
-    TString Peer;  // the connected peer when it differs from Address; empty: Address
+    bool CutSend = false;  // a failed send was the server's own cut
+    TString Peer;          // the connected peer when it differs from Address; empty: Address
     std::vector<std::pair<std::string, std::string>> ResponseHeaders;  // in the order first set
     int Sends = 0;                                                     // responses sent
     std::chrono::milliseconds Delay{0};                                // the delay asked for the response
@@ -119,6 +120,7 @@ public:
     void DelayResponse(std::chrono::milliseconds delay) override { Delay += delay; }
     void SetStatusCode(int status) override { Status = status; }
     int StatusCode() const override { return Status; }
+    bool CutByServer() const override { return FailSend && CutSend; }
     bool SendResponse(std::string_view contentType, std::string_view body) override {
         if (FailSend) return false;
         ++Sends;

@@ -855,15 +855,23 @@ TEST(DataCommandSession, VariableReferences) {
     EXPECT_EQ(seen[4], u"TEXT=<Var:Year>");
 }
 
-TEST(DataCommandSession, FailedSendDropsTheSession) {
-    TSessionFixture f;
-    test::THostScope scope(f.Host);
-    f.Context.FailSend = true;
-    TTestCommand command(&f.Context, [](TTestCommand& c) { c.Output().Ok(); }, {N::cnUid});
-    command.Input().Assign({u"x", u"Uid=ABC"});
-    command.Execute();
-    command.Send();
-    EXPECT_EQ(f.Host->Deleted, (TStringList{u"ABC"}));
+// A send that fails drops the session, as JSON and as the stream; one the server cut off by a
+// bound of its own keeps it.
+TEST(DataCommandSession, FailedSendDropsTheSessionUnlessTheServerCutIt) {
+    for (const bool stream : {false, true})
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::to_string(stream) + std::to_string(cut));
+            TSessionFixture f;
+            test::THostScope scope(f.Host);
+            f.Context.FailSend = true;
+            f.Context.CutSend = cut;
+            if (stream) f.Context.Headers["accept"] = "application/octet-stream";
+            TTestCommand command(&f.Context, [](TTestCommand& c) { c.Output().Ok(); }, {N::cnUid});
+            command.Input().Assign({u"x", u"Uid=ABC"});
+            command.Execute();
+            command.Send();
+            EXPECT_EQ(f.Host->Deleted, cut ? TStringList{} : TStringList{u"ABC"});
+        }
 }
 
 }  // namespace

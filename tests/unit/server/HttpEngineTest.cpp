@@ -2,12 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -60,11 +62,17 @@ struct TResponse {
 };
 
 // source: the client's own address, when not the system's choice; receiveBuffer: the socket's
-// receive buffer, when not the system's (set before connecting, so the window offered stays small).
+// receive buffer, when not the system's (set before connecting, so the window offered stays small,
+// with the segments of a real network rather than loopback's 64 kB, on which the server's send
+// buffer would grow to take megabytes).
 int ConnectTo(uint16_t port, const char* source = nullptr, int receiveBuffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
-    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    if (receiveBuffer > 0) {
+        const int segment = 1460;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof(segment));
+    }
     if (source != nullptr) {
         sockaddr_in own{};
         own.sin_family = AF_INET;
@@ -167,6 +175,12 @@ public:
 
     bool Request(std::string_view bytes, TResponse& response, bool head = false) {
         return Send(bytes) && Read(response, head);
+    }
+
+    // Whether the server has sent something (or closed) within the wait, without reading it.
+    bool Arrived(std::chrono::milliseconds wait) {
+        pollfd target{FFd, POLLIN, 0};
+        return !FBuffer.empty() || ::poll(&target, 1, static_cast<int>(wait.count())) > 0;
     }
 
     // Whether the server has closed the connection with nothing more to read.
@@ -332,6 +346,65 @@ void ExpectClientsThatDoNotReadHoldNoWorker(uint16_t port, SSL_CTX* tls, TLargeA
         EXPECT_EQ(response.Body, "/after");
     }
     EXPECT_EQ(answers.Outcomes(), std::vector<bool>(paths.size() + 1, true));
+}
+
+// Answers "/<size>" with that many bytes of the handler's own, which the engine must copy to keep,
+// and "/late/<size>" the same held back a little. It notes how each answer went once its handler
+// returns: sent, refused, or cut off by the server.
+class TSizedAnswers {
+public:
+    enum class TOutcome { oSent, oFailed, oCut };
+
+    static std::string Body(size_t size) { return FileBytes(size); }
+
+    TRequestHandler Handler() {
+        return [this](THttpServerContext& context) {
+            std::string path = context.RequestPath();
+            if (path.rfind("/late/", 0) == 0) {
+                context.DelayResponse(20ms);
+                path.erase(0, 5);
+            }
+            const bool sent = context.SendResponse("application/octet-stream", Body(std::stoul(path.substr(1))));
+            std::lock_guard lock(FMutex);
+            FOutcomes.push_back(sent ? TOutcome::oSent : context.CutByServer() ? TOutcome::oCut : TOutcome::oFailed);
+            FChanged.notify_all();
+        };
+    }
+
+    // Whether that many answers have been handed over within a few seconds.
+    bool WaitForAnswers(size_t count) {
+        std::unique_lock lock(FMutex);
+        return FChanged.wait_for(lock, 10s, [&] { return FOutcomes.size() >= count; });
+    }
+    std::vector<TOutcome> Outcomes() {
+        std::lock_guard lock(FMutex);
+        return FOutcomes;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::vector<TOutcome> FOutcomes;
+};
+using TOutcome = TSizedAnswers::TOutcome;
+
+// Two answers larger than the bound of one client address at once from that address: the first
+// client reads only after a pause, the second at once (its answer held back a little when late is
+// set), and both get their answers whole, with no answer cut.
+void ExpectTwoLargeAnswersOfOneAddressGoOutWhole(uint16_t port, SSL_CTX* tls, TSizedAnswers& answers, bool late) {
+    constexpr size_t kSize = 4 << 20;
+    TClient first(port, tls, "127.0.0.1", kSmallReceiveBuffer);
+    ASSERT_TRUE(first.Send(Get("/" + std::to_string(kSize))));
+    ASSERT_TRUE(first.Arrived(5s));
+    TClient second(port, tls, "127.0.0.1");
+    TResponse response;
+    ASSERT_TRUE(second.Request(Get((late ? "/late/" : "/") + std::to_string(kSize)), response));
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_TRUE(response.Body == TSizedAnswers::Body(kSize));
+    ASSERT_TRUE(first.Read(response));
+    EXPECT_TRUE(response.Body == TSizedAnswers::Body(kSize));
+    ASSERT_TRUE(answers.WaitForAnswers(2));
+    EXPECT_EQ(answers.Outcomes(), std::vector<TOutcome>(2, TOutcome::oSent));
 }
 
 // ---- The engine under test ---------------------------------------------------------------------
@@ -1036,52 +1109,96 @@ TEST_F(HttpEngineTest, ClientsThatDoNotReadHoldNoWorker) {
     std::filesystem::remove_all(dir);
 }
 
-// Copies of answers that one client address does not read are bounded: an answer that finds the
-// bound reached breaks off, while shared texts (no copy), other addresses and, once read, the same
-// address are served whole.
-TEST_F(HttpEngineTest, AnswerBytesWaitingForOneClientAddressAreBounded) {
-    const std::filesystem::path dir = test::MakeTempDir("engine-bound");
-    TLargeAnswers answers(dir);
+// Copies of answers that one client address does not read are bounded, and the answers that find
+// no room go out from their workers while their clients read.
+TEST_F(HttpEngineTest, AnswersWithoutRoomOfTheirAddressGoOutWhileTheirClientsRead) {
     TEngineOptions options = Options();
     options.MaxAnswerBytesPerIp = 1 << 20;
-    Start(options, answers.Handler());
-    struct TIdle {
-        const char* Path;
-        const char* Source;
-        bool Whole;
-    };
-    const TIdle idle[] = {
-        {"/shared", "127.0.0.1", true}, {"/shared", "127.0.0.1", true}, {"/shared", "127.0.0.1", true},
-        {"/copy", "127.0.0.1", true},   {"/copy", "127.0.0.1", false},  {"/copy", "127.0.0.2", true},
-    };
-    std::vector<std::unique_ptr<TClient>> clients;
-    std::vector<bool> outcomes;
-    for (const TIdle& c : idle) {
-        clients.push_back(std::make_unique<TClient>(Port, nullptr, c.Source, kSmallReceiveBuffer));
-        ASSERT_TRUE(clients.back()->Send(Get(c.Path)));
-        ASSERT_TRUE(answers.WaitForAnswers(clients.size()));
-        outcomes.push_back(c.Whole);
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late);
+        TSizedAnswers answers;
+        Start(options, answers.Handler());
+        ExpectTwoLargeAnswersOfOneAddressGoOutWhole(Port, nullptr, answers, late);
+        Engine.Stop();
     }
-    EXPECT_EQ(answers.Outcomes(), outcomes);
-    for (size_t i = 0; i < clients.size(); ++i) {
-        TResponse response;
-        // A refused answer breaks off: its length has gone out in its head.
-        ASSERT_EQ(clients[i]->Read(response), idle[i].Whole) << i;
-        if (idle[i].Whole) {
-            EXPECT_TRUE(response.Body == answers.Body(idle[i].Path)) << i;
-        }
+}
+
+// Shared texts count against no address, copies do, each whole before it is taken: with three
+// shared answers and a copy within the bound held for clients that do not read, an answer that
+// would pass the bound stays with its worker, which cuts it off once its client has taken nothing
+// for the wait, and says that the server did so. The held answers still go out whole.
+TEST_F(HttpEngineTest, AnAnswerWithoutRoomWhoseClientDoesNotReadIsCutOff) {
+    const std::filesystem::path dir = test::MakeTempDir("engine-bound");
+    TLargeAnswers shared(dir);
+    TSizedAnswers sized;
+    TEngineOptions options = Options();
+    options.MaxAnswerBytesPerIp = 1 << 20;
+    options.AnswerWait = 500ms;
+    Start(options, [&](THttpServerContext& context) {
+        if (context.RequestPath() == "/shared")
+            shared.Handler()(context);
+        else
+            sized.Handler()(context);
+    });
+    std::vector<std::unique_ptr<TClient>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<TClient>(Port, nullptr, "127.0.0.1", kSmallReceiveBuffer));
+        ASSERT_TRUE(idle.back()->Send(Get("/shared")));
     }
-    // Read, the bytes are the address's again: a copy that waits for a reader goes out whole.
-    bool whole = false;
-    for (int attempt = 0; attempt < 50 && !whole; ++attempt) {
-        TClient reader(Port, nullptr, "127.0.0.1");
-        TResponse response;
-        whole = reader.Request(Get("/copy"), response) && response.Body == answers.Body("/copy");
-        if (!whole) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(shared.WaitForAnswers(3));
+    constexpr size_t kHeld = 640 << 10, kLarge = 8 << 20;
+    idle.push_back(std::make_unique<TClient>(Port, nullptr, "127.0.0.1", kSmallReceiveBuffer));
+    ASSERT_TRUE(idle.back()->Send(Get("/" + std::to_string(kHeld))));
+    ASSERT_TRUE(sized.WaitForAnswers(1));
+
+    TClient unread(Port, nullptr, "127.0.0.1", kSmallReceiveBuffer);
+    ASSERT_TRUE(unread.Send(Get("/" + std::to_string(kLarge))));
+    ASSERT_TRUE(sized.WaitForAnswers(2));
+    EXPECT_EQ(sized.Outcomes(), (std::vector<TOutcome>{TOutcome::oSent, TOutcome::oCut}));
+    TResponse response;
+    EXPECT_FALSE(unread.Read(response));
+    for (size_t i = 0; i < idle.size(); ++i) {
+        ASSERT_TRUE(idle[i]->Read(response)) << i;
+        EXPECT_TRUE(response.Body == (i < 3 ? shared.Body("/shared") : TSizedAnswers::Body(kHeld))) << i;
     }
-    EXPECT_TRUE(whole);
     Engine.Stop();
     std::filesystem::remove_all(dir);
+}
+
+// Answer bytes waiting across the server are bounded: a large answer that finds no room within
+// the wait is answered 503 before any of it goes out, and says that the server refused it; once
+// the held answer has been read, the next one goes out. Small answers go out meanwhile.
+TEST_F(HttpEngineTest, ALargeAnswerWithoutRoomAcrossTheServerIsAnswered503) {
+    TSizedAnswers answers;
+    TEngineOptions options = Options();
+    options.MaxAnswerBytes = 3 << 20;
+    options.AnswerWait = 300ms;
+    Start(options, answers.Handler());
+    const std::string large = Get("/" + std::to_string(2 << 20));
+    TClient held(Port, nullptr, "127.0.0.2", kSmallReceiveBuffer);
+    ASSERT_TRUE(held.Send(large));
+    ASSERT_TRUE(answers.WaitForAnswers(1));
+
+    TResponse response;
+    {
+        TClient refused(Port, nullptr, "127.0.0.3");
+        ASSERT_TRUE(refused.Request(large, response));
+        EXPECT_EQ(response.Status, 503);
+        EXPECT_EQ(response.Header("Connection"), "close");
+        EXPECT_TRUE(refused.AtEnd());
+    }
+    TClient small(Port, nullptr, "127.0.0.3");
+    ASSERT_TRUE(small.Request(Get("/1000"), response));
+    EXPECT_TRUE(response.Body == TSizedAnswers::Body(1000));
+    ASSERT_TRUE(answers.WaitForAnswers(3));
+    EXPECT_EQ(answers.Outcomes(), (std::vector<TOutcome>{TOutcome::oSent, TOutcome::oCut, TOutcome::oSent}));
+
+    ASSERT_TRUE(held.Read(response));
+    EXPECT_TRUE(response.Body == TSizedAnswers::Body(2 << 20));
+    TClient next(Port, nullptr, "127.0.0.3");
+    ASSERT_TRUE(next.Request(large, response));
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_TRUE(response.Body == TSizedAnswers::Body(2 << 20));
 }
 
 TEST_F(HttpEngineTest, BindingsShareASocketPerAddressAndPortAndReportTheirFailures) {
@@ -1275,6 +1392,15 @@ TEST_F(HttpEngineTlsTest, ClientsThatDoNotReadHoldNoWorker) {
     Start(options, answers.Handler());
     auto context = ClientContext(TLS1_2_VERSION);
     ExpectClientsThatDoNotReadHoldNoWorker(Port, context.get(), answers);
+}
+
+TEST_F(HttpEngineTlsTest, AnswersWithoutRoomOfTheirAddressGoOutWhileTheirClientsRead) {
+    TSizedAnswers answers;
+    TEngineOptions options = TlsOptions();
+    options.MaxAnswerBytesPerIp = 1 << 20;
+    Start(options, answers.Handler());
+    auto context = ClientContext(TLS1_2_VERSION);
+    ExpectTwoLargeAnswersOfOneAddressGoOutWhole(Port, context.get(), answers, false);
 }
 
 TEST_F(HttpEngineTlsTest, TlsFilesAreCheckedWithTheirOwnErrors) {

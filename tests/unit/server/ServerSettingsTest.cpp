@@ -147,6 +147,17 @@ TEST_F(ServerSettingsTest, ReadingAppliesTheRulesOfEachKey) {
          [](const TServerSettings& s) { EXPECT_EQ(s.MaxRequestMegabytes(), 8); }},
         {"no request size limit gets the default", "BuiltInMaxRequestMegabytes=0",
          [](const TServerSettings& s) { EXPECT_EQ(s.MaxRequestMegabytes(), 256); }},
+        {"bounds of unread answers", "BuiltInMaxUnreadMegabytes=300\nBuiltInMaxUnreadMegabytesPerIp=1048576",
+         [](const TServerSettings& s) {
+             EXPECT_EQ(s.MaxUnreadMegabytes(), 300);
+             EXPECT_EQ(s.MaxUnreadMegabytesPerIp(), 1048576);
+         }},
+        {"no bound of unread answers gets the default",
+         "BuiltInMaxUnreadMegabytes=0\nBuiltInMaxUnreadMegabytesPerIp=1048577",
+         [](const TServerSettings& s) {
+             EXPECT_EQ(s.MaxUnreadMegabytes(), 1024);
+             EXPECT_EQ(s.MaxUnreadMegabytesPerIp(), 64);
+         }},
         {"data port out of range", "DataServicePort=70000",
          [](const TServerSettings& s) { EXPECT_EQ(s.DataServicePort(), 8700); }},
         {"data port, older name", "DataServerPort=9100",
@@ -563,6 +574,8 @@ void FillEverySetting(TServerSettings& s) {
     s.AddIndyIp(u"127.0.0.1");
     s.SetIndyMaxConnections(500);
     s.SetIndyThreadPool(8);
+    s.SetMaxUnreadMegabytes(100);
+    s.SetMaxUnreadMegabytesPerIp(5);
     s.SetIndyTls(true);
     s.SetIndyTlsCertificateFile(u"/etc/molvex/cert.pem");
     s.SetIndyTlsKeyFile(u"/etc/molvex/key.pem");
@@ -610,6 +623,8 @@ void ExpectSameSettings(const TServerSettings& a, const TServerSettings& b) {
     EXPECT_EQ(a.IndyIps(), b.IndyIps());
     EXPECT_EQ(a.IndyMaxConnections(), b.IndyMaxConnections());
     EXPECT_EQ(a.IndyThreadPool(), b.IndyThreadPool());
+    EXPECT_EQ(a.MaxUnreadMegabytes(), b.MaxUnreadMegabytes());
+    EXPECT_EQ(a.MaxUnreadMegabytesPerIp(), b.MaxUnreadMegabytesPerIp());
     EXPECT_EQ(a.IndyTls(), b.IndyTls());
     EXPECT_EQ(a.IndyTlsCertificateFile(), b.IndyTlsCertificateFile());
     EXPECT_EQ(a.IndyTlsKeyFile(), b.IndyTlsKeyFile());
