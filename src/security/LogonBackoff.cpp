@@ -50,6 +50,13 @@ bool TLogonBackoff::Admit(const TString& client, const TString& account, int32_t
     return false;
 }
 
+bool TLogonBackoff::Failing(const TString& client) const {
+    const TClockTime now = FNow();
+    std::lock_guard lock(FMutex);
+    const auto it = FClients.find(client);
+    return it != FClients.end() && now - it->second.Last < kForgetAfter;
+}
+
 void TLogonBackoff::Failed(const TString& client, const TString& account) {
     const TClockTime now = FNow();
     std::lock_guard lock(FMutex);

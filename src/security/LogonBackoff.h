@@ -42,6 +42,8 @@ public:
     // False, with the whole seconds still to wait, while the client, or the account from this
     // client, backs off.
     bool Admit(const TString& client, const TString& account, int32_t& waitSeconds) const;
+    // Whether the client has failed a logon that is not forgotten or ended by a right one.
+    bool Failing(const TString& client) const;
     void Failed(const TString& client, const TString& account);
     void Succeeded(const TString& client, const TString& account);
     // The entries kept (clients and accounts).

@@ -21,14 +21,43 @@ thread_local int32_t tSlotsHeld = 0;
 void TPasswordPool::Acquire(const TString& client) {
     std::unique_lock lock(FMutex);
     TWaiter waiter{&client};
+    Wait(lock, waiter);
+}
+
+bool TPasswordPool::AcquireFailing(const TString& client, const TString& account) {
+    std::unique_lock lock(FMutex);
+    // Twice the slots: the pool never idles for want of them, and no more hold request threads.
+    if (FFailing >= 2 * PoolSize()) return false;
+    const auto entry = FFailingAccounts.try_emplace(account, 0).first;
+    if (entry->second >= kFailingPerAccount) return false;
+    ++entry->second;
+    ++FFailing;
+    TWaiter waiter{&client, true};
+    Wait(lock, waiter);
+    return true;
+}
+
+void TPasswordPool::Wait(std::unique_lock<std::mutex>& lock, TWaiter& waiter) {
     FWaiting.push_back(&waiter);
-    ++FClients[client].Waiting;
+    ++FClients[*waiter.Client].Waiting;
     Grant();
     FGranted.wait(lock, [&waiter] { return waiter.Granted; });
 }
 
 void TPasswordPool::Release(const TString& client) {
     std::lock_guard lock(FMutex);
+    ReleaseLocked(client);
+}
+
+void TPasswordPool::ReleaseFailing(const TString& client, const TString& account) {
+    std::lock_guard lock(FMutex);
+    --FFailing;
+    const auto entry = FFailingAccounts.find(account);
+    if (entry != FFailingAccounts.end() && --entry->second <= 0) FFailingAccounts.erase(entry);
+    ReleaseLocked(client);
+}
+
+void TPasswordPool::ReleaseLocked(const TString& client) {
     --FActive;
     const auto it = FClients.find(client);
     if (it != FClients.end()) {
@@ -60,12 +89,16 @@ void TPasswordPool::Grant() {
         // The waiters are few (request threads), so a walk over them costs nothing beside a hash.
         auto next = FWaiting.end();
         const TClient* best = nullptr;
+        bool bestFailing = false;
         for (auto it = FWaiting.begin(); it != FWaiting.end(); ++it) {
             // Every waiting client has its entry.
             const TClient& client = FClients.find(*(*it)->Client)->second;
-            if (!best || client.Active < best->Active ||
-                (client.Active == best->Active && client.LastServed < best->LastServed)) {
+            const bool failing = (*it)->Failing;
+            if (!best || (bestFailing && !failing) ||
+                (failing == bestFailing && (client.Active < best->Active ||
+                                            (client.Active == best->Active && client.LastServed < best->LastServed)))) {
                 best = &client;
+                bestFailing = failing;
                 next = it;
             }
         }
@@ -93,9 +126,25 @@ TPasswordSlot::TPasswordSlot(TString client) : FClient(std::move(client)) {
     FTaken = true;
 }
 
+TPasswordSlot::TPasswordSlot(TString client, TString account, bool failing)
+    : FClient(std::move(client)), FAccount(std::move(account)), FFailing(failing) {
+    if (tSlotsHeld++ > 0) return;
+    if (!FFailing) {
+        PasswordPool().Acquire(FClient);
+    } else if (!PasswordPool().AcquireFailing(FClient, FAccount)) {
+        FRefused = true;
+        return;
+    }
+    FTaken = true;
+}
+
 TPasswordSlot::~TPasswordSlot() {
     --tSlotsHeld;
-    if (FTaken) PasswordPool().Release(FClient);
+    if (!FTaken) return;
+    if (FFailing)
+        PasswordPool().ReleaseFailing(FClient, FAccount);
+    else
+        PasswordPool().Release(FClient);
 }
 
 }  // namespace molvex

@@ -202,7 +202,13 @@ TLogonCheck CheckClientLogon(TUser* user, TStringView password, const TString& c
                              int32_t& waitSeconds) {
     TLogonBackoff& backoff = LogonBackoff();
     if (!backoff.Admit(client, account, waitSeconds)) return TLogonCheck::lcBackOff;
-    const TPasswordSlot slot(client);
+    // A client that has been failing waits behind the others, and is turned away while enough
+    // guesses are under way: it tries again a second later, as after a failure.
+    const TPasswordSlot slot(client, account, backoff.Failing(client));
+    if (slot.Refused()) {
+        waitSeconds = 1;
+        return TLogonCheck::lcBackOff;
+    }
     if (!backoff.Admit(client, account, waitSeconds)) return TLogonCheck::lcBackOff;
     if (!CheckLogonPassword(user, password)) {
         backoff.Failed(client, account);

@@ -62,7 +62,9 @@ enum class TLogonCheck { lcRight, lcWrong, lcBackOff };
 // refused before any hash while the address or the account backs off after failures (waitSeconds
 // then holds the seconds left), else checked on a slot of the password pool, which the address
 // waits for in its turn, and the outcome kept by the back-off. A failure recorded while the logon
-// waited for its slot refuses it as well, so logons sent at once still cost one check.
+// waited for its slot refuses it as well, so logons sent at once still cost one check. A client
+// that has been failing (TLogonBackoff::Failing) waits behind the others, and is refused with a
+// wait of one second when the pool has enough logons of failing clients under way.
 TLogonCheck CheckClientLogon(TUser* user, TStringView password, const TString& client, const TString& account,
                              int32_t& waitSeconds);
 // Whether a built-in user (Sys, SysTech) still has the initial password: the hash that a control

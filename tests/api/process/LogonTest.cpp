@@ -72,5 +72,58 @@ TEST_F(Logons, FailingLogonsOfOneClientDoNotHoldBackAnothers) {
     EXPECT_EQ(wrong + refused, kFailing);
 }
 
+// Sixteen request threads, and 64 client addresses guessing Admin's password, each again as soon as
+// it has its answer.
+class LogonFlood : public Logons {
+protected:
+    void BeforeStart() override {
+        Logons::BeforeStart();
+        std::ofstream(Root / "Control.txt", std::ios::app) << "[Data Service]\nBuiltInThreadPool=16\n";
+    }
+};
+
+// Once every guessing address has failed, a right logon from an address that has not been failing
+// is answered about as fast as alone: it goes ahead of the guesses, and the guesses under way are
+// bounded, so they hold neither the password checks nor the request threads it needs.
+TEST_F(LogonFlood, ARightLogonFromACleanAddressIsAnsweredPromptly) {
+    constexpr int kGuessing = 64;
+    const std::string logon = "Database=Demo\nUser=Admin\nPassword=secret";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_NE(Send(Port, "POST", "/api/Connect", logon, "127.0.0.1").Body.find("\"records\":[[\"ADMIN\""),
+              std::string::npos);
+    const auto alone = std::chrono::steady_clock::now() - start;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> guessing;
+    for (int i = 0; i < kGuessing; ++i)
+        guessing.emplace_back([&, source = "127.0.1." + std::to_string(i + 1)] {
+            bool counted = false;
+            while (!stop) {
+                const TResponse answer =
+                    Send(Port, "POST", "/api/Connect", "Database=Demo\nUser=Admin\nPassword=guess", source.c_str());
+                if (!counted && answer.Body.find("\"Error: User or password wrong.\"") != std::string::npos) {
+                    counted = true;
+                    ++failed;
+                }
+            }
+        });
+    for (int step = 0; step < kWaitSteps && failed < kGuessing; ++step) std::this_thread::sleep_for(kWaitStep);
+    const bool allFailed = failed == kGuessing;
+
+    start = std::chrono::steady_clock::now();
+    const TResponse good = Send(Port, "POST", "/api/Connect", logon, "127.0.0.1");
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    for (std::thread& thread : guessing) thread.join();
+
+    ASSERT_TRUE(allFailed) << failed.load() << " of " << kGuessing << " addresses failed";
+    EXPECT_NE(good.Body.find("\"records\":[[\"ADMIN\",\""), std::string::npos) << good.Body;
+    // Loose: its own check and a guess's before it. Behind the guesses it would wait for dozens.
+    EXPECT_LT(took, 5 * alone + 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                       << " ms, alone "
+                                       << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms";
+}
+
 }  // namespace
 }  // namespace molvex::test

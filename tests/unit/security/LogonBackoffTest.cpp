@@ -75,6 +75,21 @@ TEST_F(LogonBackoffTest, AFailingAddressHoldsBackOnlyItself) {
     EXPECT_EQ(Wait(u"10.0.0.1", Anna), 4);
 }
 
+// An address is failing from its first failure until a right logon of its own, or until the
+// failure is forgotten; its wait having passed does not end it.
+TEST_F(LogonBackoffTest, AnAddressIsFailingUntilItSucceedsOrIsForgotten) {
+    EXPECT_FALSE(Backoff.Failing(u"10.0.0.1"));
+    Backoff.Failed(u"10.0.0.1", Anna);
+    Now += 1min;
+    EXPECT_TRUE(Backoff.Failing(u"10.0.0.1"));
+    EXPECT_FALSE(Backoff.Failing(u"10.0.0.2"));
+    Backoff.Succeeded(u"10.0.0.1", Bob);
+    EXPECT_FALSE(Backoff.Failing(u"10.0.0.1"));
+    Backoff.Failed(u"10.0.0.2", Anna);
+    Now += TLogonBackoff::kForgetAfter;
+    EXPECT_FALSE(Backoff.Failing(u"10.0.0.2"));
+}
+
 // However many addresses and names fail, what is kept stays bounded, the stalest going first.
 TEST_F(LogonBackoffTest, TheEntriesStayBounded) {
     for (int i = 0; i < 100; ++i) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,76 @@ TEST(PasswordPoolTest, AFreeSlotGoesToTheClientHoldingFewest) {
     // The busy client held the slot when the other came; the other goes first, then the rest.
     EXPECT_EQ(order[0], other);
     EXPECT_EQ(std::count(order.begin(), order.end(), busy), 3);
+    EXPECT_EQ(pool.Active(), 0);
+}
+
+// A client that has not been failing goes ahead of failing ones that came before it, even of
+// those that hold no slot.
+TEST(PasswordPoolTest, AClientThatHasNotBeenFailingGoesFirst) {
+    const test::TPasswordSettingsScope settings(1000, 1);
+    TPasswordPool pool;
+    const TString busy = u"10.0.0.1", clean = u"10.0.0.9";
+    pool.Acquire(busy);
+    std::mutex orderMutex;
+    std::vector<TString> order;
+    const auto note = [&](const TString& client) {
+        std::lock_guard lock(orderMutex);
+        order.push_back(client);
+    };
+    std::vector<std::thread> waiters;
+    const TString failing[] = {u"10.0.0.2", u"10.0.0.3"};
+    const TString accounts[] = {u"DEMO\nANNA", u"DEMO\nBOB"};
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([&, i] {
+            ASSERT_TRUE(pool.AcquireFailing(failing[i], accounts[i]));
+            note(failing[i]);
+            pool.ReleaseFailing(failing[i], accounts[i]);
+        });
+    ASSERT_TRUE(WaitForWaiters(pool, 2));
+    waiters.emplace_back([&] {
+        pool.Acquire(clean);
+        note(clean);
+        pool.Release(clean);
+    });
+    ASSERT_TRUE(WaitForWaiters(pool, 3));
+
+    pool.Release(busy);
+    for (std::thread& thread : waiters) thread.join();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], clean);
+    EXPECT_EQ(pool.Active(), 0);
+}
+
+// Failing clients have at most one logon per account under way and twice the slots in all; the
+// ones past that are refused at once, and let in again once a place is free.
+TEST(PasswordPoolTest, TheLogonsOfFailingClientsUnderWayAreBounded) {
+    const test::TPasswordSettingsScope settings(1000, 1);
+    TPasswordPool pool;
+    pool.Acquire(u"10.0.0.1");
+    const TString anna = u"DEMO\nANNA", bob = u"DEMO\nBOB", carl = u"DEMO\nCARL";
+    std::vector<std::thread> waiters;
+    for (const TString* account : {&anna, &bob})
+        waiters.emplace_back([&pool, account] {
+            EXPECT_TRUE(pool.AcquireFailing(u"10.0.0.2", *account));
+            pool.ReleaseFailing(u"10.0.0.2", *account);
+        });
+    ASSERT_TRUE(WaitForWaiters(pool, 2));
+    // Refused at once: one that waited would hold its thread until a slot came free.
+    std::vector<std::future<bool>> past;
+    for (const TString* account : {&anna, &carl})
+        past.push_back(std::async(std::launch::async, [&pool, account] {
+            const bool taken = pool.AcquireFailing(u"10.0.0.3", *account);
+            if (taken) pool.ReleaseFailing(u"10.0.0.3", *account);
+            return taken;
+        }));
+    for (std::future<bool>& attempt : past) EXPECT_EQ(attempt.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(pool.Waiting(), 2u);
+
+    pool.Release(u"10.0.0.1");
+    for (std::future<bool>& attempt : past) EXPECT_FALSE(attempt.get());
+    for (std::thread& thread : waiters) thread.join();
+    ASSERT_TRUE(pool.AcquireFailing(u"10.0.0.3", anna));
+    pool.ReleaseFailing(u"10.0.0.3", anna);
     EXPECT_EQ(pool.Active(), 0);
 }
 
