@@ -57,7 +57,8 @@ struct TEngineOptions {
     // 0: no limit.
     size_t MaxAnswerBytes = 1024u * 1024 * 1024;
     // How long an answer waits for room across the server, and how long one that goes out from its
-    // request thread may go without its client taking a byte, before it is refused or cut off.
+    // request thread may go without its client taking a byte (through TLS or after a delay: a step
+    // of 64 KB), before it is refused or cut off.
     std::chrono::milliseconds AnswerWait{10000};
     size_t MaxBodyBytes = 256u * 1024 * 1024;
     std::string ServerName = "MolvexServer";
