@@ -99,6 +99,7 @@ public:
             apiCase.Title = Trim(line.substr(4));
             apiCase.Databases = setup.Databases;
             apiCase.Users = setup.Users;
+            apiCase.Links = setup.Links;
             apiCase.Sessions = setup.Sessions;
             apiCase.Requests = setup.Requests;
             ParseCase(apiCase, i + 1, end, false);
@@ -158,6 +159,12 @@ private:
                         return Fail(apiCase, i, "unknown user word: " + word);
                 }
                 apiCase.Users.push_back(user);
+                continue;
+            }
+            if (StartsWord(line, "link")) {
+                const std::vector<std::string> words = Words(line.substr(4));
+                if (words.size() != 3) return Fail(apiCase, i, "link needs a database, a name and a target");
+                apiCase.Links.push_back({words[0], words[1], words[2]});
                 continue;
             }
             if (StartsWord(line, "session")) {

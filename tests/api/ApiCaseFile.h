@@ -29,6 +29,14 @@ struct TApiCaseUser {
     bool OldHash = false;
 };
 
+// A symbolic link a case puts into the file area of one of its databases: Name (relative to the
+// area) leads to Target, taken as written (a relative target counts from the link's folder).
+struct TApiCaseLink {
+    std::string Database;
+    std::string Name;
+    std::string Target;
+};
+
 // One request and the answer it must get.
 struct TApiCaseRequest {
     int Line = 0;
@@ -48,6 +56,7 @@ struct TApiCase {
     std::string Title;
     std::vector<TApiCaseDatabase> Databases;
     std::vector<TApiCaseUser> Users;
+    std::vector<TApiCaseLink> Links;
     std::vector<TApiCaseSession> Sessions;
     std::vector<TApiCaseRequest> Requests;
     // Set when the file could not be read as cases; the case then fails with it.

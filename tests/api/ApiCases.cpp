@@ -132,6 +132,13 @@ public:
             const TString password = Utf8ToStr(u.Password);
             user.SetPasswordHash(u.OldHash ? Sha512PasswordHash(password, user) : HashPassword(password));
         }
+        for (const test::TApiCaseLink& l : c.Links) {
+            const std::filesystem::path link = Directory / l.Database / "Files" / l.Name;
+            std::error_code error;
+            std::filesystem::create_directories(link.parent_path(), error);
+            std::filesystem::create_symlink(l.Target, link, error);
+            if (error) ADD_FAILURE() << "link " << l.Name << ": " << error.message();
+        }
     }
     ~TRealState() {
         FDatabases->ClearDatabases();
