@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "command/CommandHost.h"
+#include "command/HttpCommand.h"
 #include "command/UtilCommandParse.h"
 #include "foundation/HttpCommandStrings.h"
 #include "foundation/UtilFile.h"
@@ -151,8 +152,17 @@ bool FileAreaPath(THttpCommandStrings& output, const TCommandDatabase* database,
     return true;
 }
 
-bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file, TString& path,
-                      TString* name, bool create) {
+bool FileAreaAllowed(TCommandDatabase* database, const TCommandUser* user, TStringView name) {
+    auto* security = dynamic_cast<TSecurityDatabase*>(database);
+    if (security == nullptr) return true;
+    const TFilePermissionList& permissions = security->FilePermissions();
+    return permissions.HasPermission(user, FileAreaKey(name)) &&
+           permissions.HasPermission(user, FileAreaRealKey(database, name));
+}
+
+bool DatabaseFilePath(THttpCommand& command, TStringView file, TString& path, TString* name, bool create) {
+    TCommandDatabase* database = command.Database().get();
+    THttpCommandStrings& output = command.Output();
     path = ExpandDatabaseFileName(database, file);
     if (name) name->clear();
     if (path.empty()) return true;
@@ -160,17 +170,22 @@ bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* datab
     const TString relative = path.starts_with(root) ? path.substr(root.size()) : path;
     if (name) *name = relative;
     if (!FileAreaPath(output, database, relative, path)) return false;
+    if (!FileAreaAllowed(database, command.User().get(), relative)) {
+        path.clear();
+        return FailValue(output, u"No file permission.", u"File", relative);
+    }
     // The export writes its file by path: the area's own folder is made for it here.
     if (create) FileCreateDirectory(FilesRoot(database), false);
     return true;
 }
 
-bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file,
-                         TStringList& paths, TStringList& names) {
+bool DatabaseFileMatches(THttpCommand& command, TStringView file, TStringList& paths, TStringList& names) {
     paths.clear();
     names.clear();
+    TCommandDatabase* database = command.Database().get();
+    THttpCommandStrings& output = command.Output();
     TString path, name;
-    if (!DatabaseFilePath(output, database, file, path, &name)) return false;
+    if (!DatabaseFilePath(command, file, path, &name)) return false;
     const size_t slash = name.rfind(u'/');
     const TString mask = slash == TString::npos ? name : name.substr(slash + 1);
     if (mask.find_first_of(u"*?") == TString::npos) {
@@ -186,6 +201,8 @@ bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* da
     for (const TString& match : found) {
         TString matchPath;
         if (!FileAreaPath(output, database, directory + match, matchPath)) return false;
+        if (!FileAreaAllowed(database, command.User().get(), directory + match))
+            return FailValue(output, u"No file permission.", u"File", directory + match);
         paths.push_back(std::move(matchPath));
         names.push_back(directory + match);
     }

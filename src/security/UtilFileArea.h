@@ -9,6 +9,8 @@
 namespace molvex {
 
 class TCommandDatabase;
+class TCommandUser;
+class THttpCommand;
 class THttpCommandStrings;
 
 // The file area of a database is the directory Files under the database directory. Names in it
@@ -39,19 +41,26 @@ TString ExpandDatabaseFileName(const TCommandDatabase* database, TStringView fil
 bool FileAreaPath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView name, TString& path,
                   TStringView label = u"File", bool allowRoot = false);
 
-// The file of a text import or export, as a request names it: the placeholders expanded, a name
-// that then lies under the area taken relative to it, and the rest as FileAreaPath takes it, with
-// its refusals; name gets the name relative to the area, which answers show. An empty file stays
-// empty, for the import or export to answer. An export passes create: as for every writer of the
-// area, its folder is made when it is missing.
-bool DatabaseFilePath(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file, TString& path,
-                      TString* name = nullptr, bool create = false);
+// Whether the user may read and write the file the name of the area names, as "Get File" and
+// "Set File" ask it: the entry of the name as given and that of the place it leads to, links
+// inside the area followed, so that a link does not open a restricted file under a second name.
+// A database without file permissions leaves every file open.
+bool FileAreaAllowed(TCommandDatabase* database, const TCommandUser* user, TStringView name);
+
+// The file of a text import or export of the command's database, as the request names it: the
+// placeholders expanded, a name that then lies under the area taken relative to it, and the rest
+// as FileAreaPath takes it, with its refusals, then the file permission of the command's user
+// ("No file permission." with File=<name>); name gets the name relative to the area, which answers
+// show. An empty file stays empty, for the import or export to answer. An export passes create:
+// as for every writer of the area, its folder is made when it is missing.
+bool DatabaseFilePath(THttpCommand& command, TStringView file, TString& path, TString* name = nullptr,
+                      bool create = false);
 // The files of an import that takes several: with "*" or "?" in its last component, every file of
 // that directory whose name matches (FileList's masks, names in byte order), otherwise the one
-// file named. Each must stay in the area as DatabaseFilePath checks it; "File not found." with
-// File=<name> when a pattern matches nothing. paths and names stand in step.
-bool DatabaseFileMatches(THttpCommandStrings& output, const TCommandDatabase* database, TStringView file,
-                         TStringList& paths, TStringList& names);
+// file named. Each must stay in the area and be open to the user as DatabaseFilePath checks it;
+// "File not found." with File=<name> when a pattern matches nothing. paths and names stand in
+// step.
+bool DatabaseFileMatches(THttpCommand& command, TStringView file, TStringList& paths, TStringList& names);
 
 // The record of a file or directory of the area: Kind ("File" or "Directory"), Name, File (as
 // named), Parent (the name's component before the last), Size and the count of its file

@@ -48,7 +48,7 @@ void TDimensionImport::Import(THttpCommand& command) {
         return;
     }
     TStringList paths, names;
-    if (!DatabaseFileMatches(command.Output(), command.Database().get(), FOptions.File, paths, names)) return;
+    if (!DatabaseFileMatches(command, FOptions.File, paths, names)) return;
     if (FOptions.Clear) {
         // Clear Dimension refuses a calendar dimension too: its items are the calendar's.
         if (FDimension.IsFixed()) {

@@ -15,7 +15,7 @@ TTextRowWriter::TTextRowWriter(const TTextRowFormat& format) : FFormat(format) {
 
 bool TTextRowWriter::Open(THttpCommand& command, TStringView file, TTextEncoding coding) {
     TString path;
-    if (!DatabaseFilePath(command.Output(), command.Database().get(), file, path, nullptr, true)) return false;
+    if (!DatabaseFilePath(command, file, path, nullptr, true)) return false;
     if (FWriter.Open(path, coding, true)) return true;
     ExportError(command.Output(), FWriter.Error());
     return false;

@@ -317,7 +317,7 @@ bool OpenTreeTextImport(THttpCommand& command, const TString& file, const TStrin
         return false;
     }
     TString path;
-    if (!DatabaseFilePath(command.Output(), command.Database().get(), file, path, &name)) return false;
+    if (!DatabaseFilePath(command, file, path, &name)) return false;
     if (path.empty()) {
         output.Error(u"File is empty.");
         return false;

@@ -146,7 +146,7 @@ void TTableTextExport::ExportFile(TDataCommand& command, const TTableExportOptio
         for (int32_t f = 0; f < storage.StringsCount(); ++f) fields.emplace_back(TStorageFieldKind::fkString, f);
     }
     TString path;
-    if (!DatabaseFilePath(command.Output(), command.Database().get(), options.File, path, nullptr, true)) return;
+    if (!DatabaseFilePath(command, options.File, path, nullptr, true)) return;
     TTextWriter writer;
     if (!writer.Open(path, options.Coding, true)) return ExportError(command.Output(), writer.Error());
     const char16_t separator = options.FieldSeparator;

@@ -183,7 +183,7 @@ bool TTableTextImport::AddItemList(TCommandAnswer& answer, TStringView value, TT
             continue;
         }
         TString path, name;
-        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path, &name)) return false;
+        if (!DatabaseFilePath(answer, entry[1], path, &name)) return false;
         if (!list.LoadFile(output, path, name, entry.size() == 3 ? TStringView(entry[2]) : TStringView())) return false;
     }
     return true;
@@ -213,7 +213,7 @@ bool TTableTextImport::AddReplace(TCommandAnswer& answer, TStringView value, boo
         // Its answers name the file within the area, as for contains and skip files, and never by
         // its place on the server.
         TString path, name;
-        if (!DatabaseFilePath(output, answer.Database().get(), entry[1], path, &name)) return false;
+        if (!DatabaseFilePath(answer, entry[1], path, &name)) return false;
         if (!FileSystem().FileExists(path)) {
             output.Error(u"Replace file not found.");
             output.Value(u"File", name);
@@ -329,7 +329,7 @@ void TTableTextImport::ImportTable(const TTableImportOptions& options, TCommandA
         }
         TStringList paths;
         TStringList names;
-        if (!DatabaseFileMatches(output, answer.Database().get(), FFile, paths, names)) return;
+        if (!DatabaseFileMatches(answer, FFile, paths, names)) return;
         for (size_t f = 0; f < paths.size(); ++f)
             if (!ImportFile(answer, paths[f], names[f], f == 0)) return;
         output.Clear();

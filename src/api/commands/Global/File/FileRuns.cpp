@@ -56,11 +56,7 @@ TFilePermissionList* Permissions(TDataCommand& command) {
 // The entry of the name as given and that of the file it leads to: a link to a directory inside
 // the area must not open a restricted file under a second name.
 bool MayUse(TDataCommand& command, TStringView name) {
-    const TFilePermissionList* permissions = Permissions(command);
-    if (permissions == nullptr) return true;
-    const TCommandUser* user = command.User().get();
-    return permissions->HasPermission(user, FileAreaKey(name)) &&
-           permissions->HasPermission(user, FileAreaRealKey(command.Database().get(), name));
+    return FileAreaAllowed(command.Database().get(), command.User().get(), name);
 }
 
 // The entry of the place a file was really opened or is really written at: scripts change the

@@ -84,8 +84,7 @@ void Transfer(TDataCommand& command, T& transfer, const std::function<bool()>& r
     }
     if (!readOwn()) return;
     TString path, name;
-    if (DatabaseFilePath(command.Output(), command.Database().get(), command.Text(u"File"), path, &name, write))
-        run(path, name);
+    if (DatabaseFilePath(command, command.Text(u"File"), path, &name, write)) run(path, name);
 }
 
 }  // namespace
