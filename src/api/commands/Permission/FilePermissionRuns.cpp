@@ -20,9 +20,10 @@ namespace molvex {
 
 namespace {
 
-// The file a line names: inside the area and a plain file, else its error. key gets the name the
-// permissions know it by.
-bool CheckFile(TDataCommand& command, TStringView value, TString& key) {
+// The file a line names: inside the area and a plain file, else its error. key gets the place the
+// file really lies at, links inside the area followed, which the file commands check its entry
+// under whatever name reaches it; own the key of the name as given.
+bool CheckFile(TDataCommand& command, TStringView value, TString& key, TString& own) {
     const TString name = FileToBackslash(value);
     TString path;
     if (name.find(u"..") != TString::npos)
@@ -33,7 +34,8 @@ bool CheckFile(TDataCommand& command, TStringView value, TString& key) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(StrToUtf8(path)), error))
         return FailValue(command.Output(), u"File not found.", u"File", name);
-    key = FileAreaKey(name);
+    key = FileAreaRealKey(command.Database().get(), name);
+    own = FileAreaKey(name);
     return true;
 }
 
@@ -59,22 +61,27 @@ bool AddAccounts(TDataCommand& command, TStringView value, const char16_t* label
 void RunSetFilePermission(TDatabase& database, TDataCommand& command) {
     command.Guarded(u"8DE12DFB-FC14-4C0F-A8BF-107199EE3180", [&] {
         static constexpr std::array<TStringView, 3> kNames{u"File", u"Role", u"User"};
-        TString key;
+        TString key, own;
         TUserArray users;
         TRoleArray roles;
         for (const auto& line : command.ParameterLines(kNames)) {
             bool ok = true;
             if (line.Name == 0)
-                ok = CheckFile(command, line.Value, key);
+                ok = CheckFile(command, line.Value, key, own);
             else if (line.Name == 1)
-                ok = AddAccounts<TRole>(command, line.Value, u"Role",
-                                        [&](const TString& name) { return database.Roles().FindRole(name); }, roles);
+                ok = AddAccounts<TRole>(
+                    command, line.Value, u"Role", [&](const TString& name) { return database.Roles().FindRole(name); },
+                    roles);
             else
-                ok = AddAccounts<TUser>(command, line.Value, u"User",
-                                        [&](const TString& name) { return database.Users().FindUser(name); }, users);
+                ok = AddAccounts<TUser>(
+                    command, line.Value, u"User", [&](const TString& name) { return database.Users().FindUser(name); },
+                    users);
             if (!ok) return;
         }
         database.FilePermissions().InsertFile(key, users, roles);
+        // An entry kept under the name through a link would go on restricting the file under that
+        // name alone: the one set here is the file's.
+        if (own != key) database.FilePermissions().DeleteFile(own);
         command.Statistic().Value(u"Records", static_cast<int32_t>(users.size() + roles.size()));
         command.Output().Ok();
     });
@@ -82,12 +89,16 @@ void RunSetFilePermission(TDatabase& database, TDataCommand& command) {
 
 void RunShowFilePermissions(TDatabase& database, TDataCommand& command) {
     command.Guarded(u"ED6257ED-EC75-4606-8E23-8074B3D26404", [&] {
-        TString key;
-        if (!CheckFile(command, command.Text(u"File"), key)) return;
+        TString key, own;
+        if (!CheckFile(command, command.Text(u"File"), key, own)) return;
         command.WriteFieldsPart();
         command.InitRecords();
         int32_t records = 0;
-        if (const TFilePermission* entry = database.FilePermissions().FindFilePermission(key)) {
+        // An entry kept under the name through a link restricts the file under that name.
+        const TFilePermissionList& permissions = database.FilePermissions();
+        const TFilePermission* entry = permissions.FindFilePermission(key);
+        if (entry == nullptr) entry = permissions.FindFilePermission(own);
+        if (entry != nullptr) {
             for (const TUser* user : entry->Users()) {
                 command.WriteString(u"User");
                 command.WriteString(user->Name());
