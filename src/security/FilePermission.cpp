@@ -52,11 +52,18 @@ T* At(const std::vector<T*>& list, int index) {
     return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
 }
 
-template <typename T>
-void WriteSection(TFileWriter& writer, std::u16string_view section, const std::vector<T*>& list) {
+void WriteSection(TFileWriter& writer, std::u16string_view section, const std::vector<int32_t>& numbers) {
     writer.WriteString(section);
-    writer.WriteInteger(static_cast<int32_t>(list.size()));
-    for (const T* object : list) writer.WriteInteger(object->Number());
+    writer.WriteInteger(static_cast<int32_t>(numbers.size()));
+    for (int32_t number : numbers) writer.WriteInteger(number);
+}
+
+template <typename T>
+std::vector<int32_t> Numbers(const std::vector<T*>& list) {
+    std::vector<int32_t> numbers;
+    numbers.reserve(list.size());
+    for (const T* object : list) numbers.push_back(object->Number());
+    return numbers;
 }
 
 // Reads a section's count and numbers; numbers that resolve to nothing are read past.
@@ -126,9 +133,14 @@ bool TFilePermission::LoadFile(int32_t /*version*/, TFileReader& reader) {
 }
 
 void TFilePermission::SaveFile(TFileWriter& writer) const {
-    writer.WriteString(FFileName);
-    WriteSection(writer, kUsersSection, FUsers);
-    WriteSection(writer, kRolesSection, FRoles);
+    WriteFilePermission(writer, FFileName, Numbers(FUsers), Numbers(FRoles));
+}
+
+void WriteFilePermission(TFileWriter& writer, TStringView fileName, const std::vector<int32_t>& users,
+                         const std::vector<int32_t>& roles) {
+    writer.WriteString(fileName);
+    WriteSection(writer, kUsersSection, users);
+    WriteSection(writer, kRolesSection, roles);
     writer.WriteString(kEndSection);
 }
 

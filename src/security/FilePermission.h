@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/TypeString.h"
 #include "security/Role.h"
@@ -60,5 +61,9 @@ private:
     TUserArray FUsers;
     TRoleArray FRoles;
 };
+
+// One entry of Permissions/Files.tdat: the name, the numbers of its users and its roles, "End".
+void WriteFilePermission(TFileWriter& writer, TStringView fileName, const std::vector<int32_t>& users,
+                         const std::vector<int32_t>& roles);
 
 }  // namespace molvex

@@ -65,6 +65,10 @@ void MatchIgnoringCase(const fs::path& directory, const TStringList& parts, size
     }
 }
 
+// A list written since names compare exactly starts with an entry without a name: no file of the
+// area has none, so every reader, an older one too, takes it for the entry of a file that is gone.
+void WriteExactMark(TFileWriter& writer) { WriteFilePermission(writer, TStringView(), {}, {}); }
+
 }  // namespace
 
 bool TFilePermissionList::FindFile(TStringView file, size_t& index) const {
@@ -195,12 +199,18 @@ void TFilePermissionList::SortFiles() {
     FList.erase(last, FList.end());
 }
 
+bool TFilePermissionList::TakeExactMark() {
+    size_t index;
+    if (!FindFile(TStringView(), index)) return false;
+    FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
 void TFilePermissionList::AdoptFiles(TStringView databaseDirectory) {
     if (databaseDirectory.empty()) return;
     const TString files = JoinPath(databaseDirectory, u"Files");
     std::vector<std::unique_ptr<TFilePermission>> adopted;
     for (const auto& entry : FList) {
-        if (IsPlainFile(JoinPath(files, entry->FileName()))) continue;
         TStringList parts;
         StrSplitEx(entry->FileName(), parts, u"/", false, false, true);
         if (parts.empty()) continue;
@@ -232,8 +242,9 @@ bool TFilePermissionList::LoadFile(THttpCommandStrings& output) {
                                        });
     // What was read before a failure stays, so it must be searchable too.
     SortFiles();
+    const bool exact = TakeExactMark();
     if (loaded) {
-        AdoptFiles(directory);
+        if (!exact) AdoptFiles(directory);
         CheckFiles(directory);
     }
     return loaded;
@@ -244,7 +255,8 @@ bool TFilePermissionList::SaveFile(THttpCommandStrings& output) {
     CheckFiles(directory);
     return SaveObjectFile(output, JoinPath(directory, u"Permissions/Files.temp"), nullptr, [this](TFileWriter& writer) {
         writer.WriteString(kFilesSection);
-        writer.WriteInteger(static_cast<int32_t>(FList.size()));
+        writer.WriteInteger(static_cast<int32_t>(FList.size() + 1));
+        WriteExactMark(writer);
         for (const auto& entry : FList) entry->SaveFile(writer);
     });
 }

@@ -62,18 +62,23 @@ public:
     void CheckFiles(TStringView databaseDirectory);
 
     // Reads Permissions/Files.tdat; a missing file is no error. Entries are sorted afterwards and
-    // those whose file is gone are dropped. A file written when names compared ignoring case may
-    // key a file in another case ("Secret.txt" for secret.txt): such an entry goes to every file
-    // whose name matches it ignoring case and has no entry of its own, so no file that was closed
+    // those whose file is gone are dropped. A file written when names compared ignoring case
+    // restricted every file its names matched ignoring case: read as such (it carries no mark of
+    // the exact rule), each entry goes to every file whose name matches it ignoring case and has no
+    // entry of its own, whether or not a file of its very name exists, so no file that was closed
     // comes open.
     bool LoadFile(THttpCommandStrings& output);
-    // Writes Permissions/Files.temp, which the database's save renames.
+    // Writes Permissions/Files.temp, which the database's save renames; marked as written under
+    // the exact rule.
     bool SaveFile(THttpCommandStrings& output);
 
 private:
     bool ReadFiles(TFileReader& reader, int32_t version);
     void SortFiles();
-    // Copies the entries whose name is no file to the files that match it ignoring case.
+    // Takes the mark of the exact rule out of the entries; whether there was one.
+    bool TakeExactMark();
+    // Gives each entry's users and roles to every file that matches its name ignoring case and has
+    // no entry of its own.
     void AdoptFiles(TStringView databaseDirectory);
     // Both names with "/" separators.
     void MoveFile(const TString& oldFile, const TString& newFile);

@@ -66,6 +66,51 @@ protected:
             << StrToUtf8(StrJoin(command.Output().Lines(), u"|", false, false, false));
         fs::rename(Dir / "Permissions" / "Files.temp", Dir / "Permissions" / "Files.tdat");
     }
+    // What a load of Files.tdat finds now, as a reload of the database would: "<file>:<users>/<roles>"
+    // per entry, the users and roles by name, joined by " ".
+    std::string OnDisk() const {
+        auto loaded = NewDatabase();
+        AddRole(*loaded, u"Sales", false);
+        AddRole(*loaded, u"Boss", true);
+        AddUser(*loaded, u"ann", nullptr, false);
+        AddUser(*loaded, u"bob", nullptr, false);
+        AddUser(*loaded, u"cat", nullptr, true);
+        AddUser(*loaded, u"dan", nullptr, false);
+        TTestDataCommand command;
+        EXPECT_TRUE(loaded->FilePermissions().LoadFile(command.Output()));
+        std::string text;
+        const TFilePermissionList& files = loaded->FilePermissions();
+        for (size_t i = 0; i < files.Count(); ++i) {
+            if (i > 0) text += " ";
+            text += StrToUtf8(files[i].FileName()) + ":";
+            for (const TUser* user : files[i].Users()) text += StrToUtf8(user->Name()) + ",";
+            text += "/";
+            for (const TRole* role : files[i].Roles()) text += StrToUtf8(role->Name()) + ",";
+        }
+        return text;
+    }
+    // Writes Files.tdat with the entries, each "name" with its user numbers, as an older version
+    // wrote it: without the mark of the exact rule.
+    void WriteOlderList(const std::vector<std::pair<const char16_t*, std::vector<int32_t>>>& entries) {
+        TString error;
+        auto file = FileSystem().NewWritableFile(Utf8ToStr((Dir / "Permissions" / "Files.tdat").string()), error);
+        ASSERT_TRUE(file) << StrToUtf8(error);
+        TFileWriter writer(*file);
+        writer.WriteInteger(int32_t(20));
+        writer.WriteString(u"Files");
+        writer.WriteInteger(static_cast<int32_t>(entries.size()));
+        for (const auto& [name, users] : entries) {
+            writer.WriteString(name);
+            writer.WriteString(u"Users");
+            writer.WriteInteger(static_cast<int32_t>(users.size()));
+            for (int32_t n : users) writer.WriteInteger(n);
+            writer.WriteString(u"Roles");
+            writer.WriteInteger(int32_t(0));
+            writer.WriteString(u"End");
+        }
+        writer.WriteString(u"End");
+        ASSERT_TRUE(writer.Close());
+    }
     static TStringList Names(const TFilePermissionList& list) {
         TStringList names;
         for (size_t i = 0; i < list.Count(); ++i) names.push_back(list[i].FileName());
@@ -245,12 +290,21 @@ TEST_F(FilePermissionTest, SaveWritesTheLayoutAndDropsEntriesOfVanishedFiles) {
 
     std::ifstream file(Dir / "Permissions" / "Files.tdat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    // Version 20, "Files", 1, then "top.txt", "Users" 2 1000 1001 (ann, bob), "Roles" 1 1000,
-    // "End" twice; integers as Int8 (2) or Int16 (3), short texts as String (6).
+    // Version 20, "Files", 2, the mark of the exact rule (an entry "" with "Users" 0, "Roles" 0,
+    // "End"), then "top.txt", "Users" 2 1000 1001 (ann, bob), "Roles" 1 1000, "End" twice;
+    // integers as Int8 (2) or Int16 (3), short texts as String (6), the empty one as WString (18).
     const std::string expected = std::string("\x02\x14", 2) +
                                  "\x06\x05"
                                  "Files" +
-                                 std::string("\x02\x01", 2) +
+                                 std::string("\x02\x02", 2) + std::string("\x12\x00\x00\x00\x00", 5) +
+                                 "\x06\x05"
+                                 "Users" +
+                                 std::string("\x02\x00", 2) +
+                                 "\x06\x05"
+                                 "Roles" +
+                                 std::string("\x02\x00", 2) +
+                                 "\x06\x03"
+                                 "End"
                                  "\x06\x07"
                                  "top.txt" +
                                  "\x06\x05"
@@ -361,6 +415,26 @@ TEST_F(FilePermissionTest, LoadKeepsOlderEntriesWhoseCaseDiffersFromTheirFile) {
     TTestDataCommand again;
     ASSERT_TRUE(loaded->FilePermissions().LoadFile(again.Output()));
     EXPECT_EQ(Names(loaded->FilePermissions()), Names(Files));
+}
+
+// Under the older rule an entry covered every file its name matched ignoring case. It still does
+// for each such file without an entry of its own, also where a file of its very name exists. The
+// list a save writes carries the mark of the exact rule and is read as it stands: a file made since
+// in yet another case is open.
+TEST_F(FilePermissionTest, AnOlderListCoversEveryCaseVariantBesideAnExactMatch) {
+    for (const char* name : {"Report.txt", "report.txt", "REPORT.TXT", "Docs/PLAN.txt"})
+        std::ofstream(Dir / "Files" / name);
+    WriteOlderList({{u"Report.txt", {1001}}, {u"Docs/plan.txt", {1003}}});
+    const std::string older =
+        "Docs/PLAN.txt:dan,/ Docs/plan.txt:dan,/ REPORT.TXT:bob,/ Report.txt:bob,/ report.txt:bob,/";
+    EXPECT_EQ(OnDisk(), older);
+
+    TTestDataCommand command;
+    ASSERT_TRUE(Files.LoadFile(command.Output()));
+    EXPECT_FALSE(Files.HasPermission(&Ann, u"report.txt"));
+    Save();
+    std::ofstream(Dir / "Files" / "REPORT.txt");
+    EXPECT_EQ(OnDisk(), older);
 }
 
 TEST_F(FilePermissionTest, LoadFailures) {
