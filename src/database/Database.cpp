@@ -304,6 +304,8 @@ bool TDatabase::SaveFile(THttpCommand& command) {
             return;
         }
         FSaved = now;
+        // File changes from now on write the file permissions as this save left them.
+        FFilePermissions->SaveCommitted();
         saved = true;
     });
     FSaveLock.EndWrite();

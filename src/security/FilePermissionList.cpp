@@ -8,6 +8,7 @@
 
 #include "command/DataCommand.h"
 #include "command/UtilObjectFile.h"
+#include "foundation/FileSystem.h"
 #include "foundation/UtilFile.h"
 #include "foundation/UtilString.h"
 #include "security/SecurityDatabase.h"
@@ -19,6 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::u16string_view kFilesSection = u"Files";
+constexpr std::u16string_view kPermissionsFolder = u"Permissions";
+constexpr std::u16string_view kListFile = u"Files.tdat";
+// Where a file change writes the list before it replaces Files.tdat; one that a crash leaves is
+// swept as the remains of a save are, by the database's next save or load.
+constexpr std::u16string_view kChangeFile = u"Files.change.temp";
 
 // directory + "/" + name, with exactly one separator between them; an empty directory gives
 // the name alone rather than a path from the root.
@@ -65,6 +71,94 @@ void MatchIgnoringCase(const fs::path& directory, const TStringList& parts, size
     }
 }
 
+// The entries of the list in memory and those of Files.tdat follow a file change by the same rules.
+const TString& NameOf(const std::unique_ptr<TFilePermission>& entry) { return entry->FileName(); }
+const TString& NameOf(const TSavedFilePermission& entry) { return entry.FileName; }
+void Rename(std::unique_ptr<TFilePermission>& entry, const TString& name) { entry->SetFileName(name); }
+void Rename(TSavedFilePermission& entry, const TString& name) { entry.FileName = name; }
+
+// name with "/" separators.
+template <typename TList>
+bool FindName(const TList& list, const TString& name, size_t& index) {
+    auto it = std::lower_bound(list.begin(), list.end(), name,
+                               [](const auto& entry, const TString& key) { return NameOf(entry) < key; });
+    index = static_cast<size_t>(it - list.begin());
+    return it != list.end() && NameOf(*it) == name;
+}
+
+template <typename TList>
+void DeleteName(TList& list, TStringView file) {
+    size_t index;
+    if (FindName(list, FileToSlash(file), index)) list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// The entry of oldName goes to newName, where it replaces an entry of newName's own.
+template <typename TList>
+void MoveName(TList& list, const TString& oldName, const TString& newName) {
+    size_t index;
+    if (!FindName(list, oldName, index)) return;
+    typename TList::value_type entry = std::move(list[index]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    if (FindName(list, newName, index)) list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    Rename(entry, newName);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+}
+
+// Files.tdat while a change is under way: the entry of oldName stays and newName gets it too. An
+// entry of newName's own that allows other users then allows none, since the file under that name
+// may be the one before or the one after.
+void CopyName(TSavedFilePermissionArray& list, const TString& oldName, const TString& newName) {
+    size_t index;
+    if (!FindName(list, oldName, index)) return;
+    TSavedFilePermission copy = list[index];
+    copy.FileName = newName;
+    if (FindName(list, newName, index)) {
+        TSavedFilePermission& own = list[index];
+        if (own.Users != copy.Users || own.Roles != copy.Roles) {
+            own.Users.clear();
+            own.Roles.clear();
+        }
+        return;
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(copy));
+}
+
+// step(list, oldName, newName) is MoveName or CopyName.
+template <typename TList, typename TStep>
+void ChangeName(TList& list, TStringView oldFile, TStringView newFile, TStep step) {
+    const TString oldName = FileToSlash(oldFile);
+    const TString newName = FileToSlash(newFile);
+    if (oldName == newName) return;
+    step(list, oldName, newName);
+
+    // The entries of the files inside a renamed directory follow it, and only those: "DOCS" is
+    // another directory than "docs".
+    const TString oldDirectory = WithoutTrailingSlash(oldName);
+    const TString newDirectory = WithoutTrailingSlash(newName);
+    if (oldDirectory.empty() || newDirectory.empty()) return;
+    const TString prefix = oldDirectory + u"/";
+    TStringList inside;
+    for (const auto& entry : list) {
+        const TString& name = NameOf(entry);
+        if (name.size() > prefix.size() && name.starts_with(prefix)) inside.push_back(name);
+    }
+    for (const TString& name : inside) step(list, name, newDirectory + u"/" + name.substr(prefix.size()));
+}
+
+template <typename TList, typename TStep>
+void ChangeEntryIn(TList& list, TStringView key, TStringView entry, TStringView newKey, TStringView newEntry,
+                   TStep step) {
+    ChangeName(list, entry, newEntry, step);
+    if (FileToSlash(key) != FileToSlash(entry) && FileToSlash(newKey) != FileToSlash(newEntry))
+        ChangeName(list, key, newKey, step);
+}
+
+template <typename TList>
+void DeleteEntryIn(TList& list, TStringView key, TStringView entry) {
+    DeleteName(list, entry);
+    DeleteName(list, key);
+}
+
 // A list written since names compare exactly starts with an entry without a name: no file of the
 // area has none, so every reader, an older one too, takes it for the entry of a file that is gone.
 void WriteExactMark(TFileWriter& writer) { WriteFilePermission(writer, TStringView(), {}, {}); }
@@ -72,11 +166,7 @@ void WriteExactMark(TFileWriter& writer) { WriteFilePermission(writer, TStringVi
 }  // namespace
 
 bool TFilePermissionList::FindFile(TStringView file, size_t& index) const {
-    const TString name = FileToSlash(file);
-    auto it = std::lower_bound(FList.begin(), FList.end(), name,
-                               [](const auto& entry, const TString& key) { return entry->FileName() < key; });
-    index = static_cast<size_t>(it - FList.begin());
-    return it != FList.end() && (*it)->FileName() == name;
+    return FindName(FList, FileToSlash(file), index);
 }
 
 TFilePermission* TFilePermissionList::FindFilePermission(TStringView file) const {
@@ -103,50 +193,46 @@ void TFilePermissionList::InsertFile(TStringView file, const TUserArray& users, 
     FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
 }
 
-void TFilePermissionList::MoveFile(const TString& oldFile, const TString& newFile) {
-    size_t index;
-    if (!FindFile(oldFile, index)) return;
-    std::unique_ptr<TFilePermission> entry = std::move(FList[index]);
-    FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
-    if (FindFile(newFile, index)) FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
-    entry->SetFileName(newFile);
-    FindFile(newFile, index);
-    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
-}
-
 void TFilePermissionList::ChangeFile(TStringView oldFile, TStringView newFile) {
-    const TString oldName = FileToSlash(oldFile);
-    const TString newName = FileToSlash(newFile);
-    if (oldName == newName) return;
-    MoveFile(oldName, newName);
+    ChangeName(FList, oldFile, newFile, MoveName<TFilePermissionArray>);
+}
 
-    // The entries of the files inside a renamed directory follow it, and only those: "DOCS" is
-    // another directory than "docs".
-    const TString oldDirectory = WithoutTrailingSlash(oldName);
-    const TString newDirectory = WithoutTrailingSlash(newName);
-    if (oldDirectory.empty() || newDirectory.empty()) return;
-    const TString prefix = oldDirectory + u"/";
-    TStringList inside;
-    for (const auto& entry : FList) {
-        const TString& name = entry->FileName();
-        if (name.size() > prefix.size() && name.starts_with(prefix)) inside.push_back(name);
+void TFilePermissionList::DeleteFile(TStringView file) { DeleteName(FList, file); }
+
+bool TFilePermissionList::ChangeEntry(TStringView key, TStringView entry, TStringView newKey, TStringView newEntry,
+                                      const std::function<bool()>& change) {
+    TSavedFilePermissionArray after = FSaved;
+    ChangeEntryIn(after, key, entry, newKey, newEntry, MoveName<TSavedFilePermissionArray>);
+    const bool saved = after != FSaved && !FDatabase->DatabaseDirectory().empty();
+    bool widened = false;
+    if (saved) {
+        TSavedFilePermissionArray both = FSaved;
+        ChangeEntryIn(both, key, entry, newKey, newEntry, CopyName);
+        widened = both != FSaved;
+        if (widened && !WriteSaved(both)) return false;
     }
-    for (const TString& name : inside) MoveFile(name, newDirectory + u"/" + name.substr(prefix.size()));
-}
-
-void TFilePermissionList::DeleteFile(TStringView file) {
-    size_t index;
-    if (FindFile(file, index)) FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-void TFilePermissionList::ChangeEntry(TStringView key, TStringView entry, TStringView newKey, TStringView newEntry) {
-    ChangeFile(entry, newEntry);
-    if (FileToSlash(key) != FileToSlash(entry) && FileToSlash(newKey) != FileToSlash(newEntry)) ChangeFile(key, newKey);
+    if (!change()) {
+        if (widened) WriteSaved(FSaved);
+        return false;
+    }
+    ChangeEntryIn(FList, key, entry, newKey, newEntry, MoveName<TFilePermissionArray>);
+    if (saved) {
+        FSaved = std::move(after);
+        // Should this fail, Files.tdat keeps the entries under both names, which the next load
+        // drops for the name that is gone.
+        WriteSaved(FSaved);
+    }
+    return true;
 }
 
 void TFilePermissionList::DeleteEntry(TStringView key, TStringView entry) {
-    DeleteFile(entry);
-    DeleteFile(key);
+    DeleteEntryIn(FList, key, entry);
+    TSavedFilePermissionArray after = FSaved;
+    DeleteEntryIn(after, key, entry);
+    if (after == FSaved) return;
+    FSaved = std::move(after);
+    // An entry that stays in Files.tdat names a file that is gone, which the next load drops.
+    if (!FDatabase->DatabaseDirectory().empty()) WriteSaved(FSaved);
 }
 
 void TFilePermissionList::DeleteUser(const TUserArray& users) {
@@ -246,6 +332,7 @@ bool TFilePermissionList::LoadFile(THttpCommandStrings& output) {
     if (loaded) {
         if (!exact) AdoptFiles(directory);
         CheckFiles(directory);
+        FSaved = Snapshot();
     }
     return loaded;
 }
@@ -253,12 +340,49 @@ bool TFilePermissionList::LoadFile(THttpCommandStrings& output) {
 bool TFilePermissionList::SaveFile(THttpCommandStrings& output) {
     const TString directory = FDatabase->DatabaseDirectory();
     CheckFiles(directory);
+    FWritten = Snapshot();
     return SaveObjectFile(output, JoinPath(directory, u"Permissions/Files.temp"), nullptr, [this](TFileWriter& writer) {
         writer.WriteString(kFilesSection);
         writer.WriteInteger(static_cast<int32_t>(FList.size() + 1));
         WriteExactMark(writer);
         for (const auto& entry : FList) entry->SaveFile(writer);
     });
+}
+
+void TFilePermissionList::SaveCommitted() { FSaved = std::move(FWritten); }
+
+TSavedFilePermissionArray TFilePermissionList::Snapshot() const {
+    TSavedFilePermissionArray entries;
+    entries.reserve(FList.size());
+    for (const auto& entry : FList) {
+        TSavedFilePermission& saved = entries.emplace_back();
+        saved.FileName = entry->FileName();
+        for (const TUser* user : entry->Users()) saved.Users.push_back(user->Number());
+        for (const TRole* role : entry->Roles()) saved.Roles.push_back(role->Number());
+    }
+    return entries;
+}
+
+bool TFilePermissionList::WriteSaved(const TSavedFilePermissionArray& entries) const {
+    const TString directory = FDatabase->DatabaseDirectory();
+    if (directory.empty()) return false;
+    const TString folder = JoinPath(directory, kPermissionsFolder);
+    const TString written = JoinPath(folder, kChangeFile);
+    THttpCommandStrings ignored;
+    TString error;
+    if (!FileCreateDirectory(folder, true) || !SaveObjectFile(ignored, written, nullptr, [&](TFileWriter& writer) {
+            writer.WriteString(kFilesSection);
+            writer.WriteInteger(static_cast<int32_t>(entries.size() + 1));
+            WriteExactMark(writer);
+            for (const TSavedFilePermission& entry : entries)
+                WriteFilePermission(writer, entry.FileName, entry.Users, entry.Roles);
+        }))
+        return false;
+    if (!FileSystem().RenameFile(written, JoinPath(folder, kListFile), error)) {
+        FileSystem().DeleteFile(written, error);
+        return false;
+    }
+    return FileSystem().SyncDirectory(folder, error);
 }
 
 }  // namespace molvex

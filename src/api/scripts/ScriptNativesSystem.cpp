@@ -156,12 +156,15 @@ bool CopyOrMove(TScriptCall& call, bool move) {
     const TString destinationKey = writer.Key();
     const TString sourceKey = ScriptEntryKey(area, sourceName);
     TString path;
-    if (!write.Locked() || !ScriptFilePath(scripter, sourceName, path) ||
-        !ScriptCommitFile(scripter, destinationName, writer, overwrite) || !area.DeleteFile(sourceName, &sourceEntry))
-        return false;
-    if (TFilePermissionList* permissions = ScriptPermissions(database))
-        permissions->ChangeEntry(FileAreaKey(sourceName), sourceKey, FileAreaKey(destinationName), destinationKey);
-    return true;
+    if (!write.Locked() || !ScriptFilePath(scripter, sourceName, path)) return false;
+    const auto replace = [&] {
+        return ScriptCommitFile(scripter, destinationName, writer, overwrite) &&
+               area.DeleteFile(sourceName, &sourceEntry);
+    };
+    TFilePermissionList* permissions = ScriptPermissions(database);
+    return permissions ? permissions->ChangeEntry(FileAreaKey(sourceName), sourceKey, FileAreaKey(destinationName),
+                                                  destinationKey, replace)
+                       : replace();
 }
 
 void FileCopyFileNative(TScriptCall& call) { call.Return(TScriptValue(CopyOrMove(call, false))); }
@@ -208,12 +211,13 @@ void FileRenameFileNative(TScriptCall& call) {
         TString fromPath, toPath, error;
         if (write.Locked() && ScriptFilePath(scripter, from, fromPath) && ScriptFilePath(scripter, to, toPath)) {
             const TString key = ScriptEntryKey(area, from);
-            renamed = area.RenameNew(from, to, error);
+            const auto rename = [&] { return area.RenameNew(from, to, error); };
             // A folder takes the entries of the files inside it along, so that a restricted file
             // does not come open under its new path.
             TFilePermissionList* permissions = ScriptPermissions(database);
-            if (renamed && permissions)
-                permissions->ChangeEntry(FileAreaKey(from), key, FileAreaKey(to), ScriptEntryKey(area, to));
+            renamed = permissions ? permissions->ChangeEntry(FileAreaKey(from), key, FileAreaKey(to),
+                                                             ScriptEntryKey(area, to), rename)
+                                  : rename();
         }
     }
     call.Return(TScriptValue(renamed));

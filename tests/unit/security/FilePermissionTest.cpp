@@ -8,6 +8,7 @@
 #include "foundation/FileWriter.h"
 #include "foundation/UtilString.h"
 #include "security/FilePermissionList.h"
+#include "support/FaultFileSystem.h"
 #include "support/TempDir.h"
 #include "support/TestCommand.h"
 #include "support/TestSecurityDatabase.h"
@@ -65,6 +66,7 @@ protected:
         ASSERT_TRUE(Files.SaveFile(command.Output()))
             << StrToUtf8(StrJoin(command.Output().Lines(), u"|", false, false, false));
         fs::rename(Dir / "Permissions" / "Files.temp", Dir / "Permissions" / "Files.tdat");
+        Files.SaveCommitted();
     }
     // What a load of Files.tdat finds now, as a reload of the database would: "<file>:<users>/<roles>"
     // per entry, the users and roles by name, joined by " ".
@@ -435,6 +437,75 @@ TEST_F(FilePermissionTest, AnOlderListCoversEveryCaseVariantBesideAnExactMatch) 
     Save();
     std::ofstream(Dir / "Files" / "REPORT.txt");
     EXPECT_EQ(OnDisk(), older);
+}
+
+// A rename writes Files.tdat in the same step: the entries as the last save left them, with that
+// change and with no other change made since. While the rename runs the list restricts the file
+// under both names, so a crash on either side of it finds the file closed.
+TEST_F(FilePermissionTest, ARenameWritesTheSavedListInTheSameStep) {
+    Files.InsertFile(u"top.txt", {&Bob}, {});
+    Save();
+    Files.InsertFile(u"Docs/plan.txt", {&Ann}, {});  // not saved
+    std::string during;
+    ASSERT_TRUE(Files.ChangeEntry(u"top.txt", u"top.txt", u"Docs/top.txt", u"Docs/top.txt", [&] {
+        during = OnDisk();
+        fs::rename(Dir / "Files" / "top.txt", Dir / "Files" / "Docs" / "top.txt");
+        during += " | " + OnDisk();
+        return true;
+    }));
+    EXPECT_EQ(during, "top.txt:bob,/ | Docs/top.txt:bob,/");
+    EXPECT_EQ(OnDisk(), "Docs/top.txt:bob,/");
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/plan.txt", u"Docs/top.txt"}));
+
+    // A change that fails leaves the list and the file as they were.
+    EXPECT_FALSE(Files.ChangeEntry(u"Docs/top.txt", u"Docs/top.txt", u"x.txt", u"x.txt", [] { return false; }));
+    EXPECT_EQ(OnDisk(), "Docs/top.txt:bob,/");
+    EXPECT_EQ(Names(Files), (TStringList{u"Docs/plan.txt", u"Docs/top.txt"}));
+
+    // Onto a file with an entry of its own, as a move that replaces it: while it runs, that name
+    // is left to administrators, since the file under it may be the one before or the one after.
+    std::ofstream(Dir / "Files" / "b.txt");
+    Files.InsertFile(u"b.txt", {&Dan}, {});
+    Save();
+    ASSERT_TRUE(Files.ChangeEntry(u"Docs/top.txt", u"Docs/top.txt", u"b.txt", u"b.txt", [&] {
+        during = OnDisk();
+        fs::rename(Dir / "Files" / "Docs" / "top.txt", Dir / "Files" / "b.txt");
+        return true;
+    }));
+    EXPECT_EQ(during, "Docs/plan.txt:ann,/ Docs/top.txt:bob,/ b.txt:/");
+    EXPECT_EQ(OnDisk(), "Docs/plan.txt:ann,/ b.txt:bob,/");
+
+    // A deletion takes the entry out of Files.tdat at once: a new file of that name is open.
+    fs::remove(Dir / "Files" / "b.txt");
+    Files.DeleteEntry(u"b.txt", u"b.txt");
+    std::ofstream(Dir / "Files" / "b.txt");
+    EXPECT_EQ(OnDisk(), "Docs/plan.txt:ann,/");
+}
+
+// A list that cannot be written before the change stops the change; a change that moves no saved
+// entry writes nothing and needs nothing written. What a change wrote survives a crash.
+TEST_F(FilePermissionTest, TheListWrittenForAChangeIsCrashSafe) {
+    Files.InsertFile(u"top.txt", {&Bob}, {});
+    Save();
+    auto faults = std::make_shared<test::TFaultFileSystem>();
+    test::TFileSystemScope scope(faults);
+    faults->SetFailCreateOf(u"Files.change.temp");
+    bool ran = false;
+    EXPECT_FALSE(Files.ChangeEntry(u"top.txt", u"top.txt", u"moved.txt", u"moved.txt", [&] { return ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_NE(Files.FindFilePermission(u"top.txt"), nullptr);
+    EXPECT_TRUE(
+        Files.ChangeEntry(u"Docs/plan.txt", u"Docs/plan.txt", u"plan.txt", u"plan.txt", [&] { return ran = true; }));
+    EXPECT_TRUE(ran);
+
+    faults->SetFailCreateOf(u"");
+    ASSERT_TRUE(Files.ChangeEntry(u"top.txt", u"top.txt", u"moved.txt", u"moved.txt", [&] {
+        fs::rename(Dir / "Files" / "top.txt", Dir / "Files" / "moved.txt");
+        return true;
+    }));
+    faults->SimulateCrash();
+    EXPECT_EQ(OnDisk(), "moved.txt:bob,/");
+    EXPECT_FALSE(fs::exists(Dir / "Permissions" / "Files.change.temp"));
 }
 
 TEST_F(FilePermissionTest, LoadFailures) {

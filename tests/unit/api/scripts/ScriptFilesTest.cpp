@@ -180,6 +180,36 @@ TEST(ScriptFiles, RenamesMovesAndDeletionsKeepThePermissionsInStep) {
     EXPECT_NE(permissions.FindFilePermission(u"open/x.txt"), nullptr);
 }
 
+// The run's moves, renames and deletions write the saved file permissions in the same step, as the
+// file commands do: a reload of the list finds the restricted file where it went.
+TEST(ScriptFiles, RenamesMovesAndDeletionsReachTheSavedPermissions) {
+    TAreaFixture f;
+    f.User->Admin = true;
+    TFilePermissionList& permissions = f.Database->FilePermissions();
+    fs::create_directories(f.Directory / "Permissions");
+    THttpCommandStrings output;
+    ASSERT_TRUE(permissions.SaveFile(output));
+    fs::rename(f.Directory / "Permissions" / "Files.temp", f.Directory / "Permissions" / "Files.tdat");
+    permissions.SaveCommitted();
+    const auto saved = [&] {
+        test::TTestSecurityDatabase reloaded(Utf8ToStr(f.Directory.string()));
+        TFilePermissionList& list = reloaded.FilePermissions();
+        THttpCommandStrings ignored;
+        EXPECT_TRUE(list.LoadFile(ignored));
+        TStringList names;
+        for (size_t i = 0; i < list.Count(); ++i)
+            if (list[i].CheckUser(&reloaded.Users().Sys())) names.push_back(list[i].FileName());
+        return names;
+    };
+    ASSERT_EQ(saved(), TStringList{u"secret.txt"});
+    EXPECT_TRUE(f.Bool(u"MoveFile", {V(u"secret.txt"), V(u"sub/moved.txt")}));
+    EXPECT_EQ(saved(), TStringList{u"sub/moved.txt"});
+    EXPECT_TRUE(f.Bool(u"RenameFile", {V(u"sub"), V(u"kept")}));
+    EXPECT_EQ(saved(), TStringList{u"kept/moved.txt"});
+    EXPECT_TRUE(f.Bool(u"DeleteFile", {V(u"kept/moved.txt")}));
+    EXPECT_EQ(saved(), TStringList{});
+}
+
 // One run renames folders round and round while another reads, copies and saves through them; a
 // link out of the area lies two levels down under one of them. Whatever the timing, nothing outside
 // the area is read or written, and no temporary file is left.

@@ -383,10 +383,15 @@ void RunMoveFile(TDataCommand& command) {
             const TString fileName = key.substr(key.rfind(u'/') + 1);
             const TString newKey = directoryKey.empty() ? fileName : directoryKey + u"/" + fileName;
             const TString entry = EntryKeyOf(area, name);
-            TString error;
+            const auto move = [&] {
+                TString error;
+                return area.RenameNew(name, newKey, error);
+            };
             // A file of that name in the target stays, and so does the one that would replace it.
-            if (!area.RenameNew(name, newKey, error)) continue;
-            if (permissions) permissions->ChangeEntry(key, entry, newKey, EntryKeyOf(area, newKey));
+            if (permissions)
+                permissions->ChangeEntry(key, entry, newKey, EntryKeyOf(area, newKey), move);
+            else
+                move();
         }
         command.Output().Ok();
     });
@@ -410,19 +415,21 @@ void RunRenameFile(TDataCommand& command) {
             (slash == TString::npos ? TString() : file.substr(0, slash + 1)) + FileToBackslash(name);
         const TString entry = EntryKeyOf(area, file);
         TString newPath, error;
+        const auto rename = [&] { return area.RenameNew(file, newFile, error); };
+        // A directory takes the entries of the files inside it along, so that a restricted file
+        // does not come open under its new path.
+        TFilePermissionList* permissions = Permissions(command);
         if (FileAreaKey(newFile).empty() ||
             !FileAreaPath(command.Output(), command.Database().get(), newFile, newPath, u"NewFile") ||
-            !area.RenameNew(file, newFile, error)) {
+            !(permissions ? permissions->ChangeEntry(FileAreaKey(file), entry, FileAreaKey(newFile),
+                                                     EntryKeyOf(area, newFile), rename)
+                          : rename())) {
             command.Output().Clear();
             command.Output().Error(u"File not renamed.");
             command.Output().Value(u"OldFile", file);
             command.Output().Value(u"NewFile", newFile);
             return;
         }
-        // A directory takes the entries of the files inside it along, so that a restricted file
-        // does not come open under its new path.
-        if (TFilePermissionList* permissions = Permissions(command))
-            permissions->ChangeEntry(FileAreaKey(file), entry, FileAreaKey(newFile), EntryKeyOf(area, newFile));
         ShowFileRecord(command, newFile);
     });
 }
