@@ -129,11 +129,10 @@ void TDatabase::DeleteUserSessions(const TUserArray& users) {
 
 // ---- Settings and show ---------------------------------------------------------------------
 
-void TDatabase::EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled, TString webDirectory) {
+void TDatabase::EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled) {
     FCatalog = catalog;
     SetOffsetMonth(offsetMonth);
     FSaveEnabled = saveEnabled;
-    FWebDirectory = std::move(webDirectory);
 }
 
 void TDatabase::WriteRecord(TCommandAnswer& command) {
@@ -180,7 +179,7 @@ bool TDatabase::SaveControlFile(double saved) {
         line(u"OffsetMonth=" + IntToStr(FOffsetMonth));
         line(u"Saved=" + DateTimeToText(saved));
         line(u"Version=" + IntToStr(kVersion));
-        line(u"WebDirectory=" + FWebDirectory);
+        line(u"WebDirectory=" + (FWebDirectory.empty() ? FRefusedWebDirectory : FWebDirectory));
         TString error;
         return WriteSyncedFile(Join(DatabaseDirectory(), kControlTempFile), text, error);
     } catch (const std::exception&) {

@@ -74,6 +74,10 @@ public:
     void SetWebDirectory(TStringView directory);
     static TString WebDirectoryText(TStringView directory);
     int32_t WebDirectoryDepth() const { return FWebDirectoryDepth; }
+    // The web directory of Control.txt that the load refused (TDatabaseList::ClaimWebDirectory):
+    // the database protects nothing then, but its saves keep the value in Control.txt until the
+    // settings give it another, so that a save does not turn the conflict into files open to all.
+    const TString& RefusedWebDirectory() const { return FRefusedWebDirectory; }
 
     TRoleList& Roles() override { return *FRoles; }
     TUserList& Users() override { return *FUsers; }
@@ -101,8 +105,9 @@ public:
     std::vector<TPermissionHolders*> PermissionHolders() override;
     void DeleteUserSessions(const TUserArray& users) override;
 
-    // The settings of "Edit Database Settings", all at once; the web directory is taken as given.
-    void EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled, TString webDirectory);
+    // The settings of "Edit Database Settings" but the web directory, which the database list
+    // checks and stores (TDatabaseList::ClaimWebDirectory).
+    void EditSettings(bool catalog, int32_t offsetMonth, bool saveEnabled);
     void ShowDatabase(TCommandAnswer& answer);
     // The 21 values of the database record, for the listing of databases.
     void WriteRecord(TCommandAnswer& answer);
@@ -118,6 +123,10 @@ public:
     bool SaveText(const TExportDatabaseOptions& options, THttpCommand& command);
 
 private:
+    // Stores the web directories of a loaded database under the list's lock of the web
+    // directories.
+    friend class TDatabaseList;
+
     // A list's part in the load and save sequences; later lists join in their place.
     struct TListStep {
         std::function<bool(THttpCommand&)> Load;
@@ -140,6 +149,7 @@ private:
     bool FCatalog = false;
     TString FWebDirectory;
     int32_t FWebDirectoryDepth = 0;
+    TString FRefusedWebDirectory;
     std::unique_ptr<TRoleList> FRoles;
     std::unique_ptr<TUserList> FUsers;
     std::unique_ptr<TDimensionList> FDimensions;

@@ -10,6 +10,7 @@
 #include "database/UtilDatabaseFile.h"
 #include "foundation/Clock.h"
 #include "foundation/FileSystem.h"
+#include "foundation/Log.h"
 #include "foundation/ProcessObject.h"
 #include "foundation/TextReader.h"
 #include "foundation/UtilDate.h"
@@ -128,6 +129,35 @@ bool WebDirectoryCovers(TStringView directory, TStringView path) {
            StrSameNoTrim(path.substr(0, directory.size()), directory);
 }
 
+// What every path a web directory covers begins with: the web module tries each path with and
+// without its leading "/", so "sales/" covers what "/sales/" covers.
+TString WebDirectoryClaim(TStringView directory) {
+    TString claim(directory);
+    if (!claim.starts_with(u'/')) claim.insert(claim.begin(), u'/');
+    return claim;
+}
+
+// Some path lies under both, case ignored: one of them begins the other.
+bool WebDirectoriesOverlap(TStringView a, TStringView b) {
+    if (a.empty() || b.empty()) return false;
+    const TString first = WebDirectoryClaim(a);
+    const TString second = WebDirectoryClaim(b);
+    const size_t length = std::min(first.size(), second.size());
+    return StrSameNoTrim(TStringView(first).substr(0, length), TStringView(second).substr(0, length));
+}
+
+// A load goes on without the web directory it may not claim; the system log is the one place that
+// tells an administrator why the directory is not protected by this database.
+void LogWebDirectoryRefused(const TDatabase& database, TStringView webDirectory) {
+    THttpCommandStrings input;
+    THttpCommandStrings output;
+    input.Add(u"LOAD DATABASE");
+    input.Value(u"Database", database.Name());
+    output.Add(u"Warning: Web directory already in use.");
+    output.Value(u"WebDirectory", webDirectory);
+    Log().AddSystem(&input, &output, nullptr);
+}
+
 }  // namespace
 
 TDatabaseList::TDatabaseList() : TIdentifierList(nullptr, u"Database", 1024) {}
@@ -174,6 +204,7 @@ std::shared_ptr<TDatabase> TDatabaseList::FindDatabase(TStringView name) const {
 
 bool TDatabaseList::FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const {
     database = nullptr;
+    std::lock_guard lock(FDirectoriesLock);
     for (const std::shared_ptr<TDatabase>& candidate : Databases()) {
         if (!WebDirectoryCovers(candidate->WebDirectory(), webDirectory)) continue;
         if (!database || candidate->WebDirectoryDepth() > database->WebDirectoryDepth()) database = candidate;
@@ -186,6 +217,48 @@ bool TDatabaseList::WebDirectoryClosed(TStringView webDirectory) const {
     return std::any_of(FClosed.begin(), FClosed.end(), [&](const TClosedWebDirectory& closed) {
         return WebDirectoryCovers(closed.WebDirectory, webDirectory);
     });
+}
+
+bool TDatabaseList::WebDirectoryFree(const TDatabase& database, TStringView webDirectory) const {
+    if (webDirectory.empty()) return true;
+    if (WebDirectoryClaim(webDirectory) == u"/") return false;
+    for (const TLoadedDirectory& loaded : FDirectories)
+        if (loaded.Database != &database && WebDirectoriesOverlap(loaded.Database->WebDirectory(), webDirectory))
+            return false;
+    // A closed directory stands for the database of its name or directory, which may be this one.
+    std::lock_guard lock(FClosedLock);
+    return std::none_of(FClosed.begin(), FClosed.end(), [&](const TClosedWebDirectory& closed) {
+        return !StrSame(closed.Name, database.Name()) && !StrSamePath(closed.Directory, database.Directory()) &&
+               WebDirectoriesOverlap(closed.WebDirectory, webDirectory);
+    });
+}
+
+TString TDatabaseList::ClosingWebDirectory(const TDatabase& database) const {
+    if (!database.FWebDirectory.empty()) return database.FWebDirectory;
+    const TString& refused = database.FRefusedWebDirectory;
+    // "/" is refused so that the public web space stays public.
+    if (refused.empty() || WebDirectoryClaim(refused) == u"/") return TString();
+    const TString claim = WebDirectoryClaim(refused);
+    const bool protectedByLoaded =
+        std::any_of(FDirectories.begin(), FDirectories.end(), [&](const TLoadedDirectory& loaded) {
+            const TString& other = loaded.Database->FWebDirectory;
+            return !other.empty() && WebDirectoryCovers(WebDirectoryClaim(other), claim);
+        });
+    return protectedByLoaded ? TString() : refused;
+}
+
+bool TDatabaseList::ClaimWebDirectory(THttpCommandStrings& output, TDatabase& database, TStringView webDirectory) {
+    std::lock_guard lock(FDirectoriesLock);
+    if (!WebDirectoryFree(database, webDirectory)) {
+        output.Error(u"Web directory already in use.");
+        output.Value(u"WebDirectory", webDirectory);
+        return false;
+    }
+    database.FWebDirectory = TString(webDirectory);
+    // The settings decided: a directory the load refused is neither kept nor closed any longer.
+    database.FRefusedWebDirectory.clear();
+    OpenWebDirectory(database);
+    return true;
 }
 
 void TDatabaseList::RememberWebDirectory(TStringView directory) {
@@ -222,9 +295,22 @@ void TDatabaseList::Insert(const std::shared_ptr<TDatabase>& database) {
     entry->SetName(database->Name());
     TIdentifier& inserted = InsertIdentifier(std::move(entry));
     database->SetNumber(inserted.Number());
-    OpenWebDirectory(*database);
-    std::lock_guard lock(FDirectoriesLock);
-    FDirectories.emplace_back(database->Name(), database->Directory());
+    TString refused;
+    {
+        std::lock_guard lock(FDirectoriesLock);
+        if (!WebDirectoryFree(*database, database->FWebDirectory)) {
+            refused = database->FWebDirectory;
+            database->FRefusedWebDirectory = refused;
+            database->FWebDirectory.clear();
+        }
+        // Loaded, the database protects its directory itself; one its load refused may stay closed.
+        if (refused.empty())
+            OpenWebDirectory(*database);
+        else
+            CloseWebDirectory({database->Name(), database->Directory(), ClosingWebDirectory(*database)});
+        FDirectories.push_back({database->Name(), database->Directory(), database.get()});
+    }
+    if (!refused.empty()) LogWebDirectoryRefused(*database, refused);
 }
 
 void TDatabaseList::Remove(const TDatabase& database) {
@@ -233,27 +319,25 @@ void TDatabaseList::Remove(const TDatabase& database) {
             DeleteIdentifier(&(*this)[i]);
             break;
         }
-    // As the database stands now: a web directory edited while it was loaded is the one it protects.
-    CloseWebDirectory({database.Name(), database.Directory(), database.WebDirectory()});
     std::lock_guard lock(FDirectoriesLock);
-    const std::pair<TString, TString> removed(database.Name(), database.Directory());
-    if (const auto it = std::find(FDirectories.begin(), FDirectories.end(), removed); it != FDirectories.end())
-        FDirectories.erase(it);
+    std::erase_if(FDirectories, [&](const TLoadedDirectory& loaded) { return loaded.Database == &database; });
+    // As the database stands now: a web directory edited while it was loaded is the one it protects.
+    CloseWebDirectory({database.Name(), database.Directory(), ClosingWebDirectory(database)});
 }
 
 bool TDatabaseList::CheckAwayFromDatabases(THttpCommandStrings& output, TStringView directory) const {
     // No directory at all names none; the operation answers that itself.
     if (StrTrim(directory).empty()) return true;
-    std::vector<std::pair<TString, TString>> loaded;
+    std::vector<TLoadedDirectory> loaded;
     {
         std::lock_guard lock(FDirectoriesLock);
         loaded = FDirectories;
     }
     // Compared as resolved paths: a link or ".." leads nowhere else than the plain path would.
-    for (const auto& [name, loadedDirectory] : loaded) {
-        if (!StrPathWithin(directory, loadedDirectory) && !StrPathWithin(loadedDirectory, directory)) continue;
+    for (const TLoadedDirectory& database : loaded) {
+        if (!StrPathWithin(directory, database.Directory) && !StrPathWithin(database.Directory, directory)) continue;
         DirectoryError(output, u"Database directory already loaded.", directory);
-        output.Value(u"Database", name);
+        output.Value(u"Database", database.Name);
         return false;
     }
     return true;

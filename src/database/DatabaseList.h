@@ -47,6 +47,16 @@ public:
     // The caller holds the list's lock (either mode).
     std::shared_ptr<TDatabase> FindDatabase(TStringView name) const;
     bool FindWebDirectory(TStringView webDirectory, std::shared_ptr<TDatabase>& database) const;
+    // Sets the web directory of a loaded database as "Edit Database Settings" gives it (empty:
+    // none). Refused, with "Web directory already in use." and WebDirectory=<value>, for "/" (the
+    // whole web space) and for one that equals, lies inside or contains the web directory of
+    // another database, loaded or closed (WebDirectoryClosed): a path under the directories of two
+    // databases would be open to the users of one of them only.
+    // A load leaves such a directory of its control file unset, with a warning in the system log,
+    // and keeps it closed unless it is "/" or lies inside the directory of a loaded database,
+    // which protects it: which of two databases a directory belongs to cannot be told, and its
+    // files must not come open to all either.
+    bool ClaimWebDirectory(THttpCommandStrings& output, TDatabase& database, TStringView webDirectory);
     // Whether the path lies in the web directory of a database that is not loaded: one a start is
     // about to load (RememberWebDirectory) or failed to load, or one unloaded since. Nobody can be
     // checked against its users then, so the web port serves nothing there.
@@ -88,6 +98,13 @@ private:
     };
     void CloseWebDirectory(TClosedWebDirectory closed);
     void OpenWebDirectory(const TDatabase& database);
+    // Whether the database may protect the web directory, as ClaimWebDirectory decides it; the
+    // caller holds FDirectoriesLock.
+    bool WebDirectoryFree(const TDatabase& database, TStringView webDirectory) const;
+    // The directory a database closes while it is not loaded or protects nothing: its web
+    // directory, else the one its load refused where that stays closed; the caller holds
+    // FDirectoriesLock and the database is none of FDirectories.
+    TString ClosingWebDirectory(const TDatabase& database) const;
     // Refused, with the error, when the directory is, holds or lies inside the directory of a
     // loaded database: a copy or an export there would delete or overwrite the database's files.
     bool CheckAwayFromDatabases(THttpCommandStrings& output, TStringView directory) const;
@@ -103,11 +120,18 @@ private:
     bool Contains(const TDatabase& database) const;
 
     TLock FLock;
-    // The name and directory of every loaded database, for the checks of the copy and the export:
-    // a command run inside another command's run may not hold the list's lock, so they read this
-    // copy under a mutex of its own.
+    // The name and directory of every loaded database, for the checks of the copy and the export,
+    // and the database itself, for the web directories it claims: a command run inside another
+    // command's run may not hold the list's lock, so they read this copy under a mutex of its own.
+    // A loaded database's web directory is written and read under it too; FClosedLock may be taken
+    // inside it, never the other way round.
+    struct TLoadedDirectory {
+        TString Name;
+        TString Directory;
+        TDatabase* Database;
+    };
     mutable std::mutex FDirectoriesLock;
-    std::vector<std::pair<TString, TString>> FDirectories;
+    std::vector<TLoadedDirectory> FDirectories;
     mutable std::mutex FClosedLock;
     std::vector<TClosedWebDirectory> FClosed;
 };

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "database/DatabaseList.h"
+#include "foundation/LogSettings.h"
 #include "foundation/UtilString.h"
 #include "security/LogonBackoff.h"
 #include "security/User.h"
@@ -245,6 +247,74 @@ TEST_F(WebDirectoryTest, WebDirectoryOfADatabaseNotLoadedIsClosed) {
     ASSERT_FALSE(Databases->LoadDatabase({Utf8ToStr(broken.string()), std::nullopt}, failing));
     EXPECT_EQ(Get("/other/x.html"), 503);
     EXPECT_EQ(Get("/sales/index.html", Basic("Admin:secret")), 200);
+}
+
+// A load takes no web directory of its control file that is "/" or that equals, lies inside or
+// contains the web directory of another database, loaded or remembered by the start and not loaded
+// yet: the database protects nothing, and the system log says why. What a loaded database protects
+// stays its own; any other part of a refused directory stays closed, and the saves keep the value,
+// until the settings give the database another. Demo protects /sales/.
+TEST_F(WebDirectoryTest, ALoadClaimsNoWebDirectoryOfAnotherDatabase) {
+    const fs::path logs = test::MakeTempDir("weblog");
+    auto logSettings = std::make_shared<TServerSettings>();
+    logSettings->SetLog({THttpCommandKind::ckSystem});
+    logSettings->SetLogDirectory(Utf8ToStr(logs.string()));
+    SetLogSettings(logSettings);
+    // A copy of Demo's directory under another name, with that web directory in its control file.
+    const auto copy = [&](const std::string& name, const std::string& webDirectory) {
+        const fs::path directory = Directory / name;
+        fs::copy(Directory / "Demo", directory, fs::copy_options::recursive);
+        std::ofstream(directory / "Control.txt", std::ios::trunc)
+            << "Database=" << name << "\nVersion=20\nWebDirectory=" << webDirectory << "\n";
+        return Utf8ToStr(directory.string());
+    };
+    const auto load = [&](const TString& directory) {
+        test::TTestDataCommand command({u"LOAD DATABASE", u"DIRECTORY=" + directory});
+        command.SetInternal(true);
+        std::shared_ptr<TDatabase> loaded = Databases->LoadDatabase({directory, std::nullopt}, command);
+        EXPECT_TRUE(loaded) << test::Lines(command.Output());
+        if (loaded) {
+            EXPECT_EQ(loaded->WebDirectory(), u"");
+        }
+        return loaded;
+    };
+    Databases->RememberWebDirectory(copy("Listed", "/listed/x/"));
+    ASSERT_TRUE(load(copy("Same", "sales")));
+    ASSERT_TRUE(load(copy("Inside", "/Sales/Sub")));
+    ASSERT_TRUE(load(copy("Root", "/")));
+    const std::shared_ptr<TDatabase> around = load(copy("Around", "/LISTED/"));
+    ASSERT_TRUE(around);
+    EXPECT_EQ(Get("/sales/index.html", Basic("Admin:secret")), 200);
+    EXPECT_EQ(Get("/sales/sub/index.html"), 401);
+    EXPECT_EQ(Get("/other/x.html"), 200);
+    EXPECT_EQ(Get("/listed/other.html"), 503);
+
+    test::TTestDataCommand save({u"SAVE DATABASE"});
+    ASSERT_TRUE(around->SaveFile(save)) << test::Lines(save.Output());
+    std::ifstream control(Directory / "Around" / "Control.txt");
+    const std::string saved((std::istreambuf_iterator<char>(control)), {});
+    EXPECT_NE(saved.find("WebDirectory=/LISTED/\r\n"), std::string::npos) << saved;
+
+    THttpCommandStrings refused;
+    EXPECT_FALSE(Databases->ClaimWebDirectory(refused, *Database, u"/Listed/X/"));
+    EXPECT_EQ(refused.Lines(), (TStringList{u"Error: Web directory already in use.", u"WebDirectory=/Listed/X/"}));
+    THttpCommandStrings claimed;
+    EXPECT_TRUE(Databases->ClaimWebDirectory(claimed, *around, u"/around/"));
+    EXPECT_EQ(Get("/listed/other.html"), 404);
+
+    std::string logged;
+    for (const fs::directory_entry& entry : fs::directory_iterator(logs)) {
+        std::ifstream file(entry.path());
+        logged.append(std::istreambuf_iterator<char>(file), {});
+    }
+    SetLogSettings(nullptr);
+    fs::remove_all(logs);
+    size_t warnings = 0;
+    for (size_t at = logged.find("Warning: Web directory already in use."); at != std::string::npos;
+         at = logged.find("Warning: Web directory already in use.", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 4u) << logged;
+    EXPECT_NE(logged.find("WebDirectory=/Sales/Sub/"), std::string::npos) << logged;
 }
 
 TEST_F(WebDirectoryTest, MethodsAndBadPaths) {

@@ -64,8 +64,11 @@ void RunEditDatabaseSettings(TDatabase& database, TDataCommand& command) {
         if (command.Given(u"OffsetMonth") &&
             !ParseOffsetMonth(command.Output(), command.Text(u"OffsetMonth"), offsetMonth))
             return;
-        database.EditSettings(catalog, offsetMonth, saveEnabled,
-                              command.Given(u"WebDirectory") ? command.Text(u"WebDirectory") : database.WebDirectory());
+        // Checked last, so that nothing is changed when it is refused.
+        if (command.Given(u"WebDirectory") &&
+            !DatabaseList().ClaimWebDirectory(command.Output(), database, command.Text(u"WebDirectory")))
+            return;
+        database.EditSettings(catalog, offsetMonth, saveEnabled);
         RunShowDatabaseSettings(database, command);
     });
 }
