@@ -402,7 +402,9 @@ TEST_F(ObjectFileTest, ObjectFilesThatFailAreReportedInIndexOrder) {
         }
         // What the failed writer of 33 left is no file a commit takes.
         for (size_t i = 0; i < kCount; ++i)
-            if (i != 33) EXPECT_EQ(fs::exists(StrToUtf8(path(i))), parallel ? i != 70 : i < 33) << i;
+            if (i != 33) {
+                EXPECT_EQ(fs::exists(StrToUtf8(path(i))), parallel ? i != 70 : i < 33) << i;
+            }
     }
 }
 
