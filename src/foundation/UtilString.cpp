@@ -19,6 +19,9 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
+
+#include "foundation/TextSearch.h"
 
 namespace molvex {
 
@@ -911,7 +914,7 @@ bool StrIsNumber(TStringView text) {
 int StrFindText(TStringView sub, TStringView text) {
     if (sub.empty() || sub.size() > text.size()) return 0;
     TString s = StrUpper(sub), t = StrUpper(text);
-    size_t pos = t.find(s);
+    size_t pos = TTextSearch(s).Find(t);
     return pos == TString::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
@@ -973,16 +976,16 @@ bool StrReplaceAllTextWithin(TStringView text, TStringView pattern, TStringView 
         return true;
     }
     const TString upperText = StrUpper(text), upperPattern = StrUpper(pattern);
+    const TTextSearch search(upperPattern);
     size_t count = 0;
-    for (size_t pos = upperText.find(upperPattern); pos != TString::npos;
-         pos = upperText.find(upperPattern, pos + pattern.size()))
+    for (size_t pos = search.Find(upperText); pos != TString::npos; pos = search.Find(upperText, pos + pattern.size()))
         ++count;
     // Each occurrence adds at most the replacement's length to what remains of the text.
     const size_t kept = text.size() - count * pattern.size();
     if (kept > maxLength || (!replacement.empty() && count > (maxLength - kept) / replacement.size())) return false;
     result.reserve(kept + count * replacement.size());
     size_t from = 0;
-    for (size_t pos; (pos = upperText.find(upperPattern, from)) != TString::npos; from = pos + pattern.size()) {
+    for (size_t pos; (pos = search.Find(upperText, from)) != TString::npos; from = pos + pattern.size()) {
         result.append(text.substr(from, pos - from));
         result.append(replacement);
     }
@@ -1032,6 +1035,10 @@ void SplitImpl(TStringView text, TStringList& list, TStringView separator, bool 
     list.clear();
     if (text.empty() || separator.empty()) return;
     const TString upperText = StrUpper(text), upperSep = StrUpper(separator);
+    // Where the separator starts, found once for the whole text: compared at every place, a long
+    // separator that almost matches everywhere takes the text's length times its own.
+    std::vector<bool> separatorAt;
+    TTextSearch(upperSep).FindAll(upperText, separatorAt);
     TString part;
     bool inQuotes = false;
     auto finish = [&] {
@@ -1053,7 +1060,7 @@ void SplitImpl(TStringView text, TStringList& list, TStringView separator, bool 
             ++i;
             continue;
         }
-        if (!inQuotes && TStringView(upperText).substr(i, upperSep.size()) == upperSep) {
+        if (!inQuotes && separatorAt[i]) {
             finish();
             i += upperSep.size();
             continue;
