@@ -24,6 +24,8 @@ public:
     void InputChanged();
     // An answer was refused since the command was made: the run must end.
     bool Refused() const { return FRefused; }
+    // The bytes its input lines are counted with.
+    size_t InputBytes() const { return FInputBytes; }
 
 protected:
     bool ReserveAnswer(size_t bytes) override;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -23,10 +24,18 @@ namespace {
 
 TScriptCommand& CommandOf(TScriptCall& call) { return *static_cast<TScriptCommand*>(call.Self()); }
 
-// The lines as one text, each followed by a carriage return and a line feed.
-TString LinesText(const THttpCommandStrings& lines) {
+// The lines as one text, each followed by a carriage return and a line feed: measured first, and
+// refused with the memory limit when the run has no room for it.
+TString LinesText(TScriptCall& call, const THttpCommandStrings& lines) {
+    size_t length = 0;
+    for (const TString& line : lines.Lines()) length += line.size() + 2;
+    call.Engine().CheckFits(length * sizeof(char16_t));
     TString text;
-    for (const TString& line : lines.Lines()) text += line + u"\r\n";
+    text.reserve(length);
+    for (const TString& line : lines.Lines()) {
+        text += line;
+        text += u"\r\n";
+    }
     return text;
 }
 
@@ -44,15 +53,21 @@ TScriptValue FromInternal(const TInternalValue& value) {
         value);
 }
 
-void SetInputText(TScriptCommand& command, TStringView text) {
+void SetInputText(TScriptCall& call, TScriptCommand& command, TStringView text) {
+    // At most one line per line break, measured before they are made; the lines held now give
+    // their bytes back.
+    const size_t breaks = static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }));
+    const size_t bytes = (breaks + 1) * sizeof(TString) + text.size() * sizeof(char16_t);
+    call.Engine().CheckFits(bytes - std::min(bytes, command.InputBytes()));
     TStringList lines;
     StrSplitLines(text, lines);
     command.Input().Assign(lines);
     command.InputChanged();
 }
 
-void CommandGetInput(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Input()))); }
-void CommandSetInput(TScriptCall& call) { SetInputText(CommandOf(call), call.ArgString(0)); }
+void CommandGetInput(TScriptCall& call) { call.Return(TScriptValue(LinesText(call, CommandOf(call).Input()))); }
+void CommandSetInput(TScriptCall& call) { SetInputText(call, CommandOf(call), call.ArgString(0)); }
 
 void CommandAdd(TScriptCall& call) {
     TScriptCommand& command = CommandOf(call);
@@ -97,7 +112,7 @@ void CommandFieldValue(TScriptCall& call) {
     call.Return(field < 0 ? TScriptValue::Null() : FromInternal(table.GetValue(call.ArgInteger(0), field)));
 }
 
-void CommandOutput(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Output()))); }
+void CommandOutput(TScriptCall& call) { call.Return(TScriptValue(LinesText(call, CommandOf(call).Output()))); }
 
 void CommandRecordCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(call).Table().RecordCount())); }
 
@@ -106,7 +121,7 @@ void CommandRecordCount(TScriptCall& call) { call.Return(TScriptValue(CommandOf(
 void CommandRun(TScriptCall& call) {
     call.Engine().CheckStop();
     TScriptCommand& command = CommandOf(call);
-    if (call.ArgCount() == 1) SetInputText(command, call.ArgString(0));
+    if (call.ArgCount() == 1) SetInputText(call, command, call.ArgString(0));
     const bool done = command.Run();
     // An answer too large for the run ends it, as any other result too large does.
     if (command.Refused()) throw TScriptLimit{TScriptStop::stMemory};
@@ -114,7 +129,7 @@ void CommandRun(TScriptCall& call) {
     call.Return(TScriptValue(done));
 }
 
-void CommandStatistic(TScriptCall& call) { call.Return(TScriptValue(LinesText(CommandOf(call).Statistic()))); }
+void CommandStatistic(TScriptCall& call) { call.Return(TScriptValue(LinesText(call, CommandOf(call).Statistic()))); }
 
 void CommandValue(TScriptCall& call) {
     call.Return(FromInternal(CommandOf(call).Table().GetValue(call.ArgInteger(0), call.ArgInteger(1))));

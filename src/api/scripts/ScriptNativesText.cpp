@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "api/scripts/ScriptNatives.h"
 #include "foundation/FormatSettings.h"
+#include "foundation/TextSearch.h"
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilDate.h"
 #include "foundation/UtilParse.h"
@@ -101,15 +103,22 @@ void TextInsert(TScriptCall& call) {
 
 void TextLength(TScriptCall& call) {
     const TScriptValue& value = call.Arg(0);
-    const size_t length = value.IsArray() ? value.RawArray().size() : value.ToString().size();
+    // A text is measured where it is, not copied.
+    const size_t length = value.IsArray()    ? value.RawArray().size()
+                          : value.IsString() ? value.RawString().size()
+                                             : value.ToString().size();
     call.Return(TScriptValue(static_cast<int32_t>(length)));
 }
 
-void TextLowerCase(TScriptCall& call) { call.Return(TScriptValue(StrLower(call.ArgString(0)))); }
+void TextLowerCase(TScriptCall& call) {
+    const TString text = call.ArgString(0);
+    CheckLength(call, text.size());
+    call.Return(TScriptValue(StrLower(text)));
+}
 
 void TextPos(TScriptCall& call) {
     const TString sub = call.ArgString(0), text = call.ArgString(1);
-    const size_t at = sub.empty() ? TString::npos : text.find(sub);
+    const size_t at = sub.empty() ? TString::npos : TTextSearch(sub).Find(text);
     call.Return(TScriptValue(static_cast<int32_t>(at == TString::npos ? 0 : at + 1)));
 }
 
@@ -148,7 +157,11 @@ void TextTrimRight(TScriptCall& call) {
     call.Return(TScriptValue(std::move(text)));
 }
 
-void TextUpperCase(TScriptCall& call) { call.Return(TScriptValue(StrUpper(call.ArgString(0)))); }
+void TextUpperCase(TScriptCall& call) {
+    const TString text = call.ArgString(0);
+    CheckLength(call, text.size());
+    call.Return(TScriptValue(StrUpper(text)));
+}
 
 // ---- Dates as text --------------------------------------------------------------------------
 
@@ -232,6 +245,37 @@ void ConvertDateToStr(TScriptCall& call) { call.Return(TScriptValue(DateText(cal
 
 void ConvertFloatToStr(TScriptCall& call) { call.Return(TScriptValue(ScriptFloatToStr(call.ArgFloat(0)))); }
 
+// Where a formatter puts its text: first only measured, refused with the memory limit as soon as
+// it would pass the length given; then written into a text.
+class TTextSink {
+public:
+    explicit TTextSink(size_t maxLength) : FMaxLength(maxLength) {}
+    explicit TTextSink(TString& text) : FText(&text), FMaxLength(TString::npos) {}
+    TTextSink& operator+=(TStringView part) { return Add(part); }
+    TTextSink& operator+=(char16_t c) { return Add(1, c); }
+    TTextSink& Add(TStringView part) {
+        Grow(part.size());
+        if (FText) FText->append(part);
+        return *this;
+    }
+    TTextSink& Add(size_t count, char16_t c) {
+        Grow(count);
+        if (FText) FText->append(count, c);
+        return *this;
+    }
+    size_t Length() const { return FLength; }
+
+private:
+    void Grow(size_t more) {
+        if (more > FMaxLength - FLength) throw TScriptLimit{TScriptStop::stMemory};
+        FLength += more;
+    }
+
+    TString* FText = nullptr;
+    size_t FLength = 0;
+    size_t FMaxLength;
+};
+
 // The date-time format letters of the run time, with the host's names and separators.
 class TDateTimeFormatter {
 public:
@@ -242,7 +286,7 @@ public:
         FMidnight = FHour == 0 && FMinute == 0 && FSecond == 0 && FMsec == 0;
     }
 
-    void Format(TStringView format, TString& out, int depth = 0) {
+    void Format(TStringView format, TTextSink& out, int depth = 0) {
         if (depth > 2) return;  // a host format naming itself
         const bool twelveHours = HasAmPm(format);
         bool afterHour = false;
@@ -252,7 +296,7 @@ public:
             if (c == u'"' || c == u'\'') {
                 const size_t end = format.find(c, i + 1);
                 const size_t stop = end == TStringView::npos ? format.size() : end;
-                out.append(format.substr(i + 1, stop - i - 1));
+                out.Add(format.substr(i + 1, stop - i - 1));
                 i = stop + 1;
                 continue;
             }
@@ -325,13 +369,13 @@ public:
                     Format(count == 1 ? ShortTime() : LongTime(), out, depth + 1);
                     break;
                 case u'/':
-                    out.append(count, FSettings.DateSeparator);
+                    out.Add(count, FSettings.DateSeparator);
                     break;
                 case u':':
-                    out.append(count, FSettings.TimeSeparator);
+                    out.Add(count, FSettings.TimeSeparator);
                     break;
                 default:
-                    out.append(format.substr(i, count));
+                    out.Add(format.substr(i, count));
                     break;
             }
             if (upper == u'H')
@@ -343,15 +387,21 @@ public:
     }
 
 private:
-    static bool HasAmPm(TStringView format) { return StrContains(u"AM/PM", format) || StrContains(u"A/P", format); }
-    TString ShortDate() const {
-        return FSettings.ShortDateFormat.empty() ? TString(u"yyyy-mm-dd") : FSettings.ShortDateFormat;
+    // Read in place, without an upper-cased copy: a format may be as long as a run may hold.
+    static bool HasAmPm(TStringView format) {
+        for (size_t i = 0; i < format.size(); ++i)
+            if (StrStarts(u"AM/PM", format.substr(i)) || StrStarts(u"A/P", format.substr(i))) return true;
+        return false;
     }
-    TString ShortTime() const {
-        return FSettings.ShortTimeFormat.empty() ? TString(u"hh:nn") : FSettings.ShortTimeFormat;
+    // Views, not copies: a long format asks for them once per letter.
+    TStringView ShortDate() const {
+        return FSettings.ShortDateFormat.empty() ? TStringView(u"yyyy-mm-dd") : TStringView(FSettings.ShortDateFormat);
     }
-    TString LongTime() const {
-        return FSettings.LongTimeFormat.empty() ? TString(u"hh:nn:ss") : FSettings.LongTimeFormat;
+    TStringView ShortTime() const {
+        return FSettings.ShortTimeFormat.empty() ? TStringView(u"hh:nn") : TStringView(FSettings.ShortTimeFormat);
+    }
+    TStringView LongTime() const {
+        return FSettings.LongTimeFormat.empty() ? TStringView(u"hh:nn:ss") : TStringView(FSettings.LongTimeFormat);
     }
 
     const TFormatSettings& FSettings;
@@ -359,9 +409,19 @@ private:
     bool FMidnight = true;
 };
 
+// A letter may give a whole date and time: the text is measured before it is made, and one past
+// what the run may still hold is refused unmade. The format is read in place.
 void ConvertFormatDateTime(TScriptCall& call) {
+    const TScriptValue& argument = call.Arg(0);
+    const TString converted = argument.IsString() ? TString() : argument.ToString();
+    const TStringView format = argument.IsString() ? TStringView(argument.RawString()) : TStringView(converted);
+    TDateTimeFormatter formatter(call.ArgDateTime(1), HostFormatSettings());
+    TTextSink measured(FreeLength(call));
+    formatter.Format(format, measured);
     TString out;
-    TDateTimeFormatter(call.ArgDateTime(1), HostFormatSettings()).Format(call.ArgString(0), out);
+    out.reserve(measured.Length());
+    TTextSink written(out);
+    formatter.Format(format, written);
     call.Return(TScriptValue(std::move(out)));
 }
 
@@ -419,7 +479,11 @@ TNumberFormat ReadNumberFormat(TStringView section) {
     return format;
 }
 
-TString FormatNumber(double value, const TNumberFormat& format, const TFormatSettings& settings) {
+// The number by one section, with a minus sign first when asked. Its length is known before the
+// text is made: the format's zeros pad the digits, and a Double has up to 309 digits before the
+// point.
+TString FormatNumber(TScriptCall& call, double value, const TNumberFormat& format, const TFormatSettings& settings,
+                     bool minus = false) {
     int exponent = 0;
     if (format.Exponent && value != 0) {
         exponent = static_cast<int>(std::floor(std::log10(value)));
@@ -427,34 +491,46 @@ TString FormatNumber(double value, const TNumberFormat& format, const TFormatSet
         exponent -= integerDigits - 1;
         value /= std::pow(10.0, exponent);
     }
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", format.FractionPlaces, value);
-    std::string digits = buffer;
+    const int size = std::snprintf(nullptr, 0, "%.*f", format.FractionPlaces, value);
+    std::string digits(static_cast<size_t>(std::max(size, 0)), '\0');
+    std::snprintf(digits.data(), digits.size() + 1, "%.*f", format.FractionPlaces, value);
     const size_t point = digits.find('.');
-    std::string integer = point == std::string::npos ? digits : digits.substr(0, point);
-    std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
-    while (static_cast<int>(fraction.size()) > format.FractionZeros && !fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    if (integer == "0" && format.IntegerZeros == 0) integer.clear();
-    while (static_cast<int>(integer.size()) < format.IntegerZeros) integer.insert(integer.begin(), '0');
-    TString out = format.Prefix;
-    for (size_t i = 0; i < integer.size(); ++i) {
-        if (format.Grouping && i > 0 && (integer.size() - i) % 3 == 0) out += settings.ThousandSeparator;
-        out += static_cast<char16_t>(integer[i]);
+    std::string_view integer = std::string_view(digits).substr(0, point);
+    std::string_view fraction =
+        point == std::string::npos ? std::string_view() : std::string_view(digits).substr(point + 1);
+    while (fraction.size() > static_cast<size_t>(format.FractionZeros) && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    if (integer == "0" && format.IntegerZeros == 0) integer = {};
+    const size_t zeros = std::max(static_cast<size_t>(format.IntegerZeros), integer.size()) - integer.size();
+    const size_t places = zeros + integer.size();
+    const size_t separators = format.Grouping && places > 0 ? (places - 1) / 3 : 0;
+    TString exponentText;
+    if (format.Exponent) {
+        exponentText = u"E";
+        if (exponent < 0)
+            exponentText += u'-';
+        else if (format.ExponentPlus)
+            exponentText += u'+';
+        exponentText += Padded(std::abs(exponent), static_cast<size_t>(std::max(1, format.ExponentDigits)));
+    }
+    const size_t length = (minus ? 1 : 0) + format.Prefix.size() + places + separators +
+                          (fraction.empty() ? 0 : 1 + fraction.size()) + exponentText.size() + format.Suffix.size();
+    CheckLength(call, length);
+    TString out;
+    out.reserve(length);
+    if (minus) out += u'-';
+    out += format.Prefix;
+    for (size_t i = 0; i < places; ++i) {
+        if (format.Grouping && i > 0 && (places - i) % 3 == 0) out += settings.ThousandSeparator;
+        out += i < zeros ? u'0' : static_cast<char16_t>(integer[i - zeros]);
     }
     if (!fraction.empty()) {
         out += settings.DecimalSeparator;
         for (char c : fraction) out += static_cast<char16_t>(c);
     }
-    if (format.Exponent) {
-        out += u'E';
-        if (exponent < 0)
-            out += u'-';
-        else if (format.ExponentPlus)
-            out += u'+';
-        out += Padded(std::abs(exponent), static_cast<size_t>(std::max(1, format.ExponentDigits)));
-    }
-    return out + format.Suffix;
+    out += exponentText;
+    out += format.Suffix;
+    return out;
 }
 
 // Splits at ";" outside quotes.
@@ -475,8 +551,15 @@ TStringList FormatSections(TStringView format) {
     return sections;
 }
 
+// The longest format FormatFloat takes, as the visual function's: its zeros would pad the number
+// to any length.
+constexpr size_t kMaxNumberFormat = 224;
+
 void ConvertFormatFloat(TScriptCall& call) {
     const TString format = call.ArgString(0);
+    if (format.size() > kMaxNumberFormat)
+        throw EScriptError(u"The format of FormatFloat is longer than " + IntToStr(int64_t{kMaxNumberFormat}) +
+                           u" characters.");
     const double value = call.ArgFloat(1);
     if (format.empty() || !std::isfinite(value)) {
         call.Return(TScriptValue(ScriptFloatToStr(value)));
@@ -490,12 +573,11 @@ void ConvertFormatFloat(TScriptCall& call) {
     const bool zero = std::nearbyint(std::fabs(value) * scale) == 0;
     TString out;
     if (zero && sections.size() > 2 && !sections[2].empty()) {
-        out = FormatNumber(0, ReadNumberFormat(sections[2]), settings);
+        out = FormatNumber(call, 0, ReadNumberFormat(sections[2]), settings);
     } else if (value < 0 && sections.size() > 1 && !sections[1].empty()) {
-        out = FormatNumber(-value, ReadNumberFormat(sections[1]), settings);
+        out = FormatNumber(call, -value, ReadNumberFormat(sections[1]), settings);
     } else {
-        out = FormatNumber(std::fabs(value), positive, settings);
-        if (value < 0 && !zero) out = u"-" + out;
+        out = FormatNumber(call, std::fabs(value), positive, settings, value < 0 && !zero);
     }
     call.Return(TScriptValue(std::move(out)));
 }

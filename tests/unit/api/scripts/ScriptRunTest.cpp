@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "api/scripts/ScripterRunner.h"
+#include "foundation/UtilDate.h"
 #include "unit/api/scripts/ScriptFixture.h"
 
 namespace molvex {
@@ -198,6 +199,61 @@ TEST(ScriptRun, LimitsEndTheRun) {
     }
 }
 
+// The number and date formats of the library, built at their final length: the digits, the
+// padding zeros, grouping, sections and exponents, the letters and the host's names. A format of
+// 224 characters is taken, as the visual function takes it; a longer one is refused.
+TEST(ScriptRun, FormatFloatAndFormatDateTime) {
+    TScriptFixture f;
+    const TString pattern224(224, u'#');
+    const struct {
+        TString Format;
+        double Value;
+        TString Expected;
+    } numbers[] = {
+        {u"#,##0.00", 1234.5, u"1,234.50"},
+        {u"#,##0.00", -1234.5, u"-1,234.50"},
+        {u"#,##0", 1234567, u"1,234,567"},
+        {u"#,0000000", 123, u"0,000,123"},
+        {u"000", 7, u"007"},
+        {u"#.##", 0.5, u".5"},
+        {u"0.00E+00", 1234.5, u"1.23E+03"},
+        {u"0.0;(0.0);zero", -2, u"(2.0)"},
+        {u"0.0;(0.0);zero", 0, u"zero"},
+        {u"'$' #,##0", 1234, u"$ 1,234"},
+        {pattern224.substr(1) + u"0", 5, u"5"},
+    };
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(StrToUtf8(c.Format));
+        EXPECT_EQ(f.Call(u"FormatFloat", {TScriptValue(c.Format), TScriptValue(c.Value)}).ToString(), c.Expected);
+    }
+    EXPECT_EQ(f.ErrorOf(u"FormatFloat", {TScriptValue(pattern224 + u"0"), TScriptValue(5.0)}),
+              u"The format of FormatFloat is longer than 224 characters.");
+    // Every digit of a large number with as many places as a format can ask for: 301 before the
+    // point, 200 after it.
+    const TString large =
+        f.Call(u"FormatFloat", {TScriptValue(u"0." + TString(200, u'0')), TScriptValue(1e300)}).ToString();
+    EXPECT_EQ(large.size(), 502u);
+    EXPECT_EQ(large.substr(301), u"." + TString(200, u'0'));
+
+    double moment = 0;
+    ASSERT_TRUE(TryEncodeDateTime(2026, 3, 5, 14, 7, 9, 0, moment));
+    const struct {
+        TString Format;
+        TString Expected;
+    } dates[] = {
+        {u"yyyy-mm-dd hh:nn:ss", u"2026-03-05 14:07:09"},
+        {u"dddd, mmmm d", u"Thursday, March 5"},
+        {u"hh:nn AM/PM", u"02:07 PM"},
+        {u"'day' d 'of' yy", u"day 5 of 26"},
+        {u"c", u"3/5/2026 14:07:09"},
+    };
+    for (const auto& c : dates) {
+        SCOPED_TRACE(StrToUtf8(c.Format));
+        EXPECT_EQ(f.Call(u"FormatDateTime", {TScriptValue(c.Format), TScriptValue::DateTime(moment)}).ToString(),
+                  c.Expected);
+    }
+}
+
 // This process's resident size, in bytes.
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -222,6 +278,10 @@ TEST(ScriptRun, AResultPastTheMemoryLimitIsNeverBuilt) {
         {"StrReplace", prelude + "  r := StrReplace(s, 'X', t);\nend."},
         {"Text with a long line break", prelude + lines + "  Strings1.LineBreak := t; r := Strings1.Text;\nend."},
         {"ToString with a long separator", prelude + lines + "  r := Strings1.ToString(t);\nend."},
+        // Each "c" a date and a time, each "t" a time.
+        {"FormatDateTime",
+         "var f, r: string;\nbegin f := 'ct'; while Length(f) < 8388608 do f := f + f;\n"
+         "  r := FormatDateTime(f, Now);\nend."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
