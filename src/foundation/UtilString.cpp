@@ -1153,22 +1153,54 @@ uint32_t RegexLimit(size_t subject, uint32_t floor, uint32_t perUnit) {
         std::min<uint64_t>(kCeiling, std::max<uint64_t>(floor, (static_cast<uint64_t>(subject) + 1) * perUnit)));
 }
 
+// The pattern with a callout where each try of a match begins, after the settings a pattern may
+// start with ("(*UTF)", "(*LIMIT_MATCH=10)"), which must stay first. A callout matches nothing.
+TString StoppablePattern(TStringView pattern) {
+    size_t at = 0;
+    while (at + 1 < pattern.size() && pattern[at] == u'(' && pattern[at + 1] == u'*') {
+        const size_t close = pattern.find(u')', at);
+        if (close == TStringView::npos) break;
+        const TStringView name = pattern.substr(at + 2, close - at - 2);
+        if (!std::all_of(name.begin(), name.end(), [](char16_t c) {
+                return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'=';
+            }))
+            break;
+        at = close + 1;
+    }
+    return TString(pattern.substr(0, at)) + u"(?C)" + TString(pattern.substr(at));
+}
+
+// The callout of a stoppable pattern: a negative answer ends the search.
+int AskStop(pcre2_callout_block*, void* stop) {
+    try {
+        return (*static_cast<const std::function<bool()>*>(stop))() ? PCRE2_ERROR_CALLOUT : 0;
+    } catch (...) {
+        return PCRE2_ERROR_CALLOUT;
+    }
+}
+
+pcre2_code* CompileRegex(TStringView pattern, uint32_t flags) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error, &offset, nullptr);
+}
+
 }  // namespace
 
 TStrRegex::~TStrRegex() { pcre2_code_free(static_cast<pcre2_code*>(FCode)); }
 
-bool TStrRegex::Compile(TStringView pattern, TStringView options) {
+bool TStrRegex::Compile(TStringView pattern, TStringView options, bool stoppable) {
     pcre2_code_free(static_cast<pcre2_code*>(FCode));
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), RegexFlags(options), &error,
-                          &offset, nullptr);
+    const uint32_t flags = RegexFlags(options);
+    FCode = stoppable ? CompileRegex(StoppablePattern(pattern), flags) : nullptr;
+    FStoppable = FCode != nullptr;
+    if (!FCode) FCode = CompileRegex(pattern, flags);
     FGroups = 0;
     if (FCode) pcre2_pattern_info(static_cast<const pcre2_code*>(FCode), PCRE2_INFO_CAPTURECOUNT, &FGroups);
     return FCode != nullptr;
 }
 
-const size_t* TStrRegex::Match(TStringView subject) const {
+const size_t* TStrRegex::Match(TStringView subject, const std::function<bool()>* stop) const {
     const auto* code = static_cast<const pcre2_code*>(FCode);
     if (!code) return nullptr;
     // One match block and one match context per thread, the block grown to the largest pattern
@@ -1195,6 +1227,10 @@ const size_t* TStrRegex::Match(TStringView subject) const {
     if (!match.Context && !(match.Context = pcre2_match_context_create(nullptr))) return nullptr;
     pcre2_set_match_limit(match.Context, RegexLimit(subject.size(), kRegexMatchLimit, 10));
     pcre2_set_depth_limit(match.Context, RegexLimit(subject.size(), kRegexDepthLimit, 2));
+    // The context is the thread's: a search without a question must not ask an earlier one.
+    const bool asking = stop != nullptr && FStoppable;
+    pcre2_set_callout(match.Context, asking ? &AskStop : nullptr,
+                      asking ? const_cast<std::function<bool()>*>(stop) : nullptr);
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match.Data,
                                match.Context);
     if (rc < 0) return nullptr;
@@ -1202,9 +1238,9 @@ const size_t* TStrRegex::Match(TStringView subject) const {
     return pcre2_get_ovector_pointer(match.Data);
 }
 
-bool TStrRegex::Groups(TStringView subject, TStringList& list) const {
+bool TStrRegex::Groups(TStringView subject, TStringList& list, const std::function<bool()>* stop) const {
     list.clear();
-    const size_t* ov = Match(subject);
+    const size_t* ov = Match(subject, stop);
     if (!ov) return false;
     // Up to the last group that took part; the ones inside it that did not give empty lines.
     uint32_t last = FGroups;

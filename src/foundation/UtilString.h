@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -174,23 +175,28 @@ public:
     TStrRegex(const TStrRegex&) = delete;
     TStrRegex& operator=(const TStrRegex&) = delete;
 
-    // False when the pattern does not compile.
-    bool Compile(TStringView pattern, TStringView options);
+    // False when the pattern does not compile. A stoppable pattern lets Groups ask whether to give
+    // up at every place of the subject a match is tried from: the limits above bound one try, but a
+    // pattern whose every try walks the rest of a long subject ("a*b") takes the square of its
+    // length. Should the question not compile before the pattern, the pattern is compiled as it is.
+    bool Compile(TStringView pattern, TStringView options, bool stoppable = false);
     // The match (group 0) and each capture group of the first match in the subject, up to the last
     // group that took part (one inside it that did not gives an empty text); false, with the list
-    // empty, when there is none or the limits above stopped the search. Safe to call from
-    // several threads at once.
-    bool Groups(TStringView subject, TStringList& list) const;
+    // empty, when there is none or the limits above stopped the search. With stop, a stoppable
+    // pattern asks it before each try, and true ends the search as one that found nothing; it must
+    // not throw. Safe to call from several threads at once.
+    bool Groups(TStringView subject, TStringList& list, const std::function<bool()>* stop = nullptr) const;
     // Only the one group of the first match into text, which keeps its buffer: empty when there is
     // no match, the group does not exist or did not take part. Whether there was a match.
     bool Group(TStringView subject, uint32_t group, TString& text) const;
 
 private:
     // The first match into the thread's match block; its offsets, or nullptr when there is none.
-    const size_t* Match(TStringView subject) const;
+    const size_t* Match(TStringView subject, const std::function<bool()>* stop = nullptr) const;
 
     void* FCode = nullptr;
     uint32_t FGroups = 0;  // capture groups of the pattern
+    bool FStoppable = false;
 };
 
 // ---- HTML character references ------------------------------------------------------------

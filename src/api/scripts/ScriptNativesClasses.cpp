@@ -193,13 +193,15 @@ void StringsAddDirectory(TScriptCall& call) {
     if (!folder) return;
     TString prefix = FileToSlash(directory);
     if (!prefix.empty() && !prefix.ends_with(u'/')) prefix += u'/';
-    TStringList names;
+    TStringList names, lines;
     FileList(names, DescriptorPath(folder.Get()), filter, true, false);
     for (const TString& name : names) {
         TString ignored;
         if (!ScriptFilePath(scripter, prefix + name, ignored)) continue;
-        strings.Add(fullPath ? prefix + name : name);
+        lines.push_back(fullPath ? prefix + name : name);
     }
+    // A sorted list takes them all at once.
+    strings.AddLines(lines);
 }
 
 void StringsAddFromFile(TScriptCall& call) {

@@ -84,8 +84,10 @@ bool OpenTree(TScripter& scripter, const TString& directory, std::vector<TFileAr
 }
 
 // The whole copy goes under the database's read lock: each name is checked and used in one step,
-// and no rename of a run comes in between.
-bool CopyDirectory(TScripter& scripter, const TString& sourceName, const TString& destinationName) {
+// and no rename of a run comes in between. A large tree takes its time: the run's halt and time
+// limit, and a stop of the database, which waits for the lock, end it between two files.
+bool CopyDirectory(TScriptCall& call, const TString& sourceName, const TString& destinationName) {
+    TScripter& scripter = ScripterOf(call);
     TCommandDatabase* database = ScriptDatabase(scripter);
     if (database == nullptr) return false;
     const TLockScope read(database->CommandLock(), false);
@@ -106,6 +108,8 @@ bool CopyDirectory(TScripter& scripter, const TString& sourceName, const TString
         return false;
     if (!area.CreateDirectory(destinationName)) return false;
     for (const TFileAreaEntry& entry : entries) {
+        call.Engine().CheckStop();
+        if (database->CommandLock().StopRequested()) return false;
         const TString relative = FileToSlash(entry.File);
         const TString target = destinationName + u"/" + relative;
         const bool copied =
@@ -116,7 +120,7 @@ bool CopyDirectory(TScripter& scripter, const TString& sourceName, const TString
 }
 
 void FileCopyDirectoryNative(TScriptCall& call) {
-    call.Return(TScriptValue(CopyDirectory(ScripterOf(call), call.ArgString(0), call.ArgString(1))));
+    call.Return(TScriptValue(CopyDirectory(call, call.ArgString(0), call.ArgString(1))));
 }
 
 // The source is found and the copy started under the read lock, the bytes copied without it, and
@@ -144,6 +148,8 @@ bool CopyOrMove(TScriptCall& call, bool move) {
     if (!input) return false;
     std::string block(kScriptCopyBlock, '\0');
     for (;;) {
+        // A file may be far larger than anything the run holds: its halt and time, block by block.
+        call.Engine().CheckStop();
         size_t got = 0;
         if (!input->Read(block.data(), block.size(), got, error)) return false;
         if (got == 0) break;

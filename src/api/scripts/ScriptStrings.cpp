@@ -4,9 +4,13 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
+#include <numeric>
 #include <string>
 
 #include "foundation/FileSystem.h"
+#include "foundation/TextSearch.h"
 #include "foundation/UtilAttribute.h"
 #include "foundation/UtilEncoding.h"
 #include "foundation/UtilFile.h"
@@ -48,9 +52,10 @@ bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 size_t CountSeparators(TStringView text, TStringView separator) {
     if (separator.empty() || separator.size() > text.size()) return 0;
     const TString upperText = StrUpper(text), upperSeparator = StrUpper(separator);
+    const TTextSearch search(upperSeparator);
     size_t count = 0;
-    for (size_t at = upperText.find(upperSeparator); at != TString::npos;
-         at = upperText.find(upperSeparator, at + upperSeparator.size()))
+    for (size_t at = search.Find(upperText); at != TString::npos;
+         at = search.Find(upperText, at + upperSeparator.size()))
         ++count;
     return count;
 }
@@ -166,8 +171,9 @@ void TScriptStrings::SplitText(TStringView text, TStringList& lines) const {
         StrSplitLines(text, lines);
         return;
     }
+    const TTextSearch search(FLineBreak);
     size_t start = 0;
-    for (size_t at = text.find(FLineBreak); at != TStringView::npos; at = text.find(FLineBreak, start)) {
+    for (size_t at = search.Find(text); at != TStringView::npos; at = search.Find(text, start)) {
         lines.emplace_back(text.substr(start, at - start));
         start = at + FLineBreak.size();
     }
@@ -226,7 +232,27 @@ int32_t TScriptStrings::Add(TString line) {
 }
 
 void TScriptStrings::AddLines(const TStringList& lines) {
-    for (const TString& line : lines) Add(line);
+    if (!FSorted) {
+        for (const TString& line : lines) Add(line);
+        return;
+    }
+    // Added one by one, each line would move every line after its place.
+    const std::vector<size_t> order = SortedOrder(lines);
+    TStringList added;
+    size_t bytes = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TString& line = lines[order[k]];
+        size_t held = 0;
+        if ((k > 0 && StrCompareText(lines[order[k - 1]], line) == 0) || Find(line, held)) continue;
+        bytes += LineBytes(line);
+        added.push_back(line);
+    }
+    Charge(bytes);
+    const size_t middle = FLines.size();
+    FLines.reserve(middle + added.size());
+    std::move(added.begin(), added.end(), std::back_inserter(FLines));
+    std::inplace_merge(FLines.begin(), FLines.begin() + static_cast<std::ptrdiff_t>(middle), FLines.end(),
+                       [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; });
 }
 
 void TScriptStrings::Clear() {
@@ -272,9 +298,38 @@ TString TScriptStrings::Names(int32_t index) const {
     return equals == TString::npos ? TString() : line.substr(0, equals);
 }
 
+void TScriptStrings::CheckStop(size_t& calls) const {
+    if (FStopCheck && ++calls % kCheckInterval == 0) FStopCheck();
+}
+
+std::vector<size_t> TScriptStrings::SortedOrder(const TStringList& lines) const {
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    size_t calls = 0;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        CheckStop(calls);
+        return StrCompareText(lines[a], lines[b]) < 0;
+    });
+    return order;
+}
+
+// The places are sorted, not the lines, so that a sort cut off by the stop check leaves them as
+// they were; then each line moves once, cycle by cycle, to its place.
 void TScriptStrings::Sort() {
-    std::stable_sort(FLines.begin(), FLines.end(),
-                     [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; });
+    std::vector<size_t> order = SortedOrder(FLines);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i) continue;
+        TString held = std::move(FLines[i]);
+        size_t j = i;
+        while (order[j] != i) {
+            const size_t next = order[j];
+            FLines[j] = std::move(FLines[next]);
+            order[j] = j;
+            j = next;
+        }
+        FLines[j] = std::move(held);
+        order[j] = j;
+    }
 }
 
 void TScriptStrings::FromString(TStringView text, TStringView separator, bool trim, bool adjust, bool deleteEmpty) {
@@ -295,14 +350,31 @@ void TScriptStrings::FromQuotedString(TStringView text, TStringView separator, b
 bool TScriptStrings::FromRegEx(TStringView text, TStringView pattern, TStringView options) {
     Clear();
     TStrRegex regex;
-    if (!regex.Compile(pattern, options)) throw EScriptError(RegexError(pattern, options));
+    if (!regex.Compile(pattern, options, static_cast<bool>(FStopCheck)))
+        throw EScriptError(RegexError(pattern, options));
+    // The engine's limits bound each try, not the tries: every place of a long text may start one
+    // that walks the rest of it. The stop check is asked before each; what it throws waits until
+    // the engine has returned.
+    std::exception_ptr stopped;
+    const std::function<bool()> stop = [&] {
+        try {
+            FStopCheck();
+        } catch (...) {
+            stopped = std::current_exception();
+        }
+        return stopped != nullptr;
+    };
     TStringList lines;
-    if (!regex.Groups(text, lines)) return false;
+    const bool found = regex.Groups(text, lines, FStopCheck ? &stop : nullptr);
+    if (stopped) std::rethrow_exception(stopped);
+    if (!found) return false;
     Assign(std::move(lines));
     return true;
 }
 
 void TScriptStrings::FromAttributeString(TStringView text) {
+    // Each entry between commas may make a line.
+    CheckSplit(text, static_cast<size_t>(std::count(text.begin(), text.end(), u',')));
     TStringList lines;
     AttributeTextToStrings(text, lines);
     Assign(std::move(lines));

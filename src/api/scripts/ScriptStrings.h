@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/TypeEncoding.h"
 #include "foundation/TypeString.h"
@@ -21,12 +23,19 @@ class TScriptBudget;
 // TScriptLimit, and the list gives its bytes back as it shrinks or ends. A text made of the lines,
 // or lines made of a text, are measured before they are made, so a result too large for the
 // budget is refused without being built.
+//
+// Work that grows faster than the lines (sorting, a regular expression's tries) asks the run's
+// stop check as it goes: it throws TScriptLimit when the run is halted or out of time, and the
+// lines are then as they were.
 class TScriptStrings {
 public:
     explicit TScriptStrings(std::shared_ptr<TScriptBudget> budget = nullptr);
     ~TScriptStrings();
     TScriptStrings(const TScriptStrings&) = delete;
     TScriptStrings& operator=(const TScriptStrings&) = delete;
+
+    // The run's question whether it must end, throwing when it must; none asks nothing.
+    void SetStopCheck(std::function<void()> check) { FStopCheck = std::move(check); }
 
     const TStringList& Lines() const { return FLines; }
     int32_t Count() const { return static_cast<int32_t>(FLines.size()); }
@@ -86,7 +95,8 @@ public:
     bool SaveToFile(TStringView path, std::optional<TTextEncoding> encoding) const;
     // The bytes SaveToFile writes.
     std::string FileBytes(std::optional<TTextEncoding> encoding) const;
-    // Appends lines as they come (sorted in a sorted list).
+    // Appends lines as they come; a sorted list takes them as Add does, one by one, but sorts them
+    // first and merges them in at once.
     void AddLines(const TStringList& lines);
 
 private:
@@ -106,9 +116,16 @@ private:
     bool Find(TStringView line, size_t& index) const;
     void Assign(TStringList lines);
     void SplitText(TStringView text, TStringList& lines) const;
+    // The stop check every kCheckInterval calls.
+    void CheckStop(size_t& calls) const;
+    // The places of the lines in their stable order by the collation.
+    std::vector<size_t> SortedOrder(const TStringList& lines) const;
     bool ReadFile(TStringView path, std::optional<TTextEncoding> encoding, TStringList& lines);
 
+    static constexpr size_t kCheckInterval = 256;
+
     std::shared_ptr<TScriptBudget> FBudget;
+    std::function<void()> FStopCheck;
     size_t FBytes = 0;
     TStringList FLines;
     TString FLineBreak = u"\r\n";

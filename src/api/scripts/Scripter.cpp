@@ -180,7 +180,11 @@ TScriptCommand& TScripter::Command(int index) {
 
 TScriptStrings& TScripter::Strings(int index) {
     std::unique_ptr<TScriptStrings>& strings = FStrings[static_cast<size_t>(index)];
-    if (!strings) strings = std::make_unique<TScriptStrings>(FBudget);
+    if (!strings) {
+        strings = std::make_unique<TScriptStrings>(FBudget);
+        // Asked from the run's own natives, on its thread.
+        strings->SetStopCheck([this] { FEngine->CheckStop(); });
+    }
     return *strings;
 }
 

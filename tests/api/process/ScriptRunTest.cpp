@@ -153,6 +153,32 @@ TEST_F(ScriptRunProcess, AServerStopHaltsASleepingRun) {
     RecordProperty("StopMilliseconds", static_cast<int>(took.count()));
 }
 
+// A search whose every try walks the rest of a text of half a million "a": the square of that,
+// some minutes, unless it is stopped.
+const std::string kLongSearch =
+    "Text=var s: string; begin s := 'a'; while Length(s) < 524288 do s := s + s;\n"
+    "Text=Strings1.FromRegEx(s + 'cb', 'a*b'); end.";
+
+// A run inside a long library call is stopped by Stop Running Script: the call ends, and the run
+// answers its caller.
+TEST_F(ScriptRunProcess, ARunInsideALongLibraryCallIsStopped) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Search\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Search\n" + kLongSearch).StatusLine, kOk);
+    TResponse ran;
+    std::thread run([&] { ran = Run("Run%20Script", "Script=Search\nCustomID=search"); });
+    const std::string runId = WaitForRun("SEARCH");
+    EXPECT_FALSE(runId.empty());
+    // The text is made at once; then the search goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("Stop%20Running%20Script", "RunID=" + runId).StatusLine, kOk);
+    run.join();
+    // Loose: the search alone takes minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ran.StatusLine, kOk) << ran.Body;
+    EXPECT_EQ(ran.Body.find("Error"), std::string::npos) << ran.Body;
+}
+
 // Runs race Set Script and Delete Script: every run answers whole, with a text that was the
 // script's at some time, or finds no script.
 TEST_F(ScriptRunProcess, RunsRacingEditsAndDeletesUseTheTextTheyStartedWith) {

@@ -254,6 +254,69 @@ TEST(ScriptRun, FormatFloatAndFormatDateTime) {
     }
 }
 
+// Library calls whose work grew faster than what they make, or that looked at the run's limits
+// only before they started: each ends within the run's time, with its answer or its refusal.
+// Inputs are built by doubling, which takes no time; the searches pit a text of "a" against a
+// pattern of "a" ending in "b", where a search that compares at every place takes the text's
+// length times the pattern's.
+TEST(ScriptRun, LibraryCallsEndWithinTheRunsLimits) {
+    const std::string texts =
+        "var s, p, r: string; i: integer;\nbegin\n"
+        "  s := 'a'; while Length(s) < 131072 do s := s + s;\n"
+        "  p := Copy(s, 1, 65536) + 'b';\n";
+    // A hundred thousand lines in falling order: each one added alone goes before all the others.
+    std::string falling;
+    for (int i = 99999; i >= 0; --i) falling += "line " + std::to_string(100000 + i) + "\r\n";
+    const struct {
+        const char* What;
+        std::string Text;
+        std::string Expected;
+        std::string File = {};
+    } cases[] = {
+        {"FormatFloat with a format of 2^20 zeros",
+         "var f: string;\nbegin\n  f := '0'; while Length(f) < 1048576 do f := f + f;\n"
+         "  AddOutput; SetOutput('Name', FormatFloat(f, 1));\nend.",
+         "error: The format of FormatFloat is longer than 224 characters."},
+        {"Pos", texts + "  AddOutput; SetOutput('Name', IntToStr(Pos(p, s)) + '/' + IntToStr(Pos(p, s + p)));\nend.",
+         "0/131073"},
+        {"StrReplace", texts + "  AddOutput; SetOutput('Name', IntToStr(Length(StrReplace(s + p, p, 'x'))));\nend.",
+         "131073"},
+        {"FromString",
+         texts + "  Strings1.FromString(s + p + 'c', p);\n"
+                 "  AddOutput; SetOutput('Name', IntToStr(Strings1.Count) + Strings1.Line[1]);\nend.",
+         "2c"},
+        {"FromQuotedString",
+         texts + "  Strings1.FromQuotedString(s + p + 'c', p);\n"
+                 "  AddOutput; SetOutput('Name', IntToStr(Strings1.Count) + Strings1.Line[1]);\nend.",
+         "2c"},
+        {"Text at a long line break",
+         texts + "  Strings1.LineBreak := p; Strings1.Text := s + p + 'c';\n"
+                 "  AddOutput; SetOutput('Name', IntToStr(Strings1.Count) + Strings1.Line[1]);\nend.",
+         "2c"},
+        // Each place a match may start at walks to the end of the text: a match past the run's
+        // time ends with it.
+        {"FromRegEx",
+         "var s: string;\nbegin\n  s := 'a'; while Length(s) < 262144 do s := s + s;\n"
+         "  Strings1.FromRegEx(s + 'cb', 'a*b');\nend.",
+         "error: Time limit exceeded."},
+        {"a file into a sorted list",
+         "begin Strings1.Sorted := True; Strings1.AddFromFile('lines.txt');\n"
+         "  AddOutput; SetOutput('Name', IntToStr(Strings1.Count) + Strings1.Line[0]);\nend.",
+         "100000line 100000", falling},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TScriptFixture f;
+        f.Host->Facts.ScriptMaxSeconds = 2;
+        f.Host->Facts.ScriptMaxMegabytes = 64;
+        if (!c.File.empty()) f.WriteFile(f.Files / "lines.txt", c.File);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunCase(f, TScriptLanguage::laPascal, c.Text), c.Expected);
+        // Loose: the limit is two seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    }
+}
+
 // This process's resident size, in bytes.
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -282,6 +345,10 @@ TEST(ScriptRun, AResultPastTheMemoryLimitIsNeverBuilt) {
         {"FormatDateTime",
          "var f, r: string;\nbegin f := 'ct'; while Length(f) < 8388608 do f := f + f;\n"
          "  r := FormatDateTime(f, Now);\nend."},
+        // Each entry a line and, while it is read, a list of its parts.
+        {"FromAttributeString",
+         "var s: string;\nbegin s := 'a,'; while Length(s) < 16777216 do s := s + s;\n"
+         "  Strings1.FromAttributeString(s);\nend."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

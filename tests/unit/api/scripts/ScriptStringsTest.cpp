@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "api/scripts/ScriptReference.h"
 #include "api/scripts/ScriptStrings.h"
 #include "foundation/FileSystem.h"
+#include "foundation/UtilString.h"
 #include "script/ScriptEngine.h"
 #include "support/FaultFileSystem.h"
 #include "support/TempDir.h"
@@ -147,6 +149,91 @@ TEST(ScriptStrings, RegularExpressionGroups) {
     } catch (const EScriptError& e) {
         EXPECT_NE(e.Message().find(u"missing closing parenthesis"), TString::npos);
     }
+}
+
+// Sorting asks the run's stop check as it compares, also the sort of many lines added at once to a
+// sorted list (a file, a directory); a sort the check ends leaves the lines as they were. Lines
+// added at once land as they land one by one: in order, without a line equal to one the list
+// holds or to an earlier one, whatever their case.
+TEST(ScriptStrings, SortingAsksTheStopCheckAndAStopLeavesTheLines) {
+    TScriptStrings strings;
+    TStringList lines;
+    for (int i = 0; i < 5000; ++i) lines.push_back(u"line " + IntToStr((i * 7919) % 5000));
+    Fill(strings, lines);
+    int asked = 0;
+    strings.SetStopCheck([&] {
+        if (++asked == 3) throw TScriptLimit{TScriptStop::stHalt};
+    });
+    EXPECT_THROW(strings.SetSorted(true), TScriptLimit);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(strings.Lines(), lines);
+    EXPECT_FALSE(strings.Sorted());
+
+    strings.SetStopCheck([] {});
+    strings.SetSorted(true);
+    TStringList sorted = lines;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TString& a, const TString& b) { return StrCompareText(a, b) < 0; });
+    EXPECT_EQ(strings.Lines(), sorted);
+
+    TStringList more;
+    for (int i = 0; i < 3000; ++i) more.push_back((i % 3 == 0 ? u"Item " : u"item ") + IntToStr((i * 7919) % 1000));
+    asked = 0;
+    strings.SetStopCheck([&] {
+        if (++asked == 3) throw TScriptLimit{TScriptStop::stHalt};
+    });
+    EXPECT_THROW(strings.AddLines(more), TScriptLimit);
+    EXPECT_EQ(strings.Lines(), sorted);
+
+    strings.SetStopCheck(nullptr);
+    TScriptStrings one;
+    one.SetSorted(true);
+    Fill(one, {u"item 5", u"ITEM 500", u"zebra"});
+    Fill(one, more);
+    TScriptStrings all;
+    all.SetSorted(true);
+    Fill(all, {u"item 5", u"ITEM 500", u"zebra"});
+    all.AddLines(more);
+    EXPECT_EQ(all.Lines(), one.Lines());
+    EXPECT_EQ(all.Count(), 1001);
+}
+
+// The callout that lets a search be stopped matches nothing: with a stop check that never stops,
+// the groups are those found without one, also for a pattern that begins with settings.
+// One that stops ends the search at once with what it throws.
+TEST(ScriptStrings, RegularExpressionsAskTheStopCheck) {
+    const struct {
+        TString Text;
+        TString Pattern;
+        TStringList Lines;
+    } cases[] = {
+        {u"Order 42 of ACME", u"order (\\d+) of (\\w+)", {}},
+        {u"Order 42", u"(*UTF)(*LIMIT_MATCH=1000)Order\\s(\\d+)", {u"Order 42", u"42"}},
+        {u"ab", u"(x)?(a)(b)", {u"ab", u"", u"a", u"b"}},
+        {u"aaaab", u"^a*b$", {u"aaaab"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StrToUtf8(c.Pattern));
+        TScriptStrings asking;
+        int asked = 0;
+        asking.SetStopCheck([&] { ++asked; });
+        EXPECT_EQ(asking.FromRegEx(c.Text, c.Pattern, u""), !c.Lines.empty());
+        EXPECT_EQ(asking.Lines(), c.Lines);
+    }
+
+    TScriptStrings strings;
+    int asked = 0;
+    strings.SetStopCheck([&] {
+        if (++asked == 100) throw TScriptLimit{TScriptStop::stTime};
+    });
+    const TString text = TString(20000, u'a') + u"cb";
+    try {
+        strings.FromRegEx(text, u"a*b", u"");
+        FAIL() << "the search was not stopped";
+    } catch (const TScriptLimit& limit) {
+        EXPECT_EQ(limit.Stop, TScriptStop::stTime);
+    }
+    EXPECT_EQ(asked, 100);
 }
 
 TEST(ScriptStrings, AttributeText) {
