@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "api/registry/CommandRegistry.h"
 #include "app/ConfigCommand.h"
 #include "app/ServiceNotify.h"
+#include "app/StopBound.h"
 #include "command/CommandHost.h"
 #include "command/DataCommand.h"
 #include "command/HttpCommandParameter.h"
@@ -81,6 +83,27 @@ TString OutputText(const THttpCommandStrings& output) {
         text += line;
     }
     return text;
+}
+
+// The end of a process whose stop has passed its bound: the System log and the operator hear of
+// it, then the process ends at once, leaving alone what the requests still running use. Whatever
+// was saved stays whole, as a save replaces its files only once all are written.
+[[noreturn]] void EndUnstoppedProcess(const TString& name, bool notify, std::chrono::seconds bound,
+                                      std::chrono::steady_clock::time_point started) {
+    THttpCommandStrings input, output, statistic;
+    input.Add(u"STOP SERVER");
+    output.AddError(u"Server stop timed out.");
+    output.Value(u"Seconds", static_cast<int64_t>(bound.count()));
+    statistic.Value(
+        u"ServerMilliseconds",
+        static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
+    Log().AddSystem(&input, &output, &statistic);
+    const TString line = name + u": STOP SERVER: " + OutputText(output);
+    PrintLine(stderr, line);
+    if (notify) TServiceNotify::Send(TServiceNotify::Status(StrToUtf8(line)));
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -192,12 +215,18 @@ int TStartUp::Run() {
     THttpCommandStrings input, output, statistic;
     TStringList textList;
     std::vector<std::string> jsonList;
+    const std::chrono::seconds stopBound = TStopBound::FromEnvironment();
+    FServer->SetStopSeconds(static_cast<int32_t>(stopBound.count()));
     const auto stop = [&] {
         input.Clear();
         output.Clear();
         statistic.Clear();
         std::optional<TStatusTimer> timer;
         if (notify) timer.emplace();
+        // Whatever a run or a command is doing, a stop that has waited its bound ends the process:
+        // what they had not finished is lost, as with a stop during a long write.
+        const auto started = std::chrono::steady_clock::now();
+        const TStopBound bound(stopBound, [&] { EndUnstoppedProcess(name, notify, stopBound, started); });
         return FServer->StopServer(input, output, statistic, textList, jsonList);
     };
 

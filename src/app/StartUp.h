@@ -27,7 +27,8 @@ public:
     void InitializeGlobals(const TStringList& arguments, const TString& programFile, const TString& commonControlFile);
     // Starts the server and keeps it running until SIGINT or SIGTERM arrives, then stops it. The
     // caller blocks both signals before any thread starts, so only this thread takes them. The
-    // process's exit code: 0 after a clean stop, 1 when the server did not start.
+    // process's exit code: 0 after a clean stop, 1 when the server did not start. A stop that has
+    // not ended within its bound (TStopBound) ends the process there, with 1.
     int Run();
     // Prepares the run directory of INIT; the process's exit code.
     int RunInit();

@@ -167,14 +167,15 @@ TDatabaseList::~TDatabaseList() {
     ClearDatabases();
 }
 
-void TDatabaseList::Stop() {
+void TDatabaseList::Stop(std::chrono::steady_clock::time_point deadline) {
     FLock.Stop();
     // Once its lock refuses every new command, the internal commands of its script runs included,
     // a database's runs are halted and waited for; a run that outlives the wait keeps its
     // database through its command, so it touches nothing freed.
     for (const std::shared_ptr<TDatabase>& database : Databases()) {
         database->Lock().Stop();
-        database->RunScripters().Stop();
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
+        database->RunScripters().Stop(std::chrono::duration_cast<std::chrono::milliseconds>(left));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,8 +42,10 @@ public:
 
     TLock& Lock() { return FLock; }
     // Stops the list's lock and, in list order, every database's command lock, then halts the
-    // database's script runs and waits up to 600 seconds for them to end.
-    void Stop();
+    // database's script runs and waits for them to end, all databases together until the deadline
+    // (600 seconds from now without one).
+    void Stop(std::chrono::steady_clock::time_point deadline);
+    void Stop() { Stop(std::chrono::steady_clock::now() + std::chrono::seconds(600)); }
 
     // The caller holds the list's lock (either mode).
     std::shared_ptr<TDatabase> FindDatabase(TStringView name) const;

@@ -101,6 +101,8 @@ THttpServer::~THttpServer() {
 
 void THttpServer::SetWaitSeconds(int32_t seconds) { FWaitSeconds = std::clamp(seconds, 0, kMaxWaitSeconds); }
 
+void THttpServer::SetStopSeconds(int32_t seconds) { FStopSeconds = std::clamp(seconds, 1, kMaxStopSeconds); }
+
 bool THttpServer::IsRunning() const { return FEngine->Running(); }
 
 std::vector<uint16_t> THttpServer::BoundPorts() const { return FEngine->BoundPorts(); }
@@ -284,8 +286,9 @@ bool THttpServer::RunStop(THttpCommandStrings& input, THttpCommandStrings& outpu
     // New commands are turned away from here on, not only once the list's lock has stopped: that
     // waits for the running ones, and a long save holds it meanwhile.
     FStopping = true;
-    // Waits for the commands that hold the list's and the databases' locks.
-    DatabaseList().Stop();
+    // Waits for the commands that hold the list's and the databases' locks, and for the script runs
+    // of all databases together up to the stop's bound.
+    DatabaseList().Stop(start + std::chrono::seconds(FStopSeconds));
 
     FEngine->Stop();
     if (IsRunning()) {

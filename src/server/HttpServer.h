@@ -24,6 +24,8 @@ namespace molvex {
 // commands already running finish.
 class THttpServer : public TCommandHost {
 public:
+    static constexpr int32_t kMaxStopSeconds = 600;
+
     // The settings of the control file; an empty or missing file leaves the defaults.
     explicit THttpServer(const TString& controlFile);
     explicit THttpServer(std::shared_ptr<TServerSettings> settings);
@@ -39,6 +41,10 @@ public:
     // Seconds every start waits before it begins (the command line's WAIT), 0 to 600.
     int32_t WaitSeconds() const { return FWaitSeconds; }
     void SetWaitSeconds(int32_t seconds);
+    // Seconds a stop waits at most for the databases' script runs, 1 to 600 (600 unless a test
+    // sets it lower); the process ends a stop that takes longer (app/StopBound).
+    int32_t StopSeconds() const { return FStopSeconds; }
+    void SetStopSeconds(int32_t seconds);
     // Whether the process runs inside a container, as found once at start-up.
     bool RunningInContainer() const { return FRunningInContainer; }
     void SetRunningInContainer(bool value) { FRunningInContainer = value; }
@@ -99,6 +105,7 @@ private:
     THttpDispatcher FDispatcher;
     std::unique_ptr<THttpEngine> FEngine;
     int32_t FWaitSeconds = 0;
+    int32_t FStopSeconds = kMaxStopSeconds;
     bool FRunningInContainer = false;
     // Set as a stop begins, cleared by the next start; request threads read it.
     std::atomic<bool> FStopping{false};

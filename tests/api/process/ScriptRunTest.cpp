@@ -310,6 +310,46 @@ TEST_F(ScriptRunProcess, ARunWhoseClientLeavesIsHalted) {
     EXPECT_TRUE(WaitForNoRuns());
 }
 
+// A server whose stop may wait two seconds: the bound a test may set through the environment.
+class ScriptStopBoundProcess : public ScriptRunProcess {
+protected:
+    void BeforeStart() override {
+        ScriptRunProcess::BeforeStart();
+        ::setenv("MOLVEX_TEST_STOP_SECONDS", "2", 1);
+    }
+    void SetUp() override {
+        ScriptRunProcess::SetUp();
+        ::unsetenv("MOLVEX_TEST_STOP_SECONDS");
+    }
+};
+
+// SIGTERM while a run is inside a long library call ends the process within the stop's bound, and
+// the database loads at the next start.
+TEST_F(ScriptStopBoundProcess, SigtermDuringALongLibraryCallEndsTheProcessInTime) {
+    ASSERT_EQ(Run("Create%20Script", "Script=Search\nLanguage=P").StatusLine, kOk);
+    ASSERT_EQ(Run("Set%20Script", "Script=Search\n" + kLongSearch).StatusLine, kOk);
+    ASSERT_EQ(Run("Save%20Database", "").StatusLine, kOk);
+    std::thread run([&] { Run("Run%20Script", "Script=Search\nCustomID=search"); });
+    EXPECT_FALSE(WaitForRun("SEARCH").empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(Pid, SIGTERM), 0);
+    int status = 0;
+    const bool ended = WaitForExit(&status);
+    const auto took = std::chrono::steady_clock::now() - start;
+    run.join();
+    ASSERT_TRUE(ended) << "the server did not end after SIGTERM";
+    // Loose: two seconds of bound.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+
+    StartServer();
+    if (HasFatalFailure()) return;
+    Uid = Connect();
+    ASSERT_FALSE(Uid.empty());
+    EXPECT_NE(Run("Get%20Script", "Script=Search").Body.find("FromRegEx"), std::string::npos);
+}
+
 // Servers with lower limits of script runs, from lines added to their control file.
 class ScriptLimitProcess : public ScriptRunProcess, public ::testing::WithParamInterface<const char*> {
 protected:
