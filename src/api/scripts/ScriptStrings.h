@@ -95,8 +95,8 @@ public:
     bool SaveToFile(TStringView path, std::optional<TTextEncoding> encoding) const;
     // The bytes SaveToFile writes.
     std::string FileBytes(std::optional<TTextEncoding> encoding) const;
-    // Appends lines as they come; a sorted list takes them as Add does, one by one, but sorts them
-    // first and merges them in at once.
+    // Appends lines as they come. A sorted list ends as if Add had taken them one by one, but
+    // sorts them first and merges them in at once.
     void AddLines(const TStringList& lines);
 
 private:
