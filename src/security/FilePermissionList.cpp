@@ -338,23 +338,38 @@ bool TFilePermissionList::LoadFile(THttpCommandStrings& output) {
 }
 
 bool TFilePermissionList::SaveFile(THttpCommandStrings& output) {
+    // A save holds only the database's read lock, beside commands that read the list, so it leaves
+    // the list as it is and writes just the entries whose file is still there; the next load drops
+    // the others from memory too.
     const TString directory = FDatabase->DatabaseDirectory();
-    CheckFiles(directory);
-    FWritten = Snapshot();
-    return SaveObjectFile(output, JoinPath(directory, u"Permissions/Files.temp"), nullptr, [this](TFileWriter& writer) {
-        writer.WriteString(kFilesSection);
-        writer.WriteInteger(static_cast<int32_t>(FList.size() + 1));
-        WriteExactMark(writer);
-        for (const auto& entry : FList) entry->SaveFile(writer);
-    });
+    std::vector<const TFilePermission*> kept;
+    kept.reserve(FList.size());
+    const TString files = JoinPath(directory, u"Files");
+    for (const auto& entry : FList)
+        if (directory.empty() || IsPlainFile(JoinPath(files, entry->FileName()))) kept.push_back(entry.get());
+    FWritten = Snapshot(kept);
+    return SaveObjectFile(output, JoinPath(directory, u"Permissions/Files.temp"), nullptr,
+                          [&kept](TFileWriter& writer) {
+                              writer.WriteString(kFilesSection);
+                              writer.WriteInteger(static_cast<int32_t>(kept.size() + 1));
+                              WriteExactMark(writer);
+                              for (const TFilePermission* entry : kept) entry->SaveFile(writer);
+                          });
 }
 
 void TFilePermissionList::SaveCommitted() { FSaved = std::move(FWritten); }
 
 TSavedFilePermissionArray TFilePermissionList::Snapshot() const {
+    std::vector<const TFilePermission*> all;
+    all.reserve(FList.size());
+    for (const auto& entry : FList) all.push_back(entry.get());
+    return Snapshot(all);
+}
+
+TSavedFilePermissionArray TFilePermissionList::Snapshot(const std::vector<const TFilePermission*>& list) {
     TSavedFilePermissionArray entries;
-    entries.reserve(FList.size());
-    for (const auto& entry : FList) {
+    entries.reserve(list.size());
+    for (const TFilePermission* entry : list) {
         TSavedFilePermission& saved = entries.emplace_back();
         saved.FileName = entry->FileName();
         for (const TUser* user : entry->Users()) saved.Users.push_back(user->Number());

@@ -107,6 +107,7 @@ private:
     // no entry of its own.
     void AdoptFiles(TStringView databaseDirectory);
     TSavedFilePermissionArray Snapshot() const;
+    static TSavedFilePermissionArray Snapshot(const std::vector<const TFilePermission*>& list);
     // Replaces Files.tdat by the entries, crash-safe as the database's save: written aside, synced
     // and renamed over it.
     bool WriteSaved(const TSavedFilePermissionArray& entries) const;

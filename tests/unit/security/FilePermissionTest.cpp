@@ -288,7 +288,10 @@ TEST_F(FilePermissionTest, SaveWritesTheLayoutAndDropsEntriesOfVanishedFiles) {
     Files.InsertFile(u"Docs/Sub", {&Ann}, {});       // a directory is no file
     Files.InsertFile(u"Docs/gone.txt", {&Ann}, {});  // never on disk
     Save();
-    EXPECT_EQ(Names(Files), (TStringList{u"top.txt"}));
+    // The save runs beside readers of the list, so it leaves the list as it is and leaves out of
+    // the file what has no file.
+    EXPECT_EQ(Files.Count(), 3u);
+    EXPECT_EQ(OnDisk(), "top.txt:ann,bob,/Sales,");
 
     std::ifstream file(Dir / "Permissions" / "Files.tdat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
@@ -324,7 +327,7 @@ TEST_F(FilePermissionTest, SaveWritesTheLayoutAndDropsEntriesOfVanishedFiles) {
     // A file deleted on disk loses its entry with the next save.
     fs::remove(Dir / "Files" / "top.txt");
     Save();
-    EXPECT_EQ(Files.Count(), 0u);
+    EXPECT_EQ(OnDisk(), "");
 }
 
 TEST_F(FilePermissionTest, LoadSortsSkipsUnknownNumbersAndDropsMissingFiles) {
