@@ -72,9 +72,9 @@ const TCommandDeclaration& ShowStepDeclaration() {
 }
 
 const TCommandDeclaration& ShowStepsDeclaration() {
-    static const TCommandDeclaration declaration = ReadDeclaration(
-        u"Show Steps", kStepGroup, u"A42B6291-3B72-4AA0-9894-B92C7CC587E4", u"Shows the steps of a calculation.",
-        {CalculationParameter()}, &ShowStepDeclaration(), RunStepListOperation<&SL::ShowSteps>);
+    static const TCommandDeclaration declaration =
+        ReadDeclaration(u"Show Steps", kStepGroup, u"A42B6291-3B72-4AA0-9894-B92C7CC587E4", u"Shows the steps.",
+                        {CalculationParameter()}, &ShowStepDeclaration(), RunStepListOperation<&SL::ShowSteps>);
     return declaration;
 }
 
@@ -121,7 +121,8 @@ const TCommandDeclaration& DeleteStepDeclaration() {
 
 const TCommandDeclaration& MoveStepDeclaration() {
     static const TCommandDeclaration declaration =
-        WriteDeclaration(u"Move Step", kStepGroup, u"4EDC51B9-8D61-43B9-8514-2018043DDE29", u"Moves a step up or down.",
+        WriteDeclaration(u"Move Step", kStepGroup, u"4EDC51B9-8D61-43B9-8514-2018043DDE29",
+                         u"Moves a step of a tablecalculation up or down.",
                          {CalculationParameter(),
                           TableStringParameter(u"Direction", {PP::ppBrackets, PP::ppNeeded, PP::ppUnique, PP::ppUpper},
                                                u"Move direction: [Up] or [Down]."),
@@ -132,7 +133,7 @@ const TCommandDeclaration& MoveStepDeclaration() {
 
 const TCommandDeclaration& SetStepFiltersDeclaration() {
     static const TCommandDeclaration declaration = WriteDeclaration(
-        u"Set Step Filters", kStepGroup, u"AA6965F5-8911-457D-BD05-C3863CD44D6A", u"Sets the filters of a step.",
+        u"Set Step Filters", kStepGroup, u"AA6965F5-8911-457D-BD05-C3863CD44D6A", u"Sets the filters for a step.",
         {CalculationParameter(),
          TableStringParameter(u"Dimension", {PP::ppUpper},
                               u"Uses the dimension filter from the calculation ([Dimension])."),
@@ -146,15 +147,25 @@ const TCommandDeclaration& SetStepFiltersDeclaration() {
 
 const TCommandDeclaration& ShowStepFiltersDeclaration() {
     using FK = TFieldKind;
-    static const TCommandDeclaration declaration =
-        ReadDeclaration(u"Show Step Filters", kStepGroup, u"12369629-93F8-4C2E-AAD0-3AA8E5A2AC5A",
-                        u"Shows the filters of a step.", {CalculationParameter(), StepParameter()},
-                        {{u"Kind", FK::fkString, {}, u"Kind of the filter: Dimension, Item or Tree."},
-                         {u"Param1", FK::fkString, {}, u"Name of the dimension."},
-                         {u"Param2", FK::fkString, {}, u"Name of the item or of the tree."},
-                         {u"Param3", FK::fkString, {}, u"Name of the tree sum or tree item."},
-                         {u"Caption", FK::fkString, {}, u"Caption of the dimension, item or sum."}},
-                        RunStepOperation<&TStep::ShowStepFilters>);
+    static const TCommandDeclaration declaration = ReadDeclaration(
+        u"Show Step Filters", kStepGroup, u"12369629-93F8-4C2E-AAD0-3AA8E5A2AC5A", u"Shows the step filters.",
+        {CalculationParameter(), StepParameter()},
+        {{u"Kind",
+          FK::fkString,
+          {},
+          u"Kind of the step filter: Dimension (dimension filter from calculation), Item or Tree."},
+         {u"Param1", FK::fkString, {}, u"Name of the filter dimension."},
+         {u"Param2",
+          FK::fkString,
+          {},
+          u"If 'Kind' is 'Sum', the value is tree name. If 'Kind' is 'Item', the value is the dimension item."},
+         {u"Param3", FK::fkString, {}, u"If 'Kind' is 'Sum', the value is tree sum item."},
+         {u"Caption",
+          FK::fkString,
+          {},
+          u"If 'Kind' is 'Sum', the value is the Caption1 of the tree sum. If 'Kind' is 'Item', the value is the "
+          u"Caption1 of the dimension item."}},
+        RunStepOperation<&TStep::ShowStepFilters>);
     return declaration;
 }
 
@@ -183,8 +194,8 @@ const TCommandDeclaration& ShowStepVisualDeclaration() {
     static const TCommandDeclaration declaration =
         ReadDeclaration(u"Show Step Visual", kStepGroup, u"F5401FB0-54A9-405D-A8EB-A93F8326EC85",
                         u"Shows the visual script of a step.", {CalculationParameter(), StepParameter()},
-                        {{u"Name", FK::fkString, {}, u"Name of the visual parameter."},
-                         {u"Value", FK::fkString, {}, u"Value of the visual parameter."}},
+                        {{u"Name", FK::fkString, {}, u"Name of the visual script item, e.g. Group, Item, Input..."},
+                         {u"Value", FK::fkString, {}, u"Value of the visual script item."}},
                         RunStepOperation<&TStep::ShowStepVisual>);
     return declaration;
 }
